@@ -1,0 +1,63 @@
+#include "APIClient.h"
+
+#include "core/JsonCoder.h"
+#include "platform/URLError.h"
+
+namespace keldra {
+
+APIClient::APIClient(std::shared_ptr<APITransport> transport, std::shared_ptr<RequestBuilder> requestBuilder)
+    : transport_(std::move(transport)), requestBuilder_(std::move(requestBuilder))
+{
+}
+
+Endpoint APIClient::makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers)
+{
+    Endpoint endpoint;
+    endpoint.method = method;
+    endpoint.path = std::move(path);
+    endpoint.headers = std::move(headers);
+    endpoint.body = std::move(body);
+    endpoint.requiresAuth = true;
+    endpoint.retryPolicy = method == HTTPMethod::get ? RetryPolicy::once() : RetryPolicy::none();
+    return endpoint;
+}
+
+QCoro::Task<void> APIClient::delete_(QString path) const
+{
+    co_await delete_<EmptyResponse>(std::move(path));
+}
+
+QCoro::Task<ConditionalReply> APIClient::getConditional(QString path, std::optional<QString> etag) const
+{
+    co_return co_await transport_->sendConditional(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, {}),
+                                                   std::move(etag));
+}
+
+QString APIClient::pathSegment(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier == QLatin1String(".") || identifier == QLatin1String(".."))
+        throw URLError(URLError::Code::badURL);
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+QString APIClient::queryValue(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString APIClient::strictQueryValue(const QString& text)
+{
+    QString encoded;
+    for (const char byte : text.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            encoded += QLatin1Char(char(c));
+        else
+            encoded += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return encoded;
+}
+
+void from_json(const json::Json&, APIClient::EmptyResponse&) {}
+
+} // namespace keldra

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "APITransport.h"
+#include "RequestBuilder.h"
+
+#include <map>
+#include <memory>
+
+namespace keldra {
+
+// The typed client of the backend's private API. Holds no mutable state; every operation builds
+// its request with the transport's builder and sends it through the transport.
+class APIClient {
+public:
+    using Headers = std::map<QString, QString>;
+
+    // The reply of calls that return nothing: any well-formed JSON is accepted.
+    struct EmptyResponse {};
+
+    APIClient(std::shared_ptr<APITransport> transport, std::shared_ptr<RequestBuilder> requestBuilder);
+
+    APITransport& transport() const { return *transport_; }
+    RequestBuilder& requestBuilder() const { return *requestBuilder_; }
+
+    // Request helpers: reads retry once after a transient network failure, changes never.
+    // Reply and body types need a JsonCoder (include core/JsonCoder.h where they are used).
+    template <class Reply>
+    QCoro::Task<Reply> get(QString path, Headers headers = {}) const
+    {
+        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, std::move(headers)));
+    }
+
+    template <class Reply, class Body>
+    QCoro::Task<Reply> post(QString path, Body body, Headers headers = {}) const
+    {
+        co_return co_await execute<Reply>(
+            makeEndpoint(HTTPMethod::post, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
+    }
+
+    template <class Reply, class Body>
+    QCoro::Task<Reply> put(QString path, Body body, Headers headers = {}) const
+    {
+        co_return co_await execute<Reply>(
+            makeEndpoint(HTTPMethod::put, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
+    }
+
+    template <class Reply, class Body>
+    QCoro::Task<Reply> patch(QString path, Body body, Headers headers = {}) const
+    {
+        co_return co_await execute<Reply>(
+            makeEndpoint(HTTPMethod::patch, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
+    }
+
+    template <class Reply>
+    QCoro::Task<Reply> delete_(QString path) const
+    {
+        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}));
+    }
+    // The plain form: the reply is decoded as EmptyResponse and dropped.
+    QCoro::Task<void> delete_(QString path) const;
+
+    // The raw reply of a read with an entity tag: no body for 304; no status is an error here.
+    QCoro::Task<ConditionalReply> getConditional(QString path, std::optional<QString> etag) const;
+
+    // One path segment: percent-encoded so no character ends the segment or starts a query;
+    // letters, digits and "-" stay as they are. An empty, "." or ".." segment would change which
+    // endpoint is called: it is refused with URLError(badURL).
+    static QString pathSegment(const QString& identifier);
+    // A query value: everything but unreserved characters (letters, digits, "-", ".", "_", "~")
+    // percent-encoded as UTF-8.
+    static QString queryValue(const QString& text);
+    // Stricter: everything but ASCII letters and digits percent-encoded.
+    static QString strictQueryValue(const QString& text);
+
+private:
+    static Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers);
+
+    template <class Reply>
+    QCoro::Task<Reply> execute(Endpoint endpoint) const
+    {
+        URLRequest request = co_await transport_->requestBuilder().build(endpoint);
+        co_return co_await transport_->send<Reply>(std::move(request), std::move(endpoint));
+    }
+
+    std::shared_ptr<APITransport> transport_;
+    std::shared_ptr<RequestBuilder> requestBuilder_;
+};
+
+void from_json(const json::Json& j, APIClient::EmptyResponse&);
+
+} // namespace keldra

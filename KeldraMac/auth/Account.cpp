@@ -1,0 +1,112 @@
+#include "Account.h"
+
+#include "api/ServerEnvironment.h"
+#include "core/JsonCoder.h"
+
+#include <QStringList>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+#include <utility>
+
+namespace keldra {
+
+namespace {
+
+bool separatesWords(QChar c)
+{
+    return c.isSpace() || c == u'@' || c == u'.';
+}
+
+QStringList words(const QString& text)
+{
+    QStringList result;
+    QString word;
+    for (const QChar c : text) {
+        if (!separatesWords(c)) {
+            word += c;
+            continue;
+        }
+        if (!word.isEmpty())
+            result.append(std::exchange(word, QString()));
+    }
+    if (!word.isEmpty())
+        result.append(word);
+    return result;
+}
+
+// The first user-perceived character, so that a letter with its combining marks or an emoji
+// sequence stays whole.
+QString firstCharacter(const QString& word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end > 0 ? end : word.size());
+}
+
+} // namespace
+
+std::optional<QString> Account::serverLabel() const
+{
+    if (const auto environment = server_environment::fromRawValue(server)) {
+        if (*environment == ServerEnvironment::production)
+            return std::nullopt;
+        return server_environment::label(*environment);
+    }
+    const QUrl url(server, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return server;
+    return url.host();
+}
+
+QString Account::displayName() const
+{
+    if (name) {
+        const QString trimmed = name->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    if (email && !email->isEmpty())
+        return *email;
+    return QStringLiteral("Account");
+}
+
+QString Account::initials() const
+{
+    const QStringList parts = words(displayName());
+    if (parts.isEmpty())
+        return QStringLiteral("?");
+    QString result;
+    for (qsizetype i = 0; i < qMin<qsizetype>(parts.size(), 2); ++i)
+        result += firstCharacter(parts[i]).toUpper();
+    return result;
+}
+
+void to_json(json::Json& j, const Account& account)
+{
+    j = json::Json::object();
+    json::put(j, "key", account.key);
+    json::put(j, "server", account.server);
+    json::put(j, "userId", account.userId);
+    json::put(j, "name", account.name);
+    json::put(j, "email", account.email);
+    json::put(j, "picture", account.picture);
+    json::put(j, "keychainService", account.keychainService);
+    json::put(j, "databaseFolder", account.databaseFolder);
+    json::put(j, "needsSignIn", account.needsSignIn);
+}
+
+void from_json(const json::Json& j, Account& account)
+{
+    account.key = json::required<QString>(j, "key");
+    account.server = json::required<QString>(j, "server");
+    account.userId = json::required<QString>(j, "userId");
+    account.name = json::optional<QString>(j, "name");
+    account.email = json::optional<QString>(j, "email");
+    account.picture = json::optional<QString>(j, "picture");
+    account.keychainService = json::required<QString>(j, "keychainService");
+    account.databaseFolder = json::required<QString>(j, "databaseFolder");
+    account.needsSignIn = json::required<bool>(j, "needsSignIn");
+}
+
+} // namespace keldra

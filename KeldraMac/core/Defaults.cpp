@@ -1,0 +1,96 @@
+#include "Defaults.h"
+
+#include "Console.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+namespace keldra {
+
+struct Defaults::Values {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+};
+
+Defaults::Defaults(QString filePath) : filePath_(std::move(filePath)), values_(std::make_unique<Values>())
+{
+    load();
+}
+
+Defaults::~Defaults() = default;
+
+Defaults& Defaults::shared()
+{
+    static Defaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/keldra/defaults.json"));
+    return defaults;
+}
+
+void Defaults::load()
+{
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    auto parsed = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    if (parsed.is_object())
+        values_->object = std::move(parsed);
+    else
+        printLine(QStringLiteral("[Defaults] Ignoring unreadable defaults file"));
+}
+
+void Defaults::save() const
+{
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        printLine(QStringLiteral("[Defaults] Cannot write the defaults file"));
+        return;
+    }
+    const std::string text = values_->object.dump(2);
+    file.write(text.data(), qint64(text.size()));
+    if (!file.commit())
+        printLine(QStringLiteral("[Defaults] Cannot write the defaults file"));
+}
+
+bool Defaults::boolValue(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    return it != values_->object.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<QString> Defaults::string(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+void Defaults::setBool(const QString& key, bool value)
+{
+    std::lock_guard lock(mutex_);
+    values_->object[key.toStdString()] = value;
+    save();
+}
+
+void Defaults::setString(const QString& key, const QString& value)
+{
+    std::lock_guard lock(mutex_);
+    values_->object[key.toStdString()] = value.toStdString();
+    save();
+}
+
+void Defaults::remove(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    if (values_->object.erase(key.toStdString()) > 0)
+        save();
+}
+
+} // namespace keldra

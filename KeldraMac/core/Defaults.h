@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace keldra {
+
+// The user's defaults: flat keys exactly as written ("keldra_diagnostics_enabled",
+// "keldra.menuBarIcon", "recentlyOpened.objects"), kept in one JSON file that is replaced atomically
+// on every change. Thread-safe.
+class Defaults {
+public:
+    explicit Defaults(QString filePath);
+    ~Defaults();
+
+    // The program's store: "keldra/defaults.json" under the user's configuration folder.
+    static Defaults& shared();
+
+    bool boolValue(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setString(const QString& key, const QString& value);
+    void remove(const QString& key);
+
+    QString filePath() const { return filePath_; }
+
+private:
+    struct Values;
+    void load();
+    void save() const;
+
+    QString filePath_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<Values> values_;
+};
+
+} // namespace keldra

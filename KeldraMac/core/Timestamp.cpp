@@ -1,0 +1,163 @@
+#include "Timestamp.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace keldra::timestamp {
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr sys_days referenceDate = sys_days{year{2001} / January / 1};
+
+class Cursor {
+public:
+    explicit Cursor(QStringView text) : text_(text) {}
+
+    std::optional<int> digits(int count)
+    {
+        if (pos_ + count > text_.size())
+            return std::nullopt;
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const QChar c = text_[pos_ + i];
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        pos_ += count;
+        return value;
+    }
+
+    bool take(char16_t c)
+    {
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    bool peekDigit() const { return pos_ < text_.size() && text_[pos_] >= u'0' && text_[pos_] <= u'9'; }
+    bool atEnd() const { return pos_ == text_.size(); }
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+std::optional<microseconds> fraction(Cursor& in)
+{
+    if (!in.peekDigit())
+        return std::nullopt;
+    long long micros = 0;
+    int count = 0;
+    while (in.peekDigit()) {
+        const int digit = *in.digits(1);
+        if (count < 6)
+            micros = micros * 10 + digit;
+        ++count;
+    }
+    for (int i = count; i < 6; ++i)
+        micros *= 10;
+    return microseconds{micros};
+}
+
+std::optional<minutes> offset(Cursor& in)
+{
+    if (in.take(u'Z'))
+        return minutes{0};
+    int sign = 0;
+    if (in.take(u'+'))
+        sign = 1;
+    else if (in.take(u'-'))
+        sign = -1;
+    else
+        return std::nullopt;
+    const auto hh = in.digits(2);
+    if (!hh || !in.take(u':'))
+        return std::nullopt;
+    const auto mm = in.digits(2);
+    if (!mm || *hh > 23 || *mm > 59)
+        return std::nullopt;
+    return minutes{sign * (*hh * 60 + *mm)};
+}
+
+} // namespace
+
+std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFractionalSeconds)
+{
+    Cursor in(text);
+    const auto y = in.digits(4);
+    if (!y || !in.take(u'-'))
+        return std::nullopt;
+    const auto mo = in.digits(2);
+    if (!mo || !in.take(u'-'))
+        return std::nullopt;
+    const auto d = in.digits(2);
+    if (!d || !in.take(u'T'))
+        return std::nullopt;
+    const auto h = in.digits(2);
+    if (!h || !in.take(u':'))
+        return std::nullopt;
+    const auto mi = in.digits(2);
+    if (!mi || !in.take(u':'))
+        return std::nullopt;
+    const auto s = in.digits(2);
+    if (!s)
+        return std::nullopt;
+    microseconds frac{0};
+    if (withFractionalSeconds) {
+        if (!in.take(u'.'))
+            return std::nullopt;
+        const auto f = fraction(in);
+        if (!f)
+            return std::nullopt;
+        frac = *f;
+    }
+    const auto off = offset(in);
+    if (!off || !in.atEnd())
+        return std::nullopt;
+
+    const year_month_day date{year{*y}, month{unsigned(*mo)}, day{unsigned(*d)}};
+    if (!date.ok() || *h > 23 || *mi > 59 || *s > 60)
+        return std::nullopt;
+    const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + frac;
+    return time_point_cast<microseconds>(local - *off);
+}
+
+QString formatInternetDateTime(Timestamp instant)
+{
+    const auto secs = floor<seconds>(instant);
+    const auto days = floor<std::chrono::days>(secs);
+    const year_month_day date{days};
+    const hh_mm_ss time{secs - days};
+    return QString::asprintf("%04d-%02u-%02uT%02d:%02d:%02lldZ", int(date.year()), unsigned(date.month()),
+                             unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                             static_cast<long long>(time.seconds().count()));
+}
+
+double secondsSinceReferenceDate(Timestamp instant)
+{
+    return duration<double>(instant - referenceDate).count();
+}
+
+Timestamp fromSecondsSinceReferenceDate(double seconds)
+{
+    return time_point_cast<microseconds>(referenceDate) + microseconds{std::llround(seconds * 1e6)};
+}
+
+QDateTime toQDateTime(Timestamp instant)
+{
+    const auto millis = duration_cast<milliseconds>(instant.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
+}
+
+Timestamp fromQDateTime(const QDateTime& dateTime)
+{
+    return Timestamp{milliseconds{dateTime.toMSecsSinceEpoch()}};
+}
+
+} // namespace keldra::timestamp

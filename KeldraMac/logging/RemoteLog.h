@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace keldra {
+
+// The outside log service, as the rest of the program hands entries to it. The shipper that
+// implements it is installed at start-up; until then entries are dropped.
+class RemoteLog {
+public:
+    enum class Level { debug, info, warning, error };
+
+    virtual ~RemoteLog() = default;
+    virtual void log(Level level, const QString& message, const QString& category,
+                     const std::optional<QString>& path) = 0;
+
+    static void install(std::shared_ptr<RemoteLog> log);
+    static std::shared_ptr<RemoteLog> current();
+};
+
+} // namespace keldra

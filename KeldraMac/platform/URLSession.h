@@ -1,0 +1,88 @@
+#pragma once
+
+#include "URLRequest.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+namespace keldra {
+
+class ByteStream;
+
+struct DataReply {
+    QByteArray body;
+    HTTPResponse response;
+};
+
+struct StreamReply {
+    std::unique_ptr<ByteStream> stream;
+    HTTPResponse response;
+};
+
+// Our URL loading layer over one QNetworkAccessManager. Every request has an idle timeout (its
+// URLRequest::timeout, restarted whenever bytes move); failures surface as URLError, HTTP statuses
+// never do. Lives on the thread that created it.
+class URLSession {
+public:
+    URLSession();
+    ~URLSession();
+    URLSession(const URLSession&) = delete;
+    URLSession& operator=(const URLSession&) = delete;
+
+    // Sends the request and waits for the whole body.
+    QCoro::Task<DataReply> data(URLRequest request);
+    // Sends the request and returns once the reply's head has arrived; the body is read from the stream.
+    QCoro::Task<StreamReply> bytes(URLRequest request);
+
+    QNetworkAccessManager& manager() { return *manager_; }
+
+private:
+    QNetworkReply* start(const URLRequest& request);
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+// The body of a reply as it arrives. Owns the network reply; destroying the stream aborts it.
+class ByteStream : public QObject {
+public:
+    ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout);
+    ~ByteStream() override;
+
+    // The next bytes of the body; no value at its end. Throws URLError when the transfer fails.
+    QCoro::Task<std::optional<QByteArray>> next();
+    // Reads until the end or until limit bytes have been read; bytes past the limit stay unread.
+    QCoro::Task<QByteArray> read(qsizetype limit);
+
+    // Waits until the head of the reply has arrived (or the transfer ended).
+    QCoro::Task<void> waitForHead();
+    HTTPResponse response() const;
+    // Throws the URLError of a failed transfer. A reply without an HTTP head passes with status 0.
+    void throwIfFailed() const;
+
+private:
+    // Suspends until the reply reports progress. Resumed directly from the reply's signals: queued
+    // signal awaiters can fire into a coroutine that has moved on.
+    struct Change {
+        ByteStream* stream;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { stream->waiting_ = waiting; }
+        void await_resume() const noexcept {}
+    };
+    Change change() { return Change{this}; }
+    void wake();
+
+    QNetworkReply* reply_;
+    std::coroutine_handle<> waiting_;
+    QTimer* idleTimer_;
+    bool timedOut_ = false;
+    bool headReceived_ = false;
+};
+
+} // namespace keldra

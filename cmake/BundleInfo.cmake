@@ -1,0 +1,7 @@
+# The program's information keys, compiled in. An empty value means the key is absent.
+set(KELDRA_BUNDLE_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "CFBundleShortVersionString")
+set(KELDRA_BUNDLE_VERSION "1" CACHE STRING "CFBundleVersion")
+set(KELDRA_BUNDLE_API_BASE_URL "" CACHE STRING "KELDRA_API_BASE_URL in the information list")
+set(KELDRA_BASE_URL_WEB_DEV "https://web-dev.keldraapp.ai" CACHE STRING "Base URL of the development deployment")
+set(KELDRA_BASE_URL_ALPHA "https://alpha.keldraapp.ai" CACHE STRING "Base URL of the alpha deployment")
+set(KELDRA_BASE_URL_PRODUCTION "https://app.keldraapp.ai" CACHE STRING "Base URL of the production deployment")

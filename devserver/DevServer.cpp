@@ -1,0 +1,358 @@
+#include "devserver/DevServer.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/FaultScript.h"
+#include "devserver/MobileRoutes.h"
+#include "devserver/RequestLog.h"
+#include "devserver/Router.h"
+#include "devserver/StopSignal.h"
+#include "devserver/StorageRoutes.h"
+#include "devserver/Store.h"
+#include "devserver/UploadSigner.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <stdexcept>
+#include <thread>
+
+namespace keldra::devserver {
+
+namespace {
+
+constexpr const char* host = "127.0.0.1";
+constexpr std::chrono::milliseconds streamPause{20};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// httplib adds the connection's addresses to the request headers; they were never sent.
+bool isConnectionPseudoHeader(const std::string& name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+RecordedRequest record(const httplib::Request& request)
+{
+    RecordedRequest recorded{request.method, request.path, {}, {}, request.body};
+    if (const auto mark = request.target.find('?'); mark != std::string::npos)
+        recorded.query = request.target.substr(mark + 1);
+    for (const auto& [name, value] : request.headers) {
+        if (!isConnectionPseudoHeader(name))
+            recorded.headers.emplace_back(name, value);
+    }
+    return recorded;
+}
+
+std::optional<std::string> bearerToken(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    constexpr std::string_view scheme = "Bearer ";
+    if (header.size() <= scheme.size() || !equalsIgnoringCase(std::string_view(header).substr(0, scheme.size()), scheme))
+        return std::nullopt;
+    const std::string_view token = trimmed(std::string_view(header).substr(scheme.size()));
+    if (token.empty())
+        return std::nullopt;
+    return std::string(token);
+}
+
+Reply unauthorized()
+{
+    Reply reply = errorReply(401, "Unauthorized", "UNAUTHORIZED");
+    reply.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return reply;
+}
+
+// If-None-Match holds "*" or a comma-separated list of tags; the comparison is the weak one.
+bool matchesAnyTag(const std::string& ifNoneMatch, const std::string& tag)
+{
+    std::string_view rest = ifNoneMatch;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        std::string_view candidate = trimmed(rest.substr(0, comma));
+        if (candidate.starts_with("W/"))
+            candidate.remove_prefix(2);
+        if (candidate == "*" || candidate == tag)
+            return true;
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+bool isEntityTagged(const httplib::Request& request, const Reply& reply)
+{
+    return (request.method == "GET" || request.method == "HEAD") && reply.status == 200 && !reply.streamed
+        && reply.contentType == "application/json";
+}
+
+// The bound port, or -1.
+int bindLoopback(httplib::Server& server, int port)
+{
+    if (port == 0)
+        return server.bind_to_any_port(host);
+    return server.bind_to_port(host, port) ? port : -1;
+}
+
+} // namespace
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (equalsIgnoringCase(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+struct DevServer::Impl {
+    explicit Impl(Options options)
+        : options(std::move(options))
+        , store(this->options.dataDir)
+        , signer(this->options.clock)
+    {
+        addMobileRoutes(router, store);
+        addStorageRoutes(router, store, signer);
+    }
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    Reply route(const httplib::Request& request);
+    void write(const httplib::Request& request, Reply reply, httplib::Response& response);
+    void writeStream(std::vector<std::string> pieces, std::size_t count, httplib::Response& response,
+        const std::string& contentType);
+    void writeTruncated(Reply reply, httplib::Response& response);
+
+    Options options;
+    Store store;
+    UploadSigner signer;
+    Router router;
+    RequestLog log;
+    FaultScript faults;
+    StopSignal stopping;
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread loop;
+    std::atomic<bool> loopEnded{false};
+    int port = 0;
+};
+
+void DevServer::Impl::handle(const httplib::Request& request, httplib::Response& response)
+{
+    log.add(record(request));
+    const std::optional<Fault> fault = faults.take(request.method, request.path);
+    if (fault && fault->delay.count() > 0 && !stopping.waitFor(fault->delay)) {
+        response.status = 503;
+        return;
+    }
+    Reply reply = fault && fault->status ? Reply{*fault->status, fault->contentType, fault->body} : route(request);
+    if (fault && fault->truncateBody)
+        writeTruncated(std::move(reply), response);
+    else
+        write(request, std::move(reply), response);
+}
+
+Reply DevServer::Impl::route(const httplib::Request& request)
+{
+    try {
+        const auto match = router.find(request.method, request.path);
+        const bool requiresAuth = match ? match->route->requiresAuth : request.path.starts_with("/api/");
+        std::string userId;
+        if (requiresAuth) {
+            const auto token = bearerToken(request);
+            const auto user = token ? store.userForToken(*token) : std::nullopt;
+            if (!user)
+                return unauthorized();
+            userId = *user;
+        }
+        if (!match)
+            return errorReply(404, "Not found", "NOT_FOUND");
+        return match->route->handler(RouteRequest{request, match->params, userId});
+    } catch (const std::exception&) {
+        return errorReply(500, "Internal error", "INTERNAL", true);
+    }
+}
+
+void DevServer::Impl::write(const httplib::Request& request, Reply reply, httplib::Response& response)
+{
+    response.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        response.set_header(name, value);
+    if (isEntityTagged(request, reply)) {
+        const std::string tag = '"' + crypto::sha256Hex(reply.body) + '"';
+        response.set_header("ETag", tag);
+        if (matchesAnyTag(request.get_header_value("If-None-Match"), tag)) {
+            response.status = 304;
+            return;
+        }
+    }
+    if (reply.streamed) {
+        const std::size_t count = reply.pieces.size();
+        writeStream(std::move(reply.pieces), count, response, reply.contentType);
+    } else if (!reply.body.empty() || !reply.contentType.empty()) {
+        response.set_content(reply.body, reply.contentType);
+    }
+}
+
+// Writes the first `count` pieces one at a time; with fewer than all, drops the connection after them.
+void DevServer::Impl::writeStream(
+    std::vector<std::string> pieces, std::size_t count, httplib::Response& response, const std::string& contentType)
+{
+    auto next = std::make_shared<std::size_t>(0);
+    const std::size_t total = pieces.size();
+    response.set_chunked_content_provider(contentType,
+        [this, pieces = std::move(pieces), count, total, next](std::size_t, httplib::DataSink& sink) {
+            if (*next == count)
+                return false;
+            if (*next > 0 && !stopping.waitFor(streamPause))
+                return false;
+            const std::string& piece = pieces[(*next)++];
+            if (!sink.write(piece.data(), piece.size()))
+                return false;
+            if (*next == total)
+                sink.done();
+            return true;
+        });
+}
+
+// Sends half of the reply, then drops the connection: a stream stops after half of its pieces,
+// a whole body announces its full length.
+void DevServer::Impl::writeTruncated(Reply reply, httplib::Response& response)
+{
+    response.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        response.set_header(name, value);
+    if (reply.streamed) {
+        const std::size_t half = reply.pieces.size() / 2;
+        writeStream(std::move(reply.pieces), half, response, reply.contentType);
+        return;
+    }
+    const std::size_t announced = std::max<std::size_t>(reply.body.size(), 2);
+    const std::string half = reply.body.substr(0, reply.body.size() / 2);
+    response.set_content_provider(announced, reply.contentType,
+        [half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset == 0 && !half.empty())
+                sink.write(half.data(), half.size());
+            return false;
+        });
+}
+
+DevServer::DevServer(Options options)
+    : impl_(std::make_unique<Impl>(std::move(options)))
+{
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+void DevServer::start()
+{
+    if (impl_->server)
+        throw std::runtime_error("the server is already running");
+    auto server = std::make_unique<httplib::Server>();
+    // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
+    server->set_keep_alive_max_count(1);
+    const auto handler = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+        impl->handle(request, response);
+    };
+    const std::string anyPath = R"([\s\S]*)";
+    server->Get(anyPath, handler);
+    server->Post(anyPath, handler);
+    server->Put(anyPath, handler);
+    server->Patch(anyPath, handler);
+    server->Delete(anyPath, handler);
+    server->Options(anyPath, handler);
+
+    const int port = bindLoopback(*server, impl_->options.port);
+    if (port <= 0)
+        throw std::runtime_error("cannot bind to 127.0.0.1:" + std::to_string(impl_->options.port));
+
+    impl_->port = port;
+    impl_->stopping.reset();
+    impl_->loopEnded = false;
+    impl_->server = std::move(server);
+    impl_->loop = std::thread([impl = impl_.get()] {
+        impl->server->listen_after_bind();
+        impl->loopEnded = true;
+    });
+}
+
+void DevServer::stop()
+{
+    if (!impl_->server)
+        return;
+    impl_->stopping.raise();
+    // httplib's stop() does nothing until its loop runs.
+    while (!impl_->server->is_running() && !impl_->loopEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->server->stop();
+    impl_->loop.join();
+    impl_->server.reset();
+}
+
+int DevServer::port() const
+{
+    return impl_->port;
+}
+
+std::string DevServer::baseURL() const
+{
+    return std::string("http://") + host + ':' + std::to_string(impl_->port);
+}
+
+void DevServer::acceptToken(const std::string& token, const std::string& userId)
+{
+    impl_->store.addToken(token, userId);
+}
+
+void DevServer::revokeToken(const std::string& token)
+{
+    impl_->store.removeToken(token);
+}
+
+std::string DevServer::makeUploadURL(const std::string& objectPath)
+{
+    return baseURL() + "/storage/" + impl_->signer.signedTarget(objectPath);
+}
+
+std::optional<std::string> DevServer::storedObject(const std::string& objectPath) const
+{
+    auto object = impl_->store.object(objectPath);
+    if (!object)
+        return std::nullopt;
+    return std::move(object->bytes);
+}
+
+std::vector<RecordedRequest> DevServer::requests() const
+{
+    return impl_->log.all();
+}
+
+std::vector<RecordedRequest> DevServer::requests(const std::string& method, const std::string& path) const
+{
+    return impl_->log.matching(method, path);
+}
+
+void DevServer::clearRequests()
+{
+    impl_->log.clear();
+}
+
+void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)
+{
+    impl_->faults.add(method, path, std::move(fault), times);
+}
+
+} // namespace keldra::devserver

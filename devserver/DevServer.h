@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldra::devserver {
+
+// One request as the stand-in received it, for tests to inspect.
+struct RecordedRequest {
+    std::string method;
+    std::string path;  // decoded path, without the query
+    std::string query; // raw query string after "?", empty when none
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // Case-insensitive header lookup.
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+// A scripted misbehaviour for the next requests of one route.
+struct Fault {
+    // Wait this long before answering (or before the scripted reply).
+    std::chrono::milliseconds delay{0};
+    // When set, answer with this status and body instead of the route's own reply.
+    std::optional<int> status;
+    std::string body;
+    std::string contentType = "application/json";
+    // Send the head and half of the body, then close the connection.
+    bool truncateBody = false;
+};
+
+// The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
+// data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
+class DevServer {
+public:
+    struct Options {
+        std::filesystem::path dataDir;
+        int port = 0; // 0 picks a free port
+        // Time for upload-address expiry; the system clock when empty. Tests move it forward.
+        std::function<std::chrono::system_clock::time_point()> clock;
+    };
+
+    explicit DevServer(Options options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Binds and starts serving; returns once requests are accepted. Throws std::runtime_error.
+    void start();
+    void stop();
+    int port() const;
+    std::string baseURL() const; // "http://127.0.0.1:N"
+
+    // Bearer tokens the server accepts, each for one user of the store.
+    void acceptToken(const std::string& token, const std::string& userId = "demo-user");
+    void revokeToken(const std::string& token);
+
+    // A signed upload address under "/storage/" for PUT without authorisation.
+    std::string makeUploadURL(const std::string& objectPath);
+    std::optional<std::string> storedObject(const std::string& objectPath) const;
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
+    void clearRequests();
+
+    // The next `times` requests with this method and path meet the fault.
+    void failNext(const std::string& method, const std::string& path, Fault fault, int times = 1);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace keldra::devserver

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace keldra::devserver {
+
+// What a route answers, before the server applies entity tags and scripted faults and writes it out.
+struct Reply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A streamed reply: each piece is written on its own, with a short pause before the next.
+    bool streamed = false;
+    std::vector<std::string> pieces;
+};
+
+Reply jsonReply(int status, const nlohmann::ordered_json& body);
+// The backend's error payload: {"message", "code", "retryable"}.
+Reply errorReply(int status, const std::string& message, const std::string& code, bool retryable = false);
+Reply eventStreamReply(std::vector<std::string> pieces);
+
+} // namespace keldra::devserver

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "devserver/Reply.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+struct Request;
+}
+
+namespace keldra::devserver {
+
+struct RouteRequest {
+    const httplib::Request& http;
+    std::map<std::string, std::string> params; // from the pattern's "{name}" segments
+    std::string userId;                        // the token's user; empty on routes without authorisation
+};
+
+using RouteHandler = std::function<Reply(const RouteRequest&)>;
+
+// Matches a method and a decoded path against patterns such as "/api/private/mobile/threads/{id}".
+// A last segment "{name...}" takes the rest of the path (one segment or more). HEAD uses GET's routes.
+class Router {
+public:
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;
+        bool requiresAuth = true;
+        RouteHandler handler;
+    };
+
+    struct Match {
+        const Route* route;
+        std::map<std::string, std::string> params;
+    };
+
+    void add(std::string method, const std::string& pattern, bool requiresAuth, RouteHandler handler);
+    std::optional<Match> find(const std::string& method, const std::string& path) const;
+
+private:
+    std::vector<Route> routes_;
+};
+
+} // namespace keldra::devserver

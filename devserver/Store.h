@@ -1,0 +1,67 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldra::devserver {
+
+// The stand-in's data in one SQLite file under the data folder, created and seeded on first use.
+// One connection guarded by a mutex: the server's worker threads share it.
+class Store {
+public:
+    struct User {
+        std::string id;
+        std::string name;
+        std::optional<std::string> firstName;
+        std::optional<std::string> lastName;
+        std::optional<std::string> email;
+        std::optional<std::string> picture;
+    };
+
+    struct Recent {
+        std::string type;
+        std::string id;
+        std::optional<std::string> title;
+        std::optional<std::string> snippet;
+        std::optional<std::int64_t> messageCount;
+        bool isFavorite = false;
+        std::optional<std::string> updatedAt; // internet date-time
+    };
+
+    struct Object {
+        std::string contentType;
+        std::string bytes;
+    };
+
+    static constexpr const char* fileName = "devserver.sqlite";
+
+    // Opens or creates the database in `dataDir`, creating the folder when missing.
+    explicit Store(const std::filesystem::path& dataDir);
+
+    // Tokens are kept as SHA-256 digests: the file never holds a usable bearer token.
+    void addToken(const std::string& token, const std::string& userId);
+    void removeToken(const std::string& token);
+    std::optional<std::string> userForToken(const std::string& token) const;
+
+    std::optional<User> user(const std::string& userId) const;
+    std::vector<Recent> recents(const std::string& userId) const;
+    std::int64_t threadCount(const std::string& userId) const;
+
+    void putObject(const std::string& path, const std::string& contentType, const std::string& bytes);
+    std::optional<Object> object(const std::string& path) const;
+
+private:
+    void migrate();
+    void seed();
+
+    mutable std::mutex mutex_;
+    mutable SQLite::Database db_;
+};
+
+} // namespace keldra::devserver

@@ -1,0 +1,94 @@
+// keldra-devserver: the local stand-in backend on 127.0.0.1 until SIGINT or SIGTERM.
+
+#include "devserver/DevServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pthread.h>
+
+namespace {
+
+struct Arguments {
+    keldra::devserver::DevServer::Options options;
+    std::vector<std::string> tokens;
+};
+
+[[noreturn]] void usage()
+{
+    std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]...\n";
+    std::exit(2);
+}
+
+int parsePort(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const int port = std::stoi(text, &used);
+        if (used == text.size() && port >= 0 && port <= 65535)
+            return port;
+    } catch (const std::exception&) {
+    }
+    usage();
+}
+
+Arguments parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    bool hasPort = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc)
+            usage();
+        const std::string value = argv[++i];
+        if (name == "--port") {
+            arguments.options.port = parsePort(value);
+            hasPort = true;
+        } else if (name == "--data") {
+            arguments.options.dataDir = value;
+        } else if (name == "--token") {
+            arguments.tokens.push_back(value);
+        } else {
+            usage();
+        }
+    }
+    if (!hasPort || arguments.options.dataDir.empty())
+        usage();
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Arguments arguments = parseArguments(argc, argv);
+
+    // Block the stop signals before any thread starts, so that only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        keldra::devserver::DevServer server(arguments.options);
+        for (const std::string& token : arguments.tokens)
+            server.acceptToken(token);
+        server.start();
+        std::cout << "listening on " << server.baseURL() << std::endl;
+
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+    } catch (const std::exception& error) {
+        std::cerr << "keldra-devserver: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

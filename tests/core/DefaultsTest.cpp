@@ -1,0 +1,102 @@
+#include "core/Defaults.h"
+
+#include "support/OutputCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace keldra {
+namespace {
+
+class DefaultsTest : public testing::Test {
+protected:
+    QString path() const { return dir_.path() + QStringLiteral("/nested/folder/defaults.json"); }
+
+    void writeFile(const QByteArray& contents) const
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+
+    nlohmann::json fileContents() const
+    {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return nlohmann::json::parse(file.readAll().toStdString());
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(DefaultsTest, ValuesSurviveReopening)
+{
+    {
+        Defaults defaults(path());
+        defaults.setBool(QStringLiteral("keldra_update_alpha"), true);
+        defaults.setBool(QStringLiteral("keldra_diagnostics_enabled"), false);
+        defaults.setString(QStringLiteral("keldra_server_environment"), QStringLiteral("https://ä.example"));
+        defaults.setString(QStringLiteral("removed"), QStringLiteral("x"));
+        defaults.remove(QStringLiteral("removed"));
+    }
+    const Defaults reopened(path());
+    EXPECT_TRUE(reopened.boolValue(QStringLiteral("keldra_update_alpha")));
+    EXPECT_FALSE(reopened.boolValue(QStringLiteral("keldra_diagnostics_enabled")));
+    EXPECT_EQ(reopened.string(QStringLiteral("keldra_server_environment")), QStringLiteral("https://ä.example"));
+    EXPECT_EQ(reopened.string(QStringLiteral("removed")), std::nullopt);
+    EXPECT_FALSE(reopened.boolValue(QStringLiteral("never_set")));
+}
+
+TEST_F(DefaultsTest, ValuesOfAnotherKindReadAsAbsent)
+{
+    Defaults defaults(path());
+    defaults.setBool(QStringLiteral("flag"), true);
+    defaults.setString(QStringLiteral("text"), QStringLiteral("true"));
+    EXPECT_EQ(defaults.string(QStringLiteral("flag")), std::nullopt);
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("text")));
+}
+
+TEST_F(DefaultsTest, KeysWithSeparatorsStayFlat)
+{
+    const QString keys[] = {QStringLiteral("recentlyOpened.objects"), QStringLiteral("threads/filter"),
+                            QStringLiteral("column|width"), QStringLiteral("a/b.c|d")};
+    {
+        Defaults defaults(path());
+        for (const QString& key : keys)
+            defaults.setString(key, key + QStringLiteral(" value"));
+    }
+    const nlohmann::json stored = fileContents();
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored.size(), std::size(keys));
+    const Defaults reopened(path());
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_TRUE(stored.contains(key.toStdString()));
+        EXPECT_EQ(reopened.string(key), key + QStringLiteral(" value"));
+    }
+}
+
+TEST_F(DefaultsTest, UnreadableFileIsIgnoredAndReplacedOnNextChange)
+{
+    for (const QByteArray& contents : {QByteArray("{ not json"), QByteArray("[1, 2]"), QByteArray("\xff\xfe")}) {
+        SCOPED_TRACE(contents.toStdString());
+        writeFile(contents);
+        test::OutputCapture output;
+        Defaults defaults(path());
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Defaults] ")).size(), 1);
+        EXPECT_EQ(defaults.string(QStringLiteral("after")), std::nullopt);
+
+        defaults.setString(QStringLiteral("after"), QStringLiteral("ok"));
+        EXPECT_EQ(Defaults(path()).string(QStringLiteral("after")), QStringLiteral("ok"));
+    }
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+namespace keldra::test {
+
+// Collects the program's diagnostic lines while alive (they still reach the console).
+// One capture at a time.
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+
+    QStringList lines() const;
+    // Lines beginning with the tag, e.g. "[APITransport] ".
+    QStringList linesStartingWith(const QString& prefix) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    mutable std::mutex mutex_;
+    QStringList lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace keldra::test
