@@ -1,6 +1,7 @@
 #include "api/APIError.h"
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
+#include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
@@ -110,12 +111,7 @@ TEST_F(APIClientTest, OnlyReadsAreResentAfterATransientFailure)
 
     const auto expectNetworkError = [&](const char* method, auto call) {
         backend.server().failNext(method, "/api/private/mobile/thing", brokenReply());
-        try {
-            runTask(call());
-            ADD_FAILURE() << method << " succeeded";
-        } catch (const APIError& error) {
-            EXPECT_EQ(error.kind(), APIError::Kind::networkError) << method;
-        }
+        EXPECT_EQ(apiErrorKind([&] { runTask(call()); }), APIError::Kind::networkError) << method;
         EXPECT_EQ(backend.server().requests(method, "/api/private/mobile/thing").size(), 1u) << method;
     };
     expectNetworkError("POST", [&] { return client().post<APIClient::EmptyResponse>(path, EmptyBody{}); });
@@ -132,12 +128,7 @@ TEST_F(APIClientTest, PlainDeleteNeedsAWellFormedReply)
     EXPECT_FALSE(backend.server().requests("DELETE", "/api/private/mobile/thing").at(0).header("Content-Type"));
 
     backend.server().failNext("DELETE", "/api/private/mobile/thing", okReply(""));
-    try {
-        runTask(client().delete_(path));
-        ADD_FAILURE() << "empty reply accepted";
-    } catch (const APIError& error) {
-        EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
-    }
+    EXPECT_EQ(apiErrorKind([&] { runTask(client().delete_(path)); }), APIError::Kind::decodingError);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/JsonCoder.h"
 #include "logging/CrashReporter.h"
 #include "platform/URLError.h"
+#include "support/APIErrorKind.h"
 #include "support/FaultServer.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
@@ -36,16 +37,6 @@ Fault reply(int status, std::string body, std::string contentType = "application
     fault.body = std::move(body);
     fault.contentType = std::move(contentType);
     return fault;
-}
-
-APIError::Kind kindOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const APIError& error) {
-        return error.kind();
-    }
-    throw std::logic_error("no APIError thrown");
 }
 
 template <class T>
@@ -134,7 +125,7 @@ TEST_F(APITransportTest, ServerErrorOnTheResendAfter401EndsUnauthorizedButIsReco
 {
     backend.server().failNext("GET", recordPath, reply(401, "{}"));
     backend.server().failNext("GET", recordPath, reply(500, R"({"message":"boom"})"));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::unauthorized);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     const QString log = crashLog();
     EXPECT_TRUE(log.contains("] ")) << qPrintable(log);
     EXPECT_TRUE(log.contains(" GET /api/private/mobile/record -> 500\n")) << qPrintable(log);
@@ -144,7 +135,7 @@ TEST_F(APITransportTest, ServerErrorOnTheResendAfter401EndsUnauthorizedButIsReco
 TEST_F(APITransportTest, Second401SignalsAuthFailureOnce)
 {
     backend.server().failNext("GET", recordPath, reply(401, "{}"), 3);
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::unauthorized);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 2);
     EXPECT_EQ(backend.tokens->refreshCount, 1);
     EXPECT_EQ(backend.tokens->authFailureCount, 1);
@@ -155,7 +146,7 @@ TEST_F(APITransportTest, FailedRefreshEndsUnauthorizedWithoutResend)
 {
     backend.tokens->refreshError = std::make_exception_ptr(URLError(URLError::Code::cannotConnectToHost));
     backend.server().failNext("GET", recordPath, reply(401, "{}"));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::unauthorized);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 1);
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
 }
@@ -169,7 +160,7 @@ TEST_F(APITransportTest, TransientFailureThen401SignalsWithoutRefresh)
     backend.server().failNext("GET", recordPath, broken);
     backend.server().failNext("GET", recordPath, reply(401, "{}"));
 
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::unauthorized);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 2);
     EXPECT_EQ(backend.tokens->refreshCount, 0);
     EXPECT_EQ(backend.tokens->authFailureCount, 1);
@@ -207,7 +198,7 @@ TEST_F(APITransportTest, ErrorStatusesBecomeServerErrors)
 TEST_F(APITransportTest, NotModifiedOnTypedSendIsADecodingError)
 {
     backend.server().failNext("GET", recordPath, reply(304, ""));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 }
 
 TEST_F(APITransportTest, ReplyShapesOfOptionalAndAcknowledgementRecords)
@@ -219,10 +210,10 @@ TEST_F(APITransportTest, ReplyShapesOfOptionalAndAcknowledgementRecords)
     EXPECT_NO_THROW(send<APIClient::EmptyResponse>());
 
     backend.server().failNext("GET", recordPath, reply(200, "null"));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 
     backend.server().failNext("GET", recordPath, reply(200, ""));
-    EXPECT_EQ(kindOf([&] { send<APIClient::EmptyResponse>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<APIClient::EmptyResponse>(); }), APIError::Kind::decodingError);
 
     backend.server().failNext("GET", recordPath, reply(200, R"([{"id":"x","createdAt":"2025-01-02T03:04:05Z"}])"));
     EXPECT_EQ(send<std::vector<Record>>().at(0).id, "x");
@@ -231,14 +222,14 @@ TEST_F(APITransportTest, ReplyShapesOfOptionalAndAcknowledgementRecords)
 TEST_F(APITransportTest, DecodingFailureNamesGenericTypesAndPreviewsBytes)
 {
     backend.server().failNext("GET", recordPath, reply(200, R"({"id":1})"));
-    EXPECT_EQ(kindOf([&] { send<std::vector<Record>>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<std::vector<Record>>(); }), APIError::Kind::decodingError);
     EXPECT_EQ(output.linesStartingWith("[APITransport] Failed to decode Array<Record>: ").size(), 1);
 
     // 999 ASCII bytes and a two-byte character cut at byte 1000: not valid UTF-8.
     std::string cut(999, 'x');
     cut += "\xC3\xA9";
     backend.server().failNext("GET", recordPath, reply(200, cut));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
     EXPECT_EQ(output.linesStartingWith("[APITransport] JSON preview: <non-utf8>").size(), 1);
 }
 
@@ -246,9 +237,9 @@ TEST_F(APITransportTest, WithDiagnosticsOffOnlyTheTimingLineIsSilenced)
 {
     Defaults::shared().setBool(QStringLiteral("keldra_diagnostics_enabled"), false);
     backend.server().failNext("GET", recordPath, reply(500, "{}"));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::serverError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::serverError);
     backend.server().failNext("GET", recordPath, reply(200, "{}"));
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 
     EXPECT_TRUE(output.linesStartingWith("[API] ").isEmpty());
     EXPECT_EQ(output.linesStartingWith("[APITransport] Failed to decode").size(), 1);
@@ -320,7 +311,7 @@ TEST(APITransportTimeoutTest, SilentServerTimesOutAndIsResentForReadsOnly)
 TEST_F(NetworkFaultTest, RefusedConnectionIsTransient)
 {
     backend.pointAt(FaultServer::refusedURL());
-    EXPECT_EQ(kindOf([&] { send<Record>(); }), APIError::Kind::networkError);
+    EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::networkError);
     EXPECT_EQ(output.linesStartingWith("[API] GET /api/private/mobile/record FAILED (").size(), 2);
 }
 

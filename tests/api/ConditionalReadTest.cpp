@@ -1,5 +1,6 @@
 #include "api/APIError.h"
 #include "platform/URLError.h"
+#include "support/APIErrorKind.h"
 #include "support/FaultServer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -85,12 +86,7 @@ TEST_F(ConditionalReadTest, RefreshAfter401ResendsWithTheTag)
 TEST_F(ConditionalReadTest, Second401SignalsAuthFailure)
 {
     backend.server().failNext("GET", bootstrapPath, status(401), 2);
-    EXPECT_THROW(
-        try { read(); } catch (const APIError& e) {
-            EXPECT_EQ(e.kind(), APIError::Kind::unauthorized);
-            throw;
-        },
-        APIError);
+    EXPECT_EQ(apiErrorKind([&] { read(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(backend.tokens->refreshCount, 1);
     EXPECT_EQ(backend.tokens->authFailureCount, 1);
 }
@@ -101,12 +97,7 @@ TEST_F(ConditionalReadTest, NetworkFailuresAfter401DoNotSignOut)
     // The refresh itself cannot reach the token endpoint.
     backend.tokens->refreshError = std::make_exception_ptr(URLError(URLError::Code::notConnectedToInternet));
     backend.server().failNext("GET", bootstrapPath, status(401));
-    try {
-        read();
-        ADD_FAILURE() << "no error";
-    } catch (const APIError& e) {
-        EXPECT_EQ(e.kind(), APIError::Kind::unauthorized);
-    }
+    EXPECT_EQ(apiErrorKind([&] { read(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
 
     // The refresh works but the resend fails on the network.
@@ -122,12 +113,7 @@ TEST_F(ConditionalReadTest, RejectedRefreshSignalsAuthFailure)
 {
     backend.tokens->refreshError = std::make_exception_ptr(std::runtime_error("invalid_grant"));
     backend.server().failNext("GET", bootstrapPath, status(401));
-    try {
-        read();
-        ADD_FAILURE() << "no error";
-    } catch (const APIError& e) {
-        EXPECT_EQ(e.kind(), APIError::Kind::unauthorized);
-    }
+    EXPECT_EQ(apiErrorKind([&] { read(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(backend.tokens->authFailureCount, 1);
 }
 

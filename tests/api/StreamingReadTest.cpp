@@ -1,6 +1,7 @@
 #include "api/APIError.h"
 #include "core/JsonCoder.h"
 #include "platform/LineSplitter.h"
+#include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
@@ -74,12 +75,7 @@ TEST(StreamingReadTest, RefreshesOnceAfter401)
 
     backend.tokens->refreshError = std::make_exception_ptr(std::runtime_error("refused"));
     backend.server().failNext("POST", generatePath, unauthorized);
-    try {
-        runTask(readLines(backend.transport()));
-        ADD_FAILURE() << "no error";
-    } catch (const APIError& error) {
-        EXPECT_EQ(error.kind(), APIError::Kind::unauthorized);
-    }
+    EXPECT_EQ(apiErrorKind([&] { runTask(readLines(backend.transport())); }), APIError::Kind::unauthorized);
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
 }
 
