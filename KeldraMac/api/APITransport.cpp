@@ -306,16 +306,12 @@ bool APITransport::isTransientNetworkError(const std::exception_ptr& error)
 
 Timestamp APITransport::decodeDate(const QString& text)
 {
-    if (auto date = timestamp::parseInternetDateTime(text, true))
-        return *date;
-    if (auto date = timestamp::parseInternetDateTime(text, false))
-        return *date;
-    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: ") + text);
+    return json::decodeDate(text);
 }
 
 Timestamp APITransport::decodeDate(const json::Json& value)
 {
-    return decodeDate(json::JsonCoder<QString>::decode(value));
+    return json::JsonCoder<Timestamp>::decode(value);
 }
 
 void APITransport::logRequest(const URLRequest& request, std::optional<int> status, const std::exception_ptr& error,

@@ -2,8 +2,9 @@
 
 namespace keldra {
 
-DecodingError::DecodingError(Kind kind, QString codingPath, QString debugDescription)
-    : kind_(kind), codingPath_(std::move(codingPath)), debugDescription_(std::move(debugDescription))
+DecodingError::DecodingError(Kind kind, QString codingPath, QString debugDescription, QString quotedInput)
+    : kind_(kind), codingPath_(std::move(codingPath)), debugDescription_(std::move(debugDescription)),
+      quotedInput_(std::move(quotedInput))
 {
 }
 
@@ -13,7 +14,16 @@ QString DecodingError::description() const
     QString text = QString::fromLatin1(names[int(kind_)]);
     if (!codingPath_.isEmpty())
         text += QStringLiteral(" at \"%1\"").arg(codingPath_);
-    return text + QStringLiteral(": ") + debugDescription_;
+    text += QStringLiteral(": ") + debugDescription_;
+    if (!quotedInput_.isEmpty())
+        text += QStringLiteral("(value withheld)");
+    return text;
+}
+
+DecodingError DecodingError::nested(const QString& key) const
+{
+    const QString path = codingPath_.isEmpty() ? key : key + u'.' + codingPath_;
+    return DecodingError(kind_, path, debugDescription_, quotedInput_);
 }
 
 QString DecodingError::userMessage() const
@@ -39,9 +49,10 @@ DecodingError DecodingError::typeMismatch(const QString& codingPath, const QStri
     return {Kind::typeMismatch, codingPath, QStringLiteral("Expected to decode %1.").arg(expectedType)};
 }
 
-DecodingError DecodingError::dataCorrupted(const QString& codingPath, const QString& debugDescription)
+DecodingError DecodingError::dataCorrupted(const QString& codingPath, const QString& debugDescription,
+                                           const QString& quotedInput)
 {
-    return {Kind::dataCorrupted, codingPath, debugDescription};
+    return {Kind::dataCorrupted, codingPath, debugDescription, quotedInput};
 }
 
 } // namespace keldra

@@ -6,29 +6,36 @@
 
 namespace keldra {
 
-// A value that could not be read from JSON. Its texts name keys and types, never input bytes.
+// A value that could not be read from JSON. An input value the error quotes (a date text, say) is
+// kept apart so that logged descriptions never carry it.
 class DecodingError : public Error {
 public:
     enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
 
-    DecodingError(Kind kind, QString codingPath, QString debugDescription);
+    DecodingError(Kind kind, QString codingPath, QString debugDescription, QString quotedInput = {});
 
     Kind kind() const { return kind_; }
     QString codingPath() const { return codingPath_; }
-    QString debugDescription() const { return debugDescription_; }
+    // The full text, with the quoted input: "Cannot decode date: 2025-01-02".
+    QString debugDescription() const { return debugDescription_ + quotedInput_; }
 
-    // "keyNotFound at \"items.0\": No value associated with key \"id\"."
+    // For logs: "keyNotFound at \"items.0\": No value associated with key \"id\".", with any quoted
+    // input replaced by "(value withheld)".
     QString description() const;
+    // The same error found one level deeper, under this key.
+    DecodingError nested(const QString& key) const;
     QString userMessage() const override;
 
     static DecodingError keyNotFound(const QString& codingPath, const QString& key);
     static DecodingError typeMismatch(const QString& codingPath, const QString& expectedType);
-    static DecodingError dataCorrupted(const QString& codingPath, const QString& debugDescription);
+    static DecodingError dataCorrupted(const QString& codingPath, const QString& debugDescription,
+                                       const QString& quotedInput = {});
 
 private:
     Kind kind_;
     QString codingPath_;
     QString debugDescription_;
+    QString quotedInput_;
 };
 
 } // namespace keldra

@@ -23,17 +23,33 @@ bool JsonCoder<bool>::decode(const Json& j)
     return j.get<bool>();
 }
 
+// The scalar table: a string is a JSON string; an integer a JSON number written without fraction or
+// exponent that fits 64 bits; a floating-point number any JSON number; a boolean only true or false.
+// Null is never a value: required members fail on it, optional ones read it as absent.
 qint64 JsonCoder<qint64>::decode(const Json& j)
 {
-    if (j.is_number_integer())
+    if (j.is_number_integer() && !(j.is_number_unsigned() && j.get<quint64>() > quint64(INT64_MAX)))
         return j.get<qint64>();
-    if (j.is_number_float()) {
-        // A float that holds a whole number in range is accepted, as a lenient JSON reader would.
-        const double value = j.get<double>();
-        if (value == value && value >= -9.2e18 && value <= 9.2e18 && double(qint64(value)) == value)
-            return qint64(value);
-    }
     throw DecodingError::typeMismatch({}, QStringLiteral("Int"));
+}
+
+Timestamp JsonCoder<Timestamp>::decode(const Json& j)
+{
+    return decodeDate(JsonCoder<QString>::decode(j));
+}
+
+void JsonCoder<Timestamp>::encode(Json& j, Timestamp value)
+{
+    j = timestamp::secondsSinceReferenceDate(value);
+}
+
+Timestamp decodeDate(const QString& text)
+{
+    if (auto date = timestamp::parseInternetDateTime(text, true))
+        return *date;
+    if (auto date = timestamp::parseInternetDateTime(text, false))
+        return *date;
+    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: "), text);
 }
 
 double JsonCoder<double>::decode(const Json& j)

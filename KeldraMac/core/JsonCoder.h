@@ -5,11 +5,13 @@
 
 #include "DecodingError.h"
 #include "JsonFwd.h"
+#include "Timestamp.h"
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -44,6 +46,14 @@ template <>
 struct JsonCoder<qint64> {
     static qint64 decode(const Json& j);
     static void encode(Json& j, qint64 value) { j = value; }
+};
+
+// A date is a JSON string in internet date-time form, with fractional seconds or without;
+// dates are encoded as seconds since 2001-01-01 UTC.
+template <>
+struct JsonCoder<Timestamp> {
+    static Timestamp decode(const Json& j);
+    static void encode(Json& j, Timestamp value);
 };
 
 template <>
@@ -85,8 +95,13 @@ struct JsonCoder<std::vector<T>> {
             throw DecodingError::typeMismatch({}, QStringLiteral("Array"));
         std::vector<T> values;
         values.reserve(j.size());
-        for (const auto& element : j)
-            values.push_back(JsonCoder<T>::decode(element));
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            try {
+                values.push_back(JsonCoder<T>::decode(j[i]));
+            } catch (const DecodingError& e) {
+                throw e.nested(QString::number(i));
+            }
+        }
         return values;
     }
     static void encode(Json& j, const std::vector<T>& values)
@@ -97,6 +112,30 @@ struct JsonCoder<std::vector<T>> {
             JsonCoder<T>::encode(element, value);
             j.push_back(std::move(element));
         }
+    }
+};
+
+template <class V>
+struct JsonCoder<std::map<QString, V>> {
+    static std::map<QString, V> decode(const Json& j)
+    {
+        if (!j.is_object())
+            throw DecodingError::typeMismatch({}, QStringLiteral("Dictionary"));
+        std::map<QString, V> values;
+        for (const auto& [key, value] : j.items()) {
+            try {
+                values.emplace(QString::fromStdString(key), JsonCoder<V>::decode(value));
+            } catch (const DecodingError& e) {
+                throw e.nested(QString::fromStdString(key));
+            }
+        }
+        return values;
+    }
+    static void encode(Json& j, const std::map<QString, V>& values)
+    {
+        j = Json::object();
+        for (const auto& [key, value] : values)
+            JsonCoder<V>::encode(j[key.toStdString()], value);
     }
 };
 
@@ -113,9 +152,7 @@ T required(const Json& object, const char* key)
     try {
         return JsonCoder<T>::decode(*it);
     } catch (const DecodingError& e) {
-        const QString path = e.codingPath().isEmpty() ? QString::fromUtf8(key)
-                                                      : QString::fromUtf8(key) + u'.' + e.codingPath();
-        throw DecodingError(e.kind(), path, e.debugDescription());
+        throw e.nested(QString::fromUtf8(key));
     }
 }
 
@@ -143,6 +180,9 @@ void put(Json& object, const char* key, const std::optional<T>& value)
     if (value)
         JsonCoder<T>::encode(object[key], *value);
 }
+
+// The reply date rule: internet date-time with fractional seconds, then without.
+Timestamp decodeDate(const QString& text);
 
 // Parses bytes as JSON; a failure is a DecodingError that does not quote the input.
 Json parse(const QByteArray& bytes);

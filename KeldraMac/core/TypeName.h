@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Timestamp.h"
+
 #include <QString>
+
+#include <map>
 
 #include <optional>
 #include <typeinfo>
@@ -15,6 +19,33 @@ QString simpleTypeName(const std::type_info& type);
 template <class T>
 struct TypeName {
     static QString get() { return simpleTypeName(typeid(T)); }
+};
+
+// Scalars carry the names the decoding reports use.
+template <>
+struct TypeName<QString> {
+    static QString get() { return QStringLiteral("String"); }
+};
+template <>
+struct TypeName<qint64> {
+    static QString get() { return QStringLiteral("Int"); }
+};
+template <>
+struct TypeName<double> {
+    static QString get() { return QStringLiteral("Double"); }
+};
+template <>
+struct TypeName<bool> {
+    static QString get() { return QStringLiteral("Bool"); }
+};
+template <>
+struct TypeName<Timestamp> {
+    static QString get() { return QStringLiteral("Date"); }
+};
+
+template <class V>
+struct TypeName<std::map<QString, V>> {
+    static QString get() { return QStringLiteral("Dictionary<String, %1>").arg(TypeName<V>::get()); }
 };
 
 template <class T>

@@ -17,7 +17,16 @@ TEST(TypeNameTest, DropsNamespacesAndEnclosingTypes)
 {
     EXPECT_EQ(typeName<Plain>(), QStringLiteral("Plain"));
     EXPECT_EQ(typeName<Outer::Inner>(), QStringLiteral("Inner"));
-    EXPECT_EQ(typeName<QString>(), QStringLiteral("QString"));
+}
+
+TEST(TypeNameTest, ScalarsUseTheirReportNames)
+{
+    EXPECT_EQ(typeName<QString>(), QStringLiteral("String"));
+    EXPECT_EQ(typeName<qint64>(), QStringLiteral("Int"));
+    EXPECT_EQ(typeName<double>(), QStringLiteral("Double"));
+    EXPECT_EQ(typeName<bool>(), QStringLiteral("Bool"));
+    EXPECT_EQ(typeName<Timestamp>(), QStringLiteral("Date"));
+    EXPECT_EQ((typeName<std::map<QString, QString>>()), QStringLiteral("Dictionary<String, String>"));
 }
 
 TEST(TypeNameTest, NamesListsAndOptionalsByTheirElements)
