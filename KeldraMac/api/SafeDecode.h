@@ -19,9 +19,17 @@ struct SafeDecode {
     // Prints the line and hands its remote copy to a background task; never waits.
     static void report(const QString& text);
 
+    // A record whose JSON is not an object fails before any of its fields is read, unreported.
+    static void requireObject(const json::Json& container)
+    {
+        if (!container.is_object())
+            throw DecodingError::typeMismatch({}, QStringLiteral("Dictionary"));
+    }
+
     template <class T>
     static T required(const json::Json& container, const char* key, const char* owner)
     {
+        requireObject(container);
         try {
             return json::required<T>(container, key);
         } catch (const DecodingError& error) {
@@ -34,6 +42,7 @@ struct SafeDecode {
     template <class T>
     static std::optional<T> optional(const json::Json& container, const char* key, const char* owner)
     {
+        requireObject(container);
         const auto it = container.find(key);
         if (it == container.end() || it->is_null())
             return std::nullopt;
@@ -50,6 +59,7 @@ struct SafeDecode {
     template <class T>
     static std::vector<T> lossyArray(const json::Json& container, const char* key, const char* owner)
     {
+        requireObject(container);
         const auto it = container.find(key);
         if (it == container.end() || !it->is_array()) {
             report(QStringLiteral("[SafeDecode] %1 — Field \"%2\" is not an array, returning []")
@@ -70,6 +80,21 @@ struct SafeDecode {
             }
         }
         return values;
+    }
+
+    // The tolerant mode: read if present; a missing key, null or a value that fails gives no
+    // value, and nothing is reported.
+    template <class T>
+    static std::optional<T> tolerant(const json::Json& container, const char* key)
+    {
+        const auto it = container.find(key);
+        if (it == container.end() || it->is_null())
+            return std::nullopt;
+        try {
+            return json::JsonCoder<T>::decode(*it);
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
     }
 };
 
