@@ -4,8 +4,8 @@
 
 #include "api/APIClient.h"
 #include "api/APIError.h"
+#include "auth/KeychainTokenStore.h"
 #include "auth/TokenProvider.h"
-#include "auth/TokenStore.h"
 #include "core/Console.h"
 #include "core/JsonCoder.h"
 #include "logging/CrashReporter.h"
@@ -28,23 +28,18 @@ public:
             throw APIError::unauthorized();
         co_return token;
     }
-    QCoro::Task<void> refreshAfterUnauthorized() override
+    QCoro::Task<QString> refreshAfterUnauthorized() override
     {
         throw APIError::unauthorized();
-        co_return;
+        co_return QString();
     }
     QCoro::Task<void> signalAuthFailure() override { co_return; }
-};
-
-class NoTokenStore final : public TokenStore {
-public:
-    QCoro::Task<std::optional<Tokens>> load() override { co_return std::nullopt; }
 };
 
 QCoro::Task<int> run(QString path)
 {
     auto tokens = std::make_shared<EnvironmentTokenProvider>();
-    auto builder = std::make_shared<RequestBuilder>(tokens, std::make_shared<NoTokenStore>());
+    auto builder = std::make_shared<RequestBuilder>(tokens, KeychainTokenStore::inMemoryStore());
     auto transport = std::make_shared<APITransport>(builder, tokens);
     const APIClient client(transport, builder);
     try {

@@ -3,7 +3,7 @@
 
 #include "api/APIClient.h"
 #include "auth/TokenProvider.h"
-#include "auth/TokenStore.h"
+#include "auth/KeychainTokenStore.h"
 #include "core/JsonCoder.h"
 #include "devserver/DevServer.h"
 
@@ -31,13 +31,8 @@ constexpr char path[] = "/api/private/mobile/bootstrap";
 class FixedTokenProvider final : public TokenProvider {
 public:
     QCoro::Task<QString> validAccessToken() override { co_return QString::fromLatin1(token); }
-    QCoro::Task<void> refreshAfterUnauthorized() override { co_return; }
+    QCoro::Task<QString> refreshAfterUnauthorized() override { co_return QString::fromLatin1(token); }
     QCoro::Task<void> signalAuthFailure() override { co_return; }
-};
-
-class EmptyTokenStore final : public TokenStore {
-public:
-    QCoro::Task<std::optional<Tokens>> load() override { co_return std::nullopt; }
 };
 
 double median(std::vector<double> values)
@@ -72,7 +67,7 @@ QCoro::Task<void> run(const std::string& baseURL)
 {
     qputenv("KELDRA_API_BASE_URL", QByteArray::fromStdString(baseURL));
     auto tokens = std::make_shared<FixedTokenProvider>();
-    auto builder = std::make_shared<RequestBuilder>(tokens, std::make_shared<EmptyTokenStore>());
+    auto builder = std::make_shared<RequestBuilder>(tokens, KeychainTokenStore::inMemoryStore());
     const APIClient client(std::make_shared<APITransport>(builder, tokens), builder);
     QNetworkAccessManager manager;
     const QUrl url(QString::fromStdString(baseURL) + QString::fromLatin1(path));

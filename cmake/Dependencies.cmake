@@ -5,6 +5,7 @@ find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 find_package(fmt REQUIRED)
+find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 # cpp-httplib's pkg-config defines change its class layout: always take them.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

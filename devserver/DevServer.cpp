@@ -1,5 +1,6 @@
 #include "devserver/DevServer.h"
 
+#include "devserver/AuthRoutes.h"
 #include "devserver/Crypto.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MobileRoutes.h"
@@ -123,6 +124,7 @@ struct DevServer::Impl {
         , signer(this->options.clock)
     {
         addMobileRoutes(router, store);
+        addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
     }
 

@@ -103,6 +103,87 @@ Reply generateAsset(const RouteRequest& request)
     return eventStreamReply(generationEvents(body["assetId"].get<std::string>(), codebase));
 }
 
+// The detail of one of the demo Threads: its stored identity with fixed text in every member the
+// detail view reads, in the backend's forms (internet date-times for dates the client decodes,
+// server timestamps for those it parses itself).
+constexpr const char* threadDetailSample = R"json({
+  "summary": "Budget review moved to Thursday; the slides are due Wednesday.",
+  "memoryCount": 2,
+  "ttsStatus": "none",
+  "isFavorite": false,
+  "nodes": [
+    {"id": "node-email-1", "text": "Can we move the budget review to Thursday?", "type": "email",
+     "metadata": {"from": "Dana Reyes <dana@example.com>", "to": "demo@keldra.local",
+                  "subject": "Budget review", "date": "Thu, 02 Jan 2025 09:12:00 +0000",
+                  "threadId": "18c2f0a9b7d4e1f3"}},
+    {"id": "node-transcript-1", "text": "We agreed to draft the slides by Wednesday.", "type": "transcript",
+     "metadata": {"file_name": "planning-sync.2025-01-03.m4a", "file_size": 5242880,
+                  "content_type": "audio/mp4", "creation_date": "2025-01-03 10:00:00.000"}}
+  ],
+  "actions": [
+    {"taskId": "task-demo-1", "title": "Draft the budget slides", "status": "TODO", "priority": "high",
+     "dueDate": "2025-01-08T17:00:00Z", "updatedAt": "2025-01-03T10:30:00.000Z",
+     "transcriptId": "mem-demo-1",
+     "recommendation": {"id": "rec-demo-1", "section": "action", "rationale": "Due before the review.",
+                        "reasoningTags": ["deadline"], "score": 0.82}}
+  ],
+  "currentStatus": {
+    "state": "waiting", "headline": "Waiting on Dana to confirm Thursday",
+    "explanation": "You proposed moving the budget review; Dana has not replied yet.",
+    "likelyNextStep": {"text": "Dana confirms the new time", "actor": "other"},
+    "evidence": [{"unitId": "node-email-1", "sourceId": "18c2f0a9b7d4e1f3", "nodeIds": ["node-email-1"]}],
+    "asOf": "2025-01-03 10:30:00.000", "dismissed": false
+  },
+  "recommendedActions": [
+    {"id": "ra-demo-1", "kind": "generated", "title": "Send Dana the draft agenda",
+     "rationale": "A short agenda makes the Thursday slot easier to confirm.",
+     "taskId": "task-demo-1", "status": "open", "priority": "medium", "role": "owner",
+     "appliedPatterns": [{"patternId": "pat-agenda", "patternVersion": 3,
+                          "explanation": "Agendas speed up scheduling replies."}]}
+  ],
+  "timeline": [
+    {"eventId": "ev-demo-1", "sourceType": "email", "occurredAt": "2025-01-02 09:12:00.000",
+     "title": "Budget review", "excerpts": [{"unitId": "node-email-1", "text": "move the budget review to Thursday"}]},
+    {"eventId": "ev-demo-2", "sourceType": "transcript", "occurredAt": "2025-01-03 10:00:00.000",
+     "title": "Planning sync", "excerpts": [{"unitId": "node-transcript-1"}]}
+  ],
+  "userStatus": "unset",
+  "listSection": "action",
+  "archived": false,
+  "workUpdates": [
+    {"id": "wu-demo-1", "kind": "decision", "actor": "user", "text": "Slides will cover Q1 only.",
+     "occurredAt": "2025-01-03 11:00:00.000", "host": "cli", "hostSource": "client"}
+  ],
+  "work": {
+    "linked": [
+      {"id": "work-demo-1", "title": "Budget slides", "source": "checklist",
+       "progress": {"done": 2, "total": 5}, "state": "active",
+       "action": {"id": "task-demo-1", "title": "Draft the budget slides"},
+       "devices": [{"label": "Demo laptop", "lastSeenAt": "2025-01-03 11:05:00.000"}], "looksDone": false}
+    ],
+    "snapshots": [{"id": "snap-demo-1", "title": "Slides outline", "kind": "draft", "createdAt": "2025-01-03 11:10:00.000"}]
+  },
+  "incomingMessages": [
+    {"id": "in-demo-1", "matchKind": "reply", "direction": "received", "state": "new",
+     "fromName": "Dana Reyes", "fromAddress": "dana@example.com", "subject": "Re: Budget review",
+     "snippet": "Thursday works for me.", "sentAt": "2025-01-03T12:00:00Z",
+     "gmailMessageId": "18c2f0a9b7d4e2a0", "gmailThreadId": "18c2f0a9b7d4e1f3",
+     "providerId": "google", "accountEmail": "demo@keldra.local"}
+  ],
+  "userUpdates": [],
+  "latestItem": {"kind": "timeline-event", "ref": "ev-demo-2"}
+})json";
+
+Reply threadDetail(const Store& store, const RouteRequest& request)
+{
+    const auto thread = store.thread(request.userId, request.params.at("id"));
+    if (!thread)
+        return errorReply(404, "Not found", "NOT_FOUND");
+    ordered_json detail{{"id", thread->id}, {"subject", thread->subject}, {"createdAt", thread->createdAt}};
+    detail.update(ordered_json::parse(threadDetailSample));
+    return jsonReply(200, detail);
+}
+
 } // namespace
 
 void addMobileRoutes(Router& router, Store& store)
@@ -110,6 +191,8 @@ void addMobileRoutes(Router& router, Store& store)
     router.add("GET", "/api/private/mobile/bootstrap", true,
         [&store](const RouteRequest& request) { return bootstrap(store, request); });
     router.add("POST", "/api/private/mobile/assets/generate", true, generateAsset);
+    router.add("GET", "/api/private/mobile/threads/{id}", true,
+        [&store](const RouteRequest& request) { return threadDetail(store, request); });
 }
 
 } // namespace keldra::devserver

@@ -171,6 +171,17 @@ std::int64_t Store::threadCount(const std::string& userId) const
     return query.getColumn(0).getInt64();
 }
 
+std::optional<Store::Thread> Store::thread(const std::string& userId, const std::string& threadId) const
+{
+    std::lock_guard lock(mutex_);
+    SQLite::Statement query(db_, "SELECT id, subject, created_at FROM threads WHERE user_id = ? AND id = ?");
+    query.bind(1, userId);
+    query.bind(2, threadId);
+    if (!query.executeStep())
+        return std::nullopt;
+    return Thread{query.getColumn(0).getString(), query.getColumn(1).getString(), query.getColumn(2).getString()};
+}
+
 void Store::putObject(const std::string& path, const std::string& contentType, const std::string& bytes)
 {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))

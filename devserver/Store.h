@@ -34,6 +34,12 @@ public:
         std::optional<std::string> updatedAt; // internet date-time
     };
 
+    struct Thread {
+        std::string id;
+        std::string subject;
+        std::string createdAt; // internet date-time
+    };
+
     struct Object {
         std::string contentType;
         std::string bytes;
@@ -52,6 +58,8 @@ public:
     std::optional<User> user(const std::string& userId) const;
     std::vector<Recent> recents(const std::string& userId) const;
     std::int64_t threadCount(const std::string& userId) const;
+    // One of the user's Threads; none for another user's.
+    std::optional<Thread> thread(const std::string& userId, const std::string& threadId) const;
 
     void putObject(const std::string& path, const std::string& contentType, const std::string& bytes);
     std::optional<Object> object(const std::string& path) const;

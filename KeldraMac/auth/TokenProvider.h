@@ -6,18 +6,19 @@
 namespace keldra {
 
 // Hands out the bearer token of the signed-in account, with one refresh in flight at a time.
+// Failures are APIError: unauthorized for every authentication failure, networkError around any
+// other failure of a refresh.
 class TokenProvider {
 public:
     virtual ~TokenProvider() = default;
 
     // The ID token that requests carry after "Bearer "; refreshes first when it is about to expire.
-    // Throws when no token can be had (signed out, refresh failed).
     virtual QCoro::Task<QString> validAccessToken() = 0;
-    // Forces a refresh after the backend answered 401, joining one already in flight. Throws when the
-    // refresh fails: a URLError when the token endpoint could not be reached, any other error when
-    // it refused.
-    virtual QCoro::Task<void> refreshAfterUnauthorized() = 0;
-    // Deletes the stored tokens; the first call after sign-in also leaves the signed-in state.
+    // Renews the token after the backend answered 401, joining a refresh in flight, and returns
+    // the new token.
+    virtual QCoro::Task<QString> refreshAfterUnauthorized() = 0;
+    // The request retried after a refresh was refused again: deletes the stored tokens and
+    // reports the failure once until the next sign-in.
     virtual QCoro::Task<void> signalAuthFailure() = 0;
 };
 

@@ -59,8 +59,41 @@ double JsonCoder<double>::decode(const Json& j)
     return j.get<double>();
 }
 
+namespace {
+
+// Building and copying a JSON tree recurses once per level, so nesting is bounded before parsing:
+// a small hostile reply must not exhaust the stack.
+constexpr int maxNestingDepth = 512;
+
+bool nestsTooDeeply(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNestingDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parse(const QByteArray& bytes)
 {
+    if (nestsTooDeeply(bytes))
+        throw DecodingError::dataCorrupted({}, QStringLiteral("The given data is nested too deeply."));
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded())
         throw DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON."));

@@ -9,7 +9,7 @@ QCoro::Task<QString> FakeTokenProvider::validAccessToken()
     co_return QString(token);
 }
 
-QCoro::Task<void> FakeTokenProvider::refreshAfterUnauthorized()
+QCoro::Task<QString> FakeTokenProvider::refreshAfterUnauthorized()
 {
     ++refreshCount;
     if (refreshError)
@@ -18,7 +18,7 @@ QCoro::Task<void> FakeTokenProvider::refreshAfterUnauthorized()
         token = refreshedTokens.takeFirst();
     if (onRefresh)
         onRefresh(token);
-    co_return;
+    co_return QString(token);
 }
 
 QCoro::Task<void> FakeTokenProvider::signalAuthFailure()

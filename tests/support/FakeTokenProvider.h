@@ -1,7 +1,7 @@
 #pragma once
 
 #include "auth/TokenProvider.h"
-#include "auth/TokenStore.h"
+#include "auth/KeychainTokenStore.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@ public:
     explicit FakeTokenProvider(QString token) : token(std::move(token)) {}
 
     QCoro::Task<QString> validAccessToken() override;
-    QCoro::Task<void> refreshAfterUnauthorized() override;
+    QCoro::Task<QString> refreshAfterUnauthorized() override;
     QCoro::Task<void> signalAuthFailure() override;
 
     QString token;
@@ -31,9 +31,11 @@ public:
     int authFailureCount = 0;
 };
 
-// A token store holding one set, or none.
-class FakeTokenStore final : public TokenStore {
+// A token store whose load() answers the set a test put in `tokens`; the rest is the in-memory store.
+class FakeTokenStore final : public KeychainTokenStore {
 public:
+    FakeTokenStore() : KeychainTokenStore(nullptr) {}
+    using KeychainTokenStore::load;
     QCoro::Task<std::optional<Tokens>> load() override { co_return std::optional<Tokens>(tokens); }
     std::optional<Tokens> tokens;
 };

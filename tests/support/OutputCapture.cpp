@@ -8,16 +8,19 @@ namespace {
 std::atomic<OutputCapture*> active{nullptr};
 }
 
-OutputCapture::OutputCapture()
+OutputCapture::OutputCapture() : outer_(active.load())
 {
+    const QtMessageHandler previous = qInstallMessageHandler(&OutputCapture::handler);
+    // A capture inside another chains to the outer one, which forwards to the console.
+    previous_ = outer_ ? outer_->previous_ : previous;
     active = this;
-    previous_ = qInstallMessageHandler(&OutputCapture::handler);
 }
 
 OutputCapture::~OutputCapture()
 {
-    qInstallMessageHandler(previous_);
-    active = nullptr;
+    active = outer_;
+    if (!outer_)
+        qInstallMessageHandler(previous_);
 }
 
 void OutputCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -25,9 +28,9 @@ void OutputCapture::handler(QtMsgType type, const QMessageLogContext& context, c
     OutputCapture* capture = active;
     if (!capture)
         return;
-    {
-        std::lock_guard lock(capture->mutex_);
-        capture->lines_.append(message);
+    for (OutputCapture* each = capture; each; each = each->outer_) {
+        std::lock_guard lock(each->mutex_);
+        each->lines_.append(message);
     }
     if (capture->previous_)
         capture->previous_(type, context, message);

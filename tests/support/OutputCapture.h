@@ -7,8 +7,8 @@
 
 namespace keldra::test {
 
-// Collects the program's diagnostic lines while alive (they still reach the console).
-// One capture at a time.
+// Collects the program's diagnostic lines while alive (they still reach the console). Captures
+// nest: an inner one also feeds the outer ones. Destroy them in reverse order of creation.
 class OutputCapture {
 public:
     OutputCapture();
@@ -23,6 +23,7 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
     mutable std::mutex mutex_;
     QStringList lines_;
+    OutputCapture* outer_ = nullptr;
     QtMessageHandler previous_ = nullptr;
 };
 

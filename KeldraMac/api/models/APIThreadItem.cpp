@@ -1,0 +1,36 @@
+#include "APIThreadItem.h"
+
+#include "WireRecord.h"
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+namespace {
+constexpr char owner[] = "APIThreadItem";
+} // namespace
+
+void from_json(const json::Json& j, APIThreadItem& item)
+{
+    wire_record::requireObject(j);
+    item.id = SafeDecode::required<QString>(j, "id", owner);
+    item.subject = SafeDecode::optional<QString>(j, "subject", owner).value_or(QString());
+    item.summary = SafeDecode::optional<QString>(j, "summary", owner);
+    item.memoryCount = SafeDecode::optional<qint64>(j, "memoryCount", owner).value_or(0);
+    item.ttsStatus = SafeDecode::optional<QString>(j, "ttsStatus", owner).value_or(QStringLiteral("none"));
+    item.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);
+    item.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", owner);
+}
+
+void to_json(json::Json& j, const APIThreadItem& item)
+{
+    j = json::Json::object();
+    json::put(j, "id", item.id);
+    json::put(j, "subject", item.subject);
+    json::put(j, "summary", item.summary);
+    json::put(j, "memoryCount", item.memoryCount);
+    json::put(j, "ttsStatus", item.ttsStatus);
+    json::put(j, "isFavorite", item.isFavorite);
+    json::put(j, "createdAt", item.createdAt);
+}
+
+} // namespace keldra

@@ -1,0 +1,21 @@
+#include "APIThreadUserUpdate.h"
+
+#include "api/SafeDecode.h"
+#include "storage/ServerDate.h"
+
+namespace keldra {
+
+namespace {
+constexpr const char* owner = "APIThreadUserUpdate";
+}
+
+void from_json(const json::Json& j, APIThreadUserUpdate& update)
+{
+    update.noteId = SafeDecode::required<QString>(j, "noteId", owner);
+    update.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QStringLiteral("Untitled note"));
+    update.preview = SafeDecode::optional<QString>(j, "preview", owner).value_or(QString());
+    const auto occurredAt = SafeDecode::optional<QString>(j, "occurredAt", owner);
+    update.occurredAt = occurredAt ? parseServerDate(*occurredAt) : std::nullopt;
+}
+
+} // namespace keldra

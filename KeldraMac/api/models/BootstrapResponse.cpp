@@ -1,0 +1,37 @@
+#include "BootstrapResponse.h"
+
+#include "WireRecord.h"
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+namespace {
+constexpr char owner[] = "BootstrapResponse";
+} // namespace
+
+void from_json(const json::Json& j, BootstrapResponse::Profile& profile)
+{
+    profile.id = json::required<QString>(j, "id");
+    profile.firstName = json::optional<QString>(j, "firstName");
+    profile.lastName = json::optional<QString>(j, "lastName");
+    profile.email = json::optional<QString>(j, "email");
+    profile.picture = json::optional<QString>(j, "picture");
+}
+
+void from_json(const json::Json&, BootstrapResponse::AppConfig&)
+{
+}
+
+void from_json(const json::Json& j, BootstrapResponse& response)
+{
+    wire_record::requireObject(j);
+    response.profile = SafeDecode::required<BootstrapResponse::Profile>(j, "profile", owner);
+    response.recents = SafeDecode::lossyArray<RecentItem>(j, "recents", owner);
+    response.threadCount = SafeDecode::optional<qint64>(j, "threadCount", owner);
+    // Read for the rule's sake; the configuration carries nothing, so what stands there is dropped.
+    SafeDecode::optional<BootstrapResponse::AppConfig>(j, "config", owner);
+    response.config = {};
+    response.appMinVersion = SafeDecode::optional<QString>(j, "appMinVersion", owner);
+}
+
+} // namespace keldra

@@ -1,0 +1,53 @@
+#include "MemoryDetailResponse.h"
+
+#include "WireRecord.h"
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+namespace {
+constexpr char owner[] = "MemoryDetailResponse";
+} // namespace
+
+void from_json(const json::Json& j, MemoryDetailResponse& memory)
+{
+    wire_record::requireObject(j);
+    memory.id = SafeDecode::required<QString>(j, "id", owner);
+    memory.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
+    memory.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());
+    memory.durationSeconds = SafeDecode::optional<qint64>(j, "durationSeconds", owner);
+    memory.type = SafeDecode::optional<QString>(j, "type", owner).value_or(QStringLiteral("unknown"));
+    memory.status = SafeDecode::optional<QString>(j, "status", owner).value_or(QStringLiteral("unknown"));
+    memory.summary = SafeDecode::optional<MemorySummary>(j, "summary", owner).value_or(MemorySummary{});
+    memory.tags = SafeDecode::lossyArray<QString>(j, "tags", owner);
+    memory.relatedTopics = SafeDecode::tolerant<std::vector<QString>>(j, "relatedTopics");
+    memory.transcript = SafeDecode::optional<MemoryTranscript>(j, "transcript", owner);
+    memory.notes = SafeDecode::optional<QString>(j, "notes", owner);
+    memory.tasks = SafeDecode::lossyArray<APITaskItem>(j, "tasks", owner);
+    memory.captureType = SafeDecode::optional<QString>(j, "captureType", owner);
+    memory.calendarEvent = SafeDecode::optional<MemoryCalendarEventInfo>(j, "calendarEvent", owner);
+    memory.calendarSuggestions = SafeDecode::lossyArray<MemoryCalendarSuggestion>(j, "calendarSuggestions", owner);
+    memory.recordedAt = std::nullopt;
+}
+
+void to_json(json::Json& j, const MemoryDetailResponse& memory)
+{
+    j = json::Json::object();
+    json::put(j, "id", memory.id);
+    json::put(j, "title", memory.title);
+    json::put(j, "updatedAt", memory.updatedAt);
+    json::put(j, "durationSeconds", memory.durationSeconds);
+    json::put(j, "type", memory.type);
+    json::put(j, "status", memory.status);
+    json::put(j, "summary", memory.summary);
+    json::put(j, "tags", memory.tags);
+    json::put(j, "relatedTopics", memory.relatedTopics);
+    json::put(j, "transcript", memory.transcript);
+    json::put(j, "notes", memory.notes);
+    json::put(j, "tasks", memory.tasks);
+    json::put(j, "captureType", memory.captureType);
+    json::put(j, "calendarEvent", memory.calendarEvent);
+    json::put(j, "calendarSuggestions", memory.calendarSuggestions);
+}
+
+} // namespace keldra

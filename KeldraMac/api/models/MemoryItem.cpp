@@ -1,0 +1,27 @@
+#include "MemoryItem.h"
+
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+void from_json(const json::Json& j, MemoryItem& item)
+{
+    item.id = json::required<QString>(j, "id");
+    item.captureType = json::optional<QString>(j, "captureType");
+    // Text notes may come without a type; their capture type says what they are.
+    item.type = item.captureType == QStringLiteral("text-note") ? MemoryType::textNote
+                                                                 : json::required<MemoryType>(j, "type");
+    item.title = json::required<QString>(j, "title");
+    item.snippet = json::required<QString>(j, "snippet");
+    item.updatedAt = json::required<Timestamp>(j, "updatedAt");
+    item.durationSeconds = json::optional<qint64>(j, "durationSeconds");
+    item.actionItemCount = json::optional<qint64>(j, "actionItemCount");
+    item.highlightCount = json::optional<qint64>(j, "highlightCount");
+    item.tags = json::optional<std::vector<QString>>(j, "tags");
+    item.isRead = json::optional<bool>(j, "isRead").value_or(true);
+    item.isFavorite = json::optional<bool>(j, "isFavorite").value_or(false);
+    item.workspaceId = json::optional<QString>(j, "workspaceId");
+    item.status = json::optional<QString>(j, "status");
+}
+
+} // namespace keldra

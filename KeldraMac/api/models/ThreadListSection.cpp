@@ -1,0 +1,41 @@
+#include "ThreadListSection.h"
+
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+namespace thread_list_section {
+
+QString toRaw(ThreadListSection section)
+{
+    switch (section) {
+    case ThreadListSection::action:
+        return QStringLiteral("action");
+    case ThreadListSection::other:
+        return QStringLiteral("other");
+    case ThreadListSection::resolved:
+        break;
+    }
+    return QStringLiteral("resolved");
+}
+
+std::optional<ThreadListSection> fromRaw(const QString& raw)
+{
+    for (auto section : {ThreadListSection::action, ThreadListSection::other, ThreadListSection::resolved}) {
+        if (raw == toRaw(section))
+            return section;
+    }
+    return std::nullopt;
+}
+
+} // namespace thread_list_section
+
+void from_json(const json::Json& j, ThreadListSection& section)
+{
+    const auto value = thread_list_section::fromRaw(json::JsonCoder<QString>::decode(j));
+    if (!value)
+        throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot initialize ThreadListSection from invalid String value"));
+    section = *value;
+}
+
+} // namespace keldra

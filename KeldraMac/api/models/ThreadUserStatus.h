@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// The user's own verdict on a Thread.
+enum class ThreadUserStatus { unset, action, resolved, dismissed, reported };
+
+namespace thread_user_status {
+QString toRaw(ThreadUserStatus status);
+// Exact, case-sensitive match; any other string is no value.
+std::optional<ThreadUserStatus> fromRaw(const QString& raw);
+} // namespace thread_user_status
+
+} // namespace keldra

@@ -1,0 +1,19 @@
+#include "ThreadsResponse.h"
+
+#include "WireRecord.h"
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+namespace {
+constexpr char owner[] = "ThreadsResponse";
+} // namespace
+
+void from_json(const json::Json& j, ThreadsResponse& response)
+{
+    wire_record::requireObject(j);
+    response.items = SafeDecode::lossyArray<APIThreadItem>(j, "items", owner);
+    response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", owner);
+}
+
+} // namespace keldra

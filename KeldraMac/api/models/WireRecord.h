@@ -1,0 +1,34 @@
+#pragma once
+
+// Shared pieces of the wire records' own decoders.
+
+#include "core/JsonFwd.h"
+#include "core/Timestamp.h"
+
+namespace keldra {
+
+class Clock;
+
+namespace wire_record {
+
+// The instant that replaces a date a reply leaves out or garbles: the time of decoding.
+Timestamp decodingTime();
+
+// While alive, decodingTime() on this thread asks the given clock instead of the system's.
+class DecodingClockOverride {
+public:
+    explicit DecodingClockOverride(const Clock& clock);
+    ~DecodingClockOverride();
+    DecodingClockOverride(const DecodingClockOverride&) = delete;
+    DecodingClockOverride& operator=(const DecodingClockOverride&) = delete;
+
+private:
+    const Clock* previous_;
+};
+
+// A lenient record fails on a value that is not a JSON object before any rule reads, and reports,
+// one of its members.
+void requireObject(const json::Json& j);
+
+} // namespace wire_record
+} // namespace keldra

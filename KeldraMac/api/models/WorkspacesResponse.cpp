@@ -1,0 +1,14 @@
+#include "WorkspacesResponse.h"
+
+#include "WireRecord.h"
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+void from_json(const json::Json& j, WorkspacesResponse& response)
+{
+    wire_record::requireObject(j);
+    response.items = SafeDecode::lossyArray<WorkspaceItem>(j, "items", "WorkspacesResponse");
+}
+
+} // namespace keldra

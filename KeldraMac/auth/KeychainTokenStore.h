@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AsyncMutex.h"
+#include "TokenStore.h"
+#include "core/Clock.h"
+
+#include <map>
+#include <memory>
+
+namespace keldra {
+
+class Keychain;
+
+// The token store of the program: items in the keychain, or, for a store made for in-memory use,
+// in a dictionary per service.
+class KeychainTokenStore : public TokenStore {
+public:
+    KeychainTokenStore(std::shared_ptr<Keychain> keychain, QString service = QString::fromLatin1(defaultService),
+                       const Clock& clock = Clock::system());
+    static std::shared_ptr<KeychainTokenStore> inMemoryStore(QString service = QString::fromLatin1(defaultService),
+                                                             const Clock& clock = Clock::system());
+
+    QCoro::Task<void> setService(QString service) override;
+    QString service() const override { return service_; }
+    QCoro::Task<void> clear() override;
+    QCoro::Task<void> clear(QString service) override;
+    QCoro::Task<void> save(Tokens tokens) override;
+    QCoro::Task<void> save(Tokens tokens, QString service) override;
+    QCoro::Task<std::optional<Tokens>> load() override;
+    QCoro::Task<std::optional<Tokens>> load(QString service) override;
+    QCoro::Task<Pinned> loadPinned() override;
+    QCoro::Task<bool> saveIfUnchanged(QString service, QString previousRefreshToken, Tokens tokens) override;
+    QCoro::Task<bool> clearIfUnchanged(QString service, QString previousRefreshToken) override;
+    QCoro::Task<bool> isExpiringSoon() override;
+    QCoro::Task<std::optional<QString>> value(QString key) override;
+    QCoro::Task<void> setValue(QString value, QString key) override;
+
+    bool inMemory() const { return inMemory_; }
+
+private:
+    // The unlocked steps; every public operation takes the mutex once and runs them.
+    QCoro::Task<std::optional<QString>> read(QString service, QString key);
+    QCoro::Task<std::optional<QString>> readOrNone(QString service, QString key);
+    QCoro::Task<void> write(QString service, QString key, QString value);
+    QCoro::Task<void> removeAll(QString service);
+    QCoro::Task<void> writeSet(QString service, Tokens tokens);
+    QCoro::Task<void> saveSet(QString service, Tokens tokens);
+    QCoro::Task<std::optional<Tokens>> loadSet(QString service);
+
+    std::shared_ptr<Keychain> keychain_;
+    bool inMemory_;
+    QString service_;
+    std::map<QString, std::map<QString, QString>> inMemoryValues_;
+    const Clock& clock_;
+    AsyncMutex mutex_;
+};
+
+} // namespace keldra

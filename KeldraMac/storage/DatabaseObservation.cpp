@@ -1,0 +1,113 @@
+#include "DatabaseObservation.h"
+
+#include "DatabaseError.h"
+#include "DatabasePool.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace keldra {
+
+DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal)
+    : pool_(std::move(pool)), fetch_(std::move(fetchValue)), equal_(std::move(equal))
+{
+    connect(&watcher_, &QFutureWatcher<void>::finished, this, &DatabaseObservation::fetched);
+    if (pool_->isClosed()) {
+        finish(std::make_exception_ptr(DatabaseError(DatabaseError::Kind::closed)));
+        return;
+    }
+    // Subscribed before the first fetch, so that no commit falls between the fetch and the
+    // subscription.
+    observerId_ = pool_->addObserver(this);
+    fetch();
+}
+
+DatabaseObservation::~DatabaseObservation()
+{
+    pool_->removeObserver(observerId_);
+    // A fetch still running only touches its own outcome and the pool, which outlives it.
+    watcher_.disconnect(this);
+}
+
+DatabaseObservation::Value DatabaseObservation::takeResult()
+{
+    Value value = std::move(results_.front());
+    results_.pop_front();
+    return value;
+}
+
+void DatabaseObservation::notifyChange()
+{
+    QMetaObject::invokeMethod(this, &DatabaseObservation::databaseChanged, Qt::QueuedConnection);
+}
+
+void DatabaseObservation::notifyClosed()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { finish(std::make_exception_ptr(DatabaseError(DatabaseError::Kind::closed))); },
+        Qt::QueuedConnection);
+}
+
+void DatabaseObservation::cancel()
+{
+    finish(nullptr);
+}
+
+void DatabaseObservation::databaseChanged()
+{
+    if (finished_)
+        return;
+    if (fetching_)
+        changedDuringFetch_ = true;
+    else
+        fetch();
+}
+
+void DatabaseObservation::fetch()
+{
+    fetching_ = true;
+    changedDuringFetch_ = false;
+    outcome_ = std::make_shared<Outcome>();
+    watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
+        try {
+            pool->readTracked([&](SQLite::Database& db) { outcome->value = fetch(db); }, outcome->tablesRead);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    }));
+}
+
+void DatabaseObservation::fetched()
+{
+    fetching_ = false;
+    const auto outcome = std::move(outcome_);
+    if (finished_)
+        return;
+    if (outcome->error) {
+        finish(outcome->error);
+        return;
+    }
+    // A fetch that names no table (a count, say) is refreshed after every commit.
+    pool_->setObservedRegion(observerId_, outcome->tablesRead.empty()
+                                              ? std::nullopt
+                                              : std::optional<std::set<std::string>>(outcome->tablesRead));
+    const bool duplicate = equal_ && last_ && equal_(last_.get(), outcome->value.get());
+    last_ = outcome->value;
+    if (!duplicate) {
+        results_.push_back(outcome->value);
+        emit updated();
+    }
+    if (changedDuringFetch_)
+        fetch();
+}
+
+void DatabaseObservation::finish(std::exception_ptr error)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    error_ = std::move(error);
+    pool_->removeObserver(observerId_);
+    emit updated();
+}
+
+} // namespace keldra

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace SQLite {
+class Database;
+}
+
+namespace keldra {
+
+class DatabasePool;
+
+// The untyped machinery of a value observation; ValueObservation<T> is its typed face.
+//
+// Lives on the thread that creates it (the main thread). It subscribes to the pool's commits before
+// its first fetch, runs the fetch on a reader, learns from the statements which tables the fetch
+// reads, and fetches again after every commit that changed one of them. Fetches of one observation
+// never overlap: commits that arrive during a fetch cause one more fetch after it, which sees them
+// all. Results queue without limit, in order, until taken.
+class DatabaseObservation : public QObject {
+    Q_OBJECT
+
+public:
+    using Value = std::shared_ptr<const void>;
+    using Fetch = std::function<Value(SQLite::Database&)>;
+    // Tells equal results apart when duplicates are to be dropped; empty to keep every result.
+    using Equal = std::function<bool(const void*, const void*)>;
+
+    DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal);
+    ~DatabaseObservation() override;
+
+    bool hasResult() const { return !results_.empty(); }
+    Value takeResult();
+    // Finished: cancelled, failed (error() is set) or its pool closed (error() is a closed error).
+    bool isFinished() const { return finished_; }
+    std::exception_ptr error() const { return error_; }
+    // A fetch is running (the first one, or one after a commit).
+    bool isRefreshing() const { return fetching_; }
+    void cancel();
+
+    // Called by the pool from the writing thread.
+    void notifyChange();
+    void notifyClosed();
+
+signals:
+    // A result arrived or the observation finished.
+    void updated();
+
+private:
+    struct Outcome {
+        Value value;
+        std::set<std::string> tablesRead;
+        std::exception_ptr error;
+    };
+
+    void databaseChanged();
+    void fetch();
+    void fetched();
+    void finish(std::exception_ptr error);
+
+    std::shared_ptr<DatabasePool> pool_;
+    Fetch fetch_;
+    Equal equal_;
+    std::uint64_t observerId_ = 0;
+    QFutureWatcher<void> watcher_;
+    std::shared_ptr<Outcome> outcome_;
+    bool fetching_ = false;
+    bool changedDuringFetch_ = false;
+    bool finished_ = false;
+    std::exception_ptr error_;
+    Value last_;
+    std::deque<Value> results_;
+};
+
+} // namespace keldra

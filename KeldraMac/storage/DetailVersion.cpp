@@ -1,0 +1,236 @@
+#include "DetailVersion.h"
+
+#include "core/JsonCoder.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace keldra {
+
+namespace {
+
+const std::map<QString, std::vector<QString>>& detailColumnsByTable()
+{
+    static const std::map<QString, std::vector<QString>> columns{
+        {QStringLiteral("transcript"),
+         {QStringLiteral("rawOutput"), QStringLiteral("editedOutput"), QStringLiteral("output"),
+          QStringLiteral("meeting"), QStringLiteral("file"), QStringLiteral("data"), QStringLiteral("userNotes")}},
+        {QStringLiteral("task"), {QStringLiteral("data")}},
+        {QStringLiteral("asset"),
+         {QStringLiteral("content"), QStringLiteral("contentHistory"), QStringLiteral("data"),
+          QStringLiteral("attachments")}},
+        {QStringLiteral("conversation"), {QStringLiteral("data")}},
+        {QStringLiteral("message"), {QStringLiteral("sources")}},
+        {QStringLiteral("thread"), {QStringLiteral("nodes"), QStringLiteral("metadata"), QStringLiteral("data")}},
+        {QStringLiteral("workspace"), {QStringLiteral("data")}},
+        {QStringLiteral("stored_calendar_event"), {QStringLiteral("data")}},
+    };
+    return columns;
+}
+
+bool isJSONDetailColumn(const QString& column)
+{
+    static const std::set<QString> columns{
+        QStringLiteral("rawOutput"), QStringLiteral("editedOutput"), QStringLiteral("output"),
+        QStringLiteral("meeting"),   QStringLiteral("file"),         QStringLiteral("data"),
+        QStringLiteral("contentHistory"), QStringLiteral("attachments"), QStringLiteral("sources"),
+        QStringLiteral("nodes"),     QStringLiteral("metadata"),
+    };
+    return columns.count(column) > 0;
+}
+
+// Keys sort with a fixed locale-aware collation: alphabetical, letter case last. A fixed locale
+// keeps the fingerprint the same for every user.
+bool keyLess(const QString& a, const QString& b)
+{
+    thread_local const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::English, QLocale::UnitedStates)};
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    const int order = collator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+QString jsonStringLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QStringLiteral("\\\""); break;
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'/': out += QStringLiteral("\\/"); break;
+        case u'\b': out += QStringLiteral("\\b"); break;
+        case u'\f': out += QStringLiteral("\\f"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+// A non-integral double in its shortest round-trip digits: plain decimal from 0.0001 up, exponent
+// form with a sign and two or more digits below.
+QString describeDouble(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string scientific(buffer, end);
+    const auto e = scientific.find('e');
+    const bool negative = scientific[0] == '-';
+    std::string digits = scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(scientific.substr(e + 1));
+    std::string out = negative ? "-" : "";
+    if (std::fabs(value) < 0.0001) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    } else if (exponent < 0) {
+        out += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    } else {
+        // Only reached for non-integral values, so the point falls inside the digits.
+        out += digits.substr(0, std::size_t(exponent) + 1) + "." + digits.substr(std::size_t(exponent) + 1);
+    }
+    return QString::fromStdString(out);
+}
+
+QString canonicalNumber(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value))
+        return value == 0 ? QStringLiteral("0") : QString::fromStdString(fmt::format("{:.0f}", value));
+    return describeDouble(value);
+}
+
+QString canonicalObject(const std::vector<std::pair<QString, QString>>& entries)
+{
+    QString out = QStringLiteral("{");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        out += jsonStringLiteral(entries[i].first) + u':' + entries[i].second;
+    }
+    return out + u'}';
+}
+
+void sortEntries(std::vector<std::pair<QString, QString>>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+}
+
+// A detail column's value as it enters the canonical text: JSON columns parsed when they parse.
+json::Json detailValue(const QString& column, const json::Json& value)
+{
+    if (!value.is_string() || !isJSONDetailColumn(column))
+        return value;
+    json::Json parsed = json::Json::parse(value.get_ref<const std::string&>(), nullptr, false);
+    return parsed.is_discarded() ? value : parsed;
+}
+
+} // namespace
+
+QString canonicalJSON(const json::Json& value)
+{
+    switch (value.type()) {
+    case json::Json::value_t::null:
+        return QStringLiteral("null");
+    case json::Json::value_t::string:
+        return jsonStringLiteral(QString::fromStdString(value.get_ref<const std::string&>()));
+    case json::Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::Json::value_t::number_integer:
+        return QString::number(value.get<std::int64_t>());
+    case json::Json::value_t::number_unsigned:
+        return QString::number(value.get<std::uint64_t>());
+    case json::Json::value_t::number_float:
+        return canonicalNumber(value.get<double>());
+    case json::Json::value_t::array: {
+        QString out = QStringLiteral("[");
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            out += canonicalJSON(value[i]);
+        }
+        return out + u']';
+    }
+    case json::Json::value_t::object: {
+        std::vector<std::pair<QString, QString>> entries;
+        for (const auto& [key, member] : value.items())
+            entries.emplace_back(QString::fromStdString(key), canonicalJSON(member));
+        sortEntries(entries);
+        return canonicalObject(entries);
+    }
+    default:
+        return jsonStringLiteral(QString::fromStdString(value.dump()));
+    }
+}
+
+QString versionHash(const QString& text)
+{
+    std::uint32_t hash = 0;
+    for (const QChar unit : text)
+        hash = hash * 31u + unit.unicode();
+    // Two's complement throughout: negating the one value -2^31 leaves it negative.
+    if (hash & 0x80000000u)
+        hash = 0u - hash;
+    const bool negative = hash & 0x80000000u;
+    return negative ? QStringLiteral("-") + QString::number(qint64(0x80000000u), 36)
+                    : QString::number(qint64(hash), 36);
+}
+
+std::optional<QString> localDetailVersion(const QString& table, const json::Json& row)
+{
+    const auto found = detailColumnsByTable().find(table);
+    if (found == detailColumnsByTable().end())
+        return std::nullopt;
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& column : found->second) {
+        const auto member = row.find(column.toStdString());
+        const bool absent = member == row.end();
+        entries.emplace_back(column, absent ? QStringLiteral("undefined") : canonicalJSON(detailValue(column, *member)));
+    }
+    sortEntries(entries);
+    return versionHash(canonicalObject(entries));
+}
+
+bool detailIsStale(const QString& table, const std::optional<QString>& detailVersion, const json::Json& row)
+{
+    if (!detailVersion || detailVersion->isEmpty())
+        return false;
+    const auto found = detailColumnsByTable().find(table);
+    if (found == detailColumnsByTable().end())
+        return false;
+    const bool hasDetail = std::any_of(found->second.begin(), found->second.end(), [&](const QString& column) {
+        const auto member = row.find(column.toStdString());
+        return member != row.end() && !member->is_null();
+    });
+    if (!hasDetail)
+        return true;
+    return localDetailVersion(table, row) != *detailVersion;
+}
+
+} // namespace keldra

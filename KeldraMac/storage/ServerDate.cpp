@@ -1,0 +1,163 @@
+#include "ServerDate.h"
+
+#include <QStringView>
+
+#include <array>
+#include <chrono>
+
+namespace keldra {
+
+using namespace std::chrono;
+
+namespace {
+
+// One fixed server form: the separator between date and time, whether a three-digit fraction
+// follows the seconds, and whether a zone designator ends the text (none means UTC).
+struct ServerDateForm {
+    char16_t separator;
+    bool fraction;
+    bool zone;
+};
+
+// The order matters: the first form that reads the whole text wins.
+constexpr std::array<ServerDateForm, 6> serverDateForms{{
+    {u' ', true, false},
+    {u' ', false, false},
+    {u' ', true, true},
+    {u' ', false, true},
+    {u'T', true, true},
+    {u'T', false, true},
+}};
+
+class Reader {
+public:
+    explicit Reader(QStringView text) : text_(text) {}
+
+    std::optional<int> digits(int count)
+    {
+        if (pos_ + count > text_.size())
+            return std::nullopt;
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = text_[pos_ + i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c - u'0');
+        }
+        pos_ += count;
+        return value;
+    }
+
+    bool take(char16_t c)
+    {
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    bool atEnd() const { return pos_ == text_.size(); }
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+};
+
+// "Z", or an offset "+HH:MM" / "-HH:MM" (the colon may be left out).
+std::optional<minutes> readZone(Reader& in)
+{
+    if (in.take(u'Z'))
+        return minutes{0};
+    int sign = 0;
+    if (in.take(u'+'))
+        sign = 1;
+    else if (in.take(u'-'))
+        sign = -1;
+    else
+        return std::nullopt;
+    const auto hh = in.digits(2);
+    in.take(u':');
+    const auto mm = in.digits(2);
+    if (!hh || !mm || *hh > 23 || *mm > 59)
+        return std::nullopt;
+    return minutes{sign * (*hh * 60 + *mm)};
+}
+
+std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
+{
+    Reader in(text);
+    const auto y = in.digits(4);
+    if (!y || !in.take(u'-'))
+        return std::nullopt;
+    const auto mo = in.digits(2);
+    if (!mo || !in.take(u'-'))
+        return std::nullopt;
+    const auto d = in.digits(2);
+    if (!d || !in.take(form.separator))
+        return std::nullopt;
+    const auto h = in.digits(2);
+    if (!h || !in.take(u':'))
+        return std::nullopt;
+    const auto mi = in.digits(2);
+    if (!mi || !in.take(u':'))
+        return std::nullopt;
+    const auto s = in.digits(2);
+    if (!s)
+        return std::nullopt;
+    int millis = 0;
+    if (form.fraction) {
+        const auto f = in.take(u'.') ? in.digits(3) : std::nullopt;
+        if (!f)
+            return std::nullopt;
+        millis = *f;
+    }
+    minutes zone{0};
+    if (form.zone) {
+        const auto z = readZone(in);
+        if (!z)
+            return std::nullopt;
+        zone = *z;
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+
+    const year_month_day date{year{*y}, month{unsigned(*mo)}, day{unsigned(*d)}};
+    if (!date.ok() || *h > 23 || *mi > 59 || *s > 59)
+        return std::nullopt;
+    const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + milliseconds{millis};
+    return time_point_cast<microseconds>(local - zone);
+}
+
+} // namespace
+
+QString normalizeFractionalSeconds(const QString& text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return text;
+    qsizetype end = dot + 1;
+    while (end < text.size() && text[end].isNumber())
+        ++end;
+    const qsizetype runLength = end - dot - 1;
+    if (runLength == 0)
+        return text;
+    QString result = text.left(dot + 1);
+    result += QStringView(text).mid(dot + 1, std::min<qsizetype>(runLength, 3));
+    for (qsizetype i = runLength; i < 3; ++i)
+        result += u'0';
+    result += QStringView(text).mid(end);
+    return result;
+}
+
+std::optional<Timestamp> parseServerDate(const QString& text)
+{
+    const QString normalized = normalizeFractionalSeconds(text);
+    for (const auto& form : serverDateForms) {
+        if (auto instant = readForm(normalized, form))
+            return instant;
+    }
+    return timestamp::parseInternetDateTime(text, false);
+}
+
+} // namespace keldra

@@ -1,0 +1,188 @@
+#include "storage/DatabaseError.h"
+#include "storage/DatabasePool.h"
+#include "storage/ValueObservation.h"
+#include "support/RunTask.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace keldra {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names itemNames(SQLite::Database& db)
+{
+    Names names;
+    SQLite::Statement query(db, "SELECT name FROM item ORDER BY id");
+    while (query.executeStep())
+        names.push_back(query.getColumn(0).getString());
+    return names;
+}
+
+class ValueObservationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pool_ = DatabasePool::open(dir_.filePath(QStringLiteral("observed.sqlite")), [](SQLite::Database& db) {
+            db.exec("CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+            db.exec("CREATE TABLE other (id INTEGER PRIMARY KEY)");
+        });
+    }
+
+    void insert(const std::string& name)
+    {
+        pool_->write([&](SQLite::Database& db) {
+            SQLite::Statement statement(db, "INSERT INTO item (name) VALUES (?)");
+            statement.bind(1, name);
+            statement.exec();
+        });
+    }
+
+    template <class T>
+    T next(ValueObservation<T>& observation)
+    {
+        auto value = test::runTask(observation.next());
+        if (!value)
+            throw std::runtime_error("observation ended");
+        return *value;
+    }
+
+    // Lets queued commit notices arrive; a notice starts a fetch at once.
+    template <class T>
+    bool refreshesAfterPendingNotices(const ValueObservation<T>& observation)
+    {
+        QCoreApplication::processEvents();
+        return observation.isRefreshing();
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<DatabasePool> pool_;
+};
+
+TEST_F(ValueObservationTest, DeliversTheStartValueThenOneAfterACommitThatChangesWhatItReads)
+{
+    insert("a");
+    ValueObservation<Names> observation(pool_, itemNames);
+    EXPECT_EQ(next(observation), Names{"a"});
+    ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
+
+    pool_->write([](SQLite::Database& db) { db.exec("INSERT INTO other DEFAULT VALUES"); });
+    EXPECT_FALSE(refreshesAfterPendingNotices(observation)) << "a table the fetch does not read";
+
+    insert("b");
+    EXPECT_EQ(next(observation), (Names{"a", "b"}));
+}
+
+TEST_F(ValueObservationTest, ARolledBackTransactionNotifiesNobody)
+{
+    ValueObservation<Names> observation(pool_, itemNames);
+    EXPECT_EQ(next(observation), Names{});
+    ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
+
+    EXPECT_THROW(pool_->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO item (name) VALUES ('ghost')");
+        db.exec("INSERT INTO no_such_table VALUES (1)");
+    }),
+                 DatabaseError);
+    EXPECT_FALSE(refreshesAfterPendingNotices(observation));
+
+    insert("real");
+    EXPECT_TRUE(refreshesAfterPendingNotices(observation));
+    EXPECT_EQ(next(observation), Names{"real"});
+}
+
+TEST_F(ValueObservationTest, AWholeTableDeleteIsSeenAndDeletesEveryRow)
+{
+    insert("a");
+    insert("b");
+    ValueObservation<Names> observation(pool_, itemNames);
+    EXPECT_EQ(next(observation), (Names{"a", "b"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
+
+    pool_->write([](SQLite::Database& db) { db.exec("DELETE FROM item"); });
+    EXPECT_TRUE(refreshesAfterPendingNotices(observation));
+    EXPECT_EQ(next(observation), Names{});
+}
+
+TEST_F(ValueObservationTest, ResultsArriveInOrderOnTheMainThreadWhileFetchesRunOnReaders)
+{
+    std::atomic<bool> fetchedOnMainThread = false;
+    QThread* const mainThread = QThread::currentThread();
+    ValueObservation<int> observation(pool_, [&](SQLite::Database& db) {
+        if (QThread::currentThread() == mainThread)
+            fetchedOnMainThread = true;
+        return db.execAndGet("SELECT COUNT(*) FROM item").getInt();
+    });
+
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 0; i < 40; ++i)
+        writes.push_back(pool_->writeAsync([](SQLite::Database& db) { db.exec("INSERT INTO item (name) VALUES ('x')"); }));
+
+    std::vector<int> counts;
+    while (counts.empty() || counts.back() < 40) {
+        counts.push_back(next(observation));
+        EXPECT_EQ(QThread::currentThread(), mainThread);
+    }
+    for (auto& write : writes)
+        test::runTask(std::move(write));
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(counts.front(), 0) << "the start value comes first, before any write committed";
+    EXPECT_FALSE(fetchedOnMainThread);
+}
+
+TEST_F(ValueObservationTest, EqualResultsAreDroppedOnlyWhereAsked)
+{
+    insert("a");
+    const auto count = [](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM item").getInt(); };
+    ValueObservation<int> dropping(pool_, count, ObservationOptions{.removeDuplicates = true});
+    ValueObservation<int> keeping(pool_, count);
+    EXPECT_EQ(next(dropping), 1);
+    EXPECT_EQ(next(keeping), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !dropping.isRefreshing() && !keeping.isRefreshing(); }));
+
+    pool_->write([](SQLite::Database& db) { db.exec("UPDATE item SET name = 'renamed'"); });
+    ASSERT_TRUE(refreshesAfterPendingNotices(dropping));
+    ASSERT_TRUE(test::waitUntil([&] { return !dropping.isRefreshing() && !keeping.isRefreshing(); }));
+    insert("b");
+
+    EXPECT_EQ(next(dropping), 2);
+    EXPECT_EQ(next(keeping), 1);
+    EXPECT_EQ(next(keeping), 2);
+}
+
+TEST_F(ValueObservationTest, EndsOnCancelOnAFailingFetchAndWhenThePoolCloses)
+{
+    ValueObservation<Names> cancelled(pool_, itemNames);
+    EXPECT_EQ(next(cancelled), Names{});
+    auto waiting = cancelled.next();
+    cancelled.cancel();
+    EXPECT_EQ(test::runTask(std::move(waiting)), nullptr);
+
+    ValueObservation<int> failing(pool_, [](SQLite::Database& db) {
+        return db.execAndGet("SELECT COUNT(*) FROM no_such_table").getInt();
+    });
+    EXPECT_THROW(test::runTask(failing.next()), DatabaseError);
+
+    ValueObservation<Names> open(pool_, itemNames);
+    EXPECT_EQ(next(open), Names{});
+    pool_->close();
+    try {
+        test::runTask(open.next());
+        FAIL() << "closing the pool ends the observation";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), DatabaseError::Kind::closed);
+    }
+}
+
+} // namespace
+} // namespace keldra
