@@ -1,5 +1,7 @@
 #include "Timestamp.h"
 
+#include "DigitReader.h"
+
 #include <QTimeZone>
 
 #include <cmath>
@@ -12,43 +14,7 @@ namespace {
 
 constexpr sys_days referenceDate = sys_days{year{2001} / January / 1};
 
-class Cursor {
-public:
-    explicit Cursor(QStringView text) : text_(text) {}
-
-    std::optional<int> digits(int count)
-    {
-        if (pos_ + count > text_.size())
-            return std::nullopt;
-        int value = 0;
-        for (int i = 0; i < count; ++i) {
-            const QChar c = text_[pos_ + i];
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            value = value * 10 + (c.unicode() - u'0');
-        }
-        pos_ += count;
-        return value;
-    }
-
-    bool take(char16_t c)
-    {
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    bool peekDigit() const { return pos_ < text_.size() && text_[pos_] >= u'0' && text_[pos_] <= u'9'; }
-    bool atEnd() const { return pos_ == text_.size(); }
-
-private:
-    QStringView text_;
-    qsizetype pos_ = 0;
-};
-
-std::optional<microseconds> fraction(Cursor& in)
+std::optional<microseconds> fraction(DigitReader& in)
 {
     if (!in.peekDigit())
         return std::nullopt;
@@ -65,7 +31,7 @@ std::optional<microseconds> fraction(Cursor& in)
     return microseconds{micros};
 }
 
-std::optional<minutes> offset(Cursor& in)
+std::optional<minutes> offset(DigitReader& in)
 {
     if (in.take(u'Z'))
         return minutes{0};
@@ -89,7 +55,7 @@ std::optional<minutes> offset(Cursor& in)
 
 std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFractionalSeconds)
 {
-    Cursor in(text);
+    DigitReader in(text);
     const auto y = in.digits(4);
     if (!y || !in.take(u'-'))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "ServerDate.h"
 
+#include "core/DigitReader.h"
+
 #include <QStringView>
 
 #include <array>
@@ -29,43 +31,8 @@ constexpr std::array<ServerDateForm, 6> serverDateForms{{
     {u'T', false, true},
 }};
 
-class Reader {
-public:
-    explicit Reader(QStringView text) : text_(text) {}
-
-    std::optional<int> digits(int count)
-    {
-        if (pos_ + count > text_.size())
-            return std::nullopt;
-        int value = 0;
-        for (int i = 0; i < count; ++i) {
-            const char16_t c = text_[pos_ + i].unicode();
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            value = value * 10 + (c - u'0');
-        }
-        pos_ += count;
-        return value;
-    }
-
-    bool take(char16_t c)
-    {
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    bool atEnd() const { return pos_ == text_.size(); }
-
-private:
-    QStringView text_;
-    qsizetype pos_ = 0;
-};
-
 // "Z", or an offset "+HH:MM" / "-HH:MM" (the colon may be left out).
-std::optional<minutes> readZone(Reader& in)
+std::optional<minutes> readZone(DigitReader& in)
 {
     if (in.take(u'Z'))
         return minutes{0};
@@ -86,7 +53,7 @@ std::optional<minutes> readZone(Reader& in)
 
 std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
 {
-    Reader in(text);
+    DigitReader in(text);
     const auto y = in.digits(4);
     if (!y || !in.take(u'-'))
         return std::nullopt;
