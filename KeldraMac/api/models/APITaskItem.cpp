@@ -11,7 +11,7 @@ constexpr char owner[] = "APITaskItem";
 
 void from_json(const json::Json& j, APITaskItem& task)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     task.id = SafeDecode::required<QString>(j, "id", owner);
     task.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
     task.priority = SafeDecode::optional<QString>(j, "priority", owner);

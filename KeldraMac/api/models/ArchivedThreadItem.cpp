@@ -11,7 +11,7 @@ constexpr char owner[] = "ArchivedThreadItem";
 
 void from_json(const json::Json& j, ArchivedThreadItem& item)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     item.id = SafeDecode::required<QString>(j, "id", owner);
     item.subject = SafeDecode::optional<QString>(j, "subject", owner).value_or(QString());
     item.summary = SafeDecode::optional<QString>(j, "summary", owner).value_or(QString());

@@ -31,7 +31,7 @@ std::optional<AssetDataPayload> sideData(const json::Json& j)
 
 void from_json(const json::Json& j, AssetDetailResponse& asset)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     asset.id = SafeDecode::required<QString>(j, "id", owner);
     asset.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
     asset.assetType = SafeDecode::optional<QString>(j, "assetType", owner).value_or(QStringLiteral("unknown"));

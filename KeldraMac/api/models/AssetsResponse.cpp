@@ -11,7 +11,7 @@ constexpr char owner[] = "AssetsResponse";
 
 void from_json(const json::Json& j, AssetsResponse& response)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     response.items = SafeDecode::lossyArray<AssetListItem>(j, "items", owner);
     response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", owner);
     response.totalCount = SafeDecode::optional<qint64>(j, "totalCount", owner).value_or(0);

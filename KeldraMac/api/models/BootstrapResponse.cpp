@@ -24,7 +24,7 @@ void from_json(const json::Json&, BootstrapResponse::AppConfig&)
 
 void from_json(const json::Json& j, BootstrapResponse& response)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     response.profile = SafeDecode::required<BootstrapResponse::Profile>(j, "profile", owner);
     response.recents = SafeDecode::lossyArray<RecentItem>(j, "recents", owner);
     response.threadCount = SafeDecode::optional<qint64>(j, "threadCount", owner);

@@ -11,7 +11,7 @@ constexpr char owner[] = "MemoryDetailResponse";
 
 void from_json(const json::Json& j, MemoryDetailResponse& memory)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     memory.id = SafeDecode::required<QString>(j, "id", owner);
     memory.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
     memory.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());

@@ -11,7 +11,7 @@ constexpr char owner[] = "PersonRef";
 
 void from_json(const json::Json& j, PersonRef& person)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     person.name = SafeDecode::optional<QString>(j, "name", owner).value_or(QString());
     person.email = SafeDecode::optional<QString>(j, "email", owner).value_or(QString());
 }

@@ -11,7 +11,7 @@ constexpr char owner[] = "ThreadsResponse";
 
 void from_json(const json::Json& j, ThreadsResponse& response)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     response.items = SafeDecode::lossyArray<APIThreadItem>(j, "items", owner);
     response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", owner);
 }

@@ -1,7 +1,6 @@
 #include "WireRecord.h"
 
 #include "core/Clock.h"
-#include "core/JsonCoder.h"
 
 namespace keldra::wire_record {
 
@@ -22,12 +21,6 @@ DecodingClockOverride::DecodingClockOverride(const Clock& clock) : previous_(dec
 DecodingClockOverride::~DecodingClockOverride()
 {
     decodingClock = previous_;
-}
-
-void requireObject(const json::Json& j)
-{
-    if (!j.is_object())
-        throw DecodingError::typeMismatch({}, QStringLiteral("Dictionary"));
 }
 
 } // namespace keldra::wire_record

@@ -2,7 +2,6 @@
 
 // Shared pieces of the wire records' own decoders.
 
-#include "core/JsonFwd.h"
 #include "core/Timestamp.h"
 
 namespace keldra {
@@ -25,10 +24,6 @@ public:
 private:
     const Clock* previous_;
 };
-
-// A lenient record fails on a value that is not a JSON object before any rule reads, and reports,
-// one of its members.
-void requireObject(const json::Json& j);
 
 } // namespace wire_record
 } // namespace keldra

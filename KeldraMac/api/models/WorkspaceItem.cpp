@@ -11,7 +11,7 @@ constexpr char owner[] = "WorkspaceItem";
 
 void from_json(const json::Json& j, WorkspaceItem& workspace)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     workspace.id = SafeDecode::required<QString>(j, "id", owner);
     workspace.name = SafeDecode::optional<QString>(j, "name", owner).value_or(QString());
     workspace.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);

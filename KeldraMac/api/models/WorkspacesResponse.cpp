@@ -7,7 +7,7 @@ namespace keldra {
 
 void from_json(const json::Json& j, WorkspacesResponse& response)
 {
-    wire_record::requireObject(j);
+    SafeDecode::requireObject(j);
     response.items = SafeDecode::lossyArray<WorkspaceItem>(j, "items", "WorkspacesResponse");
 }
 
