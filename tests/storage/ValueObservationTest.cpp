@@ -124,19 +124,21 @@ TEST_F(ValueObservationTest, ResultsArriveInOrderOnTheMainThreadWhileFetchesRunO
         return db.execAndGet("SELECT COUNT(*) FROM item").getInt();
     });
 
+    // The start value comes first; writes begin only after it, since async writes start at once.
+    std::vector<int> counts{next(observation)};
+    EXPECT_EQ(counts.front(), 0);
+
     std::vector<QCoro::Task<void>> writes;
     for (int i = 0; i < 40; ++i)
         writes.push_back(pool_->writeAsync([](SQLite::Database& db) { db.exec("INSERT INTO item (name) VALUES ('x')"); }));
 
-    std::vector<int> counts;
-    while (counts.empty() || counts.back() < 40) {
+    while (counts.back() < 40) {
         counts.push_back(next(observation));
         EXPECT_EQ(QThread::currentThread(), mainThread);
     }
     for (auto& write : writes)
         test::runTask(std::move(write));
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
-    EXPECT_EQ(counts.front(), 0) << "the start value comes first, before any write committed";
     EXPECT_FALSE(fetchedOnMainThread);
 }
 
