@@ -36,6 +36,27 @@ public:
         return false;
     }
 
+    // "Z", or "+HH:MM" / "-HH:MM" as minutes east of UTC; the colon may be optional.
+    std::optional<int> zoneOffsetMinutes(bool colonRequired)
+    {
+        if (take(u'Z'))
+            return 0;
+        int sign = 0;
+        if (take(u'+'))
+            sign = 1;
+        else if (take(u'-'))
+            sign = -1;
+        else
+            return std::nullopt;
+        const auto hh = digits(2);
+        if (!hh || (!take(u':') && colonRequired))
+            return std::nullopt;
+        const auto mm = digits(2);
+        if (!mm || *hh > 23 || *mm > 59)
+            return std::nullopt;
+        return sign * (*hh * 60 + *mm);
+    }
+
     bool peekDigit() const { return pos_ < text_.size() && text_[pos_] >= u'0' && text_[pos_] <= u'9'; }
     bool atEnd() const { return pos_ == text_.size(); }
 

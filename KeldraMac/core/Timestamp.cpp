@@ -31,26 +31,6 @@ std::optional<microseconds> fraction(DigitReader& in)
     return microseconds{micros};
 }
 
-std::optional<minutes> offset(DigitReader& in)
-{
-    if (in.take(u'Z'))
-        return minutes{0};
-    int sign = 0;
-    if (in.take(u'+'))
-        sign = 1;
-    else if (in.take(u'-'))
-        sign = -1;
-    else
-        return std::nullopt;
-    const auto hh = in.digits(2);
-    if (!hh || !in.take(u':'))
-        return std::nullopt;
-    const auto mm = in.digits(2);
-    if (!mm || *hh > 23 || *mm > 59)
-        return std::nullopt;
-    return minutes{sign * (*hh * 60 + *mm)};
-}
-
 } // namespace
 
 std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFractionalSeconds)
@@ -83,7 +63,7 @@ std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFracti
             return std::nullopt;
         frac = *f;
     }
-    const auto off = offset(in);
+    const auto off = in.zoneOffsetMinutes(true);
     if (!off || !in.atEnd())
         return std::nullopt;
 
@@ -91,7 +71,7 @@ std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFracti
     if (!date.ok() || *h > 23 || *mi > 59 || *s > 60)
         return std::nullopt;
     const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + frac;
-    return time_point_cast<microseconds>(local - *off);
+    return time_point_cast<microseconds>(local - minutes{*off});
 }
 
 QString formatInternetDateTime(Timestamp instant)

@@ -31,26 +31,6 @@ constexpr std::array<ServerDateForm, 6> serverDateForms{{
     {u'T', false, true},
 }};
 
-// "Z", or an offset "+HH:MM" / "-HH:MM" (the colon may be left out).
-std::optional<minutes> readZone(DigitReader& in)
-{
-    if (in.take(u'Z'))
-        return minutes{0};
-    int sign = 0;
-    if (in.take(u'+'))
-        sign = 1;
-    else if (in.take(u'-'))
-        sign = -1;
-    else
-        return std::nullopt;
-    const auto hh = in.digits(2);
-    in.take(u':');
-    const auto mm = in.digits(2);
-    if (!hh || !mm || *hh > 23 || *mm > 59)
-        return std::nullopt;
-    return minutes{sign * (*hh * 60 + *mm)};
-}
-
 std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
 {
     DigitReader in(text);
@@ -81,10 +61,10 @@ std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
     }
     minutes zone{0};
     if (form.zone) {
-        const auto z = readZone(in);
+        const auto z = in.zoneOffsetMinutes(false);
         if (!z)
             return std::nullopt;
-        zone = *z;
+        zone = minutes{*z};
     }
     if (!in.atEnd())
         return std::nullopt;
