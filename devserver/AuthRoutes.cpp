@@ -4,6 +4,7 @@
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -112,10 +113,45 @@ private:
     Clock clock_;
     std::string signingKey_;
     std::mutex mutex_;
-    // Both keyed by the SHA-256 of the secret.
+    // Keyed by the SHA-256 of the code. Refresh tokens live in the store, so that revoking a
+    // user's sessions or deleting the user ends them too.
     std::map<std::string, Grant> codes_;
-    std::map<std::string, std::string> refreshTokens_;
 };
+
+constexpr const char* refreshTokensTable = R"sql(
+CREATE TABLE IF NOT EXISTS oauth_refresh_tokens (
+    token_sha256 TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE
+))sql";
+
+void ensureRefreshTokens(SQLite::Database& db)
+{
+    db.exec(refreshTokensTable);
+}
+
+void keepRefreshToken(Store& store, const std::string& token, const std::string& userId)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureRefreshTokens(db);
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO oauth_refresh_tokens (token_sha256, user_id) VALUES (?, ?)");
+        insert.bind(1, crypto::sha256Hex(token));
+        insert.bind(2, userId);
+        insert.exec();
+    });
+}
+
+// Refresh tokens rotate: a token is spent by its first use.
+std::optional<std::string> spendRefreshToken(Store& store, const std::string& token)
+{
+    return store.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
+        ensureRefreshTokens(db);
+        SQLite::Statement query(db, "DELETE FROM oauth_refresh_tokens WHERE token_sha256 = ? RETURNING user_id");
+        query.bind(1, crypto::sha256Hex(token));
+        if (!query.executeStep())
+            return std::nullopt;
+        return query.getColumn(0).getString();
+    });
+}
 
 Reply AuthServer::authorize(const httplib::Request& request)
 {
@@ -182,15 +218,7 @@ Reply AuthServer::exchangeCode(const httplib::Params& form)
 
 Reply AuthServer::refresh(const httplib::Params& form)
 {
-    std::optional<std::string> userId;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto found = refreshTokens_.find(crypto::sha256Hex(param(form, "refresh_token")));
-            found != refreshTokens_.end()) {
-            userId = found->second;
-            refreshTokens_.erase(found);
-        }
-    }
+    const std::optional<std::string> userId = spendRefreshToken(store_, param(form, "refresh_token"));
     if (!userId)
         return oauthError(400, "invalid_grant", "The refresh token is invalid.");
     return issueTokens(*userId);
@@ -204,10 +232,7 @@ Reply AuthServer::issueTokens(const std::string& userId)
     const std::string id = idToken(*user);
     const std::string refreshToken = randomToken();
     store_.addToken(id, userId);
-    {
-        std::lock_guard lock(mutex_);
-        refreshTokens_[crypto::sha256Hex(refreshToken)] = userId;
-    }
+    keepRefreshToken(store_, refreshToken, userId);
     return jsonReply(200,
         ordered_json{{"access_token", randomToken()}, {"token_type", "Bearer"}, {"expires_in", tokenLifetime.count()},
             {"refresh_token", refreshToken}, {"id_token", id}, {"scope", "openid profile email offline_access"}});
@@ -243,6 +268,19 @@ Reply AuthServer::signOut(const httplib::Request& request)
 }
 
 } // namespace
+
+void revokeUserSessions(Store& store, const std::string& userId)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureRefreshTokens(db);
+        for (const char* sql : {"DELETE FROM access_tokens WHERE user_id = ?",
+                 "DELETE FROM oauth_refresh_tokens WHERE user_id = ?"}) {
+            SQLite::Statement remove(db, sql);
+            remove.bind(1, userId);
+            remove.exec();
+        }
+    });
+}
 
 void addAuthRoutes(Router& router, Store& store, Clock clock)
 {

@@ -1,13 +1,20 @@
 #include "devserver/DevServer.h"
 
+#include "devserver/AccountRoutes.h"
+#include "devserver/AdapterRoutes.h"
 #include "devserver/AuthRoutes.h"
+#include "devserver/ChatRoutes.h"
 #include "devserver/Crypto.h"
+#include "devserver/DocumentRoutes.h"
 #include "devserver/FaultScript.h"
+#include "devserver/GenerationRoutes.h"
+#include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/Router.h"
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
+#include "devserver/ThreadRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -126,6 +133,13 @@ struct DevServer::Impl {
         addMobileRoutes(router, store);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
+        addAccountRoutes(router, store);
+        addThreadRoutes(router, store);
+        addMemoryRoutes(router, store, signer);
+        addChatRoutes(router, store);
+        addAdapterRoutes(router, store);
+        addGenerationRoutes(router, store);
+        addDocumentRoutes(router, store);
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);

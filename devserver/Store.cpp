@@ -53,7 +53,8 @@ CREATE TABLE storage_objects (
 
 constexpr const char* seedSQL = R"sql(
 INSERT INTO users (id, name, first_name, last_name, email, picture)
-VALUES ('demo-user', 'Demo User', 'Demo', 'User', 'demo@keldra.local', NULL);
+VALUES ('demo-user', 'Demo User', 'Demo', 'User', 'demo@keldra.local', NULL),
+       ('demo-user-2', 'Second Person', 'Second', 'Person', 'second@keldra.local', NULL);
 INSERT INTO threads (id, user_id, subject, created_at) VALUES
     ('thr-demo-1', 'demo-user', 'Quarterly planning', '2025-01-02T03:04:05.678Z'),
     ('thr-demo-2', 'demo-user', 'Hiring a designer', '2025-01-05T09:30:00.000Z'),
@@ -169,17 +170,6 @@ std::int64_t Store::threadCount(const std::string& userId) const
     query.bind(1, userId);
     query.executeStep();
     return query.getColumn(0).getInt64();
-}
-
-std::optional<Store::Thread> Store::thread(const std::string& userId, const std::string& threadId) const
-{
-    std::lock_guard lock(mutex_);
-    SQLite::Statement query(db_, "SELECT id, subject, created_at FROM threads WHERE user_id = ? AND id = ?");
-    query.bind(1, userId);
-    query.bind(2, threadId);
-    if (!query.executeStep())
-        return std::nullopt;
-    return Thread{query.getColumn(0).getString(), query.getColumn(1).getString(), query.getColumn(2).getString()};
 }
 
 void Store::putObject(const std::string& path, const std::string& contentType, const std::string& bytes)

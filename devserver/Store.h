@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace keldra::devserver {
@@ -34,12 +35,6 @@ public:
         std::optional<std::string> updatedAt; // internet date-time
     };
 
-    struct Thread {
-        std::string id;
-        std::string subject;
-        std::string createdAt; // internet date-time
-    };
-
     struct Object {
         std::string contentType;
         std::string bytes;
@@ -58,11 +53,18 @@ public:
     std::optional<User> user(const std::string& userId) const;
     std::vector<Recent> recents(const std::string& userId) const;
     std::int64_t threadCount(const std::string& userId) const;
-    // One of the user's Threads; none for another user's.
-    std::optional<Thread> thread(const std::string& userId, const std::string& threadId) const;
 
     void putObject(const std::string& path, const std::string& contentType, const std::string& bytes);
     std::optional<Object> object(const std::string& path) const;
+
+    // Runs `work` with the connection held exclusively: the route groups keep their own tables
+    // (created with "IF NOT EXISTS") and use this for every statement.
+    template <class Work>
+    decltype(auto) withDatabase(Work&& work) const
+    {
+        std::lock_guard lock(mutex_);
+        return std::forward<Work>(work)(db_);
+    }
 
 private:
     void migrate();

@@ -1,7 +1,9 @@
 #include "Account.h"
 
+#include "TokenStore.h"
 #include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
+#include "storage/DatabaseLocation.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -45,6 +47,47 @@ QString firstCharacter(const QString& word)
 }
 
 } // namespace
+
+QString normalizedServer(const QString& server)
+{
+    QString text = server.trimmed();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+QString serverFolderName(const QString& server)
+{
+    const QUrl url(server);
+    if (url.isValid() && !url.host().isEmpty()) {
+        const int port = url.port();
+        return port < 0 ? url.host() : url.host() + u'_' + QString::number(port);
+    }
+    QString name = server;
+    name.replace(u'/', u'_').replace(u':', u'_');
+    return name;
+}
+
+Account::Account(const QString& server, const QString& userId, const QString& keychainSuffix)
+    : key(normalizedServer(server) + u'|' + userId),
+      server(normalizedServer(server)),
+      userId(userId),
+      keychainService(QLatin1String(servicePrefix) + keychainSuffix),
+      databaseFolder(databaseFolderFor(server, userId))
+{
+}
+
+Account Account::legacy(const QString& server, const QString& userId)
+{
+    Account account(server, userId, QString());
+    account.keychainService = QLatin1String(TokenStore::defaultService);
+    return account;
+}
+
+QString Account::databaseFolderFor(const QString& server, const QString& userId)
+{
+    return DatabaseLocation::databaseFolder(serverFolderName(normalizedServer(server)), userId);
+}
 
 std::optional<QString> Account::serverLabel() const
 {

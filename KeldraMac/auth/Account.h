@@ -8,8 +8,26 @@
 
 namespace keldra {
 
+// The one rule for server base-URL texts that are stored, bound or compared: white space trimmed at
+// both ends, then every trailing "/" removed.
+QString normalizedServer(const QString& server);
+// A folder name for a server: host, or host "_" port when the URL names a port; a text without a
+// host has every "/" and ":" replaced by "_".
+QString serverFolderName(const QString& server);
+
 // A signed-in account as stored in the account list.
 struct Account {
+    static constexpr char servicePrefix[] = "ai.keldraapp.ios.account.";
+
+    Account() = default;
+    // An account added by sign-in: its token set lives in a keychain service of its own.
+    Account(const QString& server, const QString& userId, const QString& keychainSuffix);
+    // The single account of older builds, whose token set stays in the default service.
+    static Account legacy(const QString& server, const QString& userId);
+    // "<server folder>/<user id>" below the databases folder, each level a safe folder name: the
+    // user id is the ID token's subject and never chooses where a folder is made or removed.
+    static QString databaseFolderFor(const QString& server, const QString& userId);
+
     QString key;
     QString server;
     QString userId;

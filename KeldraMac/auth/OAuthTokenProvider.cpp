@@ -2,6 +2,7 @@
 
 #include "OAuthError.h"
 #include "OAuthService.h"
+#include "TokenRenewal.h"
 #include "TokenStore.h"
 #include "api/APIError.h"
 #include "platform/URLError.h"
@@ -95,14 +96,10 @@ QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need)
         co_return old.idToken;
 
     const quint64 generation = generation_;
-    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    RefreshCoalescer::Operation renew = [service = oauthService_, refreshToken = old.refreshToken] {
-        return service->refresh(refreshToken);
-    };
     std::optional<OAuthTokenResponse> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await coalescer_.run(old.refreshToken, std::move(renew));
+        reply = co_await TokenRenewal::run(coalescer_, oauthService_, tokenStore_, pinned.service, old, clock_);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -112,12 +109,18 @@ QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need)
     if (failure && !isRejectedRefresh(failure))
         throw APIError::networkError(failure);
     if (failure || !reply->idToken) {
+        // A set replaced meanwhile was renewed by another caller (the sign-in state): the refusal
+        // was of a spent token, and the renewed set is the answer.
+        std::optional<TokenStore::Tokens> replaced;
         try {
-            co_await tokenStore_->clearIfUnchanged(pinned.service, old.refreshToken);
+            if (!co_await tokenStore_->clearIfUnchanged(pinned.service, old.refreshToken))
+                replaced = co_await tokenStore_->load(pinned.service);
         } catch (const std::exception&) {
         }
+        if (replaced && tokenStore_->service() == pinned.service)
+            co_return replaced->idToken;
         // Only the session in use is ended: another account may have become current meanwhile.
-        if (tokenStore_->service() == pinned.service)
+        if (!replaced && tokenStore_->service() == pinned.service)
             co_await reportAuthFailure();
         throw APIError::unauthorized();
     }

@@ -42,7 +42,8 @@ bool DatabaseLocation::isSafeSegment(const QString& name)
 
 QString DatabaseLocation::folderName(const QString& name)
 {
-    if (isSafeSegment(name))
+    // A name holding "%" is encoded as well, so that no literal name can equal another's encoding.
+    if (isSafeSegment(name) && !name.contains(u'%'))
         return name;
     if (name.isEmpty())
         return QStringLiteral("%00");

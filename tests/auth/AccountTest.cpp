@@ -159,5 +159,49 @@ TEST(AccountTest, DecodingIsStrictAboutRequiredKeys)
     EXPECT_THROW((void)json::Json::array().get<Account>(), DecodingError);
 }
 
+TEST(AccountTest, ServerTextsAndFolderNames)
+{
+    const std::pair<QString, QString> normalized[] = {
+        {QStringLiteral("  https://keldra.example.org///\n"), QStringLiteral("https://keldra.example.org")},
+        {QStringLiteral("https://keldra.example.org/base/ "), QStringLiteral("https://keldra.example.org/base")},
+        {QStringLiteral("/"), QString()},
+    };
+    for (const auto& [server, expected] : normalized)
+        EXPECT_EQ(normalizedServer(server), expected) << server.toStdString();
+
+    const std::pair<QString, QString> folders[] = {
+        {QStringLiteral("https://keldra.example.org/base?x=1"), QStringLiteral("keldra.example.org")},
+        {QStringLiteral("http://127.0.0.1:3000"), QStringLiteral("127.0.0.1_3000")},
+        {QStringLiteral("not a url/with:colons"), QStringLiteral("not a url_with_colons")},
+    };
+    for (const auto& [server, expected] : folders)
+        EXPECT_EQ(serverFolderName(server), expected) << server.toStdString();
+}
+
+TEST(AccountTest, SignInAndLegacyAccountsFormTheirIdentities)
+{
+    const Account account(QStringLiteral("http://127.0.0.1:3000/ "), QStringLiteral("user-7"),
+                          QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(account.key, QStringLiteral("http://127.0.0.1:3000|user-7"));
+    EXPECT_EQ(account.server, QStringLiteral("http://127.0.0.1:3000"));
+    EXPECT_EQ(account.keychainService, QStringLiteral("ai.keldraapp.ios.account.0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(account.databaseFolder, QStringLiteral("127.0.0.1_3000/user-7"));
+    EXPECT_FALSE(account.needsSignIn);
+    EXPECT_FALSE(account.name || account.email || account.picture);
+
+    const Account legacy = Account::legacy(QStringLiteral("https://keldra.example.org/"), QStringLiteral("u"));
+    EXPECT_EQ(legacy.keychainService, QStringLiteral("ai.keldraapp.ios"));
+    EXPECT_EQ(legacy.key, QStringLiteral("https://keldra.example.org|u"));
+
+    // The subject comes from the server: it never names a folder outside its own level.
+    for (const QString& subject : {QStringLiteral(".."), QStringLiteral("a/../../b"), QStringLiteral("")}) {
+        const Account hostile(QStringLiteral("https://keldra.example.org"), subject, QStringLiteral("x"));
+        const QStringList levels = hostile.databaseFolder.split(u'/');
+        ASSERT_EQ(levels.size(), 2) << hostile.databaseFolder.toStdString();
+        EXPECT_NE(levels[1], QStringLiteral(".."));
+        EXPECT_FALSE(levels[1].isEmpty());
+    }
+}
+
 } // namespace
 } // namespace keldra

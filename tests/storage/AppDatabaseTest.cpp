@@ -149,6 +149,8 @@ TEST(DatabaseLocationTest, UserIdsBecomeFolderNamesOnlyWhenTheyAreOneSafeSegment
         {QStringLiteral("user.name"), QStringLiteral("user.name")},
         {QStringLiteral(".."), QStringLiteral("%2E%2E")},
         {QStringLiteral("."), QStringLiteral("%2E")},
+        {QStringLiteral("%2E"), QStringLiteral("%252E")},
+        {QStringLiteral("%00"), QStringLiteral("%2500")},
         {QString(), QStringLiteral("%00")},
         {QStringLiteral("../../etc"), QStringLiteral("%2E%2E%2F%2E%2E%2Fetc")},
         {QStringLiteral("a\\b"), QStringLiteral("a%5Cb")},

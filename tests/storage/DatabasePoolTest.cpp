@@ -111,6 +111,32 @@ TEST_F(DatabasePoolTest, AFailingWriteRollsBackAndPassesItsErrorOn)
     }
 }
 
+// The page cap stands in for a full disk: SQLite answers both with the same result code.
+TEST_F(DatabasePoolTest, AFullDiskFailsTheWriteWholeAndKeepsWhatWasStored)
+{
+    pool_->write([](SQLite::Database& db) {
+        db.exec("UPDATE counter SET value = 4");
+        db.exec("CREATE TABLE filler (bytes BLOB)");
+    });
+    pool_->write([](SQLite::Database& db) {
+        const int pages = db.execAndGet("PRAGMA page_count").getInt();
+        db.exec("PRAGMA max_page_count = " + std::to_string(pages + 2));
+    });
+    try {
+        pool_->write([](SQLite::Database& db) {
+            db.exec("UPDATE counter SET value = 9");
+            db.exec("INSERT INTO filler VALUES (zeroblob(1000000))");
+        });
+        FAIL() << "the write should not fit";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), DatabaseError::Kind::diskFull);
+        EXPECT_FALSE(error.userMessage().isEmpty());
+    }
+    EXPECT_EQ(pool_->read(counterValue), 4);
+    pool_->write([](SQLite::Database& db) { db.exec("UPDATE counter SET value = 5"); });
+    EXPECT_EQ(pool_->read(counterValue), 5);
+}
+
 TEST_F(DatabasePoolTest, CloseWaitsForStartedWorkThenRefusesMore)
 {
     auto pending = pool_->writeAsync([](SQLite::Database& db) { db.exec("UPDATE counter SET value = 3"); });

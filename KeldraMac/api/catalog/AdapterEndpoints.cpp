@@ -1,0 +1,97 @@
+#include "api/APIClient.h"
+
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+namespace {
+
+// The inner "fields" object of an adapter change: only the member being changed, and none when
+// its value is absent.
+struct AdapterFields {
+    std::optional<QString> deletedAt;
+    std::optional<QString> workspaceId;
+    std::optional<bool> isFavorite;
+};
+
+void to_json(json::Json& j, const AdapterFields& fields)
+{
+    j = json::Json::object();
+    json::put(j, "deletedAt", fields.deletedAt);
+    json::put(j, "workspaceId", fields.workspaceId);
+    json::put(j, "isFavorite", fields.isFavorite);
+}
+
+struct AdapterChange {
+    AdapterFields fields;
+};
+
+void to_json(json::Json& j, const AdapterChange& change)
+{
+    j = json::Json::object();
+    json::put(j, "fields", change.fields);
+}
+
+constexpr QLatin1String transcript("transcript");
+constexpr QLatin1String task("task");
+constexpr QLatin1String conversation("conversation");
+constexpr QLatin1String asset("asset");
+
+// A reply whose "success" is false is no failure: the caller decides. The body is built before
+// the await: g++ 12 destroys braced temporaries inside a co_await operand twice.
+QCoro::Task<bool> changeAdapterItem(const APIClient& client, QLatin1String kind, QString id, AdapterFields fields)
+{
+    QString path = QStringLiteral("/api/private/adapter/") + kind + QLatin1Char('/') + APIClient::pathSegment(id);
+    AdapterChange change{std::move(fields)};
+    const AdapterSuccessResponse reply = co_await client.patch<AdapterSuccessResponse>(std::move(path), std::move(change));
+    co_return reply.success;
+}
+
+} // namespace
+
+// The deletion time is read when the call is made, not when the request is sent.
+QCoro::Task<bool> APIClient::deleteAdapterTranscript(QString id, const Clock& clock) const
+{
+    return changeAdapterItem(*this, transcript, std::move(id),
+        AdapterFields{.deletedAt = timestamp::formatInternetDateTime(clock.now())});
+}
+
+QCoro::Task<bool> APIClient::moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const
+{
+    return changeAdapterItem(*this, transcript, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+}
+
+QCoro::Task<bool> APIClient::moveAdapterTask(QString id, std::optional<QString> workspaceId) const
+{
+    return changeAdapterItem(*this, task, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+}
+
+QCoro::Task<bool> APIClient::setAdapterTaskFavorite(QString id, bool isFavorite) const
+{
+    return changeAdapterItem(*this, task, std::move(id), AdapterFields{.isFavorite = isFavorite});
+}
+
+QCoro::Task<bool> APIClient::moveAdapterConversation(QString id, std::optional<QString> workspaceId) const
+{
+    return changeAdapterItem(*this, conversation, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+}
+
+QCoro::Task<bool> APIClient::setAdapterConversationFavorite(QString id, bool isFavorite) const
+{
+    return changeAdapterItem(*this, conversation, std::move(id), AdapterFields{.isFavorite = isFavorite});
+}
+
+QCoro::Task<bool> APIClient::moveAdapterAsset(QString id, std::optional<QString> workspaceId) const
+{
+    return changeAdapterItem(*this, asset, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+}
+
+QCoro::Task<PipelineJobsResponse> APIClient::pipelineJobs(std::optional<QString> status, qint64 limit) const
+{
+    QString path = QStringLiteral("/api/private/mobile/pipeline/jobs?limit=") + QString::number(limit);
+    if (status)
+        path += QStringLiteral("&status=") + queryValue(*status);
+    co_return co_await get<PipelineJobsResponse>(std::move(path));
+}
+
+} // namespace keldra

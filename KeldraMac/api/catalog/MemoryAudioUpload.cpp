@@ -1,0 +1,99 @@
+#include "api/APIClient.h"
+#include "api/models/MemoryAudioUploadResponse.h"
+#include "core/JsonCoder.h"
+#include "platform/URLError.h"
+#include "platform/URLSession.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::chrono::seconds storageUploadTimeout{300};
+
+// Uploads to storage addresses go through a session of their own, never the transport's: they carry
+// none of the API's headers and must not take its connections.
+URLSession& storageSession()
+{
+    static URLSession session;
+    return session;
+}
+
+// The file's size when the file system reports it.
+std::optional<qint64> fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return std::nullopt;
+    return info.size();
+}
+
+// Only http and https addresses are sent to: a file address would make the upload write a local file.
+QUrl storageAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        throw URLError(URLError::Code::badURL);
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+        throw URLError(URLError::Code::unsupportedURL);
+    if (url.host().isEmpty())
+        throw URLError(URLError::Code::badURL);
+    return url;
+}
+
+// A content type with control characters would split the request's head.
+QByteArray contentTypeHeader(const QString& contentType)
+{
+    for (const QChar c : contentType) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw URLError(URLError::Code::badServerResponse);
+    }
+    return contentType.toUtf8();
+}
+
+// PUTs the file's bytes, read from disk as they are sent. Only a 2xx answer means the bytes were
+// stored: a 3xx that was not followed, an error status or an answer that is not HTTP is a bad
+// server response.
+QCoro::Task<void> putFile(const QUrl& address, const QString& path, const QByteArray& contentType)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw URLError(URLError::Code::unknown);
+    QNetworkRequest request(address);
+    request.setRawHeader("Content-Type", contentType);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply* reply = storageSession().manager().put(request, file.get());
+    // The reply reads the file until it finishes; it owns it from here on.
+    file.release()->setParent(reply);
+    ByteStream stream(reply, storageUploadTimeout);
+    while (co_await stream.next()) {
+    }
+    const int status = stream.response().statusCode;
+    if (status < 200 || status > 299)
+        throw URLError(URLError::Code::badServerResponse);
+}
+
+} // namespace
+
+QCoro::Task<void> APIClient::uploadMemoryAudio(QString id, QUrl file, MemoryAudioKind kind) const
+{
+    const QString path = file.toLocalFile();
+    Endpoint endpoint;
+    endpoint.method = HTTPMethod::post;
+    endpoint.path = QStringLiteral("/api/private/mobile/memories/") + pathSegment(id) + QStringLiteral("/audio");
+    endpoint.body = AnyEncodable(MemoryAudioUploadRequest{file.fileName(), fileSize(path), kind});
+    endpoint.requiresAuth = true;
+    endpoint.retryPolicy = RetryPolicy::none();
+    URLRequest request = co_await transport().requestBuilder().build(endpoint);
+    const auto announced = co_await transport().send<MemoryAudioUploadResponse>(std::move(request), endpoint);
+
+    const QUrl address = storageAddress(announced.uploadUrl);
+    co_await putFile(address, path, contentTypeHeader(announced.contentType));
+}
+
+} // namespace keldra

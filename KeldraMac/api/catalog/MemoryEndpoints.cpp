@@ -1,0 +1,167 @@
+#include "api/APIClient.h"
+#include "api/models/AttendeesUpdateRequest.h"
+#include "api/models/NotesUpdateRequest.h"
+#include "api/models/TitleUpdateRequest.h"
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+namespace {
+
+struct FavoriteBody {
+    bool isFavorite = false;
+};
+
+struct CaptureBody {
+    QString captureType;
+    std::map<QString, CaptureInputValue> captureInputs;
+};
+
+struct TextNoteBody {
+    QString id;
+    std::optional<QString> title;
+};
+
+struct ImproveNotesBody {
+    QString text;
+};
+
+struct RetranscribeBody {
+    std::optional<QString> model;
+    bool overwriteEdits = false;
+};
+
+void to_json(json::Json& j, const FavoriteBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "isFavorite", body.isFavorite);
+}
+
+void to_json(json::Json& j, const CaptureBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "captureType", body.captureType);
+    json::put(j, "captureInputs", body.captureInputs);
+}
+
+void to_json(json::Json& j, const TextNoteBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "id", body.id);
+    json::put(j, "title", body.title);
+}
+
+void to_json(json::Json& j, const ImproveNotesBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "text", body.text);
+}
+
+void to_json(json::Json& j, const RetranscribeBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "model", body.model);
+    json::put(j, "overwriteEdits", body.overwriteEdits);
+}
+
+QString memoryPath(const QString& id, QLatin1String suffix = {})
+{
+    return QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(id) + suffix;
+}
+
+// A change the operation describes itself: the settings of the helper of its method, never resent.
+template <class Reply, class Body>
+QCoro::Task<Reply> sendChange(const APIClient& client, HTTPMethod method, QString path, Body body)
+{
+    Endpoint endpoint;
+    endpoint.method = method;
+    endpoint.path = std::move(path);
+    endpoint.body = AnyEncodable(std::move(body));
+    endpoint.requiresAuth = true;
+    endpoint.retryPolicy = RetryPolicy::none();
+    URLRequest request = co_await client.transport().requestBuilder().build(endpoint);
+    co_return co_await client.transport().send<Reply>(std::move(request), std::move(endpoint));
+}
+
+} // namespace
+
+// Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
+
+QCoro::Task<MemoryDetailResponse> APIClient::memory(QString id) const
+{
+    co_return co_await get<MemoryDetailResponse>(memoryPath(id));
+}
+
+QCoro::Task<MemoryAudioResponse> APIClient::memoryAudio(QString id) const
+{
+    co_return co_await get<MemoryAudioResponse>(memoryPath(id, QLatin1String("/audio")));
+}
+
+QCoro::Task<MutationResponse> APIClient::setMemoryNotes(QString id, QString notes) const
+{
+    NotesUpdateRequest body{std::move(notes)};
+    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put, memoryPath(id, QLatin1String("/notes")),
+        std::move(body));
+}
+
+QCoro::Task<AttendeesUpdateResponse> APIClient::setMemoryAttendees(QString id, std::vector<QString> attendees) const
+{
+    AttendeesUpdateRequest body{std::move(attendees)};
+    co_return co_await put<AttendeesUpdateResponse>(memoryPath(id, QLatin1String("/attendees")), std::move(body));
+}
+
+QCoro::Task<MutationResponse> APIClient::setMemoryTitle(QString id, QString title) const
+{
+    TitleUpdateRequest body{std::move(title)};
+    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put, memoryPath(id, QLatin1String("/title")),
+        std::move(body));
+}
+
+QCoro::Task<MutationResponse> APIClient::setMemoryFavorite(QString id, bool isFavorite) const
+{
+    const FavoriteBody body{isFavorite};
+    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put,
+        memoryPath(id, QLatin1String("/favorite")), body);
+}
+
+QCoro::Task<APIClient::SuccessResponse> APIClient::setMemoryCapture(QString id, QString captureType,
+    std::map<QString, CaptureInputValue> captureInputs) const
+{
+    CaptureBody body{std::move(captureType), std::move(captureInputs)};
+    co_return co_await put<SuccessResponse>(memoryPath(id, QLatin1String("/capture")), std::move(body));
+}
+
+QCoro::Task<MemorySearchResponse> APIClient::searchMemories(QString query, qint64 limit) const
+{
+    co_return co_await get<MemorySearchResponse>(QStringLiteral("/api/private/mobile/memories/search?q=")
+        + queryValue(query) + QStringLiteral("&limit=") + QString::number(limit));
+}
+
+QCoro::Task<TextNoteCreated> APIClient::createTextNote(QString id, std::optional<QString> title) const
+{
+    TextNoteBody body{std::move(id), std::move(title)};
+    co_return co_await sendChange<TextNoteCreated>(*this, HTTPMethod::post,
+        QStringLiteral("/api/private/mobile/memories/text-notes"), std::move(body));
+}
+
+QCoro::Task<TextNoteNaming> APIClient::nameTextNote(QString id) const
+{
+    const EmptyBody body;
+    co_return co_await post<TextNoteNaming>(memoryPath(id, QLatin1String("/name")), body);
+}
+
+QCoro::Task<ImproveNotesResult> APIClient::improveMemoryNotes(QString id, QString text) const
+{
+    ImproveNotesBody body{std::move(text)};
+    co_return co_await sendChange<ImproveNotesResult>(*this, HTTPMethod::post,
+        memoryPath(id, QLatin1String("/improve-notes")), std::move(body));
+}
+
+QCoro::Task<RetranscribeResponse> APIClient::retranscribeMemory(QString id, std::optional<QString> model,
+    bool overwriteEdits) const
+{
+    RetranscribeBody body{std::move(model), overwriteEdits};
+    co_return co_await post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")), std::move(body));
+}
+
+} // namespace keldra

@@ -1,0 +1,58 @@
+#include "api/APIClient.h"
+#include "api/catalog/ThreadReindexError.h"
+#include "api/models/ReindexJobResponse.h"
+#include "api/models/ThreadsRegenerationStatus.h"
+
+#include "core/JsonCoder.h"
+
+#include <QCoroTimer>
+
+namespace keldra {
+
+namespace {
+
+// Every rebuild the program asks for covers this many documents and redoes Threads already built.
+constexpr qint64 reindexLimit = 200;
+
+struct ReindexBody {
+    ThreadRefreshChoice refresh;
+};
+
+void to_json(json::Json& j, const ReindexBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "limit", reindexLimit);
+    json::put(j, "force", true);
+    json::put(j, "refresh", thread_refresh_choice::toRaw(body.refresh));
+}
+
+Endpoint statusEndpoint()
+{
+    Endpoint endpoint;
+    endpoint.method = HTTPMethod::get;
+    endpoint.path = QStringLiteral("/api/private/threads/status");
+    endpoint.requiresAuth = true;
+    endpoint.retryPolicy = RetryPolicy::once();
+    return endpoint;
+}
+
+} // namespace
+
+QCoro::Task<void> APIClient::reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
+    qint64 maxPolls) const
+{
+    co_await post<ReindexJobResponse>(QStringLiteral("/api/private/threads"), ReindexBody{mode});
+    // Counting up to the limit, rather than waiting to meet it, makes a negative count poll not at
+    // all instead of for ever.
+    for (qint64 poll = 1; poll <= maxPolls; ++poll) {
+        co_await QCoro::sleepFor(pollInterval);
+        const auto status = co_await execute<ThreadsRegenerationStatus>(statusEndpoint());
+        if (status.state == ThreadsRegenerationStatus::State::completed)
+            co_return;
+        if (status.state == ThreadsRegenerationStatus::State::failed)
+            throw ThreadReindexError::failed(status.error);
+    }
+    throw ThreadReindexError::timedOut();
+}
+
+} // namespace keldra

@@ -1,0 +1,13 @@
+#include "ThreadSectionResponse.h"
+
+#include "api/SafeDecode.h"
+
+namespace keldra {
+
+void from_json(const json::Json& j, ThreadSectionResponse& response)
+{
+    SafeDecode::requireObject(j);
+    response.section = SafeDecode::tolerant<ThreadListSection>(j, "listSection").value_or(ThreadListSection::other);
+}
+
+} // namespace keldra

@@ -1,0 +1,151 @@
+// Sign-out of one account or of all, deletion of the user's account, the full reset, and removal
+// of one account's local traces.
+
+#include "AuthState.h"
+
+#include "api/APIClient.h"
+#include "api/ServerEnvironment.h"
+#include "core/Defaults.h"
+#include "storage/AppDatabase.h"
+
+namespace keldra {
+
+QCoro::Task<void> AuthState::signOut(Account account)
+{
+    const auto active = accountList_.activeAccount();
+    const bool wasActive = isAuthenticated_ && active && active->key == account.key;
+    // Chosen before the first suspension: an account added meanwhile is not considered.
+    const auto fallOver = accountList_.firstUsableAccount(account.key);
+    if (wasActive && !fallOver)
+        setLoading(true);
+
+    const auto tokens = co_await tokensOf(account);
+    const QUrl server = serverURL(account);
+    co_await revokeServerSessions(tokens, server);
+    co_await clearWebsiteData(server);
+    defaults_.setBool(QLatin1String(browserSessionStaleKey), true);
+
+    if (wasActive)
+        co_await leaveAccount(account, true);
+    co_await discardAccount(account);
+    if (!wasActive && accountList_.activeAccount())
+        co_return;
+
+    if (!fallOver) {
+        co_await clearLocalAppState();
+        setAuthenticated(false);
+        setCurrentUser(std::nullopt);
+        setRememberedFirstName(std::nullopt);
+        setRememberedEmail(std::nullopt);
+        setError(std::nullopt);
+        setLoading(false);
+        co_return;
+    }
+    co_await activateAccount(*fallOver);
+    co_await didSignIn();
+    beginNewAccountSession();
+    setAuthenticated(true);
+    startRefreshIfExpiring();
+    setLoading(false);
+}
+
+QCoro::Task<void> AuthState::signOutAll()
+{
+    const std::vector<Account> entries = accountList_.accounts;
+    for (const Account& entry : entries) {
+        const auto active = accountList_.activeAccount();
+        if (active && active->key == entry.key)
+            continue;
+        co_await signOut(entry);
+    }
+    if (const auto active = accountList_.activeAccount())
+        co_await signOut(*active);
+    else
+        co_await resetToSignedOut();
+}
+
+QCoro::Task<void> AuthState::deleteAccount(const APIClient& client)
+{
+    co_await client.delete_(QStringLiteral("/api/private/user"));
+    if (const auto active = accountList_.activeAccount())
+        co_await signOut(*active);
+    else
+        co_await resetToSignedOut();
+}
+
+QCoro::Task<void> AuthState::resetToSignedOut()
+{
+    setLoading(true);
+    server_environment::setAccountEnvironment(std::nullopt);
+    co_await willSignOut(std::nullopt, true);
+    try {
+        co_await tokenStore_->clear();
+    } catch (const std::exception&) {
+    }
+    co_await clearAccountCaches();
+    co_await clearLocalAppState();
+    setAuthenticated(false);
+    setCurrentUser(std::nullopt);
+    setRememberedFirstName(std::nullopt);
+    setRememberedEmail(std::nullopt);
+    setError(std::nullopt);
+    setLoading(false);
+}
+
+// The folder is removed through the database layer, which deletes only strictly inside the
+// databases root whatever the stored folder text says.
+QCoro::Task<void> AuthState::discardAccount(Account account)
+{
+    try {
+        co_await tokenStore_->clear(account.keychainService);
+    } catch (const std::exception&) {
+    }
+    try {
+        AppDatabase::removeDatabase(account.databaseFolder);
+    } catch (const std::exception&) {
+    }
+    AccountList list = accountList_;
+    list.remove(account.key);
+    setAccountList(std::move(list));
+    if (!accountList_.activeAccount())
+        server_environment::setAccountEnvironment(std::nullopt);
+    co_await storeAccountList();
+}
+
+QCoro::Task<void> AuthState::forgetRememberedAccount()
+{
+    const auto active = accountList_.activeAccount();
+    if (active && !isAuthenticated_) {
+        co_await discardAccount(*active);
+        if (!accountList_.accounts.empty())
+            co_await activateAccount(accountList_.accounts.front());
+    } else {
+        try {
+            co_await tokenStore_->clear();
+        } catch (const std::exception&) {
+        }
+    }
+    setAuthenticated(false);
+    setCurrentUser(std::nullopt);
+    const auto remembered = accountList_.activeAccount();
+    setRememberedFirstName(remembered ? firstName(remembered->name) : std::nullopt);
+    setRememberedEmail(remembered ? remembered->email : std::nullopt);
+    defaults_.remove(QLatin1String(firstNameKey));
+    setError(std::nullopt);
+}
+
+// Read from the account's own service: the current service is never switched for it.
+QCoro::Task<std::optional<TokenStore::Tokens>> AuthState::tokensOf(Account account)
+{
+    co_return co_await tokenStore_->load(account.keychainService);
+}
+
+QUrl AuthState::serverURL(const Account& account) const
+{
+    const QUrl url(account.server, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
+        return url;
+    return server_environment::currentBaseURL();
+}
+
+} // namespace keldra

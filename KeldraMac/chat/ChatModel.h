@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+
+namespace keldra {
+
+// The chat models the backend offers, known by their ids.
+struct ChatModel {
+    // Retired model ids and the current ids that replace them. Built once, on first use.
+    static const std::map<QString, QString>& legacyAliases()
+    {
+        static const std::map<QString, QString> aliases{
+            {QStringLiteral("claude-haiku-4-6-20260414"), QStringLiteral("claude-haiku-4-5")},
+            {QStringLiteral("claude-haiku-4-6"), QStringLiteral("claude-haiku-4-5")},
+            {QStringLiteral("claude-sonnet-4-6-20260414"), QStringLiteral("claude-sonnet-4-6")},
+        };
+        return aliases;
+    }
+
+    // The id that replaces a retired one (exact match); any other id as it is.
+    static QString currentId(const QString& id)
+    {
+        const auto& aliases = legacyAliases();
+        const auto alias = aliases.find(id);
+        return alias == aliases.end() ? id : alias->second;
+    }
+};
+
+} // namespace keldra

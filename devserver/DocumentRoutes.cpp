@@ -1,0 +1,733 @@
+#include "devserver/DocumentRoutes.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/Router.h"
+#include "devserver/Store.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* assetsPrefix = "/api/private/mobile/assets";
+constexpr const char* tasksPrefix = "/api/private/mobile/tasks";
+constexpr const char* demoUser = "demo-user";
+constexpr std::int64_t maxSearchLimit = 50;
+constexpr std::size_t passageBytes = 160;
+
+// Fixed texts where the real backend writes with a model.
+constexpr const char* rewrittenContent = "Thanks for the update. Thursday works for me; I will bring the latest numbers.";
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS assets (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    task_id TEXT,
+    action_id TEXT,
+    kind TEXT NOT NULL,
+    title TEXT NOT NULL,
+    content TEXT,
+    is_favorite INTEGER NOT NULL DEFAULT 0,
+    email_headers TEXT,
+    status TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS task_plans (
+    user_id TEXT NOT NULL,
+    task_id TEXT NOT NULL,
+    plan TEXT NOT NULL,
+    PRIMARY KEY (user_id, task_id)
+);
+CREATE TABLE IF NOT EXISTS task_steps (
+    user_id TEXT NOT NULL,
+    task_id TEXT NOT NULL,
+    step TEXT NOT NULL,
+    PRIMARY KEY (user_id, task_id)
+);
+)sql";
+
+constexpr const char* assetSeed = R"sql(
+INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, email_headers, status, updated_at)
+VALUES
+    ('asset-demo-email', 'demo-user', 'task-demo-1', 'act-demo-email', 'email', 'Reply to Dana about the budget review',
+     'Hi Dana, Thursday works. Could you send the latest numbers before then?', 0,
+     '{"subject":"Budget review","to":"dana@example.com"}', 'ready', '2025-01-09T08:05:00.000Z'),
+    ('asset-demo-brief', 'demo-user', 'task-demo-1', 'act-demo-brief', 'brief', 'Quarterly budget brief',
+     'Spend is 4% under plan; hiring is the open question for next quarter.', 1, NULL, 'ready',
+     '2025-01-09T08:10:00.000Z'),
+    ('asset-demo-design', 'demo-user', 'task-demo-2', 'act-demo-design', 'design', 'Checkout redesign',
+     'The checkout moves to one page with the order summary on the right.', 0, NULL, 'processing',
+     '2025-01-10T11:00:00.000Z'),
+    ('asset-demo-notes', 'demo-user', NULL, NULL, 'document', 'Office move checklist',
+     'Boxes by Friday, keys to reception, new desks labelled by team.', 0, NULL, 'ready', '2025-01-08T14:20:00.000Z');
+)sql";
+
+constexpr const char* budgetPlan = R"json({
+  "taskId": "task-demo-1",
+  "generatedAt": "2025-01-09T08:00:12.345Z",
+  "header": {
+    "title": "Prepare the quarterly budget review",
+    "context": "Dana moved the budget review to Thursday.",
+    "importance": "The review sets next quarter's hiring plan.",
+    "costOfInaction": "Hiring slips by a quarter."
+  },
+  "actions": [
+    {"id": "act-demo-email", "type": "email", "title": "Reply to Dana",
+     "description": "Confirm Thursday and ask for the latest numbers.", "isRecommended": true},
+    {"id": "act-demo-brief", "type": "brief", "title": "Write the review brief",
+     "description": "One page on spend against plan."}
+  ],
+  "actionPrompts": {
+    "act-demo-email": {
+      "actionId": "act-demo-email",
+      "agentTarget": "writer",
+      "prompt": {
+        "instruction": "Confirm Thursday and ask for the latest numbers.",
+        "contextPoints": [{"label": "Date", "content": "The review moved to Thursday."}],
+        "outputRequirements": ["Under 120 words"]
+      },
+      "rawPromptText": "Reply to Dana: confirm Thursday and ask for the latest numbers."
+    }
+  },
+  "actionAssets": {"act-demo-email": "asset-demo-email", "act-demo-brief": "asset-demo-brief"},
+  "stepEdits": {}
+})json";
+
+constexpr const char* designPlan = R"json({
+  "taskId": "task-demo-2",
+  "generatedAt": "2025-01-10T10:58:00.000Z",
+  "header": {
+    "title": "Redesign the checkout",
+    "context": "Customers drop out on the second checkout page.",
+    "importance": "Checkout completion drives revenue."
+  },
+  "actions": [
+    {"id": "act-demo-design", "type": "design", "title": "Design a one-page checkout", "isRecommended": true}
+  ],
+  "actionAssets": {"act-demo-design": "asset-demo-design"},
+  "stepEdits": {}
+})json";
+
+// The reading of the demo code base that grounded designs are written from.
+const ordered_json demoReading = {
+    {"identity", "github.com/keldra-demo/shop"},
+    {"branch", "main"},
+    {"commit", "3f2c1a9e"},
+    {"treeFingerprint", "tree-demo-1"},
+};
+
+struct AssetRow {
+    std::string id;
+    std::optional<std::string> taskId;
+    std::optional<std::string> actionId;
+    std::string kind;
+    std::string title;
+    std::optional<std::string> content;
+    bool isFavorite = false;
+    ordered_json emailHeaders; // null when none
+    std::string status;
+    std::string updatedAt;
+};
+
+constexpr const char* assetColumns =
+    "id, task_id, action_id, kind, title, content, is_favorite, email_headers, status, updated_at";
+
+std::optional<std::string> optionalText(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return column.getString();
+}
+
+AssetRow readAsset(SQLite::Statement& statement)
+{
+    AssetRow row;
+    row.id = statement.getColumn(0).getString();
+    row.taskId = optionalText(statement.getColumn(1));
+    row.actionId = optionalText(statement.getColumn(2));
+    row.kind = statement.getColumn(3).getString();
+    row.title = statement.getColumn(4).getString();
+    row.content = optionalText(statement.getColumn(5));
+    row.isFavorite = statement.getColumn(6).getInt() != 0;
+    if (const auto headers = optionalText(statement.getColumn(7)))
+        row.emailHeaders = ordered_json::parse(*headers, nullptr, false);
+    if (row.emailHeaders.is_discarded())
+        row.emailHeaders = nullptr;
+    row.status = statement.getColumn(8).getString();
+    row.updatedAt = statement.getColumn(9).getString();
+    return row;
+}
+
+std::string newId(const std::string& prefix)
+{
+    return prefix + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16);
+}
+
+// Internet date-time with milliseconds, in UTC.
+std::string nowText()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
+    return text;
+}
+
+// At most `maxBytes` of UTF-8 text, never cutting a character in two.
+std::string utf8Prefix(const std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+void ensureTables(SQLite::Database& db)
+{
+    db.exec(schema);
+}
+
+void seed(SQLite::Database& db)
+{
+    SQLite::Transaction transaction(db);
+    if (db.execAndGet("SELECT COUNT(*) FROM assets WHERE user_id = 'demo-user'").getInt() == 0)
+        db.exec(assetSeed);
+    if (db.execAndGet("SELECT COUNT(*) FROM task_plans WHERE user_id = 'demo-user'").getInt() == 0) {
+        SQLite::Statement insert(db, "INSERT INTO task_plans (user_id, task_id, plan) VALUES (?, ?, ?)");
+        for (const char* plan : {budgetPlan, designPlan}) {
+            const ordered_json parsed = ordered_json::parse(plan);
+            insert.bind(1, demoUser);
+            insert.bind(2, parsed.at("taskId").get<std::string>());
+            insert.bind(3, parsed.dump());
+            insert.exec();
+            insert.reset();
+        }
+    }
+    transaction.commit();
+}
+
+// --- Request bodies -------------------------------------------------------------------------
+
+Reply invalidBody()
+{
+    return errorReply(400, "Invalid request body", "INVALID_BODY");
+}
+
+Reply notFound()
+{
+    return errorReply(404, "Not found", "NOT_FOUND");
+}
+
+// The body as a JSON object, or nothing when it is not one.
+std::optional<ordered_json> objectBody(const RouteRequest& request)
+{
+    auto body = ordered_json::parse(request.http.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        return std::nullopt;
+    return body;
+}
+
+// A member that is absent, null or of the given kind.
+template <class Check>
+bool optionalMember(const ordered_json& object, const char* key, Check check)
+{
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() || check(*it);
+}
+
+bool isString(const ordered_json& value)
+{
+    return value.is_string();
+}
+
+bool isStringList(const ordered_json& value)
+{
+    if (!value.is_array())
+        return false;
+    for (const auto& element : value) {
+        if (!element.is_string())
+            return false;
+    }
+    return true;
+}
+
+bool isStance(const ordered_json& value)
+{
+    return value.is_object() && optionalMember(value, "option", isString) && optionalMember(value, "text", isString);
+}
+
+bool isStepEdits(const ordered_json& value)
+{
+    return value.is_object() && optionalMember(value, "type", isString) && optionalMember(value, "instruction", isString)
+        && optionalMember(value, "stance", isStance) && optionalMember(value, "requirements", isStringList);
+}
+
+bool isHeaderEdits(const ordered_json& value)
+{
+    return value.is_object() && optionalMember(value, "context", isString)
+        && optionalMember(value, "importance", isString) && optionalMember(value, "costOfInaction", isString);
+}
+
+bool isEmailHeaderEdits(const ordered_json& value)
+{
+    return value.is_object() && optionalMember(value, "subject", isString) && optionalMember(value, "to", isString)
+        && optionalMember(value, "cc", isString) && optionalMember(value, "bcc", isString);
+}
+
+// Copies the present, non-null members of `edits` over `target` (an object afterwards).
+void mergeMembers(ordered_json& target, const ordered_json& edits)
+{
+    if (!target.is_object())
+        target = ordered_json::object();
+    for (const auto& [key, value] : edits.items()) {
+        if (!value.is_null())
+            target[key] = value;
+    }
+}
+
+// --- Assets ---------------------------------------------------------------------------------
+
+std::optional<AssetRow> findAsset(SQLite::Database& db, const std::string& userId, const std::string& id)
+{
+    SQLite::Statement query(db, std::string("SELECT ") + assetColumns + " FROM assets WHERE user_id = ? AND id = ?");
+    query.bind(1, userId);
+    query.bind(2, id);
+    if (!query.executeStep())
+        return std::nullopt;
+    return readAsset(query);
+}
+
+ordered_json listItem(const AssetRow& row)
+{
+    return {
+        {"id", row.id},
+        {"title", row.title},
+        {"assetType", row.kind},
+        {"updatedAt", row.updatedAt},
+        {"createdAt", row.updatedAt},
+        {"isFavorite", row.isFavorite},
+    };
+}
+
+ordered_json assetDetail(const AssetRow& row)
+{
+    ordered_json data = ordered_json::object();
+    if (row.taskId)
+        data["taskId"] = *row.taskId;
+    if (row.actionId)
+        data["actionId"] = *row.actionId;
+    data["actionType"] = row.kind;
+    if (row.emailHeaders.is_object())
+        data["emailHeaders"] = row.emailHeaders;
+    ordered_json detail = listItem(row);
+    detail["content"] = row.content ? ordered_json(*row.content) : ordered_json(nullptr);
+    detail["data"] = std::move(data);
+    detail["processingStatus"] = row.status;
+    return detail;
+}
+
+Reply assetList(Store& store, const RouteRequest& request)
+{
+    const std::string taskId = request.http.get_param_value("taskId");
+    const std::string actionId = request.http.get_param_value("actionId");
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, std::string("SELECT ") + assetColumns
+                                        + " FROM assets WHERE user_id = ?1 AND (?2 = '' OR task_id = ?2) "
+                                          "AND (?3 = '' OR action_id = ?3) ORDER BY updated_at DESC, rowid DESC");
+        query.bind(1, request.userId);
+        query.bind(2, taskId);
+        query.bind(3, actionId);
+        ordered_json items = ordered_json::array();
+        while (query.executeStep())
+            items.push_back(listItem(readAsset(query)));
+        const auto count = static_cast<std::int64_t>(items.size());
+        return jsonReply(200, {{"items", std::move(items)}, {"totalCount", count}});
+    });
+}
+
+Reply assetDetailRoute(Store& store, const RouteRequest& request)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        const auto row = findAsset(db, request.userId, request.params.at("id"));
+        return row ? jsonReply(200, assetDetail(*row)) : notFound();
+    });
+}
+
+// One change of an asset's columns, with a new modification time.
+Reply changeAsset(Store& store, const RouteRequest& request, const std::string& assignments,
+                  const std::vector<std::string>& values)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        if (!findAsset(db, request.userId, request.params.at("id")))
+            return notFound();
+        const std::string updatedAt = nowText();
+        SQLite::Statement update(db, "UPDATE assets SET " + assignments + ", updated_at = ? WHERE user_id = ? AND id = ?");
+        int index = 1;
+        for (const auto& value : values)
+            update.bind(index++, value);
+        update.bind(index++, updatedAt);
+        update.bind(index++, request.userId);
+        update.bind(index, request.params.at("id"));
+        update.exec();
+        return jsonReply(200, {{"success", true}, {"updatedAt", updatedAt}});
+    });
+}
+
+Reply updateAsset(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body)
+        return invalidBody();
+    if (const auto content = body->find("content"); content != body->end())
+        return content->is_string() ? changeAsset(store, request, "content = ?", {content->get<std::string>()})
+                                    : invalidBody();
+    if (const auto title = body->find("title"); title != body->end())
+        return title->is_string() ? changeAsset(store, request, "title = ?", {title->get<std::string>()}) : invalidBody();
+    const auto headers = body->find("emailHeaders");
+    if (headers == body->end() || !isEmailHeaderEdits(*headers))
+        return invalidBody();
+    const auto row = store.withDatabase(
+        [&](SQLite::Database& db) { return findAsset(db, request.userId, request.params.at("id")); });
+    if (!row)
+        return notFound();
+    ordered_json merged = row->emailHeaders;
+    mergeMembers(merged, *headers);
+    return changeAsset(store, request, "email_headers = ?", {merged.dump()});
+}
+
+Reply setFavorite(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
+        return invalidBody();
+    return changeAsset(store, request, "is_favorite = ?", {(*body)["isFavorite"].get<bool>() ? "1" : "0"});
+}
+
+// A rewrite is a new draft under the same task and action, which the asset lookup then finds first.
+Reply rewriteAsset(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !body->contains("kind") || !(*body)["kind"].is_string())
+        return invalidBody();
+    const auto row = store.withDatabase(
+        [&](SQLite::Database& db) { return findAsset(db, request.userId, request.params.at("id")); });
+    if (!row)
+        return notFound();
+    if (!row->taskId || !row->actionId)
+        return errorReply(409, "This document is not a task draft", "NOT_A_DRAFT");
+    createGeneratedAsset(
+        store, request.userId, newId("asset-"), *row->taskId, *row->actionId, row->title, rewrittenContent);
+    return jsonReply(200, {{"taskId", *row->taskId}, {"actionId", *row->actionId}});
+}
+
+Reply cancelGeneration(Store& store, const RouteRequest& request)
+{
+    if (!objectBody(request))
+        return invalidBody();
+    return store.withDatabase([&](SQLite::Database& db) {
+        if (!findAsset(db, request.userId, request.params.at("id")))
+            return notFound();
+        SQLite::Statement update(db, "UPDATE assets SET status = 'failed', updated_at = ? WHERE user_id = ? AND id = ?");
+        update.bind(1, nowText());
+        update.bind(2, request.userId);
+        update.bind(3, request.params.at("id"));
+        update.exec();
+        return jsonReply(200, {{"id", request.params.at("id")},
+                               {"processingStatus", "failed"},
+                               {"progress", {{"phase", "stopped"}}}});
+    });
+}
+
+std::string runState(const std::string& status)
+{
+    if (status == "pending")
+        return "not_started";
+    if (status == "processing")
+        return "running";
+    if (status == "failed")
+        return "failed";
+    return "finished";
+}
+
+// Only designs are grounded in the demo code base; other assets have no run.
+Reply codebaseRun(Store& store, const RouteRequest& request)
+{
+    const auto row = store.withDatabase(
+        [&](SQLite::Database& db) { return findAsset(db, request.userId, request.params.at("id")); });
+    if (!row || row->kind != "design")
+        return notFound();
+    const std::string state = runState(row->status);
+    ordered_json reply = {{"assetId", row->id}, {"state", state}};
+    if (state != "not_started")
+        reply["workflowId"] = "wf-" + row->id;
+    reply["designRevision"] = "rev-1";
+    reply["worker"] = {{"id", "worker-demo"}, {"reading", demoReading}};
+    reply["processingStatus"] = row->status;
+    if (state == "finished")
+        reply["outcome"] = {{"state", "succeeded"},
+                            {"investigations", {{{"investigationId", "inv-demo-1"}, {"state", "done"}}}}};
+    return jsonReply(200, reply);
+}
+
+// --- Document search ------------------------------------------------------------------------
+
+std::optional<std::int64_t> searchLimit(const std::string& text)
+{
+    std::int64_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1)
+        return std::nullopt;
+    return std::min(limit, maxSearchLimit);
+}
+
+// The text as a LIKE pattern that matches it anywhere, its wildcards taken literally.
+std::string containsPattern(const std::string& text)
+{
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+ordered_json searchItem(const AssetRow& row)
+{
+    return {
+        {"id", row.id},
+        {"title", row.title},
+        {"assetType", row.kind},
+        {"state", row.status},
+        {"passage", utf8Prefix(row.content.value_or(""), passageBytes)},
+        {"match", row.title},
+        {"matchedBy", {"title"}},
+        {"updatedAt", row.updatedAt},
+    };
+}
+
+Reply searchDocuments(Store& store, const RouteRequest& request)
+{
+    if (!request.http.has_param("q"))
+        return errorReply(400, "Missing search text", "INVALID_QUERY");
+    const auto limit = searchLimit(request.http.get_param_value("limit"));
+    if (!limit)
+        return errorReply(400, "Invalid limit", "INVALID_QUERY");
+    const std::string kind = request.http.get_param_value("kind");
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, std::string("SELECT ") + assetColumns
+                                        + " FROM assets WHERE user_id = ? AND title LIKE ? ESCAPE '\\' "
+                                          "AND (? = '' OR kind = ?) ORDER BY updated_at DESC, rowid DESC LIMIT ?");
+        query.bind(1, request.userId);
+        query.bind(2, containsPattern(request.http.get_param_value("q")));
+        query.bind(3, kind);
+        query.bind(4, kind);
+        query.bind(5, *limit);
+        ordered_json items = ordered_json::array();
+        while (query.executeStep())
+            items.push_back(searchItem(readAsset(query)));
+        return jsonReply(200, {{"items", std::move(items)}});
+    });
+}
+
+// --- Task plans -----------------------------------------------------------------------------
+
+std::optional<ordered_json> findPlan(SQLite::Database& db, const std::string& userId, const std::string& taskId)
+{
+    SQLite::Statement query(db, "SELECT plan FROM task_plans WHERE user_id = ? AND task_id = ?");
+    query.bind(1, userId);
+    query.bind(2, taskId);
+    if (!query.executeStep())
+        return std::nullopt;
+    return ordered_json::parse(query.getColumn(0).getString());
+}
+
+void storePlan(SQLite::Database& db, const std::string& userId, const std::string& taskId, const ordered_json& plan)
+{
+    SQLite::Statement update(db, "UPDATE task_plans SET plan = ? WHERE user_id = ? AND task_id = ?");
+    update.bind(1, plan.dump());
+    update.bind(2, userId);
+    update.bind(3, taskId);
+    update.exec();
+}
+
+Reply taskPlan(Store& store, const RouteRequest& request)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        const auto plan = findPlan(db, request.userId, request.params.at("id"));
+        return plan ? jsonReply(200, *plan) : notFound();
+    });
+}
+
+bool isPlanEdits(const ordered_json& body)
+{
+    if (!optionalMember(body, "header", isHeaderEdits))
+        return false;
+    return optionalMember(body, "steps", [](const ordered_json& steps) {
+        if (!steps.is_object())
+            return false;
+        for (const auto& [stepId, edits] : steps.items()) {
+            if (!isStepEdits(edits))
+                return false;
+        }
+        return true;
+    });
+}
+
+Reply editTaskPlan(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !isPlanEdits(*body))
+        return invalidBody();
+    return store.withDatabase([&](SQLite::Database& db) {
+        auto plan = findPlan(db, request.userId, request.params.at("id"));
+        if (!plan)
+            return notFound();
+        if (const auto header = body->find("header"); header != body->end() && header->is_object())
+            mergeMembers((*plan)["header"], *header);
+        if (const auto steps = body->find("steps"); steps != body->end() && steps->is_object()) {
+            ordered_json& stepEdits = (*plan)["stepEdits"];
+            if (!stepEdits.is_object())
+                stepEdits = ordered_json::object();
+            for (const auto& [stepId, edits] : steps->items())
+                mergeMembers(stepEdits[stepId], edits);
+        }
+        storePlan(db, request.userId, request.params.at("id"), *plan);
+        return jsonReply(200, *plan);
+    });
+}
+
+// The single step of a task embedded in an action surface; its edits accumulate.
+Reply editTaskStep(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !isStepEdits(*body))
+        return invalidBody();
+    return store.withDatabase([&](SQLite::Database& db) {
+        const std::string& taskId = request.params.at("id");
+        if (!findPlan(db, request.userId, taskId))
+            return notFound();
+        SQLite::Statement query(db, "SELECT step FROM task_steps WHERE user_id = ? AND task_id = ?");
+        query.bind(1, request.userId);
+        query.bind(2, taskId);
+        ordered_json step = query.executeStep() ? ordered_json::parse(query.getColumn(0).getString())
+                                                : ordered_json::object();
+        mergeMembers(step, *body);
+        SQLite::Statement upsert(db, "INSERT INTO task_steps (user_id, task_id, step) VALUES (?, ?, ?) "
+                                     "ON CONFLICT (user_id, task_id) DO UPDATE SET step = excluded.step");
+        upsert.bind(1, request.userId);
+        upsert.bind(2, taskId);
+        upsert.bind(3, step.dump());
+        upsert.exec();
+        return jsonReply(200, {{"step", step}});
+    });
+}
+
+// The document type of a stance request: as asked, else the plan action's type.
+std::string stanceDocumentType(const ordered_json& body, const ordered_json& plan)
+{
+    if (const auto type = body.find("documentType"); type != body.end() && type->is_string())
+        return type->get<std::string>();
+    const auto actionId = body.find("actionId");
+    if (actionId != body.end() && actionId->is_string() && plan.contains("actions")) {
+        for (const auto& action : plan["actions"]) {
+            if (action.value("id", "") == actionId->get<std::string>())
+                return action.value("type", "brief");
+        }
+    }
+    return "brief";
+}
+
+Reply proposeStances(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !optionalMember(*body, "actionId", isString) || !optionalMember(*body, "documentType", isString)
+        || !body->contains("regenerate") || !(*body)["regenerate"].is_boolean())
+        return invalidBody();
+    const auto plan = store.withDatabase(
+        [&](SQLite::Database& db) { return findPlan(db, request.userId, request.params.at("id")); });
+    if (!plan)
+        return notFound();
+    const ordered_json stances = {
+        {{"label", "Direct"}, {"summary", "Say what is needed in the first line and keep it short."}},
+        {{"label", "Collaborative"}, {"summary", "Invite input and agree the next step together."}},
+    };
+    return jsonReply(200, {{"stances", stances},
+                           {"reused", !(*body)["regenerate"].get<bool>()},
+                           {"documentType", stanceDocumentType(*body, *plan)},
+                           {"investigation", false}});
+}
+
+template <class Handler>
+RouteHandler bound(Store& store, Handler handler)
+{
+    return [&store, handler](const RouteRequest& request) { return handler(store, request); };
+}
+
+} // namespace
+
+void createGeneratedAsset(Store& store, const std::string& userId, const std::string& id, const std::string& taskId,
+    const std::string& actionId, const std::string& title, const std::string& content)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureTables(db);
+        // Generating again under the same id replaces the draft; another user's asset is left alone.
+        SQLite::Statement insert(db,
+            "INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, "
+            "email_headers, status, updated_at) VALUES (?, ?, ?, ?, 'document', ?, ?, 0, NULL, 'ready', ?) "
+            "ON CONFLICT (id) DO UPDATE SET title = excluded.title, content = excluded.content, status = 'ready', "
+            "updated_at = excluded.updated_at WHERE assets.user_id = excluded.user_id");
+        insert.bind(1, id);
+        insert.bind(2, userId);
+        insert.bind(3, taskId);
+        insert.bind(4, actionId);
+        insert.bind(5, title);
+        insert.bind(6, content);
+        insert.bind(7, nowText());
+        insert.exec();
+    });
+}
+
+void addDocumentRoutes(Router& router, Store& store)
+{
+    store.withDatabase([](SQLite::Database& db) {
+        ensureTables(db);
+        seed(db);
+    });
+    const std::string asset = std::string(assetsPrefix) + "/{id}";
+    const std::string task = std::string(tasksPrefix) + "/{id}";
+    router.add("GET", "/api/private/mobile/documents/search", true, bound(store, searchDocuments));
+    router.add("GET", assetsPrefix, true, bound(store, assetList));
+    router.add("GET", asset, true, bound(store, assetDetailRoute));
+    router.add("PUT", asset, true, bound(store, updateAsset));
+    router.add("PUT", asset + "/favorite", true, bound(store, setFavorite));
+    router.add("POST", asset + "/rewrite", true, bound(store, rewriteAsset));
+    router.add("POST", asset + "/cancel", true, bound(store, cancelGeneration));
+    router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
+    router.add("GET", task + "/plan", true, bound(store, taskPlan));
+    router.add("PATCH", task + "/plan", true, bound(store, editTaskPlan));
+    router.add("PATCH", task + "/step", true, bound(store, editTaskStep));
+    router.add("POST", task + "/operationalization/stances", true, bound(store, proposeStances));
+}
+
+} // namespace keldra::devserver

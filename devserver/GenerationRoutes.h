@@ -1,0 +1,12 @@
+#pragma once
+
+namespace keldra::devserver {
+
+class Router;
+class Store;
+
+// Asset generation: a started generation writes its document (fixed text) into the user's assets
+// and streams the generation's events.
+void addGenerationRoutes(Router& router, Store& store);
+
+} // namespace keldra::devserver

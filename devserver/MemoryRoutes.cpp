@@ -1,0 +1,649 @@
+#include "devserver/MemoryRoutes.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/Router.h"
+#include "devserver/Store.h"
+#include "devserver/UploadSigner.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* prefix = "/api/private/mobile/memories";
+constexpr std::int64_t defaultSearchLimit = 20;
+constexpr std::int64_t maxSearchLimit = 100;
+
+// Fixed texts where the real backend writes with a model.
+constexpr const char* namedTitle = "Ideas and follow-ups";
+constexpr const char* improvedNotes = "Key points\n- The next steps are agreed.\n- Every action has an owner and a date.";
+constexpr const char* writtenSummary = "The team agreed on the plan and the owners of the next steps.";
+constexpr const char* writerModel = "stand-in";
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS memories (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL,
+    type TEXT NOT NULL,
+    title TEXT NOT NULL,
+    status TEXT NOT NULL,
+    notes TEXT,
+    attendees TEXT NOT NULL DEFAULT '[]',
+    is_favorite INTEGER NOT NULL DEFAULT 0,
+    capture_type TEXT,
+    capture_inputs TEXT NOT NULL DEFAULT '{}',
+    duration_seconds INTEGER,
+    summary TEXT NOT NULL DEFAULT '{}',
+    transcript TEXT,
+    tags TEXT NOT NULL DEFAULT '[]',
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS memory_audio (
+    memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
+    kind TEXT NOT NULL,
+    object_path TEXT NOT NULL,
+    content_type TEXT NOT NULL,
+    PRIMARY KEY (memory_id, kind)
+);
+CREATE TABLE IF NOT EXISTS memory_transcription_jobs (
+    id TEXT PRIMARY KEY,
+    memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
+    model TEXT,
+    overwrite_edits INTEGER NOT NULL,
+    status TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+)sql";
+
+constexpr const char* seedSQL = R"sql(
+INSERT INTO memories (id, user_id, type, title, status, notes, attendees, is_favorite, capture_type,
+    capture_inputs, duration_seconds, summary, transcript, tags, created_at, updated_at) VALUES
+    ('mem-demo-1', 'demo-user', 'meeting', 'Planning sync', 'done', NULL, '["Dana Reyes","Demo User"]', 0,
+     'meeting-notes', '{}', 1820,
+     '{"text":"Budget review moved to Thursday; the slides are due Wednesday.","mainPoints":["Review moves to Thursday"],"actionItems":["Draft the budget slides"]}',
+     '{"segments":[{"speaker":"Dana Reyes","startSeconds":0.0,"endSeconds":6.5,"text":"Can we move the budget review to Thursday?"},{"speaker":"Demo User","startSeconds":6.5,"endSeconds":12.0,"text":"Yes, and I will draft the slides by Wednesday."}],"wordCount":18}',
+     '["planning"]', '2025-01-03T10:00:00.000Z', '2025-01-03T10:31:00.000Z'),
+    ('mem-demo-2', 'demo-user', 'textNote', 'Launch ideas', 'done',
+     'Three options for the announcement post.', '[]', 1, 'text-note', '{}', NULL, '{}', NULL, '[]',
+     '2025-01-08T17:40:00.000Z', '2025-01-08T17:45:00.000Z');
+)sql";
+
+std::string timeText(std::int64_t unixSeconds, int millis)
+{
+    const auto seconds = static_cast<std::time_t>(unixSeconds);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03dZ", millis);
+    return text;
+}
+
+// Internet date-time with milliseconds, in UTC.
+std::string nowText()
+{
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    return timeText(millis / 1000, static_cast<int>(millis % 1000));
+}
+
+void ensureTables(SQLite::Database& db)
+{
+    db.exec(schema);
+    if (db.execAndGet("SELECT COUNT(*) FROM memories").getInt64() == 0)
+        db.exec(seedSQL);
+}
+
+// Parses a text the store itself wrote.
+ordered_json storedJSON(const SQLite::Column& column, ordered_json fallback)
+{
+    if (column.isNull())
+        return fallback;
+    auto value = ordered_json::parse(column.getString(), nullptr, false);
+    return value.is_discarded() ? fallback : value;
+}
+
+bool ownsMemory(SQLite::Database& db, const std::string& userId, const std::string& memoryId)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM memories WHERE id = ? AND user_id = ?");
+    query.bind(1, memoryId);
+    query.bind(2, userId);
+    return query.executeStep();
+}
+
+Reply notFound()
+{
+    return errorReply(404, "Memory not found", "NOT_FOUND");
+}
+
+Reply badRequest()
+{
+    return errorReply(400, "Invalid request body", "BAD_REQUEST");
+}
+
+std::optional<ordered_json> objectBody(const RouteRequest& request)
+{
+    auto body = ordered_json::parse(request.http.body, nullptr, false);
+    if (!body.is_object())
+        return std::nullopt;
+    return body;
+}
+
+const std::string* stringMember(const ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// A present key must hold a string; a missing key or null is no value.
+bool readOptionalString(const ordered_json& object, const char* key, std::optional<std::string>& value)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return true;
+    if (!it->is_string())
+        return false;
+    value = it->get<std::string>();
+    return true;
+}
+
+bool isStringList(const ordered_json& value)
+{
+    return value.is_array()
+        && std::all_of(value.begin(), value.end(), [](const ordered_json& item) { return item.is_string(); });
+}
+
+// A capture input is a text or a person {"name", optional "email"}.
+bool isCaptureInput(const ordered_json& value)
+{
+    if (value.is_string())
+        return true;
+    if (!value.is_object() || !stringMember(value, "name"))
+        return false;
+    const auto email = value.find("email");
+    return email == value.end() || email->is_null() || email->is_string();
+}
+
+bool isCaptureInputs(const ordered_json& value)
+{
+    if (!value.is_object())
+        return false;
+    for (const auto& [key, input] : value.items()) {
+        if (!isCaptureInput(input))
+            return false;
+    }
+    return true;
+}
+
+std::string memoryPath(const std::string& suffix = {})
+{
+    return std::string(prefix) + "/{id}" + suffix;
+}
+
+ordered_json detailJSON(SQLite::Statement& row)
+{
+    ordered_json memory{{"id", row.getColumn("id").getString()}, {"title", row.getColumn("title").getString()},
+        {"updatedAt", row.getColumn("updated_at").getString()}};
+    if (!row.getColumn("duration_seconds").isNull())
+        memory["durationSeconds"] = row.getColumn("duration_seconds").getInt64();
+    memory["type"] = row.getColumn("type").getString();
+    memory["status"] = row.getColumn("status").getString();
+    memory["summary"] = storedJSON(row.getColumn("summary"), ordered_json::object());
+    memory["tags"] = storedJSON(row.getColumn("tags"), ordered_json::array());
+    if (!row.getColumn("transcript").isNull())
+        memory["transcript"] = storedJSON(row.getColumn("transcript"), ordered_json::object());
+    if (!row.getColumn("notes").isNull())
+        memory["notes"] = row.getColumn("notes").getString();
+    memory["tasks"] = ordered_json::array();
+    if (!row.getColumn("capture_type").isNull())
+        memory["captureType"] = row.getColumn("capture_type").getString();
+    memory["calendarSuggestions"] = ordered_json::array();
+    // Members the detail record ignores; other screens of the client read them.
+    memory["attendees"] = storedJSON(row.getColumn("attendees"), ordered_json::array());
+    memory["isFavorite"] = row.getColumn("is_favorite").getInt() != 0;
+    memory["captureInputs"] = storedJSON(row.getColumn("capture_inputs"), ordered_json::object());
+    memory["createdAt"] = row.getColumn("created_at").getString();
+    return memory;
+}
+
+std::string snippetOf(SQLite::Statement& row)
+{
+    if (!row.getColumn("notes").isNull())
+        return row.getColumn("notes").getString();
+    const auto summary = storedJSON(row.getColumn("summary"), ordered_json::object());
+    const std::string* text = stringMember(summary, "text");
+    return text ? *text : std::string();
+}
+
+ordered_json itemJSON(SQLite::Statement& row)
+{
+    ordered_json item{{"id", row.getColumn("id").getString()}, {"type", row.getColumn("type").getString()},
+        {"title", row.getColumn("title").getString()}, {"snippet", snippetOf(row)},
+        {"updatedAt", row.getColumn("updated_at").getString()}};
+    if (!row.getColumn("duration_seconds").isNull())
+        item["durationSeconds"] = row.getColumn("duration_seconds").getInt64();
+    item["tags"] = storedJSON(row.getColumn("tags"), ordered_json::array());
+    item["isRead"] = true;
+    item["isFavorite"] = row.getColumn("is_favorite").getInt() != 0;
+    item["status"] = row.getColumn("status").getString();
+    if (!row.getColumn("capture_type").isNull())
+        item["captureType"] = row.getColumn("capture_type").getString();
+    return item;
+}
+
+Reply memoryDetail(Store& store, const RouteRequest& request)
+{
+    auto memory = store.withDatabase([&](SQLite::Database& db) -> std::optional<ordered_json> {
+        SQLite::Statement row(db, "SELECT * FROM memories WHERE id = ? AND user_id = ?");
+        row.bind(1, request.params.at("id"));
+        row.bind(2, request.userId);
+        if (!row.executeStep())
+            return std::nullopt;
+        return detailJSON(row);
+    });
+    return memory ? jsonReply(200, *memory) : notFound();
+}
+
+std::optional<std::int64_t> parseLimit(const std::string& text)
+{
+    std::int64_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1)
+        return std::nullopt;
+    return std::min(limit, maxSearchLimit);
+}
+
+// Matches titles and notes, case-insensitively for ASCII letters; title matches rank first.
+Reply searchMemories(Store& store, const RouteRequest& request)
+{
+    if (!request.http.has_param("q"))
+        return errorReply(400, "Missing query", "BAD_REQUEST");
+    const std::string query = request.http.get_param_value("q");
+    std::int64_t limit = defaultSearchLimit;
+    if (request.http.has_param("limit")) {
+        const auto parsed = parseLimit(request.http.get_param_value("limit"));
+        if (!parsed)
+            return errorReply(400, "Invalid limit", "BAD_REQUEST");
+        limit = *parsed;
+    }
+    ordered_json items = ordered_json::array();
+    ordered_json relevance = ordered_json::object();
+    if (!query.empty()) {
+        store.withDatabase([&](SQLite::Database& db) {
+            SQLite::Statement rows(db,
+                "SELECT *, instr(lower(title), lower(?1)) > 0 AS in_title FROM memories WHERE user_id = ?2 "
+                "AND (instr(lower(title), lower(?1)) > 0 OR instr(lower(coalesce(notes, '')), lower(?1)) > 0) "
+                "ORDER BY in_title DESC, updated_at DESC LIMIT ?3");
+            rows.bind(1, query);
+            rows.bind(2, request.userId);
+            rows.bind(3, limit);
+            while (rows.executeStep()) {
+                relevance[rows.getColumn("id").getString()] = rows.getColumn("in_title").getInt() ? 1.0 : 0.5;
+                items.push_back(itemJSON(rows));
+            }
+        });
+    }
+    return jsonReply(200, ordered_json{{"items", std::move(items)}, {"query", query}, {"relevance", relevance}});
+}
+
+// Runs one change of a column group on the user's memory; false when the memory is not theirs.
+template <class Bind>
+bool updateMemory(Store& store, const RouteRequest& request, const std::string& assignments, Bind bind)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement update(
+            db, "UPDATE memories SET " + assignments + ", updated_at = ? WHERE id = ? AND user_id = ?");
+        const int next = bind(update);
+        update.bind(next, nowText());
+        update.bind(next + 1, request.params.at("id"));
+        update.bind(next + 2, request.userId);
+        return update.exec() > 0;
+    });
+}
+
+Reply mutationReply(Store& store, const RouteRequest& request)
+{
+    const std::string updatedAt = store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT updated_at FROM memories WHERE id = ?");
+        query.bind(1, request.params.at("id"));
+        return query.executeStep() ? query.getColumn(0).getString() : nowText();
+    });
+    return jsonReply(200, ordered_json{{"success", true}, {"updatedAt", updatedAt}});
+}
+
+// A PUT whose body carries one string member stored in one column.
+Reply setText(Store& store, const RouteRequest& request, const char* key, const char* column)
+{
+    const auto body = objectBody(request);
+    const std::string* value = body ? stringMember(*body, key) : nullptr;
+    if (!value)
+        return badRequest();
+    if (!updateMemory(store, request, std::string(column) + " = ?", [&](SQLite::Statement& update) {
+            update.bind(1, *value);
+            return 2;
+        }))
+        return notFound();
+    return mutationReply(store, request);
+}
+
+Reply setFavorite(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
+        return badRequest();
+    const bool isFavorite = (*body)["isFavorite"].get<bool>();
+    if (!updateMemory(store, request, "is_favorite = ?", [&](SQLite::Statement& update) {
+            update.bind(1, isFavorite ? 1 : 0);
+            return 2;
+        }))
+        return notFound();
+    return mutationReply(store, request);
+}
+
+Reply setAttendees(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !body->contains("attendees") || !isStringList((*body)["attendees"]))
+        return badRequest();
+    const ordered_json& attendees = (*body)["attendees"];
+    if (!updateMemory(store, request, "attendees = ?", [&](SQLite::Statement& update) {
+            update.bind(1, attendees.dump());
+            return 2;
+        }))
+        return notFound();
+    return jsonReply(200, ordered_json{{"attendees", attendees}});
+}
+
+Reply setCapture(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    const std::string* captureType = body ? stringMember(*body, "captureType") : nullptr;
+    if (!captureType || captureType->empty() || !body->contains("captureInputs")
+        || !isCaptureInputs((*body)["captureInputs"]))
+        return badRequest();
+    if (!updateMemory(store, request, "capture_type = ?, capture_inputs = ?", [&](SQLite::Statement& update) {
+            update.bind(1, *captureType);
+            update.bind(2, (*body)["captureInputs"].dump());
+            return 3;
+        }))
+        return notFound();
+    return jsonReply(200, ordered_json{{"success", true}});
+}
+
+Reply createTextNote(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    const std::string* id = body ? stringMember(*body, "id") : nullptr;
+    std::optional<std::string> title;
+    if (!id || id->empty() || !readOptionalString(*body, "title", title))
+        return badRequest();
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement existing(db, "SELECT user_id, title, created_at FROM memories WHERE id = ?");
+        existing.bind(1, *id);
+        if (existing.executeStep()) {
+            if (existing.getColumn(0).getString() != request.userId)
+                return errorReply(409, "This id is already in use", "CONFLICT");
+            return jsonReply(200, ordered_json{{"id", *id}, {"title", existing.getColumn(1).getString()},
+                {"createdAt", existing.getColumn(2).getString()}, {"created", false}});
+        }
+        const std::string now = nowText();
+        const std::string noteTitle = title.value_or("Untitled note");
+        SQLite::Statement insert(db,
+            "INSERT INTO memories (id, user_id, type, title, status, capture_type, created_at, updated_at) "
+            "VALUES (?, ?, 'textNote', ?, 'done', 'text-note', ?, ?)");
+        insert.bind(1, *id);
+        insert.bind(2, request.userId);
+        insert.bind(3, noteTitle);
+        insert.bind(4, now);
+        insert.bind(5, now);
+        insert.exec();
+        return jsonReply(
+            200, ordered_json{{"id", *id}, {"title", noteTitle}, {"createdAt", now}, {"created", true}});
+    });
+}
+
+Reply nameTextNote(Store& store, const RouteRequest& request)
+{
+    if (!objectBody(request))
+        return badRequest();
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement row(db, "SELECT title, coalesce(notes, '') FROM memories WHERE id = ? AND user_id = ?");
+        row.bind(1, request.params.at("id"));
+        row.bind(2, request.userId);
+        if (!row.executeStep())
+            return notFound();
+        if (row.getColumn(1).getString().find_first_not_of(" \t\r\n") == std::string::npos) {
+            return jsonReply(200, ordered_json{{"named", false}, {"title", row.getColumn(0).getString()},
+                {"reason", "The note is empty."}});
+        }
+        SQLite::Statement rename(db, "UPDATE memories SET title = ?, updated_at = ? WHERE id = ?");
+        rename.bind(1, namedTitle);
+        rename.bind(2, nowText());
+        rename.bind(3, request.params.at("id"));
+        rename.exec();
+        return jsonReply(200, ordered_json{{"named", true}, {"title", namedTitle}});
+    });
+}
+
+Reply improveNotes(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    const std::string* text = body ? stringMember(*body, "text") : nullptr;
+    if (!text)
+        return badRequest();
+    const bool owned = store.withDatabase(
+        [&](SQLite::Database& db) { return ownsMemory(db, request.userId, request.params.at("id")); });
+    if (!owned)
+        return notFound();
+    if (text->find_first_not_of(" \t\r\n") == std::string::npos)
+        return jsonReply(200, ordered_json{{"improved", false}, {"reason", "There is nothing to improve yet."}});
+    return jsonReply(200, ordered_json{{"improved", true}, {"text", improvedNotes}, {"model", writerModel}});
+}
+
+Reply retranscribe(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    std::optional<std::string> model;
+    if (!body || !body->contains("overwriteEdits") || !(*body)["overwriteEdits"].is_boolean()
+        || !readOptionalString(*body, "model", model))
+        return badRequest();
+    const bool overwriteEdits = (*body)["overwriteEdits"].get<bool>();
+    return store.withDatabase([&](SQLite::Database& db) {
+        const std::string& memoryId = request.params.at("id");
+        SQLite::Statement row(db,
+            "SELECT transcript IS NOT NULL OR EXISTS (SELECT 1 FROM memory_audio WHERE memory_audio.memory_id = "
+            "memories.id AND kind = 'recording') FROM memories WHERE id = ? AND user_id = ?");
+        row.bind(1, memoryId);
+        row.bind(2, request.userId);
+        if (!row.executeStep())
+            return notFound();
+        if (row.getColumn(0).getInt() == 0)
+            return jsonReply(200, ordered_json{{"ok", false}, {"reason", "This memory has no recording."}});
+        SQLite::Transaction transaction(db);
+        SQLite::Statement job(db,
+            "INSERT INTO memory_transcription_jobs (id, memory_id, model, overwrite_edits, status, created_at) "
+            "VALUES (?, ?, ?, ?, 'queued', ?)");
+        job.bind(1, "job-" + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16));
+        job.bind(2, memoryId);
+        if (model)
+            job.bind(3, *model);
+        job.bind(4, overwriteEdits ? 1 : 0);
+        job.bind(5, nowText());
+        job.exec();
+        SQLite::Statement status(db, "UPDATE memories SET status = 'processing', updated_at = ? WHERE id = ?");
+        status.bind(1, nowText());
+        status.bind(2, memoryId);
+        status.exec();
+        transaction.commit();
+        return jsonReply(200, ordered_json{{"ok", true}, {"reattributed", false}, {"summaryStarted", false}});
+    });
+}
+
+Reply summarize(Store& store, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    std::optional<std::string> model;
+    std::optional<std::string> captureType;
+    if (!body || !readOptionalString(*body, "model", model) || !readOptionalString(*body, "captureType", captureType)
+        || (body->contains("captureInputs") && !isCaptureInputs((*body)["captureInputs"]))
+        || (body->contains("force") && !(*body)["force"].is_boolean()))
+        return badRequest();
+    const ordered_json summary{{"text", writtenSummary}};
+    if (!updateMemory(store, request, "summary = ?, status = 'done'", [&](SQLite::Statement& update) {
+            update.bind(1, summary.dump());
+            return 2;
+        }))
+        return notFound();
+    return jsonReply(200, ordered_json{{"ok", true}});
+}
+
+// The storage address of an object: this server's own, signed for PUT and GET.
+std::string storageURL(const UploadSigner& signer, const RouteRequest& request, const std::string& objectPath)
+{
+    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/"
+        + signer.signedTarget(objectPath);
+}
+
+// The expiry a signed address carries, as an internet date-time.
+std::string expiryOf(const std::string& url)
+{
+    const auto start = url.find("expires=");
+    std::int64_t seconds = 0;
+    if (start != std::string::npos) {
+        const char* first = url.data() + start + 8;
+        std::from_chars(first, url.data() + url.size(), seconds);
+    }
+    return timeText(seconds, 0);
+}
+
+std::string extensionOf(const std::string& filename)
+{
+    const auto dot = filename.rfind('.');
+    if (dot == std::string::npos || dot + 1 == filename.size() || filename.size() - dot > 9)
+        return {};
+    const std::string extension = filename.substr(dot + 1);
+    const bool plain = std::ranges::all_of(extension, [](unsigned char c) { return std::isalnum(c) != 0; });
+    return plain ? extension : std::string();
+}
+
+std::string audioContentType(const std::string& extension)
+{
+    if (extension == "m4a" || extension == "mp4")
+        return "audio/mp4";
+    if (extension == "wav")
+        return "audio/wav";
+    if (extension == "mp3")
+        return "audio/mpeg";
+    return "application/octet-stream";
+}
+
+bool isSize(const ordered_json& body)
+{
+    const auto it = body.find("size");
+    return it == body.end() || it->is_null() || it->is_number_unsigned()
+        || (it->is_number_integer() && it->get<std::int64_t>() >= 0);
+}
+
+// Hands out a signed address for the audio; the object path comes from a fresh random id, never from
+// the memory id or the file name.
+Reply announceAudio(Store& store, const UploadSigner& signer, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    const std::string* filename = body ? stringMember(*body, "filename") : nullptr;
+    const std::string* kind = body ? stringMember(*body, "kind") : nullptr;
+    if (!filename || filename->empty() || !kind || (*kind != "recording" && *kind != "sources") || !isSize(*body))
+        return badRequest();
+    const std::string extension = extensionOf(*filename);
+    const std::string objectPath = "memory-audio/" + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 24) + '/'
+        + *kind + (extension.empty() ? "" : "." + extension);
+    const std::string contentType = audioContentType(extension);
+    const bool owned = store.withDatabase([&](SQLite::Database& db) {
+        if (!ownsMemory(db, request.userId, request.params.at("id")))
+            return false;
+        SQLite::Statement upsert(db,
+            "INSERT OR REPLACE INTO memory_audio (memory_id, kind, object_path, content_type) VALUES (?, ?, ?, ?)");
+        upsert.bind(1, request.params.at("id"));
+        upsert.bind(2, *kind);
+        upsert.bind(3, objectPath);
+        upsert.bind(4, contentType);
+        upsert.exec();
+        return true;
+    });
+    if (!owned)
+        return notFound();
+    const std::string url = storageURL(signer, request, objectPath);
+    return jsonReply(200, ordered_json{{"uploadUrl", url}, {"uploadPath", objectPath}, {"contentType", contentType},
+        {"expiresAt", expiryOf(url)}});
+}
+
+// Where the recording plays from, once its bytes have reached storage.
+Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& request)
+{
+    const auto audio = store.withDatabase([&](SQLite::Database& db) -> std::optional<std::pair<std::string, bool>> {
+        if (!ownsMemory(db, request.userId, request.params.at("id")))
+            return std::nullopt;
+        SQLite::Statement row(db, "SELECT object_path FROM memory_audio WHERE memory_id = ? AND kind = 'recording'");
+        row.bind(1, request.params.at("id"));
+        if (!row.executeStep())
+            return std::pair{std::string(), false};
+        return std::pair{row.getColumn(0).getString(), true};
+    });
+    if (!audio)
+        return notFound();
+    const auto object = audio->second ? store.object(audio->first) : std::nullopt;
+    if (!object)
+        return errorReply(404, "This memory has no audio", "NOT_FOUND");
+    const std::string url = storageURL(signer, request, audio->first);
+    return jsonReply(200, ordered_json{{"url", url}, {"contentType", object->contentType}, {"expiresAt", expiryOf(url)}});
+}
+
+} // namespace
+
+void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer)
+{
+    store.withDatabase([](SQLite::Database& db) { ensureTables(db); });
+    // Fixed segments first: "search" and "text-notes" are no memory ids.
+    router.add("GET", std::string(prefix) + "/search", true,
+        [&store](const RouteRequest& request) { return searchMemories(store, request); });
+    router.add("POST", std::string(prefix) + "/text-notes", true,
+        [&store](const RouteRequest& request) { return createTextNote(store, request); });
+    router.add("GET", memoryPath(), true, [&store](const RouteRequest& request) { return memoryDetail(store, request); });
+    router.add("GET", memoryPath("/audio"), true,
+        [&store, &signer](const RouteRequest& request) { return memoryAudio(store, signer, request); });
+    router.add("POST", memoryPath("/audio"), true,
+        [&store, &signer](const RouteRequest& request) { return announceAudio(store, signer, request); });
+    router.add("PUT", memoryPath("/notes"), true,
+        [&store](const RouteRequest& request) { return setText(store, request, "notes", "notes"); });
+    router.add("PUT", memoryPath("/title"), true,
+        [&store](const RouteRequest& request) { return setText(store, request, "title", "title"); });
+    router.add("PUT", memoryPath("/attendees"), true,
+        [&store](const RouteRequest& request) { return setAttendees(store, request); });
+    router.add("PUT", memoryPath("/favorite"), true,
+        [&store](const RouteRequest& request) { return setFavorite(store, request); });
+    router.add("PUT", memoryPath("/capture"), true,
+        [&store](const RouteRequest& request) { return setCapture(store, request); });
+    router.add("POST", memoryPath("/name"), true,
+        [&store](const RouteRequest& request) { return nameTextNote(store, request); });
+    router.add("POST", memoryPath("/improve-notes"), true,
+        [&store](const RouteRequest& request) { return improveNotes(store, request); });
+    router.add("POST", memoryPath("/retranscribe"), true,
+        [&store](const RouteRequest& request) { return retranscribe(store, request); });
+    router.add("POST", memoryPath("/summarize"), true,
+        [&store](const RouteRequest& request) { return summarize(store, request); });
+}
+
+} // namespace keldra::devserver

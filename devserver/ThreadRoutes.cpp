@@ -1,0 +1,561 @@
+#include "devserver/ThreadRoutes.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/Router.h"
+#include "devserver/Store.h"
+#include "devserver/ThreadStore.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::int64_t defaultPageSize = 50;
+constexpr std::int64_t largestPageSize = 100;
+// A re-index job reports running on its first status reads and completed from this one on.
+constexpr std::int64_t reindexCompletedAtPoll = 3;
+
+// The detail of the demo Threads: fixed text in every member the detail view reads, in the
+// backend's forms (internet date-times for dates the client decodes, server timestamps for those
+// it parses itself). The Thread's identity and the state the user changes are laid over it.
+constexpr const char* threadDetailSample = R"json({
+  "summary": "Budget review moved to Thursday; the slides are due Wednesday.",
+  "memoryCount": 2,
+  "ttsStatus": "none",
+  "isFavorite": false,
+  "nodes": [
+    {"id": "node-email-1", "text": "Can we move the budget review to Thursday?", "type": "email",
+     "metadata": {"from": "Dana Reyes <dana@example.com>", "to": "demo@keldra.local",
+                  "subject": "Budget review", "date": "Thu, 02 Jan 2025 09:12:00 +0000",
+                  "threadId": "18c2f0a9b7d4e1f3"}},
+    {"id": "node-transcript-1", "text": "We agreed to draft the slides by Wednesday.", "type": "transcript",
+     "metadata": {"file_name": "planning-sync.2025-01-03.m4a", "file_size": 5242880,
+                  "content_type": "audio/mp4", "creation_date": "2025-01-03 10:00:00.000"}}
+  ],
+  "actions": [
+    {"taskId": "task-demo-1", "title": "Draft the budget slides", "status": "TODO", "priority": "high",
+     "dueDate": "2025-01-08T17:00:00Z", "updatedAt": "2025-01-03T10:30:00.000Z",
+     "transcriptId": "mem-demo-1",
+     "recommendation": {"id": "rec-demo-1", "section": "action", "rationale": "Due before the review.",
+                        "reasoningTags": ["deadline"], "score": 0.82}}
+  ],
+  "currentStatus": {
+    "state": "waiting", "headline": "Waiting on Dana to confirm Thursday",
+    "explanation": "You proposed moving the budget review; Dana has not replied yet.",
+    "likelyNextStep": {"text": "Dana confirms the new time", "actor": "other"},
+    "evidence": [{"unitId": "node-email-1", "sourceId": "18c2f0a9b7d4e1f3", "nodeIds": ["node-email-1"]}],
+    "asOf": "2025-01-03 10:30:00.000", "dismissed": false
+  },
+  "recommendedActions": [
+    {"id": "ra-demo-1", "kind": "generated", "title": "Send Dana the draft agenda",
+     "rationale": "A short agenda makes the Thursday slot easier to confirm.",
+     "taskId": "task-demo-1", "status": "open", "priority": "medium", "role": "owner",
+     "appliedPatterns": [{"patternId": "pat-agenda", "patternVersion": 3,
+                          "explanation": "Agendas speed up scheduling replies."}]}
+  ],
+  "timeline": [
+    {"eventId": "ev-demo-1", "sourceType": "email", "occurredAt": "2025-01-02 09:12:00.000",
+     "title": "Budget review", "excerpts": [{"unitId": "node-email-1", "text": "move the budget review to Thursday"}]},
+    {"eventId": "ev-demo-2", "sourceType": "transcript", "occurredAt": "2025-01-03 10:00:00.000",
+     "title": "Planning sync", "excerpts": [{"unitId": "node-transcript-1"}]}
+  ],
+  "userStatus": "unset",
+  "listSection": "action",
+  "archived": false,
+  "workUpdates": [
+    {"id": "wu-demo-1", "kind": "decision", "actor": "user", "text": "Slides will cover Q1 only.",
+     "occurredAt": "2025-01-03 11:00:00.000", "host": "cli", "hostSource": "client"}
+  ],
+  "work": {
+    "linked": [
+      {"id": "work-demo-1", "title": "Budget slides", "source": "checklist",
+       "progress": {"done": 2, "total": 5}, "state": "active",
+       "action": {"id": "task-demo-1", "title": "Draft the budget slides"},
+       "devices": [{"label": "Demo laptop", "lastSeenAt": "2025-01-03 11:05:00.000"}], "looksDone": false}
+    ],
+    "snapshots": [{"id": "snap-demo-1", "title": "Slides outline", "kind": "draft", "createdAt": "2025-01-03 11:10:00.000"}]
+  },
+  "incomingMessages": [
+    {"id": "in-demo-1", "matchKind": "reply", "direction": "received", "state": "new",
+     "fromName": "Dana Reyes", "fromAddress": "dana@example.com", "subject": "Re: Budget review",
+     "snippet": "Thursday works for me.", "sentAt": "2025-01-03T12:00:00Z",
+     "gmailMessageId": "18c2f0a9b7d4e2a0", "gmailThreadId": "18c2f0a9b7d4e1f3",
+     "providerId": "google", "accountEmail": "demo@keldra.local"}
+  ],
+  "userUpdates": [],
+  "latestItem": {"kind": "timeline-event", "ref": "ev-demo-2"}
+})json";
+
+const ordered_json& detailSample()
+{
+    static const ordered_json sample = ordered_json::parse(threadDetailSample);
+    return sample;
+}
+
+std::string formatNow(const char* format)
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, format, &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(millis));
+    return text;
+}
+
+// Internet date-time with milliseconds, in UTC.
+std::string nowDate()
+{
+    return formatNow("%Y-%m-%dT%H:%M:%S") + "Z";
+}
+
+// The server's own timestamp form, as in the status line's "asOf".
+std::string nowServerTimestamp()
+{
+    return formatNow("%Y-%m-%d %H:%M:%S");
+}
+
+double nowMilliseconds()
+{
+    return static_cast<double>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::string newId(const std::string& prefix)
+{
+    return prefix + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16);
+}
+
+Reply notFound()
+{
+    return errorReply(404, "Not found", "NOT_FOUND");
+}
+
+Reply badRequest()
+{
+    return errorReply(400, "Invalid request body", "BAD_REQUEST");
+}
+
+// The request's body as a JSON object; none when it is not JSON or not an object.
+std::optional<ordered_json> bodyObject(const RouteRequest& request)
+{
+    auto body = ordered_json::parse(request.http.body, nullptr, false);
+    if (!body.is_object())
+        return std::nullopt;
+    return body;
+}
+
+// A member that must be a string when present. The outer value is none when it is mistyped.
+std::optional<std::optional<std::string>> optionalString(const ordered_json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return std::optional<std::string>();
+    if (!it->is_string())
+        return std::nullopt;
+    return std::optional<std::string>(it->get<std::string>());
+}
+
+bool hasString(const ordered_json& body, const char* key)
+{
+    return body.contains(key) && body[key].is_string();
+}
+
+const std::string& threadId(const RouteRequest& request)
+{
+    return request.params.at("id");
+}
+
+ordered_json successReply()
+{
+    return {{"success", true}};
+}
+
+ordered_json mutationReply()
+{
+    return {{"success", true}, {"updatedAt", nowDate()}};
+}
+
+ordered_json listRow(const ThreadStore::Thread& thread)
+{
+    const ordered_json& sample = detailSample();
+    return {{"id", thread.id}, {"subject", thread.subject}, {"summary", sample["summary"]},
+        {"memoryCount", sample["memoryCount"]}, {"ttsStatus", thread.ttsStatus}, {"isFavorite", thread.isFavorite},
+        {"createdAt", thread.createdAt}, {"listSection", thread.listSection}, {"userStatus", thread.userStatus}};
+}
+
+// The "limit" of a list request: the default when absent, none when it is not a size we serve.
+std::optional<std::int64_t> pageSize(const RouteRequest& request)
+{
+    if (!request.http.has_param("limit"))
+        return defaultPageSize;
+    const std::string text = request.http.get_param_value("limit");
+    std::int64_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (error != std::errc() || end != text.data() + text.size() || limit < 1 || limit > largestPageSize)
+        return std::nullopt;
+    return limit;
+}
+
+Reply threadList(const ThreadStore& threads, const RouteRequest& request)
+{
+    const auto limit = pageSize(request);
+    if (!limit)
+        return errorReply(400, "Invalid limit", "BAD_REQUEST");
+    std::optional<std::string> cursor;
+    if (request.http.has_param("cursor"))
+        cursor = request.http.get_param_value("cursor");
+    const auto page = threads.activePage(request.userId, *limit, cursor);
+    if (!page)
+        return errorReply(400, "Invalid cursor", "BAD_REQUEST");
+    ordered_json items = ordered_json::array();
+    for (const auto& thread : page->threads)
+        items.push_back(listRow(thread));
+    ordered_json reply{{"items", std::move(items)}};
+    if (page->nextCursor)
+        reply["nextCursor"] = *page->nextCursor;
+    return jsonReply(200, reply);
+}
+
+Reply archivedList(const ThreadStore& threads, const RouteRequest& request)
+{
+    ordered_json items = ordered_json::array();
+    for (const auto& thread : threads.archived(request.userId)) {
+        items.push_back({{"id", thread.id}, {"subject", thread.subject}, {"summary", detailSample()["summary"]},
+            {"messageCount", detailSample()["incomingMessages"].size()}, {"deletedAt", *thread.archivedAt}});
+    }
+    return jsonReply(200, items);
+}
+
+ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& thread)
+{
+    ordered_json detail{{"id", thread.id}, {"subject", thread.subject}, {"createdAt", thread.createdAt}};
+    detail.update(detailSample());
+    detail["isFavorite"] = thread.isFavorite;
+    detail["ttsStatus"] = thread.ttsStatus;
+    detail["userStatus"] = thread.userStatus;
+    if (thread.userStatusNote)
+        detail["userStatusNote"] = *thread.userStatusNote;
+    detail["listSection"] = thread.listSection;
+    detail["archived"] = thread.archivedAt.has_value();
+    if (thread.workspaceId)
+        detail["workspaceId"] = *thread.workspaceId;
+    detail["currentStatus"]["dismissed"] = thread.statusDismissed;
+    if (thread.statusAsOf)
+        detail["currentStatus"]["asOf"] = *thread.statusAsOf;
+    // A dismissed message leaves the Thread's list; the others carry the state the user gave them.
+    const auto messageStates = threads.messageStates(thread.id);
+    ordered_json messages = ordered_json::array();
+    for (ordered_json message : detail["incomingMessages"]) {
+        const auto state = messageStates.find(message["id"].get<std::string>());
+        if (state != messageStates.end() && state->second == "dismissed")
+            continue;
+        if (state != messageStates.end())
+            message["state"] = state->second;
+        messages.push_back(std::move(message));
+    }
+    detail["incomingMessages"] = std::move(messages);
+    for (const auto& action : threads.startedActions(thread.id)) {
+        detail["actions"].push_back({{"taskId", action.taskId}, {"title", action.title}, {"status", "TODO"},
+            {"transcriptId", ""}, {"updatedAt", nowDate()}});
+    }
+    return detail;
+}
+
+Reply threadDetail(const ThreadStore& threads, const RouteRequest& request)
+{
+    const auto thread = threads.thread(request.userId, threadId(request));
+    if (!thread)
+        return notFound();
+    return jsonReply(200, detailJSON(threads, *thread));
+}
+
+// A change with a body: 404 for a Thread the user does not have, 400 for a body that does not fit.
+template <class Apply>
+Reply withThreadBody(const ThreadStore& threads, const RouteRequest& request, Apply apply)
+{
+    if (!threads.thread(request.userId, threadId(request)))
+        return notFound();
+    const auto body = bodyObject(request);
+    if (!body)
+        return badRequest();
+    return apply(*body);
+}
+
+Reply updateSubject(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        if (!hasString(body, "subject") || body["subject"].get_ref<const std::string&>().empty())
+            return badRequest();
+        threads.setSubject(request.userId, threadId(request), body["subject"].get<std::string>());
+        return jsonReply(200, mutationReply());
+    });
+}
+
+Reply setFavorite(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        if (!body.contains("isFavorite") || !body["isFavorite"].is_boolean())
+            return badRequest();
+        threads.setFavorite(request.userId, threadId(request), body["isFavorite"].get<bool>());
+        return jsonReply(200, mutationReply());
+    });
+}
+
+Reply markIncomingMessage(ThreadStore& threads, const RouteRequest& request)
+{
+    static const std::map<std::string, std::string> states{{"seen", "seen"}, {"dismiss", "dismissed"}, {"restore", "new"}};
+    const auto state = states.find(request.params.at("action"));
+    const std::string& messageId = request.params.at("messageId");
+    const auto& messages = detailSample()["incomingMessages"];
+    const bool known = std::any_of(messages.begin(), messages.end(),
+        [&](const ordered_json& message) { return message["id"] == messageId; });
+    if (state == states.end() || !known)
+        return notFound();
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        threads.setMessageState(threadId(request), messageId, state->second);
+        return jsonReply(200, successReply());
+    });
+}
+
+ordered_json speechJSON(const ThreadStore::Thread& thread)
+{
+    ordered_json reply{{"status", thread.ttsStatus}};
+    if (thread.ttsWorkflowId)
+        reply["workflowId"] = *thread.ttsWorkflowId;
+    return reply;
+}
+
+// A summary asked for is "processing" until the next read finds it done. The stand-in speaks
+// nothing, so a finished summary has no audio address.
+Reply threadSpeech(ThreadStore& threads, const RouteRequest& request)
+{
+    auto thread = threads.thread(request.userId, threadId(request));
+    if (!thread)
+        return notFound();
+    if (thread->ttsStatus == "processing") {
+        threads.setSpeech(request.userId, thread->id, "ready", thread->ttsWorkflowId);
+        thread->ttsStatus = "ready";
+    }
+    return jsonReply(200, speechJSON(*thread));
+}
+
+Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        if (!optionalString(body, "summary"))
+            return badRequest();
+        const std::string workflowId = newId("tts-");
+        threads.setSpeech(request.userId, threadId(request), "processing", workflowId);
+        return jsonReply(200, ordered_json{{"status", "processing"}, {"workflowId", workflowId}});
+    });
+}
+
+Reply dismissStatus(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        threads.setStatusDismissed(request.userId, threadId(request), true);
+        return jsonReply(200, successReply());
+    });
+}
+
+// The real backend writes a new status line with a model; the stand-in shows the fixed one again,
+// dated now.
+Reply refreshStatus(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        threads.refreshStatus(request.userId, threadId(request), nowServerTimestamp());
+        return jsonReply(200, ordered_json{{"queued", true}});
+    });
+}
+
+Reply openRecommendedAction(const ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        for (const auto& action : detailSample()["recommendedActions"]) {
+            if (action["id"] == request.params.at("actionId"))
+                return jsonReply(200, ordered_json{{"taskId", action["taskId"]}});
+        }
+        return notFound();
+    });
+}
+
+ordered_json sectionReply(const ThreadStore::Filing& filing)
+{
+    return {{"listSection", filing.listSection}};
+}
+
+Reply fileThread(ThreadStore& threads, const RouteRequest& request, const ThreadStore::Filing& filing)
+{
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        threads.file(request.userId, threadId(request), filing, nowDate());
+        return jsonReply(200, sectionReply(filing));
+    });
+}
+
+Reply unresolve(ThreadStore& threads, const RouteRequest& request)
+{
+    const ThreadStore::Filing filing{"action", "unset", std::nullopt, false};
+    if (!threads.file(request.userId, threadId(request), filing, nowDate()))
+        return notFound();
+    return jsonReply(200, sectionReply(filing));
+}
+
+// Dismissing files the Thread away from the active list; later puts it back among the actions.
+std::optional<ThreadStore::Filing> filingFor(const std::string& choice)
+{
+    if (choice == "dismissed")
+        return ThreadStore::Filing{"other", "dismissed", "Dismissed from your list", true};
+    if (choice == "resolved")
+        return ThreadStore::Filing{"resolved", "resolved", std::nullopt, false};
+    if (choice == "later")
+        return ThreadStore::Filing{"action", "action", "Back in your list for later", false};
+    return std::nullopt;
+}
+
+Reply setUserState(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        const auto filing = hasString(body, "choice") ? filingFor(body["choice"].get<std::string>()) : std::nullopt;
+        if (!filing)
+            return badRequest();
+        threads.file(request.userId, threadId(request), *filing, nowDate());
+        ordered_json reply = sectionReply(*filing);
+        reply["userStatus"] = filing->userStatus;
+        if (filing->note)
+            reply["note"] = *filing->note;
+        reply["archived"] = filing->archived;
+        return jsonReply(200, reply);
+    });
+}
+
+// The real backend names the task with a model; the stand-in uses the title given or fixed text.
+Reply startAction(ThreadStore& threads, const RouteRequest& request)
+{
+    const auto thread = threads.thread(request.userId, threadId(request));
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        const auto title = optionalString(body, "title");
+        const auto capabilityId = optionalString(body, "capabilityId");
+        if (!title || !capabilityId || (!*title && !*capabilityId))
+            return badRequest();
+        const ThreadStore::StartedAction action{newId("task-"), title->value_or("Follow up on " + thread->subject)};
+        threads.addStartedAction(thread->id, action);
+        return jsonReply(200, ordered_json{{"taskId", action.taskId}, {"title", action.title}});
+    });
+}
+
+Reply restore(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json&) {
+        threads.file(request.userId, threadId(request), ThreadStore::Filing{"action", "unset", std::nullopt, false},
+            nowDate());
+        return jsonReply(200, successReply());
+    });
+}
+
+Reply moveToWorkspace(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        const auto workspaceId = optionalString(body, "workspaceId");
+        if (!workspaceId)
+            return badRequest();
+        threads.setWorkspace(request.userId, threadId(request), *workspaceId);
+        return jsonReply(200, mutationReply());
+    });
+}
+
+Reply startReindex(ThreadStore& threads, const RouteRequest& request)
+{
+    const auto body = bodyObject(request);
+    if (!body || !body->contains("limit") || !(*body)["limit"].is_number_integer() || !body->contains("force")
+        || !(*body)["force"].is_boolean() || !hasString(*body, "refresh"))
+        return badRequest();
+    const std::string refresh = (*body)["refresh"].get<std::string>();
+    if (refresh != "latest" && refresh != "historical")
+        return badRequest();
+    const ThreadStore::ReindexJob job{newId("reindex-"), refresh, 0, nowMilliseconds()};
+    threads.startReindex(request.userId, job);
+    return jsonReply(200, ordered_json{{"jobId", job.jobId}});
+}
+
+// Each read of the status moves the user's job one step: running through the documents, then the
+// Threads, then completed.
+Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
+{
+    const std::int64_t count = threads.activeCount(request.userId);
+    const auto job = threads.pollReindex(request.userId);
+    if (!job)
+        return jsonReply(200, ordered_json{{"state", "idle"}, {"threads", {{"count", count}}}});
+    const std::int64_t step = std::min(job->polls, reindexCompletedAtPoll);
+    ordered_json status{{"state", step < reindexCompletedAtPoll ? "running" : "completed"},
+        {"phase", step < 2 ? "documents" : "threads"}, {"startedAt", job->startedAt},
+        {"progress", {{"batchesTotal", reindexCompletedAtPoll}, {"batchesCompleted", step}}}};
+    if (step < reindexCompletedAtPoll) {
+        status["threads"] = {{"count", count}};
+        status["refresh"] = {{"running", job->refresh}};
+        return jsonReply(200, status);
+    }
+    const double finishedAt = job->startedAt + 1000.0 * static_cast<double>(reindexCompletedAtPoll);
+    status["finishedAt"] = finishedAt;
+    status["stats"] = {{"documentsSucceeded", 12}, {"documentsErrored", 0}, {"documentsSkipped", 3},
+        {"tokensUsed", 0}, {"totalDocuments", 15}, {"documentsChanged", 2}};
+    status["threadBuild"] = {{"ok", true}, {"published", true}, {"threadCount", count}, {"briefCount", count}};
+    status["persistedCount"] = count;
+    status["threads"] = {{"count", count}, {"updatedAt", finishedAt}};
+    status["refresh"] = {{"lastRun", {{job->refresh, {{"durationMs", finishedAt - job->startedAt}, {"costUsd", 0.0},
+                                                         {"recorded", true}}}}},
+        {"lastRefreshedAt", finishedAt}};
+    return jsonReply(200, status);
+}
+
+} // namespace
+
+void addThreadRoutes(Router& router, Store& store)
+{
+    const auto threads = std::make_shared<ThreadStore>(store);
+    const auto add = [&router, threads](
+                         const char* method, const std::string& pattern, Reply (*handler)(ThreadStore&, const RouteRequest&)) {
+        router.add(method, pattern, true,
+            [threads, handler](const RouteRequest& request) { return handler(*threads, request); });
+    };
+    const std::string thread = "/api/private/mobile/threads/{id}";
+    add("GET", "/api/private/mobile/threads", [](ThreadStore& s, const RouteRequest& r) { return threadList(s, r); });
+    add("GET", "/api/private/mobile/threads/archived",
+        [](ThreadStore& s, const RouteRequest& r) { return archivedList(s, r); });
+    add("GET", thread, [](ThreadStore& s, const RouteRequest& r) { return threadDetail(s, r); });
+    add("PUT", thread, updateSubject);
+    add("PUT", thread + "/favorite", setFavorite);
+    add("POST", thread + "/incoming/{messageId}/{action}", markIncomingMessage);
+    add("GET", thread + "/tts", threadSpeech);
+    add("POST", thread + "/tts", requestThreadSpeech);
+    add("POST", thread + "/status/dismiss", dismissStatus);
+    add("POST", thread + "/status/refresh", refreshStatus);
+    add("POST", thread + "/recommended-actions/{actionId}/open",
+        [](ThreadStore& s, const RouteRequest& r) { return openRecommendedAction(s, r); });
+    add("POST", thread + "/resolve", [](ThreadStore& s, const RouteRequest& r) {
+        return fileThread(s, r, ThreadStore::Filing{"resolved", "resolved", std::nullopt, false});
+    });
+    add("DELETE", thread + "/resolve", unresolve);
+    add("PUT", thread + "/user-state", setUserState);
+    add("POST", thread + "/actions", startAction);
+    add("POST", thread + "/restore", restore);
+    add("PATCH", "/api/private/threads/{id}", moveToWorkspace);
+    add("POST", "/api/private/threads", startReindex);
+    add("GET", "/api/private/threads/status", reindexStatus);
+}
+
+} // namespace keldra::devserver

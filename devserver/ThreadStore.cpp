@@ -1,0 +1,321 @@
+#include "devserver/ThreadStore.h"
+
+#include "devserver/Store.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace keldra::devserver {
+
+namespace {
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS thread_states (
+    thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+    is_favorite INTEGER NOT NULL DEFAULT 0,
+    list_section TEXT NOT NULL DEFAULT 'action',
+    user_status TEXT NOT NULL DEFAULT 'unset',
+    user_status_note TEXT,
+    archived_at TEXT,
+    status_dismissed INTEGER NOT NULL DEFAULT 0,
+    status_as_of TEXT,
+    workspace_id TEXT,
+    tts_status TEXT NOT NULL DEFAULT 'none',
+    tts_workflow_id TEXT
+);
+CREATE TABLE IF NOT EXISTS thread_message_states (
+    thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+    message_id TEXT NOT NULL,
+    state TEXT NOT NULL,
+    PRIMARY KEY (thread_id, message_id)
+);
+CREATE TABLE IF NOT EXISTS thread_started_actions (
+    task_id TEXT PRIMARY KEY,
+    thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+    title TEXT NOT NULL,
+    position INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS thread_reindex_jobs (
+    user_id TEXT PRIMARY KEY,
+    job_id TEXT NOT NULL,
+    refresh TEXT NOT NULL,
+    polls INTEGER NOT NULL,
+    started_at REAL NOT NULL
+);
+)sql";
+
+// The demo account starts with a favourite and a Thread filed under other.
+constexpr const char* seedStates = R"sql(
+UPDATE thread_states SET is_favorite = 1 WHERE thread_id = 'thr-demo-1';
+UPDATE thread_states SET list_section = 'other' WHERE thread_id = 'thr-demo-2';
+)sql";
+
+// Every Thread gets its state row with the defaults the first time it is seen.
+void ensureStates(SQLite::Database& db)
+{
+    db.exec("INSERT OR IGNORE INTO thread_states (thread_id) SELECT id FROM threads");
+}
+
+constexpr const char* threadColumns =
+    "SELECT t.id, t.subject, t.created_at, s.is_favorite, s.list_section, s.user_status, s.user_status_note, "
+    "s.archived_at, s.status_dismissed, s.status_as_of, s.workspace_id, s.tts_status, s.tts_workflow_id "
+    "FROM threads t JOIN thread_states s ON s.thread_id = t.id ";
+
+std::optional<std::string> optionalText(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return column.getString();
+}
+
+ThreadStore::Thread threadRow(SQLite::Statement& query)
+{
+    return ThreadStore::Thread{query.getColumn(0).getString(), query.getColumn(1).getString(),
+        query.getColumn(2).getString(), query.getColumn(3).getInt() != 0, query.getColumn(4).getString(),
+        query.getColumn(5).getString(), optionalText(query.getColumn(6)), optionalText(query.getColumn(7)),
+        query.getColumn(8).getInt() != 0, optionalText(query.getColumn(9)), optionalText(query.getColumn(10)),
+        query.getColumn(11).getString(), optionalText(query.getColumn(12))};
+}
+
+void bindOptional(SQLite::Statement& statement, int index, const std::optional<std::string>& value)
+{
+    if (value)
+        statement.bind(index, *value);
+    else
+        statement.bind(index);
+}
+
+bool ownsThread(SQLite::Database& db, const std::string& userId, const std::string& threadId)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM threads WHERE id = ? AND user_id = ?");
+    query.bind(1, threadId);
+    query.bind(2, userId);
+    return query.executeStep();
+}
+
+} // namespace
+
+ThreadStore::ThreadStore(Store& store)
+    : store_(store)
+{
+    store_.withDatabase([](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        db.exec(schema);
+        const bool fresh = db.execAndGet("SELECT COUNT(*) FROM thread_states").getInt64() == 0;
+        ensureStates(db);
+        if (fresh)
+            db.exec(seedStates);
+        transaction.commit();
+    });
+}
+
+std::optional<ThreadStore::Page> ThreadStore::activePage(
+    const std::string& userId, std::int64_t limit, const std::optional<std::string>& cursor) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<Page> {
+        ensureStates(db);
+        if (cursor && !ownsThread(db, userId, *cursor))
+            return std::nullopt;
+        // One row more than asked tells whether another page follows.
+        SQLite::Statement query(db, std::string(threadColumns)
+                + "WHERE t.user_id = ? AND s.archived_at IS NULL AND (? IS NULL OR (t.created_at, t.id) < "
+                  "(SELECT created_at, id FROM threads WHERE id = ?)) ORDER BY t.created_at DESC, t.id DESC LIMIT ?");
+        query.bind(1, userId);
+        bindOptional(query, 2, cursor);
+        bindOptional(query, 3, cursor);
+        query.bind(4, static_cast<int64_t>(limit + 1));
+        Page page;
+        while (query.executeStep())
+            page.threads.push_back(threadRow(query));
+        if (static_cast<std::int64_t>(page.threads.size()) > limit) {
+            page.threads.pop_back();
+            page.nextCursor = page.threads.back().id;
+        }
+        return page;
+    });
+}
+
+std::vector<ThreadStore::Thread> ThreadStore::archived(const std::string& userId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        ensureStates(db);
+        SQLite::Statement query(db, std::string(threadColumns)
+                + "WHERE t.user_id = ? AND s.archived_at IS NOT NULL ORDER BY s.archived_at DESC, t.id DESC");
+        query.bind(1, userId);
+        std::vector<Thread> threads;
+        while (query.executeStep())
+            threads.push_back(threadRow(query));
+        return threads;
+    });
+}
+
+std::optional<ThreadStore::Thread> ThreadStore::thread(const std::string& userId, const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<Thread> {
+        ensureStates(db);
+        SQLite::Statement query(db, std::string(threadColumns) + "WHERE t.user_id = ? AND t.id = ?");
+        query.bind(1, userId);
+        query.bind(2, threadId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return threadRow(query);
+    });
+}
+
+std::int64_t ThreadStore::activeCount(const std::string& userId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        ensureStates(db);
+        SQLite::Statement query(db,
+            "SELECT COUNT(*) FROM threads t JOIN thread_states s ON s.thread_id = t.id "
+            "WHERE t.user_id = ? AND s.archived_at IS NULL");
+        query.bind(1, userId);
+        query.executeStep();
+        return query.getColumn(0).getInt64();
+    });
+}
+
+bool ThreadStore::change(const std::string& userId, const std::string& threadId, const char* assignments,
+    const std::vector<std::optional<std::string>>& values)
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        if (!ownsThread(db, userId, threadId))
+            return false;
+        ensureStates(db);
+        SQLite::Statement update(db, std::string("UPDATE thread_states SET ") + assignments + " WHERE thread_id = ?");
+        int index = 1;
+        for (const auto& value : values)
+            bindOptional(update, index++, value);
+        update.bind(index, threadId);
+        update.exec();
+        return true;
+    });
+}
+
+bool ThreadStore::setSubject(const std::string& userId, const std::string& threadId, const std::string& subject)
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement update(db, "UPDATE threads SET subject = ? WHERE id = ? AND user_id = ?");
+        update.bind(1, subject);
+        update.bind(2, threadId);
+        update.bind(3, userId);
+        return update.exec() > 0;
+    });
+}
+
+bool ThreadStore::setFavorite(const std::string& userId, const std::string& threadId, bool isFavorite)
+{
+    return change(userId, threadId, isFavorite ? "is_favorite = 1" : "is_favorite = 0", {});
+}
+
+bool ThreadStore::setStatusDismissed(const std::string& userId, const std::string& threadId, bool dismissed)
+{
+    return change(userId, threadId, dismissed ? "status_dismissed = 1" : "status_dismissed = 0", {});
+}
+
+bool ThreadStore::refreshStatus(const std::string& userId, const std::string& threadId, const std::string& asOf)
+{
+    return change(userId, threadId, "status_dismissed = 0, status_as_of = ?", {asOf});
+}
+
+bool ThreadStore::file(const std::string& userId, const std::string& threadId, const Filing& filing, const std::string& at)
+{
+    return change(userId, threadId,
+        "list_section = ?, user_status = ?, user_status_note = ?, "
+        "archived_at = CASE WHEN ? IS NULL THEN NULL ELSE COALESCE(archived_at, ?) END",
+        {filing.listSection, filing.userStatus, filing.note, filing.archived ? std::optional(at) : std::nullopt, at});
+}
+
+bool ThreadStore::setWorkspace(
+    const std::string& userId, const std::string& threadId, const std::optional<std::string>& workspaceId)
+{
+    return change(userId, threadId, "workspace_id = ?", {workspaceId});
+}
+
+bool ThreadStore::setSpeech(const std::string& userId, const std::string& threadId, const std::string& status,
+    const std::optional<std::string>& workflowId)
+{
+    return change(userId, threadId, "tts_status = ?, tts_workflow_id = ?", {status, workflowId});
+}
+
+std::map<std::string, std::string> ThreadStore::messageStates(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT message_id, state FROM thread_message_states WHERE thread_id = ?");
+        query.bind(1, threadId);
+        std::map<std::string, std::string> states;
+        while (query.executeStep())
+            states.emplace(query.getColumn(0).getString(), query.getColumn(1).getString());
+        return states;
+    });
+}
+
+void ThreadStore::setMessageState(const std::string& threadId, const std::string& messageId, const std::string& state)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_message_states (thread_id, message_id, state) VALUES (?, ?, ?) "
+            "ON CONFLICT (thread_id, message_id) DO UPDATE SET state = excluded.state");
+        upsert.bind(1, threadId);
+        upsert.bind(2, messageId);
+        upsert.bind(3, state);
+        upsert.exec();
+    });
+}
+
+std::vector<ThreadStore::StartedAction> ThreadStore::startedActions(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT task_id, title FROM thread_started_actions WHERE thread_id = ? ORDER BY position");
+        query.bind(1, threadId);
+        std::vector<StartedAction> actions;
+        while (query.executeStep())
+            actions.push_back(StartedAction{query.getColumn(0).getString(), query.getColumn(1).getString()});
+        return actions;
+    });
+}
+
+void ThreadStore::addStartedAction(const std::string& threadId, const StartedAction& action)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement insert(db,
+            "INSERT INTO thread_started_actions (task_id, thread_id, title, position) "
+            "VALUES (?, ?, ?, (SELECT COALESCE(MAX(position), 0) + 1 FROM thread_started_actions))");
+        insert.bind(1, action.taskId);
+        insert.bind(2, threadId);
+        insert.bind(3, action.title);
+        insert.exec();
+    });
+}
+
+void ThreadStore::startReindex(const std::string& userId, const ReindexJob& job)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_reindex_jobs (user_id, job_id, refresh, polls, started_at) VALUES (?, ?, ?, 0, ?) "
+            "ON CONFLICT (user_id) DO UPDATE SET job_id = excluded.job_id, refresh = excluded.refresh, polls = 0, "
+            "started_at = excluded.started_at");
+        upsert.bind(1, userId);
+        upsert.bind(2, job.jobId);
+        upsert.bind(3, job.refresh);
+        upsert.bind(4, job.startedAt);
+        upsert.exec();
+    });
+}
+
+std::optional<ThreadStore::ReindexJob> ThreadStore::pollReindex(const std::string& userId)
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<ReindexJob> {
+        SQLite::Statement count(db, "UPDATE thread_reindex_jobs SET polls = polls + 1 WHERE user_id = ?");
+        count.bind(1, userId);
+        count.exec();
+        SQLite::Statement query(db, "SELECT job_id, refresh, polls, started_at FROM thread_reindex_jobs WHERE user_id = ?");
+        query.bind(1, userId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return ReindexJob{query.getColumn(0).getString(), query.getColumn(1).getString(),
+            query.getColumn(2).getInt64(), query.getColumn(3).getDouble()};
+    });
+}
+
+} // namespace keldra::devserver

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldra::devserver {
+
+class Store;
+
+// The user's Threads with everything the program changes on them, kept in tables of their own
+// beside the store's "threads" (which holds each Thread's owner, subject and creation time).
+// Every call answers only for the given user's Threads.
+class ThreadStore {
+public:
+    struct Thread {
+        std::string id;
+        std::string subject;
+        std::string createdAt; // internet date-time
+        bool isFavorite = false;
+        std::string listSection;
+        std::string userStatus;
+        std::optional<std::string> userStatusNote;
+        std::optional<std::string> archivedAt; // set while archived
+        bool statusDismissed = false;
+        std::optional<std::string> statusAsOf; // server timestamp of the last status refresh
+        std::optional<std::string> workspaceId;
+        std::string ttsStatus;
+        std::optional<std::string> ttsWorkflowId;
+    };
+
+    struct Page {
+        std::vector<Thread> threads;
+        std::optional<std::string> nextCursor;
+    };
+
+    // Where a Thread is filed: its section, the user's verdict and whether it is archived.
+    struct Filing {
+        std::string listSection;
+        std::string userStatus;
+        std::optional<std::string> note;
+        bool archived = false;
+    };
+
+    struct StartedAction {
+        std::string taskId;
+        std::string title;
+    };
+
+    struct ReindexJob {
+        std::string jobId;
+        std::string refresh;
+        std::int64_t polls = 0;
+        double startedAt = 0; // milliseconds since 1970
+    };
+
+    // Creates the tables when missing and seeds the demo Threads' states when there are none.
+    explicit ThreadStore(Store& store);
+
+    // Active Threads (not archived), newest first, after the Thread named by the cursor.
+    // No value when the cursor names none of the user's Threads.
+    std::optional<Page> activePage(const std::string& userId, std::int64_t limit,
+        const std::optional<std::string>& cursor) const;
+    std::vector<Thread> archived(const std::string& userId) const;
+    std::optional<Thread> thread(const std::string& userId, const std::string& threadId) const;
+
+    // Each change answers false when the user has no such Thread.
+    bool setSubject(const std::string& userId, const std::string& threadId, const std::string& subject);
+    bool setFavorite(const std::string& userId, const std::string& threadId, bool isFavorite);
+    bool setStatusDismissed(const std::string& userId, const std::string& threadId, bool dismissed);
+    bool refreshStatus(const std::string& userId, const std::string& threadId, const std::string& asOf);
+    bool file(const std::string& userId, const std::string& threadId, const Filing& filing, const std::string& at);
+    bool setWorkspace(const std::string& userId, const std::string& threadId, const std::optional<std::string>& workspaceId);
+    bool setSpeech(const std::string& userId, const std::string& threadId, const std::string& status,
+        const std::optional<std::string>& workflowId);
+
+    // Incoming-message states by message id, for the messages the user changed.
+    std::map<std::string, std::string> messageStates(const std::string& threadId) const;
+    void setMessageState(const std::string& threadId, const std::string& messageId, const std::string& state);
+
+    std::vector<StartedAction> startedActions(const std::string& threadId) const;
+    void addStartedAction(const std::string& threadId, const StartedAction& action);
+
+    void startReindex(const std::string& userId, const ReindexJob& job);
+    // Counts one more status read of the user's job and answers it; none when no job was started.
+    std::optional<ReindexJob> pollReindex(const std::string& userId);
+    std::int64_t activeCount(const std::string& userId) const;
+
+private:
+    bool change(const std::string& userId, const std::string& threadId, const char* assignments,
+        const std::vector<std::optional<std::string>>& values);
+
+    Store& store_;
+};
+
+} // namespace keldra::devserver

@@ -1,0 +1,278 @@
+#include "api/APIError.h"
+#include "api/models/PipelineRetryRequest.h"
+#include "api/models/PipelineRetryResponse.h"
+#include "core/JsonCoder.h"
+#include "devserver/Store.h"
+#include "support/APIErrorKind.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
+
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+using namespace keldra;
+using namespace keldra::test;
+using devserver::Fault;
+using nlohmann::ordered_json;
+
+namespace {
+
+Fault reply(int status, std::string body)
+{
+    Fault fault;
+    fault.status = status;
+    fault.body = std::move(body);
+    return fault;
+}
+
+Fault brokenReply()
+{
+    Fault fault = reply(200, R"({"success":true})");
+    fault.truncateBody = true;
+    return fault;
+}
+
+// 2025-06-15T18:30:45.678901Z
+const TestClock fixedClock{Timestamp{std::chrono::microseconds(1'750'012'245'678'901)}};
+
+struct Change {
+    const char* name;
+    std::function<QCoro::Task<bool>(APIClient&)> call;
+    std::string path;
+    std::string body;
+};
+
+const std::vector<Change>& changes()
+{
+    static const std::vector<Change> rows = {
+        {"delete transcript", [](APIClient& c) { return c.deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock); },
+            "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"deletedAt":"2025-06-15T18:30:45Z"}})"},
+        {"move transcript", [](APIClient& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
+            "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":"ws 2"}})"},
+        {"move task out of its workspace", [](APIClient& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
+            "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
+        {"move task", [](APIClient& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
+            "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":"ws-2"}})"},
+        {"favourite task", [](APIClient& c) { return c.setAdapterTaskFavorite(QStringLiteral("task-demo-1"), true); },
+            "/api/private/adapter/task/task-demo-1", R"({"fields":{"isFavorite":true}})"},
+        {"move conversation", [](APIClient& c) { return c.moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-3")); },
+            "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":"ws-3"}})"},
+        {"unfavourite conversation", [](APIClient& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
+            "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"isFavorite":false}})"},
+        {"move asset", [](APIClient& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-1"), QStringLiteral("ws-1")); },
+            "/api/private/adapter/asset/asset-demo-1", R"({"fields":{"workspaceId":"ws-1"}})"},
+    };
+    return rows;
+}
+
+class AdapterEndpointsTest : public ::testing::Test {
+protected:
+    APIClient& client() { return backend.client(); }
+
+    ordered_json readItem(const std::string& kind, const std::string& id)
+    {
+        const QString path = QString::fromStdString("/api/private/adapter/" + kind + "/" + id);
+        return runTask(client().get<json::Json>(path));
+    }
+
+    std::vector<QString> jobIds(std::optional<QString> status, qint64 limit)
+    {
+        std::vector<QString> ids;
+        for (const APIPipelineJob& job : runTask(client().pipelineJobs(std::move(status), limit)).items)
+            ids.push_back(job.id);
+        return ids;
+    }
+
+    TestBackend backend;
+};
+
+TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
+{
+    for (const Change& change : changes()) {
+        SCOPED_TRACE(change.name);
+        backend.server().clearRequests();
+        const bool success = runTask(change.call(client()));
+        const auto requests = backend.server().requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method, "PATCH");
+        EXPECT_EQ(requests[0].path, change.path);
+        EXPECT_EQ(requests[0].query, "");
+        EXPECT_EQ(requests[0].body, change.body);
+        EXPECT_EQ(success, change.body != R"({"fields":{}})") << "the stand-in applies nothing for empty fields";
+
+        backend.server().failNext("PATCH", change.path, brokenReply());
+        EXPECT_EQ(apiErrorKind([&] { runTask(change.call(client())); }), APIError::Kind::networkError);
+        EXPECT_EQ(backend.server().requests("PATCH", change.path).size(), 2u);
+    }
+}
+
+TEST_F(AdapterEndpointsTest, SuccessIsTheReplysFlag)
+{
+    const std::string path = "/api/private/adapter/task/t1";
+    const auto favourite = [&] { return runTask(client().setAdapterTaskFavorite(QStringLiteral("t1"), true)); };
+    backend.server().failNext("PATCH", path, reply(200, R"({"success":false,"extra":1})"));
+    EXPECT_FALSE(favourite());
+    backend.server().failNext("PATCH", path, reply(200, R"({"success":true})"));
+    EXPECT_TRUE(favourite());
+    for (const char* bad : {"{}", R"({"success":"true"})", R"({"success":null})"}) {
+        backend.server().failNext("PATCH", path, reply(200, bad));
+        EXPECT_EQ(apiErrorKind(favourite), APIError::Kind::decodingError) << bad;
+    }
+}
+
+TEST_F(AdapterEndpointsTest, IdentifiersAreOneEncodedSegment)
+{
+    backend.server().failNext("PATCH", "/api/private/adapter/asset/a 1?b#c", reply(200, R"({"success":true})"));
+    EXPECT_TRUE(runTask(client().moveAdapterAsset(QStringLiteral("a 1?b#c"), std::nullopt)));
+    EXPECT_EQ(backend.server().requests("PATCH", "/api/private/adapter/asset/a 1?b#c").at(0).query, "");
+
+    try {
+        runTask(client().moveAdapterTask(QStringLiteral("missing"), QStringLiteral("ws-1")));
+        ADD_FAILURE() << "an unknown task is not found";
+    } catch (const APIError& error) {
+        EXPECT_EQ(error.statusCode(), 404);
+    }
+}
+
+TEST_F(AdapterEndpointsTest, StandInKeepsEachChange)
+{
+    EXPECT_TRUE(runTask(client().deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock)));
+    EXPECT_TRUE(runTask(client().moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws-9"))));
+    EXPECT_TRUE(runTask(client().setAdapterTaskFavorite(QStringLiteral("task-demo-2"), false)));
+    EXPECT_TRUE(runTask(client().moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-2"))));
+    EXPECT_TRUE(runTask(client().setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), true)));
+
+    EXPECT_EQ(readItem("transcript", "mem-demo-1"),
+        ordered_json::parse(R"({"id":"mem-demo-1","kind":"transcript","title":"Planning sync","workspaceId":"ws-9",)"
+                            R"("isFavorite":false,"deletedAt":"2025-06-15T18:30:45Z"})"));
+    EXPECT_EQ(readItem("task", "task-demo-2")["isFavorite"], false);
+    const ordered_json conversation = readItem("conversation", "conv-demo-1");
+    EXPECT_EQ(conversation["workspaceId"], "ws-2");
+    EXPECT_EQ(conversation["isFavorite"], true);
+    EXPECT_EQ(readItem("transcript", "mem-demo-2")["deletedAt"], nullptr) << "other items are untouched";
+}
+
+TEST_F(AdapterEndpointsTest, DeletionTimeIsTheClocksWholeSecondInUTC)
+{
+    struct Row {
+        Timestamp instant;
+        const char* text;
+    };
+    const Row rows[] = {
+        {Timestamp{std::chrono::microseconds(1'750'012'245'999'999)}, "2025-06-15T18:30:45Z"},
+        {Timestamp{std::chrono::seconds(0)}, "1970-01-01T00:00:00Z"},
+        {Timestamp{std::chrono::seconds(951'868'799)}, "2000-02-29T23:59:59Z"},
+    };
+    TestClock moving;
+    for (const Row& row : rows) {
+        moving.set(row.instant);
+        backend.server().clearRequests();
+        runTask(client().deleteAdapterTranscript(QStringLiteral("mem-demo-2"), moving));
+        EXPECT_EQ(backend.server().requests().at(0).body, std::string(R"({"fields":{"deletedAt":")") + row.text + "\"}}");
+    }
+}
+
+TEST_F(AdapterEndpointsTest, PipelineJobsQueryAndFilter)
+{
+    struct Row {
+        std::optional<QString> status;
+        qint64 limit;
+        std::string query;
+        std::vector<QString> ids;
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, 25, "limit=25", {"job-demo-4", "job-demo-3", "job-demo-2", "job-demo-1"}},
+        {std::nullopt, 2, "limit=2", {"job-demo-4", "job-demo-3"}},
+        {QStringLiteral("failed"), 10, "limit=10&status=failed", {"job-demo-3"}},
+        {QStringLiteral("done&limit=1"), 10, "limit=10&status=done%26limit%3D1", {}},
+    };
+    for (const Row& row : rows) {
+        backend.server().clearRequests();
+        EXPECT_EQ(jobIds(row.status, row.limit), row.ids) << row.query;
+        const auto request = backend.server().requests().at(0);
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.path, "/api/private/mobile/pipeline/jobs");
+        EXPECT_EQ(request.query, row.query);
+    }
+
+    const auto jobs = runTask(client().pipelineJobs(QStringLiteral("processing"), 5)).items;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].memoryId, "mem-demo-2");
+    EXPECT_EQ(jobs[0].progress, 0.4);
+    EXPECT_EQ(jobs[0].captureType, "meeting");
+
+    backend.server().failNext("GET", "/api/private/mobile/pipeline/jobs", brokenReply());
+    EXPECT_EQ(jobIds(QStringLiteral("failed"), 10).size(), 1u) << "the read is resent once";
+}
+
+TEST_F(AdapterEndpointsTest, StandInRetriesOnlyFailedJobs)
+{
+    const auto retry = [&](const char* jobId) {
+        return runTask(client().post<PipelineRetryResponse>(QStringLiteral("/api/private/mobile/pipeline/jobs"),
+            PipelineRetryRequest{QString::fromLatin1(jobId), QStringLiteral("retry")}));
+    };
+    const auto retried = retry("job-demo-3");
+    EXPECT_TRUE(retried.success);
+    EXPECT_EQ(retried.jobId, "job-demo-3");
+    EXPECT_TRUE(jobIds(QStringLiteral("failed"), 10).empty());
+    const auto queued = runTask(client().pipelineJobs(QStringLiteral("queued"), 10)).items;
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_FALSE(queued[1].error) << "a retried job loses its error";
+    EXPECT_FALSE(retry("job-demo-1").success);
+    EXPECT_EQ(apiErrorKind([&] { retry("job-missing"); }), APIError::Kind::serverError);
+}
+
+// A second account in the stand-in's store: each user sees only their own items, sessions and jobs.
+TEST(AdapterStandInTest, AnotherUserFindsNothingOfTheDemoUser)
+{
+    QTemporaryDir folder;
+    devserver::DevServer server({std::filesystem::path(folder.path().toStdString()), 0, {}});
+    server.start();
+    {
+        SQLite::Database db(folder.filePath(devserver::Store::fileName).toStdString(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(5000);
+        db.exec("INSERT INTO users (id, name) VALUES ('other-user', 'Other User')");
+    }
+    server.acceptToken("demo-token");
+    server.acceptToken("other-token", "other-user");
+    httplib::Client http("127.0.0.1", server.port());
+    const auto send = [&](const char* token, const std::string& method, const std::string& path, const std::string& body = {}) {
+        httplib::Request request;
+        request.method = method;
+        request.path = path;
+        request.body = body;
+        request.set_header("Authorization", std::string("Bearer ") + token);
+        request.set_header("Content-Type", "application/json");
+        const auto result = http.send(request);
+        return result ? std::pair(result->status, ordered_json::parse(result->body, nullptr, false))
+                      : std::pair(0, ordered_json());
+    };
+
+    const std::string favourite = R"({"fields":{"isFavorite":true}})";
+    EXPECT_EQ(send("other-token", "PATCH", "/api/private/adapter/task/task-demo-1", favourite).first, 404);
+    EXPECT_EQ(send("other-token", "GET", "/api/private/adapter/task/task-demo-1").first, 404);
+    EXPECT_EQ(send("demo-token", "GET", "/api/private/adapter/task/task-demo-1").second["isFavorite"], false);
+    EXPECT_EQ(send("demo-token", "PATCH", "/api/private/adapter/gadget/task-demo-1", favourite).first, 404);
+    EXPECT_EQ(send("demo-token", "PATCH", "/api/private/adapter/task/task-demo-1", "{").first, 400);
+    EXPECT_EQ(send("demo-token", "PATCH", "/api/private/adapter/task/task-demo-1", R"({"fields":{"isFavorite":"yes"}})").first, 400);
+
+    EXPECT_EQ(send("other-token", "GET", "/api/private/mobile/pipeline/jobs?limit=10").second["items"], ordered_json::array());
+    EXPECT_EQ(send("other-token", "POST", "/api/private/mobile/pipeline/jobs", R"({"jobId":"job-demo-3","action":"retry"})").first, 404);
+    EXPECT_EQ(send("demo-token", "GET", "/api/private/mobile/pipeline/jobs?limit=ten").first, 400);
+
+    const std::string attach = R"({"state":"attached","workerId":"w1","reading":{"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"}})";
+    EXPECT_EQ(send("demo-token", "POST", "/api/private/mobile/chat/c1/ask-session", attach).second["runId"], "chat-run-1");
+    EXPECT_EQ(send("other-token", "DELETE", "/api/private/mobile/chat/c1/ask-session").second["ended"], false);
+    EXPECT_EQ(send("demo-token", "DELETE", "/api/private/mobile/chat/c1/ask-session?workerId=w1").second["ended"], true);
+    EXPECT_EQ(send("demo-token", "GET", "/api/private/mobile/chat/skills?surface=chat&platform=android").first, 400);
+    server.stop();
+}
+
+} // namespace
