@@ -25,24 +25,12 @@ QString withWorker(QString path, const std::optional<QString>& workerId)
     return path;
 }
 
-Endpoint sessionReport(QString path, CodingAgentSessionReport report)
-{
-    Endpoint endpoint;
-    endpoint.method = HTTPMethod::post;
-    endpoint.path = std::move(path);
-    endpoint.body = AnyEncodable(std::move(report));
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::none();
-    return endpoint;
-}
-
 } // namespace
 
 // Requests are built before the await: g++ 12 mishandles temporaries inside a co_await operand.
 QCoro::Task<CodingAgentSessionReply> APIClient::askChatSession(QString chatId, CodingAgentSessionReport report) const
 {
-    Endpoint endpoint = sessionReport(chatSessionPath(chatId), std::move(report));
-    co_return co_await execute<CodingAgentSessionReply>(std::move(endpoint));
+    co_return co_await post<CodingAgentSessionReply>(chatSessionPath(chatId), std::move(report));
 }
 
 QCoro::Task<void> APIClient::endChatSession(QString chatId, std::optional<QString> workerId) const
@@ -53,8 +41,7 @@ QCoro::Task<void> APIClient::endChatSession(QString chatId, std::optional<QStrin
 
 QCoro::Task<CodingAgentSessionReply> APIClient::assetCodingAgentSession(QString id, CodingAgentSessionReport report) const
 {
-    Endpoint endpoint = sessionReport(assetSessionPath(id), std::move(report));
-    co_return co_await execute<CodingAgentSessionReply>(std::move(endpoint));
+    co_return co_await post<CodingAgentSessionReply>(assetSessionPath(id), std::move(report));
 }
 
 QCoro::Task<void> APIClient::endAssetCodingAgentSession(QString id, std::optional<QString> workerId) const

@@ -1,5 +1,7 @@
 #include "api/APIClient.h"
 
+#include "FavoriteBody.h"
+
 #include "core/JsonCoder.h"
 #include "api/models/AssetsResponse.h"
 #include "api/models/PlanEditsBody.h"
@@ -20,18 +22,6 @@ QString taskPath(const QString& id)
     return QStringLiteral("/api/private/mobile/tasks/") + APIClient::pathSegment(id);
 }
 
-// A change that the operation sends itself: the settings of the request helper of its method.
-Endpoint changeEndpoint(HTTPMethod method, QString path, AnyEncodable body)
-{
-    Endpoint endpoint;
-    endpoint.method = method;
-    endpoint.path = std::move(path);
-    endpoint.body = std::move(body);
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::none();
-    return endpoint;
-}
-
 struct ContentBody {
     QString content;
 };
@@ -42,10 +32,6 @@ struct EmailHeadersBody {
 
 struct TitleBody {
     QString title;
-};
-
-struct FavoriteBody {
-    bool isFavorite = false;
 };
 
 struct RewriteBody {
@@ -75,12 +61,6 @@ void to_json(json::Json& j, const TitleBody& body)
     json::put(j, "title", body.title);
 }
 
-void to_json(json::Json& j, const FavoriteBody& body)
-{
-    j = json::Json::object();
-    json::put(j, "isFavorite", body.isFavorite);
-}
-
 void to_json(json::Json& j, const RewriteBody& body)
 {
     j = json::Json::object();
@@ -108,27 +88,26 @@ QCoro::Task<DesignSearchResponse> APIClient::searchDocuments(QString query, std:
 
 QCoro::Task<MutationResponse> APIClient::setAssetContent(QString id, QString content) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::put, assetPath(id), AnyEncodable(ContentBody{std::move(content)}));
-    co_return co_await execute<MutationResponse>(std::move(endpoint));
+    ContentBody body{std::move(content)};
+    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::put, assetPath(id), AnyEncodable(EmailHeadersBody{std::move(headers)}));
-    co_return co_await execute<MutationResponse>(std::move(endpoint));
+    EmailHeadersBody body{std::move(headers)};
+    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::updateAsset(QString id, QString title) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::put, assetPath(id), AnyEncodable(TitleBody{std::move(title)}));
-    co_return co_await execute<MutationResponse>(std::move(endpoint));
+    TitleBody body{std::move(title)};
+    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::setAssetFavorite(QString id, bool isFavorite) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::put, assetPath(id) + QStringLiteral("/favorite"),
-                                       AnyEncodable(FavoriteBody{isFavorite}));
-    co_return co_await execute<MutationResponse>(std::move(endpoint));
+    const FavoriteBody body{isFavorite};
+    co_return co_await put<MutationResponse>(assetPath(id) + QStringLiteral("/favorite"), body);
 }
 
 QCoro::Task<DraftRewriteResult> APIClient::rewriteAsset(QString id, QString kind) const
@@ -140,8 +119,8 @@ QCoro::Task<DraftRewriteResult> APIClient::rewriteAsset(QString id, QString kind
 
 QCoro::Task<DraftCancelResult> APIClient::cancelAssetGeneration(QString id) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::post, assetPath(id) + QStringLiteral("/cancel"), AnyEncodable(EmptyBody{}));
-    co_return co_await execute<DraftCancelResult>(std::move(endpoint));
+    const EmptyBody body;
+    co_return co_await post<DraftCancelResult>(assetPath(id) + QStringLiteral("/cancel"), body);
 }
 
 QCoro::Task<CodebaseRunStatusResponse> APIClient::codebaseRunStatus(QString assetId) const
@@ -172,15 +151,13 @@ QCoro::Task<TaskPlan> APIClient::taskPlan(QString id) const
 QCoro::Task<TaskPlan> APIClient::editTaskPlan(QString id, std::optional<PlanHeaderEdits> header,
                                               std::optional<std::map<QString, PlanStepEdits>> steps) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::patch, taskPath(id) + QStringLiteral("/plan"),
-                                       AnyEncodable(PlanEditsBody{std::move(header), std::move(steps)}));
-    co_return co_await execute<TaskPlan>(std::move(endpoint));
+    PlanEditsBody body{std::move(header), std::move(steps)};
+    co_return co_await patch<TaskPlan>(taskPath(id) + QStringLiteral("/plan"), std::move(body));
 }
 
 QCoro::Task<void> APIClient::editPlanStep(QString id, PlanStepEdits edits) const
 {
-    Endpoint endpoint = changeEndpoint(HTTPMethod::patch, taskPath(id) + QStringLiteral("/step"), AnyEncodable(std::move(edits)));
-    co_await execute<StepAnswer>(std::move(endpoint));
+    co_await patch<StepAnswer>(taskPath(id) + QStringLiteral("/step"), std::move(edits));
 }
 
 } // namespace keldra

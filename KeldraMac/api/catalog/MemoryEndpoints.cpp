@@ -1,4 +1,6 @@
 #include "api/APIClient.h"
+
+#include "FavoriteBody.h"
 #include "api/models/AttendeesUpdateRequest.h"
 #include "api/models/NotesUpdateRequest.h"
 #include "api/models/TitleUpdateRequest.h"
@@ -7,10 +9,6 @@
 namespace keldra {
 
 namespace {
-
-struct FavoriteBody {
-    bool isFavorite = false;
-};
 
 struct CaptureBody {
     QString captureType;
@@ -30,12 +28,6 @@ struct RetranscribeBody {
     std::optional<QString> model;
     bool overwriteEdits = false;
 };
-
-void to_json(json::Json& j, const FavoriteBody& body)
-{
-    j = json::Json::object();
-    json::put(j, "isFavorite", body.isFavorite);
-}
 
 void to_json(json::Json& j, const CaptureBody& body)
 {
@@ -69,20 +61,6 @@ QString memoryPath(const QString& id, QLatin1String suffix = {})
     return QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(id) + suffix;
 }
 
-// A change the operation describes itself: the settings of the helper of its method, never resent.
-template <class Reply, class Body>
-QCoro::Task<Reply> sendChange(const APIClient& client, HTTPMethod method, QString path, Body body)
-{
-    Endpoint endpoint;
-    endpoint.method = method;
-    endpoint.path = std::move(path);
-    endpoint.body = AnyEncodable(std::move(body));
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::none();
-    URLRequest request = co_await client.transport().requestBuilder().build(endpoint);
-    co_return co_await client.transport().send<Reply>(std::move(request), std::move(endpoint));
-}
-
 } // namespace
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
@@ -100,7 +78,7 @@ QCoro::Task<MemoryAudioResponse> APIClient::memoryAudio(QString id) const
 QCoro::Task<MutationResponse> APIClient::setMemoryNotes(QString id, QString notes) const
 {
     NotesUpdateRequest body{std::move(notes)};
-    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put, memoryPath(id, QLatin1String("/notes")),
+    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/notes")),
         std::move(body));
 }
 
@@ -113,15 +91,14 @@ QCoro::Task<AttendeesUpdateResponse> APIClient::setMemoryAttendees(QString id, s
 QCoro::Task<MutationResponse> APIClient::setMemoryTitle(QString id, QString title) const
 {
     TitleUpdateRequest body{std::move(title)};
-    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put, memoryPath(id, QLatin1String("/title")),
+    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/title")),
         std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::setMemoryFavorite(QString id, bool isFavorite) const
 {
     const FavoriteBody body{isFavorite};
-    co_return co_await sendChange<MutationResponse>(*this, HTTPMethod::put,
-        memoryPath(id, QLatin1String("/favorite")), body);
+    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/favorite")), body);
 }
 
 QCoro::Task<APIClient::SuccessResponse> APIClient::setMemoryCapture(QString id, QString captureType,
@@ -140,8 +117,7 @@ QCoro::Task<MemorySearchResponse> APIClient::searchMemories(QString query, qint6
 QCoro::Task<TextNoteCreated> APIClient::createTextNote(QString id, std::optional<QString> title) const
 {
     TextNoteBody body{std::move(id), std::move(title)};
-    co_return co_await sendChange<TextNoteCreated>(*this, HTTPMethod::post,
-        QStringLiteral("/api/private/mobile/memories/text-notes"), std::move(body));
+    co_return co_await post<TextNoteCreated>(QStringLiteral("/api/private/mobile/memories/text-notes"), std::move(body));
 }
 
 QCoro::Task<TextNoteNaming> APIClient::nameTextNote(QString id) const
@@ -153,8 +129,7 @@ QCoro::Task<TextNoteNaming> APIClient::nameTextNote(QString id) const
 QCoro::Task<ImproveNotesResult> APIClient::improveMemoryNotes(QString id, QString text) const
 {
     ImproveNotesBody body{std::move(text)};
-    co_return co_await sendChange<ImproveNotesResult>(*this, HTTPMethod::post,
-        memoryPath(id, QLatin1String("/improve-notes")), std::move(body));
+    co_return co_await post<ImproveNotesResult>(memoryPath(id, QLatin1String("/improve-notes")), std::move(body));
 }
 
 QCoro::Task<RetranscribeResponse> APIClient::retranscribeMemory(QString id, std::optional<QString> model,

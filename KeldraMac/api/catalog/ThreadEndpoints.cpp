@@ -1,5 +1,7 @@
 #include "api/APIClient.h"
 
+#include "FavoriteBody.h"
+
 #include "core/JsonCoder.h"
 
 namespace keldra {
@@ -14,28 +16,12 @@ QString threadPath(const QString& id)
     return mobileThreads + APIClient::pathSegment(id);
 }
 
-// A change that the operation sends itself: the settings of the request helper of its method.
-Endpoint changeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body)
-{
-    Endpoint endpoint;
-    endpoint.method = method;
-    endpoint.path = std::move(path);
-    endpoint.body = std::move(body);
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::none();
-    return endpoint;
-}
-
 struct SummaryBody {
     std::optional<QString> summary;
 };
 
 struct SubjectBody {
     QString subject;
-};
-
-struct FavoriteBody {
-    bool isFavorite = false;
 };
 
 struct ChoiceBody {
@@ -63,12 +49,6 @@ void to_json(json::Json& j, const SubjectBody& body)
     json::put(j, "subject", body.subject);
 }
 
-void to_json(json::Json& j, const FavoriteBody& body)
-{
-    j = json::Json::object();
-    json::put(j, "isFavorite", body.isFavorite);
-}
-
 void to_json(json::Json& j, const ChoiceBody& body)
 {
     j = json::Json::object();
@@ -89,6 +69,8 @@ void to_json(json::Json& j, const WorkspaceBody& body)
 }
 
 } // namespace
+
+// Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
 
 QCoro::Task<ThreadsResponse> APIClient::threads(std::optional<QString> cursor, qint64 limit) const
 {
@@ -118,21 +100,20 @@ QCoro::Task<TTSStatusResponse> APIClient::threadSpeech(QString id) const
 
 QCoro::Task<TTSStatusResponse> APIClient::requestThreadSpeech(QString id, std::optional<QString> summary) const
 {
-    // Built before the await: g++ 12 may destroy a braced temporary of a co_await expression twice.
     SummaryBody body{std::move(summary)};
     co_return co_await post<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"), std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::updateThread(QString id, QString subject) const
 {
-    co_return co_await execute<MutationResponse>(
-        changeEndpoint(HTTPMethod::put, threadPath(id), AnyEncodable(SubjectBody{std::move(subject)})));
+    SubjectBody body{std::move(subject)};
+    co_return co_await put<MutationResponse>(threadPath(id), std::move(body));
 }
 
 QCoro::Task<MutationResponse> APIClient::setThreadFavorite(QString id, bool isFavorite) const
 {
-    co_return co_await execute<MutationResponse>(changeEndpoint(
-        HTTPMethod::put, threadPath(id) + QStringLiteral("/favorite"), AnyEncodable(FavoriteBody{isFavorite})));
+    const FavoriteBody body{isFavorite};
+    co_return co_await put<MutationResponse>(threadPath(id) + QStringLiteral("/favorite"), body);
 }
 
 QCoro::Task<APIClient::SuccessResponse> APIClient::dismissThreadStatus(QString id) const
@@ -159,8 +140,7 @@ QCoro::Task<ThreadSectionResponse> APIClient::resolveThread(QString id) const
 
 QCoro::Task<ThreadSectionResponse> APIClient::unresolveThread(QString id) const
 {
-    co_return co_await execute<ThreadSectionResponse>(
-        changeEndpoint(HTTPMethod::delete_, threadPath(id) + QStringLiteral("/resolve"), std::nullopt));
+    co_return co_await delete_<ThreadSectionResponse>(threadPath(id) + QStringLiteral("/resolve"));
 }
 
 QCoro::Task<ThreadMoveResult> APIClient::setThreadUserState(QString id, ThreadMove choice) const
@@ -171,8 +151,8 @@ QCoro::Task<ThreadMoveResult> APIClient::setThreadUserState(QString id, ThreadMo
 QCoro::Task<StartedThreadAction> APIClient::startThreadAction(QString threadId, std::optional<QString> title,
     std::optional<QString> capabilityId) const
 {
-    co_return co_await post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"),
-        ActionBody{std::move(title), std::move(capabilityId)});
+    ActionBody body{std::move(title), std::move(capabilityId)};
+    co_return co_await post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"), std::move(body));
 }
 
 QCoro::Task<APIClient::SuccessResponse> APIClient::restoreThread(QString id) const
@@ -182,8 +162,8 @@ QCoro::Task<APIClient::SuccessResponse> APIClient::restoreThread(QString id) con
 
 QCoro::Task<MutationResponse> APIClient::moveThread(QString id, std::optional<QString> workspaceId) const
 {
-    co_return co_await execute<MutationResponse>(changeEndpoint(HTTPMethod::patch,
-        QStringLiteral("/api/private/threads/") + pathSegment(id), AnyEncodable(WorkspaceBody{std::move(workspaceId)})));
+    WorkspaceBody body{std::move(workspaceId)};
+    co_return co_await patch<MutationResponse>(QStringLiteral("/api/private/threads/") + pathSegment(id), std::move(body));
 }
 
 } // namespace keldra
