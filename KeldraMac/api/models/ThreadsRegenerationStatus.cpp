@@ -52,6 +52,7 @@ void from_json(const json::Json& j, ThreadsRegenerationStatus& status)
     status.persistedCount = SafeDecode::tolerant<qint64>(j, "persistedCount");
     status.threads = SafeDecode::tolerant<ThreadsRegenerationStatus::Threads>(j, "threads").value_or(
         ThreadsRegenerationStatus::Threads{});
+    status.refresh = SafeDecode::tolerant<ThreadRefreshInfo>(j, "refresh");
 }
 
 void from_json(const json::Json& j, ThreadsRegenerationStatus::Progress& progress)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ThreadRefreshInfo.h"
 #include "core/JsonFwd.h"
 
 #include <QString>
@@ -59,6 +60,7 @@ struct ThreadsRegenerationStatus {
     std::optional<ThreadBuild> threadBuild;
     std::optional<qint64> persistedCount;
     Threads threads;
+    std::optional<ThreadRefreshInfo> refresh;
 
     bool operator==(const ThreadsRegenerationStatus&) const = default;
 };
