@@ -83,14 +83,9 @@ QCoro::Task<void> putFile(const QUrl& address, const QString& path, const QByteA
 QCoro::Task<void> APIClient::uploadMemoryAudio(QString id, QUrl file, MemoryAudioKind kind) const
 {
     const QString path = file.toLocalFile();
-    Endpoint endpoint;
-    endpoint.method = HTTPMethod::post;
-    endpoint.path = QStringLiteral("/api/private/mobile/memories/") + pathSegment(id) + QStringLiteral("/audio");
-    endpoint.body = AnyEncodable(MemoryAudioUploadRequest{file.fileName(), fileSize(path), kind});
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::none();
-    URLRequest request = co_await transport().requestBuilder().build(endpoint);
-    const auto announced = co_await transport().send<MemoryAudioUploadResponse>(std::move(request), endpoint);
+    QString announcePath = QStringLiteral("/api/private/mobile/memories/") + pathSegment(id) + QStringLiteral("/audio");
+    MemoryAudioUploadRequest body{file.fileName(), fileSize(path), kind};
+    const auto announced = co_await post<MemoryAudioUploadResponse>(std::move(announcePath), std::move(body));
 
     const QUrl address = storageAddress(announced.uploadUrl);
     co_await putFile(address, path, contentTypeHeader(announced.contentType));
