@@ -3,6 +3,7 @@
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <QUrlQuery>
@@ -27,20 +28,6 @@ void to_json(json::Json& j, const NoteBody& body)
     json::put(j, "note", body.note);
 }
 
-Fault okReply(std::string body = "{}")
-{
-    Fault fault;
-    fault.status = 200;
-    fault.body = std::move(body);
-    return fault;
-}
-
-Fault brokenReply()
-{
-    Fault fault = okReply(R"({"ok":true})");
-    fault.truncateBody = true;
-    return fault;
-}
 
 class APIClientTest : public ::testing::Test {
 protected:
@@ -51,7 +38,7 @@ protected:
 TEST_F(APIClientTest, IdentifiersStayInsideTheirPathSegment)
 {
     const QString path = QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment("a/b?c#d é");
-    backend.server().failNext("GET", "/api/private/mobile/memories/a/b?c#d é", okReply());
+    backend.server().failNext("GET", "/api/private/mobile/memories/a/b?c#d é", scriptedReply(200, "{}"));
     runTask(client().get<APIClient::EmptyResponse>(path));
     const auto requests = backend.server().requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -78,7 +65,7 @@ TEST_F(APIClientTest, QueryValuesArriveIntact)
     const QString value = QStringLiteral("a&b=c+d#e f/é~");
     const QString path = QStringLiteral("/api/private/mobile/search?q=") + APIClient::queryValue(value)
         + QStringLiteral("&strict=") + APIClient::strictQueryValue(value);
-    backend.server().failNext("GET", "/api/private/mobile/search", okReply());
+    backend.server().failNext("GET", "/api/private/mobile/search", scriptedReply(200, "{}"));
     runTask(client().get<APIClient::EmptyResponse>(path));
 
     const auto request = backend.server().requests("GET", "/api/private/mobile/search").at(0);
@@ -91,7 +78,7 @@ TEST_F(APIClientTest, QueryValuesArriveIntact)
 
 TEST_F(APIClientTest, BodiesLeaveOutAbsentMembersAndHeadersOverride)
 {
-    backend.server().failNext("PATCH", "/api/private/mobile/notes/n1", okReply());
+    backend.server().failNext("PATCH", "/api/private/mobile/notes/n1", scriptedReply(200, "{}"));
     runTask(client().patch<APIClient::EmptyResponse>(QStringLiteral("/api/private/mobile/notes/n1"),
                                                      NoteBody{QStringLiteral("Title"), std::nullopt},
                                                      {{QStringLiteral("X-Client-Channel"), QStringLiteral("beta")}}));
@@ -105,12 +92,12 @@ TEST_F(APIClientTest, BodiesLeaveOutAbsentMembersAndHeadersOverride)
 TEST_F(APIClientTest, OnlyReadsAreResentAfterATransientFailure)
 {
     const QString path = QStringLiteral("/api/private/mobile/thing");
-    backend.server().failNext("GET", "/api/private/mobile/thing", brokenReply());
-    backend.server().failNext("GET", "/api/private/mobile/thing", okReply());
+    backend.server().failNext("GET", "/api/private/mobile/thing", truncatedReply());
+    backend.server().failNext("GET", "/api/private/mobile/thing", scriptedReply(200, "{}"));
     EXPECT_NO_THROW(runTask(client().get<APIClient::EmptyResponse>(path)));
 
     const auto expectNetworkError = [&](const char* method, auto call) {
-        backend.server().failNext(method, "/api/private/mobile/thing", brokenReply());
+        backend.server().failNext(method, "/api/private/mobile/thing", truncatedReply());
         EXPECT_EQ(apiErrorKind([&] { runTask(call()); }), APIError::Kind::networkError) << method;
         EXPECT_EQ(backend.server().requests(method, "/api/private/mobile/thing").size(), 1u) << method;
     };
@@ -123,11 +110,11 @@ TEST_F(APIClientTest, OnlyReadsAreResentAfterATransientFailure)
 TEST_F(APIClientTest, PlainDeleteNeedsAWellFormedReply)
 {
     const QString path = QStringLiteral("/api/private/mobile/thing");
-    backend.server().failNext("DELETE", "/api/private/mobile/thing", okReply("{}"));
+    backend.server().failNext("DELETE", "/api/private/mobile/thing", scriptedReply(200, "{}"));
     EXPECT_NO_THROW(runTask(client().delete_(path)));
     EXPECT_FALSE(backend.server().requests("DELETE", "/api/private/mobile/thing").at(0).header("Content-Type"));
 
-    backend.server().failNext("DELETE", "/api/private/mobile/thing", okReply(""));
+    backend.server().failNext("DELETE", "/api/private/mobile/thing", scriptedReply(200, ""));
     EXPECT_EQ(apiErrorKind([&] { runTask(client().delete_(path)); }), APIError::Kind::decodingError);
 }
 

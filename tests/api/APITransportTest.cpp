@@ -7,6 +7,7 @@
 #include "support/FaultServer.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,6 @@ void from_json(const json::Json& j, Record& record)
 {
     record.id = json::required<QString>(j, "id");
     record.createdAt = APITransport::decodeDate(j.at("createdAt"));
-}
-
-Fault reply(int status, std::string body, std::string contentType = "application/json")
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    fault.contentType = std::move(contentType);
-    return fault;
 }
 
 template <class T>
@@ -82,8 +74,8 @@ protected:
 
 TEST_F(APITransportTest, DecodesReplyWithBothDateForms)
 {
-    backend.server().failNext("GET", recordPath, reply(200, R"({"id":"a","createdAt":"2025-01-02T03:04:05.678Z"})"));
-    backend.server().failNext("GET", recordPath, reply(200, R"({"id":"b","createdAt":"2025-01-02T03:04:05Z"})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"({"id":"a","createdAt":"2025-01-02T03:04:05.678Z"})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"({"id":"b","createdAt":"2025-01-02T03:04:05Z"})"));
     EXPECT_EQ(timestamp::formatInternetDateTime(send<Record>().createdAt), "2025-01-02T03:04:05Z");
     EXPECT_EQ(send<Record>().id, "b");
     EXPECT_EQ(output.linesStartingWith("[API] GET /api/private/mobile/record 200 (").size(), 2);
@@ -91,7 +83,7 @@ TEST_F(APITransportTest, DecodesReplyWithBothDateForms)
 
 TEST_F(APITransportTest, BareDateFailsWithItsDescription)
 {
-    backend.server().failNext("GET", recordPath, reply(200, R"({"id":"a","createdAt":"2025-01-02"})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"({"id":"a","createdAt":"2025-01-02"})"));
     try {
         send<Record>();
         FAIL() << "expected a decoding error";
@@ -114,8 +106,8 @@ TEST_F(APITransportTest, RefreshesOnceAfter401AndResendsWithTheNewToken)
 {
     backend.tokens->refreshedTokens = {"token-refreshed"};
     backend.server().revokeToken(TestBackend::initialToken);
-    backend.server().failNext("GET", recordPath, reply(401, "{}"));
-    backend.server().failNext("GET", recordPath, reply(200, R"({"id":"a","createdAt":"2025-01-02T03:04:05Z"})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(401, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"({"id":"a","createdAt":"2025-01-02T03:04:05Z"})"));
 
     EXPECT_EQ(send<Record>().id, "a");
     const auto requests = backend.server().requests("GET", recordPath);
@@ -129,8 +121,8 @@ TEST_F(APITransportTest, RefreshesOnceAfter401AndResendsWithTheNewToken)
 
 TEST_F(APITransportTest, ServerErrorOnTheResendAfter401EndsUnauthorizedButIsRecorded)
 {
-    backend.server().failNext("GET", recordPath, reply(401, "{}"));
-    backend.server().failNext("GET", recordPath, reply(500, R"({"message":"boom"})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(401, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(500, R"({"message":"boom"})"));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     const QString log = crashLog();
     EXPECT_TRUE(log.contains("] ")) << qPrintable(log);
@@ -140,7 +132,7 @@ TEST_F(APITransportTest, ServerErrorOnTheResendAfter401EndsUnauthorizedButIsReco
 
 TEST_F(APITransportTest, Second401SignalsAuthFailureOnce)
 {
-    backend.server().failNext("GET", recordPath, reply(401, "{}"), 3);
+    backend.server().failNext("GET", recordPath, scriptedReply(401, "{}"), 3);
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 2);
     EXPECT_EQ(backend.tokens->refreshCount, 1);
@@ -151,7 +143,7 @@ TEST_F(APITransportTest, Second401SignalsAuthFailureOnce)
 TEST_F(APITransportTest, FailedRefreshEndsUnauthorizedWithoutResend)
 {
     backend.tokens->refreshError = std::make_exception_ptr(URLError(URLError::Code::cannotConnectToHost));
-    backend.server().failNext("GET", recordPath, reply(401, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(401, "{}"));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 1);
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
@@ -164,7 +156,7 @@ TEST_F(APITransportTest, TransientFailureThen401SignalsWithoutRefresh)
     broken.status = 200;
     broken.body = R"({"id":"a","createdAt":"2025-01-02T03:04:05Z"})";
     backend.server().failNext("GET", recordPath, broken);
-    backend.server().failNext("GET", recordPath, reply(401, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(401, "{}"));
 
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::unauthorized);
     EXPECT_EQ(requestCount(), 2);
@@ -187,7 +179,7 @@ TEST_F(APITransportTest, ErrorStatusesBecomeServerErrors)
         {409, R"({"error":{"code":"TRANSCRIPT_EDITED"}})", QStringLiteral(R"({"error":{"code":"TRANSCRIPT_EDITED"}})"), true},
     };
     for (const Case& c : cases) {
-        backend.server().failNext("POST", recordPath, reply(c.status, c.body, "text/plain"));
+        backend.server().failNext("POST", recordPath, scriptedReply(c.status, c.body, "text/plain"));
         try {
             send<Record>(HTTPMethod::post, RetryPolicy::none());
             ADD_FAILURE() << "no error for " << c.status;
@@ -203,38 +195,38 @@ TEST_F(APITransportTest, ErrorStatusesBecomeServerErrors)
 
 TEST_F(APITransportTest, NotModifiedOnTypedSendIsADecodingError)
 {
-    backend.server().failNext("GET", recordPath, reply(304, ""));
+    backend.server().failNext("GET", recordPath, scriptedReply(304, ""));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 }
 
 TEST_F(APITransportTest, ReplyShapesOfOptionalAndAcknowledgementRecords)
 {
-    backend.server().failNext("GET", recordPath, reply(200, "null"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, "null"));
     EXPECT_FALSE(send<std::optional<Record>>().has_value());
 
-    backend.server().failNext("GET", recordPath, reply(200, "null"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, "null"));
     EXPECT_NO_THROW(send<APIClient::EmptyResponse>());
 
-    backend.server().failNext("GET", recordPath, reply(200, "null"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, "null"));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 
-    backend.server().failNext("GET", recordPath, reply(200, ""));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, ""));
     EXPECT_EQ(apiErrorKind([&] { send<APIClient::EmptyResponse>(); }), APIError::Kind::decodingError);
 
-    backend.server().failNext("GET", recordPath, reply(200, R"([{"id":"x","createdAt":"2025-01-02T03:04:05Z"}])"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"([{"id":"x","createdAt":"2025-01-02T03:04:05Z"}])"));
     EXPECT_EQ(send<std::vector<Record>>().at(0).id, "x");
 }
 
 TEST_F(APITransportTest, DecodingFailureNamesGenericTypesAndPreviewsBytes)
 {
-    backend.server().failNext("GET", recordPath, reply(200, R"({"id":1})"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, R"({"id":1})"));
     EXPECT_EQ(apiErrorKind([&] { send<std::vector<Record>>(); }), APIError::Kind::decodingError);
     EXPECT_EQ(output.linesStartingWith("[APITransport] Failed to decode Array<Record>: ").size(), 1);
 
     // 999 ASCII bytes and a two-byte character cut at byte 1000: not valid UTF-8.
     std::string cut(999, 'x');
     cut += "\xC3\xA9";
-    backend.server().failNext("GET", recordPath, reply(200, cut));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, cut));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
     EXPECT_EQ(output.linesStartingWith("[APITransport] JSON preview: <non-utf8>").size(), 1);
 }
@@ -242,9 +234,9 @@ TEST_F(APITransportTest, DecodingFailureNamesGenericTypesAndPreviewsBytes)
 TEST_F(APITransportTest, WithDiagnosticsOffOnlyTheTimingLineIsSilenced)
 {
     Defaults::shared().setBool(QStringLiteral("keldra_diagnostics_enabled"), false);
-    backend.server().failNext("GET", recordPath, reply(500, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(500, "{}"));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::serverError);
-    backend.server().failNext("GET", recordPath, reply(200, "{}"));
+    backend.server().failNext("GET", recordPath, scriptedReply(200, "{}"));
     EXPECT_EQ(apiErrorKind([&] { send<Record>(); }), APIError::Kind::decodingError);
 
     EXPECT_TRUE(output.linesStartingWith("[API] ").isEmpty());

@@ -5,6 +5,7 @@
 #include "devserver/Store.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 
@@ -24,20 +25,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-Fault reply(int status, std::string body)
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
-
-Fault brokenReply()
-{
-    Fault fault = reply(200, R"({"success":true})");
-    fault.truncateBody = true;
-    return fault;
-}
 
 // 2025-06-15T18:30:45.678901Z
 const TestClock fixedClock{Timestamp{std::chrono::microseconds(1'750'012'245'678'901)}};
@@ -107,7 +94,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
         EXPECT_EQ(requests[0].body, change.body);
         EXPECT_EQ(success, change.body != R"({"fields":{}})") << "the stand-in applies nothing for empty fields";
 
-        backend.server().failNext("PATCH", change.path, brokenReply());
+        backend.server().failNext("PATCH", change.path, truncatedReply(R"({"success":true})"));
         EXPECT_EQ(apiErrorKind([&] { runTask(change.call(client())); }), APIError::Kind::networkError);
         EXPECT_EQ(backend.server().requests("PATCH", change.path).size(), 2u);
     }
@@ -117,19 +104,19 @@ TEST_F(AdapterEndpointsTest, SuccessIsTheReplysFlag)
 {
     const std::string path = "/api/private/adapter/task/t1";
     const auto favourite = [&] { return runTask(client().setAdapterTaskFavorite(QStringLiteral("t1"), true)); };
-    backend.server().failNext("PATCH", path, reply(200, R"({"success":false,"extra":1})"));
+    backend.server().failNext("PATCH", path, scriptedReply(200, R"({"success":false,"extra":1})"));
     EXPECT_FALSE(favourite());
-    backend.server().failNext("PATCH", path, reply(200, R"({"success":true})"));
+    backend.server().failNext("PATCH", path, scriptedReply(200, R"({"success":true})"));
     EXPECT_TRUE(favourite());
     for (const char* bad : {"{}", R"({"success":"true"})", R"({"success":null})"}) {
-        backend.server().failNext("PATCH", path, reply(200, bad));
+        backend.server().failNext("PATCH", path, scriptedReply(200, bad));
         EXPECT_EQ(apiErrorKind(favourite), APIError::Kind::decodingError) << bad;
     }
 }
 
 TEST_F(AdapterEndpointsTest, IdentifiersAreOneEncodedSegment)
 {
-    backend.server().failNext("PATCH", "/api/private/adapter/asset/a 1?b#c", reply(200, R"({"success":true})"));
+    backend.server().failNext("PATCH", "/api/private/adapter/asset/a 1?b#c", scriptedReply(200, R"({"success":true})"));
     EXPECT_TRUE(runTask(client().moveAdapterAsset(QStringLiteral("a 1?b#c"), std::nullopt)));
     EXPECT_EQ(backend.server().requests("PATCH", "/api/private/adapter/asset/a 1?b#c").at(0).query, "");
 
@@ -208,7 +195,7 @@ TEST_F(AdapterEndpointsTest, PipelineJobsQueryAndFilter)
     EXPECT_EQ(jobs[0].progress, 0.4);
     EXPECT_EQ(jobs[0].captureType, "meeting");
 
-    backend.server().failNext("GET", "/api/private/mobile/pipeline/jobs", brokenReply());
+    backend.server().failNext("GET", "/api/private/mobile/pipeline/jobs", truncatedReply(R"({"success":true})"));
     EXPECT_EQ(jobIds(QStringLiteral("failed"), 10).size(), 1u) << "the read is resent once";
 }
 

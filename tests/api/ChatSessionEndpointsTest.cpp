@@ -2,6 +2,7 @@
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,6 @@ const char* const attachedBody =
     R"({"state":"attached","workerId":"w 1","reading":{"identity":"github.com/acme/app","branch":"main",)"
     R"("commit":"abc123","treeFingerprint":"tree9"}})";
 
-Fault reply(int status, std::string body)
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
-
-Fault brokenReply()
-{
-    Fault fault = reply(200, R"({"state":"attached"})");
-    fault.truncateBody = true;
-    return fault;
-}
 
 class ChatSessionEndpointsTest : public ::testing::Test {
 protected:
@@ -117,7 +104,7 @@ TEST_F(ChatSessionEndpointsTest, RequestsFollowTheCatalog)
 
 TEST_F(ChatSessionEndpointsTest, OnlyTheSkillsReadIsResent)
 {
-    backend.server().failNext("GET", "/api/private/mobile/chat/skills", brokenReply());
+    backend.server().failNext("GET", "/api/private/mobile/chat/skills", truncatedReply(R"({"state":"attached"})"));
     EXPECT_EQ(runTask(client().chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)).skills.size(), 11u);
     EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), 2u);
 
@@ -135,7 +122,7 @@ TEST_F(ChatSessionEndpointsTest, OnlyTheSkillsReadIsResent)
             [&] { runTask(client().endAssetCodingAgentSession(QStringLiteral("a1"), QStringLiteral("w"))); }},
     };
     for (const Row& row : changes) {
-        backend.server().failNext(row.method, row.path, brokenReply());
+        backend.server().failNext(row.method, row.path, truncatedReply(R"({"state":"attached"})"));
         EXPECT_EQ(apiErrorKind(row.call), APIError::Kind::networkError) << row.method << ' ' << row.path;
         EXPECT_EQ(backend.server().requests(row.method, row.path).size(), 1u) << row.method << ' ' << row.path;
     }
@@ -148,20 +135,20 @@ TEST_F(ChatSessionEndpointsTest, RepliesDecodeAsTheirRecords)
         (CodingAgentSessionReply{QStringLiteral("attached"), QStringLiteral("w1"), QStringLiteral("asset-run-1"), QStringLiteral("1")}));
 
     const char* const path = "/api/private/mobile/chat/c1/ask-session";
-    backend.server().failNext("POST", path, reply(200, R"({"runId":"r1"})"));
+    backend.server().failNext("POST", path, scriptedReply(200, R"({"runId":"r1"})"));
     EXPECT_EQ(apiErrorKind([&] { runTask(client().askChatSession(QStringLiteral("c1"), attached(QStringLiteral("w")))); }),
         APIError::Kind::decodingError);
 
     for (const char* wellFormed : {"{}", "[]", "null", R"({"ended":false})"}) {
-        backend.server().failNext("DELETE", path, reply(200, wellFormed));
+        backend.server().failNext("DELETE", path, scriptedReply(200, wellFormed));
         EXPECT_NO_THROW(runTask(client().endChatSession(QStringLiteral("c1"), std::nullopt))) << wellFormed;
     }
-    backend.server().failNext("DELETE", path, reply(200, ""));
+    backend.server().failNext("DELETE", path, scriptedReply(200, ""));
     EXPECT_EQ(apiErrorKind([&] { runTask(client().endChatSession(QStringLiteral("c1"), std::nullopt)); }),
         APIError::Kind::decodingError);
 
     backend.server().failNext("GET", "/api/private/mobile/chat/skills",
-        reply(200, R"({"skills":[{"id":"a","command":"a","title":"A","description":"d","kind":"prompt","status":"pending"}]})"));
+        scriptedReply(200, R"({"skills":[{"id":"a","command":"a","title":"A","description":"d","kind":"prompt","status":"pending"}]})"));
     EXPECT_EQ(apiErrorKind([&] { runTask(client().chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)); }),
         APIError::Kind::decodingError);
 }
@@ -226,7 +213,7 @@ TEST_F(ChatSessionEndpointsTest, StandInListsTheSkillsOfEachSurface)
         EXPECT_EQ(response.skills.at(1).status, row.coding);
     }
 
-    backend.server().failNext("GET", "/api/private/mobile/chat/skills", reply(200, "{}"));
+    backend.server().failNext("GET", "/api/private/mobile/chat/skills", scriptedReply(200, "{}"));
     EXPECT_EQ(apiErrorKind([&] { codingSkill(std::nullopt, std::nullopt); }), APIError::Kind::decodingError);
 }
 

@@ -5,6 +5,7 @@
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -38,20 +39,6 @@ struct Operation {
     Call call;
 };
 
-Fault okReply(std::string body)
-{
-    Fault fault;
-    fault.status = 200;
-    fault.body = std::move(body);
-    return fault;
-}
-
-Fault brokenReply()
-{
-    Fault fault = okReply(R"({"ok":true})");
-    fault.truncateBody = true;
-    return fault;
-}
 
 // Argument values, built outside the coroutines (g++ 12 cannot initialise from literals in them).
 EmailHeaderEdits headerEdits()
@@ -177,7 +164,7 @@ TEST_F(DocumentEndpointsTest, EveryOperationSendsItsMethodPathQueryAndBody)
     for (const auto& operation : operations()) {
         SCOPED_TRACE(operation.name);
         server().clearRequests();
-        server().failNext(operation.method, operation.path, okReply(operation.reply));
+        server().failNext(operation.method, operation.path, scriptedReply(200, operation.reply));
         EXPECT_NO_THROW(run(operation.call(client())));
 
         const auto requests = server().requests();
@@ -196,9 +183,9 @@ TEST_F(DocumentEndpointsTest, OnlyReadsAreSentAgainAfterADroppedReply)
         SCOPED_TRACE(operation.name);
         server().clearRequests();
         const bool isRead = operation.method == "GET";
-        server().failNext(operation.method, operation.path, brokenReply());
+        server().failNext(operation.method, operation.path, truncatedReply());
         if (isRead)
-            server().failNext(operation.method, operation.path, okReply(operation.reply));
+            server().failNext(operation.method, operation.path, scriptedReply(200, operation.reply));
         const auto kind = apiErrorKind([&] { run(operation.call(client())); });
         EXPECT_EQ(kind, isRead ? std::nullopt : std::optional(APIError::Kind::networkError));
         EXPECT_EQ(server().requests().size(), isRead ? 2u : 1u);
@@ -220,7 +207,7 @@ TEST_F(DocumentEndpointsTest, RepliesThatDoNotDecodeFailTheOperation)
     }();
     for (const auto& [operation, reply] : cases) {
         SCOPED_TRACE(operation.name);
-        server().failNext(operation.method, operation.path, okReply(reply));
+        server().failNext(operation.method, operation.path, scriptedReply(200, reply));
         EXPECT_EQ(apiErrorKind([&] { run(operation.call(client())); }), APIError::Kind::decodingError);
     }
 }
@@ -228,18 +215,18 @@ TEST_F(DocumentEndpointsTest, RepliesThatDoNotDecodeFailTheOperation)
 TEST_F(DocumentEndpointsTest, ScriptedRepliesAreReturnedAsThePartSays)
 {
     // A plan without its task id carries the requested one; another task's id stays.
-    server().failNext("GET", taskPath + "/plan", okReply(R"({"taskId":"","header":{"title":"T","context":"C","importance":"I"}})"));
+    server().failNext("GET", taskPath + "/plan", scriptedReply(200, R"({"taskId":"","header":{"title":"T","context":"C","importance":"I"}})"));
     EXPECT_EQ(run(client().taskPlan(oddId)).taskId, oddId);
-    server().failNext("GET", taskPath + "/plan", okReply(planReply));
+    server().failNext("GET", taskPath + "/plan", scriptedReply(200, planReply));
     EXPECT_EQ(run(client().taskPlan(oddId)).taskId, "t1");
 
-    server().failNext("GET", "/api/private/mobile/assets", okReply(R"({"items":[{"id":"x1"},{"id":"x2"}]})"));
+    server().failNext("GET", "/api/private/mobile/assets", scriptedReply(200, R"({"items":[{"id":"x1"},{"id":"x2"}]})"));
     EXPECT_EQ(run(client().assets("t", "a")), std::optional<QString>("x1"));
-    server().failNext("GET", "/api/private/mobile/assets", okReply(R"({"items":[]})"));
+    server().failNext("GET", "/api/private/mobile/assets", scriptedReply(200, R"({"items":[]})"));
     EXPECT_EQ(run(client().assets("t", "a")), std::nullopt);
 
     server().failNext("GET", "/api/private/mobile/documents/search",
-                      okReply(R"({"items":[{"id":"d1","title":"Brief","assetType":"brief","state":"ready","passage":"p",
+                      scriptedReply(200, R"({"items":[{"id":"d1","title":"Brief","assetType":"brief","state":"ready","passage":"p",
                                   "match":"Brief","updatedAt":"2025-01-02T03:04:05Z","extra":1}]})"));
     const auto found = run(client().searchDocuments("b", std::nullopt, 12));
     ASSERT_EQ(found.items.size(), 1u);

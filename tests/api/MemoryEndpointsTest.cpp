@@ -6,6 +6,7 @@
 #include "devserver/UploadSigner.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <QTemporaryDir>
@@ -98,23 +99,6 @@ std::vector<Operation> operations()
     };
 }
 
-Fault closeBeforeReply()
-{
-    Fault fault;
-    fault.status = 200;
-    fault.body = "{}";
-    fault.truncateBody = true;
-    return fault;
-}
-
-Fault okReply(std::string body)
-{
-    Fault fault;
-    fault.status = 200;
-    fault.body = std::move(body);
-    return fault;
-}
-
 class MemoryEndpointsTest : public ::testing::Test {
 protected:
     APIClient& client() { return backend.client(); }
@@ -146,7 +130,7 @@ TEST_F(MemoryEndpointsTest, OnlyReadsAreResentAfterAConnectionCloses)
     for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
-        backend.server().failNext(operation.method, operation.path, closeBeforeReply());
+        backend.server().failNext(operation.method, operation.path, truncatedReply("{}"));
         const auto failure = apiErrorKind([&] { runTask(operation.call(client())); });
         EXPECT_EQ(failure, operation.isRead ? std::nullopt : std::optional(APIError::Kind::networkError));
         EXPECT_EQ(backend.server().requests(operation.method, operation.path).size(), operation.isRead ? 2u : 1u);
@@ -155,7 +139,7 @@ TEST_F(MemoryEndpointsTest, OnlyReadsAreResentAfterAConnectionCloses)
 
 TEST_F(MemoryEndpointsTest, IdentifiersAndQueriesCannotChangeTheEndpoint)
 {
-    backend.server().failNext("PUT", "/api/private/mobile/memories/a/b?c/title", okReply(R"({"success":true})"));
+    backend.server().failNext("PUT", "/api/private/mobile/memories/a/b?c/title", scriptedReply(200, R"({"success":true})"));
     runTask(client().setMemoryTitle(QStringLiteral("a/b?c"), QStringLiteral("T")));
     EXPECT_EQ(backend.server().requests().back().path, "/api/private/mobile/memories/a/b?c/title");
     EXPECT_EQ(backend.server().requests().back().query, "");
@@ -184,12 +168,12 @@ TEST_F(MemoryEndpointsTest, AbsentOptionalsAreLeftOutOfBodies)
 TEST_F(MemoryEndpointsTest, StrictRepliesFailAsDecodingErrors)
 {
     const std::string capture = std::string("/api/private/mobile/memories/") + demoMemory + "/capture";
-    backend.server().failNext("PUT", capture, okReply(R"({"ok":true})"));
+    backend.server().failNext("PUT", capture, scriptedReply(200, R"({"ok":true})"));
     EXPECT_EQ(apiErrorKind([&] {
         runTask(client().setMemoryCapture(QString::fromLatin1(demoMemory), QStringLiteral("standup"), {}));
     }), APIError::Kind::decodingError);
     const std::string notes = std::string("/api/private/mobile/memories/") + demoMemory + "/improve-notes";
-    backend.server().failNext("POST", notes, okReply(R"({"improved":"yes"})"));
+    backend.server().failNext("POST", notes, scriptedReply(200, R"({"improved":"yes"})"));
     EXPECT_EQ(apiErrorKind([&] {
         runTask(client().improveMemoryNotes(QString::fromLatin1(demoMemory), QStringLiteral("x")));
     }), APIError::Kind::decodingError);

@@ -6,6 +6,7 @@
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <QTemporaryDir>
@@ -28,14 +29,6 @@ namespace {
 
 const QString demoThread = QStringLiteral("thr-demo-1");
 const std::string threadPath = "/api/private/mobile/threads/thr-demo-1";
-
-Fault okReply(std::string body)
-{
-    Fault fault;
-    fault.status = 200;
-    fault.body = std::move(body);
-    return fault;
-}
 
 // Half a reply, then the connection closes: a transient network failure.
 Fault brokenReply()
@@ -235,7 +228,7 @@ TEST_F(ThreadEndpointsTest, IdentifiersStayInTheirSegmentAndTheCursorStaysOneVal
     EXPECT_EQ(requests[1].path, threadPath + "/incoming/m/1/restore");
 
     const QString cursor = QStringLiteral("a&b=c+d#e é");
-    backend.server().failNext("GET", "/api/private/mobile/threads", okReply(R"({"items":[]})"));
+    backend.server().failNext("GET", "/api/private/mobile/threads", scriptedReply(200, R"({"items":[]})"));
     run(client().threads(cursor, 50));
     const std::string query = backend.server().requests("GET", "/api/private/mobile/threads").at(0).query;
     EXPECT_TRUE(query.starts_with("limit=50&cursor=")) << query;
@@ -258,16 +251,16 @@ TEST_F(ThreadEndpointsTest, AnEmptyIdentifierFailsBeforeAnythingIsSent)
 TEST_F(ThreadEndpointsTest, RepliesDecodeByTheirOwnRules)
 {
     const std::string incoming = threadPath + "/incoming/in-demo-1/restore";
-    backend.server().failNext("POST", incoming, okReply("{}"));
+    backend.server().failNext("POST", incoming, scriptedReply(200, "{}"));
     EXPECT_FALSE(run(client().markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::restore))
                      .success);
 
     // The section and move replies fall back member by member; only a non-object fails them.
-    backend.server().failNext("DELETE", threadPath + "/resolve", okReply(R"({"listSection":"pending"})"));
+    backend.server().failNext("DELETE", threadPath + "/resolve", scriptedReply(200, R"({"listSection":"pending"})"));
     EXPECT_EQ(run(client().unresolveThread(demoThread)).section, ThreadListSection::other);
-    backend.server().failNext("PUT", threadPath + "/user-state", okReply(R"({"listSection":5,"userStatus":"weird"})"));
+    backend.server().failNext("PUT", threadPath + "/user-state", scriptedReply(200, R"({"listSection":5,"userStatus":"weird"})"));
     EXPECT_EQ(run(client().setThreadUserState(demoThread, ThreadMove::dismissed)), ThreadMoveResult{});
-    backend.server().failNext("POST", threadPath + "/resolve", okReply("[]"));
+    backend.server().failNext("POST", threadPath + "/resolve", scriptedReply(200, "[]"));
     EXPECT_EQ(apiErrorKind([&] { run(client().resolveThread(demoThread)); }), APIError::Kind::decodingError);
 
     const struct {
@@ -286,7 +279,7 @@ TEST_F(ThreadEndpointsTest, RepliesDecodeByTheirOwnRules)
             [&] { run(client().setThreadFavorite(demoThread, true)); }},
     };
     for (const auto& c : strict) {
-        backend.server().failNext(c.method, c.path, okReply(R"({"taskId":"t"})"));
+        backend.server().failNext(c.method, c.path, scriptedReply(200, R"({"taskId":"t"})"));
         EXPECT_EQ(apiErrorKind(c.call), APIError::Kind::decodingError) << c.name;
     }
 }

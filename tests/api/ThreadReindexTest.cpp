@@ -4,6 +4,7 @@
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,6 @@ using State = ThreadsRegenerationStatus::State;
 constexpr std::chrono::milliseconds shortInterval{2};
 const std::string startPath = "/api/private/threads";
 const std::string statusPath = "/api/private/threads/status";
-
-Fault reply(int status, std::string body)
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
 
 class ThreadReindexTest : public ::testing::Test {
 protected:
@@ -102,8 +95,8 @@ TEST_F(ThreadReindexTest, AFailedJobEndsWithTheBackendsMessage)
     };
     for (const auto& c : cases) {
         backend.server().clearRequests();
-        backend.server().failNext("GET", statusPath, reply(200, R"({"state":"running"})"));
-        backend.server().failNext("GET", statusPath, reply(200, c.status));
+        backend.server().failNext("GET", statusPath, scriptedReply(200, R"({"state":"running"})"));
+        backend.server().failNext("GET", statusPath, scriptedReply(200, c.status));
         const ThreadReindexError error = reindexError(5);
         EXPECT_EQ(error.kind(), ThreadReindexError::Kind::failed) << c.status;
         EXPECT_EQ(error.message(), c.message) << c.status;
@@ -114,15 +107,15 @@ TEST_F(ThreadReindexTest, AFailedJobEndsWithTheBackendsMessage)
 
 TEST_F(ThreadReindexTest, RequestFailuresEndTheReindexAtOnce)
 {
-    backend.server().failNext("POST", startPath, reply(500, R"({"message":"down","code":"INTERNAL"})"));
+    backend.server().failNext("POST", startPath, scriptedReply(500, R"({"message":"down","code":"INTERNAL"})"));
     EXPECT_EQ(apiErrorKind([&] { reindex(3); }), APIError::Kind::serverError);
     EXPECT_EQ(statusReads(), 0u);
 
-    backend.server().failNext("GET", statusPath, reply(503, R"({"message":"busy","code":"BUSY"})"));
+    backend.server().failNext("GET", statusPath, scriptedReply(503, R"({"message":"busy","code":"BUSY"})"));
     EXPECT_EQ(apiErrorKind([&] { reindex(3); }), APIError::Kind::serverError);
     EXPECT_EQ(statusReads(), 1u);
 
-    backend.server().failNext("GET", statusPath, reply(200, "[]"));
+    backend.server().failNext("GET", statusPath, scriptedReply(200, "[]"));
     EXPECT_EQ(apiErrorKind([&] { reindex(3); }), APIError::Kind::decodingError);
     EXPECT_EQ(statusReads(), 2u);
 }
@@ -132,7 +125,7 @@ TEST_F(ThreadReindexTest, AStatusReadIsSentOnceMoreAfterADroppedReply)
     Fault dropped;
     dropped.truncateBody = true;
     backend.server().failNext("GET", statusPath, dropped);
-    backend.server().failNext("GET", statusPath, reply(200, R"({"state":"completed"})"));
+    backend.server().failNext("GET", statusPath, scriptedReply(200, R"({"state":"completed"})"));
     EXPECT_NO_THROW(reindex(1));
     EXPECT_EQ(statusReads(), 2u);
 }

@@ -1,10 +1,11 @@
 #include "SignInFixture.h"
-
 #include "api/ServerEnvironment.h"
 #include "auth/OAuthError.h"
 #include "auth/RefreshCoalescer.h"
 #include "core/DecodingError.h"
 #include "platform/URLError.h"
+#include "support/ScriptedReply.h"
+
 
 #include <QUrlQuery>
 
@@ -17,14 +18,6 @@ using namespace keldra::test;
 using devserver::Fault;
 
 namespace {
-
-Fault reply(int status, std::string body)
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
 
 std::exception_ptr caught(const std::function<void()>& run)
 {
@@ -106,7 +99,7 @@ TEST_F(TokenEndpointTest, RepliesOtherThan200AreExchangeFailures)
         {503, "Service Unavailable", QStringLiteral("HTTP 503: Service Unavailable"), false},
     };
     for (const auto& c : cases) {
-        server->failNext("POST", "/auth/oauth2/token", reply(c.status, c.body));
+        server->failNext("POST", "/auth/oauth2/token", scriptedReply(c.status, c.body));
         const auto error = caught([&] { refresh(QStringLiteral("r")); });
         EXPECT_EQ(exchangeMessage(error), c.message) << c.status;
         EXPECT_EQ(isRejectedRefresh(error), c.rejected) << c.status;
@@ -118,11 +111,11 @@ TEST_F(TokenEndpointTest, RepliesOtherThan200AreExchangeFailures)
 
 TEST_F(TokenEndpointTest, A200ReplyDecodesLeniantlyButNotWithWrongTypes)
 {
-    server->failNext("POST", "/auth/oauth2/token", reply(200, "{}"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, "{}"));
     EXPECT_EQ(refresh(QStringLiteral("r")), OAuthTokenResponse{});
-    server->failNext("POST", "/auth/oauth2/token", reply(200, R"({"id_token":"i","expires_in":"3600"})"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, R"({"id_token":"i","expires_in":"3600"})"));
     EXPECT_THROW(refresh(QStringLiteral("r")), DecodingError);
-    server->failNext("POST", "/auth/oauth2/token", reply(200, "not json"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, "not json"));
     EXPECT_THROW(refresh(QStringLiteral("r")), DecodingError);
 
     qputenv("KELDRA_API_BASE_URL", "http://127.0.0.1:9");
@@ -132,7 +125,7 @@ TEST_F(TokenEndpointTest, A200ReplyDecodesLeniantlyButNotWithWrongTypes)
 TEST_F(TokenEndpointTest, FormValuesArriveUnchanged)
 {
     const QString token = QStringLiteral("a+b&c=d?e#f g%h");
-    server->failNext("POST", "/auth/oauth2/token", reply(200, "{}"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, "{}"));
     refresh(token);
     const auto form = formOf(server->requests("POST", "/auth/oauth2/token").back());
     EXPECT_EQ(QString::fromStdString(form.find("refresh_token")->second), token);

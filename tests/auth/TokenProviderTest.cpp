@@ -1,5 +1,4 @@
 #include "SignInFixture.h"
-
 #include "api/APIClient.h"
 #include "api/APIError.h"
 #include "auth/OAuthError.h"
@@ -7,6 +6,8 @@
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
+#include "support/ScriptedReply.h"
+
 
 using namespace keldra;
 using namespace keldra::test;
@@ -16,14 +17,6 @@ using devserver::Fault;
 namespace {
 
 constexpr char bootstrapPath[] = "/api/private/mobile/bootstrap";
-
-Fault reply(int status, std::string body)
-{
-    Fault fault;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
 
 class TokenProviderTest : public SignInFixture {
 protected:
@@ -106,7 +99,7 @@ TEST_F(TokenProviderTest, ARenewalKeepsWhatTheReplyLacks)
     tokens.apiTokenM = QStringLiteral("api-m");
     runTask(store->save(tokens));
 
-    server->failNext("POST", "/auth/oauth2/token", reply(200, R"({"id_token":"id-2","expires_in":60})"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, R"({"id_token":"id-2","expires_in":60})"));
     EXPECT_EQ(validToken(), QStringLiteral("id-2"));
     TokenStore::Tokens expected = tokens;
     expected.idToken = QStringLiteral("id-2");
@@ -115,7 +108,7 @@ TEST_F(TokenProviderTest, ARenewalKeepsWhatTheReplyLacks)
 
     // Without a lifetime nothing is written, so the expiry stored before still decides.
     clock.advance(1h);
-    server->failNext("POST", "/auth/oauth2/token", reply(200, R"({"id_token":"id-3"})"), 2);
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, R"({"id_token":"id-3"})"), 2);
     EXPECT_EQ(validToken(), QStringLiteral("id-3"));
     EXPECT_EQ(runTask(store->load())->expiresAt, expected.expiresAt);
     validToken();
@@ -125,7 +118,7 @@ TEST_F(TokenProviderTest, ARenewalKeepsWhatTheReplyLacks)
 TEST_F(TokenProviderTest, ARefusedRefreshEndsTheSessionOnceUntilReset)
 {
     signInExpiringIn(-1s);
-    server->failNext("POST", "/auth/oauth2/token", reply(400, R"({"error":"invalid_grant"})"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(400, R"({"error":"invalid_grant"})"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(failureOfValidToken(), APIError::Kind::unauthorized);
     EXPECT_EQ(authFailures, 1);
@@ -133,7 +126,7 @@ TEST_F(TokenProviderTest, ARefusedRefreshEndsTheSessionOnceUntilReset)
 
     provider->resetAuthFailure();
     signInExpiringIn(-1s);
-    server->failNext("POST", "/auth/oauth2/token", reply(200, R"({"access_token":"a"})"));
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(200, R"({"access_token":"a"})"));
     EXPECT_EQ(failureOfValidToken(), APIError::Kind::unauthorized) << "a reply without ID token";
     EXPECT_EQ(authFailures, 2);
     EXPECT_EQ(runTask(store->load()), std::nullopt);
@@ -143,7 +136,7 @@ TEST_F(TokenProviderTest, OtherRefreshFailuresKeepTheSession)
 {
     const TokenStore::Tokens tokens = signInExpiringIn(-1s);
     for (const char* body : {"<html>500 invalid</html>", "busy"}) {
-        server->failNext("POST", "/auth/oauth2/token", reply(std::string(body) == "busy" ? 429 : 500, body));
+        server->failNext("POST", "/auth/oauth2/token", scriptedReply(std::string(body) == "busy" ? 429 : 500, body));
         EXPECT_EQ(failureOfValidToken(), APIError::Kind::networkError) << body;
     }
     qputenv("KELDRA_API_BASE_URL", "http://127.0.0.1:9");
@@ -168,7 +161,7 @@ TEST_F(TokenProviderTest, AnUnauthorizedReplyRenewsAndResendsOnce)
     EXPECT_EQ(server->requests("GET", bootstrapPath).size(), 2u);
 
     // Refused again after the renewal: the set is deleted and the failure reported once.
-    server->failNext("GET", bootstrapPath, reply(401, "{}"), 2);
+    server->failNext("GET", bootstrapPath, scriptedReply(401, "{}"), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_THROW(runTask(client->get<json::Json>(QString::fromLatin1(bootstrapPath))), APIError);
     }
