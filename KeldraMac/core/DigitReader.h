@@ -36,6 +36,26 @@ public:
         return false;
     }
 
+    struct DateTimeFields {
+        int year, month, day, hour, minute, second;
+    };
+
+    // "YYYY-MM-DD", the separator, then "hh:mm:ss": the fields as written, not yet range-checked.
+    std::optional<DateTimeFields> dateAndTime(char16_t separator)
+    {
+        DateTimeFields f{};
+        int* const fields[] = {&f.year, &f.month, &f.day, &f.hour, &f.minute, &f.second};
+        const int widths[] = {4, 2, 2, 2, 2, 2};
+        const char16_t after[] = {u'-', u'-', separator, u':', u':'};
+        for (int i = 0; i < 6; ++i) {
+            const auto value = digits(widths[i]);
+            if (!value || (i < 5 && !take(after[i])))
+                return std::nullopt;
+            *fields[i] = *value;
+        }
+        return f;
+    }
+
     // "Z", or "+HH:MM" / "-HH:MM" as minutes east of UTC; the colon may be optional.
     std::optional<int> zoneOffsetMinutes(bool colonRequired)
     {

@@ -36,23 +36,8 @@ std::optional<microseconds> fraction(DigitReader& in)
 std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFractionalSeconds)
 {
     DigitReader in(text);
-    const auto y = in.digits(4);
-    if (!y || !in.take(u'-'))
-        return std::nullopt;
-    const auto mo = in.digits(2);
-    if (!mo || !in.take(u'-'))
-        return std::nullopt;
-    const auto d = in.digits(2);
-    if (!d || !in.take(u'T'))
-        return std::nullopt;
-    const auto h = in.digits(2);
-    if (!h || !in.take(u':'))
-        return std::nullopt;
-    const auto mi = in.digits(2);
-    if (!mi || !in.take(u':'))
-        return std::nullopt;
-    const auto s = in.digits(2);
-    if (!s)
+    const auto t = in.dateAndTime(u'T');
+    if (!t)
         return std::nullopt;
     microseconds frac{0};
     if (withFractionalSeconds) {
@@ -67,10 +52,10 @@ std::optional<Timestamp> parseInternetDateTime(QStringView text, bool withFracti
     if (!off || !in.atEnd())
         return std::nullopt;
 
-    const year_month_day date{year{*y}, month{unsigned(*mo)}, day{unsigned(*d)}};
-    if (!date.ok() || *h > 23 || *mi > 59 || *s > 60)
+    const year_month_day date{year{t->year}, month{unsigned(t->month)}, day{unsigned(t->day)}};
+    if (!date.ok() || t->hour > 23 || t->minute > 59 || t->second > 60)
         return std::nullopt;
-    const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + frac;
+    const auto local = sys_days{date} + hours{t->hour} + minutes{t->minute} + seconds{t->second} + frac;
     return time_point_cast<microseconds>(local - minutes{*off});
 }
 

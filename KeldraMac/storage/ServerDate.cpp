@@ -34,23 +34,8 @@ constexpr std::array<ServerDateForm, 6> serverDateForms{{
 std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
 {
     DigitReader in(text);
-    const auto y = in.digits(4);
-    if (!y || !in.take(u'-'))
-        return std::nullopt;
-    const auto mo = in.digits(2);
-    if (!mo || !in.take(u'-'))
-        return std::nullopt;
-    const auto d = in.digits(2);
-    if (!d || !in.take(form.separator))
-        return std::nullopt;
-    const auto h = in.digits(2);
-    if (!h || !in.take(u':'))
-        return std::nullopt;
-    const auto mi = in.digits(2);
-    if (!mi || !in.take(u':'))
-        return std::nullopt;
-    const auto s = in.digits(2);
-    if (!s)
+    const auto t = in.dateAndTime(form.separator);
+    if (!t)
         return std::nullopt;
     int millis = 0;
     if (form.fraction) {
@@ -69,10 +54,10 @@ std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
     if (!in.atEnd())
         return std::nullopt;
 
-    const year_month_day date{year{*y}, month{unsigned(*mo)}, day{unsigned(*d)}};
-    if (!date.ok() || *h > 23 || *mi > 59 || *s > 59)
+    const year_month_day date{year{t->year}, month{unsigned(t->month)}, day{unsigned(t->day)}};
+    if (!date.ok() || t->hour > 23 || t->minute > 59 || t->second > 59)
         return std::nullopt;
-    const auto local = sys_days{date} + hours{*h} + minutes{*mi} + seconds{*s} + milliseconds{millis};
+    const auto local = sys_days{date} + hours{t->hour} + minutes{t->minute} + seconds{t->second} + milliseconds{millis};
     return time_point_cast<microseconds>(local - zone);
 }
 
