@@ -1,0 +1,45 @@
+#include "ui/Color.h"
+
+#include "ui/Appearance.h"
+
+namespace keldra {
+
+Color::Color(QColor both)
+    : light_(both)
+    , dark_(both)
+{
+}
+
+Color::Color(QColor light, QColor dark)
+    : light_(light)
+    , dark_(dark)
+{
+}
+
+Color Color::adaptive(QColor light, std::uint32_t darkHex, double darkOpacity)
+{
+    return Color(light, fromHex(darkHex, darkOpacity));
+}
+
+QColor Color::fromHex(std::uint32_t hex, double opacity)
+{
+    QColor color(int((hex >> 16) & 0xFF), int((hex >> 8) & 0xFF), int(hex & 0xFF));
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QColor Color::current() const
+{
+    return resolve(Appearance::shared().isDark());
+}
+
+Color Color::withOpacity(double opacity) const
+{
+    QColor light = light_;
+    QColor dark = dark_;
+    light.setAlphaF(light.alphaF() * float(opacity));
+    dark.setAlphaF(dark.alphaF() * float(opacity));
+    return Color(light, dark);
+}
+
+} // namespace keldra

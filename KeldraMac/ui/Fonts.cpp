@@ -1,0 +1,54 @@
+#include "ui/Fonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace keldra::Fonts {
+
+namespace {
+
+const QString serifFamily = QStringLiteral("Charis SIL");
+
+struct Style {
+    QFont::Weight weight = QFont::Normal;
+    bool italic = false;
+};
+
+Style styleOf(const QString& postScriptName)
+{
+    const QString style = postScriptName.section(u'-', 1);
+    return {style.startsWith(QLatin1String("Bold")) ? QFont::Bold : QFont::Normal,
+        style.endsWith(QLatin1String("Italic"))};
+}
+
+// Sizes are Qt pixels; QFont takes fractional sizes only in points, so convert at the screen's
+// logical resolution to keep sizes like 12.96.
+qreal pointsForPixels(qreal pixels)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return pixels * 72.0 / dpi;
+}
+
+} // namespace
+
+QFont system(qreal pointSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointsForPixels(pointSize));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont named(const QString& postScriptName, qreal pointSize)
+{
+    const Style style = styleOf(postScriptName);
+    QFont font = system(pointSize, style.weight);
+    if (postScriptName.startsWith(QLatin1String("Charter")) && QFontDatabase::hasFamily(serifFamily))
+        font.setFamily(serifFamily);
+    font.setItalic(style.italic);
+    return font;
+}
+
+} // namespace keldra::Fonts

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace keldra::Fonts {
+
+// The system face at a point size (Qt pixels one for one) and weight.
+QFont system(qreal pointSize, QFont::Weight weight = QFont::Normal);
+
+// A face named as the views name it ("Charter-Bold", "Charter-Roman"): the serif faces map to the
+// packaged face of the same family, falling back to the system face when it is missing.
+QFont named(const QString& postScriptName, qreal pointSize);
+
+} // namespace keldra::Fonts

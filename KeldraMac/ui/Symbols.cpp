@@ -1,0 +1,89 @@
+#include "ui/Symbols.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The icons are compiled into this static library; its resources must be registered by hand.
+static void registerSymbolResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(symbols);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace keldra::Symbols {
+
+namespace {
+
+const QString circleFill = QStringLiteral(".circle.fill");
+
+QString resourcePath(const QString& name)
+{
+    registerSymbolResources();
+    return QStringLiteral(":/symbols/%1.svg").arg(name);
+}
+
+QString baseOfCircleFill(const QString& name)
+{
+    return name.endsWith(circleFill) ? name.chopped(circleFill.size()) : QString();
+}
+
+// The icon's own shape, recoloured: the set's icons are single-colour, so their alpha is the shape.
+void drawGlyph(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+{
+    QSvgRenderer renderer(resourcePath(name));
+    QImage layer(painter.device()->width(), painter.device()->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(painter.device()->devicePixelRatioF());
+    layer.fill(Qt::transparent);
+    QPainter glyph(&layer);
+    renderer.render(&glyph, area);
+    glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    glyph.fillRect(layer.rect(), color);
+    glyph.end();
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
+} // namespace
+
+bool exists(const QString& name)
+{
+    const QString base = baseOfCircleFill(name);
+    return QFile::exists(resourcePath(base.isEmpty() ? name : base));
+}
+
+QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+{
+    const int pixels = qMax(1, qRound(pointSize * devicePixelRatio));
+    QPixmap result(pixels, pixels);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    if (!exists(name))
+        return result;
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(0, 0, pointSize, pointSize);
+    const QString base = baseOfCircleFill(name);
+    if (base.isEmpty()) {
+        drawGlyph(painter, name, whole, color);
+        return result;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(whole);
+    const qreal inset = pointSize * 0.22;
+    drawGlyph(painter, base, whole.adjusted(inset, inset, -inset, -inset), Qt::white);
+    return result;
+}
+
+QIcon icon(const QString& name, int pointSize, const QColor& color)
+{
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(pixmap(name, pointSize, color, ratio));
+    return result;
+}
+
+} // namespace keldra::Symbols

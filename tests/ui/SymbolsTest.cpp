@@ -1,0 +1,59 @@
+#include "ui/Fonts.h"
+#include "ui/Symbols.h"
+
+#include <QFontInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+QList<QRgb> opaqueColours(const QPixmap& pixmap)
+{
+    QList<QRgb> colours;
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && !colours.contains(pixel))
+                colours.append(pixel);
+        }
+    }
+    return colours;
+}
+
+TEST(SymbolsTest, DrawsANamedSymbolInTheGivenColour)
+{
+    ASSERT_TRUE(Symbols::exists("chevron.down"));
+    const QPixmap pixmap = Symbols::pixmap("chevron.down", 16, QColor(200, 10, 10), 2.0);
+    EXPECT_EQ(pixmap.size(), QSize(32, 32));
+    EXPECT_EQ(opaqueColours(pixmap), QList<QRgb>{qRgb(200, 10, 10)});
+}
+
+TEST(SymbolsTest, CircleFillIsADiscWithTheBaseSymbolKnockedOutInWhite)
+{
+    ASSERT_TRUE(Symbols::exists("checkmark.circle.fill"));
+    const QList<QRgb> colours = opaqueColours(Symbols::pixmap("checkmark.circle.fill", 64, QColor(0, 0, 255)));
+    EXPECT_TRUE(colours.contains(qRgb(0, 0, 255)));
+    EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
+}
+
+TEST(SymbolsTest, AnUnknownNameDrawsNothing)
+{
+    EXPECT_FALSE(Symbols::exists("no.such.symbol"));
+    EXPECT_TRUE(opaqueColours(Symbols::pixmap("no.such.symbol", 12, Qt::black)).isEmpty());
+}
+
+TEST(FontsTest, SerifFacesMapToTheirPackagedFamilyAtFractionalSizes)
+{
+    const QFont bold = Fonts::named("Charter-Bold", 28);
+    EXPECT_EQ(QFontInfo(bold).family(), "Charis SIL");
+    EXPECT_TRUE(QFontInfo(bold).bold());
+    EXPECT_FALSE(QFontInfo(Fonts::named("Charter-Roman", 16)).bold());
+    EXPECT_NEAR(QFontInfo(Fonts::system(12.96)).pixelSize(), 13, 0);
+    EXPECT_NEAR(Fonts::system(12.96).pointSizeF() * 96.0 / 72.0, 12.96, 0.01);
+}
+
+} // namespace
+} // namespace keldra
