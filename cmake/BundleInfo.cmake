@@ -1,4 +1,5 @@
 # The program's information keys, compiled in. An empty value means the key is absent.
+set(KELDRA_BUNDLE_IDENTIFIER "ai.keldraapp.mac" CACHE STRING "CFBundleIdentifier")
 set(KELDRA_BUNDLE_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "CFBundleShortVersionString")
 set(KELDRA_BUNDLE_VERSION "1" CACHE STRING "CFBundleVersion")
 set(KELDRA_BUNDLE_API_BASE_URL "" CACHE STRING "KELDRA_API_BASE_URL in the information list")

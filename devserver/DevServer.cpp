@@ -5,6 +5,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/Crypto.h"
+#include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/GenerationRoutes.h"
@@ -140,6 +141,7 @@ struct DevServer::Impl {
         addAdapterRoutes(router, store);
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store);
+        addDigestRoutes(router, store);
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);

@@ -1,11 +1,11 @@
 #include "DatabaseLocation.h"
 
 #include "DatabaseError.h"
+#include "app/AppStorageRoots.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace keldra {
@@ -26,7 +26,7 @@ void removeTree(const QString& path)
 
 QString DatabaseLocation::applicationSupportRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/keldra");
+    return AppStorageRoots::shared().applicationSupport.chopped(1);
 }
 
 QString DatabaseLocation::databasesRoot()

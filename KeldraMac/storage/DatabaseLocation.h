@@ -5,8 +5,7 @@
 namespace keldra {
 
 // Where account databases live: "<application support>/databases/<database folder>/keldra.sqlite",
-// with the application-support root at QStandardPaths::GenericDataLocation + "/keldra"
-// (~/.local/share/keldra). A database folder is a relative path of safe names, usually
+// under the program's application-support root (AppStorageRoots). A database folder is a relative path of safe names, usually
 // "<server folder>/<user id>".
 //
 // Folder names reach us from the backend (the user id is the ID token's subject), so every level

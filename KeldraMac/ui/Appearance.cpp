@@ -1,10 +1,72 @@
 #include "ui/Appearance.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QPalette>
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QStyle>
 
 namespace keldra {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+
+// The portal's colour scheme: 1 prefers dark, 2 prefers light, anything else states nothing.
+std::optional<bool> darkFromColorScheme(const QVariant& value)
+{
+    QVariant inner = value;
+    while (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+    switch (inner.toUInt()) {
+    case 1:
+        return true;
+    case 2:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QPalette darkPalette()
+{
+    const Palette& colors = Palette::shared();
+    const auto dark = [&](std::size_t entry) { return colors[entry].dark(); };
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark(Palette::windowBackground));
+    palette.setColor(QPalette::Base, dark(4));
+    palette.setColor(QPalette::AlternateBase, dark(17));
+    palette.setColor(QPalette::Button, dark(20));
+    palette.setColor(QPalette::WindowText, dark(Palette::primaryText));
+    palette.setColor(QPalette::Text, dark(Palette::primaryText));
+    palette.setColor(QPalette::ButtonText, dark(Palette::primaryText));
+    palette.setColor(QPalette::PlaceholderText, dark(Palette::secondaryText));
+    palette.setColor(QPalette::ToolTipBase, dark(20));
+    palette.setColor(QPalette::ToolTipText, dark(Palette::primaryText));
+    palette.setColor(QPalette::Highlight, dark(0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, dark(102));
+    palette.setColor(QPalette::Mid, dark(Palette::listBorder));
+    palette.setColor(QPalette::Disabled, QPalette::Text, dark(49));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, dark(49));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, dark(49));
+    return palette;
+}
+
+} // namespace
 
 Appearance& Appearance::shared()
 {
@@ -13,11 +75,12 @@ Appearance& Appearance::shared()
 }
 
 Appearance::Appearance()
-    : QObject(QGuiApplication::instance())
-    , dark_(systemIsDark())
+    : QObject(QCoreApplication::instance())
+    , startPalette_(QGuiApplication::palette())
+    , startPaletteIsDark_(isDarkPalette(startPalette_))
+    , dark_(startPaletteIsDark_)
 {
-    if (auto* app = QGuiApplication::instance())
-        app->installEventFilter(this);
+    readPortal();
 }
 
 bool Appearance::isDark() const
@@ -31,25 +94,51 @@ void Appearance::setOverride(std::optional<bool> dark)
     update();
 }
 
-bool Appearance::systemIsDark() const
+void Appearance::setSystemPreference(std::optional<bool> dark)
 {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    systemPreference_ = dark;
+    update();
 }
 
-bool Appearance::eventFilter(QObject* watched, QEvent* event)
+void Appearance::readPortal()
 {
-    if (watched == QGuiApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
-        update();
-    return QObject::eventFilter(watched, event);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    read << appearanceGroup << colorSchemeKey;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        if (reply.isValid())
+            setSystemPreference(darkFromColorScheme(QVariant::fromValue(reply.value())));
+    });
+}
+
+void Appearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    if (group == appearanceGroup && key == colorSchemeKey)
+        setSystemPreference(darkFromColorScheme(value.variant()));
 }
 
 void Appearance::update()
 {
-    const bool dark = override_.value_or(systemIsDark());
+    const bool dark = override_.value_or(systemPreference_.value_or(startPaletteIsDark_));
     if (dark == dark_)
         return;
     dark_ = dark;
+    applyPalette();
     emit changed();
+}
+
+void Appearance::applyPalette()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QApplication::setPalette(dark_ == startPaletteIsDark_ ? startPalette_ : (dark_ ? darkPalette() : QApplication::style()->standardPalette()));
 }
 
 } // namespace keldra

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QDBusVariant>
 #include <QObject>
+#include <QPalette>
 
 #include <optional>
 
 namespace keldra {
 
-// Whether views draw in the light or the dark appearance. Follows the application palette unless
-// the user's preference overrides it; views repaint on changed().
+// Whether views draw in the light or the dark appearance: the desktop's colour-scheme preference
+// (read from the settings portal and followed while the program runs), else the palette the
+// program started with, unless the user's choice overrides it. The application palette follows,
+// so that Qt's own widgets match; views repaint on changed().
 class Appearance : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDark READ isDark NOTIFY changed)
@@ -18,18 +22,25 @@ public:
     bool isDark() const;
     // nullopt follows the system; true or false forces dark or light.
     void setOverride(std::optional<bool> dark);
+    std::optional<bool> override() const { return override_; }
+    // What the desktop prefers; nullopt when it states nothing.
+    void setSystemPreference(std::optional<bool> dark);
 
 signals:
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     Appearance();
-    bool systemIsDark() const;
+    void readPortal();
     void update();
+    void applyPalette();
 
+    QPalette startPalette_;
+    bool startPaletteIsDark_ = false;
+    std::optional<bool> systemPreference_;
     std::optional<bool> override_;
     bool dark_ = false;
 };

@@ -1,0 +1,28 @@
+#include "app/AppStorageRoots.h"
+#include "storage/DatabaseLocation.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+TEST(AppStorageRootsTest, RootsAreOneIdentifierFolderBelowTheDataAndCacheHomes)
+{
+    EXPECT_EQ(AppStorageRoots::make("/home/u/.local/share", "/home/u/.cache/", "my.bundle.id"),
+        (AppStorageRoots{"/home/u/.local/share/my.bundle.id/", "/home/u/.cache/my.bundle.id/"}));
+    EXPECT_EQ(AppStorageRoots::make("/d", "/c", "").applicationSupport, "/d/com.tovarine.ios/");
+    EXPECT_EQ(AppStorageRoots::make("/d", "/c", "").caches, "/c/com.tovarine.ios/");
+}
+
+TEST(AppStorageRootsTest, TheProgramsRootsHoldTheAccountDatabases)
+{
+    const AppStorageRoots& roots = AppStorageRoots::shared();
+    EXPECT_EQ(roots.applicationSupport,
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ai.keldraapp.mac/");
+    EXPECT_EQ(DatabaseLocation::databasesRoot(), roots.applicationSupport + "databases");
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,84 @@
+#include "app/DeviceTimeZoneReporter.h"
+#include "api/ServerEnvironment.h"
+#include "core/Defaults.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+constexpr char route[] = "/api/private/cli/v1/digest/settings";
+
+class DeviceTimeZoneReporterTest : public ::testing::Test {
+protected:
+    std::size_t reports() { return backend.server().requests("PATCH", route).size(); }
+
+    void report(const QString& zone, const QString& user = "user-1", const QString& server = "http://a.test")
+    {
+        test::runTask(DeviceTimeZoneReporter::reportIfNeeded(backend.client(), user, server, defaults, zone));
+    }
+
+    std::optional<QString> stored(const QString& user = "user-1", const QString& server = "http://a.test") const
+    {
+        return defaults.string("keldra.reportedTimeZone|" + server + "|" + user);
+    }
+
+    test::TestBackend backend;
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath("defaults.json")};
+};
+
+TEST_F(DeviceTimeZoneReporterTest, ReportsEachZoneOncePerServerAndUser)
+{
+    report("America/New_York");
+    ASSERT_EQ(reports(), 1u);
+    EXPECT_EQ(backend.server().requests("PATCH", route).front().body, R"({"timeZone":"America/New_York"})");
+    EXPECT_EQ(stored(), "America/New_York");
+
+    report("America/New_York");
+    EXPECT_EQ(reports(), 1u);
+
+    report("Europe/Lisbon");
+    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(stored(), "Europe/Lisbon");
+
+    report("Europe/Lisbon", "user-2");
+    report("Europe/Lisbon", "user-1", "http://b.test");
+    EXPECT_EQ(reports(), 4u);
+}
+
+TEST_F(DeviceTimeZoneReporterTest, ZonesWithoutARegionAreNeverSent)
+{
+    for (const char* zone : {"UTC", "GMT"})
+        report(zone);
+    EXPECT_EQ(reports(), 0u);
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(DeviceTimeZoneReporterTest, AFailedReportStoresNothingAndIsSentAgain)
+{
+    backend.server().failNext("PATCH", route, devserver::Fault{.status = 500, .body = "{}"});
+    report("Asia/Tokyo");
+    EXPECT_EQ(stored(), std::nullopt);
+    report("Asia/Tokyo");
+    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(stored(), "Asia/Tokyo");
+}
+
+TEST_F(DeviceTimeZoneReporterTest, TheMainFormReportsTheMachinesZoneForTheCurrentServer)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    test::runTask(DeviceTimeZoneReporter::reportIfNeeded(backend.client(), "user-9"));
+    qputenv("TZ", previous);
+    const QString server = server_environment::currentBaseURL().toString();
+    EXPECT_EQ(Defaults::shared().string("keldra.reportedTimeZone|" + server + "|user-9"), "Europe/Berlin");
+    EXPECT_EQ(reports(), 1u);
+}
+
+} // namespace
+} // namespace keldra
