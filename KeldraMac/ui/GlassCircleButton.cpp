@@ -1,0 +1,132 @@
+#include "ui/GlassCircleButton.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Symbols.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal height = 44;
+constexpr qreal textSidePadding = 16;
+
+QFont textFont()
+{
+    return Fonts::system(15, QFont::Medium);
+}
+
+} // namespace
+
+QSizeF GlassCircleLabel::capsuleSize() const
+{
+    const qreal side = height * scale;
+    if (const auto* text = std::get_if<Text>(&content)) {
+        const qreal needed = QFontMetricsF(textFont()).horizontalAdvance(text->text) + 2 * textSidePadding;
+        return {std::max(side, needed), side};
+    }
+    return {side, side};
+}
+
+GlassCircleButton::GlassCircleButton(GlassCircleLabel label, const QString& accessibilityLabel, QWidget* parent)
+    : QAbstractButton(parent)
+    , label_(std::move(label))
+    , pressAnimation_(new QVariantAnimation(this))
+{
+    setAccessibleName(accessibilityLabel);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    pressAnimation_->setDuration(120);
+    pressAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        pressProgress_ = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
+    connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void GlassCircleButton::setLabel(GlassCircleLabel label)
+{
+    label_ = std::move(label);
+    updateGeometry();
+    update();
+}
+
+void GlassCircleButton::animatePress(bool pressed)
+{
+    pressAnimation_->stop();
+    pressAnimation_->setStartValue(pressProgress_);
+    pressAnimation_->setEndValue(pressed ? 1.0 : 0.0);
+    pressAnimation_->start();
+}
+
+QSize GlassCircleButton::sizeHint() const
+{
+    const QSizeF capsule = label_.capsuleSize();
+    const qreal margin = 2 * PlainSurface::shadowMargin;
+    return {int(std::ceil(capsule.width() + margin)), int(std::ceil(capsule.height() + margin))};
+}
+
+QRectF GlassCircleButton::capsuleRect() const
+{
+    const QSizeF size = label_.capsuleSize();
+    const QRectF area = rect();
+    return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height()};
+}
+
+bool GlassCircleButton::hitButton(const QPoint& position) const
+{
+    const QRectF capsule = capsuleRect();
+    const qreal radius = capsule.height() / 2;
+    QPainterPath path;
+    path.addRoundedRect(capsule, radius, radius);
+    return path.contains(QPointF(position));
+}
+
+bool GlassCircleButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
+void GlassCircleButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity((isEnabled() ? 1.0 : 0.4) * faceOpacity());
+    const QRectF capsule = capsuleRect();
+    painter.translate(capsule.center());
+    painter.scale(faceScale(), faceScale());
+    painter.translate(-capsule.center());
+    GlassSurface{label_.surface}.paint(painter, capsule, underMouse());
+    paintContent(painter, capsule);
+}
+
+void GlassCircleButton::paintContent(QPainter& painter, const QRectF& capsule) const
+{
+    const QColor tint = label_.tint.current();
+    if (const auto* text = std::get_if<GlassCircleLabel::Text>(&label_.content)) {
+        painter.setFont(textFont());
+        painter.setPen(tint);
+        painter.drawText(capsule, Qt::AlignCenter, text->text);
+        return;
+    }
+    const auto& symbol = std::get<GlassCircleLabel::Symbol>(label_.content);
+    const int pointSize = qRound(label_.symbolPointSize());
+    const QPixmap image = Symbols::pixmap(symbol.name, pointSize, tint, devicePixelRatioF());
+    const QSizeF size(pointSize, pointSize);
+    painter.drawPixmap(QRectF(capsule.center() - QPointF(size.width() / 2, size.height() / 2), size), image, image.rect());
+}
+
+} // namespace keldra

@@ -1,0 +1,112 @@
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/GlassCircleButton.h"
+#include "ui/SystemColors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+GlassCircleLabel symbolFace(qreal scale = 1, GlassSurfaceStyle surface = GlassSurfaceStyle::glass)
+{
+    return {GlassCircleLabel::Symbol{"checkmark"}, SystemColors::accent(), scale, surface};
+}
+
+GlassCircleLabel textFace(const QString& text, qreal scale)
+{
+    return {GlassCircleLabel::Text{text}, SystemColors::label(), scale, GlassSurfaceStyle::white};
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF position)
+{
+    QMouseEvent event(type, position, widget.mapToGlobal(position), Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void click(QWidget& widget, QPointF position)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, position);
+    sendMouse(widget, QEvent::MouseButtonRelease, position);
+}
+
+TEST(GlassCircleButtonTest, FacesSizeWithTheScaleButTextKeepsItsFontAndSideSpace)
+{
+    EXPECT_EQ(symbolFace(1).capsuleSize(), QSizeF(44, 44));
+    EXPECT_EQ(symbolFace(1.5).capsuleSize(), QSizeF(66, 66));
+    EXPECT_DOUBLE_EQ(symbolFace(1.5).symbolPointSize(), 25.5);
+    EXPECT_EQ(textFace("", 1).capsuleSize(), QSizeF(44, 44));
+
+    const QSizeF wide = textFace("Approve all", 1).capsuleSize();
+    const QSizeF wideLarger = textFace("Approve all", 2).capsuleSize();
+    EXPECT_GT(wide.width(), 44);
+    EXPECT_EQ(wide.height(), 44);
+    EXPECT_EQ(wideLarger.height(), 88);
+    EXPECT_DOUBLE_EQ(wideLarger.width(), std::max(88.0, wide.width()));
+}
+
+TEST(GlassCircleButtonTest, ClicksCountInsideTheCapsuleOnly)
+{
+    GlassCircleButton button(symbolFace(), "Approve");
+    button.resize(button.sizeHint());
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+
+    const QRectF capsule = button.capsuleRect();
+    click(button, capsule.center() + QPointF(0, capsule.height() / 2 - 3));
+    EXPECT_EQ(clicks, 1);
+    click(button, capsule.topLeft() + QPointF(2, 2));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button.accessibleName(), "Approve");
+}
+
+TEST(GlassCircleButtonTest, PressShrinksAndFadesTheFaceThenReturns)
+{
+    GlassCircleButton button(symbolFace(), "Approve");
+    button.resize(button.sizeHint());
+    const QPointF centre = button.capsuleRect().center();
+    sendMouse(button, QEvent::MouseButtonPress, centre);
+    ASSERT_TRUE(test::waitUntil([&] { return button.pressProgress() == 1.0; }));
+    EXPECT_DOUBLE_EQ(button.faceScale(), 0.92);
+    EXPECT_DOUBLE_EQ(button.faceOpacity(), 0.85);
+    sendMouse(button, QEvent::MouseButtonRelease, centre);
+    ASSERT_TRUE(test::waitUntil([&] { return button.pressProgress() == 0.0; }));
+    EXPECT_DOUBLE_EQ(button.faceScale(), 1.0);
+}
+
+TEST(GlassCircleButtonTest, InsideADisabledContainerNothingRuns)
+{
+    QWidget container;
+    auto* button = new GlassCircleButton(symbolFace(), "Approve", &container);
+    button->resize(button->sizeHint());
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    container.setEnabled(false);
+    click(*button, button->capsuleRect().center());
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(GlassCircleButtonTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget row;
+        row.setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(&row);
+        layout->addWidget(new GlassCircleButton(symbolFace(1, GlassSurfaceStyle::glass), "Approve"));
+        layout->addWidget(new GlassCircleButton(symbolFace(1.5, GlassSurfaceStyle::white), "Approve"));
+        layout->addWidget(new GlassCircleButton(textFace("Later", 1), "Later"));
+        row.resize(row.sizeHint());
+        EXPECT_FALSE(test::saveScreenshot(row, dark ? "glass-buttons-dark" : "glass-buttons-light").isEmpty());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
