@@ -1,0 +1,83 @@
+#pragma once
+
+#include "api/ServerEnvironment.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+
+namespace keldra {
+
+class AccountButtonLabel;
+class AppState;
+class AuthState;
+class LoginPlainButton;
+class MacSettingsOverlay;
+
+// The sign-in screen of the main window. All sign-in logic lives in AuthState; the screen keeps
+// its own actions from overlapping, shows their progress and the last error, opens the settings
+// and, with alpha builds on, lets the user pick the environment of the next sign-in. The root view
+// builds a new one each time it shows it, so its state starts afresh.
+class MacLoginView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr char alphaUpdatesKey[] = "keldra_update_alpha";
+
+    MacLoginView(AuthState& authState, AppState& appState, QWidget* parent = nullptr);
+
+    // Guarded against overlapping actions: return at once while a sign-in or forget runs. Safe to
+    // outlive the view: nothing is touched after it is gone.
+    QCoro::Task<void> signIn(bool freshLogin);
+    QCoro::Task<void> forgetAccount();
+
+    // The face of the two upper account buttons; the caller owns it.
+    static AccountButtonLabel* accountButtonLabel(const QString& title, bool isPrimary, bool isBusy);
+
+    bool isSigningIn() const { return isSigningIn_; }
+    bool isForgettingAccount() const { return isForgettingAccount_; }
+    bool showDevSettings() const { return showDevSettings_; }
+    ServerEnvironment selectedEnvironment() const { return selectedEnvironment_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildAccountButtons();
+    QWidget* buildDeveloperOptions();
+    LoginPlainButton* textButton(const QString& objectName, const QString& text, const QFont& font, qreal opacity);
+    void startSignIn(bool freshLogin);
+    void setSigningIn(bool value);
+    void setForgettingAccount(bool value);
+    void chooseEnvironment(ServerEnvironment environment);
+    void settingsSectionChanged();
+    void refresh();
+    void refreshDeveloperOptions();
+    void markSelectedEnvironment();
+    void restyle();
+
+    AuthState& authState_;
+    AppState& appState_;
+    bool isSigningIn_ = false;
+    bool isForgettingAccount_ = false;
+    bool showDevSettings_ = false;
+    ServerEnvironment selectedEnvironment_;
+
+    LoginPlainButton* mainButton_ = nullptr;
+    LoginPlainButton* anotherAccountButton_ = nullptr;
+    LoginPlainButton* forgetButton_ = nullptr;
+    LoginPlainButton* cancelButton_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QWidget* developerOptions_ = nullptr;
+    QLabel* developerChevron_ = nullptr;
+    LoginPlainButton* environmentButton_ = nullptr;
+    QLabel* environmentLabel_ = nullptr;
+    QMenu* environmentMenu_ = nullptr;
+    QPointer<MacSettingsOverlay> settingsOverlay_;
+};
+
+} // namespace keldra

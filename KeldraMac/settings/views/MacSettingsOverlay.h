@@ -1,0 +1,53 @@
+#pragma once
+
+#include "settings/views/MacSettingsView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace keldra {
+
+class AppState;
+
+// Lies over its host while a settings section is open: dims the host, centres the settings panel,
+// closes the settings on Escape or a click on the dimmed area, and gives the keyboard focus back
+// when it goes. A strip along the top stays free for moving the window. The overlay covers its
+// parent widget and follows its size.
+class MacSettingsOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int dragStripHeight = 52;
+    static constexpr int sidebarInset = 80;
+
+    // besideSidebar: the host is the main window, whose sidebar stays uncovered on the leading side.
+    MacSettingsOverlay(AppState& appState, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
+                       QWidget* parent);
+
+    bool besideSidebar() const { return besideSidebar_; }
+    MacSettingsView* panel() const { return panel_; }
+    int leadingInset() const;
+    void close();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void followParent();
+    void layoutPanel();
+    void rememberFocus();
+    void restoreFocus();
+
+    AppState& appState_;
+    QPointer<QWidget> focusBeforeOpening_;
+    bool besideSidebar_;
+    MacSettingsView* panel_;
+};
+
+} // namespace keldra

@@ -1,0 +1,82 @@
+#include "settings/views/MacSettingsSectionRow.h"
+
+#include "settings/views/MacSettingsColors.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace keldra {
+
+namespace {
+
+constexpr int horizontalPadding = 12;
+constexpr int verticalPadding = 8;
+constexpr int symbolSize = 14;
+constexpr int symbolFrame = 20;
+constexpr int spacing = 8;
+constexpr qreal cornerRadius = 12;
+
+} // namespace
+
+MacSettingsSectionRow::MacSettingsSectionRow(MacSettingsSection section, bool isSelected, QWidget* parent)
+    : QAbstractButton(parent)
+    , section_(section)
+    , isSelected_(isSelected)
+{
+    setObjectName(QStringLiteral("settings.section.") + MacSettingsSectionInfo::rawValue(section));
+    setText(MacSettingsSectionInfo::title(section));
+    setAccessibleName(text());
+    setFocusPolicy(Qt::NoFocus); // the rail keeps the keyboard focus
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void MacSettingsSectionRow::setSelected(bool selected)
+{
+    if (selected == isSelected_)
+        return;
+    isSelected_ = selected;
+    updateGeometry();
+    update();
+}
+
+QFont MacSettingsSectionRow::titleFont() const
+{
+    return Fonts::system(13, isSelected_ ? QFont::DemiBold : QFont::Normal);
+}
+
+QSize MacSettingsSectionRow::sizeHint() const
+{
+    const QFontMetrics metrics(titleFont());
+    return {horizontalPadding * 2 + symbolFrame + spacing + metrics.horizontalAdvance(text()),
+            verticalPadding * 2 + qMax(metrics.height(), symbolSize)};
+}
+
+void MacSettingsSectionRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isSelected_) {
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.fillPath(plate, MacSettingsColors::current(MacSettingsColors::selectionBackground));
+    }
+    const QColor ink
+        = MacSettingsColors::current(isSelected_ ? MacSettingsColors::accent : MacSettingsColors::secondaryText);
+    const QPixmap symbol
+        = Symbols::pixmap(MacSettingsSectionInfo::systemImage(section_), symbolSize, ink, devicePixelRatioF());
+    const int symbolLeft = horizontalPadding + (symbolFrame - symbolSize) / 2;
+    painter.drawPixmap(symbolLeft, (height() - symbolSize) / 2, symbol);
+
+    painter.setFont(titleFont());
+    painter.setPen(ink);
+    const int textLeft = horizontalPadding + symbolFrame + spacing;
+    const QRect textArea(textLeft, 0, width() - textLeft - horizontalPadding, height());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+}
+
+} // namespace keldra

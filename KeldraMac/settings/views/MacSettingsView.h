@@ -1,0 +1,64 @@
+#pragma once
+
+#include "settings/MacSettingsSection.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace keldra {
+
+class AppState;
+class MacSettingsRail;
+
+// The settings panel: the rail of visible sections, a divider, and the page of the selected
+// section with the close button over its top trailing corner. The open section lives in AppState;
+// the panel only reads it and writes the user's choices back.
+class MacSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds a section's page; nullptr leaves the section with an empty page frame.
+    using PageFactory = std::function<QWidget*(MacSettingsSection)>;
+
+    explicit MacSettingsView(AppState& appState, PageFactory pageFactory = {}, QWidget* parent = nullptr);
+
+    // The open section when it is visible, else the first visible one. Never written back.
+    std::optional<MacSettingsSection> selectedSection() const;
+    std::vector<MacSettingsSection> visibleSections() const;
+    // The page on screen, built afresh whenever the selected section changes.
+    QWidget* pane() const { return pane_; }
+    MacSettingsRail* rail() const { return rail_; }
+
+    // The arrow keys: true when handled, also at either end of the list (no wrap-around).
+    bool selectNext();
+    bool selectPrevious();
+    void close();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool step(int delta);
+    void sync();
+    QWidget* makePane(MacSettingsSection section) const;
+    void restyle();
+
+    AppState& appState_;
+    PageFactory pageFactory_;
+    MacSettingsRail* rail_;
+    QWidget* paneArea_;
+    QVBoxLayout* paneLayout_;
+    QWidget* pane_ = nullptr;
+    std::optional<MacSettingsSection> paneSection_;
+    QToolButton* closeButton_;
+};
+
+} // namespace keldra

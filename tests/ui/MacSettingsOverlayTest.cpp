@@ -1,0 +1,199 @@
+#include "app/AppState.h"
+#include "settings/views/MacSettingsOverlay.h"
+#include "settings/views/MacSettingsPage.h"
+#include "settings/views/MacSettingsRail.h"
+#include "settings/views/MacSettingsSectionRow.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace keldra {
+namespace {
+
+using Section = MacSettingsSection;
+
+// A host window with the overlay over it, as the sign-in screen or the main window lays it.
+class MacSettingsOverlayTest : public ::testing::Test {
+protected:
+    void open(bool accountSettings, Section section, bool besideSidebar = false, QSize size = QSize(1100, 800))
+    {
+        appState.setAccountSettingsAvailable(accountSettings);
+        appState.setSettingsSection(section);
+        host.resize(size);
+        overlay = new MacSettingsOverlay(appState, besideSidebar, pageFactory(), &host);
+        overlay->show();
+        host.show();
+    }
+
+    // Profile gets a page of its own; every other section falls back to the empty frame.
+    MacSettingsView::PageFactory pageFactory()
+    {
+        return [this](Section section) -> QWidget* {
+            ++built[section];
+            if (section != Section::profile)
+                return nullptr;
+            return new MacSettingsPage(QStringLiteral("Profile"), new QLabel(QStringLiteral("profile content")));
+        };
+    }
+
+    MacSettingsView& panel() const { return *overlay->panel(); }
+
+    std::vector<QString> railTexts() const
+    {
+        std::vector<QString> texts;
+        for (const QWidget* child : panel().rail()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (const auto* label = qobject_cast<const QLabel*>(child))
+                texts.push_back(label->text());
+            else if (const auto* row = qobject_cast<const MacSettingsSectionRow*>(child))
+                texts.push_back(row->text() + (row->isSelected() ? QStringLiteral(" *") : QString()));
+        }
+        return texts;
+    }
+
+    bool keyHandled(Qt::Key key) const
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        event.ignore();
+        QCoreApplication::sendEvent(panel().rail(), &event);
+        return event.isAccepted();
+    }
+
+    void clickOverlay(QPoint at) const
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, overlay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &press);
+    }
+
+    AppState appState;
+    QWidget host;
+    MacSettingsOverlay* overlay = nullptr;
+    std::map<Section, int> built;
+};
+
+TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
+{
+    open(false, Section::about);
+    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates", "About *"}));
+    EXPECT_EQ(panel().pane()->objectName(), "settings.pane.about");
+
+    appState.setAccountSettingsAvailable(true);
+    const std::vector<QString> all{"Settings", "ACCOUNT", "Profile", "Shortcuts", "Display", "Models", "Email",
+                                   "Calendars", "AI assistants", "Activity", "Setup", "Experimental", "THIS MAC",
+                                   "Updates", "About *"};
+    EXPECT_EQ(railTexts(), all);
+
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        test::saveScreenshot(host, dark ? QStringLiteral("settings-overlay-dark") : QStringLiteral("settings-overlay-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST_F(MacSettingsOverlayTest, AnInvisibleOpenSectionShowsTheFirstVisibleOneWithoutStoringIt)
+{
+    open(false, Section::about);
+    appState.setSettingsSection(Section::profile);
+    EXPECT_EQ(panel().selectedSection(), Section::updates);
+    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates *", "About"}));
+    EXPECT_EQ(appState.settingsSection(), Section::profile);
+    EXPECT_EQ(built[Section::profile], 0);
+}
+
+TEST_F(MacSettingsOverlayTest, ArrowKeysWalkTheRailWithoutWrapping)
+{
+    struct Step {
+        Qt::Key key;
+        bool handled;
+        std::optional<Section> after;
+    };
+    open(false, Section::updates);
+    const Step steps[] = {
+        {Qt::Key_Up, true, Section::updates},
+        {Qt::Key_Down, true, Section::about},
+        {Qt::Key_Down, true, Section::about},
+        {Qt::Key_Left, false, Section::about},
+        {Qt::Key_Escape, true, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(keyHandled(step.key), step.handled);
+        EXPECT_EQ(appState.settingsSection(), step.after);
+    }
+}
+
+TEST_F(MacSettingsOverlayTest, EachSectionGetsAFreshPage)
+{
+    open(true, Section::profile);
+    QWidget* first = panel().pane();
+    auto* page = qobject_cast<MacSettingsPage*>(first);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->content());
+
+    panel().findChild<MacSettingsSectionRow*>("settings.section.display")->click();
+    EXPECT_EQ(appState.settingsSection(), Section::display);
+    EXPECT_EQ(appState.lastSettingsSection(), Section::display);
+    page = qobject_cast<MacSettingsPage*>(panel().pane());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "Display");
+    EXPECT_EQ(page->content(), nullptr);
+
+    panel().findChild<MacSettingsSectionRow*>("settings.section.profile")->click();
+    EXPECT_EQ(built[Section::profile], 2);
+    EXPECT_EQ(built[Section::display], 1);
+}
+
+TEST_F(MacSettingsOverlayTest, OnlyTheDimmedAreaAndTheCloseButtonClose)
+{
+    open(false, Section::updates);
+    const QRect frame = panel().geometry();
+    clickOverlay(frame.center());
+    clickOverlay(QPoint(frame.center().x(), MacSettingsOverlay::dragStripHeight / 2));
+    EXPECT_EQ(appState.settingsSection(), Section::updates);
+    clickOverlay(QPoint(frame.left() / 2, frame.center().y()));
+    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+
+    appState.setSettingsSection(Section::about);
+    auto* close = panel().findChild<QAbstractButton*>("settings.closeButton");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->accessibleName(), "Close Settings");
+    close->click();
+    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+}
+
+struct GeometryCase {
+    const char* name;
+    QSize host;
+    bool besideSidebar;
+    QRect overlay;
+    QRect panel;
+};
+
+TEST_F(MacSettingsOverlayTest, ThePanelIsCentredBelowTheDragStripAndKeepsItsLimits)
+{
+    const GeometryCase cases[] = {
+        {"roomy window", {1100, 800}, false, {0, 0, 1100, 800}, {170, 122, 760, 600}},
+        {"small window", {500, 400}, false, {0, 0, 500, 400}, {12, 56, 476, 332}},
+        {"beside the sidebar", {1100, 800}, true, {80, 0, 1020, 800}, {130, 122, 760, 600}},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete overlay;
+        open(false, Section::updates, c.besideSidebar, c.host);
+        EXPECT_EQ(overlay->geometry(), c.overlay);
+        EXPECT_EQ(panel().geometry(), c.panel);
+    }
+    host.resize(1200, 900);
+    EXPECT_EQ(overlay->geometry(), QRect(80, 0, 1120, 900));
+}
+
+} // namespace
+} // namespace keldra
