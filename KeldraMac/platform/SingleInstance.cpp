@@ -1,0 +1,250 @@
+#include "SingleInstance.h"
+
+#include "api/ServerEnvironment.h"
+#include "core/Console.h"
+
+#include <QCoroLocalSocket>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace keldra {
+
+namespace {
+
+constexpr qsizetype headerSize = 4;
+constexpr QByteArrayView acknowledgement = "ok";
+constexpr QByteArrayView openPrefix = "open ";
+constexpr QByteArrayView reopenLine = "reopen";
+constexpr int startLockTimeoutMs = 5000;
+constexpr int probeTimeoutMs = 1000;
+
+void log(const QString& text)
+{
+    printLine(QStringLiteral("[SingleInstance] ") + text);
+}
+
+// A directory owned by this user that nobody else may enter; a symbolic link does not count.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+std::optional<QString> privateRuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return QDir::cleanPath(runtime);
+    // The shared temporary folder: our own folder in it, refused when someone else made it first.
+    const QString fallback = QDir::tempPath() + QStringLiteral("/keldra-") + QString::number(::getuid());
+    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
+    if (isPrivateFolder(fallback))
+        return fallback;
+    return std::nullopt;
+}
+
+// The folder already keeps other users out; this also holds where it does not.
+bool isFromThisUser(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+        && credentials.uid == ::getuid();
+}
+
+QByteArray frame(const SingleInstance::Message& message)
+{
+    QByteArrayList lines;
+    if (message.urls.isEmpty())
+        lines.append(reopenLine.toByteArray());
+    for (const QUrl& url : message.urls)
+        lines.append(openPrefix.toByteArray() + url.toEncoded());
+    const QByteArray payload = lines.join('\n');
+    QByteArray framed(headerSize, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(payload.size()), framed.data());
+    return framed + payload;
+}
+
+std::optional<SingleInstance::Message> decode(const QByteArray& payload)
+{
+    if (payload == reopenLine)
+        return SingleInstance::Message{};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(payload);
+    if (decoder.hasError())
+        return std::nullopt;
+    SingleInstance::Message message;
+    for (const QString& line : text.split(u'\n')) {
+        if (!line.startsWith(QLatin1StringView(openPrefix)))
+            return std::nullopt;
+        const QUrl url(line.mid(openPrefix.size()), QUrl::StrictMode);
+        if (!url.isValid() || url.isEmpty())
+            return std::nullopt;
+        message.urls.append(url);
+    }
+    return message;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
+{
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+std::optional<QString> SingleInstance::serverName()
+{
+    const auto folder = privateRuntimeFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder + QStringLiteral("/keldra.socket");
+}
+
+SingleInstance::Start SingleInstance::start()
+{
+    if (server_.isListening())
+        return Start::listening;
+    const auto name = serverName();
+    if (!name) {
+        log(QStringLiteral("No private runtime folder for the instance socket"));
+        return Start::failed;
+    }
+    // Two starts at the same moment must not both find nobody and replace each other's socket.
+    QLockFile lock(*name + QStringLiteral(".lock"));
+    if (!lock.tryLock(startLockTimeoutMs)) {
+        log(QStringLiteral("Another start holds the instance lock"));
+        return Start::failed;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(*name);
+    if (probe.waitForConnected(probeTimeoutMs)) {
+        probe.abort();
+        return Start::anotherInstanceRuns;
+    }
+    if (probe.error() == QLocalSocket::ConnectionRefusedError) {
+        log(QStringLiteral("Replacing the socket of an instance that is gone"));
+        QLocalServer::removeServer(*name);
+    } else if (probe.error() != QLocalSocket::ServerNotFoundError) {
+        log(QStringLiteral("Could not reach the instance socket: ") + probe.errorString());
+        return Start::failed;
+    }
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(*name)) {
+        log(QStringLiteral("Could not listen on the instance socket: ") + server_.errorString());
+        return Start::failed;
+    }
+    return Start::listening;
+}
+
+QCoro::Task<bool> SingleInstance::handOff(Message message, std::chrono::milliseconds timeout)
+{
+    const auto name = serverName();
+    if (!name)
+        co_return false;
+    const QDeadlineTimer deadline(timeout);
+    QLocalSocket socket;
+    // A local connection is mostly decided at once; nobody listening must not cost the timeout.
+    socket.connectToServer(*name);
+    if (socket.state() == QLocalSocket::ConnectingState)
+        co_await qCoro(socket).waitForConnected(timeout);
+    if (socket.state() != QLocalSocket::ConnectedState)
+        co_return false;
+    socket.write(frame(message));
+    while (socket.bytesAvailable() < acknowledgement.size()) {
+        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
+            co_return false;
+        co_await qCoro(socket).waitForReadyRead(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+    }
+    co_return socket.read(acknowledgement.size()) == acknowledgement;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!isFromThisUser(*socket)) {
+            drop(socket, QStringLiteral("another user"));
+            continue;
+        }
+        // Enough to see that a message runs past its frame; the rest stays unread.
+        socket->setReadBufferSize(headerSize + maxMessageSize + 1);
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            if (socket->state() == QLocalSocket::ConnectedState)
+                drop(socket, QStringLiteral("no message in time"));
+        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+        deadline->start(clientTimeout_);
+        readMessage(socket);
+    }
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState || socket->bytesAvailable() < headerSize)
+        return;
+    const quint32 length = qFromBigEndian<quint32>(socket->peek(headerSize).constData());
+    if (length == 0 || length > maxMessageSize)
+        return drop(socket, QStringLiteral("a message of the wrong size"));
+    const qint64 frameSize = headerSize + qint64(length);
+    if (socket->bytesAvailable() < frameSize)
+        return;
+    if (socket->bytesAvailable() > frameSize)
+        return drop(socket, QStringLiteral("bytes past the message"));
+    socket->skip(headerSize);
+    const QByteArray payload = socket->read(length);
+    if (payload.count('\n') >= maxURLs)
+        return drop(socket, QStringLiteral("too many addresses"));
+    const auto message = decode(payload);
+    if (!message)
+        return drop(socket, QStringLiteral("a malformed message"));
+    socket->write(acknowledgement.data(), acknowledgement.size());
+    socket->disconnectFromServer();
+    deliver(*message);
+}
+
+void SingleInstance::drop(QLocalSocket* socket, const QString& reason)
+{
+    log(QStringLiteral("Dropped a connection: ") + reason);
+    socket->abort();
+    socket->deleteLater();
+}
+
+// Addresses from outside may carry sign-in codes: no log line shows more than the host.
+void SingleInstance::deliver(const Message& message)
+{
+    if (message.urls.isEmpty()) {
+        log(QStringLiteral("Reopen requested"));
+        emit reopenRequested();
+        return;
+    }
+    const QPointer<SingleInstance> self(this);
+    for (const QUrl& url : message.urls) {
+        if (!self)
+            return;
+        if (url.scheme() != server_environment::oauthCallbackScheme()) {
+            log(QStringLiteral("Ignored an address that is not one of this program's links"));
+            continue;
+        }
+        log(QStringLiteral("Received a link for \"%1\"").arg(url.host(QUrl::FullyEncoded)));
+        emit urlReceived(url);
+    }
+}
+
+} // namespace keldra

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QLocalServer>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QLocalSocket;
+
+namespace keldra {
+
+// One running program per user. A later start finds the running one over a local socket that
+// only this user can reach, hands over what it was started with (addresses to open, or a plain
+// reopen) and exits. Lives on the main thread.
+//
+// Wire form, one message per connection: a 4-byte big-endian length, then that many bytes of
+// UTF-8 lines, either "reopen" alone or one "open <url>" line per address. The running side
+// answers "ok" when it took the message and closes the connection without an answer otherwise.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // What a later start hands over: the addresses it was given, or, with none, a reopen.
+    struct Message {
+        QList<QUrl> urls;
+
+        bool operator==(const Message&) const = default;
+    };
+
+    enum class Start {
+        listening,           // this is the running instance now
+        anotherInstanceRuns, // hand the message over with handOff() and exit
+        failed,              // no private folder, or the socket could not be set up
+    };
+
+    static constexpr qsizetype maxMessageSize = 64 * 1024;
+    static constexpr qsizetype maxURLs = 16;
+    static constexpr std::chrono::milliseconds defaultClientTimeout{3000};
+    static constexpr std::chrono::milliseconds defaultHandOffTimeout{5000};
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The socket's path: in $XDG_RUNTIME_DIR, else in a folder of the temporary folder named with
+    // the user id. None when that folder is not a directory owned by this user alone.
+    static std::optional<QString> serverName();
+
+    // Looks for a running instance first; listens only when none answers. A socket file that
+    // nobody listens on (left by a crash) is replaced; a live one never is.
+    Start start();
+    bool isListening() const { return server_.isListening(); }
+
+    // Client side: gives the message to the running instance; true once it answered that it took it.
+    static QCoro::Task<bool> handOff(Message message, std::chrono::milliseconds timeout = defaultHandOffTimeout);
+
+    // How long a connected client may take to send its whole message.
+    void setClientTimeout(std::chrono::milliseconds timeout) { clientTimeout_ = timeout; }
+
+signals:
+    // Only addresses of the program's own scheme; others are dropped with a log line.
+    void urlReceived(const QUrl& url);
+    void reopenRequested();
+
+private:
+    void acceptConnections();
+    void readMessage(QLocalSocket* socket);
+    void drop(QLocalSocket* socket, const QString& reason);
+    void deliver(const Message& message);
+
+    QLocalServer server_;
+    std::chrono::milliseconds clientTimeout_ = defaultClientTimeout;
+};
+
+} // namespace keldra
