@@ -29,6 +29,8 @@ AddAccountControl::AddAccountControl(QWidget* parent)
         connect(item, &QAction::triggered, this, [this, environment] { emit addRequested(environment); });
     }
     title_->setFont(Fonts::system(14, QFont::Medium));
+    // Inside a button a label would take the button text role.
+    title_->setForegroundRole(QPalette::WindowText);
     progress_->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);

@@ -25,6 +25,8 @@ CardButton::CardButton(const QString& symbol, const QString& title, Color color,
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     title_->setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button text role.
+    title_->setForegroundRole(QPalette::WindowText);
     title_->setFont(Fonts::system(14, QFont::Medium));
     progress_->hide();
     auto* layout = new QHBoxLayout(this);

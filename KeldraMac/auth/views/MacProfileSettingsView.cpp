@@ -76,6 +76,7 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
                              SystemColors::red().withOpacity(0.8), this))
 {
     setObjectName(QStringLiteral("settings-profile"));
+    setAutoFillBackground(true);
     title_->setText(QStringLiteral("Profile"));
     accountsHeader_->setText(QStringLiteral("Accounts"));
     edit_->setObjectName(QStringLiteral("settings-accounts-edit"));
@@ -251,6 +252,9 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
 
 void MacProfileSettingsView::restyle()
 {
+    QPalette surface = palette();
+    surface.setColor(QPalette::Window, SystemColors::windowBackground().current());
+    setPalette(surface);
     setTextColor(title_, Palette::shared()[Palette::primaryText].current());
     setTextColor(accountsHeader_, Palette::shared()[Palette::primaryText].current());
     setTextColor(blockReason_, Palette::shared()[Palette::secondaryText].current());
