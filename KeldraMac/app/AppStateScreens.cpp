@@ -1,0 +1,108 @@
+// The screen stack of AppState and the list of recently opened objects it feeds.
+
+#include "app/AppState.h"
+
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/Timestamp.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace keldra {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr char recentlyOpenedKey[] = "recentlyOpened.objects";
+constexpr std::size_t recentlyOpenedLimit = 12;
+constexpr std::array<std::string_view, 5> openedKinds{"thread", "memory", "draft", "chat", "person"};
+
+struct OpenedObject {
+    std::string kind;
+    std::string id;
+};
+
+std::optional<OpenedObject> openedObject(const Screen& screen)
+{
+    switch (screen.kind()) {
+    case Screen::Kind::threadDetail:
+        return OpenedObject{"thread", screen.threadId().toStdString()};
+    }
+    return std::nullopt;
+}
+
+bool isOpenedObject(const Json& entry)
+{
+    if (!entry.is_object() || !entry.contains("kind") || !entry.contains("id"))
+        return false;
+    const Json& kind = entry["kind"];
+    if (!kind.is_string() || std::find(openedKinds.begin(), openedKinds.end(), kind.get<std::string>()) == openedKinds.end())
+        return false;
+    if (!entry["id"].is_string())
+        return false;
+    if (entry.contains("conversationId") && !entry["conversationId"].is_string())
+        return false;
+    return !entry.contains("openedAt") || entry["openedAt"].is_number();
+}
+
+// The stored list; anything unreadable in it counts as an empty list.
+Json loadRecentlyOpened(const Defaults& defaults)
+{
+    const std::optional<QString> stored = defaults.string(QLatin1String(recentlyOpenedKey));
+    if (!stored)
+        return Json::array();
+    Json list = Json::parse(stored->toStdString(), nullptr, false);
+    if (!list.is_array() || !std::all_of(list.begin(), list.end(), isOpenedObject))
+        return Json::array();
+    return list;
+}
+
+void recordOpened(Defaults& defaults, const OpenedObject& object, Timestamp openedAt)
+{
+    Json list = loadRecentlyOpened(defaults);
+    Json kept = Json::array();
+    for (const Json& entry : list) {
+        if (entry["kind"] != object.kind || entry["id"] != object.id)
+            kept.push_back(entry);
+    }
+    Json recorded = {{"kind", object.kind}, {"id", object.id}};
+    recorded["openedAt"] = timestamp::secondsSinceReferenceDate(openedAt);
+    kept.insert(kept.begin(), std::move(recorded));
+    if (kept.size() > recentlyOpenedLimit)
+        kept.erase(kept.begin() + recentlyOpenedLimit, kept.end());
+    defaults.setString(QLatin1String(recentlyOpenedKey), QString::fromStdString(kept.dump()));
+}
+
+} // namespace
+
+void AppState::setNavigationPath(QList<Screen> path)
+{
+    if (path == navigationPath_)
+        return;
+    navigationPath_ = std::move(path);
+    emit navigationPathChanged();
+}
+
+void AppState::recordRecentlyOpened(const Screen& screen)
+{
+    navigationPath_.append(screen);
+    emit navigationPathChanged();
+    if (const std::optional<OpenedObject> object = openedObject(screen)) {
+        Defaults& defaults = recentlyOpenedDefaults_ ? *recentlyOpenedDefaults_ : Defaults::shared();
+        const Clock& clock = recentlyOpenedClock_ ? *recentlyOpenedClock_ : Clock::system();
+        recordOpened(defaults, *object, clock.now());
+    }
+}
+
+void AppState::setRecentlyOpenedStore(Defaults* defaults, const Clock* clock)
+{
+    recentlyOpenedDefaults_ = defaults;
+    recentlyOpenedClock_ = clock;
+}
+
+} // namespace keldra

@@ -1,0 +1,453 @@
+#include "auth/views/MacProfileSettingsView.h"
+
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
+#include "auth/AuthState.h"
+#include "auth/LocalWork.h"
+#include "auth/views/AddAccountControl.h"
+#include "auth/views/AlertDialog.h"
+#include "auth/views/CardButton.h"
+#include "auth/views/LinkButton.h"
+#include "auth/views/ProfileAccountList.h"
+#include "auth/views/ProfileAccountRow.h"
+#include "codebase/CLISignIns.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "notebooks/SandcellService.h"
+#include "profile/SuccessPatternsViewModel.h"
+#include "profile/views/SuccessPatternsSection.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/SystemColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr char tag[] = "Profile";
+
+QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& authState, AppDependencies* deps,
+                                               QWidget* parent)
+    : QWidget(parent)
+    , appState_(&appState)
+    , authState_(&authState)
+    , deps_(deps)
+    , patterns_(new SuccessPatternsViewModel(this))
+    , title_(textLabel(QStringLiteral("settings-page-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22), this))
+    , accountsHeader_(textLabel(QStringLiteral("settings-accounts-header"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
+    , edit_(new LinkButton(QStringLiteral("Edit"), 13, this))
+    , list_(new ProfileAccountList(this))
+    , blockReason_(textLabel(QStringLiteral("settings-accounts-block-reason"), Fonts::system(12), this))
+    , toolStatus_(new QWidget(this))
+    , toolMessage_(textLabel(QStringLiteral("settings-cli-message"), Fonts::system(12), toolStatus_))
+    , toolCancel_(new LinkButton(QStringLiteral("Cancel"), 12, toolStatus_))
+    , error_(textLabel(QStringLiteral("settings-accounts-error"), Fonts::system(12), this))
+    , signOutAll_(new CardButton(QStringLiteral("rectangle.portrait.and.arrow.right"),
+                                 QStringLiteral("Sign Out All Accounts"), SystemColors::red(), this))
+    , add_(new AddAccountControl(this))
+    , delete_(new CardButton(QStringLiteral("trash"), QStringLiteral("Delete Account"),
+                             SystemColors::red().withOpacity(0.8), this))
+{
+    setObjectName(QStringLiteral("settings-profile"));
+    setAutoFillBackground(true);
+    title_->setText(QStringLiteral("Profile"));
+    accountsHeader_->setText(QStringLiteral("Accounts"));
+    edit_->setObjectName(QStringLiteral("settings-accounts-edit"));
+    toolCancel_->setObjectName(QStringLiteral("settings-cli-sign-in-cancel"));
+    signOutAll_->setObjectName(QStringLiteral("settings-accounts-sign-out-all"));
+    delete_->setObjectName(QStringLiteral("settings-accounts-delete"));
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(accountsHeader_);
+    header->addStretch();
+    header->addWidget(edit_);
+
+    auto* toolRow = new QHBoxLayout(toolStatus_);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(8);
+    toolRow->addWidget(toolMessage_, 1);
+    toolRow->addWidget(toolCancel_);
+
+    auto* accounts = new QVBoxLayout;
+    accounts->setSpacing(8);
+    accounts->addLayout(header);
+    accounts->addWidget(list_);
+    accounts->addWidget(blockReason_);
+    accounts->addWidget(toolStatus_);
+    accounts->addWidget(error_);
+    accounts->addWidget(signOutAll_);
+    accounts->addWidget(add_);
+
+    auto* section = new SuccessPatternsSection(
+        *patterns_,
+        [appState = appState_](const QString& threadId) {
+            if (!appState)
+                return;
+            appState->setSettingsSection(std::nullopt);
+            appState->recordRecentlyOpened(Screen::threadDetail(threadId));
+        },
+        this);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 20, 24, 24);
+    page->setSpacing(20);
+    page->addWidget(title_);
+    page->addLayout(accounts);
+    page->addWidget(section);
+    page->addWidget(delete_);
+    page->addStretch();
+
+    connect(edit_, &QPushButton::clicked, this, [this] { setEditing(!isEditing_); });
+    connect(toolCancel_, &QPushButton::clicked, this, &MacProfileSettingsView::cancelToolSignIn);
+    connect(signOutAll_, &QAbstractButton::clicked, this, &MacProfileSettingsView::presentSignOutAll);
+    connect(add_, &AddAccountControl::addRequested, this, &MacProfileSettingsView::addAccount);
+    connect(delete_, &QAbstractButton::clicked, this, &MacProfileSettingsView::presentDeleteConfirmation);
+
+    for (auto signal : {&AuthState::accountListChanged, &AuthState::currentUserChanged, &AuthState::errorChanged})
+        connect(&authState, signal, this, &MacProfileSettingsView::render);
+    connect(&authState, &AuthState::isAuthenticatedChanged, this, &MacProfileSettingsView::render);
+    CLISignIns& signIns = CLISignIns::shared();
+    for (auto signal : {&CLISignIns::accountsChanged, &CLISignIns::signingInChanged, &CLISignIns::messageChanged})
+        connect(&signIns, signal, this, &MacProfileSettingsView::render);
+    connect(&LocalWork::shared(), &LocalWork::activeChanged, this, &MacProfileSettingsView::render);
+    connect(&ManagedCodebaseService::shared(), &ManagedCodebaseService::hasActiveDesignsChanged, this,
+            &MacProfileSettingsView::render);
+    connect(&SandcellService::shared(), &SandcellService::hasActiveWorkChanged, this, &MacProfileSettingsView::render);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacProfileSettingsView::restyle);
+    restyle();
+    render();
+}
+
+MacProfileSettingsView::~MacProfileSettingsView() = default;
+
+std::optional<QString> MacProfileSettingsView::switchBlockReason()
+{
+    if (const std::optional<QString> reason = LocalWork::shared().blockingReason())
+        return reason;
+    if (ManagedCodebaseService::shared().hasActiveDesigns())
+        return QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
+    if (SandcellService::shared().hasActiveWork())
+        return QStringLiteral("Switching accounts waits for Python running a notebook on this Mac. Stop it from the "
+                              "notebook to switch now.");
+    return std::nullopt;
+}
+
+bool MacProfileSettingsView::isActive(const Account& account) const
+{
+    return authState_ && authState_->isAuthenticated() && authState_->accountList().activeKey == account.key;
+}
+
+void MacProfileSettingsView::setEditing(bool editing)
+{
+    isEditing_ = editing;
+    render();
+}
+
+void MacProfileSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (appeared_)
+        return;
+    appeared_ = true;
+    patternsKey_.reset();
+    reloadPatternsIfFrontChanged();
+    detach([]() -> QCoro::Task<void> { co_await CLISignIns::shared().refresh(); }, QLatin1String(tag));
+}
+
+void MacProfileSettingsView::render()
+{
+    if (!authState_)
+        return;
+    const std::optional<QString> blockReason = switchBlockReason();
+    const CLISignIns& signIns = CLISignIns::shared();
+    edit_->setText(isEditing_ ? QStringLiteral("Done") : QStringLiteral("Edit"));
+    renderRows(blockReason);
+    blockReason_->setText(blockReason.value_or(QString()));
+    blockReason_->setVisible(blockReason.has_value());
+    toolMessage_->setText(signIns.message().value_or(QString()));
+    toolStatus_->setVisible(signIns.message().has_value());
+    toolCancel_->setVisible(signIns.signingIn().has_value());
+    error_->setText(authState_->error().value_or(QString()));
+    error_->setVisible(authState_->error().has_value());
+    signOutAll_->setVisible(isEditing_);
+    add_->setVisible(!isEditing_);
+    add_->setOffersEnvironments(Defaults::shared().boolValue(QStringLiteral("keldra_update_alpha")));
+    add_->setAdding(isAdding_);
+    add_->setEnabled(!isAdding_ && !blockReason);
+    delete_->setBusy(isDeletingAccount_);
+    delete_->setEnabled(!isDeletingAccount_);
+    reloadPatternsIfFrontChanged();
+}
+
+void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReason)
+{
+    const CLISignIns& signIns = CLISignIns::shared();
+    const auto& user = authState_->currentUser();
+    std::map<QString, ProfileAccountRow*> kept;
+    std::vector<QWidget*> ordered;
+    for (const Account& account : authState_->accountList().accounts) {
+        if (kept.contains(account.key))
+            continue;
+        ProfileAccountRow* row = nullptr;
+        if (const auto found = rows_.find(account.key); found != rows_.end()) {
+            row = found->second;
+            rows_.erase(found);
+        } else {
+            row = new ProfileAccountRow(list_);
+            connect(row, &ProfileAccountRow::selected, this, [this, row] { selectAccount(row->state().account); });
+            connect(row, &ProfileAccountRow::signOutRequested, this,
+                    [this, row] { presentSignOut(row->state().account); });
+            connect(row, &ProfileAccountRow::toolSignInRequested, this,
+                    [row] { CLISignIns::shared().signIn(row->state().account); });
+        }
+        ProfileAccountRow::ToolSignIn tool = ProfileAccountRow::ToolSignIn::none;
+        if (signIns.accounts() && !signIns.accounts()->contains(account.key) && !account.needsSignIn)
+            tool = signIns.signingIn() == account.key ? ProfileAccountRow::ToolSignIn::running
+                                                      : ProfileAccountRow::ToolSignIn::offered;
+        row->setState({.account = account,
+                       .isActive = isActive(account),
+                       .isEditing = isEditing_,
+                       .isBlocked = blockReason.has_value(),
+                       .userPicture = user ? user->picture : std::nullopt,
+                       .toolSignIn = tool});
+        kept.emplace(account.key, row);
+        ordered.push_back(row);
+    }
+    // A row may be gone while its own click is still being handled.
+    for (const auto& [key, row] : rows_) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_ = std::move(kept);
+    list_->setRows(ordered);
+    list_->setVisible(!ordered.empty());
+}
+
+void MacProfileSettingsView::restyle()
+{
+    QPalette surface = palette();
+    surface.setColor(QPalette::Window, SystemColors::windowBackground().current());
+    setPalette(surface);
+    setTextColor(title_, Palette::shared()[Palette::primaryText].current());
+    setTextColor(accountsHeader_, Palette::shared()[Palette::primaryText].current());
+    setTextColor(blockReason_, Palette::shared()[Palette::secondaryText].current());
+    setTextColor(toolMessage_, Palette::shared()[Palette::secondaryText].current());
+    setTextColor(error_, SystemColors::red().current());
+}
+
+// Runs when the page appears and again whenever another account comes to the front.
+void MacProfileSettingsView::reloadPatternsIfFrontChanged()
+{
+    if (!appeared_ || !authState_)
+        return;
+    const std::optional<QString> front = authState_->accountList().activeKey;
+    if (patternsKey_ && *patternsKey_ == front.value_or(QString()))
+        return;
+    patternsKey_ = front.value_or(QString());
+    if (!deps_)
+        return;
+    patterns_->setClient(SuccessPatternsService{deps_->apiClient(), QLatin1String(SuccessPatternsService::profileBase)});
+    detach(
+        [model = QPointer<SuccessPatternsViewModel>(patterns_)]() -> QCoro::Task<void> {
+            if (model)
+                co_await model->load();
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::selectAccount(const Account& account)
+{
+    if (isEditing_ || isActive(account) || switchBlockReason())
+        return;
+    detach(
+        [auth = authState_, key = account.key]() -> QCoro::Task<void> {
+            if (auth)
+                co_await auth->switchAccount(key);
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::addAccount(std::optional<ServerEnvironment> environment)
+{
+    if (isAdding_ || !authState_)
+        return;
+    isAdding_ = true;
+    render();
+    std::optional<QUrl> server;
+    if (environment)
+        server = server_environment::baseURL(*environment);
+    // The sign-in clears the last sign-in error as it starts.
+    detach(
+        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, server]() -> QCoro::Task<void> {
+            const bool signedIn = auth ? co_await auth->signIn(true, server) : false;
+            if (signedIn && auth) {
+                if (const std::optional<Account> front = auth->accountList().activeAccount())
+                    CLISignIns::shared().signIn(*front);
+            }
+            if (self) {
+                self->isAdding_ = false;
+                self->render();
+            }
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::cancelToolSignIn()
+{
+    CLISignIns& signIns = CLISignIns::shared();
+    signIns.cancelTask();
+    signIns.setSigningIn(std::nullopt);
+    signIns.setMessage(std::nullopt);
+}
+
+void MacProfileSettingsView::presentSignOut(const Account& account)
+{
+    signingOut_ = account;
+    dialog_ = AlertDialog::open(
+        this, {.objectName = QStringLiteral("settings-accounts-sign-out-alert"),
+               .title = QStringLiteral("Sign out of ") + account.displayName() + u'?',
+               .message = QStringLiteral("Its data on this Mac is removed. Your other accounts stay signed in."),
+               .action = QStringLiteral("Sign Out"),
+               .onAction = [this] { signOutConfirmed(); },
+               .onDismiss = [this] { signingOut_.reset(); }});
+}
+
+void MacProfileSettingsView::signOutConfirmed()
+{
+    if (!signingOut_ || !authState_)
+        return;
+    const Account account = *signingOut_;
+    signingOut_.reset();
+    detach(
+        [auth = authState_, app = appState_, account]() -> QCoro::Task<void> {
+            if (!auth)
+                co_return;
+            const std::size_t before = auth->accountList().accounts.size();
+            co_await auth->signOut(account);
+            if (before == 1 && app)
+                app->setSettingsSection(std::nullopt);
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::presentSignOutAll()
+{
+    dialog_ = AlertDialog::open(this, {.objectName = QStringLiteral("settings-accounts-sign-out-all-alert"),
+                                       .title = QStringLiteral("Sign out of all accounts?"),
+                                       .message = QStringLiteral("Their data on this Mac is removed."),
+                                       .action = QStringLiteral("Sign Out All Accounts"),
+                                       .onAction = [this] { signOutAllConfirmed(); },
+                                       .onDismiss = {}});
+}
+
+void MacProfileSettingsView::signOutAllConfirmed()
+{
+    detach(
+        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, app = appState_]() -> QCoro::Task<void> {
+            if (auth)
+                co_await auth->signOutAll();
+            if (self)
+                self->setEditing(false);
+            if (app)
+                app->setSettingsSection(std::nullopt);
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::presentDeleteConfirmation()
+{
+    dialog_ = AlertDialog::open(
+        this, {.objectName = QStringLiteral("settings-accounts-delete-alert"),
+               .title = QStringLiteral("Delete Account"),
+               .message = QStringLiteral(
+                   "This will permanently delete all your data including conversations, tasks, memories, and settings."),
+               .action = QStringLiteral("Continue"),
+               .onAction = [this] { presentDeleteFinalConfirmation(); },
+               .onDismiss = {}});
+}
+
+void MacProfileSettingsView::presentDeleteFinalConfirmation()
+{
+    dialog_ = AlertDialog::open(
+        this,
+        {.objectName = QStringLiteral("settings-accounts-delete-final-alert"),
+         .title = QStringLiteral("Are You Sure?"),
+         .message = QStringLiteral(
+             "This action cannot be undone. Your account and all associated data will be permanently deleted."),
+         .action = QStringLiteral("Delete My Account"),
+         .onAction = [this] { deleteAccountConfirmed(); },
+         .onDismiss = {}});
+}
+
+void MacProfileSettingsView::deleteAccountConfirmed()
+{
+    isDeletingAccount_ = true;
+    render();
+    if (!deps_ || !authState_) {
+        isDeletingAccount_ = false;
+        render();
+        return;
+    }
+    detach(
+        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, app = appState_,
+         client = deps_->apiClient()]() -> QCoro::Task<void> {
+            std::optional<QString> failure;
+            try {
+                if (auth)
+                    co_await auth->deleteAccount(*client);
+            } catch (...) {
+                failure = describe(std::current_exception());
+            }
+            if (!failure && app)
+                app->setSettingsSection(std::nullopt);
+            if (!self)
+                co_return;
+            self->deleteError_ = failure;
+            self->isDeletingAccount_ = false;
+            self->render();
+            if (failure)
+                self->presentDeleteError();
+        },
+        QLatin1String(tag));
+}
+
+void MacProfileSettingsView::presentDeleteError()
+{
+    dialog_ = AlertDialog::open(
+        this, {.objectName = QStringLiteral("settings-accounts-delete-failed-alert"),
+               .title = QStringLiteral("Delete Failed"),
+               .message = deleteError_.value_or(QStringLiteral("An unknown error occurred.")),
+               .action = std::nullopt,
+               .closeTitle = QStringLiteral("OK"),
+               .onAction = {},
+               .onDismiss = [this] { deleteError_.reset(); }});
+}
+
+} // namespace keldra

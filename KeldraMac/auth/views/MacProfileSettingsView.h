@@ -1,0 +1,101 @@
+#pragma once
+
+#include "api/ServerEnvironment.h"
+#include "auth/Account.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+class QLabel;
+class QMessageBox;
+class QVBoxLayout;
+
+namespace keldra {
+
+class AddAccountControl;
+class AppDependencies;
+class AppState;
+class AuthState;
+class CardButton;
+class LinkButton;
+class ProfileAccountList;
+class ProfileAccountRow;
+class SuccessPatternsViewModel;
+
+// The "Profile" settings page: the accounts signed in on this computer, switching between them,
+// adding, signing out and deleting, signing the command line tool in, and the success patterns.
+// All account work is the sign-in state's; the page keeps presentation state and the order of
+// calls. Operations it starts run on when the page goes away.
+class MacProfileSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    MacProfileSettingsView(AppState& appState, AuthState& authState, AppDependencies* deps = nullptr,
+                           QWidget* parent = nullptr);
+    ~MacProfileSettingsView() override;
+
+    // Why switching accounts must wait: the first local work that blocks it, a codebase
+    // investigation, then a running notebook.
+    static std::optional<QString> switchBlockReason();
+
+    bool isEditing() const { return isEditing_; }
+    bool isAdding() const { return isAdding_; }
+    bool isDeletingAccount() const { return isDeletingAccount_; }
+    SuccessPatternsViewModel& patterns() const { return *patterns_; }
+
+    void setEditing(bool editing);
+    void selectAccount(const Account& account);
+    void addAccount(std::optional<ServerEnvironment> environment);
+    void signOutConfirmed();
+    void signOutAllConfirmed();
+    void deleteAccountConfirmed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void renderRows(const std::optional<QString>& blockReason);
+    void restyle();
+    bool isActive(const Account& account) const;
+    void reloadPatternsIfFrontChanged();
+    void cancelToolSignIn();
+    void presentSignOut(const Account& account);
+    void presentSignOutAll();
+    void presentDeleteConfirmation();
+    void presentDeleteFinalConfirmation();
+    void presentDeleteError();
+
+    QPointer<AppState> appState_;
+    QPointer<AuthState> authState_;
+    AppDependencies* deps_;
+    bool isEditing_ = false;
+    bool isAdding_ = false;
+    std::optional<Account> signingOut_;
+    bool isDeletingAccount_ = false;
+    std::optional<QString> deleteError_;
+    SuccessPatternsViewModel* patterns_;
+
+    bool appeared_ = false;
+    std::optional<QString> patternsKey_;
+    std::map<QString, ProfileAccountRow*> rows_;
+    QPointer<QMessageBox> dialog_;
+
+    QLabel* title_;
+    QLabel* accountsHeader_;
+    LinkButton* edit_;
+    ProfileAccountList* list_;
+    QLabel* blockReason_;
+    QWidget* toolStatus_;
+    QLabel* toolMessage_;
+    LinkButton* toolCancel_;
+    QLabel* error_;
+    CardButton* signOutAll_;
+    AddAccountControl* add_;
+    CardButton* delete_;
+};
+
+} // namespace keldra

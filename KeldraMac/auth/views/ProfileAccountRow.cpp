@@ -1,0 +1,163 @@
+#include "auth/views/ProfileAccountRow.h"
+
+#include "auth/views/AccountAvatar.h"
+#include "auth/views/ActivityIndicator.h"
+#include "auth/views/LinkButton.h"
+#include "auth/views/ServerBadge.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColors.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+ProfileAccountRow::ProfileAccountRow(QWidget* parent)
+    : QWidget(parent)
+    , opacity_(new QGraphicsOpacityEffect(this))
+    , signOut_(new QPushButton(this))
+    , avatar_(new AccountAvatar(36, this))
+    , avatarOpacity_(new QGraphicsOpacityEffect(avatar_))
+    , name_(textLabel(QStringLiteral("settings-accounts-name"), Fonts::system(14, QFont::DemiBold), this))
+    , email_(textLabel(QStringLiteral("settings-accounts-email"), Fonts::system(12), this))
+    , badge_(new ServerBadge(this))
+    , signInAgain_(textLabel(QStringLiteral("settings-accounts-sign-in-again"), Fonts::system(11, QFont::Medium), this))
+    , toolProgress_(new ActivityIndicator(12, SystemColors::secondaryLabel().current(), this))
+    , toolSignIn_(new LinkButton(QStringLiteral("Sign in the command line tool"), 11, this))
+    , active_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("settings-accounts-row"));
+    setCursor(Qt::PointingHandCursor);
+    setGraphicsEffect(opacity_);
+    avatar_->setGraphicsEffect(avatarOpacity_);
+
+    signOut_->setObjectName(QStringLiteral("settings-accounts-sign-out"));
+    signOut_->setFlat(true);
+    signOut_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    signOut_->setIconSize(QSize(16, 16));
+    badge_->setObjectName(QStringLiteral("settings-accounts-server-badge"));
+    signInAgain_->setText(QStringLiteral("Sign in again"));
+    toolProgress_->setObjectName(QStringLiteral("settings-cli-sign-in-progress"));
+    toolSignIn_->setObjectName(QStringLiteral("settings-cli-sign-in"));
+    toolSignIn_->setToolTip(QStringLiteral("The command line tool (keldra) is not signed in to this account, so "
+                                           "packets cannot be pushed as it"));
+    active_->setObjectName(QStringLiteral("settings-accounts-active"));
+    active_->setAccessibleName(QStringLiteral("Active"));
+
+    auto* details = new QHBoxLayout;
+    details->setSpacing(8);
+    details->addWidget(badge_);
+    details->addWidget(signInAgain_);
+    details->addWidget(toolProgress_);
+    details->addWidget(toolSignIn_);
+    details->addStretch();
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(name_);
+    text->addWidget(email_);
+    text->addLayout(details);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    layout->addWidget(signOut_);
+    layout->addWidget(avatar_);
+    layout->addLayout(text, 1);
+    layout->addWidget(active_);
+
+    connect(signOut_, &QPushButton::clicked, this, &ProfileAccountRow::signOutRequested);
+    connect(toolSignIn_, &QPushButton::clicked, this, &ProfileAccountRow::toolSignInRequested);
+    connect(&Appearance::shared(), &Appearance::changed, this, &ProfileAccountRow::restyle);
+    render();
+}
+
+void ProfileAccountRow::setState(const State& state)
+{
+    state_ = state;
+    render();
+}
+
+void ProfileAccountRow::render()
+{
+    const Account& account = state_.account;
+    const QString name = account.displayName();
+    opacity_->setOpacity(state_.isEditing || state_.isActive || !state_.isBlocked ? 1.0 : 0.5);
+    setToolTip(state_.isActive ? QStringLiteral("The account in front") : QStringLiteral("Switch to ") + name);
+    setAccessibleName(name);
+    setAccessibleDescription(state_.isActive ? QStringLiteral("Selected") : QString());
+
+    signOut_->setVisible(state_.isEditing);
+    signOut_->setToolTip(QStringLiteral("Sign out of ") + name);
+    signOut_->setAccessibleName(QStringLiteral("Sign out of ") + name);
+
+    avatar_->setInitials(account.initials());
+    avatar_->setPicture(account.picture ? account.picture : state_.isActive ? state_.userPicture : std::nullopt);
+    avatarOpacity_->setOpacity(account.needsSignIn ? 0.5 : 1.0);
+
+    name_->setText(name);
+    email_->setText(account.email.value_or(QString()));
+    email_->setVisible(account.email && *account.email != name);
+    const std::optional<QString> serverLabel = account.serverLabel();
+    badge_->setText(serverLabel.value_or(QString()));
+    badge_->setVisible(serverLabel.has_value());
+    signInAgain_->setVisible(account.needsSignIn);
+    toolProgress_->setVisible(state_.toolSignIn == ToolSignIn::running);
+    toolSignIn_->setVisible(state_.toolSignIn == ToolSignIn::offered);
+    active_->setVisible(state_.isActive);
+    restyle();
+}
+
+void ProfileAccountRow::restyle()
+{
+    const qreal ratio = devicePixelRatioF();
+    signOut_->setIcon(Symbols::icon(QStringLiteral("minus.circle.fill"), 16, SystemColors::red().current()));
+    active_->setPixmap(
+        Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 18, SystemColors::accent().current(), ratio));
+    setTextColor(name_, Palette::shared()[Palette::primaryText].current());
+    setTextColor(email_, Palette::shared()[Palette::secondaryText].current());
+    setTextColor(signInAgain_, SystemColors::orange().current());
+    toolProgress_->setColor(Palette::shared()[Palette::secondaryText].current());
+}
+
+void ProfileAccountRow::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void ProfileAccountRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (clicked)
+        emit selected();
+}
+
+} // namespace keldra

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "auth/Account.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPushButton;
+
+namespace keldra {
+
+class AccountAvatar;
+class ActivityIndicator;
+class LinkButton;
+class ServerBadge;
+
+// One account on the accounts settings page. The page works out what the row shows; the row
+// reports clicks.
+class ProfileAccountRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the row offers for signing the command line tool in to its account.
+    enum class ToolSignIn { none, running, offered };
+
+    struct State {
+        Account account;
+        bool isActive = false;
+        bool isEditing = false;
+        // Switching accounts must wait.
+        bool isBlocked = false;
+        // The signed-in user's picture, shown on the active row when the account has none.
+        std::optional<QString> userPicture;
+        ToolSignIn toolSignIn = ToolSignIn::none;
+    };
+
+    explicit ProfileAccountRow(QWidget* parent = nullptr);
+
+    void setState(const State& state);
+    const State& state() const { return state_; }
+
+signals:
+    void selected();
+    void signOutRequested();
+    void toolSignInRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void render();
+    void restyle();
+
+    State state_;
+    bool pressed_ = false;
+    QGraphicsOpacityEffect* opacity_;
+    QPushButton* signOut_;
+    AccountAvatar* avatar_;
+    QGraphicsOpacityEffect* avatarOpacity_;
+    QLabel* name_;
+    QLabel* email_;
+    ServerBadge* badge_;
+    QLabel* signInAgain_;
+    ActivityIndicator* toolProgress_;
+    LinkButton* toolSignIn_;
+    QLabel* active_;
+};
+
+} // namespace keldra

@@ -1,0 +1,109 @@
+#include "codebase/CLISignIns.h"
+
+#include "core/Detached.h"
+#include "core/Error.h"
+
+#include <QPointer>
+
+namespace keldra {
+
+CLISignIns::CLISignIns(std::shared_ptr<CLITool> cli, QObject* parent)
+    : QObject(parent)
+    , cli_(std::move(cli))
+{
+}
+
+CLISignIns& CLISignIns::shared()
+{
+    static CLISignIns* signIns = new CLISignIns(CLITool::bundled());
+    return *signIns;
+}
+
+void CLISignIns::setAccounts(std::optional<std::set<QString>> accounts)
+{
+    if (accounts == accounts_)
+        return;
+    accounts_ = std::move(accounts);
+    emit accountsChanged();
+}
+
+void CLISignIns::setSigningIn(std::optional<QString> key)
+{
+    if (key == signingIn_)
+        return;
+    signingIn_ = std::move(key);
+    emit signingInChanged();
+}
+
+void CLISignIns::setMessage(std::optional<QString> message)
+{
+    if (message == message_)
+        return;
+    message_ = std::move(message);
+    emit messageChanged();
+}
+
+void CLISignIns::cancelTask()
+{
+    if (task_)
+        task_->request_stop();
+    task_.reset();
+}
+
+QCoro::Task<void> CLISignIns::refresh()
+{
+    if (!cli_->isAvailable())
+        co_return;
+    const QPointer<CLISignIns> self(this);
+    const std::shared_ptr<CLITool> cli = cli_;
+    std::optional<std::set<QString>> accounts;
+    try {
+        accounts = co_await cli->signedInAccounts();
+    } catch (...) {
+        accounts.reset();
+    }
+    if (self)
+        self->setAccounts(std::move(accounts));
+}
+
+void CLISignIns::signIn(const Account& account)
+{
+    if (!cli_->isAvailable())
+        return;
+    cancelTask();
+    setSigningIn(account.key);
+    setMessage(QStringLiteral("Finish signing the command line tool in to %1 in your browser.").arg(account.displayName()));
+    task_ = std::make_shared<std::stop_source>();
+    detach(
+        [self = QPointer<CLISignIns>(this), cli = cli_, account, stop = task_]() -> QCoro::Task<void> {
+            std::optional<QString> signedInKey;
+            QString failure;
+            try {
+                signedInKey = co_await cli->signIn(account, stop->get_token());
+            } catch (...) {
+                failure = describe(std::current_exception());
+            }
+            if (stop->stop_requested() || !self)
+                co_return;
+            self->finishSignIn(account, signedInKey, failure);
+            co_await self->refresh();
+        },
+        QStringLiteral("CLISignIns"));
+}
+
+void CLISignIns::finishSignIn(const Account& account, const std::optional<QString>& signedInKey, const QString& failure)
+{
+    const QString name = account.displayName();
+    if (signedInKey == account.key)
+        setMessage(std::nullopt);
+    else if (signedInKey)
+        setMessage(QStringLiteral("The command line tool signed in to another account. Sign it in as %1 to push "
+                                  "packets as that account.")
+                       .arg(name));
+    else
+        setMessage(QStringLiteral("The command line tool is not signed in to %1: %2").arg(name, failure));
+    setSigningIn(std::nullopt);
+    task_.reset();
+}
+
+} // namespace keldra

@@ -1,0 +1,101 @@
+#include "app/AppState.h"
+#include "core/Defaults.h"
+#include "core/Timestamp.h"
+#include "support/TestClock.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using Json = nlohmann::json;
+
+class AppStateScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override { state.setRecentlyOpenedStore(&defaults, &clock); }
+
+    Json stored() const
+    {
+        return Json::parse(defaults.string(QStringLiteral("recentlyOpened.objects")).value_or("null").toStdString());
+    }
+
+    void open(const QString& threadId)
+    {
+        state.recordRecentlyOpened(Screen::threadDetail(threadId));
+        clock.advance(std::chrono::seconds(1));
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults{folder.path() + QStringLiteral("/defaults.json")};
+    test::TestClock clock;
+    AppState state;
+};
+
+TEST_F(AppStateScreensTest, OpeningAThreadPushesItsScreenAndPutsItFirstAmongTheRecentlyOpened)
+{
+    int changes = 0;
+    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
+    const double first = timestamp::secondsSinceReferenceDate(clock.now());
+    open(QStringLiteral("t1"));
+    open(QStringLiteral("t2"));
+    const double later = timestamp::secondsSinceReferenceDate(clock.now());
+    open(QStringLiteral("t1"));
+
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(state.navigationPath(),
+              (QList<Screen>{Screen::threadDetail("t1"), Screen::threadDetail("t2"), Screen::threadDetail("t1")}));
+    const Json list = stored();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["kind"], "thread");
+    EXPECT_EQ(list[0]["id"], "t1");
+    EXPECT_DOUBLE_EQ(list[0]["openedAt"].get<double>(), later);
+    EXPECT_EQ(list[1]["id"], "t2");
+    EXPECT_GT(later, first);
+}
+
+TEST_F(AppStateScreensTest, TheListKeepsTheTwelveNewestAndKeepsOtherKindsApart)
+{
+    defaults.setString(QStringLiteral("recentlyOpened.objects"),
+                       QStringLiteral(R"([{"kind":"memory","id":"t5","openedAt":1.5},{"kind":"draft","id":"d","conversationId":"c"}])"));
+    open(QStringLiteral("t5"));
+    EXPECT_EQ(stored().size(), 3u) << "a memory with a thread's id is another object";
+    EXPECT_EQ(stored()[2]["conversationId"], "c");
+    for (int index = 0; index < 13; ++index)
+        open(QStringLiteral("t%1").arg(index));
+    const Json list = stored();
+    ASSERT_EQ(list.size(), 12u);
+    EXPECT_EQ(list.front()["id"], "t12");
+    EXPECT_EQ(list.back()["id"], "t1");
+}
+
+TEST_F(AppStateScreensTest, AnUnreadableStoredListIsReplaced)
+{
+    const char* stored_[] = {"not json", R"({"kind":"thread"})", R"([{"kind":"folder","id":"x"}])",
+                             R"([{"kind":"thread"}])"};
+    for (const char* text : stored_) {
+        SCOPED_TRACE(text);
+        defaults.setString(QStringLiteral("recentlyOpened.objects"), QString::fromLatin1(text));
+        open(QStringLiteral("t1"));
+        const Json list = stored();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]["id"], "t1");
+    }
+}
+
+TEST_F(AppStateScreensTest, AssigningAnEqualPathNotifiesNobody)
+{
+    open(QStringLiteral("t1"));
+    int changes = 0;
+    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
+    state.setNavigationPath({Screen::threadDetail("t1")});
+    EXPECT_EQ(changes, 0);
+    state.setNavigationPath({});
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+} // namespace keldra

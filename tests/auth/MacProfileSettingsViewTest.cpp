@@ -1,0 +1,479 @@
+#include "AuthStateFixture.h"
+
+#include "api/APIClient.h"
+#include "api/APITransport.h"
+#include "api/RequestBuilder.h"
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
+#include "auth/LocalWork.h"
+#include "auth/views/AddAccountControl.h"
+#include "auth/views/CardButton.h"
+#include "auth/views/MacProfileSettingsView.h"
+#include "auth/views/ProfileAccountRow.h"
+#include "auth/views/ServerBadge.h"
+#include "codebase/CLISignIns.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "notebooks/SandcellService.h"
+#include "profile/SuccessPatternsViewModel.h"
+#include "support/FakeCLITool.h"
+#include "support/FakeTokenProvider.h"
+#include "support/ScriptedReply.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+bool shown(const QWidget* widget)
+{
+    return widget && !widget->isHidden();
+}
+
+double opacityOf(QWidget* widget)
+{
+    return static_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())->opacity();
+}
+
+class MacProfileSettingsViewTest : public AuthStateFixture {
+protected:
+    void SetUp() override
+    {
+        AuthStateFixture::SetUp();
+        tool->available = false;
+        CLISignIns& signIns = CLISignIns::shared();
+        signIns.setCLI(tool);
+        signIns.cancelTask();
+        signIns.setAccounts(std::nullopt);
+        signIns.setSigningIn(std::nullopt);
+        signIns.setMessage(std::nullopt);
+        Defaults::shared().setBool(QStringLiteral("keldra_update_alpha"), false);
+        appState.openSettings(MacSettingsSection::profile);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        for (const auto& lease : leases)
+            LocalWork::shared().end(lease);
+        ManagedCodebaseService::shared().setHasActiveDesigns(false);
+        SandcellService::shared().setHasActiveWork(false);
+        Appearance::shared().setOverride(std::nullopt);
+        AuthStateFixture::TearDown();
+    }
+
+    void showPage(bool withDependencies = false)
+    {
+        if (withDependencies) {
+            const Account front = *state->accountList().activeAccount();
+            const auto provider = std::make_shared<FakeTokenProvider>(tokensOf(front)->idToken);
+            const auto builder = std::make_shared<RequestBuilder>(provider, std::make_shared<FakeTokenStore>(),
+                                                                  std::chrono::seconds(60));
+            deps = std::make_unique<AppDependencies>(
+                std::make_shared<APIClient>(std::make_shared<APITransport>(builder, provider), builder));
+        }
+        page = std::make_unique<MacProfileSettingsView>(appState, *state, deps.get());
+        page->resize(560, 640);
+        page->show();
+    }
+
+    ProfileAccountRow* row(const Account& account) const
+    {
+        for (ProfileAccountRow* candidate : page->findChildren<ProfileAccountRow*>()) {
+            if (shown(candidate) && candidate->state().account.key == account.key)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    template <class Widget = QWidget>
+    Widget* inRow(const Account& account, const char* name) const
+    {
+        return row(account)->findChild<Widget*>(QLatin1String(name));
+    }
+
+    template <class Widget = QWidget>
+    Widget* control(const char* name) const
+    {
+        return page->findChild<Widget*>(QLatin1String(name));
+    }
+
+    // The open alert of that name; closed ones linger until they are deleted.
+    QMessageBox* alert(const char* name) const
+    {
+        for (QMessageBox* box : page->findChildren<QMessageBox*>(QLatin1String(name))) {
+            if (box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
+
+    static void choose(QMessageBox* box, const QString& title)
+    {
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == title)
+                return button->click();
+        }
+        FAIL() << "no button " << title.toStdString();
+    }
+
+    static void click(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        const QPointF centre = QRectF(widget->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &event);
+        }
+    }
+
+    void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(50)); }
+
+    std::shared_ptr<FakeCLITool> tool = std::make_shared<FakeCLITool>();
+    AppState appState;
+    std::unique_ptr<AppDependencies> deps;
+    std::unique_ptr<MacProfileSettingsView> page;
+    std::vector<std::shared_ptr<LocalWork::Lease>> leases;
+};
+
+TEST_F(MacProfileSettingsViewTest, SigningOutOneOfTwoKeepsTheSettingsOpenAndTheLastClosesThem)
+{
+    const auto [first, second] = twoAccounts();
+    showPage();
+    control<QPushButton>("settings-accounts-edit")->click();
+    inRow<QPushButton>(first, "settings-accounts-sign-out")->click();
+    QMessageBox* box = alert("settings-accounts-sign-out-alert");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Sign out of " + first.displayName() + "?");
+    EXPECT_EQ(box->informativeText(), "Its data on this Mac is removed. Your other accounts stay signed in.");
+    choose(box, QStringLiteral("Sign Out"));
+    ASSERT_TRUE(waitUntil([&] { return state->accountList().accounts.size() == 1; }));
+    EXPECT_EQ(state->accountList().accounts.front().key, second.key);
+    settle();
+    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::profile);
+    EXPECT_TRUE(page->isEditing()) << "a single sign-out stays in edit mode";
+    EXPECT_FALSE(row(first));
+    EXPECT_TRUE(row(second));
+
+    inRow<QPushButton>(second, "settings-accounts-sign-out")->click();
+    choose(alert("settings-accounts-sign-out-alert"), QStringLiteral("Cancel"));
+    settle();
+    EXPECT_EQ(state->accountList().accounts.size(), 1u);
+
+    inRow<QPushButton>(second, "settings-accounts-sign-out")->click();
+    choose(alert("settings-accounts-sign-out-alert"), QStringLiteral("Sign Out"));
+    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    EXPECT_TRUE(state->accountList().accounts.empty());
+}
+
+TEST_F(MacProfileSettingsViewTest, SigningOutAllLeavesEditModeAndClosesTheSettings)
+{
+    twoAccounts();
+    showPage();
+    control<QPushButton>("settings-accounts-edit")->click();
+    EXPECT_FALSE(shown(control("settings-accounts-add")));
+    control<QAbstractButton>("settings-accounts-sign-out-all")->click();
+    QMessageBox* box = alert("settings-accounts-sign-out-all-alert");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Sign out of all accounts?");
+    EXPECT_EQ(box->informativeText(), "Their data on this Mac is removed.");
+    choose(box, QStringLiteral("Sign Out All Accounts"));
+    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    EXPECT_TRUE(state->accountList().accounts.empty());
+    EXPECT_FALSE(page->isEditing());
+}
+
+TEST_F(MacProfileSettingsViewTest, RowsShowTheirAccountAsItStands)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> accountName;
+        std::optional<QString> email;
+        QString server;
+        bool needsSignIn;
+        bool showsEmail;
+        std::optional<QString> badge;
+    };
+    const QString production = server_environment::rawValue(ServerEnvironment::production);
+    const Case cases[] = {
+        {"no e-mail", "Ada", std::nullopt, production, false, false, std::nullopt},
+        {"e-mail as name", std::nullopt, "ada@example.test", production, false, false, std::nullopt},
+        {"e-mail", "Ada", "ada@example.test", server_environment::rawValue(ServerEnvironment::alpha), false, true,
+         "alpha"},
+        {"needs sign-in", "Ada", "ada@example.test", server_environment::rawValue(ServerEnvironment::localhost), true,
+         true, "localhost:3000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account account(c.server, QStringLiteral("u1"), QStringLiteral("k"));
+        account.name = c.accountName;
+        account.email = c.email;
+        account.needsSignIn = c.needsSignIn;
+        ASSERT_EQ(account.serverLabel(), c.badge) << "the account labels its server";
+        ProfileAccountRow row;
+        row.setState({.account = account});
+        EXPECT_EQ(shown(row.findChild<QLabel*>("settings-accounts-email")), c.showsEmail);
+        const auto* badge = row.findChild<ServerBadge*>("settings-accounts-server-badge");
+        EXPECT_EQ(shown(badge), c.badge.has_value());
+        if (c.badge) {
+            EXPECT_EQ(badge->text(), *c.badge);
+        }
+        EXPECT_EQ(shown(row.findChild<QLabel*>("settings-accounts-sign-in-again")), c.needsSignIn);
+    }
+}
+
+TEST_F(MacProfileSettingsViewTest, ToolSignInControlsFollowWhatTheToolIsSignedInTo)
+{
+    const auto [first, second] = twoAccounts();
+    showPage();
+    CLISignIns& signIns = CLISignIns::shared();
+    const auto offered = [&](const Account& account) { return shown(inRow(account, "settings-cli-sign-in")); };
+    const auto running = [&](const Account& account) { return shown(inRow(account, "settings-cli-sign-in-progress")); };
+
+    EXPECT_FALSE(offered(first) || offered(second)) << "nothing while the tool's accounts are unknown";
+    signIns.setAccounts(std::set<QString>{second.key});
+    EXPECT_TRUE(offered(first));
+    EXPECT_FALSE(offered(second));
+
+    signIns.setSigningIn(first.key);
+    signIns.setMessage(QStringLiteral("Working"));
+    EXPECT_TRUE(running(first));
+    EXPECT_FALSE(offered(first));
+    EXPECT_EQ(control<QLabel>("settings-cli-message")->text(), "Working");
+    EXPECT_TRUE(shown(control("settings-cli-sign-in-cancel")));
+    control<QPushButton>("settings-cli-sign-in-cancel")->click();
+    EXPECT_FALSE(signIns.signingIn());
+    EXPECT_FALSE(signIns.message());
+    EXPECT_FALSE(shown(control("settings-cli-message")->parentWidget()));
+
+    signIns.setMessage(QStringLiteral("Done, with a problem"));
+    EXPECT_TRUE(shown(control("settings-cli-message")->parentWidget()));
+    EXPECT_FALSE(shown(control("settings-cli-sign-in-cancel"))) << "Cancel only while a sign-in runs";
+
+    runTask(state->markNeedsSignIn(first.key));
+    EXPECT_FALSE(offered(first) || running(first)) << "an account that needs sign-in offers no tool sign-in";
+    EXPECT_EQ(opacityOf(inRow(first, "settings-accounts-name")->parentWidget()), 1.0);
+}
+
+TEST_F(MacProfileSettingsViewTest, TheAddControlIsAButtonOrAMenuOfEnvironments)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    Defaults::shared().setBool(QStringLiteral("keldra_update_alpha"), true);
+    showPage();
+    auto* add = control<AddAccountControl>("settings-accounts-add");
+    QStringList titles;
+    for (QAction* item : add->environmentMenu()->actions())
+        titles << item->text();
+    EXPECT_EQ(titles, (QStringList{"localhost:3000", "web-dev", "alpha", "production"}));
+    std::vector<std::optional<ServerEnvironment>> requested;
+    QObject::connect(add, &AddAccountControl::addRequested,
+                     [&](std::optional<ServerEnvironment> environment) { requested.push_back(environment); });
+    // Only the choice is checked here: a sign-in against that server would leave this machine.
+    QObject::disconnect(add, &AddAccountControl::addRequested, page.get(), nullptr);
+    add->environmentMenu()->actions().at(1)->trigger();
+    add->environmentMenu()->close();
+
+    Defaults::shared().setBool(QStringLiteral("keldra_update_alpha"), false);
+    page->setEditing(false);
+    add->click();
+    EXPECT_EQ(requested, (std::vector<std::optional<ServerEnvironment>>{ServerEnvironment::webDev, std::nullopt}));
+}
+
+TEST_F(MacProfileSettingsViewTest, AddingSignsInOnceAndThenSignsTheToolIn)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    tool->available = true;
+    showPage();
+    auto* add = control<AddAccountControl>("settings-accounts-add");
+    browserFollows = false;
+    opened.clear();
+    add->click();
+    EXPECT_TRUE(page->isAdding());
+    EXPECT_TRUE(add->isAdding());
+    EXPECT_FALSE(add->isEnabled());
+    page->addAccount(std::nullopt);
+    EXPECT_EQ(opened.size(), 1u) << "a second add while one runs does nothing";
+    state->oauthService().cancelSignIn();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAdding(); }));
+    EXPECT_TRUE(tool->signIns.empty()) << "no tool sign-in after a failed add";
+
+    browserFollows = true;
+    loginHint = QLatin1String(secondUser);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAdding(); }));
+    ASSERT_EQ(state->accountList().accounts.size(), 2u);
+    const Account added = *state->accountList().activeAccount();
+    EXPECT_EQ(added.userId, secondUser);
+    EXPECT_EQ(tool->signIns, std::vector<QString>{added.key});
+    EXPECT_TRUE(add->isEnabled());
+}
+
+TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirstBlocker)
+{
+    const auto [first, second] = twoAccounts();
+    showPage();
+    const auto reason = [&] {
+        auto* label = control<QLabel>("settings-accounts-block-reason");
+        return shown(label) ? label->text() : QString();
+    };
+    EXPECT_EQ(reason(), QString());
+    EXPECT_EQ(opacityOf(row(first)), 1.0);
+
+    SandcellService::shared().setHasActiveWork(true);
+    EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook "
+                        "to switch now.");
+    ManagedCodebaseService::shared().setHasActiveDesigns(true);
+    EXPECT_EQ(reason(), "Switching accounts waits for the codebase investigation running on this Mac.");
+    leases.push_back(LocalWork::shared().begin(LocalWork::Kind::recording));
+    EXPECT_EQ(reason(), *LocalWork::shared().blockingReason());
+
+    EXPECT_EQ(opacityOf(row(first)), 0.5);
+    EXPECT_EQ(opacityOf(row(second)), 1.0) << "the active row stays";
+    EXPECT_FALSE(control("settings-accounts-add")->isEnabled());
+    click(row(first));
+    settle();
+    EXPECT_EQ(state->accountList().activeKey, second.key);
+    page->setEditing(true);
+    EXPECT_EQ(opacityOf(row(first)), 1.0) << "edit mode never dims";
+}
+
+TEST_F(MacProfileSettingsViewTest, EditModeIgnoresRowClicksAndAClickOtherwiseSwitches)
+{
+    const auto [first, second] = twoAccounts();
+    showPage();
+    EXPECT_EQ(row(first)->toolTip(), "Switch to " + first.displayName());
+    EXPECT_EQ(row(second)->toolTip(), "The account in front");
+    EXPECT_TRUE(shown(inRow(second, "settings-accounts-active")));
+
+    auto* edit = control<QPushButton>("settings-accounts-edit");
+    edit->click();
+    EXPECT_EQ(edit->text(), "Done");
+    EXPECT_TRUE(shown(inRow(first, "settings-accounts-sign-out")));
+    EXPECT_TRUE(shown(control("settings-accounts-sign-out-all")));
+    EXPECT_EQ(row(first)->toolTip(), "Switch to " + first.displayName());
+    click(row(first));
+    settle();
+    EXPECT_EQ(state->accountList().activeKey, second.key);
+
+    edit->click();
+    EXPECT_EQ(edit->text(), "Edit");
+    EXPECT_FALSE(shown(inRow(first, "settings-accounts-sign-out")));
+    click(row(first));
+    ASSERT_TRUE(waitUntil([&] { return state->accountList().activeKey == first.key; }));
+    EXPECT_EQ(row(first)->toolTip(), "The account in front");
+    EXPECT_TRUE(shown(inRow(first, "settings-accounts-active")));
+}
+
+TEST_F(MacProfileSettingsViewTest, SuccessPatternsReloadWhenAnotherAccountComesToTheFront)
+{
+    const auto [first, second] = twoAccounts();
+    showPage(true);
+    int reloads = 0;
+    QObject::connect(&page->patterns(), &SuccessPatternsViewModel::clientChanged, [&] { ++reloads; });
+    // The first load ran as the page appeared.
+    ASSERT_TRUE(page->patterns().client());
+    EXPECT_EQ(page->patterns().client()->base, "/api/private/mobile/profile/success-patterns");
+    EXPECT_EQ(page->patterns().phase(), SuccessPatternsViewModel::Phase::hidden);
+
+    page->setEditing(true);
+    page->setEditing(false);
+    CLISignIns::shared().setMessage(QStringLiteral("re-render"));
+    runTask(state->updateAccount({.id = second.userId, .firstName = "Renamed"}));
+    EXPECT_EQ(reloads, 0);
+
+    ASSERT_TRUE(runTask(state->switchAccount(first.key)));
+    EXPECT_EQ(reloads, 1);
+    ASSERT_TRUE(runTask(state->switchAccount(second.key)));
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST_F(MacProfileSettingsViewTest, DeletionAsksTwiceAndShowsAFailure)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage(true);
+    const auto startDeletion = [&] {
+        control<QAbstractButton>("settings-accounts-delete")->click();
+        QMessageBox* first = alert("settings-accounts-delete-alert");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->text(), "Delete Account");
+        EXPECT_EQ(first->informativeText(), "This will permanently delete all your data including conversations, "
+                                             "tasks, memories, and settings.");
+        choose(first, QStringLiteral("Continue"));
+        QMessageBox* second = alert("settings-accounts-delete-final-alert");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->text(), "Are You Sure?");
+        EXPECT_EQ(second->informativeText(),
+                  "This action cannot be undone. Your account and all associated data will be permanently deleted.");
+        choose(second, QStringLiteral("Delete My Account"));
+    };
+
+    server->failNext("DELETE", "/api/private/user", scriptedReply(500, R"({"message":"no"})"));
+    startDeletion();
+    EXPECT_TRUE(page->isDeletingAccount());
+    EXPECT_FALSE(control("settings-accounts-delete")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return alert("settings-accounts-delete-failed-alert") != nullptr; }));
+    QMessageBox* failed = alert("settings-accounts-delete-failed-alert");
+    EXPECT_EQ(failed->text(), "Delete Failed");
+    EXPECT_FALSE(failed->informativeText().isEmpty());
+    EXPECT_FALSE(page->isDeletingAccount());
+    EXPECT_TRUE(state->isAuthenticated());
+    choose(failed, QStringLiteral("OK"));
+
+    startDeletion();
+    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    EXPECT_FALSE(state->isAuthenticated());
+    EXPECT_EQ(server->requests("DELETE", "/api/private/user").size(), 2u);
+}
+
+TEST_F(MacProfileSettingsViewTest, DeletionWithoutDependenciesSendsNothing)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage();
+    page->deleteAccountConfirmed();
+    EXPECT_FALSE(page->isDeletingAccount());
+    settle();
+    EXPECT_TRUE(server->requests("DELETE", "/api/private/user").empty());
+    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::profile);
+}
+
+TEST_F(MacProfileSettingsViewTest, Screenshots)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        showPage();
+        saveScreenshot(*page, "profile-one-account" + suffix);
+    }
+    QUrl other = baseURL;
+    other.setHost(QStringLiteral("localhost"));
+    ASSERT_TRUE(signInAs(QLatin1String(secondUser), true, other));
+    CLISignIns::shared().setAccounts(std::set<QString>{});
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        showPage();
+        saveScreenshot(*page, "profile-two-accounts" + suffix);
+        page->setEditing(true);
+        saveScreenshot(*page, "profile-edit" + suffix);
+    }
+    runTask(state->markNeedsSignIn(state->accountList().accounts.front().key));
+    ManagedCodebaseService::shared().setHasActiveDesigns(true);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        showPage();
+        saveScreenshot(*page, "profile-needs-sign-in-blocked" + suffix);
+    }
+}
+
+} // namespace
