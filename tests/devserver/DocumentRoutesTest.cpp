@@ -99,8 +99,9 @@ TEST_F(DocumentRoutesTest, BodiesAndQueriesThatDoNotFitAreRefused)
                                                                                       : "POST";
         const Reply reply = call(method, path, "demo-user", body);
         EXPECT_EQ(reply.status, 400) << path << " " << body;
-        if (!body.empty())
+        if (!body.empty()) {
             EXPECT_EQ(reply.body.find(body), std::string::npos) << "the error quotes the body";
+        }
     }
     for (const httplib::Params& params : {httplib::Params{{"limit", "5"}}, httplib::Params{{"q", "a"}, {"limit", "0"}},
                                           httplib::Params{{"q", "a"}, {"limit", "5x"}}})

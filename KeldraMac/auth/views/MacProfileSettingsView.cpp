@@ -10,6 +10,7 @@
 #include "auth/views/LinkButton.h"
 #include "auth/views/ProfileAccountList.h"
 #include "auth/views/ProfileAccountRow.h"
+#include "settings/views/MacSettingsPage.h"
 #include "codebase/CLISignIns.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "core/Defaults.h"
@@ -60,7 +61,6 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
     , authState_(&authState)
     , deps_(deps)
     , patterns_(new SuccessPatternsViewModel(this))
-    , title_(textLabel(QStringLiteral("settings-page-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22), this))
     , accountsHeader_(textLabel(QStringLiteral("settings-accounts-header"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
     , edit_(new LinkButton(QStringLiteral("Edit"), 13, this))
     , list_(new ProfileAccountList(this))
@@ -76,8 +76,6 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
                              SystemColors::red().withOpacity(0.8), this))
 {
     setObjectName(QStringLiteral("settings-profile"));
-    setAutoFillBackground(true);
-    title_->setText(QStringLiteral("Profile"));
     accountsHeader_->setText(QStringLiteral("Accounts"));
     edit_->setObjectName(QStringLiteral("settings-accounts-edit"));
     toolCancel_->setObjectName(QStringLiteral("settings-cli-sign-in-cancel"));
@@ -115,14 +113,17 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
         },
         this);
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(24, 20, 24, 24);
+    auto* body = new QWidget;
+    auto* page = new QVBoxLayout(body);
+    page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(20);
-    page->addWidget(title_);
     page->addLayout(accounts);
     page->addWidget(section);
     page->addWidget(delete_);
-    page->addStretch();
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new MacSettingsPage(QStringLiteral("Profile"), body, this));
 
     connect(edit_, &QPushButton::clicked, this, [this] { setEditing(!isEditing_); });
     connect(toolCancel_, &QPushButton::clicked, this, &MacProfileSettingsView::cancelToolSignIn);
@@ -252,10 +253,6 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
 
 void MacProfileSettingsView::restyle()
 {
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, SystemColors::windowBackground().current());
-    setPalette(surface);
-    setTextColor(title_, Palette::shared()[Palette::primaryText].current());
     setTextColor(accountsHeader_, Palette::shared()[Palette::primaryText].current());
     setTextColor(blockReason_, Palette::shared()[Palette::secondaryText].current());
     setTextColor(toolMessage_, Palette::shared()[Palette::secondaryText].current());

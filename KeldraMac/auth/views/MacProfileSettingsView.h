@@ -84,7 +84,6 @@ private:
     std::map<QString, ProfileAccountRow*> rows_;
     QPointer<QMessageBox> dialog_;
 
-    QLabel* title_;
     QLabel* accountsHeader_;
     LinkButton* edit_;
     ProfileAccountList* list_;
