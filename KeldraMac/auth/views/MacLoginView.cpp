@@ -10,6 +10,7 @@
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LaunchLogo.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
@@ -19,18 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
-
-// The artwork is compiled into the views' static library; its resources must be registered by hand.
-static void registerArtworkResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(artwork);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
 
 namespace keldra {
 
@@ -72,23 +62,10 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& color, QWidget*
     return label;
 }
 
-// The launch logo scaled to fit the logo width, drawn at twice the resolution for sharp edges.
 QLabel* logoLabel(QWidget* parent)
 {
-    registerArtworkResources();
-    QSvgRenderer renderer(QStringLiteral(":/artwork/LaunchLogo.svg"));
-    const QSizeF natural = renderer.defaultSize().isEmpty() ? QSizeF(1, 1) : QSizeF(renderer.defaultSize());
-    const QSize size(logoWidth, qRound(logoWidth * natural.height() / natural.width()));
-    QPixmap pixmap(size * symbolRatio);
-    pixmap.setDevicePixelRatio(symbolRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    auto* label = new QLabel(parent);
+    auto* label = LaunchLogo::label(logoWidth, parent);
     label->setObjectName(QStringLiteral("login.logo"));
-    label->setPixmap(pixmap);
     return label;
 }
 

@@ -1,0 +1,26 @@
+#include "launch/DirectLaunch.h"
+
+#include <QCoreApplication>
+
+namespace keldra {
+
+DirectLaunch& DirectLaunch::shared()
+{
+    static auto* instance = new DirectLaunch(QCoreApplication::instance());
+    return *instance;
+}
+
+void DirectLaunch::setState(State state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    emit stateChanged();
+}
+
+bool DirectLaunch::showsTransition() const
+{
+    return state_ != State::preparing && state_ != State::ready;
+}
+
+} // namespace keldra

@@ -1,0 +1,51 @@
+#include "window/views/MacLaunchLoadingView.h"
+
+#include "ui/LaunchLogo.h"
+#include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+#include "window/views/WindowDragArea.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr int logoWidth = 180;
+constexpr int spacing = 32;
+constexpr int spinnerBottomSpace = 60;
+
+} // namespace
+
+MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("launch-loading"));
+    auto* content = new QWidget(this);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, spinnerBottomSpace);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    column->addWidget(LaunchLogo::label(logoWidth, content), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    auto* spinner = new ProgressSpinner(Qt::white, content);
+    spinner->setObjectName(QStringLiteral("launch-loading.spinner"));
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+
+    auto* layers = new QStackedLayout(this);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    layers->addWidget(content);
+    layers->addWidget(new WindowDragArea(this));
+    content->raise();
+}
+
+void MacLaunchLoadingView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Palette::shared()[Palette::loginGreen].current());
+}
+
+} // namespace keldra
