@@ -7,15 +7,16 @@ namespace keldra {
 namespace {
 
 constexpr int spokes = 8;
-constexpr int side = 16;
 constexpr int stepMilliseconds = 90;
 
 } // namespace
 
-ProgressSpinner::ProgressSpinner(QColor tint, QWidget* parent)
+ProgressSpinner::ProgressSpinner(QColor tint, QWidget* parent, int side)
     : QWidget(parent)
     , tint_(tint)
+    , side_(side)
 {
+    setAccessibleName(QStringLiteral("In progress"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     timer_.setInterval(stepMilliseconds);
@@ -33,7 +34,7 @@ void ProgressSpinner::setTint(QColor tint)
 
 QSize ProgressSpinner::sizeHint() const
 {
-    return {side, side};
+    return {side_, side_};
 }
 
 void ProgressSpinner::paintEvent(QPaintEvent*)

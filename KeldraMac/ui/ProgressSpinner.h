@@ -11,7 +11,7 @@ class ProgressSpinner : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ProgressSpinner(QColor tint = Qt::white, QWidget* parent = nullptr);
+    explicit ProgressSpinner(QColor tint = Qt::white, QWidget* parent = nullptr, int side = 16);
 
     QColor tint() const { return tint_; }
     void setTint(QColor tint);
@@ -25,6 +25,7 @@ protected:
 
 private:
     QColor tint_;
+    int side_;
     QTimer timer_;
     int step_ = 0;
 };

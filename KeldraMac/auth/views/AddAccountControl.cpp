@@ -1,6 +1,6 @@
 #include "auth/views/AddAccountControl.h"
 
-#include "auth/views/ActivityIndicator.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
@@ -14,7 +14,7 @@ namespace keldra {
 
 AddAccountControl::AddAccountControl(QWidget* parent)
     : QPushButton(parent)
-    , progress_(new ActivityIndicator(16, SystemColors::accent().current(), this))
+    , progress_(new ProgressSpinner(SystemColors::accent().current(), this, 16))
     , icon_(new QLabel(this))
     , title_(new QLabel(QStringLiteral("Add Account"), this))
     , menu_(new QMenu(this))
@@ -88,7 +88,7 @@ void AddAccountControl::restyle()
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, accent);
     title_->setPalette(palette);
-    progress_->setColor(accent);
+    progress_->setTint(accent);
 }
 
 // The label is the whole button: no frame, no menu indicator.

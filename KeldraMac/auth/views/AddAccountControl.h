@@ -11,7 +11,7 @@ class QMenu;
 
 namespace keldra {
 
-class ActivityIndicator;
+class ProgressSpinner;
 
 // "Add Account": a plain button, or with alpha updates on a menu of the server environments.
 class AddAccountControl : public QPushButton {
@@ -42,7 +42,7 @@ private:
     void restyle();
 
     bool offersEnvironments_ = false;
-    ActivityIndicator* progress_;
+    ProgressSpinner* progress_;
     QLabel* icon_;
     QLabel* title_;
     QMenu* menu_;

@@ -1,6 +1,6 @@
 #include "auth/views/CardButton.h"
 
-#include "auth/views/ActivityIndicator.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -17,7 +17,7 @@ CardButton::CardButton(const QString& symbol, const QString& title, Color color,
     : QAbstractButton(parent)
     , symbol_(symbol)
     , color_(std::move(color))
-    , progress_(new ActivityIndicator(16, color_.current(), this))
+    , progress_(new ProgressSpinner(color_.current(), this, 16))
     , icon_(new QLabel(this))
     , title_(new QLabel(title, this))
 {
@@ -65,7 +65,7 @@ void CardButton::restyle()
     QPalette palette = title_->palette();
     palette.setColor(QPalette::WindowText, color);
     title_->setPalette(palette);
-    progress_->setColor(color);
+    progress_->setTint(color);
     update();
 }
 

@@ -8,7 +8,7 @@ class QLabel;
 
 namespace keldra {
 
-class ActivityIndicator;
+class ProgressSpinner;
 
 // A full-width button drawn as a card: an optional progress indicator, a symbol and a title in
 // one colour, centred on the card background inside a rounded border.
@@ -32,7 +32,7 @@ private:
 
     QString symbol_;
     Color color_;
-    ActivityIndicator* progress_;
+    ProgressSpinner* progress_;
     QLabel* icon_;
     QLabel* title_;
 };

@@ -10,6 +10,7 @@
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/LaunchLogo.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -36,13 +37,6 @@ QColor white(qreal opacity)
     return color;
 }
 
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -51,7 +45,7 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
-    setTextColor(*label, color);
+    Labels::setTextColor(*label, color);
     return label;
 }
 
@@ -327,7 +321,7 @@ void MacLoginView::markSelectedEnvironment()
 
 void MacLoginView::restyle()
 {
-    setTextColor(*errorLabel_, SystemColors::red().withOpacity(0.8).current());
+    Labels::setTextColor(*errorLabel_, SystemColors::red().withOpacity(0.8).current());
     markSelectedEnvironment();
     update();
 }

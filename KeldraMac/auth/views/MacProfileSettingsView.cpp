@@ -11,6 +11,7 @@
 #include "auth/views/ProfileAccountList.h"
 #include "auth/views/ProfileAccountRow.h"
 #include "settings/views/MacSettingsPage.h"
+#include "ui/Labels.h"
 #include "codebase/CLISignIns.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "core/Defaults.h"
@@ -37,19 +38,9 @@ constexpr char tag[] = "Profile";
 
 QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = Labels::plainText(objectName, font, parent);
     label->setWordWrap(true);
-    label->setFont(font);
     return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 } // namespace
@@ -253,10 +244,10 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
 
 void MacProfileSettingsView::restyle()
 {
-    setTextColor(accountsHeader_, Palette::shared()[Palette::primaryText].current());
-    setTextColor(blockReason_, Palette::shared()[Palette::secondaryText].current());
-    setTextColor(toolMessage_, Palette::shared()[Palette::secondaryText].current());
-    setTextColor(error_, SystemColors::red().current());
+    Labels::setTextColor(*accountsHeader_, Palette::shared()[Palette::primaryText].current());
+    Labels::setTextColor(*blockReason_, Palette::shared()[Palette::secondaryText].current());
+    Labels::setTextColor(*toolMessage_, Palette::shared()[Palette::secondaryText].current());
+    Labels::setTextColor(*error_, SystemColors::red().current());
 }
 
 // Runs when the page appears and again whenever another account comes to the front.

@@ -1,7 +1,8 @@
 #include "auth/views/ProfileAccountRow.h"
 
 #include "auth/views/AccountAvatar.h"
-#include "auth/views/ActivityIndicator.h"
+#include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
 #include "auth/views/LinkButton.h"
 #include "auth/views/ServerBadge.h"
 #include "ui/Appearance.h"
@@ -21,22 +22,6 @@ namespace keldra {
 
 namespace {
 
-QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 ProfileAccountRow::ProfileAccountRow(QWidget* parent)
@@ -45,11 +30,11 @@ ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     , signOut_(new QPushButton(this))
     , avatar_(new AccountAvatar(36, this))
     , avatarOpacity_(new QGraphicsOpacityEffect(avatar_))
-    , name_(textLabel(QStringLiteral("settings-accounts-name"), Fonts::system(14, QFont::DemiBold), this))
-    , email_(textLabel(QStringLiteral("settings-accounts-email"), Fonts::system(12), this))
+    , name_(Labels::plainText(QStringLiteral("settings-accounts-name"), Fonts::system(14, QFont::DemiBold), this))
+    , email_(Labels::plainText(QStringLiteral("settings-accounts-email"), Fonts::system(12), this))
     , badge_(new ServerBadge(this))
-    , signInAgain_(textLabel(QStringLiteral("settings-accounts-sign-in-again"), Fonts::system(11, QFont::Medium), this))
-    , toolProgress_(new ActivityIndicator(12, SystemColors::secondaryLabel().current(), this))
+    , signInAgain_(Labels::plainText(QStringLiteral("settings-accounts-sign-in-again"), Fonts::system(11, QFont::Medium), this))
+    , toolProgress_(new ProgressSpinner(SystemColors::secondaryLabel().current(), this, 12))
     , toolSignIn_(new LinkButton(QStringLiteral("Sign in the command line tool"), 11, this))
     , active_(new QLabel(this))
 {
@@ -141,10 +126,10 @@ void ProfileAccountRow::restyle()
     signOut_->setIcon(Symbols::icon(QStringLiteral("minus.circle.fill"), 16, SystemColors::red().current()));
     active_->setPixmap(
         Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 18, SystemColors::accent().current(), ratio));
-    setTextColor(name_, Palette::shared()[Palette::primaryText].current());
-    setTextColor(email_, Palette::shared()[Palette::secondaryText].current());
-    setTextColor(signInAgain_, SystemColors::orange().current());
-    toolProgress_->setColor(Palette::shared()[Palette::secondaryText].current());
+    Labels::setTextColor(*name_, Palette::shared()[Palette::primaryText].current());
+    Labels::setTextColor(*email_, Palette::shared()[Palette::secondaryText].current());
+    Labels::setTextColor(*signInAgain_, SystemColors::orange().current());
+    toolProgress_->setTint(Palette::shared()[Palette::secondaryText].current());
 }
 
 void ProfileAccountRow::mousePressEvent(QMouseEvent* event)

@@ -13,7 +13,7 @@ class QPushButton;
 namespace keldra {
 
 class AccountAvatar;
-class ActivityIndicator;
+class ProgressSpinner;
 class LinkButton;
 class ServerBadge;
 
@@ -65,7 +65,7 @@ private:
     QLabel* email_;
     ServerBadge* badge_;
     QLabel* signInAgain_;
-    ActivityIndicator* toolProgress_;
+    ProgressSpinner* toolProgress_;
     LinkButton* toolSignIn_;
     QLabel* active_;
 };

@@ -1,16 +1,12 @@
 #include "settings/views/MacSettingsColors.h"
 
-#include <QPalette>
-#include <QWidget>
+#include "ui/Labels.h"
 
 namespace keldra::MacSettingsColors {
 
 void setTextColor(QWidget& widget, std::size_t entry)
 {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, current(entry));
-    palette.setColor(QPalette::Text, current(entry));
-    widget.setPalette(palette);
+    Labels::setTextColor(widget, current(entry));
 }
 
 } // namespace keldra::MacSettingsColors

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace keldra::Labels {
+
+// A label for outside or fixed text: always plain text, never read as markup.
+QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent);
+// The colour a widget draws its text in.
+void setTextColor(QWidget& widget, const QColor& color);
+
+} // namespace keldra::Labels
