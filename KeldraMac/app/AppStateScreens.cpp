@@ -25,14 +25,20 @@ constexpr std::array<std::string_view, 5> openedKinds{"thread", "memory", "draft
 struct OpenedObject {
     std::string kind;
     std::string id;
+    std::optional<std::string> conversationId;
 };
 
+// The object a screen shows, for the screens that show one.
 std::optional<OpenedObject> openedObject(const Screen& screen)
 {
-    switch (screen.kind()) {
-    case Screen::Kind::threadDetail:
-        return OpenedObject{"thread", screen.threadId().toStdString()};
-    }
+    if (const auto* chat = screen.payload<Screen::Chat>(); chat && chat->conversationId)
+        return OpenedObject{"chat", chat->conversationId->toStdString(), std::nullopt};
+    if (const auto* editor = screen.payload<Screen::AssetEditor>())
+        return OpenedObject{"draft", editor->assetId.toStdString(), editor->conversationId.toStdString()};
+    if (const auto* memory = screen.payload<Screen::MemoryDetail>())
+        return OpenedObject{"memory", memory->memoryId.toStdString(), std::nullopt};
+    if (const auto* thread = screen.payload<Screen::ThreadDetail>())
+        return OpenedObject{"thread", thread->threadId.toStdString(), std::nullopt};
     return std::nullopt;
 }
 
@@ -71,6 +77,8 @@ void recordOpened(Defaults& defaults, const OpenedObject& object, Timestamp open
             kept.push_back(entry);
     }
     Json recorded = {{"kind", object.kind}, {"id", object.id}};
+    if (object.conversationId)
+        recorded["conversationId"] = *object.conversationId;
     recorded["openedAt"] = timestamp::secondsSinceReferenceDate(openedAt);
     kept.insert(kept.begin(), std::move(recorded));
     if (kept.size() > recentlyOpenedLimit)

@@ -1,0 +1,65 @@
+// The two resets the application model runs when an account signs in and when it signs out.
+
+#include "app/AppState.h"
+
+#include "email/GmailDraftSyncSetting.h"
+#include "home/HomeViewModel.h"
+#include "memories/MemoriesViewModel.h"
+#include "providers/CalendarSettingsModel.h"
+#include "tabs/MacTabSession.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadNextMeetingsStore.h"
+#include "threads/ThreadsViewModel.h"
+#include "work/WorkListViewModel.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+void AppState::resetForAccount()
+{
+    // A copy: observers of a disposed session may already change the tabs.
+    const auto oldSessions = tabSessions_;
+    for (const auto& entry : oldSessions) {
+        if (entry.second->lifecycle() != MacTabSession::Lifecycle::disposed)
+            entry.second->dispose();
+    }
+    setTabs({MacTab::makeDefault()});
+    setTabSessions({{MacTab::defaultId, makeDefaultSession()}});
+    setActiveTabId(MacTab::defaultId);
+    setEmailTabLinks({});
+    setNavHistory({});
+    setNavHistoryIndex(-1);
+    setSelectedSection(MacSection::home);
+    // Passing through "unavailable" closes an account page left open by the previous account.
+    setAccountSettingsAvailable(false);
+    setAccountSettingsAvailable(true);
+}
+
+void AppState::resetForSignOut()
+{
+    threadsListViewModel_->reset();
+    archivedThreadsModel_->reset();
+    memoriesListViewModel_->reset();
+
+    workListViewModel_->stop();
+    setWorkListViewModel(std::make_shared<WorkListViewModel>());
+
+    homeListViewModel_->stopConversationObservation();
+    homeListViewModel_->setDatabase(nullptr);
+    std::vector<RecentItem> recents = homeListViewModel_->recents();
+    std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
+    homeListViewModel_->setRecents(std::move(recents));
+
+    for (const auto& entry : tabSessions_)
+        entry.second->releaseThreadViewModels();
+
+    gmailDraftSync_->reset();
+    calendarSettings_->reset();
+
+    ThreadNextMeetingsStore& nextMeetings = ThreadNextMeetingsStore::shared();
+    nextMeetings.setMeetings({});
+    nextMeetings.setLastRead(std::nullopt);
+}
+
+} // namespace keldra

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// Whether drafts written here are also kept as Gmail drafts; one shared instance for every screen
+// that shows the setting. Loading and saving it come with the email settings.
+class GmailDraftSyncSetting : public QObject {
+    Q_OBJECT
+
+public:
+    explicit GmailDraftSyncSetting(QObject* parent = nullptr) : QObject(parent) {}
+
+    bool isOn() const { return isOn_; }
+    void setIsOn(bool on);
+    bool isAvailable() const { return isAvailable_; }
+    void setIsAvailable(bool available);
+    bool isLoaded() const { return isLoaded_; }
+    void setIsLoaded(bool loaded);
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> message);
+
+    // Back to off, not available, not loaded and no error; only the fields that change notify.
+    void reset();
+
+signals:
+    void isOnChanged();
+    void isAvailableChanged();
+    void isLoadedChanged();
+    void errorMessageChanged();
+
+private:
+    bool isOn_ = false;
+    bool isAvailable_ = false;
+    bool isLoaded_ = false;
+    std::optional<QString> errorMessage_;
+};
+
+} // namespace keldra

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "api/models/RecentItem.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace keldra {
+
+class AppDatabase;
+
+// The home page: the recently opened items and the account's conversations. The loading of both
+// arrives with the home page.
+class HomeViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HomeViewModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    const std::vector<RecentItem>& recents() const { return recents_; }
+    void setRecents(std::vector<RecentItem> recents);
+
+    const std::shared_ptr<AppDatabase>& database() const { return database_; }
+    void setDatabase(std::shared_ptr<AppDatabase> database);
+
+    // Cancels and forgets the observation of the conversations; none runs yet.
+    void stopConversationObservation() {}
+
+signals:
+    void recentsChanged();
+    void databaseChanged();
+
+private:
+    std::vector<RecentItem> recents_;
+    std::shared_ptr<AppDatabase> database_;
+};
+
+} // namespace keldra

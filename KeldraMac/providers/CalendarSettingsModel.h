@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// The user's calendar settings, one shared instance for the screens that show or use them. The
+// connected calendar accounts join it with the calendar settings screen.
+class CalendarSettingsModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CalendarSettingsModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    bool autoLink() const { return autoLink_; }
+    void setAutoLink(bool autoLink);
+    // Whether calendar events not linked to a memory are shown in the day and week views.
+    bool otherEvents() const { return otherEvents_; }
+    void setOtherEvents(bool otherEvents);
+    bool isLoaded() const { return isLoaded_; }
+    void setIsLoaded(bool loaded);
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> message);
+    bool isBackfilling() const { return isBackfilling_; }
+    void setIsBackfilling(bool backfilling);
+    const std::optional<QString>& backfillNote() const { return backfillNote_; }
+    void setBackfillNote(std::optional<QString> note);
+
+    // Back to the values of a new model; only the fields that change notify.
+    void reset();
+
+signals:
+    void autoLinkChanged();
+    void otherEventsChanged();
+    void isLoadedChanged();
+    void errorMessageChanged();
+    void isBackfillingChanged();
+    void backfillNoteChanged();
+
+private:
+    bool autoLink_ = true;
+    bool otherEvents_ = true;
+    bool isLoaded_ = false;
+    std::optional<QString> errorMessage_;
+    bool isBackfilling_ = false;
+    std::optional<QString> backfillNote_;
+};
+
+} // namespace keldra

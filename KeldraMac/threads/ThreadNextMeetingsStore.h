@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Timestamp.h"
+#include "threads/ThreadNextMeeting.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace keldra {
+
+// The next meeting of each thread, shared by every screen that shows it. Main thread only. The
+// read from the backend arrives with the thread screens.
+class ThreadNextMeetingsStore : public QObject {
+    Q_OBJECT
+
+public:
+    static ThreadNextMeetingsStore& shared();
+
+    // Thread id to its next meeting; a thread with no upcoming meeting has no entry.
+    const std::map<QString, ThreadNextMeeting>& meetings() const { return meetings_; }
+    void setMeetings(std::map<QString, ThreadNextMeeting> meetings);
+    // When the meetings were last read.
+    const std::optional<Timestamp>& lastRead() const { return lastRead_; }
+    void setLastRead(std::optional<Timestamp> lastRead) { lastRead_ = lastRead; }
+
+signals:
+    void meetingsChanged();
+
+private:
+    ThreadNextMeetingsStore() = default;
+
+    std::map<QString, ThreadNextMeeting> meetings_;
+    std::optional<Timestamp> lastRead_;
+};
+
+} // namespace keldra

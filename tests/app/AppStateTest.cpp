@@ -1,0 +1,261 @@
+#include "app/AppState.h"
+#include "core/Defaults.h"
+#include "email/GmailDraftSyncSetting.h"
+#include "home/HomeViewModel.h"
+#include "providers/CalendarSettingsModel.h"
+#include "settings/InboxDepthSetting.h"
+#include "support/TestClock.h"
+#include "tabs/MacTabSession.h"
+#include "threads/ThreadNextMeetingsStore.h"
+#include "work/WorkListViewModel.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using Section = MacSettingsSection;
+using Lifecycle = MacTabSession::Lifecycle;
+
+// Counts the emissions of one change signal.
+template <typename Signal>
+std::shared_ptr<int> countChanges(AppState& state, Signal signal)
+{
+    auto count = std::make_shared<int>(0);
+    QObject::connect(&state, signal, &state, [count] { ++*count; });
+    return count;
+}
+
+// Opens a tab with its own session, as the tab operations do.
+void openTab(AppState& state, const QString& id, MacSection section, const QString& itemId)
+{
+    QList<MacTab> tabs = state.tabs();
+    tabs.append(MacTab{id, section, itemId, QStringLiteral("Tab ") + id, MacViewHint::default_, std::nullopt});
+    state.setTabs(tabs);
+    auto sessions = state.tabSessions();
+    sessions[id] = std::make_shared<MacTabSession>(id, section, itemId, false);
+    state.setTabSessions(sessions);
+}
+
+TEST(AppStateTest, NewStateShowsOneActiveHomeTab)
+{
+    AppState state;
+    ASSERT_EQ(state.tabs().size(), 1);
+    EXPECT_EQ(state.tabs().front(), (MacTab{"default-home", MacSection::home, std::nullopt, "Conversations",
+                                            MacViewHint::default_, std::nullopt}));
+    EXPECT_EQ(state.activeTabId(), "default-home");
+    ASSERT_EQ(state.tabSessions().size(), 1u);
+    const auto& session = state.tabSessions().at("default-home");
+    EXPECT_EQ(session->lifecycle(), Lifecycle::active);
+    EXPECT_EQ(session->section(), MacSection::home);
+    EXPECT_EQ(session->itemId(), std::nullopt);
+
+    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(state.loadedMacSections(), std::set{MacSection::home});
+    EXPECT_EQ(state.navHistoryIndex(), -1);
+    EXPECT_TRUE(state.navHistory().isEmpty());
+    EXPECT_TRUE(state.accountSettingsAvailable());
+    EXPECT_FALSE(state.sidebarCollapsed());
+    EXPECT_EQ(state.inboxDepth().depth(), 1000);
+    EXPECT_TRUE(state.calendarSettings().autoLink());
+    EXPECT_TRUE(state.calendarSettings().otherEvents());
+    EXPECT_FALSE(state.gmailDraftSync().isOn());
+    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
+    EXPECT_EQ(state.assetsService(), nullptr);
+    EXPECT_FALSE(state.recordingSessionId().isNull());
+    EXPECT_NE(state.recordingSessionId(), AppState().recordingSessionId());
+}
+
+TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
+{
+    AppState state;
+    const auto historyChanges = countChanges(state, &AppState::navHistoryChanged);
+    state.setNavHistory({MacNavEntry(MacSection::read, QString("t1"))});
+    EXPECT_EQ(*historyChanges, 1);
+
+    // Equal by the entry's rules, so silent, but the newer title is what the history now holds.
+    state.setNavHistory({MacNavEntry(MacSection::read, QString("t1"), QString("Renamed"))});
+    EXPECT_EQ(*historyChanges, 1);
+    EXPECT_EQ(state.navHistory().front().title, "Renamed");
+
+    const auto pathChanges = countChanges(state, &AppState::navigationPathChanged);
+    state.setNavigationPath({Screen::taskPlan("t1", "One", false)});
+    state.setNavigationPath({Screen::taskPlan("t1", "Two", false, "th")});
+    EXPECT_EQ(*pathChanges, 1);
+
+    const auto tabChanges = countChanges(state, &AppState::tabsChanged);
+    QList<MacTab> tabs = state.tabs();
+    state.setTabs(tabs);
+    tabs.front().title = "Renamed";
+    state.setTabs(tabs);
+    EXPECT_EQ(*tabChanges, 1);
+
+    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
+    state.setWorkListViewModel(state.workListViewModel());
+    EXPECT_EQ(*workListChanges, 0);
+}
+
+TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
+{
+    AppState state;
+    const auto firstSession = state.tabSessions().at("default-home");
+    openTab(state, "A", MacSection::write, "doc-1");
+    openTab(state, "B", MacSection::read, "thread-1");
+    const auto sessionA = state.tabSessions().at("A");
+    sessionA->dispose();
+    const auto sessionB = state.tabSessions().at("B");
+    state.setActiveTabId(QString("B"));
+    state.setEmailTabLinks({{"B", QUrl("https://mail.example/1")}});
+    state.setNavHistory({MacNavEntry(MacSection::write, QString("doc-1")), MacNavEntry(MacSection::read, QString("thread-1"))});
+    state.setNavHistoryIndex(1);
+    state.setSelectedSection(MacSection::work);
+    state.setIsRecording(true);
+    state.setRecordingTabId(QString("B"));
+    state.setNavigationPath({Screen::threadDetail("thread-1")});
+    state.setPendingBriefingThreadId(QString("thread-1"));
+    const auto sectionChanges = countChanges(state, &AppState::selectedSectionChanged);
+
+    state.resetForAccount();
+
+    EXPECT_EQ(state.tabs(), QList<MacTab>{MacTab::makeDefault()});
+    ASSERT_EQ(state.tabSessions().size(), 1u);
+    const auto& fresh = state.tabSessions().at("default-home");
+    EXPECT_NE(fresh, firstSession);
+    EXPECT_EQ(fresh->lifecycle(), Lifecycle::active);
+    for (const auto& old : {firstSession, sessionA, sessionB})
+        EXPECT_EQ(old->lifecycle(), Lifecycle::disposed);
+    EXPECT_EQ(state.activeTabId(), "default-home");
+    EXPECT_TRUE(state.emailTabLinks().empty());
+    EXPECT_TRUE(state.navHistory().isEmpty());
+    EXPECT_EQ(state.navHistoryIndex(), -1);
+    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(*sectionChanges, 1);
+    EXPECT_TRUE(state.accountSettingsAvailable());
+
+    // Recording, hand-offs and the screen stack belong to what is still running.
+    EXPECT_TRUE(state.isRecording());
+    EXPECT_EQ(state.recordingTabId(), "B");
+    EXPECT_EQ(state.navigationPath().size(), 1);
+    EXPECT_EQ(state.pendingBriefingThreadId(), "thread-1");
+}
+
+TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
+{
+    const std::pair<Section, std::optional<Section>> cases[] = {
+        {Section::profile, std::nullopt},
+        {Section::calendars, std::nullopt},
+        {Section::about, Section::about},
+        {Section::updates, Section::updates},
+    };
+    for (const auto& [open, after] : cases) {
+        SCOPED_TRACE(MacSettingsSectionInfo::rawValue(open).toStdString());
+        AppState state;
+        state.setSettingsSection(open);
+        state.setTodayDigestDate(QString("2024-05-01"));
+        state.setTodayDigestChecked(true);
+        state.resetForAccount();
+        EXPECT_EQ(state.settingsSection(), after);
+        EXPECT_EQ(state.todayDigestDate(), std::nullopt);
+        EXPECT_FALSE(state.todayDigestChecked());
+    }
+}
+
+RecentItem recent(const QString& type, const QString& id)
+{
+    RecentItem item;
+    item.type = type;
+    item.id = id;
+    return item;
+}
+
+TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
+{
+    AppState state;
+    openTab(state, "A", MacSection::read, "thread-1");
+    state.setSelectedSection(MacSection::memories);
+    state.homeListViewModel().setRecents({recent("conversation", "c1"), recent("thread", "t1"),
+                                          recent("conversation", "c2"), recent("memory", "m1")});
+    state.gmailDraftSync().setIsOn(true);
+    state.gmailDraftSync().setIsAvailable(true);
+    state.gmailDraftSync().setErrorMessage(QString("failed"));
+    state.calendarSettings().setOtherEvents(false);
+    state.calendarSettings().setIsLoaded(true);
+    state.calendarSettings().setBackfillNote(QString("busy"));
+    ThreadNextMeetingsStore::shared().setMeetings({{"t1", ThreadNextMeeting{"s", "e", "p", "c", "Sync", "2024", {}, {}}}});
+    ThreadNextMeetingsStore::shared().setLastRead(Timestamp{});
+    const auto oldWorkList = state.workListViewModel();
+    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
+
+    state.resetForSignOut();
+
+    std::vector<QString> kept;
+    for (const RecentItem& item : state.homeListViewModel().recents())
+        kept.push_back(item.type + ":" + item.id);
+    EXPECT_EQ(kept, (std::vector<QString>{"thread:t1", "memory:m1"}));
+    EXPECT_EQ(state.homeListViewModel().database(), nullptr);
+    EXPECT_NE(state.workListViewModel(), oldWorkList);
+    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
+    EXPECT_EQ(*workListChanges, 1);
+    EXPECT_FALSE(state.gmailDraftSync().isOn());
+    EXPECT_FALSE(state.gmailDraftSync().isAvailable());
+    EXPECT_EQ(state.gmailDraftSync().errorMessage(), std::nullopt);
+    EXPECT_TRUE(state.calendarSettings().otherEvents());
+    EXPECT_FALSE(state.calendarSettings().isLoaded());
+    EXPECT_EQ(state.calendarSettings().backfillNote(), std::nullopt);
+    EXPECT_TRUE(ThreadNextMeetingsStore::shared().meetings().empty());
+    EXPECT_EQ(ThreadNextMeetingsStore::shared().lastRead(), std::nullopt);
+
+    EXPECT_EQ(state.tabs().size(), 2);
+    EXPECT_EQ(state.tabSessions().at("A")->lifecycle(), Lifecycle::inactive);
+    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+}
+
+TEST(AppStateTest, TrackingIdsAreNewLowerCasePendingNotes)
+{
+    AppState state;
+    const auto pendingChanges = countChanges(state, &AppState::pendingTextNoteIdsChanged);
+    const QString first = state.makeTrackingId();
+    const QString second = state.makeTrackingId();
+    const QRegularExpression lowerUuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    EXPECT_TRUE(lowerUuid.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(state.pendingTextNoteIds(), (std::set{first, second}));
+    EXPECT_EQ(*pendingChanges, 2);
+
+    state.registerThreadUpdateNote("note-1", "thread-1", false);
+    EXPECT_EQ(state.threadUpdateNotes(), (std::map<QString, QString>{{"note-1", "thread-1"}}));
+    EXPECT_EQ(state.pendingTextNoteIds().size(), 2u);
+    EXPECT_EQ(*pendingChanges, 2);
+
+    state.registerThreadUpdateNote("note-2", "thread-1", true);
+    EXPECT_EQ(state.threadUpdateNotes().size(), 2u);
+    EXPECT_TRUE(state.pendingTextNoteIds().contains("note-2"));
+}
+
+TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.path() + "/defaults.json");
+    test::TestClock clock;
+    AppState state;
+    state.setRecentlyOpenedStore(&defaults, &clock);
+    for (const Screen& screen : {Screen::chat(std::nullopt), Screen::chat("conv-1"), Screen::assetEditor("doc-1", "conv-2"),
+                                 Screen::memoryDetail("mem-1"), Screen::taskPlan("task-1", "T", false), Screen::home()})
+        state.recordRecentlyOpened(screen);
+
+    const auto stored = nlohmann::json::parse(defaults.string("recentlyOpened.objects").value_or("[]").toStdString());
+    std::vector<std::string> objects;
+    for (const auto& entry : stored)
+        objects.push_back(entry["kind"].get<std::string>() + ":" + entry["id"].get<std::string>()
+                          + (entry.contains("conversationId") ? "@" + entry["conversationId"].get<std::string>() : ""));
+    EXPECT_EQ(objects, (std::vector<std::string>{"memory:mem-1", "draft:doc-1@conv-2", "chat:conv-1"}));
+    EXPECT_EQ(state.navigationPath().size(), 6);
+}
+
+} // namespace
+} // namespace keldra
