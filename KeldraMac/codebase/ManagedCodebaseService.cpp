@@ -16,4 +16,13 @@ void ManagedCodebaseService::setHasActiveDesigns(bool active)
     emit hasActiveDesignsChanged(active);
 }
 
+QCoro::Task<void> ManagedCodebaseService::bindScope(std::optional<QString> userId, std::optional<QString> server,
+                                                   std::shared_ptr<APIClient> transport, ServiceCommandStopReason)
+{
+    userId_ = std::move(userId);
+    server_ = std::move(server);
+    transport_ = std::move(transport);
+    co_return;
+}
+
 } // namespace keldra

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "codebase/ServiceCommandStopReason.h"
+
+#include <QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace keldra {
 
-// The supervisor of the codebase service. For now it carries only what other parts read of it:
-// whether a codebase design session is still running. Main thread only.
+class APIClient;
+
+// The supervisor of the codebase service. For now it carries what other parts read of it (whether
+// a codebase design session is still running) and the user scope the service works for; no
+// service process is started yet. Main thread only.
 class ManagedCodebaseService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasActiveDesigns READ hasActiveDesigns WRITE setHasActiveDesigns NOTIFY hasActiveDesignsChanged)
@@ -16,6 +26,13 @@ public:
     bool hasActiveDesigns() const { return hasActiveDesigns_; }
     void setHasActiveDesigns(bool active);
 
+    const std::optional<QString>& userId() const { return userId_; }
+    const std::optional<QString>& server() const { return server_; }
+    // Takes the user scope and the client the worker relay talks through; a running service of
+    // another scope would first be stopped with the reason.
+    QCoro::Task<void> bindScope(std::optional<QString> userId, std::optional<QString> server,
+                                std::shared_ptr<APIClient> transport, ServiceCommandStopReason reason);
+
 signals:
     void hasActiveDesignsChanged(bool active);
 
@@ -23,6 +40,9 @@ private:
     ManagedCodebaseService() = default;
 
     bool hasActiveDesigns_ = false;
+    std::optional<QString> userId_;
+    std::optional<QString> server_;
+    std::shared_ptr<APIClient> transport_;
 };
 
 } // namespace keldra

@@ -16,4 +16,14 @@ void SandcellService::setHasActiveWork(bool active)
     emit hasActiveWorkChanged(active);
 }
 
+void SandcellService::launch(std::shared_ptr<APIClient> apiClient)
+{
+    apiClient_ = std::move(apiClient);
+}
+
+QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds)
+{
+    co_return;
+}
+
 } // namespace keldra

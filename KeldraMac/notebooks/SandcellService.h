@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
+
+#include <chrono>
+#include <memory>
 
 namespace keldra {
 
-// The notebook runtime's front. For now it carries only what other parts read of it: whether a
-// notebook is running cells or starting a session. Main thread only.
+class APIClient;
+
+// The notebook runtime's front. For now it carries what other parts read of it (whether a
+// notebook is running cells or starting a session) and the backend client it was launched with;
+// no notebook runtime exists yet. Main thread only.
 class SandcellService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasActiveWork READ hasActiveWork WRITE setHasActiveWork NOTIFY hasActiveWorkChanged)
@@ -16,6 +23,11 @@ public:
     bool hasActiveWork() const { return hasActiveWork_; }
     void setHasActiveWork(bool active);
 
+    void launch(std::shared_ptr<APIClient> apiClient);
+    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
+    // Ends every notebook run and session; returns when they have ended or the limit has passed.
+    QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
+
 signals:
     void hasActiveWorkChanged(bool active);
 
@@ -23,6 +35,7 @@ private:
     SandcellService() = default;
 
     bool hasActiveWork_ = false;
+    std::shared_ptr<APIClient> apiClient_;
 };
 
 } // namespace keldra

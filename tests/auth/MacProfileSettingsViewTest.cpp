@@ -1,8 +1,5 @@
 #include "AuthStateFixture.h"
 
-#include "api/APIClient.h"
-#include "api/APITransport.h"
-#include "api/RequestBuilder.h"
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "auth/LocalWork.h"
@@ -16,7 +13,6 @@
 #include "notebooks/SandcellService.h"
 #include "profile/SuccessPatternsViewModel.h"
 #include "support/FakeCLITool.h"
-#include "support/FakeTokenProvider.h"
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
@@ -73,12 +69,7 @@ protected:
     void showPage(bool withDependencies = false)
     {
         if (withDependencies) {
-            const Account front = *state->accountList().activeAccount();
-            const auto provider = std::make_shared<FakeTokenProvider>(tokensOf(front)->idToken);
-            const auto builder = std::make_shared<RequestBuilder>(provider, std::make_shared<FakeTokenStore>(),
-                                                                  std::chrono::seconds(60));
-            deps = std::make_unique<AppDependencies>(
-                std::make_shared<APIClient>(std::make_shared<APITransport>(builder, provider), builder));
+            deps = std::make_unique<AppDependencies>(store, oauth, []() -> QCoro::Task<void> { co_return; });
         }
         page = std::make_unique<MacProfileSettingsView>(appState, *state, deps.get());
         page->resize(560, 640);

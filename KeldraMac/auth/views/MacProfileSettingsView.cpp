@@ -1,6 +1,7 @@
 #include "auth/views/MacProfileSettingsView.h"
 
 #include "app/AppDependencies.h"
+#include "app/AppModel.h"
 #include "app/AppState.h"
 #include "auth/AuthState.h"
 #include "auth/LocalWork.h"
@@ -139,18 +140,6 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
 
 MacProfileSettingsView::~MacProfileSettingsView() = default;
 
-std::optional<QString> MacProfileSettingsView::switchBlockReason()
-{
-    if (const std::optional<QString> reason = LocalWork::shared().blockingReason())
-        return reason;
-    if (ManagedCodebaseService::shared().hasActiveDesigns())
-        return QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
-    if (SandcellService::shared().hasActiveWork())
-        return QStringLiteral("Switching accounts waits for Python running a notebook on this Mac. Stop it from the "
-                              "notebook to switch now.");
-    return std::nullopt;
-}
-
 bool MacProfileSettingsView::isActive(const Account& account) const
 {
     return authState_ && authState_->isAuthenticated() && authState_->accountList().activeKey == account.key;
@@ -177,7 +166,7 @@ void MacProfileSettingsView::render()
 {
     if (!authState_)
         return;
-    const std::optional<QString> blockReason = switchBlockReason();
+    const std::optional<QString> blockReason = AppModel::accountSwitchBlockReason();
     const CLISignIns& signIns = CLISignIns::shared();
     edit_->setText(isEditing_ ? QStringLiteral("Done") : QStringLiteral("Edit"));
     renderRows(blockReason);
@@ -272,7 +261,7 @@ void MacProfileSettingsView::reloadPatternsIfFrontChanged()
 
 void MacProfileSettingsView::selectAccount(const Account& account)
 {
-    if (isEditing_ || isActive(account) || switchBlockReason())
+    if (isEditing_ || isActive(account) || AppModel::accountSwitchBlockReason())
         return;
     detach(
         [auth = authState_, key = account.key]() -> QCoro::Task<void> {

@@ -37,10 +37,6 @@ public:
                            QWidget* parent = nullptr);
     ~MacProfileSettingsView() override;
 
-    // Why switching accounts must wait: the first local work that blocks it, a codebase
-    // investigation, then a running notebook.
-    static std::optional<QString> switchBlockReason();
-
     bool isEditing() const { return isEditing_; }
     bool isAdding() const { return isAdding_; }
     bool isDeletingAccount() const { return isDeletingAccount_; }

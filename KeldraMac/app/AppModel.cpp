@@ -1,0 +1,157 @@
+#include "app/AppModel.h"
+
+#include "app/AppState.h"
+#include "app/AppStorageRoots.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/KeychainTokenStore.h"
+#include "auth/LocalWork.h"
+#include "auth/OAuthService.h"
+#include "auth/TimedKeychain.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "imports/ImportCoordinator.h"
+#include "launcher/LauncherController.h"
+#include "notebooks/SandcellService.h"
+#include "platform/Keychain.h"
+#include "providers/PushRegistration.h"
+#include "search/GlobalShortcutStore.h"
+#include "search/HotKeyCenter.h"
+#include "settings/MenuBarVisibility.h"
+
+#include <QTimer>
+
+namespace keldra {
+
+namespace {
+
+constexpr char tokenService[] = "ai.keldraapp.ios";
+
+AuthState::Services withOAuthService(AuthState::Services services, std::shared_ptr<OAuthService> oauthService)
+{
+    services.oauthService = std::move(oauthService);
+    return services;
+}
+
+Defaults& defaultsOf(const AppModel::Stores& stores)
+{
+    return stores.defaults ? *stores.defaults : Defaults::shared();
+}
+
+} // namespace
+
+AppModel& AppModel::shared()
+{
+    static AppModel* const model = [] {
+        const auto keychain = std::make_shared<TimedKeychain>(std::make_shared<SecretServiceKeychain>());
+        auto accountIndex = std::make_shared<AccountIndexStore>(keychain);
+        auto tokenStore = std::make_shared<KeychainTokenStore>(keychain, QLatin1String(tokenService));
+        return new AppModel(Stores{.tokenStore = std::move(tokenStore),
+                                   .accountIndex = std::move(accountIndex),
+                                   .authServices = {},
+                                   .defaults = &Defaults::shared()});
+    }();
+    return *model;
+}
+
+AppModel::AppModel(Stores stores, QObject* parent)
+    : QObject(parent)
+    , appState_(std::make_unique<AppState>())
+    , accountIndex_(std::move(stores.accountIndex))
+    , tokenStore_(std::move(stores.tokenStore))
+    , oauthService_(stores.authServices.oauthService ? stores.authServices.oauthService
+                                                     : std::make_shared<OAuthService>())
+    , authState_(std::make_unique<AuthState>(tokenStore_, accountIndex_,
+                                             withOAuthService(std::move(stores.authServices), oauthService_)))
+    , imports_(std::make_unique<ImportCoordinator>(AppStorageRoots::shared(), LocalWork::shared()))
+    , menuBar_(std::make_unique<MenuBarVisibility>(defaultsOf(stores)))
+    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaultsOf(stores), std::make_shared<HotKeyCenter>()))
+    , launcher_(std::make_unique<LauncherController>())
+{
+    launcher_->appState = appState_.get();
+    launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
+    launcher_->hintDefaults = &defaultsOf(stores);
+    // A saved shortcut counts even when it could not be registered.
+    launcher_->hasSearchShortcut = [this] {
+        return shortcuts_->status(GlobalShortcutSlot::search) != GlobalShortcutStore::Status::none;
+    };
+    launcher_->host = this;
+    connectImports();
+    connectShortcuts();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::connectImports()
+{
+    imports_->ensureMainWindow = [this] { showMainWindow(); };
+    // Asked at most once per process, even while the first request is unanswered.
+    imports_->requestNotificationPermission = [] {
+        PushRegistration& push = PushRegistration::shared();
+        if (push.asked)
+            return;
+        push.asked = true;
+        detach([]() -> QCoro::Task<void> { co_await PushRegistration::shared().requestAuthorization(); },
+               QStringLiteral("AppModel"));
+    };
+}
+
+// Each shortcut toggles the launcher in its own mode; a launcher open in the other mode switches.
+void AppModel::connectShortcuts()
+{
+    shortcuts_->center().onPress = [this](GlobalShortcutSlot slot) {
+        const LauncherController::Mode wanted =
+            slot == GlobalShortcutSlot::create ? LauncherController::Mode::create : LauncherController::Mode::search;
+        if (launcher_->mode() == wanted)
+            launcher_->dismiss(LauncherController::shortcutToggle);
+        else
+            launcher_->present(wanted);
+    };
+}
+
+void AppModel::setSuppressInitialWindow(bool suppress)
+{
+    if (suppressInitialWindow_ == suppress)
+        return;
+    suppressInitialWindow_ = suppress;
+    emit suppressInitialWindowChanged();
+}
+
+void AppModel::showMainWindow()
+{
+    emit showMainWindowRequested();
+}
+
+void AppModel::endMainWindowSheets()
+{
+    emit endMainWindowSheetsRequested();
+}
+
+void AppModel::chooseImport(ImportMenuChoice choice)
+{
+    QTimer::singleShot(0, this, [this, choice] { imports_->choose(choice); });
+}
+
+bool AppModel::isRunningTests()
+{
+    return qEnvironmentVariableIsSet("KELDRA_TESTING");
+}
+
+std::optional<QString> AppModel::accountSwitchBlockReason()
+{
+    if (const std::optional<QString> reason = LocalWork::shared().blockingReason())
+        return reason;
+    if (ManagedCodebaseService::shared().hasActiveDesigns())
+        return QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
+    if (SandcellService::shared().hasActiveWork())
+        return QStringLiteral("Switching accounts waits for Python running a notebook on this Mac. Stop it from the "
+                              "notebook to switch now.");
+    return std::nullopt;
+}
+
+bool AppModel::canSwitchAccounts()
+{
+    return !accountSwitchBlockReason();
+}
+
+} // namespace keldra

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/AppDependencies.h"
+#include "auth/AuthState.h"
+#include "launcher/LauncherHosting.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace keldra {
+
+class AccountIndexStore;
+class AppState;
+class Defaults;
+class GlobalShortcutStore;
+class ImportCoordinator;
+class LauncherController;
+class MenuBarVisibility;
+class OAuthService;
+class TokenStore;
+struct Account;
+
+// The application model: the objects that live for the whole process and belong to no account
+// (navigation state, sign-in state with its two keychain stores, imports, the menu-bar setting,
+// the global shortcuts and the launcher), and after start() the composition root of services.
+// Creating it only wires the objects together: nothing is created on disk, registered or
+// requested from the network until start(). Main thread only; never destroyed in the program.
+class AppModel : public QObject, public LauncherHosting {
+    Q_OBJECT
+    Q_PROPERTY(bool hasStarted READ hasStarted NOTIFY hasStartedChanged)
+    Q_PROPERTY(bool suppressInitialWindow READ suppressInitialWindow WRITE setSuppressInitialWindow NOTIFY
+                   suppressInitialWindowChanged)
+
+public:
+    // The keychain-backed stores of the sign-in state, its other services, and the defaults the
+    // settings read.
+    struct Stores {
+        std::shared_ptr<TokenStore> tokenStore;
+        std::shared_ptr<AccountIndexStore> accountIndex;
+        AuthState::Services authServices;
+        // The program's defaults when none.
+        Defaults* defaults = nullptr;
+    };
+
+    // The program's model over the system keychain, made on first use.
+    static AppModel& shared();
+    explicit AppModel(Stores stores, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    AppState& appState() const { return *appState_; }
+    AuthState& authState() const { return *authState_; }
+    ImportCoordinator& imports() const { return *imports_; }
+    MenuBarVisibility& menuBar() const { return *menuBar_; }
+    GlobalShortcutStore& shortcuts() const { return *shortcuts_; }
+    LauncherController* launcher() const { return launcher_.get(); }
+    // None until start() builds the composition root.
+    const std::optional<AppDependencies>& deps() const { return deps_; }
+
+    // Opens a new main window; set by the main window when it is first shown.
+    std::function<void()> openMainWindow;
+
+    bool suppressInitialWindow() const { return suppressInitialWindow_; }
+    void setSuppressInitialWindow(bool suppress);
+    bool hasStarted() const { return hasStarted_; }
+
+    // Launcher host operations.
+    void showMainWindow() override;
+    void endMainWindowSheets() override;
+    // Runs the file choice on the next turn of the event loop, after the launcher has closed.
+    void chooseImport(ImportMenuChoice choice) override;
+
+    // Builds the composition root, installs the sign-in handlers and the notification hooks and
+    // restores the last signed-in account. Runs once, and not at all in a test run.
+    QCoro::Task<void> start();
+    // A test run is marked by the presence of "KELDRA_TESTING" in the environment, whatever its value.
+    static bool isRunningTests();
+    // Why switching accounts must wait now, or none: local work first, then a codebase
+    // investigation, then a running notebook.
+    static std::optional<QString> accountSwitchBlockReason();
+    static bool canSwitchAccounts();
+
+signals:
+    void hasStartedChanged();
+    void suppressInitialWindowChanged();
+    void depsChanged();
+    // Asked of the main window, which carries them out.
+    void showMainWindowRequested();
+    void endMainWindowSheetsRequested();
+
+private:
+    void connectImports();
+    void connectShortcuts();
+    QCoro::Task<void> didSignIn();
+    QCoro::Task<void> willSignOut(std::optional<Account> account, bool forget);
+    void routeNotifications();
+
+    std::unique_ptr<AppState> appState_;
+    std::shared_ptr<AccountIndexStore> accountIndex_;
+    std::shared_ptr<TokenStore> tokenStore_;
+    std::shared_ptr<OAuthService> oauthService_;
+    std::unique_ptr<AuthState> authState_;
+    std::unique_ptr<ImportCoordinator> imports_;
+    std::optional<AppDependencies> deps_;
+    std::unique_ptr<MenuBarVisibility> menuBar_;
+    std::unique_ptr<GlobalShortcutStore> shortcuts_;
+    std::unique_ptr<LauncherController> launcher_;
+    bool suppressInitialWindow_ = false;
+    bool hasStarted_ = false;
+};
+
+} // namespace keldra

@@ -1,0 +1,100 @@
+#include "app/AppModel.h"
+
+#include "app/AppState.h"
+#include "auth/Account.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "imports/ImportCoordinator.h"
+#include "launcher/LauncherController.h"
+#include "notebooks/SandcellService.h"
+#include "providers/PushRegistration.h"
+#include "search/GlobalShortcutStore.h"
+#include "storage/AppDatabase.h"
+
+namespace keldra {
+
+namespace {
+
+constexpr std::chrono::seconds notebookShutdownLimit{5};
+
+} // namespace
+
+QCoro::Task<void> AppModel::start()
+{
+    // Set before the first wait, so a second call made meanwhile returns at once.
+    if (hasStarted_ || isRunningTests())
+        co_return;
+    hasStarted_ = true;
+    emit hasStartedChanged();
+    shortcuts_->registerSaved();
+
+    // The token provider calls back from wherever its refresh failed; the session ends on the
+    // main thread. The model outlives the provider.
+    deps_.emplace(tokenStore_, oauthService_, [this]() -> QCoro::Task<void> {
+        co_await authState_->handleSessionExpired();
+    });
+    imports_->api = [this] { return deps_->apiClient(); };
+    authState_->setCanSwitchAccounts([] { return canSwitchAccounts(); });
+    authState_->setOnDidSignIn([this] { return didSignIn(); });
+    authState_->setOnWillSignOut([this](std::optional<Account> account, bool forget) {
+        return willSignOut(std::move(account), forget);
+    });
+    emit depsChanged();
+
+    SandcellService::shared().launch(deps_->apiClient());
+    PushRegistration::shared().start(deps_->apiClient());
+    routeNotifications();
+
+    co_await authState_->restore();
+
+    PushRegistration& push = PushRegistration::shared();
+    push.switchAccount = [this](QString userId, std::optional<QString> server) {
+        return authState_->switchToAccount(std::move(userId), std::move(server));
+    };
+    if (const std::optional<PushRegistration::Tap> tap = std::exchange(push.pendingAccountTap, std::nullopt))
+        push.handle(*tap);
+}
+
+// A tap that arrived before its hook is delivered as soon as the hook is set.
+void AppModel::routeNotifications()
+{
+    PushRegistration& push = PushRegistration::shared();
+    push.openImport = [this](QString importId) { imports_->openImport(std::move(importId)); };
+    if (const std::optional<QString> importId = std::exchange(push.pendingImportId, std::nullopt))
+        push.openImport(*importId);
+}
+
+QCoro::Task<void> AppModel::didSignIn()
+{
+    deps_->tokenProvider()->resetAuthFailure();
+    const std::optional<Account> account = authState_->accountList().activeAccount();
+    if (!account)
+        co_return;
+    appState_->resetForAccount();
+    deps_->activate(*account);
+    imports_->setAccount(account->key);
+    co_await ManagedCodebaseService::shared().bindScope(account->userId, account->server, deps_->apiClient(),
+                                                        ServiceCommandStopReason::accountChange);
+}
+
+QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool forget)
+{
+    co_await ManagedCodebaseService::shared().bindScope(std::nullopt, std::nullopt, nullptr,
+                                                        ServiceCommandStopReason::signOut);
+    co_await SandcellService::shared().shutdown(notebookShutdownLimit);
+    launcher_->dismiss(LauncherController::signOut);
+    imports_->deactivate();
+    appState_->resetForSignOut();
+    deps_->deactivate();
+    if (!forget)
+        co_return;
+    // The sign-out completes even when a folder cannot be removed.
+    try {
+        if (account)
+            AppDatabase::removeDatabase(account->databaseFolder);
+        else
+            AppDatabase::removeAllDatabases();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace keldra

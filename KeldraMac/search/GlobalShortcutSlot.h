@@ -1,0 +1,8 @@
+#pragma once
+
+namespace keldra {
+
+// The two program-wide shortcuts.
+enum class GlobalShortcutSlot { search, create };
+
+} // namespace keldra

@@ -1,0 +1,10 @@
+#include "work/MacWorkLinks.h"
+
+namespace keldra::MacWorkLinks {
+
+QCoro::Task<void> syncAll(const APIClient&, QString)
+{
+    co_return;
+}
+
+} // namespace keldra::MacWorkLinks

@@ -1,0 +1,182 @@
+#include "AuthStateFixture.h"
+
+#include "app/AppDependencies.h"
+#include "app/AppModel.h"
+#include "app/DeviceTimeZoneReporter.h"
+#include "audio/AudioChunkProcessor.h"
+#include "auth/LocalWork.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "imports/ImportCoordinator.h"
+#include "notebooks/SandcellService.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <nlohmann/json.hpp>
+
+namespace keldra::test {
+namespace {
+
+// The application model over the real keychain, real account databases and the stand-in backend.
+class AppModelTest : public AuthStateFixture {
+protected:
+    void SetUp() override
+    {
+        AuthStateFixture::SetUp();
+        qunsetenv("KELDRA_TESTING");
+        qputenv("TZ", "America/New_York");
+        model = std::make_unique<AppModel>(AppModel::Stores{
+            .tokenStore = store,
+            .accountIndex = index,
+            .authServices = {.oauthService = oauth,
+                             .cleanup = cleanup,
+                             .storageMigration = std::make_shared<AccountStorageMigration>(
+                                 defaults, std::make_shared<FolderRecordings>(data.path() + "/recordings"),
+                                 data.path() + "/support"),
+                             .defaults = &defaults,
+                             .clock = &clock,
+                             .coalescer = &coalescer},
+            .defaults = &defaults});
+    }
+
+    void TearDown() override
+    {
+        waitUntil([this] { return !auth().hasBackgroundWork(); });
+        if (model->deps())
+            model->deps()->deactivate();
+        for (const Account& account : auth().accountList().accounts)
+            usedServices.push_back(account.keychainService);
+        qunsetenv("TZ");
+        AuthStateFixture::TearDown();
+        model.reset();
+    }
+
+    AuthState& auth() const { return model->authState(); }
+
+    bool signInThroughModel(const QString& user, bool freshLogin = false)
+    {
+        loginHint = user;
+        return runTask(auth().signIn(freshLogin));
+    }
+
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(AppModelTest, StartsOnceAndNotAtAllInATestRun)
+{
+    qputenv("KELDRA_TESTING", "");
+    runTask(model->start());
+    EXPECT_FALSE(model->hasStarted());
+    EXPECT_FALSE(model->deps().has_value());
+
+    qunsetenv("KELDRA_TESTING");
+    runTask(model->start());
+    ASSERT_TRUE(model->deps().has_value());
+    const auto client = model->deps()->apiClient();
+    runTask(model->start());
+    EXPECT_TRUE(model->hasStarted());
+    EXPECT_EQ(model->deps()->apiClient(), client);
+    EXPECT_FALSE(auth().isLoading());
+}
+
+TEST_F(AppModelTest, SignInActivatesTheAccount)
+{
+    runTask(model->start());
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    const Account account = *auth().accountList().activeAccount();
+    const AppDependencies& deps = *model->deps();
+
+    ASSERT_TRUE(deps.isActive());
+    EXPECT_TRUE(databaseExists(account));
+    EXPECT_EQ(AudioChunkProcessor::accountKey(), account.key);
+    EXPECT_EQ(model->imports().accountKey(), account.key);
+    EXPECT_EQ(ManagedCodebaseService::shared().userId(), account.userId);
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", DeviceTimeZoneReporter::path).empty(); }));
+    const auto reports = server->requests("PATCH", DeviceTimeZoneReporter::path);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(reports.front().body).at("timeZone"), "America/New_York");
+
+    // A second activation without a deactivation keeps the open database and starts nothing.
+    const auto database = deps.shapeSyncManager()->database();
+    deps.activate(account);
+    EXPECT_EQ(deps.shapeSyncManager()->database(), database);
+}
+
+TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
+{
+    struct Case {
+        const char* name;
+        bool withAccount;
+        bool forget;
+        bool firstKept;
+        bool secondKept;
+    };
+    const Case cases[] = {
+        {"forget one account", true, true, false, true},
+        {"forget every account", false, true, false, false},
+        {"keep the data", true, false, true, true},
+    };
+    runTask(model->start());
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    ASSERT_TRUE(signInThroughModel(QLatin1String(secondUser), true));
+    const Account first = auth().accountList().accounts.at(0);
+    const Account second = auth().accountList().accounts.at(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Account& account : {first, second}) {
+            model->deps()->activate(account);
+            model->deps()->deactivate();
+        }
+        model->deps()->activate(second);
+        if (c.withAccount)
+            runTask(auth().leaveAccount(first, c.forget));
+        else
+            runTask(auth().resetToSignedOut());
+        EXPECT_FALSE(model->deps()->isActive());
+        EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
+        EXPECT_EQ(model->imports().accountKey(), std::nullopt);
+        EXPECT_EQ(databaseExists(first), c.firstKept);
+        EXPECT_EQ(databaseExists(second), c.secondKept);
+    }
+}
+
+TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
+{
+    runTask(model->start());
+    const QString codebase = QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
+    const QString notebook = QStringLiteral(
+        "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook to switch now.");
+    const QString recording = QStringLiteral("Switching accounts waits for your recording to end.");
+    struct Case {
+        bool recording;
+        bool codebase;
+        bool notebook;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {false, false, false, std::nullopt}, {true, true, true, recording}, {false, true, true, codebase},
+        {false, false, true, notebook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.value_or(QStringLiteral("none")).toStdString());
+        const auto lease = c.recording ? LocalWork::shared().begin(LocalWork::Kind::recording) : nullptr;
+        ManagedCodebaseService::shared().setHasActiveDesigns(c.codebase);
+        SandcellService::shared().setHasActiveWork(c.notebook);
+        EXPECT_EQ(AppModel::accountSwitchBlockReason(), c.reason);
+        EXPECT_EQ(auth().canSwitchAccounts(), !c.reason);
+        if (lease)
+            LocalWork::shared().end(lease);
+    }
+    ManagedCodebaseService::shared().setHasActiveDesigns(false);
+    SandcellService::shared().setHasActiveWork(false);
+}
+
+TEST_F(AppModelTest, AnAuthFailureEndsTheSession)
+{
+    runTask(model->start());
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    runTask(model->deps()->tokenProvider()->signalAuthFailure());
+    EXPECT_TRUE(waitUntil([&] { return !auth().isAuthenticated(); }));
+    EXPECT_FALSE(model->deps()->isActive());
+}
+
+} // namespace
+} // namespace keldra::test
