@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Timestamp.h"
-#include "threads/ThreadNextMeeting.h"
+#include "api/models/ThreadNextMeeting.h"
 
 #include <QObject>
 #include <QString>
