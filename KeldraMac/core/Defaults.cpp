@@ -63,6 +63,15 @@ bool Defaults::boolValue(const QString& key) const
     return it != values_->object.end() && it->is_boolean() && it->get<bool>();
 }
 
+std::optional<bool> Defaults::optionalBool(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end() || !it->is_boolean())
+        return std::nullopt;
+    return it->get<bool>();
+}
+
 std::optional<QString> Defaults::string(const QString& key) const
 {
     std::lock_guard lock(mutex_);

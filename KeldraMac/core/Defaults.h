@@ -20,6 +20,8 @@ public:
     static Defaults& shared();
 
     bool boolValue(const QString& key) const;
+    // None when the key is missing or holds something other than a Boolean.
+    std::optional<bool> optionalBool(const QString& key) const;
     std::optional<QString> string(const QString& key) const;
 
     void setBool(const QString& key, bool value);

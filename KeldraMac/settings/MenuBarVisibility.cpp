@@ -7,6 +7,7 @@ namespace keldra {
 MenuBarVisibility::MenuBarVisibility(Defaults& defaults, QObject* parent)
     : QObject(parent)
     , defaults_(defaults)
+    , isVisible_(defaults.optionalBool(QLatin1String(defaultsKey)).value_or(true))
 {
 }
 
