@@ -5,6 +5,7 @@
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/SentRequest.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
@@ -167,13 +168,7 @@ TEST_F(DocumentEndpointsTest, EveryOperationSendsItsMethodPathQueryAndBody)
         server().failNext(operation.method, operation.path, scriptedReply(200, operation.reply));
         EXPECT_NO_THROW(run(operation.call(client())));
 
-        const auto requests = server().requests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].method, operation.method);
-        EXPECT_EQ(requests[0].path, operation.path);
-        EXPECT_EQ(requests[0].query, operation.query);
-        EXPECT_EQ(requests[0].body, operation.body);
-        EXPECT_EQ(requests[0].header("Authorization"), "Bearer token-initial");
+        test::expectOneRequest(server().requests(), operation.method, operation.path, operation.query, operation.body);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "devserver/UploadSigner.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/SentRequest.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
@@ -115,13 +116,7 @@ TEST_F(MemoryEndpointsTest, EachOperationSendsItsRequestAndDecodesTheReply)
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
         runTask(operation.call(client()));
-        const auto requests = backend.server().requests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].method, operation.method);
-        EXPECT_EQ(requests[0].path, operation.path);
-        EXPECT_EQ(requests[0].query, operation.query);
-        EXPECT_EQ(requests[0].body, operation.body);
-        EXPECT_EQ(requests[0].header("Authorization"), "Bearer token-initial");
+        test::expectOneRequest(backend.server().requests(), operation.method, operation.path, operation.query, operation.body);
     }
 }
 
