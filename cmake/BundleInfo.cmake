@@ -6,3 +6,4 @@ set(KELDRA_BUNDLE_API_BASE_URL "" CACHE STRING "KELDRA_API_BASE_URL in the infor
 set(KELDRA_BASE_URL_WEB_DEV "https://web-dev.keldraapp.ai" CACHE STRING "Base URL of the development deployment")
 set(KELDRA_BASE_URL_ALPHA "https://alpha.keldraapp.ai" CACHE STRING "Base URL of the alpha deployment")
 set(KELDRA_BASE_URL_PRODUCTION "https://app.keldraapp.ai" CACHE STRING "Base URL of the production deployment")
+set(KELDRA_WEB_DOMAIN "keldraapp.ai" CACHE STRING "Web domain whose links (and its sub-domains') the program opens")

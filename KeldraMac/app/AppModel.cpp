@@ -19,6 +19,7 @@
 #include "search/HotKeyCenter.h"
 #include "settings/MenuBarVisibility.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace keldra {
@@ -78,6 +79,8 @@ AppModel::AppModel(Stores stores, QObject* parent)
     launcher_->host = this;
     connectImports();
     connectShortcuts();
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::focusWindowChanged, this, &AppModel::noteFocusWindow);
 }
 
 AppModel::~AppModel() = default;
@@ -115,16 +118,6 @@ void AppModel::setSuppressInitialWindow(bool suppress)
         return;
     suppressInitialWindow_ = suppress;
     emit suppressInitialWindowChanged();
-}
-
-void AppModel::showMainWindow()
-{
-    emit showMainWindowRequested();
-}
-
-void AppModel::endMainWindowSheets()
-{
-    emit endMainWindowSheetsRequested();
 }
 
 void AppModel::chooseImport(ImportMenuChoice choice)

@@ -5,6 +5,8 @@
 #include "launcher/LauncherHosting.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -59,8 +61,19 @@ public:
     // None until start() builds the composition root.
     const std::optional<AppDependencies>& deps() const { return deps_; }
 
-    // Opens a new main window; set by the main window when it is first shown.
+    // Opens a new main window; set by the main window's content each time it is shown.
     std::function<void()> openMainWindow;
+
+    // The main window: of the application's titled, non-panel windows that are shown or minimised,
+    // the active one, else the last one that was active, else the first.
+    QWindow* mainWindow() const;
+    // The window hidden at a login-item launch, until a window is shown again.
+    QWindow* hiddenLaunchWindow() const { return hiddenLaunchWindow_; }
+    // Hides the first window on the next turn of the event loop after a login-item launch; once.
+    void hideLaunchWindowIfNeeded();
+    // The answer to a reopen request (the program started again): true lets the caller do its own
+    // default handling.
+    bool reopen(bool hasVisibleWindows);
 
     bool suppressInitialWindow() const { return suppressInitialWindow_; }
     void setSuppressInitialWindow(bool suppress);
@@ -86,9 +99,6 @@ signals:
     void hasStartedChanged();
     void suppressInitialWindowChanged();
     void depsChanged();
-    // Asked of the main window, which carries them out.
-    void showMainWindowRequested();
-    void endMainWindowSheetsRequested();
 
 private:
     void connectImports();
@@ -96,6 +106,7 @@ private:
     QCoro::Task<void> didSignIn();
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool forget);
     void routeNotifications();
+    void noteFocusWindow(QWindow* window);
 
     std::unique_ptr<AppState> appState_;
     std::shared_ptr<AccountIndexStore> accountIndex_;
@@ -107,6 +118,8 @@ private:
     std::unique_ptr<MenuBarVisibility> menuBar_;
     std::unique_ptr<GlobalShortcutStore> shortcuts_;
     std::unique_ptr<LauncherController> launcher_;
+    QPointer<QWindow> hiddenLaunchWindow_;
+    QPointer<QWindow> lastMainWindow_;
     bool suppressInitialWindow_ = false;
     bool hasStarted_ = false;
 };

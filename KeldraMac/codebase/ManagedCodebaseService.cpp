@@ -25,4 +25,14 @@ QCoro::Task<void> ManagedCodebaseService::bindScope(std::optional<QString> userI
     co_return;
 }
 
+QCoro::Task<ManagedCodebaseService::StopResult> ManagedCodebaseService::stop(ServiceCommandStopReason, bool)
+{
+    co_return StopResult::nothingToStop;
+}
+
+QCoro::Task<void> ManagedCodebaseService::endWork()
+{
+    co_return;
+}
+
 } // namespace keldra

@@ -21,7 +21,16 @@ class ManagedCodebaseService : public QObject {
     Q_PROPERTY(bool hasActiveDesigns READ hasActiveDesigns WRITE setHasActiveDesigns NOTIFY hasActiveDesignsChanged)
 
 public:
+    enum class StopResult { stopped, nothingToStop, timedOut };
+
     static ManagedCodebaseService& shared();
+
+    // Whether the service process runs (its phase is not stopped); never yet.
+    bool isActive() const { return false; }
+    // Stops the service within its graceful limit.
+    QCoro::Task<StopResult> stop(ServiceCommandStopReason reason, bool byUser);
+    // Ends the service's work at once.
+    QCoro::Task<void> endWork();
 
     bool hasActiveDesigns() const { return hasActiveDesigns_; }
     void setHasActiveDesigns(bool active);

@@ -35,4 +35,9 @@ void ImportCoordinator::openImport(QString importId)
     emit openImportRequested(importId);
 }
 
+QCoro::Task<void> ImportCoordinator::reloadImports()
+{
+    co_return;
+}
+
 } // namespace keldra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     void deactivate();
 
     void choose(ImportMenuChoice choice);
+    // Reloads the account's import list; there is none to load yet.
+    QCoro::Task<void> reloadImports();
     void openImport(QString importId);
 
 signals:

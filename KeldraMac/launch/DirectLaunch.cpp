@@ -23,4 +23,10 @@ bool DirectLaunch::showsTransition() const
     return state_ != State::preparing && state_ != State::ready;
 }
 
+QCoro::Task<void> DirectLaunch::prepare()
+{
+    setState(State::ready);
+    co_return;
+}
+
 } // namespace keldra

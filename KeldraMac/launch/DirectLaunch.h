@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 namespace keldra {
@@ -19,6 +20,10 @@ public:
     void setState(State state);
     // The states in which the storage-transition screen takes the whole window.
     bool showsTransition() const;
+
+    // The one-time move of an older edition's data; returns when launching may go on. This edition
+    // has no older one to move from, so launching goes on at once.
+    QCoro::Task<void> prepare();
 
 signals:
     void stateChanged();

@@ -19,6 +19,10 @@ public:
 
     static void install(std::shared_ptr<RemoteLog> log);
     static std::shared_ptr<RemoteLog> current();
+
+    // The signed-in user's id that later entries carry; none after sign-out.
+    static void setUserId(std::optional<QString> userId);
+    static std::optional<QString> userId();
 };
 
 } // namespace keldra

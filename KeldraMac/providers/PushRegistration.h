@@ -1,5 +1,7 @@
 #pragma once
 
+#include "threads/ThreadLink.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -13,13 +15,6 @@ namespace keldra {
 
 class APIClient;
 
-// A link to a thread from a notification, optionally asking for its briefing to play.
-struct ThreadLink {
-    QString threadId;
-    bool playBriefing = false;
-
-    bool operator==(const ThreadLink&) const = default;
-};
 
 // The program's notification registration and tap router. For now it keeps the hooks the
 // application model installs and the taps that arrived before their hook; registering with the
@@ -41,6 +36,10 @@ public:
     };
 
     static PushRegistration& shared();
+
+    // Takes the taps on the program's desktop notifications; registers no categories yet.
+    void installNotificationCenter() { notificationCenterInstalled = true; }
+    bool notificationCenterInstalled = false;
 
     // Whether notification permission was asked for in this process.
     bool asked = false;

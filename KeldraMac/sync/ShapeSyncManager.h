@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 namespace keldra {
@@ -19,6 +20,10 @@ public:
                      std::shared_ptr<TokenProvider> tokenProvider);
     // Cancels every sync and forgets the database and credentials.
     void stop();
+    // Starts the list syncs again (after a wake); none run yet.
+    void restartListSyncs() {}
+    // Starts them again only when they were launched at least this long ago.
+    void relaunchListSyncsIfStale(std::chrono::seconds) {}
 
 private:
     std::shared_ptr<AppDatabase> database_;

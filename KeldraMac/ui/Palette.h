@@ -24,6 +24,7 @@ public:
     static constexpr std::size_t red = 10;
     static constexpr std::size_t orange = 12;
     static constexpr std::size_t cardBackground = 19;
+    static constexpr std::size_t accent = 21;
     static constexpr std::size_t cardBorder = 24;
     static constexpr std::size_t primaryText = 34;
     static constexpr std::size_t secondaryText = 40;

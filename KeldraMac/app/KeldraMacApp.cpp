@@ -1,0 +1,90 @@
+#include "KeldraMacApp.h"
+
+#include "app/AppModel.h"
+#include "app/AppState.h"
+#include "app/AppStorageRoots.h"
+#include "app/MacAppDelegate.h"
+#include "app/TerminationObserver.h"
+#include "audio/SystemAudioCapturer.h"
+#include "auth/TokenStore.h"
+#include "core/Console.h"
+#include "core/Detached.h"
+#include "logging/CrashHandlers.h"
+#include "logging/CrashReporter.h"
+#include "logging/RemoteLog.h"
+#include "platform/TerminationSignal.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::chrono::seconds listSyncStaleAfter{60};
+
+} // namespace
+
+KeldraMacApp::KeldraMacApp(AppModel& model, QObject* parent)
+    : KeldraMacApp(model, Options{}, parent)
+{
+}
+
+KeldraMacApp::KeldraMacApp(AppModel& model, Options options, QObject* parent)
+    : QObject(parent), model_(model), delegate_(std::make_unique<MacAppDelegate>(model)),
+      terminationObserver_(std::make_unique<TerminationObserver>())
+{
+    CrashReporter::shared();
+    AppStorageRoots::shared();
+    if (options.installProcessHandlers)
+        installProcessHandlers();
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, &KeldraMacApp::handleScenePhaseChange);
+    connect(&model_.authState(), &AuthState::currentUserChanged, this, &KeldraMacApp::updateLogUser);
+}
+
+KeldraMacApp::~KeldraMacApp() = default;
+
+void KeldraMacApp::installProcessHandlers()
+{
+    const QString logPath = CrashReporter::shared().logFilePath();
+    CrashHandlers::installUncaughtExceptionHandler(logPath);
+    CrashHandlers::installSignalHandlers(logPath);
+    if (TerminationSignal::isInstalled())
+        return;
+    // The handler itself only wakes the main loop; the release and the exit happen here.
+    connect(&TerminationSignal::install(), &TerminationSignal::received, this, [] {
+        SystemAudioCapturer::releaseRecordedResources();
+        QCoreApplication::exit(0);
+    });
+}
+
+void KeldraMacApp::handleScenePhaseChange(Qt::ApplicationState phase)
+{
+    if (phase != Qt::ApplicationActive || AppModel::isRunningTests())
+        return;
+    detach([this] { return refreshSessionIfExpiring(); }, QStringLiteral("session check"));
+    if (const auto& deps = model_.deps())
+        deps->shapeSyncManager()->relaunchListSyncsIfStale(listSyncStaleAfter);
+    if (model_.imports().accountKey())
+        detach([this] { return model_.imports().reloadImports(); }, QStringLiteral("import reload"));
+}
+
+QCoro::Task<void> KeldraMacApp::refreshSessionIfExpiring()
+{
+    AuthState& auth = model_.authState();
+    if (!auth.isAuthenticated())
+        co_return;
+    const bool expiring = co_await auth.tokenStore().isExpiringSoon();
+    if (expiring)
+        co_await auth.refreshSession();
+}
+
+void KeldraMacApp::updateLogUser()
+{
+    const auto& user = model_.authState().currentUser();
+    RemoteLog::setUserId(user ? std::optional<QString>(user->id) : std::nullopt);
+}
+
+} // namespace keldra

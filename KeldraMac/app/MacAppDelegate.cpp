@@ -1,0 +1,71 @@
+#include "MacAppDelegate.h"
+
+#include "app/AppModel.h"
+#include "core/BundleInfo.h"
+#include "core/Detached.h"
+#include "launch/DirectLaunch.h"
+#include "launch/DirectQuitCoordinator.h"
+#include "launch/DirectUpdater.h"
+#include "platform/SleepWatcher.h"
+#include "providers/PushRegistration.h"
+#include "settings/LaunchAtLoginModel.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace keldra {
+
+MacAppDelegate::MacAppDelegate(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model)
+{
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        gui->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+}
+
+void MacAppDelegate::applicationWillFinishLaunching()
+{
+    model_.setSuppressInitialWindow(LaunchAtLoginModel::launchedAsLoginItem());
+    PushRegistration::shared().installNotificationCenter();
+}
+
+void MacAppDelegate::applicationDidFinishLaunching(SleepWatcher& sleepWatcher)
+{
+    QVariantMap info;
+    for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion"}) {
+        if (const auto value = BundleInfo::shared().string(QLatin1String(key)))
+            info.insert(QLatin1String(key), *value);
+    }
+    DirectUpdater::shared().configure(info);
+    detach(
+        [this]() -> QCoro::Task<void> {
+            co_await DirectLaunch::shared().prepare();
+            co_await model_.start();
+        },
+        QStringLiteral("launch"));
+    connect(&sleepWatcher, &SleepWatcher::didWake, this, &MacAppDelegate::restartListSyncsAfterWake);
+}
+
+void MacAppDelegate::restartListSyncsAfterWake()
+{
+    // Before start-up has built the services a wake restarts nothing.
+    if (const auto& deps = model_.deps())
+        deps->shapeSyncManager()->restartListSyncs();
+}
+
+bool MacAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    return model_.reopen(hasVisibleWindows);
+}
+
+void MacAppDelegate::requestTermination()
+{
+    const auto reply = [](bool terminate) {
+        if (terminate)
+            QCoreApplication::quit();
+    };
+    if (DirectQuitCoordinator::shared().shouldTerminate(reply) == DirectQuitCoordinator::Answer::terminateNow)
+        QCoreApplication::quit();
+}
+
+} // namespace keldra

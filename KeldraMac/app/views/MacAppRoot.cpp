@@ -1,0 +1,40 @@
+#include "app/views/MacAppRoot.h"
+
+#include "app/AppModel.h"
+#include "launch/DirectLaunch.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+#include "window/views/MacRootView.h"
+
+#include <QVBoxLayout>
+
+namespace keldra {
+
+MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidget* parent)
+    : QWidget(parent), model_(model), openWindow_(std::move(openWindow))
+{
+    setObjectName(QStringLiteral("app-root"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rootView_ = new MacRootView(model.authState(), model.appState(), DirectLaunch::shared(), this);
+    layout->addWidget(rootView_);
+    applyAccent();
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacAppRoot::applyAccent);
+}
+
+void MacAppRoot::applyAccent()
+{
+    QPalette palette = this->palette();
+    const QColor accent = Palette::shared()[Palette::accent].current();
+    palette.setColor(QPalette::Highlight, accent);
+    setPalette(palette);
+}
+
+void MacAppRoot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_.openMainWindow = openWindow_;
+    model_.hideLaunchWindowIfNeeded();
+}
+
+} // namespace keldra

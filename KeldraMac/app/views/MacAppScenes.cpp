@@ -1,0 +1,74 @@
+#include "app/views/MacAppScenes.h"
+
+#include "app/AppModel.h"
+#include "app/AppState.h"
+#include "app/KeldraMacApp.h"
+#include "app/MacAppDelegate.h"
+#include "app/views/MacAppRoot.h"
+#include "settings/MenuBarVisibility.h"
+#include "settings/views/MenuBarExtraContent.h"
+#include "settings/views/MenuBarIcons.h"
+#include "window/views/WindowConfigurator.h"
+
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
+    : QObject(parent), app_(app),
+      menu_(std::make_unique<MenuBarExtraContent>(app.model(), [&app] { app.delegate().requestTermination(); })),
+      tray_(std::make_unique<QSystemTrayIcon>())
+{
+    tray_->setContextMenu(menu_.get());
+    AppModel& model = app_.model();
+    connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
+    connect(&model.appState(), &AppState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            app_.model().showMainWindow();
+    });
+    updateMenuBarItem();
+}
+
+MacAppScenes::~MacAppScenes()
+{
+    for (const auto& window : windows_)
+        delete window.data();
+}
+
+void MacAppScenes::updateMenuBarItem()
+{
+    const bool recording = app_.model().appState().isRecording();
+    tray_->setIcon(recording ? MenuBarIcons::menuBarRecordingIcon() : MenuBarIcons::menuBarIcon());
+    tray_->setToolTip(MenuBarIcons::description(recording));
+    tray_->setVisible(app_.model().menuBar().isVisible());
+}
+
+QWidget* MacAppScenes::openMainWindow()
+{
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("main"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(defaultWindowSize);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MacAppRoot(app_.model(), [this] { openMainWindow(); }, window));
+    new WindowConfigurator(window);
+    windows_.removeAll(nullptr);
+    windows_.append(window);
+    window->show();
+    return window;
+}
+
+QList<QWidget*> MacAppScenes::mainWindows() const
+{
+    QList<QWidget*> list;
+    for (const auto& window : windows_) {
+        if (window)
+            list.append(window);
+    }
+    return list;
+}
+
+} // namespace keldra

@@ -1,0 +1,177 @@
+#include "CrashHandlers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <time.h>
+#include <typeinfo>
+#include <unistd.h>
+
+#include <cxxabi.h>
+
+namespace keldra {
+
+namespace {
+
+std::atomic<int> logDescriptor{-1};
+constexpr int maxStackLines = 20;
+
+void openLog(const QString& path)
+{
+    if (logDescriptor.load() >= 0)
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int expected = -1;
+    if (fd >= 0 && !logDescriptor.compare_exchange_strong(expected, fd))
+        ::close(fd);
+}
+
+void writeAll(int fd, const char* text, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= size_t(written);
+    }
+}
+
+// Appends the decimal form of a non-negative number; async-signal-safe.
+int appendNumber(char* out, long long value)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 24);
+    for (int i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    return count;
+}
+
+int currentTime(char* out)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return CrashHandlers::formatUTC(now.tv_sec, out);
+}
+
+void onFatalSignal(int number)
+{
+    const int fd = logDescriptor.load();
+    if (fd >= 0) {
+        char line[96];
+        int length = 0;
+        std::memcpy(line, "[SIGNAL] ", 9);
+        length = 9;
+        length += currentTime(line + length);
+        std::memcpy(line + length, " Signal ", 8);
+        length += 8;
+        length += appendNumber(line + length, number);
+        line[length++] = '\n';
+        writeAll(fd, line, size_t(length));
+    }
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+QByteArray exceptionDescription()
+{
+    std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type)
+        return "NoException: unknown";
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    QByteArray name = status == 0 && demangled ? QByteArray(demangled) : QByteArray(type->name());
+    std::free(demangled);
+    QByteArray reason = "unknown";
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        if (error.what() && *error.what())
+            reason = error.what();
+    } catch (...) {
+    }
+    return name + ": " + reason;
+}
+
+[[noreturn]] void onTerminate()
+{
+    const int fd = logDescriptor.load();
+    if (fd >= 0) {
+        char time[32];
+        const int timeLength = currentTime(time);
+        QByteArray line = "[CRASH] " + QByteArray(time, timeLength) + ' ' + exceptionDescription() + '\n';
+        writeAll(fd, line.constData(), size_t(line.size()));
+        void* frames[maxStackLines];
+        const int count = backtrace(frames, maxStackLines);
+        backtrace_symbols_fd(frames, count, fd);
+    }
+    std::abort();
+}
+
+} // namespace
+
+int CrashHandlers::formatUTC(long long seconds, char* out)
+{
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Civil date from a day count (proleptic Gregorian calendar).
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthIndex = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const long long fields[] = {year, month, day, rest / 3600, rest % 3600 / 60, rest % 60};
+    const int widths[] = {4, 2, 2, 2, 2, 2};
+    const char separators[] = {'-', '-', 'T', ':', ':', 'Z'};
+    int length = 0;
+    for (int i = 0; i < 6; ++i) {
+        long long value = fields[i];
+        for (int digit = widths[i] - 1; digit >= 0; --digit) {
+            out[length + digit] = char('0' + value % 10);
+            value /= 10;
+        }
+        length += widths[i];
+        out[length++] = separators[i];
+    }
+    return length;
+}
+
+void CrashHandlers::installUncaughtExceptionHandler(const QString& logFilePath)
+{
+    openLog(logFilePath);
+    std::set_terminate(onTerminate);
+}
+
+void CrashHandlers::installSignalHandlers(const QString& logFilePath)
+{
+    openLog(logFilePath);
+    for (const int number : fatalSignals) {
+        struct sigaction action {};
+        action.sa_handler = onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(number, &action, nullptr);
+    }
+}
+
+} // namespace keldra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <csignal>
+
+namespace keldra {
+
+// Process-wide safety nets that write to the error log when the program dies: a terminate handler
+// for exceptions nobody caught and handlers for the fatal signals. The log file is opened once at
+// installation, so that a signal handler only formats into a stack buffer and calls write().
+class CrashHandlers {
+public:
+    // The fatal signals, in the order their handlers are installed.
+    static constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+    // Records "[CRASH] <time> <exception type>: <reason>" and at most 20 lines of the call stack,
+    // then aborts.
+    static void installUncaughtExceptionHandler(const QString& logFilePath);
+    // Records "[SIGNAL] <time> Signal <number>", restores the default action and raises the signal
+    // again, so that the process still dies of it.
+    static void installSignalHandlers(const QString& logFilePath);
+
+    // The ISO 8601 UTC form of a time in seconds since the epoch, written without the C library's
+    // time functions (none of them may run in a signal handler). Returns the length (20).
+    static int formatUTC(long long secondsSinceEpoch, char* out);
+};
+
+} // namespace keldra

@@ -1,0 +1,145 @@
+#include "AuthStateFixture.h"
+
+#include "app/AppModel.h"
+#include "app/KeldraMacApp.h"
+#include "app/MacAppDelegate.h"
+#include "app/views/MacAppScenes.h"
+#include "settings/MenuBarVisibility.h"
+#include "window/views/MacRootView.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+namespace keldra::test {
+namespace {
+
+// The application model's window handling over real top-level widgets under the offscreen platform.
+class AppModelWindowsTest : public AuthStateFixture {
+protected:
+    void SetUp() override
+    {
+        AuthStateFixture::SetUp();
+        model = std::make_unique<AppModel>(AppModel::Stores{
+            .tokenStore = store,
+            .accountIndex = index,
+            .authServices = {.oauthService = oauth, .cleanup = cleanup, .defaults = &defaults, .clock = &clock,
+                             .coalescer = &coalescer},
+            .defaults = &defaults});
+        model->openMainWindow = [this] { opened.append(makeWindow(Qt::Window)); };
+    }
+
+    void TearDown() override
+    {
+        qDeleteAll(windows);
+        windows.clear();
+        model.reset();
+        AuthStateFixture::TearDown();
+    }
+
+    QWidget* makeWindow(Qt::WindowType type, bool show = true)
+    {
+        auto* window = new QWidget(nullptr, type);
+        window->resize(300, 200);
+        windows.append(window);
+        if (show)
+            window->show();
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    std::unique_ptr<AppModel> model;
+    QList<QWidget*> windows;
+    QList<QWidget*> opened;
+};
+
+TEST_F(AppModelWindowsTest, APanelAloneIsNoMainWindowSoShowingOpensOne)
+{
+    makeWindow(Qt::Tool);
+    EXPECT_EQ(model->mainWindow(), nullptr);
+    model->showMainWindow();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(model->mainWindow(), opened.first()->windowHandle());
+}
+
+TEST_F(AppModelWindowsTest, AMinimisedMainWindowIsFoundAndRestored)
+{
+    QWidget* window = makeWindow(Qt::Window);
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->mainWindow(), window->windowHandle());
+    EXPECT_FALSE(model->reopen(false));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AppModelWindowsTest, ReopenWithNothingToShowLeavesItToTheCaller)
+{
+    model->openMainWindow = nullptr;
+    EXPECT_TRUE(model->reopen(true));
+    EXPECT_TRUE(model->reopen(false));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AppModelWindowsTest, ALoginItemLaunchHidesTheFirstWindowOnceAndShowingBringsItBack)
+{
+    QWidget* window = makeWindow(Qt::Window);
+    model->hideLaunchWindowIfNeeded();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << "a normal launch hides nothing";
+
+    model->setSuppressInitialWindow(true);
+    model->hideLaunchWindowIfNeeded();
+    EXPECT_FALSE(model->suppressInitialWindow());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(model->hiddenLaunchWindow(), window->windowHandle());
+
+    model->hideLaunchWindowIfNeeded();
+    model->showMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(model->hiddenLaunchWindow(), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AppModelWindowsTest, EndingSheetsClosesOnlyTheMainWindowsModalChildren)
+{
+    QWidget* main = makeWindow(Qt::Window);
+    auto* sheet = new QWidget(main, Qt::Dialog);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->show();
+    QWidget* other = makeWindow(Qt::Dialog);
+    QCoreApplication::processEvents();
+    main->activateWindow();
+    model->endMainWindowSheets();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(other->isVisible());
+}
+
+TEST_F(AppModelWindowsTest, TheScenesOpenTheMainWindowAndFollowTheMenuBarSetting)
+{
+    KeldraMacApp app(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    MacAppScenes scenes(app);
+    QWidget* window = scenes.openMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), MacAppScenes::defaultWindowSize);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NE(window->findChild<MacRootView*>(), nullptr);
+    ASSERT_TRUE(model->openMainWindow);
+
+    model->openMainWindow();
+    EXPECT_EQ(scenes.mainWindows().size(), 2);
+
+    model->menuBar().setVisible(false);
+    EXPECT_FALSE(scenes.menuBarItem().isVisible());
+    model->menuBar().setVisible(true);
+    EXPECT_TRUE(scenes.menuBarItem().isVisible());
+    EXPECT_EQ(scenes.menuBarItem().toolTip(), QStringLiteral("Keldra"));
+}
+
+} // namespace
+} // namespace keldra::test
