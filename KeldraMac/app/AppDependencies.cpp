@@ -1,5 +1,10 @@
 #include "app/AppDependencies.h"
 
+#include "documents/AssetsService.h"
+#include "memories/MemoriesService.h"
+#include "tasks/TasksService.h"
+#include "threads/ThreadsService.h"
+
 #include "api/APIClient.h"
 #include "api/APITransport.h"
 #include "api/RequestBuilder.h"
@@ -31,6 +36,10 @@ AppDependencies::AppDependencies(std::shared_ptr<TokenStore> tokenStore, std::sh
     , requestBuilder_(std::make_shared<RequestBuilder>(tokenProvider_, tokenStore_))
     , apiTransport_(std::make_shared<APITransport>(requestBuilder_, tokenProvider_))
     , apiClient_(std::make_shared<APIClient>(apiTransport_, requestBuilder_))
+    , tasksService_(std::make_shared<TasksService>(apiTransport_))
+    , memoriesService_(std::make_shared<MemoriesService>(apiTransport_))
+    , assetsService_(std::make_shared<AssetsService>(apiTransport_))
+    , threadsService_(std::make_shared<ThreadsService>(apiTransport_))
     , threadsRegeneration_(std::make_shared<ThreadsRegenerationViewModel>(apiClient_, regenerationBusyInterval,
                                                                           regenerationIdleInterval))
     , shapeSyncManager_(std::make_shared<ShapeSyncManager>())

@@ -8,10 +8,14 @@ namespace keldra {
 
 class APIClient;
 class APITransport;
+class AssetsService;
+class MemoriesService;
 class OAuthService;
 class RequestBuilder;
 class ShapeSyncManager;
+class TasksService;
 class ThreadsRegenerationViewModel;
+class ThreadsService;
 class TokenStore;
 struct Account;
 
@@ -39,6 +43,10 @@ public:
     const std::shared_ptr<RequestBuilder>& requestBuilder() const { return requestBuilder_; }
     const std::shared_ptr<APITransport>& apiTransport() const { return apiTransport_; }
     const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
+    const std::shared_ptr<TasksService>& tasksService() const { return tasksService_; }
+    const std::shared_ptr<MemoriesService>& memoriesService() const { return memoriesService_; }
+    const std::shared_ptr<AssetsService>& assetsService() const { return assetsService_; }
+    const std::shared_ptr<ThreadsService>& threadsService() const { return threadsService_; }
     const std::shared_ptr<ThreadsRegenerationViewModel>& threadsRegeneration() const { return threadsRegeneration_; }
     const std::shared_ptr<ShapeSyncManager>& shapeSyncManager() const { return shapeSyncManager_; }
 
@@ -49,6 +57,10 @@ private:
     std::shared_ptr<RequestBuilder> requestBuilder_;
     std::shared_ptr<APITransport> apiTransport_;
     std::shared_ptr<APIClient> apiClient_;
+    std::shared_ptr<TasksService> tasksService_;
+    std::shared_ptr<MemoriesService> memoriesService_;
+    std::shared_ptr<AssetsService> assetsService_;
+    std::shared_ptr<ThreadsService> threadsService_;
     std::shared_ptr<ThreadsRegenerationViewModel> threadsRegeneration_;
     std::shared_ptr<ShapeSyncManager> shapeSyncManager_;
 };

@@ -7,6 +7,7 @@
 #include "auth/LocalWork.h"
 #include "auth/OAuthService.h"
 #include "auth/TimedKeychain.h"
+#include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
@@ -84,6 +85,11 @@ AppModel::AppModel(Stores stores, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+CodebaseDesignCapability* AppModel::codebaseDesigns() const
+{
+    return codebaseController_.get();
+}
 
 void AppModel::connectImports()
 {

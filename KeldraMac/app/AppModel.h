@@ -16,6 +16,8 @@ namespace keldra {
 
 class AccountIndexStore;
 class AppState;
+class CodebaseDesignCapability;
+class CodebaseDesignController;
 class Defaults;
 class GlobalShortcutStore;
 class ImportCoordinator;
@@ -60,6 +62,13 @@ public:
     LauncherController* launcher() const { return launcher_.get(); }
     // None until start() builds the composition root.
     const std::optional<AppDependencies>& deps() const { return deps_; }
+    // The codebase designs of the signed-in user; none until start().
+    CodebaseDesignController* codebaseController() const { return codebaseController_.get(); }
+    CodebaseDesignCapability* codebaseDesigns() const;
+
+    // Points the per-user codebase and notebook state at one user, or back at none.
+    void applyAccountContext(const QString& userId, const QString& server);
+    void clearAccountContext();
 
     // Opens a new main window; set by the main window's content each time it is shown.
     std::function<void()> openMainWindow;
@@ -115,6 +124,7 @@ private:
     std::unique_ptr<AuthState> authState_;
     std::unique_ptr<ImportCoordinator> imports_;
     std::optional<AppDependencies> deps_;
+    std::unique_ptr<CodebaseDesignController> codebaseController_;
     std::unique_ptr<MenuBarVisibility> menuBar_;
     std::unique_ptr<GlobalShortcutStore> shortcuts_;
     std::unique_ptr<LauncherController> launcher_;

@@ -2,9 +2,11 @@
 
 #include "app/AppState.h"
 #include "auth/Account.h"
+#include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
+#include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
@@ -39,6 +41,9 @@ QCoro::Task<void> AppModel::start()
         return willSignOut(std::move(account), forget);
     });
     emit depsChanged();
+    appState_->setAssetsService(deps_->assetsService().get());
+    appState_->setTasksService(deps_->tasksService().get());
+    codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
 
     SandcellService::shared().launch(deps_->apiClient());
     PushRegistration::shared().start(deps_->apiClient());
@@ -74,12 +79,28 @@ QCoro::Task<void> AppModel::didSignIn()
     imports_->setAccount(account->key);
     co_await ManagedCodebaseService::shared().bindScope(account->userId, account->server, deps_->apiClient(),
                                                         ServiceCommandStopReason::accountChange);
+    applyAccountContext(account->userId, account->server);
+}
+
+void AppModel::applyAccountContext(const QString& userId, const QString& server)
+{
+    if (codebaseController_)
+        codebaseController_->setAccount(userId, server);
+    NotebookSetupStore::shared().load(userId, server);
+}
+
+void AppModel::clearAccountContext()
+{
+    if (codebaseController_)
+        codebaseController_->setAccount(std::nullopt, std::nullopt);
+    NotebookSetupStore::shared().clear();
 }
 
 QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool forget)
 {
     co_await ManagedCodebaseService::shared().bindScope(std::nullopt, std::nullopt, nullptr,
                                                         ServiceCommandStopReason::signOut);
+    clearAccountContext();
     co_await SandcellService::shared().shutdown(notebookShutdownLimit);
     launcher_->dismiss(LauncherController::signOut);
     imports_->deactivate();

@@ -2,11 +2,14 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
+#include "app/AppState.h"
 #include "app/DeviceTimeZoneReporter.h"
 #include "audio/AudioChunkProcessor.h"
 #include "auth/LocalWork.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "imports/ImportCoordinator.h"
+#include "codebase/CodebaseDesignController.h"
+#include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
 #include "sync/ShapeSyncManager.h"
 
@@ -80,9 +83,22 @@ TEST_F(AppModelTest, StartsOnceAndNotAtAllInATestRun)
 TEST_F(AppModelTest, SignInActivatesTheAccount)
 {
     runTask(model->start());
+    const QString setupFile = NotebookSetupStore::setupFileURL(QStringLiteral("demo-user"), server->baseURL().c_str());
+    QDir().mkpath(QFileInfo(setupFile).absolutePath());
+    QFile written(setupFile);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(R"({"folders":["/data"],"packages":["numpy"],"hosts":[],"tunnels":[]})");
+    written.close();
+
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     const Account account = *auth().accountList().activeAccount();
     const AppDependencies& deps = *model->deps();
+    EXPECT_EQ(model->appState().assetsService(), deps.assetsService().get());
+    EXPECT_EQ(model->appState().tasksService(), deps.tasksService().get());
+    EXPECT_EQ(model->codebaseController()->userId(), account.userId);
+    EXPECT_EQ(NotebookSetupStore::shared().setup.packages, QStringList{"numpy"});
+    ASSERT_TRUE(NotebookSetupStore::shared().scope);
+    EXPECT_EQ(NotebookSetupStore::shared().scope->userID, account.userId);
 
     ASSERT_TRUE(deps.isActive());
     EXPECT_TRUE(databaseExists(account));
@@ -133,6 +149,8 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
         EXPECT_FALSE(model->deps()->isActive());
         EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
         EXPECT_EQ(model->imports().accountKey(), std::nullopt);
+        EXPECT_EQ(model->codebaseController()->userId(), std::nullopt);
+        EXPECT_EQ(NotebookSetupStore::shared().scope, std::nullopt);
         EXPECT_EQ(databaseExists(first), c.firstKept);
         EXPECT_EQ(databaseExists(second), c.secondKept);
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+namespace keldra {
+
+class APITransport;
+
+// The backend's documents and other assets.
+// It holds only the shared transport for now.
+class AssetsService {
+public:
+    explicit AssetsService(std::shared_ptr<APITransport> transport) : transport_(std::move(transport)) {}
+
+    const std::shared_ptr<APITransport>& transport() const { return transport_; }
+
+private:
+    std::shared_ptr<APITransport> transport_;
+};
+
+} // namespace keldra
