@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    DevServer server({.dataDir = home.filePath(QStringLiteral("server")).toStdString()});
+    devserver::DevServer server({.dataDir = home.filePath(QStringLiteral("server")).toStdString()});
     server.start();
     qputenv("KELDRA_API_BASE_URL", server.baseURL().c_str());
     const QProcessEnvironment environment = environmentFor(home, server.baseURL());

@@ -5,9 +5,12 @@
 #include "app/MacAppDelegate.h"
 #include "app/views/MacAppScenes.h"
 #include "settings/MenuBarVisibility.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 #include "window/views/MacRootView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSystemTrayIcon>
 
 namespace keldra::test {
@@ -139,6 +142,39 @@ TEST_F(AppModelWindowsTest, TheScenesOpenTheMainWindowAndFollowTheMenuBarSetting
     model->menuBar().setVisible(true);
     EXPECT_TRUE(scenes.menuBarItem().isVisible());
     EXPECT_EQ(scenes.menuBarItem().toolTip(), QStringLiteral("Keldra"));
+}
+
+// The whole window with its chrome at each screen, for a look: loading, sign-in and main.
+TEST_F(AppModelWindowsTest, EachScreenOfTheMainWindowInBothAppearances)
+{
+    KeldraMacApp app(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(app);
+    QWidget* window = scenes.openMainWindow();
+    MacRootView* root = window->findChild<MacRootView*>();
+    const auto capture = [&](const QString& name) {
+        // Lets the screen's fade-in finish; only the picture depends on it.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            QCoreApplication::processEvents();
+            saveScreenshot(*window, QStringLiteral("window-%1-%2").arg(name, dark ? "dark" : "light"));
+        }
+        Appearance::shared().setOverride(std::nullopt);
+    };
+    EXPECT_EQ(root->screen(), MacRootView::Screen::loading);
+    capture(QStringLiteral("loading"));
+
+    runTask(model->authState().restore());
+    ASSERT_TRUE(waitUntil([&] { return root->screen() == MacRootView::Screen::login; }));
+    capture(QStringLiteral("sign-in"));
+
+    ASSERT_TRUE(runTask(model->authState().signIn(false)));
+    ASSERT_TRUE(waitUntil([&] { return root->screen() == MacRootView::Screen::main; }));
+    capture(QStringLiteral("main"));
+    waitUntil([this] { return !model->authState().hasBackgroundWork(); });
 }
 
 } // namespace
