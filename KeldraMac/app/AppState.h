@@ -1,10 +1,17 @@
 #pragma once
 
+#include "app/MacContainerOrigin.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
+#include "app/MacTabTarget.h"
 #include "app/Screen.h"
+#include "api/models/MemoryType.h"
 #include "settings/MacSettingsSection.h"
+#include "threads/ThreadTrack.h"
+#include "work/WorkListItem.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QObject>
@@ -170,6 +177,125 @@ public:
     // sign-in resets them.
     void resetForSignOut();
 
+    // Opening items. Whatever the main window shows goes through these; the tab of a running
+    // recording is never given other content.
+
+    // The tab named by activeTabId, if it exists.
+    std::optional<MacTab> activeTab() const;
+    // A recording runs and its tab is the active one.
+    bool isShowingRecordingTab() const;
+    // Makes the tab active, moves the active session to it and records the visit.
+    void selectTab(QString tabId);
+    // When the item is the memory being recorded, brings its recording tab forward and answers true.
+    bool focusRecordingTab(MacSection section, const std::optional<QString>& itemId);
+    // Shows the item in the active tab when that tab is of the same section, else brings forward the
+    // tab that shows it or opens a new one. Without a title the section's default title is used.
+    void open(MacSection section, std::optional<QString> itemId, std::optional<QString> title, MacViewHint viewHint);
+    // Brings forward the tab that shows the item, else opens a new tab at the end; returns its id.
+    QString openTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint viewHint);
+    // Points the tab at another item, only while it still shows the expected one; answers whether it
+    // did.
+    bool retargetTab(QString tabId, MacSection showing, const std::optional<QString>& showingItemId,
+                     MacSection to, std::optional<QString> itemId, QString title, MacViewHint viewHint);
+    // The sidebar's section switch: stays on, selects or fills a tab of the section.
+    void showSection(MacSection section);
+
+    // The back/forward history, shared by all tabs.
+
+    // Records a visit after a tab operation changed what is shown; nothing while an entry is shown.
+    void recordNavigation(MacSection section, std::optional<QString> itemId, QString title);
+    void goBack();
+    void goForward();
+    // Shows an entry again through the ordinary opening operations, without recording.
+    void showHistoryEntry(const MacNavEntry& entry);
+
+    // The screen stack.
+
+    // Pushes the screen, notes its object among the recently opened and reports the screen view.
+    void navigate(const Screen& screen);
+    // Removes the newest screen, if any.
+    void popScreen();
+    // Replaces the newest screen, or pushes onto an empty stack.
+    void replaceTopScreen(const Screen& screen);
+    // Sends the screen-view analytics event.
+    void trackScreenView(const Screen& screen) const;
+
+    // Tab lifecycle.
+
+    // Puts the item into the active tab in place, or into a new tab when the active tab is missing or
+    // is the recording tab.
+    void showInActiveTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint viewHint);
+    // Gives the tab another item, title and first message; its section and hint stay. Not recorded.
+    void replaceTabItem(QString tabId, std::optional<QString> itemId, QString title,
+                        std::optional<QString> initialMessage);
+    // Changes the tab's item only while it shows the expected section and item; answers whether it
+    // did. Not recorded.
+    bool updateTab(QString tabId, MacSection section, const std::optional<QString>& from,
+                   std::optional<QString> to, QString title, std::optional<QString> initialMessage);
+    // Closes the tab, writing its pending edits first; the last tab and a recording's tab stay.
+    void closeTab(QString tabId);
+    // Closes the tab only while it shows the item; answers whether the tab is gone.
+    bool closeTab(QString tabId, MacSection ifShowing, const std::optional<QString>& itemId);
+    // Drops the dragged tab onto the target: after it when coming from the left, else before it.
+    void moveTab(const QString& draggedId, const QString& targetId);
+    std::shared_ptr<MacTabSession> activeTabSession() const;
+    std::shared_ptr<MacTabSession> tabSession(const QString& tabId) const;
+
+    // Recording. The active tab becomes the recording tab; when the recording has been handed over it
+    // becomes the tab of the new memory.
+
+    // Starts a recording of the given type, unless one runs.
+    void startRecording(std::optional<MemoryType> type);
+    void finishRecording(const QString& memoryId);
+
+    // Today's digest, or else the first Thread of the active tab's home scope.
+
+    // Shows it in the active tab; false when there is nothing to show.
+    bool openDailyDigest();
+    bool hasDailyDigest() const;
+    std::optional<ThreadTrack> currentDigestTrack() const;
+
+    // Hand-offs to screens that open later; each is taken once.
+
+    // Queues the action for the memory's screen and opens the memory.
+    void openMemory(const QString& memoryId, MacMemoryAction action, const QString& title);
+    std::optional<MacMemoryAction> takePendingMemoryAction(const QString& memoryId);
+    std::optional<QString> takePendingPlanSteps(const QString& taskId);
+
+    // Plan containers: a task group headed by its plan, which the main window treats as one place.
+    // A target of a container goes into the tab that already shows part of it.
+
+    // The task group of what the tab shows: a document's group, or the task of a plan tab.
+    std::optional<WorkListItem> taskGroupItem(const std::optional<MacTab>& tab) const;
+    // The same, kept only when the group is headed by its plan.
+    std::optional<WorkListItem> planContainerItem(const std::optional<MacTab>& tab) const;
+    std::optional<WorkListItem> planContainerItemForDocument(const QString& documentId) const;
+    // Whether the tab shows part of the task's plan container; never the recording tab of a recording.
+    bool tabShowsPlanContainerOf(const QString& tabId, const QString& taskId) const;
+    // The active tab, else the tabs of the history nearest the current entry, else any tab.
+    std::optional<QString> tabShowingPlanContainer(const QString& taskId) const;
+    static MacTabTarget documentTarget(const WorkAsset& asset);
+    // Selects the tab that shows exactly the target; answers whether there is one.
+    bool findPlanContainerTab(const MacTabTarget& target);
+    // Puts the target into the tab, and selects it when asked; answers whether the tab shows it.
+    bool focusPlanContainer(QString tabId, const MacTabTarget& target, bool select);
+    // The work menu's way into a container.
+    void openInPlanContainer(const MacTabTarget& target, const QString& taskId, const MacContainerOrigin& origin);
+    // Whether the document tab belongs to a task whose plan it can go to.
+    bool canOpenPlanContainer(const QString& tabId) const;
+    // Goes from the document tab to its plan, handing the document's plan step to the plan screen.
+    void openPlanContainer(QString tabId);
+
+    // Stepping through the history lands in the tab that shows the entry's container; answers whether
+    // this rule showed the entry.
+    bool showHistoryEntryInPlanContainer(const MacNavEntry& entry);
+    // Shows the plan in place of its document, without selecting the tab, and forgets the document's
+    // visits.
+    void replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
+                                    const QString& title);
+    // After a work list change: a tab whose plan document is gone for good falls back to the plan.
+    QCoro::Task<void> followRemovedPlanDocuments(std::vector<WorkListItem> previous, std::vector<WorkListItem> current);
+
 signals:
     void settingsSectionChanged();
     void lastSettingsSectionChanged();
@@ -216,6 +342,25 @@ private:
 
     // The session of the default tab: home, no item, active.
     static std::shared_ptr<MacTabSession> makeDefaultSession();
+
+    // Position of the tab in tabs, or -1.
+    int tabIndex(const QString& tabId) const;
+    // Position of the first tab that shows the item of the section, or -1; no item matches no tab.
+    int firstTabShowing(MacSection section, const std::optional<QString>& itemId) const;
+    // The tab of a running recording, which keeps its content.
+    bool isProtectedRecordingTab(const QString& tabId) const;
+    // Changes the tab at the position through a copy of the list, so observers see one change.
+    template <typename Change>
+    void editTab(int index, Change change)
+    {
+        QList<MacTab> tabs = tabs_;
+        change(tabs[index]);
+        setTabs(std::move(tabs));
+    }
+    void recordingStarted();
+    void recordingStopped();
+    // Shows a history entry by the ordinary opening rules.
+    void openHistoryEntry(const MacNavEntry& entry);
 
     QList<Screen> navigationPath_;
     GmailDraftSyncSetting* gmailDraftSync_ = nullptr;

@@ -52,4 +52,32 @@ void AppState::setPendingPlanSteps(std::map<QString, QString> steps)
     assign(pendingPlanSteps_, std::move(steps), &AppState::pendingPlanStepsChanged);
 }
 
+void AppState::openMemory(const QString& memoryId, MacMemoryAction action, const QString& title)
+{
+    auto actions = pendingMemoryActions_;
+    actions[memoryId] = action;
+    setPendingMemoryActions(std::move(actions));
+    open(MacSection::memories, memoryId, title, MacViewHint::default_);
+}
+
+std::optional<AppState::MacMemoryAction> AppState::takePendingMemoryAction(const QString& memoryId)
+{
+    auto actions = pendingMemoryActions_;
+    const auto node = actions.extract(memoryId);
+    if (node.empty())
+        return std::nullopt;
+    setPendingMemoryActions(std::move(actions));
+    return node.mapped();
+}
+
+std::optional<QString> AppState::takePendingPlanSteps(const QString& taskId)
+{
+    auto steps = pendingPlanSteps_;
+    auto node = steps.extract(taskId);
+    if (node.empty())
+        return std::nullopt;
+    setPendingPlanSteps(std::move(steps));
+    return std::move(node.mapped());
+}
+
 } // namespace keldra

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/Timestamp.h"
+#include "logging/RemoteLog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +106,37 @@ void AppState::recordRecentlyOpened(const Screen& screen)
         const Clock& clock = recentlyOpenedClock_ ? *recentlyOpenedClock_ : Clock::system();
         recordOpened(defaults, *object, clock.now());
     }
+}
+
+void AppState::navigate(const Screen& screen)
+{
+    recordRecentlyOpened(screen);
+    // Sent later from the event loop, as every analytics event; dropped when the state is gone.
+    QMetaObject::invokeMethod(this, [this, screen] { trackScreenView(screen); }, Qt::QueuedConnection);
+}
+
+void AppState::popScreen()
+{
+    if (navigationPath_.isEmpty())
+        return;
+    navigationPath_.removeLast();
+    emit navigationPathChanged();
+}
+
+void AppState::replaceTopScreen(const Screen& screen)
+{
+    QList<Screen> path = navigationPath_;
+    if (!path.isEmpty())
+        path.removeLast();
+    path.append(screen);
+    setNavigationPath(std::move(path));
+}
+
+void AppState::trackScreenView(const Screen& screen) const
+{
+    if (const auto log = RemoteLog::current())
+        log->log(RemoteLog::Level::info, QStringLiteral("User navigated to: ") + screen.description(),
+                 QStringLiteral("Analytics"), std::nullopt);
 }
 
 void AppState::setRecentlyOpenedStore(Defaults* defaults, const Clock* clock)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "work/WorkListSnapshot.h"
+
+#include <QCoroTask>
 #include <QObject>
 
 #include <memory>
@@ -9,25 +12,34 @@ namespace keldra {
 class AppDatabase;
 
 // The work list, shared by the sidebar, the work list, its menus and the plan screens. Made without
-// a database while nobody is signed in. Its snapshot, observation and clock arrive with the work
-// list.
+// a database while nobody is signed in. The observation and clock that build its snapshot arrive with
+// the work list.
 class WorkListViewModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit WorkListViewModel(std::shared_ptr<AppDatabase> database = nullptr, QObject* parent = nullptr)
-        : QObject(parent)
-        , database_(std::move(database))
-    {
-    }
+    explicit WorkListViewModel(std::shared_ptr<AppDatabase> database = nullptr, QObject* parent = nullptr);
 
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
+
+    // The current work list.
+    const WorkListSnapshot& snapshot() const { return snapshot_; }
+    // Notifies only when the list changes.
+    void setSnapshot(WorkListSnapshot snapshot);
+
+    // Whether the asset's local row is missing or marked deleted. False when it exists undeleted,
+    // without a database, or when the read fails.
+    QCoro::Task<bool> isDocumentGone(QString assetId) const;
 
     // Cancels the observation and clock tasks; none run yet.
     void stop() {}
 
+signals:
+    void snapshotChanged();
+
 private:
     std::shared_ptr<AppDatabase> database_;
+    WorkListSnapshot snapshot_;
 };
 
 } // namespace keldra

@@ -1,8 +1,10 @@
 #include "app/AppState.h"
 #include "core/Defaults.h"
 #include "core/Timestamp.h"
+#include "logging/RemoteLog.h"
 #include "support/TestClock.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,23 @@ namespace keldra {
 namespace {
 
 using Json = nlohmann::json;
+
+// Keeps what the program hands to the outside log service.
+class CapturedLog : public RemoteLog {
+public:
+    struct Entry {
+        Level level;
+        QString message;
+        QString category;
+    };
+
+    void log(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
+    {
+        entries.push_back({level, message, category});
+    }
+
+    std::vector<Entry> entries;
+};
 
 class AppStateScreensTest : public ::testing::Test {
 protected:
@@ -95,6 +114,51 @@ TEST_F(AppStateScreensTest, AssigningAnEqualPathNotifiesNobody)
     EXPECT_EQ(changes, 0);
     state.setNavigationPath({});
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(AppStateScreensTest, NavigatingReportsTheScreenViewFromTheEventLoop)
+{
+    const auto log = std::make_shared<CapturedLog>();
+    RemoteLog::install(log);
+    const Screen plan = Screen::taskPlan("t1", "Plan", false);
+
+    state.navigate(plan);
+    state.navigate(Screen::threadDetail("th1"));
+    EXPECT_TRUE(log->entries.empty()) << "sent later, not from inside the push";
+    QCoreApplication::sendPostedEvents(&state);
+    RemoteLog::install(nullptr);
+
+    EXPECT_EQ(state.navigationPath(), (QList<Screen>{plan, Screen::threadDetail("th1")}));
+    ASSERT_EQ(log->entries.size(), 2u);
+    EXPECT_EQ(log->entries[0].message, "User navigated to: " + plan.description());
+    EXPECT_EQ(log->entries[1].message, R"(User navigated to: threadDetail(threadId: "th1"))");
+    EXPECT_EQ(log->entries[0].level, RemoteLog::Level::info);
+    EXPECT_EQ(log->entries[0].category, "Analytics");
+    const Json list = stored();
+    ASSERT_EQ(list.size(), 1u) << "a task plan is not an opened object";
+    EXPECT_EQ(list[0]["id"], "th1");
+}
+
+TEST_F(AppStateScreensTest, PoppingAndReplacingRecordNothing)
+{
+    int changes = 0;
+    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
+    state.popScreen();
+    state.replaceTopScreen(Screen::memoryDetail("m1"));
+    EXPECT_EQ(state.navigationPath(), QList<Screen>{Screen::memoryDetail("m1")}) << "an empty stack gets a push";
+    state.navigate(Screen::threadDetail("t1"));
+    changes = 0;
+
+    state.replaceTopScreen(Screen::threadDetail("t1"));
+    EXPECT_EQ(changes, 0) << "the same screen on top";
+    state.replaceTopScreen(Screen::threadDetail("t2"));
+    EXPECT_EQ(state.navigationPath(), (QList<Screen>{Screen::memoryDetail("m1"), Screen::threadDetail("t2")}));
+    state.popScreen();
+    EXPECT_EQ(state.navigationPath(), QList<Screen>{Screen::memoryDetail("m1")});
+    EXPECT_EQ(changes, 2);
+    const Json list = stored();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["id"], "t1");
 }
 
 } // namespace

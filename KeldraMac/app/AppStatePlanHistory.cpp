@@ -1,0 +1,79 @@
+// Plan containers in the history and after a plan's document is removed: stepping lands in the tab
+// that shows the container, and a tab whose document is gone falls back to the plan.
+
+#include "app/AppState.h"
+
+#include "app/NavHistoryCleaning.h"
+#include "work/WorkListViewModel.h"
+#include "work/WorkRole.h"
+
+#include <QPointer>
+
+namespace keldra {
+
+bool AppState::showHistoryEntryInPlanContainer(const MacNavEntry& entry)
+{
+    const MacSection section = entry.section();
+    if (!entry.itemId() || (section != MacSection::write && section != MacSection::tasks))
+        return false;
+    const MacTab visited{QString(), section, entry.itemId(), QString(), entry.viewHint, std::nullopt};
+    const std::optional<WorkListItem> group = taskGroupItem(visited);
+    if (!group || !group->row.taskId)
+        return false;
+    const QString fallbackTitle = section == MacSection::write ? QStringLiteral("Document") : QStringLiteral("Task");
+    const MacTabTarget target{section, *entry.itemId(), entry.title.value_or(fallbackTitle), entry.viewHint};
+    if (findPlanContainerTab(target))
+        return true;
+    // The tab the entry was visited in, while it still shows part of the same container.
+    const int index = entry.tabId ? tabIndex(*entry.tabId) : -1;
+    if (index < 0)
+        return false;
+    const std::optional<WorkListItem> tabGroup = taskGroupItem(tabs_[index]);
+    if (!tabGroup || tabGroup->row.taskId != group->row.taskId)
+        return false;
+    return focusPlanContainer(*entry.tabId, target, true);
+}
+
+void AppState::replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
+                                          const QString& title)
+{
+    const int index = tabIndex(tabId);
+    if (index < 0 || tabs_[index].section != MacSection::write || tabs_[index].itemId != documentId)
+        return;
+    if (!focusPlanContainer(tabId, MacTabTarget{MacSection::tasks, taskId, title, MacViewHint::plan}, false))
+        return;
+    CleanedHistory cleaned = removingHistoryEntries(MacSection::write, documentId, navHistory_, navHistoryIndex_);
+    setNavHistory(std::move(cleaned.entries));
+    setNavHistoryIndex(cleaned.index);
+}
+
+QCoro::Task<void> AppState::followRemovedPlanDocuments(std::vector<WorkListItem> previous,
+                                                       std::vector<WorkListItem> current)
+{
+    const QPointer<AppState> self(this);
+    const QList<MacTab> tabs = tabs_;
+    for (const MacTab& tab : tabs) {
+        if (tab.section != MacSection::write || !tab.itemId)
+            continue;
+        const QString documentId = *tab.itemId;
+        const std::optional<WorkListItem> before = workListItemContainingAsset(documentId, previous);
+        if (!before || before->row.kind != WorkRow::Kind::taskGroup
+            || workRole(before->row.root.assetType) != WorkRole::plan || !before->row.taskId)
+            continue;
+        const QString taskId = *before->row.taskId;
+        if (workListItemContainingAsset(documentId, current))
+            continue;
+        const std::optional<WorkListItem> group = workListItemWithRowId(taskId, current);
+        if (!group)
+            continue;
+        // The model may be replaced at sign-out while the read runs: keep this one alive.
+        const std::shared_ptr<WorkListViewModel> model = workListViewModel_;
+        const bool gone = co_await model->isDocumentGone(documentId);
+        if (!self)
+            co_return;
+        if (gone)
+            replaceDocumentTabWithPlan(tab.id, documentId, taskId, group->row.planTitle());
+    }
+}
+
+} // namespace keldra

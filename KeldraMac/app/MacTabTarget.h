@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/MacSection.h"
+#include "app/MacViewHint.h"
+
+#include <QString>
+
+namespace keldra {
+
+// What to show in a tab: a plan (section tasks, the task id) or one of its documents (section write,
+// the asset id).
+struct MacTabTarget {
+    MacSection section = MacSection::write;
+    QString itemId;
+    QString title;
+    MacViewHint viewHint = MacViewHint::default_;
+
+    bool operator==(const MacTabTarget&) const = default;
+};
+
+} // namespace keldra

@@ -1,0 +1,68 @@
+#include "documents/AssetKindDefinition.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+const std::vector<AssetKindDefinition>& AssetKindDefinition::all()
+{
+    static const std::vector<AssetKindDefinition> table{
+        {"email", "Email", "envelope.fill", Family::email, "work-hosted"},
+        {"message", "Short message", "bubble.left.fill", Family::document, "work-hosted"},
+        {"agenda", "Meeting agenda", "list.bullet", Family::document, "work-hosted"},
+        {"follow-up-note", "Follow-up note", "newspaper.fill", Family::document, "work-hosted"},
+        {"talking-points", "Talking points", "list.bullet", Family::document, "work-hosted"},
+        {"status-update", "Status update", "doc.text.fill", Family::document, "work-hosted"},
+        {"one-pager", "One-pager", "newspaper.fill", Family::document, "work-hosted"},
+        {"outline", "Outline", "list.bullet", Family::document, "work-hosted"},
+        {"creative", "Creative piece", "film.fill", Family::document, "work-hosted"},
+        {"brief", "Brief", "newspaper.fill", Family::document, "work-hosted"},
+        {"memo", "Memo", "newspaper.fill", Family::document, "work-hosted"},
+        {"meeting-summary", "Meeting summary", "doc.text.fill", Family::document, "work-hosted"},
+        {"meeting-minutes", "Meeting minutes", "doc.text.fill", Family::document, "work-hosted"},
+        {"decision-memo", "Decision memo", "newspaper.fill", Family::document, "work-hosted"},
+        {"slide-deck", "Slide deck", "rectangle.on.rectangle.fill", Family::slides, "work-hosted"},
+        {"proposal", "Proposal", "doc.text.fill", Family::document, "work-hosted"},
+        {"statement-of-work", "Statement of work", "doc.text.fill", Family::document, "work-hosted"},
+        {"report", "Report", "doc.text.magnifyingglass", Family::document, "work-hosted"},
+        {"scientific", "Notebook", "chart.bar.xaxis", Family::document, "work-hosted"},
+        {"summary", "Summary", "doc.text.fill", Family::document, "work-hosted"},
+        {"review", "Review", "star.fill", Family::document, "work-hosted"},
+        {"design-doc", "Technical Design Document", "pencil.and.ruler.fill", Family::document, "work-hosted"},
+        {"prd", "Product Requirements Document", "list.bullet.clipboard.fill", Family::document, "work-hosted"},
+        {"postmortem", "Postmortem", "doc.text.magnifyingglass", Family::document, "work-hosted"},
+        {"release-notes", "Release notes", "doc.text.fill", Family::document, "work-hosted"},
+        {"checklist", "Checklist", "list.bullet", Family::document, "work-hosted"},
+        {"job-description", "Job description", "newspaper.fill", Family::document, "work-hosted"},
+        {"minutes", "Minutes", "doc.text.fill", Family::document, "work-hosted"},
+        {"slides", "Slides", "rectangle.on.rectangle.fill", Family::slides, "work-hosted"},
+        {"other", "Document", "doc.fill", Family::document, "work-hosted"},
+        {"unknown", "Document", "doc.fill", Family::document, "work-hosted"},
+        {"work-item", "Work item", "list.bullet.rectangle.fill", Family::document, "work-local"},
+        {"import", "Import", "square.and.arrow.down.fill", Family::document, "evidence-user"},
+        {"note", "Note", "note.text", Family::document, "evidence-user"},
+        {"document", "Document", "doc.fill", Family::document, "evidence-user"},
+        {"agent-thread-update", "Thread update", "list.bullet.rectangle.fill", Family::document, "evidence-report"},
+        {"work-snapshot", "Work snapshot", "list.bullet.rectangle.fill", Family::document, "evidence-work"},
+        {"taskplan", "Task plan", "list.bullet.rectangle.fill", Family::document, "work-plan"},
+    };
+    return table;
+}
+
+std::optional<AssetKindDefinition> AssetKindDefinition::definition(const QString& kind)
+{
+    const QString id = kind.toLower();
+    const auto& table = all();
+    const auto found = std::find_if(table.begin(), table.end(), [&](const AssetKindDefinition& row) { return row.id == id; });
+    if (found == table.end())
+        return std::nullopt;
+    return *found;
+}
+
+QString AssetKindDefinition::labelFor(const QString& kind)
+{
+    const std::optional<AssetKindDefinition> row = definition(kind);
+    return row ? row->label : QStringLiteral("Document");
+}
+
+} // namespace keldra

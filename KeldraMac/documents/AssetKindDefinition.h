@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace keldra {
+
+// One kind of asset: how it is named and drawn, and what part it plays in the work list. Lookups
+// lower-case the asset type first, so they are case-insensitive.
+struct AssetKindDefinition {
+    enum class Family { email, document, slides };
+
+    // The kind as stored in an asset's type, lower case.
+    QString id;
+    QString label;
+    // The symbol name of the kind's icon.
+    QString symbol;
+    Family family = Family::document;
+    // "work-hosted", "work-plan", "work-local" or one of the evidence roles.
+    QString role;
+
+    bool operator==(const AssetKindDefinition&) const = default;
+
+    // The table, in its fixed order.
+    static const std::vector<AssetKindDefinition>& all();
+    static std::optional<AssetKindDefinition> definition(const QString& kind);
+    // "Document" for a kind that is not in the table.
+    static QString labelFor(const QString& kind);
+};
+
+} // namespace keldra

@@ -1,0 +1,38 @@
+#include "memories/MemoryTypeContextPack.h"
+
+namespace keldra::memory_type {
+
+QString contextPackId(MemoryType type)
+{
+    switch (type) {
+    case MemoryType::textNote:
+        return QStringLiteral("text-note");
+    case MemoryType::meeting:
+        return QStringLiteral("meeting-notes");
+    case MemoryType::oneOnOne:
+        return QStringLiteral("1-1-notes");
+    case MemoryType::standup:
+        return QStringLiteral("standup");
+    case MemoryType::userInterview:
+        return QStringLiteral("user-interview");
+    case MemoryType::jobInterview:
+        return QStringLiteral("job-interview");
+    case MemoryType::quickCapture:
+        return QStringLiteral("quick-capture");
+    case MemoryType::interview:
+        return QStringLiteral("interview-notes");
+    case MemoryType::qaSession:
+        return QStringLiteral("qa-session");
+    case MemoryType::actionPlan:
+        return QStringLiteral("action-plan");
+    case MemoryType::decisionRecord:
+        return QStringLiteral("decision-record");
+    case MemoryType::researchNotes:
+        return QStringLiteral("research-notes");
+    case MemoryType::ideaBrainstorm:
+        return QStringLiteral("idea-brainstorm");
+    }
+    return {};
+}
+
+} // namespace keldra::memory_type
