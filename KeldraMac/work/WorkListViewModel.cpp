@@ -32,7 +32,8 @@ QCoro::Task<bool> WorkListViewModel::isDocumentGone(QString assetId) const
         return !query.executeStep() || !query.getColumn(0).isNull();
     };
     try {
-        // Made outside the awaiting expression: g++ 12 mishandles temporaries with destructors there.
+        // Started outside the awaited expression: g++ 12 corrupted the heap with the capturing lambda
+        // written inline there.
         QCoro::Task<bool> read = pool->readAsync(std::move(readGone));
         const bool gone = co_await std::move(read);
         co_return gone;
