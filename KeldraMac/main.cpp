@@ -1,82 +1,109 @@
-// Entry of the `keldra` executable. Until the window arrives it is a command: it sends one
-// authorised GET to the backend (KELDRA_API_BASE_URL, else the configured server) and prints the
-// reply. The token comes from KELDRA_DEV_TOKEN until browser sign-in is in place.
-// Started with one of the program's own links (the desktop entry's URL handler), it hands the link
-// to the running instance and exits.
+// Entry of the `keldra` program. One runs per user: a later start hands its links (or a plain
+// reopen) to the running one and exits. The first start becomes the application: safety nets,
+// stored appearance, the main window and the menu-bar item, then the launch sequence.
 
-#include "api/APIClient.h"
-#include "api/APIError.h"
 #include "api/ServerEnvironment.h"
-#include "auth/KeychainTokenStore.h"
-#include "auth/TokenProvider.h"
+#include "app/AppModel.h"
+#include "app/KeldraMacApp.h"
+#include "app/MacAppDelegate.h"
+#include "app/views/MacAppScenes.h"
 #include "core/Console.h"
-#include "core/JsonCoder.h"
+#include "core/Detached.h"
 #include "logging/CrashReporter.h"
 #include "platform/SingleInstance.h"
+#include "platform/SleepWatcher.h"
+#include "ui/AppearancePreference.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 using namespace keldra;
 
-class EnvironmentTokenProvider final : public TokenProvider {
-public:
-    QCoro::Task<QString> validAccessToken() override
-    {
-        const QString token = qEnvironmentVariable("KELDRA_DEV_TOKEN");
-        if (token.isEmpty())
-            throw APIError::unauthorized();
-        co_return token;
-    }
-    QCoro::Task<QString> refreshAfterUnauthorized() override
-    {
-        throw APIError::unauthorized();
-        co_return QString();
-    }
-    QCoro::Task<void> signalAuthFailure() override { co_return; }
-};
-
-QCoro::Task<int> run(QString path)
-{
-    auto tokens = std::make_shared<EnvironmentTokenProvider>();
-    auto builder = std::make_shared<RequestBuilder>(tokens, KeychainTokenStore::inMemoryStore());
-    auto transport = std::make_shared<APITransport>(builder, tokens);
-    const APIClient client(transport, builder);
-    try {
-        const json::Json reply = co_await client.get<json::Json>(path);
-        std::puts(reply.dump(2).c_str());
-        co_return 0;
-    } catch (const Error& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.userMessage()));
-        co_return 1;
-    }
-}
-
 bool isOwnLink(const QString& argument)
 {
     return argument.startsWith(server_environment::oauthCallbackScheme() + u':', Qt::CaseInsensitive);
 }
 
-// The link may carry a sign-in code: no message quotes it.
-QCoro::Task<int> handOffLink(QString argument)
+// The links among the arguments; the login-item marker and anything else is not one.
+QList<QUrl> linkArguments(const QStringList& arguments)
 {
-    const QUrl url(argument, QUrl::StrictMode);
-    if (!url.isValid()) {
-        std::fputs("keldra: the link is not a valid address.\n", stderr);
-        co_return 1;
+    QList<QUrl> urls;
+    for (const QString& argument : arguments.mid(1)) {
+        if (isOwnLink(argument))
+            urls.append(QUrl(argument, QUrl::StrictMode));
     }
-    // Named values, not temporaries inside the co_await expression: g++ 12 rejects those.
-    SingleInstance::Message message;
-    message.urls.append(url);
-    const bool taken = co_await SingleInstance::handOff(std::move(message));
-    if (taken)
-        co_return 0;
-    std::fputs("keldra: no running instance took the link; start Keldra, then open the link again.\n", stderr);
-    co_return 1;
+    return urls;
+}
+
+// A link may carry a sign-in code: no message quotes it.
+int handOff(const QList<QUrl>& urls)
+{
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](QList<QUrl> urls, int& exitCode) -> QCoro::Task<void> {
+            SingleInstance::Message message;
+            message.urls = std::move(urls);
+            const bool taken = co_await SingleInstance::handOff(std::move(message));
+            exitCode = taken ? 0 : 1;
+            if (!taken)
+                std::fputs("keldra: the running instance did not take the request; try again.\n", stderr);
+            QCoreApplication::quit();
+        }(urls, exitCode);
+    });
+    QCoreApplication::exec();
+    return exitCode;
+}
+
+// For start-up measurements: one line on standard output once the first main window has painted.
+class FirstPaintProbe final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            std::puts("startup-probe: shown");
+            std::fflush(stdout);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+bool anyWindowVisible(const MacAppScenes& scenes)
+{
+    const QList<QWidget*> windows = scenes.mainWindows();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget* window) { return window->isVisible(); });
+}
+
+int runApplication(SingleInstance& instance, const QList<QUrl>& links)
+{
+    AppModel& model = AppModel::shared();
+    KeldraMacApp keldraApp(model);
+    AppearancePreferenceInfo::applyStored();
+    keldraApp.delegate().applicationWillFinishLaunching();
+    MacAppScenes scenes(keldraApp);
+    QWidget* window = scenes.openMainWindow();
+    if (qEnvironmentVariableIsSet("KELDRA_STARTUP_PROBE"))
+        window->installEventFilter(new FirstPaintProbe(window));
+    SleepWatcher sleepWatcher;
+    keldraApp.delegate().applicationDidFinishLaunching(sleepWatcher);
+
+    QObject::connect(&instance, &SingleInstance::urlReceived, &keldraApp, &KeldraMacApp::handleOpenURL);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &keldraApp, [&] {
+        if (keldraApp.delegate().applicationShouldHandleReopen(anyWindowVisible(scenes)) && scenes.mainWindows().isEmpty())
+            scenes.openMainWindow();
+    });
+    for (const QUrl& url : links)
+        QTimer::singleShot(0, &keldraApp, [&keldraApp, url] { keldraApp.handleOpenURL(url); });
+    return QApplication::exec();
 }
 
 } // namespace
@@ -84,23 +111,16 @@ QCoro::Task<int> handOffLink(QString argument)
 int main(int argc, char** argv)
 {
     keldra::installConsoleMessageHandler();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("keldra"));
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString argument = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("/api/private/mobile/bootstrap");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("keldra"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Keldra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
+    const QList<QUrl> links = linkArguments(QCoreApplication::arguments());
 
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](QString argument, int& exitCode) -> QCoro::Task<void> {
-            // Not a conditional expression of two tasks: g++ 12 miscompiles that in a coroutine.
-            if (isOwnLink(argument))
-                exitCode = co_await handOffLink(std::move(argument));
-            else
-                exitCode = co_await run(std::move(argument));
-            QCoreApplication::quit();
-        }(argument, exitCode);
-    });
-    app.exec();
+    SingleInstance instance;
+    if (instance.start() == SingleInstance::Start::anotherInstanceRuns)
+        return handOff(links);
+    const int exitCode = runApplication(instance, links);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;
 }

@@ -94,6 +94,11 @@ CodebaseDesignCapability* AppModel::codebaseDesigns() const
 void AppModel::connectImports()
 {
     imports_->ensureMainWindow = [this] { showMainWindow(); };
+    imports_->openMemory = [this](QString memoryId, QString title) {
+        appState_->setSettingsSection(std::nullopt);
+        appState_->setSelectedSection(MacSection::memories);
+        appState_->open(MacSection::memories, std::move(memoryId), std::move(title), MacViewHint::default_);
+    };
     // Asked at most once per process, even while the first request is unanswered.
     imports_->requestNotificationPermission = [] {
         PushRegistration& push = PushRegistration::shared();

@@ -63,6 +63,18 @@ QCoro::Task<void> AppModel::start()
 void AppModel::routeNotifications()
 {
     PushRegistration& push = PushRegistration::shared();
+    push.showHome = [this] { appState_->setSelectedSection(MacSection::home); };
+    push.openThread = [this](ThreadLink link) {
+        appState_->setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
+        appState_->openTab(MacSection::read, link.threadId, QStringLiteral("Thread"), MacViewHint::default_);
+    };
+    if (const std::optional<ThreadLink> link = std::exchange(push.pendingThread, std::nullopt))
+        push.openThread(*link);
+    push.openDraft = [this](QString itemId) {
+        appState_->openTab(MacSection::write, std::move(itemId), QStringLiteral("Design"), MacViewHint::default_);
+    };
+    if (const std::optional<QString> draftId = std::exchange(push.pendingDraftId, std::nullopt))
+        push.openDraft(*draftId);
     push.openImport = [this](QString importId) { imports_->openImport(std::move(importId)); };
     if (const std::optional<QString> importId = std::exchange(push.pendingImportId, std::nullopt))
         push.openImport(*importId);

@@ -1,4 +1,4 @@
-#include "AuthStateFixture.h"
+#include "AppModelFixture.h"
 
 #include "app/AppModel.h"
 #include "app/KeldraMacApp.h"
@@ -17,17 +17,11 @@ namespace keldra::test {
 namespace {
 
 // The application model's window handling over real top-level widgets under the offscreen platform.
-class AppModelWindowsTest : public AuthStateFixture {
+class AppModelWindowsTest : public AppModelFixture {
 protected:
     void SetUp() override
     {
-        AuthStateFixture::SetUp();
-        model = std::make_unique<AppModel>(AppModel::Stores{
-            .tokenStore = store,
-            .accountIndex = index,
-            .authServices = {.oauthService = oauth, .cleanup = cleanup, .defaults = &defaults, .clock = &clock,
-                             .coalescer = &coalescer},
-            .defaults = &defaults});
+        AppModelFixture::SetUp();
         model->openMainWindow = [this] { opened.append(makeWindow(Qt::Window)); };
     }
 
@@ -35,8 +29,7 @@ protected:
     {
         qDeleteAll(windows);
         windows.clear();
-        model.reset();
-        AuthStateFixture::TearDown();
+        AppModelFixture::TearDown();
     }
 
     QWidget* makeWindow(Qt::WindowType type, bool show = true)
@@ -50,7 +43,6 @@ protected:
         return window;
     }
 
-    std::unique_ptr<AppModel> model;
     QList<QWidget*> windows;
     QList<QWidget*> opened;
 };

@@ -262,28 +262,24 @@ TEST_F(SingleInstanceTest, KeepsTheSocketInAFolderOnlyThisUserCanEnter)
     ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
 }
 
-TEST_F(SingleInstanceTest, TheProgramHandsItsLinkArgumentOver)
+// A later start of the built program hands its links, or a plain reopen, to the running one.
+TEST_F(SingleInstanceTest, TheProgramHandsItsStartOverToTheRunningOne)
 {
-    for (const bool running : {true, false}) {
-        SingleInstance instance;
-        if (running) {
-            ASSERT_EQ(instance.start(), SingleInstance::Start::listening);
-        }
-        Received received(instance);
-
+    SingleInstance instance;
+    ASSERT_EQ(instance.start(), SingleInstance::Start::listening);
+    Received received(instance);
+    for (const bool withLink : {true, false}) {
         QProcess program;
-        program.start(QStringLiteral(KELDRA_PROGRAM_PATH), {callbackURL.toString(QUrl::FullyEncoded)});
+        program.start(QStringLiteral(KELDRA_PROGRAM_PATH),
+                      withLink ? QStringList{callbackURL.toString(QUrl::FullyEncoded)} : QStringList{});
         ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
         const QString output = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
-
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), running ? 0 : 1) << qPrintable(output);
-        EXPECT_EQ(received.urls, running ? QList<QUrl>{callbackURL} : QList<QUrl>{});
+        EXPECT_EQ(program.exitCode(), 0) << qPrintable(output);
         EXPECT_FALSE(output.contains(secretCode)) << qPrintable(output);
-        if (!running) {
-            EXPECT_TRUE(output.contains(QStringLiteral("no running instance took the link"))) << qPrintable(output);
-        }
     }
+    EXPECT_EQ(received.urls, QList<QUrl>{callbackURL});
+    EXPECT_EQ(received.reopens, 1);
 }
 
 } // namespace

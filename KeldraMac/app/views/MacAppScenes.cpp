@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
+#include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
@@ -16,7 +17,7 @@
 namespace keldra {
 
 MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
-    : QObject(parent), app_(app),
+    : QObject(parent), app_(app), commands_(std::make_unique<MacAppCommands>(app)),
       menu_(std::make_unique<MenuBarExtraContent>(app.model(), [&app] { app.delegate().requestTermination(); })),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
@@ -55,6 +56,7 @@ QWidget* MacAppScenes::openMainWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MacAppRoot(app_.model(), [this] { openMainWindow(); }, window));
     new WindowConfigurator(window);
+    commands_->attach(window);
     windows_.removeAll(nullptr);
     windows_.append(window);
     window->show();

@@ -11,10 +11,11 @@ class QSystemTrayIcon;
 namespace keldra {
 
 class KeldraMacApp;
+class MacAppCommands;
 class MenuBarExtraContent;
 
 // The application's scenes: the group of main windows ("main", 1200 by 800, the program's own
-// chrome) and the menu-bar item, shown while its setting allows, with the recording icon while
+// chrome, the menu commands) and the menu-bar item, shown while its setting allows, with the recording icon while
 // a recording runs.
 class MacAppScenes : public QObject {
     Q_OBJECT
@@ -29,12 +30,14 @@ public:
     QWidget* openMainWindow();
     QList<QWidget*> mainWindows() const;
     QSystemTrayIcon& menuBarItem() const { return *tray_; }
+    MacAppCommands& commands() const { return *commands_; }
 
 private:
     void updateMenuBarItem();
 
     KeldraMacApp& app_;
     QList<QPointer<QWidget>> windows_;
+    std::unique_ptr<MacAppCommands> commands_;
     std::unique_ptr<MenuBarExtraContent> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };

@@ -101,7 +101,7 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
             if (!appState)
                 return;
             appState->setSettingsSection(std::nullopt);
-            appState->recordRecentlyOpened(Screen::threadDetail(threadId));
+            appState->navigate(Screen::threadDetail(threadId));
         },
         this);
 

@@ -1,0 +1,60 @@
+// The routes of the links the application is handed, tried in a fixed order; the first route
+// that recognises a link takes it, even when it then does nothing. Nothing is shown to the user
+// and nothing is queued for after sign-in.
+
+#include "app/KeldraMacApp.h"
+
+#include "api/ServerEnvironment.h"
+#include "app/AppModel.h"
+#include "app/AppState.h"
+#include "auth/OAuthService.h"
+#include "core/NotificationCenter.h"
+#include "home/DigestLink.h"
+#include "providers/IntegrationService.h"
+#include "threads/ThreadLink.h"
+
+namespace keldra {
+
+void KeldraMacApp::handleOpenURL(const QUrl& url)
+{
+    AppState& state = model_.appState();
+    const bool signedIn = model_.authState().isAuthenticated();
+    if (const auto digest = DigestLink::fromURL(url)) {
+        if (!signedIn)
+            return;
+        state.setSelectedSection(MacSection::home);
+        DigestLink::setPending(*digest);
+        NotificationCenter::shared().post(QLatin1String(DigestLink::requested));
+        return;
+    }
+    if (const auto thread = ThreadLink::fromURL(url)) {
+        if (!signedIn)
+            return;
+        state.setPendingBriefingThreadId(thread->playBriefing ? std::optional(thread->threadId) : std::nullopt);
+        state.openTab(MacSection::read, thread->threadId, QStringLiteral("Thread"), MacViewHint::default_);
+        return;
+    }
+    if (url.scheme() != server_environment::oauthCallbackScheme())
+        return;
+    if (IntegrationService::handleCallback(url))
+        return;
+    if (model_.authState().oauthService().handleCallbackURL(url))
+        return;
+    if (signedIn)
+        routeChat(url);
+}
+
+bool KeldraMacApp::routeChat(const QUrl& url)
+{
+    if (url.host() != u"chat")
+        return false;
+    AppState& state = model_.appState();
+    state.setSelectedSection(MacSection::home);
+    // The root "/" counts as the first component, so a conversation id is the second.
+    const QStringList pieces = url.path().split(u'/', Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        state.open(MacSection::home, pieces.first(), std::nullopt, MacViewHint::default_);
+    return true;
+}
+
+} // namespace keldra

@@ -1,0 +1,216 @@
+#include "AppModelFixture.h"
+
+#include "app/AppState.h"
+#include "app/KeldraMacApp.h"
+#include "app/views/MacAppCommands.h"
+#include "core/NotificationCenter.h"
+#include "home/DigestLink.h"
+#include "imports/ImportCoordinator.h"
+#include "launcher/LauncherController.h"
+#include "logging/RemoteLog.h"
+#include "providers/IntegrationService.h"
+#include "providers/PushRegistration.h"
+
+#include <QAction>
+
+namespace keldra::test {
+namespace {
+
+// The application's link routes and menu commands over a real application model.
+class KeldraMacAppTest : public AppModelFixture {
+protected:
+    void SetUp() override
+    {
+        AppModelFixture::SetUp();
+        app = std::make_unique<KeldraMacApp>(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+        QObject::connect(&NotificationCenter::shared(), &NotificationCenter::posted, app.get(),
+                         [this](const QString& name) { posted << name; });
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        AppModelFixture::TearDown();
+    }
+
+    AppState& state() const { return model->appState(); }
+    void open(const char* url) { app->handleOpenURL(QUrl(QString::fromUtf8(url))); }
+    bool signIn() { return signInThroughModel(QStringLiteral("demo-user")); }
+    QStringList tabItems() const
+    {
+        QStringList items;
+        for (const MacTab& tab : state().tabs())
+            items << tab.itemId.value_or(QStringLiteral("-"));
+        return items;
+    }
+
+    std::unique_ptr<KeldraMacApp> app;
+    QStringList posted;
+};
+
+TEST_F(KeldraMacAppTest, LinksThatNeedASignedInUserAreDroppedWhileSignedOut)
+{
+    DigestLink::takePending();
+    for (const char* url : {"ai.keldraapp.mac://digest/2024-05-31", "ai.keldraapp.mac://threads/t1?play=briefing",
+                            "ai.keldraapp.mac://chat/abc"}) {
+        open(url);
+        EXPECT_EQ(state().tabs().size(), 1) << url;
+    }
+    EXPECT_EQ(DigestLink::pending(), std::nullopt);
+    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_TRUE(posted.isEmpty());
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(state().tabs().size(), 1) << "nothing is replayed after sign-in";
+}
+
+TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
+{
+    ASSERT_TRUE(signIn());
+    state().setSelectedSection(MacSection::memories);
+    open("ai.keldraapp.mac://digest/2024-05-31?listen=true");
+    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(DigestLink::takePending(), (DigestLink{"2024-05-31", false}));
+    EXPECT_EQ(posted, QStringList{DigestLink::requested});
+
+    open("ai.keldraapp.mac://digest/2024-5-31");
+    EXPECT_EQ(DigestLink::pending(), std::nullopt);
+
+    open("ai.keldraapp.mac://threads/t1?play=briefing");
+    EXPECT_EQ(state().pendingBriefingThreadId(), QStringLiteral("t1"));
+    const std::optional<QString> threadTab = state().activeTabId();
+    open("ai.keldraapp.mac://threads/t1");
+    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().activeTabId(), threadTab) << "the tab showing the thread is selected again";
+    EXPECT_EQ(state().activeTab()->section, MacSection::read);
+    EXPECT_EQ(state().activeTab()->title, QStringLiteral("Thread"));
+
+    const qsizetype tabs = state().tabs().size();
+    state().setSelectedSection(MacSection::memories);
+    open("ai.keldraapp.mac://chat");
+    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().tabs().size(), tabs);
+    open("ai.keldraapp.mac://chat/abc/def");
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
+    EXPECT_EQ(state().activeTab()->section, MacSection::home);
+
+    const QList<MacTab> before = state().tabs();
+    for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x"})
+        open(ignored);
+    EXPECT_EQ(state().tabs(), before);
+}
+
+TEST_F(KeldraMacAppTest, ProviderCallbacksAreTakenWhetherOrNotSignedIn)
+{
+    IntegrationService::completedProvider.reset();
+    open("ai.keldraapp.mac://oauth/complete?provider=linear");
+    EXPECT_EQ(IntegrationService::completedProvider, IntegrationService::IntegrationProvider::linear);
+    open("ai.keldraapp.mac://oauth/x/complete?provider=unknown");
+    EXPECT_EQ(IntegrationService::completedProvider, IntegrationService::IntegrationProvider::linear);
+}
+
+TEST_F(KeldraMacAppTest, NewTabTakesItsSectionAndTitleFromTheCurrentSection)
+{
+    const std::tuple<MacSection, MacSection, QString> cases[] = {
+        {MacSection::home, MacSection::home, "Home"},        {MacSection::memories, MacSection::memories, "Memories"},
+        {MacSection::work, MacSection::write, "New Document"}, {MacSection::email, MacSection::home, "Home"},
+        {MacSection::debug, MacSection::debug, "Inspector"},
+    };
+    for (const auto& [current, section, title] : cases) {
+        state().setSelectedSection(current);
+        state().openSettings();
+        app->newTab();
+        EXPECT_EQ(state().settingsSection(), std::nullopt);
+        EXPECT_EQ(state().activeTab()->section, section) << title.toStdString();
+        EXPECT_EQ(state().activeTab()->title, title);
+    }
+}
+
+TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
+{
+    MacAppCommands commands(*app);
+    QAction* next = commands.action("Next Tab");
+    QAction* previous = commands.action("Previous Tab");
+    QAction* close = commands.action("Close Tab");
+    EXPECT_FALSE(close->isEnabled()) << "one tab and no overlay";
+    next->trigger();
+    EXPECT_EQ(state().activeTabId(), state().tabs().first().id) << "a single tab reselects itself";
+
+    for (int i = 0; i < 2; ++i)
+        app->newTab();
+    const QList<MacTab> tabs = state().tabs();
+    ASSERT_EQ(tabs.size(), 3);
+    state().selectTab(tabs.last().id);
+    next->trigger();
+    EXPECT_EQ(state().activeTabId(), tabs.first().id);
+    previous->trigger();
+    EXPECT_EQ(state().activeTabId(), tabs.last().id);
+
+    state().openSettings();
+    next->trigger();
+    EXPECT_EQ(state().activeTabId(), tabs.last().id) << "the overlay stops tab cycling";
+    close->trigger();
+    EXPECT_EQ(state().settingsSection(), std::nullopt) << "Close Tab closes only the overlay";
+    EXPECT_EQ(state().tabs().size(), 3);
+    close->trigger();
+    EXPECT_EQ(state().tabs().size(), 2);
+}
+
+TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
+{
+    MacAppCommands commands(*app);
+    state().openSettings();
+    commands.action("Search")->trigger();
+    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
+    commands.action("Create New")->trigger();
+    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
+    EXPECT_TRUE(state().settingsSection());
+    commands.action("Memories")->trigger();
+    EXPECT_EQ(state().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().selectedSection(), MacSection::memories);
+    EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
+}
+
+TEST_F(KeldraMacAppTest, ImportsWaitForASignedInUser)
+{
+    MacAppCommands commands(*app);
+    QList<ImportMenuChoice> chosen;
+    QObject::connect(&model->imports(), &ImportCoordinator::chooseRequested,
+                     [&](ImportMenuChoice choice) { chosen << choice; });
+    EXPECT_FALSE(commands.action("Import…")->isEnabled());
+    EXPECT_FALSE(commands.action("Audio File…")->isEnabled());
+    app->importFromMenu(ImportMenuChoice::audio);
+    EXPECT_TRUE(chosen.isEmpty());
+
+    ASSERT_TRUE(signIn());
+    EXPECT_TRUE(commands.action("Jupyter Notebook…")->isEnabled());
+    state().openSettings();
+    commands.action("Jupyter Notebook…")->trigger();
+    EXPECT_EQ(chosen, QList<ImportMenuChoice>{ImportMenuChoice::notebook});
+    EXPECT_EQ(state().settingsSection(), std::nullopt);
+}
+
+TEST_F(KeldraMacAppTest, TheLogUserFollowsTheSignedInUser)
+{
+    ASSERT_TRUE(signIn());
+    runTask(model->authState().updateAccount({.id = QStringLiteral("demo-user")}));
+    EXPECT_EQ(RemoteLog::userId(), QStringLiteral("demo-user"));
+    runTask(model->authState().resetToSignedOut());
+    EXPECT_EQ(RemoteLog::userId(), std::nullopt);
+}
+
+TEST_F(KeldraMacAppTest, NotificationTapsWaitingBeforeStartOpenOnceTheHooksAreSet)
+{
+    PushRegistration& push = PushRegistration::shared();
+    push.pendingThread = ThreadLink{"t9", false};
+    push.pendingDraftId = QStringLiteral("d1");
+    state().setPendingBriefingThreadId(QStringLiteral("old"));
+    runTask(model->start());
+    EXPECT_EQ(push.pendingThread, std::nullopt);
+    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_TRUE(tabItems().contains("t9"));
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("d1"));
+    EXPECT_EQ(state().activeTab()->title, QStringLiteral("Design"));
+}
+
+} // namespace
+} // namespace keldra::test
