@@ -122,6 +122,23 @@ private:
     QString date_;
 };
 
+// A hairline across the full width in the separator colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), entry(Palette::separator));
+    }
+};
+
 // The rounded search box.
 class SearchBox : public QWidget {
 public:
@@ -202,10 +219,7 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     fieldLayout->addWidget(searchBox_);
     layout->addWidget(field);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    layout->addWidget(new Divider(this));
 
     loading_ = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading_);

@@ -13,6 +13,8 @@
 #include <cmark-gfm.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace keldra {
 
@@ -73,37 +75,72 @@ private:
     QColor resolve(const Color& color) const { return color.resolve(dark_); }
     QColor paletteColor(std::size_t entry) const { return resolve(Palette::shared()[entry]); }
 
-    QTextCharFormat charFormat(MarkdownRole role, const BlockContext& context) const
+    // Formats are made once per kind and then shared: a shared format is hashed and compared
+    // cheaply by the document.
+    QTextCharFormat charFormat(MarkdownRole role, const BlockContext& context)
+    {
+        const auto key = std::pair(int(role), context.inQuote);
+        if (const auto found = charFormats_.find(key); found != charFormats_.end())
+            return found->second;
+        return charFormats_[key] = makeCharFormat(role, context);
+    }
+
+    QTextCharFormat makeCharFormat(MarkdownRole role, const BlockContext& context) const
     {
         QTextCharFormat format;
-        format.setFont(style_.font(context.inQuote && role == MarkdownRole::body ? MarkdownRole::blockQuote : role),
-            QTextCharFormat::FontPropertiesAll);
+        setFontDifferences(format, style_.font(context.inQuote && role == MarkdownRole::body ? MarkdownRole::blockQuote : role));
         if (const auto& foreground = style_.foreground(role))
             format.setForeground(resolve(*foreground));
         else if (context.inQuote && style_.foreground(MarkdownRole::blockQuote))
             format.setForeground(resolve(*style_.foreground(MarkdownRole::blockQuote)));
         else if (context.inQuote)
             format.setForeground(paletteColor(Palette::secondaryText));
-        else
-            format.setForeground(resolve(style_.textColor));
         return format;
     }
 
-    QTextBlockFormat blockFormat(const BlockContext& context, qreal topMargin) const
+    // Formats carry only what differs from the document's default font and text colour (the body
+    // text's): fewer properties make every insertion cheaper.
+    void setFontDifferences(QTextCharFormat& format, const QFont& font) const
     {
+        const QFont& body = style_.font(MarkdownRole::body);
+        if (font.family() != body.family())
+            format.setFontFamilies(QStringList{font.family()});
+        if (font.fixedPitch() != body.fixedPitch())
+            format.setFontFixedPitch(font.fixedPitch());
+        if (font.pointSizeF() != body.pointSizeF())
+            format.setFontPointSize(font.pointSizeF());
+        if (font.weight() != body.weight())
+            format.setFontWeight(font.weight());
+        if (font.italic() != body.italic())
+            format.setFontItalic(font.italic());
+    }
+
+    QTextBlockFormat blockFormat(const BlockContext& context, qreal topMargin)
+    {
+        const auto key = std::tuple(context.indent, context.leftMargin, topMargin);
+        if (const auto found = blockFormats_.find(key); found != blockFormats_.end())
+            return found->second;
         QTextBlockFormat format;
         format.setTopMargin(topMargin);
         format.setIndent(context.indent);
         format.setLeftMargin(context.leftMargin);
         if (style_.lineSpacing > 0)
             format.setLineHeight(style_.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        return format;
+        return blockFormats_[key] = format;
     }
 
     // Starts a block, reusing the empty one a document, cell or frame starts with.
     void startBlock(const QTextBlockFormat& block, const QTextCharFormat& chars)
     {
         flush();
+        // The layout ignores the top margin of a block that follows a table or frame: the space
+        // goes below the frame instead.
+        if (previousFrame_) {
+            QTextFrameFormat frame = previousFrame_->frameFormat();
+            frame.setBottomMargin(block.topMargin());
+            previousFrame_->setFrameFormat(frame);
+            previousFrame_ = nullptr;
+        }
         if (freshBlock_) {
             cursor_.setBlockFormat(block);
             cursor_.setBlockCharFormat(chars);
@@ -181,28 +218,26 @@ private:
         startBlock(block, charFormat(MarkdownRole::body, context));
     }
 
+    // Code is a run of shaded blocks rather than a frame: frames make every later insertion dearer.
     void renderCodeBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
-        QTextFrameFormat frame;
-        frame.setBackground(paletteColor(33));
-        frame.setPadding(codeBlockPadding);
-        frame.setTopMargin(topMargin);
-        frame.setLeftMargin(context.leftMargin + context.indent * 40);
-        QTextFrame* inserted = insertFrame(frame);
-        QTextCharFormat chars = charFormat(MarkdownRole::codeBlock, context);
-        cursor_.setBlockCharFormat(chars);
+        QTextBlockFormat block = blockFormat(context, topMargin);
+        block.setBackground(paletteColor(33));
+        block.setLeftMargin(context.leftMargin + codeBlockPadding);
+        block.setNonBreakableLines(true);
+        const QTextCharFormat chars = charFormat(MarkdownRole::codeBlock, context);
         QString code = literal(node);
         if (code.endsWith(u'\n'))
             code.chop(1);
-        append(code, chars);
-        leave(inserted);
-    }
-
-    QTextFrame* insertFrame(const QTextFrameFormat& format)
-    {
-        flush();
-        freshBlock_ = false;
-        return cursor_.insertFrame(format);
+        startBlock(block, chars);
+        block.setTopMargin(0);
+        qsizetype start = 0;
+        for (qsizetype end = code.indexOf(u'\n'); end >= 0; end = code.indexOf(u'\n', start)) {
+            append(code.mid(start, end - start), chars);
+            startBlock(block, chars);
+            start = end + 1;
+        }
+        append(code.mid(start), chars);
     }
 
     // Moves on past a frame or table just written; what follows starts a new block there.
@@ -211,6 +246,7 @@ private:
         flush();
         cursor_.setPosition(frame->lastPosition() + 1);
         freshBlock_ = true;
+        previousFrame_ = frame;
     }
 
     void renderQuote(cmark_node* node, const BlockContext& context, qreal topMargin)
@@ -231,7 +267,7 @@ private:
             }
             return;
         }
-        // A bar along the leading edge: a one-cell table with only its left border drawn.
+        // A bar along the leading edge: a two-column table whose narrow first cell is the bar.
         QTextTableFormat table;
         table.setBorder(0);
         table.setCellSpacing(0);
@@ -239,19 +275,18 @@ private:
         table.setTopMargin(topMargin);
         table.setLeftMargin(context.leftMargin + context.indent * 40);
         table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, gitHubQuoteBar),
+            QTextLength(QTextLength::VariableLength, 0)});
         flush();
-        QTextTable* inserted = cursor_.insertTable(1, 1, table);
+        QTextTable* inserted = cursor_.insertTable(1, 2, table);
         freshBlock_ = false;
-        QTextTableCellFormat cell;
-        cell.setLeftBorder(gitHubQuoteBar);
-        cell.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        cell.setLeftBorderBrush(paletteColor(48));
-        cell.setLeftPadding(gitHubQuotePadding);
-        inserted->cellAt(0, 0).setFormat(cell);
-        cursor_ = inserted->cellAt(0, 0).firstCursorPosition();
+        QTextTableCellFormat bar;
+        bar.setBackground(paletteColor(48));
+        inserted->cellAt(0, 0).setFormat(bar);
+        cursor_ = inserted->cellAt(0, 1).firstCursorPosition();
         freshBlock_ = true;
         inner.indent = 0;
-        inner.leftMargin = 0;
+        inner.leftMargin = gitHubQuotePadding;
         renderChildren(node, inner);
         leave(inserted);
     }
@@ -341,6 +376,8 @@ private:
         flush();
         QTextTable* table = cursor_.insertTable(rows, columns, format);
         freshBlock_ = false;
+        QTextTableCellFormat shadedCell;
+        shadedCell.setBackground(paletteColor(46));
         int rowIndex = 0;
         for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row), ++rowIndex) {
             const bool header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
@@ -349,17 +386,16 @@ private:
             for (cmark_node* cell = cmark_node_first_child(row); cell && columnIndex < columns;
                  cell = cmark_node_next(cell), ++columnIndex) {
                 QTextTableCell tableCell = table->cellAt(rowIndex, columnIndex);
-                if (!header && rowIndex % 2 == 0) {
-                    QTextTableCellFormat shaded = tableCell.format().toTableCellFormat();
-                    shaded.setBackground(paletteColor(46));
-                    tableCell.setFormat(shaded);
-                }
+                if (!header && rowIndex % 2 == 0)
+                    tableCell.setFormat(shadedCell);
                 flush();
                 cursor_ = tableCell.firstCursorPosition();
-                QTextBlockFormat block;
-                block.setAlignment(cellAlignment(alignments ? alignments[columnIndex] : 0));
-                cursor_.setBlockFormat(block);
-                cursor_.setBlockCharFormat(chars);
+                const Qt::Alignment alignment = cellAlignment(alignments ? alignments[columnIndex] : 0);
+                if (alignment != Qt::AlignLeft) {
+                    QTextBlockFormat block;
+                    block.setAlignment(alignment);
+                    cursor_.setBlockFormat(block);
+                }
                 renderInlines(cell, chars, context.depth);
             }
         }
@@ -413,9 +449,11 @@ private:
     QTextCharFormat codeFormat(const QTextCharFormat& format) const
     {
         QTextCharFormat code = format;
-        QFont font = monospacedFont(1);
-        font.setPointSizeF(format.font().pointSizeF() * inlineCodeScale);
-        code.setFont(font, QTextCharFormat::FontPropertiesAll);
+        const qreal size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                                         : style_.font(MarkdownRole::body).pointSizeF();
+        code.setFontFamilies(QStringList{monospacedFont(size).family()});
+        code.setFontFixedPitch(true);
+        code.setFontPointSize(size * inlineCodeScale);
         code.setBackground(paletteColor(33));
         return code;
     }
@@ -477,6 +515,9 @@ private:
     bool freshBlock_ = true;
     QString pending_;
     QTextCharFormat pendingFormat_;
+    QTextFrame* previousFrame_ = nullptr;
+    std::map<std::pair<int, bool>, QTextCharFormat> charFormats_;
+    std::map<std::tuple<int, qreal, qreal>, QTextBlockFormat> blockFormats_;
 };
 
 } // namespace
@@ -497,6 +538,7 @@ void MarkdownDocumentBuilder::build(const MarkdownSyntaxTree& tree, QTextDocumen
     document.clear();
     document.setUndoRedoEnabled(false);
     document.setDocumentMargin(0);
+    document.setDefaultFont(style_.font(MarkdownRole::body));
     Walker(style_, dark_, document).renderDocument(tree.root());
 }
 

@@ -12,7 +12,8 @@ class MarkdownSyntaxTree;
 
 // Builds a rich-text document from a Markdown text with the given style, resolved for one
 // appearance. Raw HTML is never interpreted: it shows as the literal text the author wrote.
-// Images show their alternative text and load nothing.
+// Images show their alternative text and load nothing. The body font becomes the document's
+// default font; the body text colour is left to whoever draws the document.
 class MarkdownDocumentBuilder {
 public:
     MarkdownDocumentBuilder(MarkdownStyle style, bool dark);

@@ -61,7 +61,14 @@ MarkdownStyle MarkdownText::style(const Inputs& inputs)
 
 void MarkdownText::rebuild()
 {
-    MarkdownDocumentBuilder(style(inputs_), Appearance::shared().isDark()).build(inputs_.content, *document());
+    const MarkdownStyle style = MarkdownText::style(inputs_);
+    const bool dark = Appearance::shared().isDark();
+    // The editor hands its own font to the document: keep them the same.
+    setFont(style.font(MarkdownRole::body));
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, style.textColor.resolve(dark));
+    setPalette(colors);
+    MarkdownDocumentBuilder(style, dark).build(inputs_.content, *document());
     updateGeometry();
 }
 

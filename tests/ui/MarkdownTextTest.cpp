@@ -92,7 +92,8 @@ TEST(MarkdownTextTest, DocumentHeadingsAreGreenInEachAppearance)
     build(inputs, dark, true);
     EXPECT_EQ(formatAt(light, "Title").foreground().color(), Color::fromHex(0x344A40));
     EXPECT_EQ(formatAt(dark, "Title").foreground().color(), Color::fromHex(0xA9CDBA));
-    EXPECT_EQ(formatAt(light, "Title").font().family(), Fonts::named("Charter-Bold", 22).family());
+    EXPECT_EQ(formatAt(light, "Title").font().resolve(light.defaultFont()).family(), Fonts::named("Charter-Bold", 22).family());
+    EXPECT_EQ(formatAt(light, "Title").fontPointSize(), Fonts::named("Charter-Bold", 22).pointSizeF());
     EXPECT_NE(formatAt(light, "Body").foreground().color(), Color::fromHex(0x344A40));
 }
 
