@@ -1,0 +1,79 @@
+#include "ui/CompactChoiceMenuLabel.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal symbolSize = 15;
+constexpr qreal chevronSize = 10;
+constexpr qreal spacing = 5;
+constexpr qreal sideInset = 10;
+constexpr int minimumLabelHeight = 44;
+constexpr std::size_t foregroundEntry = 50;
+
+QFont titleFont()
+{
+    return Fonts::system(14, QFont::Medium);
+}
+
+} // namespace
+
+CompactChoiceMenuLabel::CompactChoiceMenuLabel(QString systemImage, QString title, QWidget* parent)
+    : QToolButton(parent)
+    , systemImage_(std::move(systemImage))
+    , title_(std::move(title))
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void CompactChoiceMenuLabel::setTitle(QString title)
+{
+    title_ = std::move(title);
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
+QSize CompactChoiceMenuLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(titleFont());
+    const qreal width = sideInset + symbolSize + spacing + metrics.horizontalAdvance(title_) + spacing + chevronSize + sideInset;
+    const qreal height = std::max<qreal>(minimumLabelHeight, metrics.height());
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void CompactChoiceMenuLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = Palette::shared()[foregroundEntry].current();
+    const qreal midY = height() / 2.0;
+    qreal x = sideInset;
+    const QPixmap icon = Symbols::pixmap(systemImage_, int(symbolSize), color, devicePixelRatioF());
+    painter.drawPixmap(QRectF(x, midY - symbolSize / 2, symbolSize, symbolSize), icon, icon.rect());
+    x += symbolSize + spacing;
+    painter.setFont(titleFont());
+    painter.setPen(color);
+    const qreal titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(title_);
+    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    x += titleWidth + spacing;
+    const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), int(chevronSize), color, devicePixelRatioF());
+    painter.drawPixmap(QRectF(x, midY - chevronSize / 2, chevronSize, chevronSize), chevron, chevron.rect());
+}
+
+} // namespace keldra

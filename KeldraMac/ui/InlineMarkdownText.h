@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/Color.h"
+
+#include <QFont>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <optional>
+
+namespace keldra {
+
+// A short text with inline Markdown only (bold, italic, code, strikethrough, links) as one styled
+// paragraph, for places where block layout is not wanted. Line breaks and spaces stay as typed;
+// anything that would start a block (a "#", a list marker, a quote) stays literal text.
+class InlineMarkdownText : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        QString text;
+        qreal fontSize = 13;
+        QFont::Weight weight = QFont::Normal;
+        Color color;
+        bool useCharter = false;
+        std::optional<int> lineLimit;
+        qreal lineSpacing = 0;
+    };
+
+    explicit InlineMarkdownText(Inputs inputs, QWidget* parent = nullptr);
+
+    const Inputs& inputs() const { return inputs_; }
+    void setInputs(Inputs inputs);
+    // The styled text, one fragment per run.
+    const QTextDocument& styledText() const { return document_; }
+    // Fills a document with the styled text of the inputs, resolved for one appearance.
+    static void build(const Inputs& inputs, bool dark, QTextDocument& document);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+    // The height of the lines shown at the document's current width.
+    qreal shownHeight() const;
+
+    Inputs inputs_;
+    mutable QTextDocument document_;
+};
+
+} // namespace keldra

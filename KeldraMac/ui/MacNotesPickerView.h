@@ -1,0 +1,83 @@
+#pragma once
+
+#include "api/models/MemoryItem.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace keldra {
+
+class AppDependencies;
+class Clock;
+class MemoriesViewModel;
+
+// The panel from which a memory is picked as a note for a message: a search field over the
+// user's memories from the account database, each with its type symbol, title, snippet and date.
+// Memories already attached show greyed with a tick and cannot be picked again. A pick goes to
+// onSelect; the panel neither attaches nor closes anything itself.
+class MacNotesPickerView : public QWidget {
+    Q_OBJECT
+
+public:
+    // deps is absent where no services are at hand; then the list is never wired.
+    MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::function<void(const MemoryItem&)> onSelect,
+                       std::function<void()> onDismiss, const AppDependencies* deps, QWidget* parent = nullptr,
+                       const Clock* clock = nullptr);
+    ~MacNotesPickerView() override;
+
+    MemoriesViewModel& viewModel() const { return *viewModel_; }
+    QLineEdit* searchField() const { return searchField_; }
+    // The memories shown for the current search, in the model's order.
+    std::vector<MemoryItem> filteredMemories() const;
+
+    enum class Content { loading, list, empty };
+    Content content() const;
+    QString emptyText() const;
+    // The row buttons now listed, in order.
+    std::vector<QWidget*> rows() const;
+
+    // The symbol of a memory type and the date label of a memory.
+    static QString typeSymbol(MemoryType type);
+    static QString dateLabel(const QDateTime& updatedAt, const QDateTime& now);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void wire();
+    void rebuild();
+    void restyle();
+    QWidget* buildRow(const MemoryItem& memory, bool isAttached);
+
+    QSet<QString> alreadyAttachedIds_;
+    std::function<void(const MemoryItem&)> onSelect_;
+    std::function<void()> onDismiss_;
+    const AppDependencies* deps_;
+    const Clock& clock_;
+    MemoriesViewModel* viewModel_;
+    QLineEdit* searchField_ = nullptr;
+    QWidget* searchBox_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QScrollArea* list_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QLabel* loadingText_ = nullptr;
+    std::vector<QWidget*> rows_;
+};
+
+} // namespace keldra

@@ -1,0 +1,201 @@
+#include "ui/MacPillTabBarBase.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal trackPadding = 4;
+constexpr qreal pillSpacing = 4;
+constexpr qreal contentSpacing = 6;
+constexpr qreal symbolSize = 12;
+constexpr qreal labelledPadding = 14;
+constexpr qreal compactPadding = 11;
+constexpr qreal verticalPadding = 7;
+constexpr std::size_t trackEntry = 20;
+constexpr std::size_t selectedBackgroundEntry = 19;
+constexpr std::size_t selectedEntry = 21;
+constexpr std::size_t mutedEntry = 50;
+
+QFont labelFont()
+{
+    return Fonts::system(13, QFont::Medium);
+}
+
+qreal pillHeight()
+{
+    return std::max(QFontMetricsF(labelFont()).height(), symbolSize) + 2 * verticalPadding;
+}
+
+// One pill: the symbol and, unless compact, the text; raised and tinted when selected.
+class PillButton : public QAbstractButton {
+public:
+    PillButton(MacPillTabBarBase::Pill pill, std::function<bool()> isCompact, QWidget* parent)
+        : QAbstractButton(parent)
+        , pill_(std::move(pill))
+        , isCompact_(std::move(isCompact))
+    {
+        setCheckable(true);
+        setAccessibleName(pill_.label);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    bool showsLabel(bool compact) const { return !compact || !pill_.icon; }
+
+    qreal idealWidth(bool compact) const
+    {
+        qreal width = 2 * (compact ? compactPadding : labelledPadding);
+        if (pill_.icon)
+            width += symbolSize;
+        if (pill_.icon && showsLabel(compact))
+            width += contentSpacing;
+        if (showsLabel(compact))
+            width += QFontMetricsF(labelFont()).horizontalAdvance(pill_.label);
+        return width;
+    }
+
+protected:
+    // The button's own toggling is the owner's business: a click only reports.
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool selected = isChecked();
+        const QRectF capsule = QRectF(rect()).adjusted(0, 0, 0, -1);
+        const qreal radius = capsule.height() / 2;
+        if (selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
+            painter.drawRoundedRect(capsule.translated(0, 1), radius, radius);
+            painter.setBrush(Palette::shared()[selectedBackgroundEntry].current());
+            painter.drawRoundedRect(capsule, radius, radius);
+        }
+        const QColor foreground = Palette::shared()[selected ? selectedEntry : mutedEntry].current();
+        const bool compact = isCompact_();
+        const qreal contentWidth = idealWidth(compact) - 2 * (compact ? compactPadding : labelledPadding);
+        qreal x = capsule.center().x() - contentWidth / 2;
+        if (pill_.icon) {
+            const QPixmap glyph = Symbols::pixmap(*pill_.icon, int(symbolSize), foreground, devicePixelRatioF());
+            painter.drawPixmap(QRectF(x, capsule.center().y() - symbolSize / 2, symbolSize, symbolSize), glyph, glyph.rect());
+            x += symbolSize + contentSpacing;
+        }
+        if (showsLabel(compact)) {
+            painter.setFont(labelFont());
+            painter.setPen(foreground);
+            painter.drawText(QRectF(x, capsule.top(), capsule.right() - x, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                pill_.label);
+        }
+    }
+
+private:
+    MacPillTabBarBase::Pill pill_;
+    std::function<bool()> isCompact_;
+};
+
+} // namespace
+
+MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std::size_t> selected,
+                                     std::function<void(std::size_t)> select, QWidget* parent)
+    : QWidget(parent)
+    , pills_(std::move(pills))
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    for (std::size_t i = 0; i < pills_.size(); ++i) {
+        auto* button = new PillButton(pills_[i], [this] { return compact_; }, this);
+        button->setObjectName(QStringLiteral("pill-tab-%1").arg(i));
+        connect(button, &QAbstractButton::clicked, this, [select, i] {
+            if (select)
+                select(i);
+        });
+        buttons_.push_back(button);
+    }
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
+        update();
+        for (QAbstractButton* button : buttons_)
+            button->update();
+    });
+    setSelectedIndex(selected);
+    layoutPills();
+}
+
+void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected)
+{
+    selected_ = selected;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setChecked(selected_ == i);
+}
+
+int MacPillTabBarBase::rowWidth(bool compact) const
+{
+    qreal width = 2 * trackPadding;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        width += static_cast<PillButton*>(buttons_[i])->idealWidth(compact) + (i ? pillSpacing : 0);
+    return int(std::ceil(width));
+}
+
+int MacPillTabBarBase::labelledWidth() const
+{
+    return rowWidth(false);
+}
+
+int MacPillTabBarBase::compactWidth() const
+{
+    return rowWidth(true);
+}
+
+QSize MacPillTabBarBase::sizeHint() const
+{
+    const qreal height = buttons_.empty() ? 2 * trackPadding : pillHeight() + 2 * trackPadding;
+    return {labelledWidth(), int(std::ceil(height))};
+}
+
+QSize MacPillTabBarBase::minimumSizeHint() const
+{
+    return {compactWidth(), sizeHint().height()};
+}
+
+void MacPillTabBarBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPills();
+}
+
+void MacPillTabBarBase::layoutPills()
+{
+    compact_ = labelledWidth() > width();
+    const qreal rowWidth = this->rowWidth(compact_);
+    qreal x = std::max(0.0, (width() - rowWidth) / 2) + trackPadding;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        auto* button = static_cast<PillButton*>(buttons_[i]);
+        const qreal pillWidth = button->idealWidth(compact_);
+        button->setGeometry(int(std::lround(x)), int(trackPadding), int(std::ceil(pillWidth)), int(std::ceil(pillHeight())));
+        button->setToolTip(compact_ ? pills_[i].label : QString());
+        x += pillWidth + pillSpacing;
+    }
+    update();
+}
+
+void MacPillTabBarBase::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = rowWidth(compact_);
+    const QRectF track(std::max(0.0, (this->width() - width) / 2), 0, width, sizeHint().height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::shared()[trackEntry].current());
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+}
+
+} // namespace keldra

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+
+namespace keldra {
+
+// The drawing and the layout of MacPillTabBar, by tab position: a row of capsule pills on a
+// capsule track, the selected pill raised in white and tinted in the accent. When the labelled row
+// does not fit, tabs with a symbol show the symbol alone, with the text as tooltip.
+class MacPillTabBarBase : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Pill {
+        QString label;
+        std::optional<QString> icon;
+    };
+
+    // Whether the labelled row is wider than the bar now.
+    bool isCompact() const { return compact_; }
+    const std::optional<std::size_t>& selectedIndex() const { return selected_; }
+    QAbstractButton* pillButton(std::size_t index) const { return buttons_.at(index); }
+    std::size_t pillCount() const { return buttons_.size(); }
+    // The width the row needs in each form, track included.
+    int labelledWidth() const;
+    int compactWidth() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    MacPillTabBarBase(std::vector<Pill> pills, std::optional<std::size_t> selected, std::function<void(std::size_t)> select,
+                      QWidget* parent);
+    void setSelectedIndex(std::optional<std::size_t> selected);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int rowWidth(bool compact) const;
+    void layoutPills();
+
+    std::vector<Pill> pills_;
+    std::optional<std::size_t> selected_;
+    std::vector<QAbstractButton*> buttons_;
+    bool compact_ = false;
+};
+
+} // namespace keldra

@@ -1,0 +1,225 @@
+#include "ui/MacPlayerScrubber.h"
+
+#include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Palette.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <limits>
+
+namespace keldra {
+
+namespace {
+
+constexpr int trackHeight = 20;
+constexpr double railHeight = 4;
+constexpr double thumbSide = 12;
+constexpr double hiddenScale = 0.01;
+constexpr double step = 10;
+constexpr std::size_t railEntry = 47;
+constexpr std::size_t fillEntry = 21;
+
+// Whole seconds for display: the fraction dropped, clamped into range first so that no
+// out-of-range or non-finite time reaches the integer conversion.
+long long wholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return 0;
+    constexpr double limit = 1e15;
+    return static_cast<long long>(std::clamp(seconds, -limit, limit));
+}
+
+} // namespace
+
+MacPlayerScrubber::MacPlayerScrubber(double value, double total, bool isEnabled, std::function<void(double)> onSeek,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , value_(value)
+    , total_(total)
+    , isEnabled_(isEnabled)
+    , onSeek_(std::move(onSeek))
+    , thumb_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("player-scrubber"));
+    setAccessibleName(tr("Playback position"));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    thumb_->setDuration(100);
+    thumb_->setEasingCurve(Easing::easeOut());
+    connect(thumb_, &QVariantAnimation::valueChanged, this, [this](const QVariant& scale) {
+        thumbScale_ = scale.toDouble();
+        update();
+    });
+    // The eased curve ends a hair short of its end value; settle on it exactly.
+    connect(thumb_, &QVariantAnimation::finished, this, [this] {
+        thumbScale_ = thumb_->endValue().toDouble();
+        update();
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    updateAccessibility();
+}
+
+void MacPlayerScrubber::setValue(double value)
+{
+    value_ = value;
+    updateAccessibility();
+    update();
+}
+
+void MacPlayerScrubber::setTotal(double total)
+{
+    total_ = total;
+    updateAccessibility();
+    update();
+}
+
+void MacPlayerScrubber::setSeekEnabled(bool isEnabled)
+{
+    isEnabled_ = isEnabled;
+    update();
+}
+
+double MacPlayerScrubber::fraction() const
+{
+    if (dragFraction_)
+        return *dragFraction_;
+    if (!(total_ > 0) || !std::isfinite(value_ / total_))
+        return 0;
+    return std::clamp(value_ / total_, 0.0, 1.0);
+}
+
+QString MacPlayerScrubber::accessibilityValue() const
+{
+    return QString::number(wholeSeconds(value_)) + tr(" of ") + QString::number(wholeSeconds(total_)) + tr(" seconds");
+}
+
+void MacPlayerScrubber::updateAccessibility()
+{
+    setAccessibleDescription(accessibilityValue());
+}
+
+void MacPlayerScrubber::accessibilityIncrement()
+{
+    if (onSeek_)
+        onSeek_(value_ + step);
+}
+
+void MacPlayerScrubber::accessibilityDecrement()
+{
+    if (onSeek_)
+        onSeek_(value_ - step);
+}
+
+double MacPlayerScrubber::trackWidth() const
+{
+    return width() <= 1 ? 1.0 : double(width());
+}
+
+double MacPlayerScrubber::fractionAt(double x) const
+{
+    return std::clamp(x / trackWidth(), 0.0, 1.0);
+}
+
+void MacPlayerScrubber::updateThumb()
+{
+    const double target = isHovered_ || dragFraction_ ? 1.0 : hiddenScale;
+    if (thumb_->endValue().toDouble() == target && (thumb_->state() == QAbstractAnimation::Running || thumbScale_ == target))
+        return;
+    thumb_->stop();
+    thumb_->setStartValue(thumbScale_);
+    thumb_->setEndValue(target);
+    thumb_->start();
+}
+
+QSize MacPlayerScrubber::sizeHint() const
+{
+    return {160, trackHeight};
+}
+
+QSize MacPlayerScrubber::minimumSizeHint() const
+{
+    return {int(thumbSide), trackHeight};
+}
+
+void MacPlayerScrubber::enterEvent(QEnterEvent* event)
+{
+    isHovered_ = true;
+    updateThumb();
+    QWidget::enterEvent(event);
+}
+
+void MacPlayerScrubber::leaveEvent(QEvent* event)
+{
+    isHovered_ = false;
+    updateThumb();
+    QWidget::leaveEvent(event);
+}
+
+void MacPlayerScrubber::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && canSeek()) {
+        dragFraction_ = fractionAt(event->position().x());
+        updateThumb();
+        update();
+    }
+    event->accept();
+}
+
+void MacPlayerScrubber::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && canSeek()) {
+        dragFraction_ = fractionAt(event->position().x());
+        update();
+    }
+    event->accept();
+}
+
+void MacPlayerScrubber::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool seek = canSeek() && dragFraction_.has_value();
+    const double target = total_ * fractionAt(event->position().x());
+    dragFraction_.reset();
+    updateThumb();
+    update();
+    if (seek && onSeek_)
+        onSeek_(target);
+    event->accept();
+}
+
+void MacPlayerScrubber::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Right)
+        accessibilityIncrement();
+    else if (event->key() == Qt::Key_Left)
+        accessibilityDecrement();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void MacPlayerScrubber::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled_ ? 1.0 : 0.5);
+    const double width = trackWidth();
+    const double midY = height() / 2.0;
+    const double f = fraction();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::shared()[railEntry].current());
+    painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width, railHeight), railHeight / 2, railHeight / 2);
+    const QColor accent = Palette::shared()[fillEntry].current();
+    painter.setBrush(accent);
+    painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width * f, railHeight), railHeight / 2, railHeight / 2);
+    const double radius = thumbSide / 2 * thumbScale_;
+    painter.drawEllipse(QPointF(width * f, midY), radius, radius);
+}
+
+} // namespace keldra

@@ -1,0 +1,161 @@
+#include "ui/MacTemplateGroup.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/SectionCaret.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::size_t titleEntry = 50;
+constexpr std::size_t cardEntry = 17;
+constexpr std::size_t outlineEntry = 23;
+constexpr qreal cardRadius = 10;
+
+// The rounded card behind the rows with its hairline outline; rows are clipped to its corners.
+class TemplateCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+        painter.fillPath(card, Palette::shared()[cardEntry].current());
+        painter.setPen(QPen(Palette::shared()[outlineEntry].current(), 0.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+        setMask(QRegion(card.toFillPolygon().toPolygon()));
+    }
+};
+
+// A hairline between two rows, starting at the rows' title column.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("template-divider"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(MacTemplateGroup::dividerInset, 0, width() - MacTemplateGroup::dividerInset, 1),
+            Palette::shared()[Palette::separator].current());
+    }
+};
+
+// The foldable header: title, flexible space, caret; the whole row is the button.
+class GroupHeader : public QPushButton {
+public:
+    GroupHeader(const QString& title, QWidget* parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("template-group-header"));
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    }
+};
+
+QLabel* titleLabel(const QString& title, QWidget* parent)
+{
+    QLabel* label = Labels::plainText(QStringLiteral("template-group-title"), Fonts::system(13, QFont::DemiBold), parent);
+    label->setText(title);
+    Labels::setTextColor(*label, Palette::shared()[titleEntry].current());
+    return label;
+}
+
+} // namespace
+
+MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<void()> toggle, std::vector<QWidget*> rows,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , title_(std::move(title))
+    , isOpen_(isOpen)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    QLabel* label = nullptr;
+    if (toggle) {
+        auto* header = new GroupHeader(title_, this);
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(4, 0, 4, 0);
+        label = titleLabel(title_, header);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label);
+        row->addStretch();
+        caret_ = new SectionCaret(isOpen_, 10, header);
+        row->addWidget(caret_);
+        header->setMinimumHeight(label->sizeHint().height());
+        connect(header, &QPushButton::clicked, this, [toggle = std::move(toggle)] { toggle(); });
+        headerButton_ = header;
+        layout->addWidget(header);
+    } else {
+        auto* plain = new QWidget(this);
+        auto* row = new QHBoxLayout(plain);
+        row->setContentsMargins(4, 0, 4, 0);
+        label = titleLabel(title_, plain);
+        row->addWidget(label);
+        layout->addWidget(plain);
+    }
+
+    card_ = new TemplateCard(this);
+    card_->setObjectName(QStringLiteral("template-card"));
+    auto* stack = new QVBoxLayout(card_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            stack->addWidget(new Divider(card_));
+        stack->addWidget(rows[i]);
+    }
+    layout->addWidget(card_);
+    connect(&Appearance::shared(), &Appearance::changed, this, [this, label] {
+        Labels::setTextColor(*label, Palette::shared()[titleEntry].current());
+        update();
+    });
+    setOpen(isOpen_);
+}
+
+void MacTemplateGroup::setOpen(bool isOpen)
+{
+    isOpen_ = isOpen;
+    card_->setVisible(isOpen_);
+    if (caret_)
+        caret_->setOpen(isOpen_);
+    if (headerButton_)
+        headerButton_->setAccessibleDescription(isOpen_ ? tr("Hides this section") : tr("Shows this section"));
+}
+
+int MacTemplateGroup::dividerCount() const
+{
+    return int(card_->findChildren<QWidget*>(QStringLiteral("template-divider"), Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace keldra

@@ -1,0 +1,545 @@
+#include "ui/MarkdownDocumentBuilder.h"
+
+#include "ui/MarkdownSyntaxTree.h"
+#include "ui/Palette.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace keldra {
+
+namespace {
+
+// Containers nested deeper than this render their contents at this depth, so that hostile input
+// (thousands of nested quotes or emphasis markers) cannot exhaust the stack.
+constexpr int maxDepth = 48;
+constexpr qreal plainQuoteIndent = 20;
+constexpr qreal gitHubQuoteBar = 4;
+constexpr qreal gitHubQuotePadding = 12;
+constexpr qreal codeBlockPadding = 10;
+constexpr qreal inlineCodeScale = 0.85;
+
+bool isType(cmark_node* node, const char* name)
+{
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
+QString literal(cmark_node* node)
+{
+    return QString::fromUtf8(cmark_node_get_literal(node));
+}
+
+MarkdownRole headingRole(int level)
+{
+    return MarkdownRole(std::clamp(level, 1, 6) - 1);
+}
+
+// What the blocks inside a container inherit.
+struct BlockContext {
+    int indent = 0;
+    qreal leftMargin = 0;
+    bool inQuote = false;
+    bool tight = false;
+    int depth = 0;
+};
+
+class Walker {
+public:
+    Walker(const MarkdownStyle& style, bool dark, QTextDocument& document)
+        : style_(style)
+        , dark_(dark)
+        , cursor_(&document)
+    {
+    }
+
+    void renderDocument(cmark_node* root)
+    {
+        cursor_.beginEditBlock();
+        renderChildren(root, BlockContext{});
+        flush();
+        cursor_.endEditBlock();
+    }
+
+private:
+    QColor resolve(const Color& color) const { return color.resolve(dark_); }
+    QColor paletteColor(std::size_t entry) const { return resolve(Palette::shared()[entry]); }
+
+    // Formats are made once per kind and then shared: a shared format is hashed and compared
+    // cheaply by the document.
+    QTextCharFormat charFormat(MarkdownRole role, const BlockContext& context)
+    {
+        const auto key = std::pair(int(role), context.inQuote);
+        if (const auto found = charFormats_.find(key); found != charFormats_.end())
+            return found->second;
+        return charFormats_[key] = makeCharFormat(role, context);
+    }
+
+    QTextCharFormat makeCharFormat(MarkdownRole role, const BlockContext& context) const
+    {
+        QTextCharFormat format;
+        setFontDifferences(format, style_.font(context.inQuote && role == MarkdownRole::body ? MarkdownRole::blockQuote : role));
+        if (const auto& foreground = style_.foreground(role))
+            format.setForeground(resolve(*foreground));
+        else if (context.inQuote && style_.foreground(MarkdownRole::blockQuote))
+            format.setForeground(resolve(*style_.foreground(MarkdownRole::blockQuote)));
+        else if (context.inQuote)
+            format.setForeground(paletteColor(Palette::secondaryText));
+        return format;
+    }
+
+    // Formats carry only what differs from the document's default font and text colour (the body
+    // text's): fewer properties make every insertion cheaper.
+    void setFontDifferences(QTextCharFormat& format, const QFont& font) const
+    {
+        const QFont& body = style_.font(MarkdownRole::body);
+        if (font.family() != body.family())
+            format.setFontFamilies(QStringList{font.family()});
+        if (font.fixedPitch() != body.fixedPitch())
+            format.setFontFixedPitch(font.fixedPitch());
+        if (font.pointSizeF() != body.pointSizeF())
+            format.setFontPointSize(font.pointSizeF());
+        if (font.weight() != body.weight())
+            format.setFontWeight(font.weight());
+        if (font.italic() != body.italic())
+            format.setFontItalic(font.italic());
+    }
+
+    QTextBlockFormat blockFormat(const BlockContext& context, qreal topMargin)
+    {
+        const auto key = std::tuple(context.indent, context.leftMargin, topMargin);
+        if (const auto found = blockFormats_.find(key); found != blockFormats_.end())
+            return found->second;
+        QTextBlockFormat format;
+        format.setTopMargin(topMargin);
+        format.setIndent(context.indent);
+        format.setLeftMargin(context.leftMargin);
+        if (style_.lineSpacing > 0)
+            format.setLineHeight(style_.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        return blockFormats_[key] = format;
+    }
+
+    // Starts a block, reusing the empty one a document, cell or frame starts with.
+    void startBlock(const QTextBlockFormat& block, const QTextCharFormat& chars)
+    {
+        flush();
+        // The layout ignores the top margin of a block that follows a table or frame: the space
+        // goes below the frame instead.
+        if (previousFrame_) {
+            QTextFrameFormat frame = previousFrame_->frameFormat();
+            frame.setBottomMargin(block.topMargin());
+            previousFrame_->setFrameFormat(frame);
+            previousFrame_ = nullptr;
+        }
+        if (freshBlock_) {
+            cursor_.setBlockFormat(block);
+            cursor_.setBlockCharFormat(chars);
+            freshBlock_ = false;
+        } else {
+            cursor_.insertBlock(block, chars);
+        }
+    }
+
+    qreal spacingBetween(const BlockContext& context) const { return context.tight ? 0 : style_.componentSpacing; }
+
+    void renderChildren(cmark_node* container, const BlockContext& context)
+    {
+        bool first = true;
+        for (cmark_node* child = cmark_node_first_child(container); child; child = cmark_node_next(child)) {
+            renderBlock(child, context, first ? 0 : spacingBetween(context));
+            first = false;
+        }
+    }
+
+    void renderBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+            renderTextBlock(node, MarkdownRole::body, context, topMargin);
+            return;
+        case CMARK_NODE_HEADING:
+            renderTextBlock(node, headingRole(cmark_node_get_heading_level(node)), context, topMargin);
+            return;
+        case CMARK_NODE_CODE_BLOCK:
+            renderCodeBlock(node, context, topMargin);
+            return;
+        case CMARK_NODE_HTML_BLOCK:
+            renderLiteralBlock(node, context, topMargin);
+            return;
+        case CMARK_NODE_THEMATIC_BREAK:
+            renderRule(context, topMargin);
+            return;
+        case CMARK_NODE_BLOCK_QUOTE:
+            renderQuote(node, context, topMargin);
+            return;
+        case CMARK_NODE_LIST:
+            renderList(node, context, topMargin);
+            return;
+        default:
+            break;
+        }
+        if (isType(node, "table"))
+            renderTable(node, context, topMargin);
+        else
+            renderChildren(node, context);
+    }
+
+    void renderTextBlock(cmark_node* node, MarkdownRole role, const BlockContext& context, qreal topMargin)
+    {
+        const QTextCharFormat chars = charFormat(role, context);
+        startBlock(blockFormat(context, topMargin), chars);
+        renderInlines(node, chars, context.depth);
+    }
+
+    void renderLiteralBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
+        startBlock(blockFormat(context, topMargin), chars);
+        QString text = literal(node);
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        append(text, chars);
+    }
+
+    void renderRule(const BlockContext& context, qreal topMargin)
+    {
+        QTextBlockFormat block = blockFormat(context, topMargin);
+        block.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        startBlock(block, charFormat(MarkdownRole::body, context));
+    }
+
+    // Code is a run of shaded blocks rather than a frame: frames make every later insertion dearer.
+    void renderCodeBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        QTextBlockFormat block = blockFormat(context, topMargin);
+        block.setBackground(paletteColor(33));
+        block.setLeftMargin(context.leftMargin + codeBlockPadding);
+        block.setNonBreakableLines(true);
+        const QTextCharFormat chars = charFormat(MarkdownRole::codeBlock, context);
+        QString code = literal(node);
+        if (code.endsWith(u'\n'))
+            code.chop(1);
+        startBlock(block, chars);
+        block.setTopMargin(0);
+        qsizetype start = 0;
+        for (qsizetype end = code.indexOf(u'\n'); end >= 0; end = code.indexOf(u'\n', start)) {
+            append(code.mid(start, end - start), chars);
+            startBlock(block, chars);
+            start = end + 1;
+        }
+        append(code.mid(start), chars);
+    }
+
+    // Moves on past a frame or table just written; what follows starts a new block there.
+    void leave(QTextFrame* frame)
+    {
+        flush();
+        cursor_.setPosition(frame->lastPosition() + 1);
+        freshBlock_ = true;
+        previousFrame_ = frame;
+    }
+
+    void renderQuote(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        BlockContext inner = context;
+        inner.inQuote = true;
+        inner.depth = context.depth + 1;
+        if (inner.depth > maxDepth) {
+            renderChildren(node, context);
+            return;
+        }
+        if (style_.quoteStyle == MarkdownQuoteStyle::plain) {
+            inner.leftMargin += plainQuoteIndent;
+            bool first = true;
+            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+                renderBlock(child, inner, first ? topMargin : spacingBetween(inner));
+                first = false;
+            }
+            return;
+        }
+        // A bar along the leading edge: a two-column table whose narrow first cell is the bar.
+        QTextTableFormat table;
+        table.setBorder(0);
+        table.setCellSpacing(0);
+        table.setCellPadding(0);
+        table.setTopMargin(topMargin);
+        table.setLeftMargin(context.leftMargin + context.indent * 40);
+        table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, gitHubQuoteBar),
+            QTextLength(QTextLength::VariableLength, 0)});
+        flush();
+        QTextTable* inserted = cursor_.insertTable(1, 2, table);
+        freshBlock_ = false;
+        QTextTableCellFormat bar;
+        bar.setBackground(paletteColor(48));
+        inserted->cellAt(0, 0).setFormat(bar);
+        cursor_ = inserted->cellAt(0, 1).firstCursorPosition();
+        freshBlock_ = true;
+        inner.indent = 0;
+        inner.leftMargin = gitHubQuotePadding;
+        renderChildren(node, inner);
+        leave(inserted);
+    }
+
+    void renderList(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        BlockContext inner = context;
+        inner.tight = cmark_node_get_list_tight(node) != 0;
+        inner.depth = context.depth + 1;
+        if (inner.depth > maxDepth) {
+            renderChildren(node, context);
+            return;
+        }
+        const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+        const int start = cmark_node_get_list_start(node);
+        QTextListFormat listFormat;
+        listFormat.setIndent(context.indent + 1);
+        listFormat.setStyle(ordered ? QTextListFormat::ListDecimal : bulletStyle(context.indent));
+        QTextList* list = nullptr;
+        int number = start;
+        bool first = true;
+        for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item), ++number) {
+            const qreal itemMargin = first ? topMargin : spacingBetween(inner);
+            first = false;
+            BlockContext itemContext = inner;
+            itemContext.indent = context.indent + 1;
+            // Our lists number from one; another start is written out.
+            const std::optional<int> writtenNumber = ordered && start != 1 ? std::optional(number) : std::nullopt;
+            renderItem(item, itemContext, itemMargin, writtenNumber ? nullptr : &list, listFormat, writtenNumber);
+        }
+    }
+
+    static QTextListFormat::Style bulletStyle(int indent)
+    {
+        static constexpr QTextListFormat::Style styles[] = {
+            QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
+        return styles[indent % 3];
+    }
+
+    void renderItem(cmark_node* item, const BlockContext& context, qreal topMargin, QTextList** list,
+                    const QTextListFormat& listFormat, std::optional<int> writtenNumber)
+    {
+        cmark_node* firstChild = cmark_node_first_child(item);
+        QTextBlockFormat block = blockFormat(context, topMargin);
+        if (isType(item, "tasklist"))
+            block.setMarker(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QTextBlockFormat::MarkerType::Checked
+                                                                                 : QTextBlockFormat::MarkerType::Unchecked);
+        const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
+        if (list)
+            block.setIndent(0);
+        startBlock(block, chars);
+        if (list) {
+            if (*list)
+                (*list)->add(cursor_.block());
+            else
+                *list = cursor_.createList(listFormat);
+        } else if (writtenNumber) {
+            append(QString::number(*writtenNumber) + QStringLiteral(". "), chars);
+        }
+        cmark_node* rest = firstChild;
+        if (firstChild && cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
+            renderInlines(firstChild, chars, context.depth);
+            rest = cmark_node_next(firstChild);
+        }
+        for (; rest; rest = cmark_node_next(rest))
+            renderBlock(rest, context, spacingBetween(context));
+    }
+
+    void renderTable(cmark_node* node, const BlockContext& context, qreal topMargin)
+    {
+        const int columns = cmark_gfm_extensions_get_table_columns(node);
+        const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(node);
+        int rows = 0;
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row))
+            ++rows;
+        if (rows == 0 || columns == 0)
+            return;
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(paletteColor(24));
+        format.setBorderCollapse(true);
+        format.setCellSpacing(0);
+        format.setCellPadding(6);
+        format.setTopMargin(topMargin);
+        format.setLeftMargin(context.leftMargin + context.indent * 40);
+        flush();
+        QTextTable* table = cursor_.insertTable(rows, columns, format);
+        freshBlock_ = false;
+        QTextTableCellFormat shadedCell;
+        shadedCell.setBackground(paletteColor(46));
+        int rowIndex = 0;
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row), ++rowIndex) {
+            const bool header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+            const QTextCharFormat chars = charFormat(header ? MarkdownRole::tableHeader : MarkdownRole::tableBody, context);
+            int columnIndex = 0;
+            for (cmark_node* cell = cmark_node_first_child(row); cell && columnIndex < columns;
+                 cell = cmark_node_next(cell), ++columnIndex) {
+                QTextTableCell tableCell = table->cellAt(rowIndex, columnIndex);
+                if (!header && rowIndex % 2 == 0)
+                    tableCell.setFormat(shadedCell);
+                flush();
+                cursor_ = tableCell.firstCursorPosition();
+                const Qt::Alignment alignment = cellAlignment(alignments ? alignments[columnIndex] : 0);
+                if (alignment != Qt::AlignLeft) {
+                    QTextBlockFormat block;
+                    block.setAlignment(alignment);
+                    cursor_.setBlockFormat(block);
+                }
+                renderInlines(cell, chars, context.depth);
+            }
+        }
+        leave(table);
+    }
+
+    static Qt::Alignment cellAlignment(uint8_t alignment)
+    {
+        switch (alignment) {
+        case 'c':
+            return Qt::AlignHCenter;
+        case 'r':
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+        }
+    }
+
+    void renderInlines(cmark_node* container, const QTextCharFormat& format, int depth)
+    {
+        for (cmark_node* node = cmark_node_first_child(container); node; node = cmark_node_next(node))
+            renderInline(node, format, depth);
+    }
+
+    void renderInline(cmark_node* node, const QTextCharFormat& format, int depth)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_HTML_INLINE:
+            append(cmark_node_get_literal(node), format);
+            return;
+        case CMARK_NODE_SOFTBREAK:
+            append(QStringLiteral(" "), format);
+            return;
+        case CMARK_NODE_LINEBREAK:
+            append(QString(QChar::LineSeparator), format);
+            return;
+        case CMARK_NODE_CODE:
+            append(literal(node), codeFormat(format));
+            return;
+        default:
+            break;
+        }
+        if (depth > maxDepth) {
+            renderInlines(node, format, depth);
+            return;
+        }
+        renderInlines(node, styledFormat(node, format), depth + 1);
+    }
+
+    QTextCharFormat codeFormat(const QTextCharFormat& format) const
+    {
+        QTextCharFormat code = format;
+        const qreal size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                                         : style_.font(MarkdownRole::body).pointSizeF();
+        code.setFontFamilies(QStringList{monospacedFont(size).family()});
+        code.setFontFixedPitch(true);
+        code.setFontPointSize(size * inlineCodeScale);
+        code.setBackground(paletteColor(33));
+        return code;
+    }
+
+    QTextCharFormat styledFormat(cmark_node* node, const QTextCharFormat& format) const
+    {
+        QTextCharFormat styled = format;
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_EMPH:
+            styled.setFontItalic(true);
+            break;
+        case CMARK_NODE_STRONG:
+            styled.setFontWeight(QFont::Bold);
+            break;
+        case CMARK_NODE_LINK:
+            styled.setAnchor(true);
+            styled.setAnchorHref(QString::fromUtf8(cmark_node_get_url(node)));
+            styled.setForeground(paletteColor(102));
+            break;
+        case CMARK_NODE_IMAGE:
+            styled.setForeground(paletteColor(Palette::secondaryText));
+            break;
+        default:
+            if (isType(node, "strikethrough"))
+                styled.setFontStrikeOut(true);
+            break;
+        }
+        return styled;
+    }
+
+    // Neighbouring runs of one format go into the document in one insertion.
+    void append(const QString& text, const QTextCharFormat& format)
+    {
+        if (!pending_.isEmpty() && !(pendingFormat_ == format))
+            flush();
+        pendingFormat_ = format;
+        pending_ += text;
+    }
+
+    void append(const char* utf8, const QTextCharFormat& format)
+    {
+        if (!pending_.isEmpty() && !(pendingFormat_ == format))
+            flush();
+        pendingFormat_ = format;
+        pending_ += QString::fromUtf8(utf8);
+    }
+
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        cursor_.insertText(pending_, pendingFormat_);
+        pending_.clear();
+    }
+
+    const MarkdownStyle& style_;
+    bool dark_;
+    QTextCursor cursor_;
+    bool freshBlock_ = true;
+    QString pending_;
+    QTextCharFormat pendingFormat_;
+    QTextFrame* previousFrame_ = nullptr;
+    std::map<std::pair<int, bool>, QTextCharFormat> charFormats_;
+    std::map<std::tuple<int, qreal, qreal>, QTextBlockFormat> blockFormats_;
+};
+
+} // namespace
+
+MarkdownDocumentBuilder::MarkdownDocumentBuilder(MarkdownStyle style, bool dark)
+    : style_(std::move(style))
+    , dark_(dark)
+{
+}
+
+void MarkdownDocumentBuilder::build(const QString& markdown, QTextDocument& document) const
+{
+    build(MarkdownSyntaxTree(markdown.toUtf8()), document);
+}
+
+void MarkdownDocumentBuilder::build(const MarkdownSyntaxTree& tree, QTextDocument& document) const
+{
+    document.clear();
+    document.setUndoRedoEnabled(false);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(style_.font(MarkdownRole::body));
+    Walker(style_, dark_, document).renderDocument(tree.root());
+}
+
+} // namespace keldra

@@ -1,0 +1,212 @@
+#include "memories/MacMemoryAudioPlayer.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/MacAudioPlayerBar.h"
+#include "ui/MacPlayerScrubber.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace keldra {
+namespace {
+
+using Availability = MacMemoryAudioPlayer::Availability;
+
+void mouse(QWidget& widget, QEvent::Type type, double x, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPointF position(x, widget.height() / 2.0);
+    QMouseEvent event(type, position, widget.mapToGlobal(position), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TEST(PlayerLabelsTest, TimesAndRatesReadAsWritten)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> times[] = {
+        {0, "0:00"}, {-5, "0:00"}, {nan, "0:00"}, {inf, "0:00"}, {-inf, "0:00"}, {59.9, "0:59"}, {60, "1:00"},
+        {75, "1:15"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {1e300, "277777777777:46:40"},
+    };
+    for (const auto& [seconds, text] : times) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(playerTimeLabel(seconds), text);
+    }
+    EXPECT_EQ(playbackRateLabel(1.0), QString("1") + QChar(0x00D7));
+    EXPECT_EQ(playbackRateLabel(2.0), QString("2") + QChar(0x00D7));
+    EXPECT_EQ(playbackRateLabel(0.75), QString("0.75") + QChar(0x00D7));
+    EXPECT_EQ(playbackRateLabel(1.25), QString("1.25") + QChar(0x00D7));
+    EXPECT_EQ(playbackRateLabel(1.5), QString("1.5") + QChar(0x00D7));
+    EXPECT_FALSE(playbackRateLabel(nan).isEmpty());
+}
+
+class AudioPlayerBarTest : public ::testing::Test {
+protected:
+    MacMemoryAudioPlayer player_;
+};
+
+TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
+{
+    MacAudioPlayerBar bar(player_);
+    bar.show();
+    struct Row {
+        Availability availability;
+        bool enabled;
+        bool spinner;
+        double opacity;
+    };
+    for (const Row row : {Row{Availability::idle, false, false, 0.6}, Row{Availability::loading, false, true, 1.0},
+             Row{Availability::ready, true, false, 1.0}, Row{Availability::unavailable, false, false, 0.6}}) {
+        SCOPED_TRACE(int(row.availability));
+        player_.setAvailability(row.availability);
+        EXPECT_EQ(bar.playButton()->isEnabled(), row.enabled);
+        EXPECT_EQ(bar.backButton()->isEnabled(), row.enabled);
+        EXPECT_EQ(bar.forwardButton()->isEnabled(), row.enabled);
+        EXPECT_EQ(bar.speedMenuButton()->isEnabled(), row.enabled);
+        EXPECT_EQ(bar.showsSpinner(), row.spinner);
+        EXPECT_DOUBLE_EQ(bar.barOpacity(), row.opacity);
+    }
+}
+
+TEST_F(AudioPlayerBarTest, PlayPauseAndSkipsCallThePlayer)
+{
+    MacAudioPlayerBar bar(player_);
+    player_.setAvailability(Availability::ready);
+    player_.setDuration(200);
+    EXPECT_EQ(bar.playButton()->toolTip(), "Play");
+    player_.setIsPlaying(true);
+    EXPECT_EQ(bar.playButton()->toolTip(), "Pause");
+    bar.playButton()->click();
+    EXPECT_TRUE(player_.pauseWasRequested());
+
+    player_.seek(4);
+    bar.backButton()->click();
+    EXPECT_EQ(player_.currentTime(), 0); // asked for -6, clamped by the player
+    bar.forwardButton()->click();
+    bar.forwardButton()->click();
+    EXPECT_EQ(player_.currentTime(), 20);
+    EXPECT_EQ(bar.elapsedLabel()->text(), "0:20");
+    EXPECT_EQ(bar.totalLabel()->text(), "3:20");
+    EXPECT_EQ(bar.backButton()->toolTip(), "Back 10 seconds");
+    EXPECT_EQ(bar.forwardButton()->toolTip(), "Forward 10 seconds");
+}
+
+TEST_F(AudioPlayerBarTest, SpeedMenuListsTheRatesTicksTheCurrentAndSetsIt)
+{
+    MacAudioPlayerBar bar(player_);
+    player_.setAvailability(Availability::ready);
+    EXPECT_EQ(bar.speedMenuButton()->text(), QString("1") + QChar(0x00D7));
+    QMenu menu;
+    bar.buildSpeedMenu(menu);
+    QStringList texts;
+    int ticks = 0;
+    for (QAction* action : menu.actions()) {
+        texts << action->text();
+        ticks += action->icon().isNull() ? 0 : 1;
+    }
+    const QChar x(0x00D7);
+    EXPECT_EQ(texts, (QStringList{QString("0.75") + x, QString("1") + x, QString("1.25") + x, QString("1.5") + x, QString("2") + x}));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(menu.actions()[1]->icon().isNull());
+    menu.actions()[3]->trigger();
+    EXPECT_EQ(player_.playbackRate(), 1.5);
+    EXPECT_EQ(bar.speedMenuButton()->text(), QString("1.5") + x);
+    EXPECT_EQ(bar.speedMenuButton()->toolTip(), "Playback speed");
+}
+
+TEST(MacPlayerScrubberTest, AClickSeeksOnReleaseOnlyAndDragsPastTheEndsClamp)
+{
+    std::vector<double> seeks;
+    MacPlayerScrubber track(0, 200, true, [&](double s) { seeks.push_back(s); });
+    track.resize(400, 20);
+    mouse(track, QEvent::MouseButtonPress, 300);
+    EXPECT_TRUE(seeks.empty());
+    EXPECT_DOUBLE_EQ(*track.dragFraction(), 0.75);
+    EXPECT_DOUBLE_EQ(track.fraction(), 0.75);
+    mouse(track, QEvent::MouseButtonRelease, 300, Qt::NoButton);
+    EXPECT_EQ(seeks, std::vector<double>{150});
+    EXPECT_FALSE(track.dragFraction());
+
+    mouse(track, QEvent::MouseButtonPress, 100);
+    mouse(track, QEvent::MouseMove, 900);
+    EXPECT_DOUBLE_EQ(*track.dragFraction(), 1.0);
+    mouse(track, QEvent::MouseButtonRelease, 900, Qt::NoButton);
+    mouse(track, QEvent::MouseButtonPress, 50);
+    mouse(track, QEvent::MouseButtonRelease, -40, Qt::NoButton);
+    EXPECT_EQ(seeks, (std::vector<double>{150, 200, 0}));
+}
+
+TEST(MacPlayerScrubberTest, WithoutALengthOrDisabledDragsDoNothing)
+{
+    int seeks = 0;
+    MacPlayerScrubber empty(30, 0, true, [&](double) { ++seeks; });
+    empty.resize(400, 20);
+    EXPECT_DOUBLE_EQ(empty.fraction(), 0);
+    mouse(empty, QEvent::MouseButtonPress, 200);
+    mouse(empty, QEvent::MouseButtonRelease, 200, Qt::NoButton);
+    MacPlayerScrubber disabled(30, 100, false, [&](double) { ++seeks; });
+    disabled.resize(400, 20);
+    mouse(disabled, QEvent::MouseButtonPress, 200);
+    mouse(disabled, QEvent::MouseButtonRelease, 200, Qt::NoButton);
+    EXPECT_EQ(seeks, 0);
+    EXPECT_DOUBLE_EQ(disabled.fraction(), 0.3);
+
+    MacPlayerScrubber odd(std::nan(""), std::numeric_limits<double>::infinity(), true, {});
+    EXPECT_DOUBLE_EQ(odd.fraction(), 0);
+    EXPECT_EQ(odd.accessibilityValue(), "0 of 0 seconds");
+}
+
+TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysStepTenSecondsUnclamped)
+{
+    std::vector<double> seeks;
+    MacPlayerScrubber track(4, 100, false, [&](double s) { seeks.push_back(s); });
+    track.resize(300, 20);
+    EXPECT_EQ(track.accessibleName(), "Playback position");
+    EXPECT_EQ(track.accessibilityValue(), "4 of 100 seconds");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&track, &enter);
+    EXPECT_TRUE(track.isHovered());
+    ASSERT_TRUE(test::waitUntil([&] { return track.thumbScale() == 1.0; }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&track, &leave);
+    ASSERT_TRUE(test::waitUntil([&] { return track.thumbScale() == 0.01; }));
+
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(&track, &left);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&track, &right);
+    EXPECT_EQ(seeks, (std::vector<double>{-6, 14}));
+}
+
+TEST_F(AudioPlayerBarTest, Screenshots)
+{
+    player_.setDuration(3725);
+    player_.seek(1240);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const Availability availability : {Availability::ready, Availability::loading, Availability::unavailable}) {
+            player_.setAvailability(availability);
+            QWidget page;
+            page.setAutoFillBackground(true);
+            auto* bar = new MacAudioPlayerBar(player_, &page);
+            bar->setGeometry(10, 10, 520, bar->sizeHint().height());
+            page.resize(540, bar->height() + 20);
+            const char* state = availability == Availability::ready ? "ready" : availability == Availability::loading ? "loading" : "unavailable";
+            EXPECT_FALSE(test::saveScreenshot(page, QString("audio-player-%1-%2").arg(state, dark ? "dark" : "light")).isEmpty());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

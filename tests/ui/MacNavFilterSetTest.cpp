@@ -1,0 +1,151 @@
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/MacNavFilterSet.h"
+#include "work/views/MacWorkspaceDropdown.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+WorkspaceItem workspace(const QString& id, const QString& name)
+{
+    WorkspaceItem item;
+    item.id = id;
+    item.name = name;
+    return item;
+}
+
+// A list screen's filter state.
+struct FilterState {
+    QString search;
+    std::optional<QString> workspaceId;
+    bool favoritesOnly = false;
+    std::optional<QString> activePill;
+
+    MacNavFilterSet::Inputs inputs(std::vector<FilterPill> pills = {}, bool workspaces = false, bool favorites = false,
+                                   QWidget* leading = nullptr)
+    {
+        return {Binding<QString>::to(search), "Search memories", {workspace("w1", "Launch"), workspace("w2", "A very long workspace name that is cut")},
+            Binding<std::optional<QString>>::to(workspaceId), workspaces, Binding<bool>::to(favoritesOnly), favorites,
+            std::move(pills), Binding<std::optional<QString>>::to(activePill), leading};
+    }
+};
+
+const std::vector<FilterPill> pills{{"all", "All", std::nullopt}, {"meetings", "Meetings", QString("person.2")},
+    {"notes", "A pill whose label is long enough to scroll the strip sideways", std::nullopt}};
+
+TEST(MacNavFilterSetTest, TheFilterRowShowsOnlyWhenSomethingIsInIt)
+{
+    FilterState state;
+    EXPECT_FALSE(MacNavFilterSet(state.inputs()).hasFilterRow());
+    EXPECT_TRUE(MacNavFilterSet(state.inputs({}, false, false, new QLabel("Mine"))).hasFilterRow());
+    EXPECT_TRUE(MacNavFilterSet(state.inputs(pills)).hasFilterRow());
+    MacNavFilterSet favoritesOnly(state.inputs({}, false, true));
+    EXPECT_TRUE(favoritesOnly.hasFilterRow());
+    EXPECT_NE(favoritesOnly.favoritesSwitch(), nullptr);
+    EXPECT_EQ(favoritesOnly.pillButton("all"), nullptr);
+}
+
+TEST(MacNavFilterSetTest, TypingWritesTheSearchAndTheClearButtonFollowsIt)
+{
+    FilterState state;
+    MacNavFilterSet filters(state.inputs());
+    EXPECT_EQ(filters.searchField()->placeholderText(), "Search memories");
+    EXPECT_TRUE(filters.clearButton()->isHidden());
+    filters.searchField()->setFocus();
+    filters.searchField()->insert(" ");
+    emit filters.searchField()->textEdited(filters.searchField()->text());
+    EXPECT_EQ(state.search, " ");
+    EXPECT_FALSE(filters.clearButton()->isHidden());
+    filters.clearButton()->click();
+    EXPECT_EQ(state.search, "");
+    EXPECT_TRUE(filters.clearButton()->isHidden());
+
+    state.search = "meet";
+    filters.refresh();
+    EXPECT_EQ(filters.searchField()->text(), "meet");
+    state.search.clear();
+    filters.refresh();
+    EXPECT_TRUE(filters.clearButton()->isHidden());
+}
+
+TEST(MacNavFilterSetTest, ChoosingAPillMakesItTheActiveOneAndChoosingItAgainKeepsIt)
+{
+    FilterState state;
+    state.activePill = "nothing-like-this";
+    MacNavFilterSet filters(state.inputs(pills));
+    for (const FilterPill& pill : pills)
+        EXPECT_FALSE(filters.isPillActive(pill.id));
+    filters.pillButton("meetings")->click();
+    EXPECT_EQ(state.activePill, QString("meetings"));
+    filters.pillButton("meetings")->click();
+    EXPECT_EQ(state.activePill, QString("meetings"));
+    EXPECT_FALSE(filters.isPillActive("all"));
+    EXPECT_GT(filters.pillButton("notes")->sizeHint().width(), 300);
+}
+
+TEST(MacNavFilterSetTest, TheSwitchTogglesFavouritesAndSlidesTheKnob)
+{
+    FilterState state;
+    MacNavFilterSet filters(state.inputs({}, false, true));
+    filters.resize(400, 100);
+    filters.show();
+    EXPECT_EQ(filters.knobOffset(), -9);
+    filters.favoritesSwitch()->click();
+    EXPECT_TRUE(state.favoritesOnly);
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(filters.knobOffset() - 9) < 0.01; }));
+    filters.favoritesSwitch()->click();
+    EXPECT_FALSE(state.favoritesOnly);
+}
+
+TEST(MacNavFilterSetTest, TheWorkspaceDropdownComesFirstInTheStripAndWritesTheBinding)
+{
+    FilterState state;
+    MacNavFilterSet filters(state.inputs(pills, true));
+    auto* dropdown = filters.findChild<MacWorkspaceDropdown*>("workspace-dropdown");
+    ASSERT_NE(dropdown, nullptr);
+    auto* strip = filters.findChild<QScrollArea*>("filter-pill-strip");
+    ASSERT_TRUE(strip->widget()->isAncestorOf(dropdown));
+    EXPECT_LT(strip->widget()->layout()->indexOf(dropdown), strip->widget()->layout()->indexOf(filters.pillButton("all")));
+    EXPECT_EQ(dropdown->labelText(), "All Spaces");
+
+    QMenu menu;
+    dropdown->buildMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_FALSE(menu.actions()[0]->icon().isNull()); // the current choice is ticked
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(state.workspaceId, QString("w1"));
+    EXPECT_EQ(dropdown->labelText(), "Launch");
+    QMenu again;
+    dropdown->buildMenu(again);
+    again.actions()[0]->trigger();
+    EXPECT_EQ(state.workspaceId, std::nullopt);
+}
+
+TEST(MacNavFilterSetTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        FilterState state;
+        state.activePill = "meetings";
+        state.favoritesOnly = dark;
+        state.search = dark ? "budget" : "";
+        MacNavFilterSet filters(state.inputs(pills, true, true));
+        filters.setAutoFillBackground(true);
+        filters.resize(460, filters.sizeHint().height());
+        EXPECT_FALSE(test::saveScreenshot(filters, dark ? "filter-set-dark" : "filter-set-light").isEmpty());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

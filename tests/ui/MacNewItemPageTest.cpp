@@ -1,0 +1,135 @@
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MacNewItemHeader.h"
+#include "ui/MacTemplateGroup.h"
+#include "ui/MacTemplateRow.h"
+#include "ui/Palette.h"
+#include "ui/RowHighlightStyle.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+MacTemplateRow* row(const QString& title, std::optional<QString> accessory = std::nullopt, std::function<void()> action = {})
+{
+    return new MacTemplateRow("note.text", Palette::shared()[58], title, "Start from a blank page", std::move(accessory),
+        std::move(action));
+}
+
+void send(QWidget& widget, QEvent::Type type)
+{
+    const QPointF centre(widget.width() / 2.0, widget.height() / 2.0);
+    QMouseEvent event(type, centre, widget.mapToGlobal(centre), Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TEST(MacNewItemPageTest, RowHighlightPrefersPressedOverHovered)
+{
+    const QColor full = Palette::shared()[28].current();
+    EXPECT_EQ(RowHighlightStyle{true}.background(true), full);
+    EXPECT_EQ(RowHighlightStyle{false}.background(true), full);
+    EXPECT_EQ(RowHighlightStyle{true}.background(false), Palette::shared()[28].withOpacity(0.6).current());
+    EXPECT_EQ(RowHighlightStyle{false}.background(false), std::nullopt);
+}
+
+TEST(MacNewItemPageTest, RowsClickHoverAndTintTheirAccessory)
+{
+    int clicks = 0;
+    std::unique_ptr<MacTemplateRow> template_(row("Meeting notes", QString("chevron.right"), [&] { ++clicks; }));
+    template_->resize(320, template_->heightForWidth(320));
+    EXPECT_EQ(template_->accessoryColor(), Palette::shared()[49].current());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(template_.get(), &enter);
+    EXPECT_TRUE(template_->isHovered());
+    EXPECT_EQ(template_->accessoryColor(), Palette::shared()[21].current());
+    send(*template_, QEvent::MouseButtonPress);
+    EXPECT_EQ(template_->currentBackground(), Palette::shared()[28].current());
+    send(*template_, QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks, 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(template_.get(), &leave);
+    EXPECT_EQ(template_->currentBackground(), std::nullopt);
+    EXPECT_EQ(template_->accessibleName(), "Meeting notes");
+    EXPECT_EQ(template_->accessibleDescription(), "Start from a blank page");
+}
+
+TEST(MacNewItemPageTest, LongSubtitlesAreCutAndLongTitlesWrap)
+{
+    MacTemplateRow long_("note.text", Palette::shared()[58], QString("A title that goes on and on ").repeated(4),
+        QString("A subtitle that goes on ").repeated(6), std::nullopt, {});
+    long_.resize(240, long_.heightForWidth(240));
+    EXPECT_TRUE(long_.shownSubtitle().endsWith(QChar(0x2026)));
+    std::unique_ptr<MacTemplateRow> short_(row("Short"));
+    EXPECT_GT(long_.heightForWidth(240), short_->heightForWidth(240));
+}
+
+TEST(MacNewItemPageTest, GroupsDrawDividersBetweenRowsAndFoldThroughTheirToggle)
+{
+    bool open = false;
+    MacTemplateGroup* group = nullptr;
+    MacTemplateGroup folding("Capture", open, [&] {
+        open = !open;
+        group->setOpen(open);
+    }, {row("One"), row("Two"), row("Three")});
+    group = &folding;
+    folding.show();
+    EXPECT_EQ(folding.dividerCount(), 2);
+    EXPECT_FALSE(folding.card()->isVisible());
+    ASSERT_NE(folding.headerButton(), nullptr);
+    EXPECT_EQ(folding.headerButton()->accessibleDescription(), "Shows this section");
+    folding.headerButton()->click();
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(folding.card()->isVisible());
+    EXPECT_EQ(folding.headerButton()->accessibleDescription(), "Hides this section");
+
+    MacTemplateGroup single("Documents", true, {}, {row("Only")});
+    EXPECT_EQ(single.dividerCount(), 0);
+    EXPECT_EQ(single.headerButton(), nullptr);
+    EXPECT_EQ(single.findChild<QLabel*>("template-group-title")->text(), "Documents");
+}
+
+TEST(MacNewItemPageTest, HeaderShowsItsTextsAsGivenAndWrapsTheMessage)
+{
+    MacNewItemHeader header("note.text", "New <b>memory</b>", "Record a meeting, capture a quick thought or start from a template. "
+        "Everything you save here can be searched later.", {new QPushButton("Record")});
+    EXPECT_EQ(header.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(header.titleLabel()->text(), "New <b>memory</b>");
+    EXPECT_TRUE(header.messageLabel()->wordWrap());
+    EXPECT_EQ(header.titleLabel()->font().family(), Fonts::named("Charter-Bold", 22).family());
+    header.resize(200, header.heightForWidth(200) > 0 ? header.heightForWidth(200) : 300);
+    EXPECT_GT(header.messageLabel()->heightForWidth(200), header.messageLabel()->fontMetrics().height() * 2);
+}
+
+TEST(MacNewItemPageTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&page);
+        layout->addWidget(new MacNewItemHeader("note.text", "New memory", "Record a meeting or capture a note.",
+            {new QPushButton("Record"), new QPushButton("Import")}));
+        layout->addWidget(new MacTemplateGroup("Capture", true, [] {},
+            {new MacTemplateRow("person.2", Palette::shared()[21], "Meeting", "Record and transcribe a meeting", QString("chevron.right"), {}),
+                new MacTemplateRow("bolt", Palette::shared()[61], "Quick capture", "A thought in a few words", std::nullopt, {}),
+                new MacTemplateRow("lightbulb", Palette::shared()[84], "Brainstorm", "Ideas to sort later", std::nullopt, {})}));
+        layout->addWidget(new MacTemplateGroup("More", false, [] {}, {new MacTemplateRow("checklist", Palette::shared()[58], "Plan", "Steps", std::nullopt, {})}));
+        layout->addStretch();
+        page.resize(420, 460);
+        EXPECT_FALSE(test::saveScreenshot(page, dark ? "new-item-page-dark" : "new-item-page-light").isEmpty());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

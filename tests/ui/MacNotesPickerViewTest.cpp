@@ -1,0 +1,133 @@
+#include "memories/MemoriesViewModel.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/MacNotesPickerView.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+MemoryItem memory(const QString& id, MemoryType type, const QString& title, const QString& snippet,
+                  const QDateTime& updatedAt = QDateTime(QDate(2025, 3, 4), QTime(9, 5)))
+{
+    MemoryItem item;
+    item.id = id;
+    item.type = type;
+    item.title = title;
+    item.snippet = snippet;
+    item.updatedAt = timestamp::fromQDateTime(updatedAt);
+    return item;
+}
+
+class NotesPickerTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    std::unique_ptr<MacNotesPickerView> picker(QSet<QString> attached = {})
+    {
+        auto view = std::make_unique<MacNotesPickerView>(std::move(attached), [this](const MemoryItem& m) { picked_ << m.id; },
+            [this] { ++dismissals_; }, nullptr);
+        view->viewModel().setMemories({
+            memory("m1", MemoryType::meeting, "Weekly meeting", "Budget and launch"),
+            memory("m2", MemoryType::quickCapture, "Idea", "pricing  tiers for the launch"),
+            memory("m3", MemoryType::ideaBrainstorm, "Brainstorm", ""),
+        });
+        return view;
+    }
+
+    QStringList ids(const MacNotesPickerView& view)
+    {
+        QStringList result;
+        for (const MemoryItem& m : view.filteredMemories())
+            result << m.id;
+        return result;
+    }
+
+    QStringList picked_;
+    int dismissals_ = 0;
+};
+
+TEST_F(NotesPickerTest, WithoutServicesTheModelIsNeverWiredAndTheEmptyStateShows)
+{
+    MacNotesPickerView view({}, {}, {}, nullptr);
+    view.show();
+    EXPECT_FALSE(view.viewModel().isObserving());
+    EXPECT_EQ(view.viewModel().database(), nullptr);
+    EXPECT_EQ(view.content(), MacNotesPickerView::Content::empty);
+    EXPECT_EQ(view.emptyText(), "No memories yet");
+    view.searchField()->setText("x");
+    EXPECT_EQ(view.emptyText(), "No matches");
+    EXPECT_EQ(view.size(), QSize(300, 400));
+}
+
+TEST_F(NotesPickerTest, LoadingShowsUntilMemoriesArriveWhateverTheSearch)
+{
+    MacNotesPickerView view({}, {}, {}, nullptr);
+    view.viewModel().setLoading(true);
+    view.searchField()->setText("meet");
+    EXPECT_EQ(view.content(), MacNotesPickerView::Content::loading);
+    view.viewModel().setMemories({memory("m1", MemoryType::meeting, "Weekly meeting", "")});
+    EXPECT_EQ(view.content(), MacNotesPickerView::Content::list);
+}
+
+TEST_F(NotesPickerTest, SearchMatchesTitlesThenSnippetsIgnoringCaseWithoutTrimming)
+{
+    auto view = picker();
+    EXPECT_EQ(ids(*view), (QStringList{"m1", "m2", "m3"}));
+    view->searchField()->setText("MEET");
+    EXPECT_EQ(ids(*view), QStringList{"m1"});
+    view->searchField()->setText("launch");
+    EXPECT_EQ(ids(*view), (QStringList{"m1", "m2"}));
+    view->searchField()->setText("  ");
+    EXPECT_EQ(ids(*view), QStringList{"m2"});
+    view->searchField()->setText("nothing");
+    EXPECT_EQ(view->content(), MacNotesPickerView::Content::empty);
+    EXPECT_EQ(view->emptyText(), "No matches");
+}
+
+TEST_F(NotesPickerTest, AttachedMemoriesAreListedButCannotBePicked)
+{
+    auto view = picker({"m2"});
+    ASSERT_EQ(view->rows().size(), 3u);
+    auto* attached = static_cast<QAbstractButton*>(view->rows()[1]);
+    EXPECT_FALSE(attached->isEnabled());
+    attached->click();
+    static_cast<QAbstractButton*>(view->rows()[0])->click();
+    EXPECT_EQ(picked_, QStringList{"m1"});
+    EXPECT_EQ(dismissals_, 0);
+}
+
+TEST_F(NotesPickerTest, TypeSymbolsAndDateLabels)
+{
+    EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::quickCapture), "bolt");
+    EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::ideaBrainstorm), "lightbulb");
+    EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::textNote), "note.text");
+    EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::decisionRecord), "checklist");
+    EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::qaSession), "person.2");
+
+    const QDateTime now(QDate(2025, 3, 10), QTime(15, 0));
+    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 10), QTime(9, 5)), now), "9:05 AM");
+    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 9), QTime(23, 59)), now), "Yesterday");
+    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 4), QTime(9, 5)), now), "Mar 4");
+}
+
+TEST_F(NotesPickerTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        auto view = picker({"m2"});
+        EXPECT_FALSE(test::saveScreenshot(*view, dark ? "notes-picker-dark" : "notes-picker-light").isEmpty());
+        MacNotesPickerView empty({}, {}, {}, nullptr);
+        EXPECT_FALSE(test::saveScreenshot(empty, dark ? "notes-picker-empty-dark" : "notes-picker-empty-light").isEmpty());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,113 @@
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/MacPillTabBar.h"
+
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+enum class DetailTab { summary, transcript, notes };
+
+QString label(const DetailTab& tab)
+{
+    switch (tab) {
+    case DetailTab::summary:
+        return "Summary";
+    case DetailTab::transcript:
+        return "Transcript";
+    case DetailTab::notes:
+        return "Notes";
+    }
+    return {};
+}
+
+std::optional<QString> icon(const DetailTab& tab)
+{
+    return tab == DetailTab::notes ? std::nullopt : std::optional<QString>(tab == DetailTab::summary ? "sparkles" : "text.bubble");
+}
+
+class PillTabBarTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MacPillTabBar<DetailTab>> bar(DetailTab selection, std::vector<DetailTab> tabs = {DetailTab::summary, DetailTab::transcript, DetailTab::notes})
+    {
+        return std::make_unique<MacPillTabBar<DetailTab>>(std::move(tabs), selection, label, icon,
+            [this](const DetailTab& tab) { picked_.push_back(tab); });
+    }
+
+    std::vector<DetailTab> picked_;
+};
+
+TEST_F(PillTabBarTest, WithRoomEveryPillShowsItsTextAndNoTooltip)
+{
+    auto tabs = bar(DetailTab::transcript);
+    tabs->show();
+    tabs->resize(tabs->sizeHint());
+    EXPECT_FALSE(tabs->isCompact());
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    for (std::size_t i = 0; i < tabs->pillCount(); ++i) {
+        EXPECT_TRUE(tabs->pillButton(i)->toolTip().isEmpty());
+        EXPECT_EQ(tabs->pillButton(i)->isChecked(), i == 1);
+    }
+    EXPECT_EQ(tabs->pillButton(0)->accessibleName(), "Summary");
+}
+
+TEST_F(PillTabBarTest, WhenShortOfRoomSymbolsStandAloneWithTheTextAsTooltip)
+{
+    auto tabs = bar(DetailTab::summary);
+    tabs->show();
+    tabs->resize(tabs->labelledWidth() - 1, tabs->sizeHint().height());
+    EXPECT_TRUE(tabs->isCompact());
+    EXPECT_EQ(tabs->pillButton(0)->toolTip(), "Summary");
+    EXPECT_EQ(tabs->pillButton(2)->toolTip(), "Notes");
+    EXPECT_LT(tabs->compactWidth(), tabs->labelledWidth());
+    EXPECT_GT(tabs->pillButton(2)->width(), tabs->pillButton(0)->width()); // "Notes" keeps its text
+    tabs->resize(10, tabs->sizeHint().height());
+    EXPECT_TRUE(tabs->isCompact());
+}
+
+TEST_F(PillTabBarTest, ClicksReportTheTabAndTheOwnerSetsTheSelection)
+{
+    auto tabs = bar(DetailTab::summary);
+    tabs->resize(tabs->sizeHint());
+    tabs->pillButton(0)->click();
+    tabs->pillButton(2)->click();
+    EXPECT_EQ(picked_, (std::vector<DetailTab>{DetailTab::summary, DetailTab::notes}));
+    EXPECT_TRUE(tabs->pillButton(0)->isChecked()); // unchanged until the owner says
+    tabs->setSelection(DetailTab::notes);
+    EXPECT_FALSE(tabs->pillButton(0)->isChecked());
+    EXPECT_TRUE(tabs->pillButton(2)->isChecked());
+}
+
+TEST_F(PillTabBarTest, ASelectionOutsideTheTabsMarksNoneAndNoTabsLeaveAnEmptyTrack)
+{
+    auto tabs = bar(DetailTab::notes, {DetailTab::summary, DetailTab::transcript});
+    EXPECT_FALSE(tabs->selectedIndex());
+    auto empty = bar(DetailTab::notes, {});
+    EXPECT_EQ(empty->sizeHint(), QSize(8, 8));
+    EXPECT_EQ(empty->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+}
+
+TEST_F(PillTabBarTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&page);
+        auto wide = bar(DetailTab::transcript);
+        auto narrow = bar(DetailTab::summary);
+        narrow->setFixedWidth(narrow->compactWidth());
+        layout->addWidget(wide.release(), 0, Qt::AlignLeft);
+        layout->addWidget(narrow.release(), 0, Qt::AlignLeft);
+        page.resize(360, 100);
+        EXPECT_FALSE(test::saveScreenshot(page, dark ? "pill-tab-bar-dark" : "pill-tab-bar-light").isEmpty());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,205 @@
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MarkdownDocumentBuilder.h"
+#include "ui/MarkdownText.h"
+#include "ui/Palette.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+// The format of the run that is exactly the text, else of the first run that contains it.
+QTextCharFormat formatAt(const QTextDocument& document, const QString& text)
+{
+    for (const bool exact : {true, false})
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (exact ? it.fragment().text() == text : it.fragment().text().contains(text))
+                    return it.fragment().charFormat();
+    ADD_FAILURE() << "no fragment with " << text.toStdString();
+    return {};
+}
+
+QTextBlock blockWith(const QTextDocument& document, const QString& text)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.text().contains(text))
+            return block;
+    ADD_FAILURE() << "no block with " << text.toStdString();
+    return {};
+}
+
+void build(const MarkdownText::Inputs& inputs, QTextDocument& document, bool dark = false)
+{
+    MarkdownDocumentBuilder(MarkdownText::style(inputs), dark).build(inputs.content, document);
+}
+
+TEST(MarkdownTextTest, InputsChooseFontsHeadingsAndQuotes)
+{
+    const auto charterH1 = CharterFontGroup{}.fonts()[std::size_t(MarkdownRole::heading1)];
+    EXPECT_EQ(charterH1, Fonts::named("Charter-Bold", 22));
+    EXPECT_EQ(CharterFontGroup{}.fonts()[std::size_t(MarkdownRole::heading6)], Fonts::named("Charter-Roman", 16));
+    EXPECT_EQ(CharterFontGroup{}.fonts()[std::size_t(MarkdownRole::blockQuote)], Fonts::named("Charter-Italic", 16));
+    EXPECT_EQ(CharterFontGroup{}.fonts()[std::size_t(MarkdownRole::tableHeader)], Fonts::named("Charter-Bold", 15));
+
+    const MarkdownStyle plain = MarkdownText::style({"x", false, 0, std::nullopt, false});
+    const MarkdownStyle plainWithHeadings = MarkdownText::style({"x", false, 0, std::nullopt, true});
+    EXPECT_EQ(plain.fonts, plainWithHeadings.fonts);
+    EXPECT_EQ(plain.foregrounds, plainWithHeadings.foregrounds);
+    EXPECT_EQ(plain.quoteStyle, plainWithHeadings.quoteStyle);
+    EXPECT_EQ(plain.componentSpacing, MarkdownStyle::defaultComponentSpacing);
+
+    const MarkdownStyle serif = MarkdownText::style({"x", true, 0, std::nullopt, false});
+    EXPECT_EQ(serif.fonts, CharterFontGroup{}.fonts());
+    EXPECT_FALSE(serif.foreground(MarkdownRole::heading1));
+    EXPECT_EQ(serif.quoteStyle, MarkdownQuoteStyle::plain);
+
+    const MarkdownStyle document = MarkdownText::style({"x", true, 3, 0.0, true});
+    EXPECT_EQ(*document.foreground(MarkdownRole::heading3), Palette::shared()[96]);
+    EXPECT_FALSE(document.foreground(MarkdownRole::tableBody));
+    EXPECT_EQ(document.quoteStyle, MarkdownQuoteStyle::gitHub);
+    EXPECT_EQ(document.componentSpacing, 0);
+    EXPECT_EQ(document.lineSpacing, 3);
+}
+
+TEST(MarkdownTextTest, InputsCompareByAllFive)
+{
+    const MarkdownText::Inputs base{"text", true, 2, std::nullopt, true};
+    MarkdownText::Inputs other = base;
+    EXPECT_EQ(base, other);
+    other.lineSpacing = 3;
+    EXPECT_NE(base, other);
+    other = base;
+    other.componentSpacing = 0.0;
+    EXPECT_NE(base, other);
+}
+
+TEST(MarkdownTextTest, DocumentHeadingsAreGreenInEachAppearance)
+{
+    QTextDocument light;
+    QTextDocument dark;
+    const MarkdownText::Inputs inputs{"# Title\n\nBody", true, 0, std::nullopt, true};
+    build(inputs, light, false);
+    build(inputs, dark, true);
+    EXPECT_EQ(formatAt(light, "Title").foreground().color(), Color::fromHex(0x344A40));
+    EXPECT_EQ(formatAt(dark, "Title").foreground().color(), Color::fromHex(0xA9CDBA));
+    EXPECT_EQ(formatAt(light, "Title").font().resolve(light.defaultFont()).family(), Fonts::named("Charter-Bold", 22).family());
+    EXPECT_EQ(formatAt(light, "Title").fontPointSize(), Fonts::named("Charter-Bold", 22).pointSizeF());
+    EXPECT_NE(formatAt(light, "Body").foreground().color(), Color::fromHex(0x344A40));
+}
+
+TEST(MarkdownTextTest, BuildsGitHubFlavouredBlocks)
+{
+    QTextDocument document;
+    build({"Para with **bold**, *it*, ~~gone~~, `code` and https://example.com/x.\n\n"
+           "| A | B |\n|:--|--:|\n| 1 | 2 |\n\n"
+           "- [x] done\n- [ ] open\n\n"
+           "3. third\n4. fourth\n\n"
+           "```\nlet x = 1\n```\n\n> quoted",
+              false, 0, std::nullopt, false},
+        document);
+    EXPECT_EQ(formatAt(document, "bold").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatAt(document, "it").fontItalic());
+    EXPECT_TRUE(formatAt(document, "gone").fontStrikeOut());
+    EXPECT_EQ(formatAt(document, "code").font().family(), monospacedFont(1).family());
+    EXPECT_EQ(formatAt(document, "https://example.com/x").anchorHref(), "https://example.com/x");
+
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* found = qobject_cast<QTextTable*>(frame))
+            table = found;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), "2");
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    EXPECT_EQ(blockWith(document, "done").blockFormat().marker(), QTextBlockFormat::MarkerType::Checked);
+    EXPECT_EQ(blockWith(document, "open").blockFormat().marker(), QTextBlockFormat::MarkerType::Unchecked);
+    EXPECT_NE(blockWith(document, "done").textList(), nullptr);
+    EXPECT_EQ(blockWith(document, "third").text(), "3. third");
+    EXPECT_EQ(blockWith(document, "let x").text(), "let x = 1");
+    EXPECT_EQ(blockWith(document, "quoted").blockFormat().leftMargin(), 20);
+}
+
+TEST(MarkdownTextTest, RawHtmlShowsAsTextAndNeverRuns)
+{
+    QTextDocument document;
+    build({"<script>alert(1)</script>\n\nHello <b>there</b> <img src=x onerror=y>", false, 0, std::nullopt, false},
+        document);
+    EXPECT_TRUE(document.toPlainText().contains("<script>alert(1)</script>"));
+    EXPECT_TRUE(document.toPlainText().contains("Hello <b>there</b>"));
+    EXPECT_FALSE(formatAt(document, "there").fontWeight() == QFont::Bold);
+    EXPECT_FALSE(document.toHtml().contains("<b>there"));
+}
+
+TEST(MarkdownTextTest, SoftBreaksJoinAndHardBreaksStay)
+{
+    QTextDocument document;
+    build({"one\ntwo  \nthree", false, 0, std::nullopt, false}, document);
+    EXPECT_EQ(document.blockCount(), 1);
+    EXPECT_EQ(document.firstBlock().text(), QString("one two") + QChar::LineSeparator + "three");
+}
+
+TEST(MarkdownTextTest, ComponentSpacingSeparatesBlocks)
+{
+    QTextDocument spaced;
+    QTextDocument touching;
+    build({"first\n\nsecond", false, 0, std::nullopt, false}, spaced);
+    build({"first\n\nsecond", false, 0, 0.0, false}, touching);
+    EXPECT_EQ(blockWith(spaced, "second").blockFormat().topMargin(), MarkdownStyle::defaultComponentSpacing);
+    EXPECT_EQ(blockWith(touching, "second").blockFormat().topMargin(), 0);
+    EXPECT_EQ(blockWith(spaced, "first").blockFormat().topMargin(), 0);
+}
+
+TEST(MarkdownTextTest, DeepNestingStaysWithinBounds)
+{
+    QTextDocument document;
+    build({QString(5000, u'>') + " deep\n\n" + QString(3000, u'*') + "x" + QString(3000, u'*') + "\n\n"
+              + QString("- ").repeated(2000) + "item",
+        false, 0, std::nullopt, false},
+        document);
+    EXPECT_TRUE(document.toPlainText().contains("deep"));
+    EXPECT_TRUE(document.toPlainText().contains("item"));
+}
+
+TEST(MarkdownTextTest, TakesTheHeightItsTextNeeds)
+{
+    MarkdownText text({"A paragraph long enough to wrap onto several lines when it is narrow enough to make it wrap.",
+        false, 0, std::nullopt, false});
+    EXPECT_GT(text.heightForWidth(80), text.heightForWidth(800));
+    EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
+TEST(MarkdownTextTest, Screenshots)
+{
+    const QString sample = "# Launch plan\n\nThe **budget** is *signed*; see [the doc](https://example.com) and `plan.md`.\n\n"
+                           "## Steps\n\n- [x] Draft\n- [ ] Review\n  - nested point\n\n1. One\n2. Two\n\n"
+                           "| Owner | Due |\n|:--|--:|\n| Ann | Mon |\n| Bo | Tue |\n\n"
+                           "> Ship it when ready.\n\n```\nlet value = 1\n```\n\n---\n\nDone ~~later~~.";
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const bool serif : {false, true}) {
+            QWidget page;
+            page.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&page);
+            layout->addWidget(new MarkdownText({sample, serif, 2, std::nullopt, serif}));
+            page.resize(520, 760);
+            const QString name = QString("markdown-%1-%2").arg(serif ? "document" : "plain", dark ? "dark" : "light");
+            EXPECT_FALSE(test::saveScreenshot(page, name).isEmpty());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
