@@ -314,8 +314,10 @@ private:
             BlockContext itemContext = inner;
             itemContext.indent = context.indent + 1;
             // Our lists number from one; another start is written out.
-            const std::optional<int> writtenNumber = ordered && start != 1 ? std::optional(number) : std::nullopt;
-            renderItem(item, itemContext, itemMargin, writtenNumber ? nullptr : &list, listFormat, writtenNumber);
+            const QString writtenMarker =
+                ordered && start != 1 ? QString::number(number) + QStringLiteral(". ") : QString();
+            renderItem(item, itemContext, itemMargin, writtenMarker.isEmpty() ? &list : nullptr, listFormat,
+                       writtenMarker);
         }
     }
 
@@ -327,7 +329,7 @@ private:
     }
 
     void renderItem(cmark_node* item, const BlockContext& context, qreal topMargin, QTextList** list,
-                    const QTextListFormat& listFormat, std::optional<int> writtenNumber)
+                    const QTextListFormat& listFormat, const QString& writtenMarker)
     {
         cmark_node* firstChild = cmark_node_first_child(item);
         QTextBlockFormat block = blockFormat(context, topMargin);
@@ -343,8 +345,8 @@ private:
                 (*list)->add(cursor_.block());
             else
                 *list = cursor_.createList(listFormat);
-        } else if (writtenNumber) {
-            append(QString::number(*writtenNumber) + QStringLiteral(". "), chars);
+        } else if (!writtenMarker.isEmpty()) {
+            append(writtenMarker, chars);
         }
         cmark_node* rest = firstChild;
         if (firstChild && cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
