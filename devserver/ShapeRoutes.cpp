@@ -226,6 +226,9 @@ Reply catchUp(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOption
     if (page.reachedEnd)
         body.push_back(upToDate(page.lastSeenLsn));
     Reply reply = jsonReply(200, body);
+    // With its charset named the page is sent as it is: compressing megabytes of rows per page would
+    // cost the stand-in more than the whole sync costs the client.
+    reply.contentType = "application/json; charset=utf-8";
     reply.headers = {{"electric-offset", offsetAfter(page)}, {"electric-handle", shape.handle}};
     if (shape.live)
         reply.headers.emplace_back("electric-cursor", cursorNow());
