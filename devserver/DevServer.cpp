@@ -138,7 +138,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addAccountRoutes(router, store);
-        addThreadRoutes(router, store);
+        addThreadRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store);

@@ -2,6 +2,8 @@
 
 #include "sync/ShapeSyncTask.h"
 
+#include <httplib.h>
+
 namespace keldra::test {
 namespace {
 
@@ -89,6 +91,22 @@ TEST_F(ShapeSyncActorTest, CatchesUpInOneWriteThenFollowsLiveChanges)
     ASSERT_TRUE(waitUntil([&] { return subjects().contains(QStringLiteral("t7=while away")); }));
     EXPECT_EQ(shapeRequests()[0].query.find("offset=-1"), std::string::npos);
     stop(again);
+}
+
+TEST_F(ShapeSyncActorTest, ACatalogChangeToAThreadReachesItsSyncedRow)
+{
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    httplib::Client client("127.0.0.1", server->port());
+    const auto reply = client.Put("/api/private/mobile/threads/thr-demo-1/favorite",
+                                  httplib::Headers{{"Authorization", std::string("Bearer ") + token}},
+                                  R"({"isFavorite": true})", "application/json");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    ASSERT_TRUE(waitUntil([&] { return localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).contains(QStringLiteral("thr-demo-1")); }));
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).at(QStringLiteral("thr-demo-1")), QStringLiteral("1"));
+    EXPECT_EQ(subjects(), QStringLiteral("thr-demo-1=Quarterly planning"));
+    stop(running);
 }
 
 TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAreRemoved)
