@@ -109,6 +109,32 @@ TEST_F(ShapeSyncActorTest, ACatalogChangeToAThreadReachesItsSyncedRow)
     stop(running);
 }
 
+TEST_F(ShapeSyncActorTest, ADetailShapeWaitsForItsListRowWithoutBackingOff)
+{
+    log().upsert(user, "Thread", {{"id", "late"}, {"subject", "Late"}, {"nodes", "[1,2]"}, {"createdAt", "c"}, {"updatedAt", "u"}});
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.syncStateKey = QStringLiteral("thread:id:late");
+    settings.shape.columns = QStringList{QStringLiteral("id"), QStringLiteral("nodes")};
+    settings.shape.whereClause = QStringLiteral("\"id\" = 'late'");
+    bool caughtUp = false;
+    settings.onCaughtUp = [&caughtUp] { caughtUp = true; };
+    const Running running = start(std::move(settings));
+    ASSERT_TRUE(waitUntil([&] { return pauses.size() >= 3; }));
+    EXPECT_FALSE(caughtUp);
+    EXPECT_TRUE(localColumn(QStringLiteral("thread"), QStringLiteral("nodes")).empty());
+
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, createdAt, updatedAt) VALUES ('late', 'Late', 'c', 'u')");
+    });
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("nodes")).at(QStringLiteral("late")), QStringLiteral("[1,2]"));
+    for (const auto pause : pauses)
+        EXPECT_EQ(pause, std::chrono::milliseconds(250));
+    stop(running);
+    EXPECT_TRUE(monitor.events().front().message.startsWith(
+        QLatin1String(R"(ShapeSyncError missingBaseRowForDetailSync(tableName: "thread", id: Optional("late")))")));
+}
+
 TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAreRemoved)
 {
     for (const char* id : {"a", "b", "c"})
