@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -116,21 +117,58 @@ std::string makeHandle(const ShapeLog::Query& query, std::int64_t generation)
     return std::to_string(std::hash<std::string>{}(identity) % 100000000) + '-' + std::to_string(generation);
 }
 
-Json message(const std::string& table, const ShapeLog::Operation& operation)
+void appendQuoted(std::string& out, const std::string& text)
 {
-    Json value = Json::object();
-    if (operation.operation == "delete") {
-        value["id"] = operation.id;
-    } else {
-        for (const auto& [column, text] : operation.value)
-            value[column] = text ? Json(*text) : Json(nullptr);
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
     }
-    return Json{{"headers",
-                 {{"operation", operation.operation},
-                  {"relation", Json::array({"public", table})},
-                  {"offset", std::to_string(operation.seq) + "_0"}}},
-                {"key", "\"public\".\"" + table + "\"/\"" + operation.id + "\""},
-                {"value", std::move(value)}};
+    out += '"';
+}
+
+// One operation as JSON text, written directly: pages hold thousands of them.
+std::string message(const std::string& table, const ShapeLog::Operation& operation)
+{
+    std::string out = "{\"headers\":{\"operation\":";
+    appendQuoted(out, operation.operation);
+    out += ",\"relation\":[\"public\",";
+    appendQuoted(out, table);
+    out += "],\"offset\":\"" + std::to_string(operation.seq) + "_0\"},\"key\":";
+    appendQuoted(out, "\"public\".\"" + table + "\"/\"" + operation.id + "\"");
+    out += ",\"value\":{";
+    if (operation.operation == "delete") {
+        out += "\"id\":";
+        appendQuoted(out, operation.id);
+    } else {
+        bool first = true;
+        for (const auto& [column, text] : operation.value) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendQuoted(out, column);
+            out += ':';
+            if (text)
+                appendQuoted(out, *text);
+            else
+                out += "null";
+        }
+    }
+    return out + "}}";
 }
 
 Json upToDate(std::int64_t lsn)
@@ -220,12 +258,15 @@ Reply catchUp(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOption
             return reply;
         }
     }
-    Json body = Json::array();
+    std::string body = "[";
     for (const auto& operation : page.operations)
-        body.push_back(message(shape.query.table, operation));
+        body += message(shape.query.table, operation) + ',';
     if (page.reachedEnd)
-        body.push_back(upToDate(page.lastSeenLsn));
-    Reply reply = jsonReply(200, body);
+        body += upToDate(page.lastSeenLsn).dump();
+    else if (!page.operations.empty())
+        body.pop_back();
+    Reply reply;
+    reply.body = body + ']';
     // With its charset named the page is sent as it is: compressing megabytes of rows per page would
     // cost the stand-in more than the whole sync costs the client.
     reply.contentType = "application/json; charset=utf-8";
@@ -271,7 +312,7 @@ Reply liveStream(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOpt
         do {
             page = log.read(shape.query, state->after, pageSize);
             for (const auto& operation : page.operations) {
-                events += "data: " + message(shape.query.table, operation).dump() + "\n\n";
+                events += "data: " + message(shape.query.table, operation) + "\n\n";
                 state->after = operation.seq;
             }
         } while (!page.reachedEnd);

@@ -145,8 +145,8 @@ TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAre
 
     log().remove(user, "Thread", "c");
     log().reset("Thread");
-    putThread("d", "d");
-    ASSERT_TRUE(waitUntil([&] { return subjects() == QStringLiteral("a=a b=b d=d"); }));
+    putThread("d", "say \"hi\"\\\nnext");
+    ASSERT_TRUE(waitUntil([&] { return subjects() == QStringLiteral("a=a b=b d=say \"hi\"\\\nnext"); }));
     EXPECT_GE(eventsOf(ElectricSyncMonitor::Event::Kind::mustRefetch), 1u);
     stop(running);
 }
