@@ -114,11 +114,6 @@ void ProcessingStatusObserver::stop()
     core_->onStatusChange = {};
 }
 
-bool ProcessingStatusObserver::isObserving() const
-{
-    return core_->run != nullptr;
-}
-
 const std::map<QString, ProcessingStatusObserver::TrackedState>& ProcessingStatusObserver::trackedStates() const
 {
     return core_->trackedStates;

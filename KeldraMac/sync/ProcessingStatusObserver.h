@@ -49,7 +49,6 @@ public:
     void start(const QString& id, Callback onStatusChange);
     void stop();
 
-    bool isObserving() const;
     const std::map<QString, TrackedState>& trackedStates() const;
 
 private:

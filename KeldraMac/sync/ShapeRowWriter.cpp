@@ -184,9 +184,11 @@ void logTranscriptUpsert(const ShapeObject& value)
     const QString* deletedAt = findString(value, u"deletedAt");
     const QString* name = findString(value, u"name");
     const QString* date = findString(value, u"date");
-    printLine(QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name='%4' date=%5")
+    // The memory's name is the user's text: the line tells only its length.
+    printLine(QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name=%4 date=%5")
                   .arg(id->left(8), deleted, deletedAt ? *deletedAt : QStringLiteral("nil"),
-                       name ? name->left(40) : QStringLiteral("nil"), date ? *date : QStringLiteral("nil")));
+                       name ? QStringLiteral("(%1 chars)").arg(name->size()) : QStringLiteral("nil"),
+                       date ? *date : QStringLiteral("nil")));
 }
 
 void upsert(BatchContext& batch, const ShapeObject& value)

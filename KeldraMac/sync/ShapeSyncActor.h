@@ -73,7 +73,6 @@ public:
     static QString describeSyncError(std::exception_ptr error);
 
     const QString& syncStateKey() const { return settings_.syncStateKey; }
-    const QString& localTable() const { return settings_.localTable; }
     std::uint64_t retryDelay() const { return retryDelay_; }
 
 private:

@@ -20,7 +20,6 @@ public:
     static ShapeSyncError unauthorized() { return ShapeSyncError(Kind::unauthorized); }
 
     Kind kind() const { return kind_; }
-    int status() const { return status_; }
     // The case and its values: httpError(500), missingBaseRowForDetailSync(tableName: "asset", id: nil).
     QString debugDescription() const;
     QString userMessage() const override;
