@@ -12,6 +12,8 @@
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
 #include "devserver/RequestLog.h"
+#include "devserver/ShapeLog.h"
+#include "devserver/ShapeSeed.h"
 #include "devserver/Router.h"
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
@@ -130,18 +132,20 @@ struct DevServer::Impl {
         : options(std::move(options))
         , store(this->options.dataDir)
         , signer(this->options.clock)
+        , shapes(store)
     {
         addMobileRoutes(router, store);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addAccountRoutes(router, store);
-        addThreadRoutes(router, store);
+        addThreadRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store);
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store);
         addDigestRoutes(router, store);
+        addShapeRoutes(router, shapes, this->options.shapes);
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -150,10 +154,13 @@ struct DevServer::Impl {
     void writeStream(std::vector<std::string> pieces, std::size_t count, httplib::Response& response,
         const std::string& contentType);
     void writeTruncated(Reply reply, httplib::Response& response);
+    void writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
+        const std::string& contentType);
 
     Options options;
     Store store;
     UploadSigner signer;
+    ShapeLog shapes;
     Router router;
     RequestLog log;
     FaultScript faults;
@@ -214,7 +221,9 @@ void DevServer::Impl::write(const httplib::Request& request, Reply reply, httpli
             return;
         }
     }
-    if (reply.streamed) {
+    if (reply.produce) {
+        writeLive(std::move(reply.produce), response, reply.contentType);
+    } else if (reply.streamed) {
         const std::size_t count = reply.pieces.size();
         writeStream(std::move(reply.pieces), count, response, reply.contentType);
     } else if (!reply.body.empty() || !reply.contentType.empty()) {
@@ -241,6 +250,19 @@ void DevServer::Impl::writeStream(
                 sink.done();
             return true;
         });
+}
+
+void DevServer::Impl::writeLive(
+    std::function<std::optional<std::string>()> produce, httplib::Response& response, const std::string& contentType)
+{
+    response.set_chunked_content_provider(contentType, [produce = std::move(produce)](std::size_t, httplib::DataSink& sink) {
+        const std::optional<std::string> piece = produce();
+        if (!piece) {
+            sink.done();
+            return true;
+        }
+        return sink.write(piece->data(), piece->size());
+    });
 }
 
 // Sends half of the reply, then drops the connection: a stream stops after half of its pieces,
@@ -280,6 +302,8 @@ void DevServer::start()
     if (impl_->server)
         throw std::runtime_error("the server is already running");
     auto server = std::make_unique<httplib::Server>();
+    // Live shape streams hold a worker each for their whole hold: leave room for everything else.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
     server->set_keep_alive_max_count(1);
     const auto handler = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
@@ -299,6 +323,7 @@ void DevServer::start()
 
     impl_->port = port;
     impl_->stopping.reset();
+    impl_->shapes.open();
     impl_->loopEnded = false;
     impl_->server = std::move(server);
     impl_->loop = std::thread([impl = impl_.get()] {
@@ -312,6 +337,7 @@ void DevServer::stop()
     if (!impl_->server)
         return;
     impl_->stopping.raise();
+    impl_->shapes.close();
     // httplib's stop() does nothing until its loop runs.
     while (!impl_->server->is_running() && !impl_->loopEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -351,6 +377,16 @@ std::optional<std::string> DevServer::storedObject(const std::string& objectPath
     if (!object)
         return std::nullopt;
     return std::move(object->bytes);
+}
+
+ShapeLog& DevServer::shapeLog()
+{
+    return impl_->shapes;
+}
+
+void DevServer::seedDemoShapes(const std::string& userId)
+{
+    seedShapes(impl_->shapes, userId);
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/ShapeRoutes.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -37,6 +39,8 @@ struct Fault {
 
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
 // data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
+class ShapeLog;
+
 class DevServer {
 public:
     struct Options {
@@ -44,6 +48,7 @@ public:
         int port = 0; // 0 picks a free port
         // Time for upload-address expiry; the system clock when empty. Tests move it forward.
         std::function<std::chrono::system_clock::time_point()> clock;
+        ShapeServiceOptions shapes;
     };
 
     explicit DevServer(Options options);
@@ -64,6 +69,11 @@ public:
     // A signed upload address under "/storage/" for PUT without authorisation.
     std::string makeUploadURL(const std::string& objectPath);
     std::optional<std::string> storedObject(const std::string& objectPath) const;
+
+    // The rows of the shape service: tests change them and see the change arrive.
+    ShapeLog& shapeLog();
+    // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
+    void seedDemoShapes(const std::string& userId = "demo-user");
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

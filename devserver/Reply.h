@@ -2,6 +2,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@ struct Reply {
     // A streamed reply: each piece is written on its own, with a short pause before the next.
     bool streamed = false;
     std::vector<std::string> pieces;
+    // A live stream: each call waits for the next piece; no value ends the stream.
+    std::function<std::optional<std::string>()> produce;
 };
 
 Reply jsonReply(int status, const nlohmann::ordered_json& body);

@@ -3,6 +3,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/ThreadStore.h"
 
 #include <httplib.h>
@@ -522,15 +523,36 @@ Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, status);
 }
 
+// The Thread's row of the shape service follows every change the program makes to it.
+void mirrorToShape(const ThreadStore& threads, ShapeLog& shapes, const RouteRequest& request)
+{
+    const auto id = request.params.find("id");
+    if (id == request.params.end())
+        return;
+    const auto thread = threads.thread(request.userId, id->second);
+    if (!thread)
+        return;
+    const std::string now = nowDate();
+    shapes.upsert(request.userId, "Thread",
+        {{"id", thread->id}, {"subject", thread->subject}, {"isFavorite", thread->isFavorite ? "true" : "false"},
+            {"listSection", thread->listSection}, {"workspaceId", thread->workspaceId},
+            {"ttsStatus", thread->ttsStatus}, {"createdAt", thread->createdAt}, {"updatedAt", now},
+            {"deletedAt", std::nullopt}});
+}
+
 } // namespace
 
-void addThreadRoutes(Router& router, Store& store)
+void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
     const auto threads = std::make_shared<ThreadStore>(store);
-    const auto add = [&router, threads](
+    const auto add = [&router, &shapes, threads](
                          const char* method, const std::string& pattern, Reply (*handler)(ThreadStore&, const RouteRequest&)) {
-        router.add(method, pattern, true,
-            [threads, handler](const RouteRequest& request) { return handler(*threads, request); });
+        router.add(method, pattern, true, [&shapes, threads, handler, method](const RouteRequest& request) {
+            Reply reply = handler(*threads, request);
+            if (std::string_view(method) != "GET" && reply.status / 100 == 2)
+                mirrorToShape(*threads, shapes, request);
+            return reply;
+        });
     };
     const std::string thread = "/api/private/mobile/threads/{id}";
     add("GET", "/api/private/mobile/threads", [](ThreadStore& s, const RouteRequest& r) { return threadList(s, r); });

@@ -80,6 +80,7 @@ int main(int argc, char** argv)
         keldra::devserver::DevServer server(arguments.options);
         for (const std::string& token : arguments.tokens)
             server.acceptToken(token);
+        server.seedDemoShapes();
         server.start();
         std::cout << "listening on " << server.baseURL() << std::endl;
 

@@ -75,7 +75,9 @@ void AppDependencies::activate(const Account& account) const
 void AppDependencies::deactivate() const
 {
     const std::shared_ptr<AppDatabase> database = shapeSyncManager_->database();
-    shapeSyncManager_->stop();
+    // The syncs write into the database: it closes only once they have returned.
+    shapeSyncManager_->stopAll();
+    shapeSyncManager_->waitForStoppedSyncs();
     threadsRegeneration_->setStatus(std::nullopt);
     threadsRegeneration_->setLoadError(std::nullopt);
     threadsRegeneration_->setStartError(std::nullopt);

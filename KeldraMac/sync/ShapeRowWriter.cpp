@@ -1,0 +1,407 @@
+#include "sync/ShapeRowWriter.h"
+
+#include "core/Console.h"
+#include "core/JsonCoder.h"
+#include "sync/ShapeSyncError.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace keldra::shape_rows {
+
+namespace {
+
+// Below SQLite's smallest default limit on bound variables (999).
+constexpr std::size_t purgeChunk = 500;
+
+// How a column's declared type lets a text value be stored: text columns keep every text as it came.
+enum class ColumnKind { text, integer, real, boolean };
+
+ColumnKind kindOf(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("BOOL")))
+        return ColumnKind::boolean;
+    if (type.contains(QLatin1String("INT")))
+        return ColumnKind::integer;
+    if (type.isEmpty() || type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+        || type.contains(QLatin1String("TEXT")))
+        return ColumnKind::text;
+    return ColumnKind::real;
+}
+
+using ColumnKinds = std::map<QString, ColumnKind, std::less<>>;
+
+ColumnKinds columnKinds(SQLite::Database& db, const QString& table)
+{
+    ColumnKinds kinds;
+    SQLite::Statement info(db, "PRAGMA table_info(" + quotedIdentifier(table).toStdString() + ")");
+    while (info.executeStep())
+        kinds.emplace(QString::fromStdString(info.getColumn(1).getString()),
+                      kindOf(QString::fromStdString(info.getColumn(2).getString())));
+    return kinds;
+}
+
+std::optional<std::int64_t> decimalInteger(const QString& text)
+{
+    qsizetype start = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+void bindText(SQLite::Statement& statement, int index, const QString& text)
+{
+    statement.bind(index, text.toStdString());
+}
+
+void bindString(SQLite::Statement& statement, int index, const QString& text, ColumnKind kind)
+{
+    if (kind == ColumnKind::text) {
+        bindText(statement, index, text);
+        return;
+    }
+    if (text == QLatin1String("true") || text == QLatin1String("false")) {
+        statement.bind(index, text == QLatin1String("true") ? 1 : 0);
+        return;
+    }
+    if ((kind == ColumnKind::integer || kind == ColumnKind::boolean)
+        && (text == QLatin1String("t") || text == QLatin1String("f"))) {
+        statement.bind(index, text == QLatin1String("t") ? 1 : 0);
+        return;
+    }
+    if (const auto integer = decimalInteger(text)) {
+        statement.bind(index, static_cast<std::int64_t>(*integer));
+        return;
+    }
+    if (text.contains(QLatin1Char('.'))) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (ok) {
+            statement.bind(index, number);
+            return;
+        }
+    }
+    bindText(statement, index, text);
+}
+
+void bindValue(SQLite::Statement& statement, int index, const ShapeValue& value, ColumnKind kind)
+{
+    std::visit(
+        [&](const auto& payload) {
+            using T = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<T, ShapeValue::Null>) {
+                statement.bind(index);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                bindString(statement, index, payload, kind);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                statement.bind(index, static_cast<std::int64_t>(payload));
+            } else if constexpr (std::is_same_v<T, double>) {
+                statement.bind(index, payload);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                statement.bind(index, payload ? 1 : 0);
+            } else {
+                json::Json j;
+                try {
+                    value.encode(j);
+                    statement.bind(index, j.dump());
+                } catch (const json::Json::exception&) {
+                    statement.bind(index, std::string("null"));
+                }
+            }
+        },
+        value.value);
+}
+
+ColumnKind kindIn(const ColumnKinds& kinds, const QString& column)
+{
+    const auto found = kinds.find(column);
+    return found == kinds.end() ? ColumnKind::text : found->second;
+}
+
+// The value's entries by column name, in code-point order.
+std::vector<const std::pair<QString, ShapeValue>*> sortedEntries(const ShapeObject& value, bool withId)
+{
+    std::vector<const std::pair<QString, ShapeValue>*> entries;
+    entries.reserve(value.size());
+    for (const auto& entry : value) {
+        if (withId || entry.first != QLatin1String("id"))
+            entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    return entries;
+}
+
+// Prepared statements of one batch, by SQL text: a catch-up of one table reuses one or two.
+class StatementCache {
+public:
+    explicit StatementCache(SQLite::Database& db) : db_(db) {}
+
+    SQLite::Statement& get(const QString& sql)
+    {
+        auto found = statements_.find(sql);
+        if (found == statements_.end())
+            found = statements_.emplace(sql, std::make_unique<SQLite::Statement>(db_, sql.toStdString())).first;
+        SQLite::Statement& statement = *found->second;
+        statement.reset();
+        statement.clearBindings();
+        return statement;
+    }
+
+private:
+    SQLite::Database& db_;
+    std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+struct BatchContext {
+    SQLite::Database& db;
+    const QString& table;
+    QString quotedTable;
+    ColumnKinds kinds;
+    StatementCache statements;
+};
+
+void logTranscriptUpsert(const ShapeObject& value)
+{
+    const QString* id = findString(value, u"id");
+    if (!id)
+        return;
+    const ShapeValue* isDeleted = findEntry(value, u"isDeleted");
+    const QString deleted = !isDeleted ? QStringLiteral("missing")
+                                       : (isDeleted->string() ? *isDeleted->string() : isDeleted->debugDescription());
+    const QString* deletedAt = findString(value, u"deletedAt");
+    const QString* name = findString(value, u"name");
+    const QString* date = findString(value, u"date");
+    // The memory's name is the user's text: the line tells only its length.
+    printLine(QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name=%4 date=%5")
+                  .arg(id->left(8), deleted, deletedAt ? *deletedAt : QStringLiteral("nil"),
+                       name ? QStringLiteral("(%1 chars)").arg(name->size()) : QStringLiteral("nil"),
+                       date ? *date : QStringLiteral("nil")));
+}
+
+void upsert(BatchContext& batch, const ShapeObject& value)
+{
+    const auto entries = sortedEntries(value, true);
+    if (entries.empty())
+        return;
+    QString columns;
+    QString placeholders;
+    QString assignments;
+    for (const auto* entry : entries) {
+        const QString column = quotedIdentifier(entry->first);
+        if (!columns.isEmpty()) {
+            columns += QLatin1String(", ");
+            placeholders += QLatin1String(", ");
+        }
+        columns += column;
+        placeholders += QLatin1Char('?');
+        if (entry->first == QLatin1String("id"))
+            continue;
+        if (!assignments.isEmpty())
+            assignments += QLatin1String(", ");
+        assignments += column + QLatin1String(" = excluded.") + column;
+    }
+    const QString sql = assignments.isEmpty()
+        ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(batch.quotedTable, columns, placeholders)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)\nON CONFLICT(id) DO UPDATE SET %4")
+              .arg(batch.quotedTable, columns, placeholders, assignments);
+    SQLite::Statement& statement = batch.statements.get(sql);
+    int index = 1;
+    for (const auto* entry : entries)
+        bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
+    if (batch.table == QLatin1String("transcript"))
+        logTranscriptUpsert(value);
+    statement.exec();
+}
+
+void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
+{
+    const ShapeValue* id = findEntry(value, u"id");
+    const auto entries = sortedEntries(value, false);
+    if (!id || entries.empty())
+        return;
+    QString assignments;
+    for (const auto* entry : entries) {
+        if (!assignments.isEmpty())
+            assignments += QLatin1String(", ");
+        assignments += quotedIdentifier(entry->first) + QLatin1String(" = ?");
+    }
+    SQLite::Statement& statement =
+        batch.statements.get(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(batch.quotedTable, assignments));
+    int index = 1;
+    for (const auto* entry : entries)
+        bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
+    bindValue(statement, index, *id, kindIn(batch.kinds, QStringLiteral("id")));
+    if (statement.exec() == 0 && detailMode) {
+        const QString* text = id->string();
+        throw ShapeSyncError::missingBaseRowForDetailSync(batch.table,
+                                                          text ? std::optional<QString>(*text) : std::nullopt);
+    }
+}
+
+void remove(BatchContext& batch, const ShapeObject& value)
+{
+    const ShapeValue* id = findEntry(value, u"id");
+    if (!id)
+        return;
+    SQLite::Statement& statement =
+        batch.statements.get(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(batch.quotedTable));
+    bindValue(statement, 1, *id, kindIn(batch.kinds, QStringLiteral("id")));
+    statement.exec();
+}
+
+// Drops an incoming empty content when the stored one is not empty. A failed read changes nothing.
+const ShapeObject& guardAssetContent(SQLite::Database& db, const ShapeObject& value, ShapeObject& guarded)
+{
+    const QString* content = findString(value, u"content");
+    const QString* id = findString(value, u"id");
+    if (!content || !content->isEmpty() || !id)
+        return value;
+    try {
+        SQLite::Statement read(db, "SELECT content FROM asset WHERE id = ?");
+        read.bind(1, id->toStdString());
+        if (!read.executeStep() || read.getColumn(0).isNull() || read.getColumn(0).getString().empty())
+            return value;
+    } catch (const std::exception&) {
+        return value;
+    }
+    guarded = value;
+    std::erase_if(guarded, [](const auto& entry) { return entry.first == QLatin1String("content"); });
+    return guarded;
+}
+
+void bindOptional(SQLite::Statement& statement, int index, const std::optional<QString>& text)
+{
+    if (text)
+        statement.bind(index, text->toStdString());
+    else
+        statement.bind(index);
+}
+
+std::optional<QString> optionalText(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return QString::fromStdString(column.getString());
+}
+
+} // namespace
+
+QString quotedIdentifier(const QString& name)
+{
+    QString doubled = name;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
+                     const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
+                     bool keepAssetContent)
+{
+    if (!operations.empty()) {
+        BatchContext batch{db, localTable, quotedIdentifier(localTable), columnKinds(db, localTable),
+                           StatementCache(db)};
+        const bool guardContent = detailMode && keepAssetContent && localTable == QLatin1String("asset");
+        ShapeObject guarded;
+        for (const ShapeOperation& operation : operations) {
+            const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded) : operation.value;
+            if (operation.operation == QLatin1String("insert") && !detailMode)
+                upsert(batch, value);
+            else if (operation.operation == QLatin1String("insert") || operation.operation == QLatin1String("update"))
+                update(batch, value, detailMode);
+            else if (operation.operation == QLatin1String("delete") && !detailMode && !value.empty())
+                remove(batch, value);
+        }
+    }
+    SQLite::Statement store(db, R"(INSERT INTO electric_sync_state (tableName, "offset", handle, cursor) VALUES (?, ?, ?, ?) )"
+                                R"(ON CONFLICT(tableName) DO UPDATE SET "offset" = excluded."offset", handle = excluded.handle, cursor = excluded.cursor)");
+    store.bind(1, syncStateKey.toStdString());
+    store.bind(2, position.offset.toStdString());
+    bindOptional(store, 3, position.handle);
+    bindOptional(store, 4, position.cursor);
+    store.exec();
+}
+
+std::optional<ShapePosition> readSyncState(SQLite::Database& db, const QString& syncStateKey)
+{
+    SQLite::Statement read(db, R"(SELECT "offset", handle, cursor FROM electric_sync_state WHERE tableName = ?)");
+    read.bind(1, syncStateKey.toStdString());
+    if (!read.executeStep())
+        return std::nullopt;
+    return ShapePosition{QString::fromStdString(read.getColumn(0).getString()), optionalText(read.getColumn(1)),
+                         optionalText(read.getColumn(2))};
+}
+
+void clearSyncState(SQLite::Database& db, const QString& syncStateKey)
+{
+    SQLite::Statement remove(db, "DELETE FROM electric_sync_state WHERE tableName = ?");
+    remove.bind(1, syncStateKey.toStdString());
+    remove.exec();
+}
+
+std::optional<std::int64_t> countLocalRows(SQLite::Database& db, const QString& localTable)
+{
+    SQLite::Statement count(db, "SELECT COUNT(*) FROM " + quotedIdentifier(localTable).toStdString());
+    if (!count.executeStep())
+        return std::nullopt;
+    return count.getColumn(0).getInt64();
+}
+
+void purgeRowsMissingFrom(SQLite::Database& db, const std::set<QString>& ids, const QString& localTable)
+{
+    const std::string table = quotedIdentifier(localTable).toStdString();
+    std::vector<std::string> missing;
+    SQLite::Statement read(db, "SELECT id FROM " + table);
+    while (read.executeStep()) {
+        const std::string id = read.getColumn(0).getString();
+        if (!ids.contains(QString::fromStdString(id)))
+            missing.push_back(id);
+    }
+    for (std::size_t start = 0; start < missing.size(); start += purgeChunk) {
+        const std::size_t count = std::min(purgeChunk, missing.size() - start);
+        std::string placeholders;
+        for (std::size_t i = 0; i < count; ++i)
+            placeholders += i == 0 ? "?" : ", ?";
+        SQLite::Statement remove(db, "DELETE FROM " + table + " WHERE id IN (" + placeholders + ")");
+        for (std::size_t i = 0; i < count; ++i)
+            remove.bind(int(i + 1), missing[start + i]);
+        remove.exec();
+    }
+}
+
+bool localCleanupPending(SQLite::Database& db, const ShapeLocalCleanup& cleanup)
+{
+    SQLite::Statement count(db, "SELECT COUNT(*) FROM local_cleanups WHERE key = ?");
+    count.bind(1, cleanup.key.toStdString());
+    count.executeStep();
+    return count.getColumn(0).getInt64() == 0;
+}
+
+std::optional<std::int64_t> runLocalCleanup(SQLite::Database& db, const QString& localTable,
+                                            const ShapeLocalCleanup& cleanup)
+{
+    if (!localCleanupPending(db, cleanup))
+        return std::nullopt;
+    // The condition is one of the program's own shape definitions, never outside input.
+    SQLite::Statement remove(db, "DELETE FROM " + quotedIdentifier(localTable).toStdString() + " WHERE "
+                                     + cleanup.staleWhere.toStdString());
+    const std::int64_t removed = remove.exec();
+    SQLite::Statement record(db, "INSERT OR IGNORE INTO local_cleanups (key) VALUES (?)");
+    record.bind(1, cleanup.key.toStdString());
+    record.exec();
+    return removed;
+}
+
+} // namespace keldra::shape_rows

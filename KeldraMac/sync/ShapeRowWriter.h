@@ -1,0 +1,52 @@
+#pragma once
+
+#include "sync/ShapeLogProtocol.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace keldra {
+
+// A one-time removal of stale local rows, recorded under `key` in local_cleanups once done.
+struct ShapeLocalCleanup {
+    QString key;
+    QString staleWhere;
+};
+
+// The database side of shape sync: stored positions, one-time clean-ups and the writing of row
+// operations. Each function runs inside the read or write transaction its caller opened.
+// Table names come from the program's shape definitions; column names come from the server and are
+// always quoted; every value is bound.
+namespace shape_rows {
+
+// Writes the operations into `localTable` and stores the new position under `syncStateKey`.
+// `detailMode` turns inserts into updates of existing rows (an update that finds no row throws
+// ShapeSyncError missingBaseRowForDetailSync) and skips deletes; `keepAssetContent` keeps a
+// stored asset content that the server sends as an empty text.
+void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
+                     const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
+                     bool keepAssetContent);
+
+std::optional<ShapePosition> readSyncState(SQLite::Database& db, const QString& syncStateKey);
+void clearSyncState(SQLite::Database& db, const QString& syncStateKey);
+std::optional<std::int64_t> countLocalRows(SQLite::Database& db, const QString& localTable);
+// Deletes the rows whose id is not in `ids`.
+void purgeRowsMissingFrom(SQLite::Database& db, const std::set<QString>& ids, const QString& localTable);
+bool localCleanupPending(SQLite::Database& db, const ShapeLocalCleanup& cleanup);
+// The number of rows removed, or none when the clean-up had already run.
+std::optional<std::int64_t> runLocalCleanup(SQLite::Database& db, const QString& localTable,
+                                            const ShapeLocalCleanup& cleanup);
+
+QString quotedIdentifier(const QString& name);
+
+} // namespace shape_rows
+
+} // namespace keldra

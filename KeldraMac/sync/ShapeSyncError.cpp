@@ -1,0 +1,61 @@
+#include "sync/ShapeSyncError.h"
+
+namespace keldra {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace
+
+ShapeSyncError ShapeSyncError::httpError(int status)
+{
+    ShapeSyncError error(Kind::httpError);
+    error.status_ = status;
+    return error;
+}
+
+ShapeSyncError ShapeSyncError::missingBaseRowForDetailSync(QString tableName, std::optional<QString> id)
+{
+    ShapeSyncError error(Kind::missingBaseRowForDetailSync);
+    error.tableName_ = std::move(tableName);
+    error.id_ = std::move(id);
+    return error;
+}
+
+ShapeSyncError ShapeSyncError::unreadableMessage(QString text)
+{
+    ShapeSyncError error(Kind::unreadableMessage);
+    error.text_ = std::move(text);
+    return error;
+}
+
+QString ShapeSyncError::debugDescription() const
+{
+    switch (kind_) {
+    case Kind::httpError:
+        return QStringLiteral("httpError(%1)").arg(status_);
+    case Kind::missingBaseRowForDetailSync:
+        return QStringLiteral("missingBaseRowForDetailSync(tableName: %1, id: %2)")
+            .arg(quoted(tableName_), id_ ? QStringLiteral("Optional(%1)").arg(quoted(*id_)) : QStringLiteral("nil"));
+    case Kind::unreadableMessage:
+        return QStringLiteral("unreadableMessage(%1)").arg(quoted(text_));
+    case Kind::invalidResponse:
+        return QStringLiteral("invalidResponse");
+    case Kind::unauthorized:
+        return QStringLiteral("unauthorized");
+    }
+    return {};
+}
+
+QString ShapeSyncError::userMessage() const
+{
+    return QStringLiteral("ShapeSyncError ") + debugDescription();
+}
+
+} // namespace keldra

@@ -1,0 +1,160 @@
+#include "devserver/ShapeSeed.h"
+
+#include "devserver/ShapeLog.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace keldra::devserver {
+
+namespace {
+
+constexpr int threadCount = 300;
+constexpr int memoryCount = 200;
+constexpr int taskCount = 200;
+constexpr int conversationCount = 150;
+constexpr int assetCount = 150;
+
+constexpr std::array subjects = {"Quarterly planning", "Hiring a designer", "Board meeting prep", "Customer onboarding",
+                                 "Pricing review", "Launch checklist", "Vendor contract", "Team offsite",
+                                 "Security audit", "Roadmap feedback"};
+constexpr std::array sections = {"today", "this_week", "other"};
+constexpr std::array assetTypes = {"document", "plan", "email_draft"};
+
+// A day in the past, "days" before now, as an internet date-time.
+std::string daysAgo(int days, int minutes = 0)
+{
+    using namespace std::chrono;
+    const auto instant = floor<seconds>(system_clock::now()) - hours(24 * days) - std::chrono::minutes(minutes);
+    const std::time_t time = system_clock::to_time_t(instant);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
+    return text;
+}
+
+std::string numbered(const char* prefix, int i)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%s-%04d", prefix, i);
+    return text;
+}
+
+std::string pick(const auto& names, int i)
+{
+    return names[std::size_t(i) % names.size()];
+}
+
+using Row = ShapeLog::Row;
+
+std::vector<Row> threads()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < threadCount; ++i) {
+        const std::string at = daysAgo(i / 3, i);
+        rows.push_back({{"id", numbered("thr-seed", i)},
+                        {"subject", pick(subjects, i) + " #" + std::to_string(i + 1)},
+                        {"summary", "Notes and next steps for " + pick(subjects, i) + "."},
+                        {"messageCount", std::to_string(1 + i % 7)},
+                        {"ttsStatus", "none"},
+                        {"listSection", pick(sections, i)},
+                        {"newEmailCount", std::to_string(i % 4 == 0 ? 1 : 0)},
+                        {"date", at},
+                        {"isFavorite", i % 9 == 0 ? "true" : "false"},
+                        {"processingStatus", "completed"},
+                        {"createdAt", at},
+                        {"updatedAt", at},
+                        {"deletedAt", std::nullopt}});
+    }
+    return rows;
+}
+
+std::vector<Row> memories()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < memoryCount; ++i) {
+        const std::string at = daysAgo(i / 2, i);
+        rows.push_back({{"id", numbered("mem-seed", i)},
+                        {"name", "Meeting about " + pick(subjects, i)},
+                        {"date", at},
+                        {"status", "completed"},
+                        {"summary", "What was decided about " + pick(subjects, i) + "."},
+                        {"duration", std::to_string(600 + 60 * (i % 50))},
+                        {"fileExists", "true"},
+                        {"isDeleted", "false"},
+                        {"isFavorite", i % 11 == 0 ? "true" : "false"},
+                        {"captureType", "meeting"},
+                        {"processingStatus", "completed"},
+                        {"createdAt", at},
+                        {"updatedAt", at}});
+    }
+    return rows;
+}
+
+std::vector<Row> tasks()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < taskCount; ++i) {
+        const std::string at = daysAgo(i / 4, i);
+        rows.push_back({{"id", numbered("task-seed", i)},
+                        {"name", "Follow up on " + pick(subjects, i)},
+                        {"description", "Send the summary and agree on owners."},
+                        {"status", i % 5 == 0 ? "done" : "todo"},
+                        {"priority", i % 3 == 0 ? "high" : "medium"},
+                        {"isFavorite", "false"},
+                        {"generation", "1"},
+                        {"createdAt", at},
+                        {"updatedAt", at}});
+    }
+    return rows;
+}
+
+std::vector<Row> conversations()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < conversationCount; ++i) {
+        const std::string at = daysAgo(i / 2, i);
+        rows.push_back({{"id", numbered("conv-seed", i)},
+                        {"name", "Questions about " + pick(subjects, i)},
+                        {"type", "chat"},
+                        {"isFavorite", "false"},
+                        {"createdAt", at},
+                        {"updatedAt", at}});
+    }
+    return rows;
+}
+
+std::vector<Row> assets()
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < assetCount; ++i) {
+        const std::string at = daysAgo(i / 2, i);
+        rows.push_back({{"id", numbered("asset-seed", i)},
+                        {"assetType", pick(assetTypes, i)},
+                        {"title", pick(subjects, i) + " brief"},
+                        {"summary", "A short brief on " + pick(subjects, i) + "."},
+                        {"isFavorite", "false"},
+                        {"processingStatus", "completed"},
+                        {"content", "# " + pick(subjects, i) + "\n\nThe brief's text."},
+                        {"createdAt", at},
+                        {"updatedAt", at}});
+    }
+    return rows;
+}
+
+} // namespace
+
+void seedShapes(ShapeLog& log, const std::string& userId)
+{
+    if (!log.read(ShapeLog::Query{userId, "Thread", std::nullopt, {"id"}}, -1, 1).operations.empty())
+        return;
+    log.upsertMany(userId, "Thread", threads());
+    log.upsertMany(userId, "Transcript", memories());
+    log.upsertMany(userId, "Task", tasks());
+    log.upsertMany(userId, "Conversation", conversations());
+    log.upsertMany(userId, "Asset", assets());
+}
+
+} // namespace keldra::devserver

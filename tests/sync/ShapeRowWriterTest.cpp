@@ -1,0 +1,192 @@
+#include "ShapeSyncFixture.h"
+
+#include "core/JsonCoder.h"
+#include "sync/ShapeRowWriter.h"
+#include "sync/ShapeSyncError.h"
+
+#include <sqlite3.h>
+
+namespace keldra::test {
+namespace {
+
+ShapeOperation op(const char* operation, const char* value)
+{
+    return ShapeOperation{QString::fromLatin1(operation), ShapeValue::decodeObject(json::Json::parse(value))};
+}
+
+class ShapeRowWriterTest : public ::testing::Test {
+protected:
+    ShapeRowWriterTest()
+    {
+        static std::atomic<int> folders{0};
+        database = std::make_shared<AppDatabase>(QStringLiteral("rows-%1").arg(++folders));
+    }
+    ~ShapeRowWriterTest() override { database->dbQueue()->close(); }
+
+    void apply(const QString& table, std::vector<ShapeOperation> operations, bool detailMode = false,
+               bool keepAssetContent = false, const QString& offset = QStringLiteral("2_0"))
+    {
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            shape_rows::applyShapeBatch(db, table, table, operations, ShapePosition{offset, QStringLiteral("h"), {}},
+                                        detailMode, keepAssetContent);
+        });
+    }
+
+    // One column of one row: its SQLite type and its text.
+    std::pair<int, std::string> cell(const char* table, const char* column, const char* id)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement select(db, std::string("SELECT \"") + column + "\" FROM \"" + table + "\" WHERE id = ?");
+            select.bind(1, id);
+            if (!select.executeStep())
+                return std::pair<int, std::string>{-1, ""};
+            return std::pair<int, std::string>{select.getColumn(0).getType(), select.getColumn(0).getString()};
+        });
+    }
+
+    std::optional<ShapePosition> position(const QString& key)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) { return shape_rows::readSyncState(db, key); });
+    }
+
+    std::int64_t count(const QString& table)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) { return *shape_rows::countLocalRows(db, table); });
+    }
+
+    std::shared_ptr<AppDatabase> database;
+};
+
+const char* baseThread = R"({"id": "t1", "subject": "s", "createdAt": "c", "updatedAt": "u"})";
+
+TEST_F(ShapeRowWriterTest, ValuesConvertByTheLocalColumnsDeclaredType)
+{
+    apply(QStringLiteral("thread"),
+          {op("insert", R"({"id": "t1", "subject": "007", "summary": "true", "icon": "t", "messageCount": "007",
+                            "newEmailCount": "t", "isFavorite": "true", "workspaceId": "1.50",
+                            "createdAt": "c", "updatedAt": "u", "metadata": {"a": [1, "b"]}})"),
+           op("insert", R"({"id": "t2", "subject": "s", "icon": "12345678901234567890", "isFavorite": "f",
+                            "createdAt": "c", "updatedAt": "u"})")});
+    apply(QStringLiteral("transcript"),
+          {op("insert", R"({"id": "m1", "duration": "1.50", "createdAt": "c", "updatedAt": "u", "isDeleted": "-12"})")});
+
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* id;
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"thread", "subject", "t1", SQLITE_TEXT, "007"},
+        {"thread", "summary", "t1", SQLITE_TEXT, "true"},
+        {"thread", "icon", "t1", SQLITE_TEXT, "t"},
+        {"thread", "messageCount", "t1", SQLITE_INTEGER, "7"},
+        {"thread", "newEmailCount", "t1", SQLITE_INTEGER, "1"},
+        {"thread", "isFavorite", "t1", SQLITE_INTEGER, "1"},
+        {"thread", "workspaceId", "t1", SQLITE_TEXT, "1.50"},
+        {"thread", "metadata", "t1", SQLITE_TEXT, R"({"a":[1,"b"]})"},
+        {"thread", "icon", "t2", SQLITE_TEXT, "12345678901234567890"},
+        {"thread", "isFavorite", "t2", SQLITE_INTEGER, "0"},
+        {"transcript", "duration", "m1", SQLITE_FLOAT, "1.5"},
+        {"transcript", "isDeleted", "m1", SQLITE_INTEGER, "-12"},
+    };
+    for (const Case& c : cases) {
+        const auto [type, text] = cell(c.table, c.column, c.id);
+        EXPECT_EQ(type, c.type) << c.column;
+        EXPECT_EQ(text, c.text) << c.column;
+    }
+}
+
+TEST_F(ShapeRowWriterTest, ABatchAndItsPositionAreWrittenTogetherOrNotAtAll)
+{
+    apply(QStringLiteral("thread"), {op("insert", baseThread)}, false, false, QStringLiteral("1_0"));
+    const auto failing = [&] {
+        apply(QStringLiteral("thread"),
+              {op("insert", R"({"id": "t2", "subject": "s", "createdAt": "c", "updatedAt": "u"})"),
+               op("insert", R"({"id": "t3", "subject": null, "createdAt": "c", "updatedAt": "u"})")},
+              false, false, QStringLiteral("9_0"));
+    };
+    EXPECT_ANY_THROW(failing());
+    EXPECT_EQ(count(QStringLiteral("thread")), 1);
+    EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
+}
+
+TEST_F(ShapeRowWriterTest, InsertsUpsertTheNamedColumnsAndDeletesRemove)
+{
+    apply(QStringLiteral("thread"), {op("insert", R"({"id": "t1", "subject": "s", "summary": "keep", "createdAt": "c", "updatedAt": "u"})")});
+    apply(QStringLiteral("thread"), {op("insert", R"({"id": "t1", "subject": "new", "createdAt": "c", "updatedAt": "u"})"),
+                                     op("update", R"({"id": "nobody", "subject": "x"})")});
+    EXPECT_EQ(cell("thread", "subject", "t1").second, "new");
+    EXPECT_EQ(cell("thread", "summary", "t1").second, "keep");
+    apply(QStringLiteral("thread"), {op("delete", R"({"id": "t1"})")});
+    EXPECT_EQ(count(QStringLiteral("thread")), 0);
+}
+
+TEST_F(ShapeRowWriterTest, EmptyAndIdOnlyInsertsDoNotFailTheBatch)
+{
+    apply(QStringLiteral("thread"), {op("insert", baseThread)});
+    apply(QStringLiteral("thread"),
+          {op("insert", "{}"), op("insert", R"({"id": "t1"})"), op("insert", R"({"id": "new"})"), op("update", R"({"id": "t1"})")},
+          false, false, QStringLiteral("3_0"));
+    EXPECT_EQ(cell("thread", "subject", "t1").second, "s");
+    EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("3_0"));
+}
+
+TEST_F(ShapeRowWriterTest, DetailModeOnlyCompletesExistingRows)
+{
+    apply(QStringLiteral("thread"), {op("insert", baseThread)});
+    apply(QStringLiteral("thread"), {op("insert", R"({"id": "t1", "nodes": "[1]"})"), op("delete", R"({"id": "t1"})")}, true);
+    EXPECT_EQ(cell("thread", "nodes", "t1").second, "[1]");
+    try {
+        apply(QStringLiteral("thread"), {op("insert", R"({"id": "missing", "nodes": "[1]"})")}, true);
+        FAIL() << "expected a missing base row";
+    } catch (const ShapeSyncError& error) {
+        EXPECT_EQ(error.kind(), ShapeSyncError::Kind::missingBaseRowForDetailSync);
+        EXPECT_EQ(error.debugDescription(), QStringLiteral(R"(missingBaseRowForDetailSync(tableName: "thread", id: Optional("missing")))"));
+    }
+}
+
+TEST_F(ShapeRowWriterTest, AnEmptyAssetContentKeepsTheStoredOneOnlyWhenAsked)
+{
+    apply(QStringLiteral("asset"), {op("insert", R"({"id": "a1", "assetType": "document", "title": "t", "content": "kept", "createdAt": "c", "updatedAt": "u"})")});
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "a1", "content": ""})")}, true, true);
+    EXPECT_EQ(cell("asset", "content", "a1").second, "kept");
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "a1", "content": "server"})")}, true, true);
+    EXPECT_EQ(cell("asset", "content", "a1").second, "server");
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "a1", "content": ""})")}, true, false);
+    EXPECT_EQ(cell("asset", "content", "a1").second, "");
+}
+
+TEST_F(ShapeRowWriterTest, PurgeRemovesRowsMissingFromManyIds)
+{
+    std::vector<ShapeOperation> inserts;
+    std::set<QString> kept;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        inserts.push_back(op("insert", (R"({"id": ")" + id + R"(", "subject": "s", "createdAt": "c", "updatedAt": "u"})").c_str()));
+        if (i % 5 != 0)
+            kept.insert(QString::fromStdString(id));
+    }
+    apply(QStringLiteral("thread"), inserts);
+    database->dbQueue()->write([&](SQLite::Database& db) { shape_rows::purgeRowsMissingFrom(db, kept, QStringLiteral("thread")); });
+    EXPECT_EQ(count(QStringLiteral("thread")), 2000);
+    EXPECT_EQ(cell("thread", "subject", "t0").first, -1);
+}
+
+TEST_F(ShapeRowWriterTest, ALocalCleanupRunsOnce)
+{
+    const ShapeLocalCleanup cleanup{QStringLiteral("task-generation-1"), QStringLiteral("generation < 1")};
+    apply(QStringLiteral("task"), {op("insert", R"({"id": "old", "name": "n", "generation": "0", "createdAt": "c", "updatedAt": "u"})"),
+                                   op("insert", R"({"id": "new", "name": "n", "generation": "1", "createdAt": "c", "updatedAt": "u"})")});
+    const auto run = [&] {
+        return database->dbQueue()->write(
+            [&](SQLite::Database& db) { return shape_rows::runLocalCleanup(db, QStringLiteral("task"), cleanup); });
+    };
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_EQ(count(QStringLiteral("task")), 1);
+}
+
+} // namespace
+} // namespace keldra::test

@@ -1,0 +1,245 @@
+#include "ShapeSyncFixture.h"
+
+#include "sync/ShapeSyncTask.h"
+
+#include <httplib.h>
+
+namespace keldra::test {
+namespace {
+
+class ShapeSyncActorTest : public ShapeSyncFixture {
+protected:
+    struct Running {
+        std::shared_ptr<ShapeSyncActor> actor;
+        std::shared_ptr<ShapeSyncTask> task;
+    };
+
+    Running start(ShapeSyncActor::Settings settings)
+    {
+        auto actor = std::make_shared<ShapeSyncActor>(std::move(settings));
+        return Running{actor, ShapeSyncTask::start(actor)};
+    }
+
+    void stop(const Running& running)
+    {
+        running.task->cancel();
+        ASSERT_TRUE(waitUntil([&] { return running.task->isFinished(); }));
+        ASSERT_TRUE(waitUntil([&] { return phase(running.actor->syncStateKey()) == ElectricSyncMonitor::Phase::stopped; }));
+    }
+
+    std::optional<ElectricSyncMonitor::Phase> phase(const QString& key)
+    {
+        const auto found = monitor.shapes().find(key);
+        return found == monitor.shapes().end() ? std::nullopt : std::optional(found->second.phase);
+    }
+
+    bool isLive(const QString& key) { return phase(key) == ElectricSyncMonitor::Phase::live; }
+
+    std::size_t eventsOf(ElectricSyncMonitor::Event::Kind kind)
+    {
+        return std::count_if(monitor.events().begin(), monitor.events().end(), [&](const auto& event) { return event.kind == kind; });
+    }
+
+    QString subjects()
+    {
+        QStringList list;
+        for (const auto& [id, subject] : localColumn(QStringLiteral("thread"), QStringLiteral("subject")))
+            list.append(id + QLatin1Char('=') + subject);
+        return list.join(QLatin1Char(' '));
+    }
+
+    static devserver::Fault eventStream(std::string body)
+    {
+        devserver::Fault fault;
+        fault.status = 200;
+        fault.body = std::move(body);
+        fault.contentType = "text/event-stream";
+        return fault;
+    }
+};
+
+TEST_F(ShapeSyncActorTest, CatchesUpInOneWriteThenFollowsLiveChanges)
+{
+    for (int i = 1; i <= 5; ++i)
+        putThread("t" + std::to_string(i), "subject " + std::to_string(i));
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    EXPECT_EQ(subjects(), QStringLiteral("t1=subject 1 t2=subject 2 t3=subject 3 t4=subject 4 t5=subject 5"));
+    EXPECT_EQ(monitor.shapes().at(QStringLiteral("thread")).lastAppliedOps, 5);
+    const auto requests = shapeRequests();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_NE(requests[0].query.find("offset=-1"), std::string::npos);
+    EXPECT_EQ(requests[0].query.find("handle="), std::string::npos);
+
+    putThread("t1", "changed");
+    putThread("t6", "arrived live");
+    ASSERT_TRUE(waitUntil([&] { return subjects().contains(QStringLiteral("t6=arrived live")); }));
+    EXPECT_TRUE(subjects().contains(QStringLiteral("t1=changed")));
+    log().remove(user, "Thread", "t2");
+    ASSERT_TRUE(waitUntil([&] { return !subjects().contains(QStringLiteral("t2=")); }));
+
+    stop(running);
+    EXPECT_EQ(monitor.shapes().at(QStringLiteral("thread")).failures, 0);
+    const auto stored = storedPosition(QStringLiteral("thread"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->offset.endsWith(QLatin1String("_inf")));
+
+    // A new run resumes from the stored position instead of the beginning.
+    server->clearRequests();
+    putThread("t7", "while away");
+    const Running again = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return subjects().contains(QStringLiteral("t7=while away")); }));
+    EXPECT_EQ(shapeRequests()[0].query.find("offset=-1"), std::string::npos);
+    stop(again);
+}
+
+TEST_F(ShapeSyncActorTest, ACatalogChangeToAThreadReachesItsSyncedRow)
+{
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    httplib::Client client("127.0.0.1", server->port());
+    const auto reply = client.Put("/api/private/mobile/threads/thr-demo-1/favorite",
+                                  httplib::Headers{{"Authorization", std::string("Bearer ") + token}},
+                                  R"({"isFavorite": true})", "application/json");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    ASSERT_TRUE(waitUntil([&] { return localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).contains(QStringLiteral("thr-demo-1")); }));
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).at(QStringLiteral("thr-demo-1")), QStringLiteral("1"));
+    EXPECT_EQ(subjects(), QStringLiteral("thr-demo-1=Quarterly planning"));
+    stop(running);
+}
+
+TEST_F(ShapeSyncActorTest, ADetailShapeWaitsForItsListRowWithoutBackingOff)
+{
+    log().upsert(user, "Thread", {{"id", "late"}, {"subject", "Late"}, {"nodes", "[1,2]"}, {"createdAt", "c"}, {"updatedAt", "u"}});
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.syncStateKey = QStringLiteral("thread:id:late");
+    settings.shape.columns = QStringList{QStringLiteral("id"), QStringLiteral("nodes")};
+    settings.shape.whereClause = QStringLiteral("\"id\" = 'late'");
+    bool caughtUp = false;
+    settings.onCaughtUp = [&caughtUp] { caughtUp = true; };
+    const Running running = start(std::move(settings));
+    ASSERT_TRUE(waitUntil([&] { return pauses.size() >= 3; }));
+    EXPECT_FALSE(caughtUp);
+    EXPECT_TRUE(localColumn(QStringLiteral("thread"), QStringLiteral("nodes")).empty());
+
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, createdAt, updatedAt) VALUES ('late', 'Late', 'c', 'u')");
+    });
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("nodes")).at(QStringLiteral("late")), QStringLiteral("[1,2]"));
+    for (const auto pause : pauses)
+        EXPECT_EQ(pause, std::chrono::milliseconds(250));
+    stop(running);
+    EXPECT_TRUE(monitor.events().front().message.startsWith(
+        QLatin1String(R"(ShapeSyncError missingBaseRowForDetailSync(tableName: "thread", id: Optional("late")))")));
+}
+
+TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAreRemoved)
+{
+    for (const char* id : {"a", "b", "c"})
+        putThread(id, id);
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    ASSERT_EQ(subjects(), QStringLiteral("a=a b=b c=c"));
+
+    log().remove(user, "Thread", "c");
+    log().reset("Thread");
+    putThread("d", "say \"hi\"\\\nnext");
+    ASSERT_TRUE(waitUntil([&] { return subjects() == QStringLiteral("a=a b=b d=say \"hi\"\\\nnext"); }));
+    EXPECT_GE(eventsOf(ElectricSyncMonitor::Event::Kind::mustRefetch), 1u);
+    stop(running);
+}
+
+TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
+{
+    putThread("a", "a");
+    server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 500, "{}"}, 6);
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    using std::chrono::seconds;
+    const std::vector<std::chrono::milliseconds> expected{seconds(5), seconds(10), seconds(20), seconds(40), seconds(60), seconds(60)};
+    EXPECT_EQ(pauses, expected);
+    EXPECT_EQ(monitor.shapes().at(QStringLiteral("thread")).failures, 6);
+    EXPECT_EQ(monitor.events().front().message, QStringLiteral("ShapeSyncError httpError(500) (offset -1, retrying in 5s)"));
+    const auto requests = shapeRequests();
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_NE(requests[i].query.find("offset=-1"), std::string::npos);
+    stop(running);
+    EXPECT_EQ(running.actor->retryDelay(), 5u);
+}
+
+TEST_F(ShapeSyncActorTest, ARefusedTokenIsRefreshedOnceAndASecondRefusalIsAFailure)
+{
+    putThread("a", "a");
+    server->revokeToken(token);
+    tokens->refreshedTokens = {QStringLiteral("fresh-token")};
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    EXPECT_EQ(tokens->refreshCount, 1);
+    EXPECT_EQ(tokens->authFailureCount, 0);
+    stop(running);
+
+    server->revokeToken("fresh-token");
+    tokens->onRefresh = {};
+    const Running refused = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return tokens->authFailureCount >= 1 && !pauses.empty(); }));
+    stop(refused);
+    EXPECT_TRUE(std::any_of(monitor.events().begin(), monitor.events().end(), [](const auto& event) {
+        return event.message.startsWith(QLatin1String("ShapeSyncError unauthorized"));
+    }));
+}
+
+TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
+{
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("event: message\r\nid: 1\r\n\r\n"
+                                 "data: {broken\r\n"
+                                 "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"subject\":\"A\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\r\n"
+                                 ": comment\r"
+                                 "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"3_0\"},\"value\":{\"id\":\"b\",\"subject\":\"B\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":1234}}\n\n"
+                                 "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"5_0\"},\"value\":{\"id\":\"c\",\"subject\":\"C\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    const auto result = runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false));
+    const auto* ended = std::get_if<shape_stream::StreamEnded>(&result);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->position.offset, QStringLiteral("1234_inf"));
+    EXPECT_TRUE(ended->incomplete);
+    EXPECT_EQ(subjects(), QStringLiteral("a=A b=B"));
+    EXPECT_EQ(storedPosition(QStringLiteral("thread"))->offset, QStringLiteral("1234_inf"));
+    ASSERT_TRUE(waitUntil([&] { return monitor.events().size() >= 2; }));
+    EXPECT_EQ(monitor.events()[0].kind, ElectricSyncMonitor::Event::Kind::unreadable);
+    EXPECT_TRUE(monitor.events()[0].message.contains(QLatin1String("(data withheld, 7 bytes)")));
+    EXPECT_FALSE(monitor.events()[0].message.contains(QLatin1String("broken")));
+    EXPECT_EQ(monitor.events()[1].kind, ElectricSyncMonitor::Event::Kind::failure);
+}
+
+TEST_F(ShapeSyncActorTest, StreamsThatKeepEndingAtOnceAreReconnectedMoreSlowly)
+{
+    // A detail shape with a stored position resumes live at once.
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec(R"(INSERT INTO electric_sync_state (tableName, "offset", handle) VALUES ('thread:id:x', '5_0', 'old'))");
+    });
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.syncStateKey = QStringLiteral("thread:id:x");
+    settings.shape.whereClause = QStringLiteral("\"id\" = 'x'");
+    int caughtUp = 0;
+    settings.onCaughtUp = [&caughtUp] { ++caughtUp; };
+    server->failNext("GET", "/api/electric/shape", eventStream(""), 12);
+    const Running running = start(std::move(settings));
+    ASSERT_TRUE(waitUntil([&] { return pauses.size() >= 10; }));
+    using std::chrono::seconds;
+    const std::vector<std::chrono::milliseconds> expected{seconds(1), seconds(2), seconds(3), seconds(4), seconds(5),
+                                                          seconds(6), seconds(7), seconds(8), seconds(9), seconds(10)};
+    EXPECT_EQ(std::vector(pauses.begin(), pauses.begin() + 10), expected);
+    EXPECT_EQ(caughtUp, 1);
+    EXPECT_NE(shapeRequests()[0].query.find("live_sse=true"), std::string::npos);
+    stop(running);
+    EXPECT_EQ(std::count_if(monitor.events().begin(), monitor.events().end(),
+                            [](const auto& event) { return event.message.startsWith(QLatin1String("Live stream keeps ending at once at 5_0")); }),
+              1);
+}
+
+} // namespace
+} // namespace keldra::test

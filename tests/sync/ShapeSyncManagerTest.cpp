@@ -1,0 +1,157 @@
+#include "ShapeSyncFixture.h"
+
+#include "sync/ElectricAssetRunObserver.h"
+#include "sync/ShapeSyncManager.h"
+#include "sync/ShapeSyncTask.h"
+
+namespace keldra::test {
+namespace {
+
+class ShapeSyncManagerTest : public ShapeSyncFixture {
+protected:
+    ShapeSyncManagerTest() { server->seedDemoShapes(user); }
+
+    ~ShapeSyncManagerTest() override
+    {
+        manager->stopAll();
+        manager->waitForStoppedSyncs();
+    }
+
+    bool allLive(std::size_t count)
+    {
+        return monitor.shapes().size() >= count
+            && std::all_of(monitor.shapes().begin(), monitor.shapes().end(),
+                           [](const auto& entry) { return entry.second.phase == ElectricSyncMonitor::Phase::live; });
+    }
+
+    void bind()
+    {
+        manager->setDatabase(database, builder, tokens);
+        ASSERT_TRUE(waitUntil([&] { return allLive(8); }, std::chrono::seconds(30)));
+    }
+
+    std::unique_ptr<ShapeSyncManager> manager = std::make_unique<ShapeSyncManager>(ShapeSyncManager::Options{
+        &clock, [this](std::chrono::milliseconds duration, std::stop_token) -> QCoro::Task<void> {
+            pauses.push_back(duration);
+            co_return;
+        },
+        &monitor});
+};
+
+TEST_F(ShapeSyncManagerTest, BindingSyncsTheEightListShapesAndSignOutWaitsForThem)
+{
+    bind();
+    EXPECT_EQ(manager->syncTasks().size(), 8u);
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("subject")).size(), 300u);
+    EXPECT_EQ(localColumn(QStringLiteral("transcript"), QStringLiteral("name")).size(), 200u);
+    EXPECT_EQ(localColumn(QStringLiteral("task"), QStringLiteral("name")).size(), 200u);
+    EXPECT_EQ(localColumn(QStringLiteral("conversation"), QStringLiteral("name")).size(), 150u);
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("title")).size(), 150u);
+    EXPECT_NE(shapeRequests()[0].query.find("app_schema_version=8"), std::string::npos);
+
+    std::vector<std::shared_ptr<ShapeSyncTask>> tasks;
+    for (const auto& [table, task] : manager->syncTasks())
+        tasks.push_back(task);
+    manager->stopAll();
+    EXPECT_EQ(manager->database(), nullptr);
+    manager->waitForStoppedSyncs();
+    for (const auto& task : tasks)
+        EXPECT_TRUE(task->isFinished());
+    EXPECT_NO_THROW(database->dbQueue()->close());
+}
+
+TEST_F(ShapeSyncManagerTest, ListShapesRestartWhenStaleAndOnlyWhileBound)
+{
+    manager->restartListShapes();
+    manager->relaunchListShapesIfStale(std::chrono::seconds(60));
+    EXPECT_TRUE(manager->syncTasks().empty());
+
+    bind();
+    const auto first = manager->syncTasks().at(QStringLiteral("thread"));
+    clock.advance(std::chrono::milliseconds(59'900));
+    manager->relaunchListShapesIfStale(std::chrono::seconds(60));
+    EXPECT_EQ(manager->syncTasks().at(QStringLiteral("thread")), first);
+    clock.advance(std::chrono::milliseconds(100));
+    manager->relaunchListShapesIfStale(std::chrono::seconds(60));
+    EXPECT_NE(manager->syncTasks().at(QStringLiteral("thread")), first);
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_EQ(manager->listShapesLaunchedAt(), clock.now());
+}
+
+TEST_F(ShapeSyncManagerTest, DetailShapesCallTheirWaitersOnceCaughtUp)
+{
+    std::vector<int> calls;
+    ShapeSyncManager unbound(ShapeSyncManager::Options{&clock, {}, &monitor});
+    unbound.startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-seed-0000"), QStringLiteral("id"), [&] { calls.push_back(0); });
+    EXPECT_TRUE(unbound.detailTasks().empty());
+
+    bind();
+    const QString id = QStringLiteral("asset-seed-0000");
+    manager->startDetailSync(QStringLiteral("asset"), id, QStringLiteral("id"), [&] { calls.push_back(1); });
+    manager->startDetailSync(QStringLiteral("asset"), id, QStringLiteral("id"), [&] { calls.push_back(2); });
+    manager->startDetailSync(QStringLiteral("nope"), id, QStringLiteral("id"), [&] { calls.push_back(9); });
+    EXPECT_EQ(manager->detailTasks().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    manager->startDetailSync(QStringLiteral("asset"), id, QStringLiteral("id"), [&] { calls.push_back(3); });
+    EXPECT_EQ(calls.back(), 3);
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("content")).at(id), QStringLiteral("# Quarterly planning\n\nThe brief's text."));
+
+    const auto task = manager->detailTasks().begin()->second;
+    manager->forceDetailRefetch(QStringLiteral("asset"), id, QStringLiteral("v1"));
+    const auto forced = manager->detailTasks().begin()->second;
+    EXPECT_NE(forced, task);
+    manager->forceDetailRefetch(QStringLiteral("asset"), id, QStringLiteral("v1"));
+    EXPECT_EQ(manager->detailTasks().begin()->second, forced);
+    manager->clearForcedDetailRefetch(QStringLiteral("asset"), id);
+    manager->forceDetailRefetch(QStringLiteral("asset"), id, QStringLiteral("v1"));
+    EXPECT_NE(manager->detailTasks().begin()->second, forced);
+
+    manager->stopDetailSync(QStringLiteral("asset"), id);
+    EXPECT_TRUE(manager->detailTasks().empty());
+    EXPECT_EQ(ShapeSyncManager::whereEquals(QStringLiteral("id"), QStringLiteral("it's")), QStringLiteral("\"id\" = 'it''s'"));
+}
+
+TEST_F(ShapeSyncManagerTest, NotebookShapesStartOnlyForPlainAssetIds)
+{
+    bind();
+    for (const char* bad : {"", "nb_1", "nb 1", "nb'1"})
+        manager->startNotebookSync(QString::fromUtf8(bad));
+    EXPECT_TRUE(manager->detailTasks().empty());
+    manager->startNotebookSync(QStringLiteral("nb-1\u00e9"));
+    manager->startNotebookSync(QStringLiteral("nb-1\u00e9"));
+    EXPECT_EQ(manager->detailTasks().size(), 7u);
+    EXPECT_TRUE(manager->detailTasks().contains(QStringLiteral("notebook_cell:assetId:nb-1\u00e9")));
+    manager->stopNotebookSync(QStringLiteral("other"));
+    manager->stopNotebookSync(QStringLiteral("nb-1\u00e9"));
+    EXPECT_TRUE(manager->detailTasks().empty());
+}
+
+TEST_F(ShapeSyncManagerTest, AssetRunsReportStatusAndProgressAsTheRowChanges)
+{
+    bind();
+    auto shared = std::shared_ptr<ShapeSyncManager>(manager.get(), [](ShapeSyncManager*) {});
+    ElectricAssetRunObserver observer(database, shared);
+    std::vector<AssetRunUpdate> updates;
+    observer.observe(QStringLiteral("asset-seed-0001"), [&](AssetRunUpdate update) { updates.push_back(std::move(update)); });
+    ASSERT_TRUE(waitUntil([&] { return updates.size() == 1; }));
+    EXPECT_EQ(updates[0].status, QStringLiteral("completed"));
+    EXPECT_EQ(updates[0].progress, std::nullopt);
+
+    log().upsert(user, "Asset", {{"id", "asset-seed-0001"}, {"processingStatus", "running"}, {"progress", R"({"phase":"draft","pct":40})"}});
+    ASSERT_TRUE(waitUntil([&] { return updates.size() == 2; }));
+    ASSERT_TRUE(updates[1].progress);
+    EXPECT_EQ(updates[1].progress->pct, 40);
+    EXPECT_EQ(updates[1].progress->phase, QStringLiteral("draft"));
+
+    log().upsert(user, "Asset", {{"id", "asset-seed-0001"}, {"progress", R"({"pct":40.5})"}});
+    ASSERT_TRUE(waitUntil([&] { return updates.size() == 3; }));
+    EXPECT_EQ(updates[2], (AssetRunUpdate{QStringLiteral("running"), std::nullopt}));
+
+    observer.stopObserving(QStringLiteral("asset-seed-0001"));
+    observer.stopObserving(QStringLiteral("never"));
+    EXPECT_TRUE(manager->detailTasks().empty());
+}
+
+} // namespace
+} // namespace keldra::test
