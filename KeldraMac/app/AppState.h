@@ -219,6 +219,7 @@ public:
     void replaceTopScreen(const Screen& screen);
     // Sends the screen-view analytics event.
     void trackScreenView(const Screen& screen) const;
+    void trackSectionSwitch() const;
 
     // Tab lifecycle.
 

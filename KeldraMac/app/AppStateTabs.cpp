@@ -2,13 +2,31 @@
 
 #include "app/AppState.h"
 
+#include "logging/RemoteLog.h"
 #include "tabs/MacTabSession.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace keldra {
 
 void AppState::setSelectedSection(MacSection section)
 {
-    assign(selectedSection_, section, &AppState::selectedSectionChanged);
+    if (section == selectedSection_)
+        return;
+    selectedSection_ = section;
+    emit selectedSectionChanged();
+    // Sent later, with the section current then.
+    QMetaObject::invokeMethod(this, [this] { trackSectionSwitch(); }, Qt::QueuedConnection);
+}
+
+void AppState::trackSectionSwitch() const
+{
+    if (const auto log = RemoteLog::current()) {
+        const QJsonObject properties{{QStringLiteral("section"), mac_section::toRaw(selectedSection_)}};
+        log->event(QStringLiteral("User switched section"),
+                   QString::fromUtf8(QJsonDocument(properties).toJson(QJsonDocument::Compact)));
+    }
 }
 
 void AppState::setLoadedMacSections(std::set<MacSection> sections)

@@ -66,7 +66,7 @@ void KeldraMacApp::handleScenePhaseChange(Qt::ApplicationState phase)
         return;
     detach([this] { return refreshSessionIfExpiring(); }, QStringLiteral("session check"));
     if (const auto& deps = model_.deps())
-        deps->shapeSyncManager()->relaunchListSyncsIfStale(listSyncStaleAfter);
+        deps->shapeSyncManager()->relaunchListShapesIfStale(listSyncStaleAfter);
     if (model_.imports().accountKey())
         detach([this] { return model_.imports().reloadImports(); }, QStringLiteral("import reload"));
 }

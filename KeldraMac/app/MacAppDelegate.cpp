@@ -50,7 +50,7 @@ void MacAppDelegate::restartListSyncsAfterWake()
 {
     // Before start-up has built the services a wake restarts nothing.
     if (const auto& deps = model_.deps())
-        deps->shapeSyncManager()->restartListSyncs();
+        deps->shapeSyncManager()->restartListShapes();
 }
 
 bool MacAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -16,6 +16,8 @@ public:
     virtual ~RemoteLog() = default;
     virtual void log(Level level, const QString& message, const QString& category,
                      const std::optional<QString>& path) = 0;
+    // An analytics event: level info, category "Analytics", its properties as one JSON text.
+    virtual void event(const QString& name, const QString& propertiesJSON) = 0;
 
     static void install(std::shared_ptr<RemoteLog> log);
     static std::shared_ptr<RemoteLog> current();

@@ -120,6 +120,7 @@ public:
         entries.append(category + u'|' + message);
         EXPECT_EQ(level, Level::error);
     }
+    void event(const QString&, const QString&) override {}
     std::mutex mutex;
     QStringList entries;
 };

@@ -29,8 +29,10 @@ public:
     {
         entries.push_back({level, message, category});
     }
+    void event(const QString& name, const QString& properties) override { events.push_back(name + u' ' + properties); }
 
     std::vector<Entry> entries;
+    std::vector<QString> events;
 };
 
 class AppStateScreensTest : public ::testing::Test {
@@ -137,6 +139,19 @@ TEST_F(AppStateScreensTest, NavigatingReportsTheScreenViewFromTheEventLoop)
     const Json list = stored();
     ASSERT_EQ(list.size(), 1u) << "a task plan is not an opened object";
     EXPECT_EQ(list[0]["id"], "th1");
+}
+
+TEST_F(AppStateScreensTest, SwitchingSectionsSendsOneEventWithTheSectionCurrentWhenItRuns)
+{
+    const auto log = std::make_shared<CapturedLog>();
+    RemoteLog::install(log);
+    state.setSelectedSection(MacSection::home);
+    state.setSelectedSection(MacSection::memories);
+    state.setSelectedSection(MacSection::work);
+    EXPECT_TRUE(log->events.empty());
+    QCoreApplication::sendPostedEvents(&state);
+    RemoteLog::install(nullptr);
+    EXPECT_EQ(log->events, (std::vector<QString>(2, R"(User switched section {"section":"work"})")));
 }
 
 TEST_F(AppStateScreensTest, PoppingAndReplacingRecordNothing)

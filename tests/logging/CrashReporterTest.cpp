@@ -31,6 +31,7 @@ public:
         std::lock_guard lock(mutex_);
         entries_.push_back({level, message, category, path});
     }
+    void event(const QString&, const QString&) override {}
 
     std::vector<Entry> entries() const
     {
