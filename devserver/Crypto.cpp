@@ -59,4 +59,9 @@ bool constantTimeEquals(std::string_view a, std::string_view b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string newId(const std::string& prefix)
+{
+    return prefix + sha256Hex(randomBytes(16)).substr(0, 16);
+}
+
 } // namespace keldra::devserver::crypto

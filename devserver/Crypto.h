@@ -8,6 +8,8 @@ namespace keldra::devserver::crypto {
 
 // Lower-case hex SHA-256 of the bytes.
 std::string sha256Hex(std::string_view bytes);
+// The prefix and 16 random lower-case hex digits.
+std::string newId(const std::string& prefix);
 // Lower-case hex HMAC-SHA256 of the message under the key.
 std::string hmacSha256Hex(std::string_view key, std::string_view message);
 // Bytes from the system's cryptographic generator. Throws std::runtime_error.

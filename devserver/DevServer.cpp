@@ -4,6 +4,7 @@
 #include "devserver/AdapterRoutes.h"
 #include "devserver/AuthRoutes.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
@@ -139,6 +140,7 @@ struct DevServer::Impl {
         addStorageRoutes(router, store, signer);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
+        addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store);

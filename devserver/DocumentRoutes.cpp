@@ -172,25 +172,6 @@ AssetRow readAsset(SQLite::Statement& statement)
     return row;
 }
 
-std::string newId(const std::string& prefix)
-{
-    return prefix + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16);
-}
-
-// Internet date-time with milliseconds, in UTC.
-std::string nowText()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
-    return text;
-}
-
 // At most `maxBytes` of UTF-8 text, never cutting a character in two.
 std::string utf8Prefix(const std::string& text, std::size_t maxBytes)
 {
@@ -380,7 +361,7 @@ Reply changeAsset(Store& store, const RouteRequest& request, const std::string& 
     return store.withDatabase([&](SQLite::Database& db) {
         if (!findAsset(db, request.userId, request.params.at("id")))
             return notFound();
-        const std::string updatedAt = nowText();
+        const std::string updatedAt = internetNow();
         SQLite::Statement update(db, "UPDATE assets SET " + assignments + ", updated_at = ? WHERE user_id = ? AND id = ?");
         int index = 1;
         for (const auto& value : values)
@@ -436,7 +417,7 @@ Reply rewriteAsset(Store& store, const RouteRequest& request)
     if (!row->taskId || !row->actionId)
         return errorReply(409, "This document is not a task draft", "NOT_A_DRAFT");
     createGeneratedAsset(
-        store, request.userId, newId("asset-"), *row->taskId, *row->actionId, row->title, rewrittenContent);
+        store, request.userId, crypto::newId("asset-"), *row->taskId, *row->actionId, row->title, rewrittenContent);
     return jsonReply(200, {{"taskId", *row->taskId}, {"actionId", *row->actionId}});
 }
 
@@ -448,7 +429,7 @@ Reply cancelGeneration(Store& store, const RouteRequest& request)
         if (!findAsset(db, request.userId, request.params.at("id")))
             return notFound();
         SQLite::Statement update(db, "UPDATE assets SET status = 'failed', updated_at = ? WHERE user_id = ? AND id = ?");
-        update.bind(1, nowText());
+        update.bind(1, internetNow());
         update.bind(2, request.userId);
         update.bind(3, request.params.at("id"));
         update.exec();
@@ -689,21 +670,29 @@ RouteHandler bound(Store& store, Handler handler)
 void createGeneratedAsset(Store& store, const std::string& userId, const std::string& id, const std::string& taskId,
     const std::string& actionId, const std::string& title, const std::string& content)
 {
+    storeAsset(store, userId, {id, taskId, actionId, "document", title, content});
+}
+
+void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
+{
     store.withDatabase([&](SQLite::Database& db) {
         ensureTables(db);
-        // Generating again under the same id replaces the draft; another user's asset is left alone.
+        // Storing again under the same id replaces the draft; another user's asset is left alone.
         SQLite::Statement insert(db,
             "INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, "
-            "email_headers, status, updated_at) VALUES (?, ?, ?, ?, 'document', ?, ?, 0, NULL, 'ready', ?) "
+            "email_headers, status, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, 'ready', ?) "
             "ON CONFLICT (id) DO UPDATE SET title = excluded.title, content = excluded.content, status = 'ready', "
             "updated_at = excluded.updated_at WHERE assets.user_id = excluded.user_id");
-        insert.bind(1, id);
+        insert.bind(1, asset.id);
         insert.bind(2, userId);
-        insert.bind(3, taskId);
-        insert.bind(4, actionId);
-        insert.bind(5, title);
-        insert.bind(6, content);
-        insert.bind(7, nowText());
+        if (asset.taskId)
+            insert.bind(3, *asset.taskId);
+        if (asset.actionId)
+            insert.bind(4, *asset.actionId);
+        insert.bind(5, asset.kind);
+        insert.bind(6, asset.title);
+        insert.bind(7, asset.content);
+        insert.bind(8, internetNow());
         insert.exec();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace keldra::devserver {
@@ -14,5 +15,18 @@ void addDocumentRoutes(Router& router, Store& store);
 // when missing, so it may be called before the routes are added.
 void createGeneratedAsset(Store& store, const std::string& userId, const std::string& id, const std::string& taskId,
     const std::string& actionId, const std::string& title, const std::string& content);
+
+// An asset as the store keeps it; the task and action are absent for a document of its own.
+struct NewAsset {
+    std::string id;
+    std::optional<std::string> taskId;
+    std::optional<std::string> actionId;
+    std::string kind;
+    std::string title;
+    std::string content;
+};
+
+// Stores the user's asset (ready), replacing an earlier one of the same id and user.
+void storeAsset(Store& store, const std::string& userId, const NewAsset& asset);
 
 } // namespace keldra::devserver

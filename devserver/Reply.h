@@ -27,5 +27,7 @@ Reply jsonReply(int status, const nlohmann::ordered_json& body);
 // The backend's error payload: {"message", "code", "retryable"}.
 Reply errorReply(int status, const std::string& message, const std::string& code, bool retryable = false);
 Reply eventStreamReply(std::vector<std::string> pieces);
+// The current time as an internet date-time with milliseconds, in UTC.
+std::string internetNow();
 
 } // namespace keldra::devserver

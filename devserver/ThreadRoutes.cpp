@@ -136,11 +136,6 @@ double nowMilliseconds()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-std::string newId(const std::string& prefix)
-{
-    return prefix + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16);
-}
-
 Reply notFound()
 {
     return errorReply(404, "Not found", "NOT_FOUND");
@@ -360,7 +355,7 @@ Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request)
     return withThreadBody(threads, request, [&](const ordered_json& body) {
         if (!optionalString(body, "summary"))
             return badRequest();
-        const std::string workflowId = newId("tts-");
+        const std::string workflowId = crypto::newId("tts-");
         threads.setSpeech(request.userId, threadId(request), "processing", workflowId);
         return jsonReply(200, ordered_json{{"status", "processing"}, {"workflowId", workflowId}});
     });
@@ -453,7 +448,7 @@ Reply startAction(ThreadStore& threads, const RouteRequest& request)
         const auto capabilityId = optionalString(body, "capabilityId");
         if (!title || !capabilityId || (!*title && !*capabilityId))
             return badRequest();
-        const ThreadStore::StartedAction action{newId("task-"), title->value_or("Follow up on " + thread->subject)};
+        const ThreadStore::StartedAction action{crypto::newId("task-"), title->value_or("Follow up on " + thread->subject)};
         threads.addStartedAction(thread->id, action);
         return jsonReply(200, ordered_json{{"taskId", action.taskId}, {"title", action.title}});
     });
@@ -488,7 +483,7 @@ Reply startReindex(ThreadStore& threads, const RouteRequest& request)
     const std::string refresh = (*body)["refresh"].get<std::string>();
     if (refresh != "latest" && refresh != "historical")
         return badRequest();
-    const ThreadStore::ReindexJob job{newId("reindex-"), refresh, 0, nowMilliseconds()};
+    const ThreadStore::ReindexJob job{crypto::newId("reindex-"), refresh, 0, nowMilliseconds()};
     threads.startReindex(request.userId, job);
     return jsonReply(200, ordered_json{{"jobId", job.jobId}});
 }

@@ -72,6 +72,9 @@ AppModel::AppModel(Stores stores, QObject* parent)
 {
     launcher_->appState = appState_.get();
     launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
+    launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
+        return appState_->createTask(std::move(title), deliverable);
+    };
     launcher_->hintDefaults = &defaultsOf(stores);
     // A saved shortcut counts even when it could not be registered.
     launcher_->hasSearchShortcut = [this] {

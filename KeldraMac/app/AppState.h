@@ -1,12 +1,14 @@
 #pragma once
 
+#include "api/models/CreateAssetRequest.h"
+#include "api/models/MemoryType.h"
 #include "app/MacContainerOrigin.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
 #include "app/MacTabTarget.h"
 #include "app/Screen.h"
-#include "api/models/MemoryType.h"
+#include "launcher/LauncherDeliverable.h"
 #include "settings/MacSettingsSection.h"
 #include "threads/ThreadTrack.h"
 #include "work/WorkListItem.h"
@@ -171,6 +173,12 @@ public:
     bool isNavigatingHistory() const { return isNavigatingHistory_; }
     void setIsNavigatingHistory(bool navigating);
 
+    // New items made on the backend and opened in a tab. A task returns whether it was created and
+    // shown; documents and notebooks are made in the background and fail silently.
+    QCoro::Task<bool> createTask(QString title, LauncherDeliverable deliverable);
+    void createNewDocument(std::optional<TaskActionType> kind);
+    void createNewNotebook();
+
     // Brings the tabs, history and section back to a fresh start before an account's services start.
     void resetForAccount();
     // Empties the per-account models at sign-out; tabs, history and section stay until the next
@@ -220,6 +228,7 @@ public:
     // Sends the screen-view analytics event.
     void trackScreenView(const Screen& screen) const;
     void trackSectionSwitch() const;
+    void createAsset(CreateAssetRequest request);
 
     // Tab lifecycle.
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "launcher/LauncherDeliverable.h"
+
+#include <QCoroTask>
 #include <QObject>
 
 #include <functional>
@@ -25,6 +28,8 @@ public:
 
     AppState* appState = nullptr;
     std::function<bool()> isSignedIn;
+    // Creates a task typed into the launcher; true when it was made and shown.
+    std::function<QCoro::Task<bool>(LauncherDeliverable, QString)> planTask;
     Defaults* hintDefaults = nullptr;
     std::function<bool()> hasSearchShortcut;
     LauncherHosting* host = nullptr;

@@ -7,8 +7,7 @@ namespace keldra {
 
 class APITransport;
 
-// The backend's memories.
-// It holds only the shared transport for now.
+// The backend's memories; it holds only the shared transport for now.
 class MemoriesService {
 public:
     explicit MemoriesService(std::shared_ptr<APITransport> transport) : transport_(std::move(transport)) {}

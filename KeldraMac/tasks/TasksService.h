@@ -1,5 +1,10 @@
 #pragma once
 
+#include "api/models/APITaskItem.h"
+#include "api/models/CreateTaskRequest.h"
+
+#include <QCoroTask>
+
 #include <memory>
 #include <utility>
 
@@ -7,13 +12,15 @@ namespace keldra {
 
 class APITransport;
 
-// The backend's tasks and task plans.
-// It holds only the shared transport for now.
+// The backend's tasks and task plans; it holds only the shared transport.
 class TasksService {
 public:
     explicit TasksService(std::shared_ptr<APITransport> transport) : transport_(std::move(transport)) {}
 
     const std::shared_ptr<APITransport>& transport() const { return transport_; }
+
+    // Creates a task; the backend answers with the new task. Not retried.
+    QCoro::Task<APITaskItem> createTask(CreateTaskRequest request) const;
 
 private:
     std::shared_ptr<APITransport> transport_;

@@ -7,8 +7,7 @@ namespace keldra {
 
 class APITransport;
 
-// The backend's threads.
-// It holds only the shared transport for now.
+// The backend's threads; it holds only the shared transport for now.
 class ThreadsService {
 public:
     explicit ThreadsService(std::shared_ptr<APITransport> transport) : transport_(std::move(transport)) {}

@@ -1,0 +1,82 @@
+#include "devserver/CreationRoutes.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/DocumentRoutes.h"
+#include "devserver/Reply.h"
+#include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+Reply invalid()
+{
+    return errorReply(400, "The request body is not valid.", "invalid_body");
+}
+
+// The text under `key`: a string, absent when allowed; anything else is invalid.
+bool readText(const ordered_json& body, const char* key, bool required, std::optional<std::string>& out)
+{
+    const auto found = body.find(key);
+    if (found == body.end() || found->is_null())
+        return !required;
+    if (!found->is_string())
+        return false;
+    out = found->get<std::string>();
+    return true;
+}
+
+Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
+{
+    const ordered_json body = ordered_json::parse(request.http.body, nullptr, false);
+    std::optional<std::string> title, content, assetType, tags;
+    if (!body.is_object() || !readText(body, "title", true, title) || !readText(body, "content", true, content)
+        || !readText(body, "assetType", true, assetType) || !readText(body, "tags", false, tags))
+        return invalid();
+    const std::string id = crypto::newId("asset-");
+    const std::string createdAt = internetNow();
+    storeAsset(store, request.userId, {id, std::nullopt, std::nullopt, *assetType, *title, *content});
+    shapes.upsert(request.userId, "Asset",
+                  {{"id", id}, {"assetType", *assetType}, {"title", *title}, {"tags", tags}, {"content", *content},
+                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                   {"deletedAt", std::nullopt}});
+    return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
+}
+
+Reply createTask(ShapeLog& shapes, const RouteRequest& request)
+{
+    const ordered_json body = ordered_json::parse(request.http.body, nullptr, false);
+    std::optional<std::string> title, deliverable, origin, priority;
+    if (!body.is_object() || !readText(body, "title", true, title) || !readText(body, "deliverable", false, deliverable)
+        || !readText(body, "origin", false, origin) || !readText(body, "priority", false, priority))
+        return invalid();
+    const std::string id = crypto::newId("task-");
+    const std::string createdAt = internetNow();
+    shapes.upsert(request.userId, "Task",
+                  {{"id", id}, {"name", *title}, {"status", "pending"}, {"priority", priority},
+                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                   {"deletedAt", std::nullopt}});
+    return jsonReply(200, {{"id", id}, {"title", *title}, {"priority", priority ? ordered_json(*priority) : nullptr},
+                           {"tags", ordered_json::array()}, {"dueDate", nullptr}, {"isCompleted", false},
+                           {"hasProgress", false}, {"isFavorite", false}, {"status", "pending"},
+                           {"updatedAt", createdAt}, {"createdAt", createdAt}});
+}
+
+} // namespace
+
+void addCreationRoutes(Router& router, Store& store, ShapeLog& shapes)
+{
+    router.add("POST", "/api/private/mobile/assets", true,
+               [&store, &shapes](const RouteRequest& request) { return createAsset(store, shapes, request); });
+    router.add("POST", "/api/private/mobile/tasks", true,
+               [&shapes](const RouteRequest& request) { return createTask(shapes, request); });
+}
+
+} // namespace keldra::devserver
