@@ -2,31 +2,22 @@
 
 #include "ui/Palette.h"
 
+#include "platform/PortalSetting.h"
+
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QStyle>
 
 namespace keldra {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 // The portal's colour scheme: 1 prefers dark, 2 prefers light, anything else states nothing.
 std::optional<bool> darkFromColorScheme(const QVariant& value)
 {
-    QVariant inner = value;
-    while (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>())
-        inner = inner.value<QDBusVariant>().variant();
-    switch (inner.toUInt()) {
+    switch (value.toUInt()) {
     case 1:
         return true;
     case 2:
@@ -80,7 +71,9 @@ Appearance::Appearance()
     , startPaletteIsDark_(isDarkPalette(startPalette_))
     , dark_(startPaletteIsDark_)
 {
-    readPortal();
+    auto* colorScheme = new PortalSetting(appearanceGroup, colorSchemeKey, this);
+    connect(colorScheme, &PortalSetting::valueChanged, this,
+            [this](const QVariant& value) { setSystemPreference(darkFromColorScheme(value)); });
 }
 
 bool Appearance::isDark() const
@@ -98,30 +91,6 @@ void Appearance::setSystemPreference(std::optional<bool> dark)
 {
     systemPreference_ = dark;
     update();
-}
-
-void Appearance::readPortal()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceGroup << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isValid())
-            setSystemPreference(darkFromColorScheme(QVariant::fromValue(reply.value())));
-    });
-}
-
-void Appearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
-{
-    if (group == appearanceGroup && key == colorSchemeKey)
-        setSystemPreference(darkFromColorScheme(value.variant()));
 }
 
 void Appearance::update()

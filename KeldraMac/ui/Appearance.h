@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 
@@ -29,12 +28,8 @@ public:
 signals:
     void changed();
 
-private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
 private:
     Appearance();
-    void readPortal();
     void update();
     void applyPalette();
 

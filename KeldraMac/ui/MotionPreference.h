@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
 
 #include <optional>
@@ -25,12 +24,8 @@ public:
 signals:
     void changed();
 
-private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
 private:
     MotionPreference();
-    void readPortal();
     void update();
 
     std::optional<bool> systemPreference_;

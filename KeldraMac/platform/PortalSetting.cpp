@@ -1,0 +1,56 @@
+#include "PortalSetting.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace keldra {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+} // namespace
+
+PortalSetting::PortalSetting(QString group, QString key, QObject* parent)
+    : QObject(parent), group_(std::move(group)), key_(std::move(key))
+{
+    read();
+}
+
+QVariant PortalSetting::unwrap(const QVariant& value)
+{
+    QVariant inner = value;
+    while (inner.userType() == qMetaTypeId<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+    return inner;
+}
+
+void PortalSetting::read()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    read << group_ << key_;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        if (reply.isValid())
+            emit valueChanged(unwrap(QVariant::fromValue(reply.value())));
+    });
+}
+
+void PortalSetting::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    if (group == group_ && key == key_)
+        emit valueChanged(unwrap(value.variant()));
+}
+
+} // namespace keldra

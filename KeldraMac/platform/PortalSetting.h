@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDBusVariant>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace keldra {
+
+// One setting of the desktop's settings portal, read once and followed while the program runs.
+// Without a session bus or a portal nothing is ever reported.
+class PortalSetting : public QObject {
+    Q_OBJECT
+
+public:
+    PortalSetting(QString group, QString key, QObject* parent);
+
+signals:
+    // The value with the D-Bus variant wrappers taken off.
+    void valueChanged(const QVariant& value);
+
+private slots:
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void read();
+    static QVariant unwrap(const QVariant& value);
+
+    QString group_;
+    QString key_;
+};
+
+} // namespace keldra
