@@ -526,7 +526,8 @@ void MacInteractiveIslandView::rebuildAttachments()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                        "{ background: transparent; }"));
     auto* row = new QWidget(scroll);
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
