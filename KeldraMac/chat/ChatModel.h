@@ -3,11 +3,26 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 namespace keldra {
 
 // The chat models the backend offers, known by their ids.
 struct ChatModel {
+    QString id;
+    QString name;
+    // The compact name for tight places; not unique.
+    QString shortName;
+    QString provider;
+    bool userSelectable = false;
+
+    bool operator==(const ChatModel&) const = default;
+
+    // The built-in catalogue, in the pickers' order; built once, on first use.
+    static const std::vector<ChatModel>& all();
+    // The catalogue's entries the user may choose, in catalogue order; built once, on first use.
+    static const std::vector<ChatModel>& selectableModels();
+
     // Retired model ids and the current ids that replace them. Built once, on first use.
     static const std::map<QString, QString>& legacyAliases()
     {

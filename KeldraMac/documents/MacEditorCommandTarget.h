@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTextDocument>
+
+namespace keldra {
+
+// A rich-text editor that formatting commands reach. In Qt a text view's undo history is its
+// document's, so the editor lends its document as the text view the toolbar's undo and redo act on.
+class MacEditorCommandTarget : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MacEditorCommandTarget(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    // None once the editor's text is gone.
+    QPointer<QTextDocument> textView;
+};
+
+} // namespace keldra

@@ -1,0 +1,818 @@
+#include "window/views/MacInteractiveIslandView.h"
+
+#include "recording/views/MacVoiceRecordingBar.h"
+#include "speech/ChatVoiceInputViewModel.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
+#include "ui/SystemColors.h"
+#include "window/views/MacComposeTextView.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::size_t pageBackground = 16;
+constexpr std::size_t islandBackground = 17;
+constexpr std::size_t chipFill = 20;
+constexpr std::size_t accent = Palette::accent;
+constexpr std::size_t border = 23;
+constexpr std::size_t secondaryText = 39;
+constexpr std::size_t faintGrey = 49;
+constexpr std::size_t quietGrey = 50;
+constexpr std::size_t lightBlue = 56;
+constexpr std::size_t deepBlue = 58;
+constexpr std::size_t labelText = 72;
+constexpr std::size_t textColour = 97;
+
+constexpr int outerSide = 24;
+constexpr int outerTop = 8;
+constexpr int outerBottom = 16;
+constexpr qreal cardRadius = 16;
+constexpr int chipLabelWidth = 240;
+
+QColor colour(std::size_t entry)
+{
+    return Palette::shared()[entry].current();
+}
+
+QColor red()
+{
+    return SystemColors::red().current();
+}
+
+QString cssColour(const QColor& color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
+
+// Menu and button titles treat "&" as a mnemonic marker.
+QString escapedTitle(QString title)
+{
+    return title.replace(u'&', QStringLiteral("&&"));
+}
+
+// Takes a face out of the island now and frees it once the event that replaced it has finished:
+// replacing usually happens inside a click on one of its own buttons.
+void discard(QWidget*& widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+    widget = nullptr;
+}
+
+// The rounded card: island background, a 1-point outline that turns accent while focused.
+class CardFrame : public QWidget {
+public:
+    explicit CardFrame(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("compose-island-card"));
+    }
+
+    void setFocused(bool focused)
+    {
+        if (focused == focused_)
+            return;
+        focused_ = focused;
+        update();
+    }
+    bool isFocused() const { return focused_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor outline = focused_ ? colour(accent) : colour(border);
+        if (focused_)
+            outline.setAlphaF(0.4 * outline.alphaF());
+        QPen pen(outline, 1);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+        painter.setBrush(colour(islandBackground));
+        painter.drawRoundedRect(frame, cardRadius, cardRadius);
+    }
+
+private:
+    bool focused_ = false;
+};
+
+// One attached file or note: chip fill, rounded, outlined.
+class ChipFrame : public QWidget {
+public:
+    ChipFrame(bool failed, QWidget* parent)
+        : QWidget(parent)
+        , failed_(failed)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor outline = failed_ ? red() : colour(border);
+        if (failed_)
+            outline.setAlphaF(0.3);
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(colour(chipFill));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+private:
+    bool failed_;
+};
+
+std::pair<QColor, QColor> providerGradient(const QString& provider)
+{
+    if (provider == QLatin1String("anthropic"))
+        return {SystemColors::orange().current(), red()};
+    if (provider == QLatin1String("google"))
+        return {SystemColors::green().current(), Color(QColor(48, 176, 199), QColor(64, 200, 224)).current()};
+    return {colour(lightBlue), colour(deepBlue)};
+}
+
+// The model menu's face: the provider's dot, the model's short name when there is room, a chevron.
+class ModelMenuButton : public QToolButton {
+public:
+    explicit ModelMenuButton(QWidget* parent)
+        : QToolButton(parent)
+    {
+        setObjectName(QStringLiteral("model-menu"));
+        setPopupMode(QToolButton::InstantPopup);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setModel(const ChatModel& model)
+    {
+        model_ = model;
+        setToolTip(tr("Model: ") + model.name);
+        setAccessibleName(tr("Model: ") + model.name);
+        updateGeometry();
+        update();
+    }
+
+    void setShowsName(bool showsName)
+    {
+        if (showsName == showsName_)
+            return;
+        showsName_ = showsName;
+        updateGeometry();
+        update();
+    }
+    bool showsName() const { return showsName_; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(nameFont());
+        qreal width = 6 + 10 + 3 + 7 + 6;
+        if (showsName_)
+            width += metrics.horizontalAdvance(model_.shortName) + 3;
+        return {int(std::ceil(width)), int(std::ceil(std::max<qreal>(10, metrics.height()) + 8))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour(chipFill));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+
+        const qreal midY = height() / 2.0;
+        const QRectF dot(6, midY - 5, 10, 10);
+        const auto [from, to] = providerGradient(model_.provider);
+        QLinearGradient gradient(dot.topLeft(), dot.bottomRight());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.setBrush(gradient);
+        painter.drawEllipse(dot);
+
+        qreal x = dot.right() + 3;
+        if (showsName_) {
+            painter.setFont(nameFont());
+            painter.setPen(colour(labelText));
+            const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(model_.shortName);
+            painter.drawText(QRectF(x, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, model_.shortName);
+            x += nameWidth + 3;
+        }
+        const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 7, colour(faintGrey), devicePixelRatioF());
+        painter.drawPixmap(QRectF(x, midY - 3.5, 7, 7), chevron, chevron.rect());
+    }
+
+private:
+    static QFont nameFont() { return Fonts::system(11, QFont::Medium); }
+
+    ChatModel model_;
+    bool showsName_ = true;
+};
+
+// The send button: a capsule, accent with a white plane when there is something to send.
+class SendButton : public QAbstractButton {
+public:
+    explicit SendButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("send-button"));
+        setToolTip(tr("Send"));
+        setAccessibleName(tr("Send"));
+        setFixedSize(44, 32);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isEnabled() ? colour(accent) : colour(chipFill));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        QColor glyphColour = isEnabled() ? QColor(Qt::white) : colour(accent);
+        if (!isEnabled())
+            glyphColour.setAlphaF(0.45);
+        const QPixmap glyph = Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyphColour, devicePixelRatioF());
+        painter.drawPixmap(QRectF(QPointF(width() / 2.0 - 6.5, height() / 2.0 - 6.5), QSizeF(13, 13)), glyph, glyph.rect());
+    }
+};
+
+// A vertical line 18 points tall with 6 points on each side.
+class ToolDivider : public QWidget {
+public:
+    explicit ToolDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(13, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(6, 0, 1, height()), colour(border));
+    }
+};
+
+QToolButton* makePlainButton(const QString& objectName, QWidget* parent, std::function<void()> action)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, parent, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+QString plainButtonStyle(const QColor& text, int vertical, int horizontal, const QString& background = QStringLiteral("transparent"), int radius = 0)
+{
+    return QStringLiteral("QToolButton { border: none; background: %1; color: %2; padding: %3px %4px; border-radius: %5px; }"
+                          "QToolButton::menu-indicator { image: none; width: 0px; }")
+        .arg(background, cssColour(text))
+        .arg(vertical)
+        .arg(horizontal)
+        .arg(radius);
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+MacInteractiveIslandView::MacInteractiveIslandView(Binding<QString> text, Binding<bool> isFocused, bool isStreaming,
+                                                   ChatModel selectedModel, MacComposeAttachmentsViewModel& attachments,
+                                                   ChatVoiceInputViewModel& voiceVM, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , text_(std::move(text))
+    , isFocused_(std::move(isFocused))
+    , isStreaming_(isStreaming)
+    , selectedModel_(std::move(selectedModel))
+    , attachments_(&attachments)
+    , voiceVM_(&voiceVM)
+    , actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("compose-island"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(outerSide, outerTop, outerSide, outerBottom);
+    outer->setSpacing(0);
+    card_ = new CardFrame(this);
+    outer->addWidget(card_);
+    cardLayout_ = new QVBoxLayout(card_);
+    cardLayout_->setContentsMargins(0, 0, 0, 0);
+    cardLayout_->setSpacing(0);
+
+    connect(&attachments, &MacComposeAttachmentsViewModel::filesChanged, this, &MacInteractiveIslandView::rebuildAttachments);
+    connect(&attachments, &MacComposeAttachmentsViewModel::notesChanged, this, &MacInteractiveIslandView::rebuildAttachments);
+    connect(&voiceVM, &ChatVoiceInputViewModel::stateChanged, this, &MacInteractiveIslandView::rebuildVoiceArea);
+    connect(&voiceVM, &ChatVoiceInputViewModel::audioLevelChanged, this, &MacInteractiveIslandView::updateVoiceValues);
+    connect(&voiceVM, &ChatVoiceInputViewModel::durationChanged, this, &MacInteractiveIslandView::updateVoiceValues);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacInteractiveIslandView::applyColors);
+    rebuildFace();
+    updateCardBorder();
+}
+
+bool MacInteractiveIslandView::canSend(const QString& text, const MacComposeAttachmentsViewModel& attachments)
+{
+    return !text.trimmed().isEmpty() || !attachments.files().empty() || !attachments.notes().empty();
+}
+
+bool MacInteractiveIslandView::canSend() const
+{
+    return attachments_ && canSend(text_.get(), *attachments_);
+}
+
+QString MacInteractiveIslandView::fileChipLabel(const MacComposeAttachmentsViewModel::FileAttachment& file)
+{
+    if (file.error)
+        return file.filename + QStringLiteral(": ") + *file.error;
+    if (file.progress) {
+        // The producer keeps it within 0 to 1; anything else shows as 0.
+        const double fraction = std::isfinite(*file.progress) ? std::clamp(*file.progress, 0.0, 1.0) : 0.0;
+        return file.filename + u' ' + QString::number(std::lround(fraction * 100)) + u'%';
+    }
+    if (file.dataCell)
+        return file.filename + QStringLiteral(" \u2192 #") + *file.dataCell;
+    if (file.cutNotice)
+        return file.filename + QStringLiteral(" (") + *file.cutNotice + u')';
+    return file.filename;
+}
+
+void MacInteractiveIslandView::refresh()
+{
+    if (textView_)
+        textView_->refresh();
+    if (placeholder_)
+        placeholder_->setVisible(text_.get().isEmpty());
+    updateSendState();
+    updateCardBorder();
+}
+
+void MacInteractiveIslandView::setStreaming(bool isStreaming)
+{
+    if (isStreaming == isStreaming_)
+        return;
+    isStreaming_ = isStreaming;
+    rebuildFace();
+}
+
+void MacInteractiveIslandView::setSelectedModel(ChatModel model)
+{
+    selectedModel_ = std::move(model);
+    if (voiceArea_ && voiceArea_ == toolRow_)
+        rebuildVoiceArea();
+}
+
+void MacInteractiveIslandView::rebuildFace()
+{
+    textView_ = nullptr;
+    placeholder_ = nullptr;
+    attachmentStrip_ = nullptr;
+    voiceArea_ = nullptr;
+    recordingBar_ = nullptr;
+    toolRow_ = nullptr;
+    toolGroup_ = nullptr;
+    fileButton_ = notesButton_ = modelMenu_ = nullptr;
+    sendButton_ = nullptr;
+    composeLayout_ = nullptr;
+    discard(face_);
+    face_ = isStreaming_ ? makeStreamingRow() : makeComposeColumn();
+    cardLayout_->addWidget(face_);
+    if (!isStreaming_) {
+        rebuildAttachments();
+        rebuildVoiceArea();
+    }
+}
+
+QWidget* MacInteractiveIslandView::makeStreamingRow()
+{
+    auto* row = new QWidget(card_);
+    row->setObjectName(QStringLiteral("streaming-row"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(8);
+    layout->addWidget(new ProgressSpinner(colour(quietGrey), row, 12));
+    auto* generating = makeLabel(tr("Generating..."), Fonts::system(13), row);
+    generating->setObjectName(QStringLiteral("generating-label"));
+    setTextColour(generating, colour(quietGrey));
+    layout->addWidget(generating);
+    layout->addStretch(1);
+
+    auto* stop = makePlainButton(QStringLiteral("stop-button"), row, actions_.onStop);
+    stop->setText(tr("Stop"));
+    stop->setFont(Fonts::system(12, QFont::Medium));
+    stop->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 10, red()));
+    stop->setIconSize(QSize(10, 10));
+    stop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QColor fill = red();
+    fill.setAlphaF(0.1);
+    stop->setStyleSheet(plainButtonStyle(red(), 5, 10, cssColour(fill), 6));
+    layout->addWidget(stop);
+    return row;
+}
+
+QWidget* MacInteractiveIslandView::makeComposeColumn()
+{
+    auto* column = new QWidget(card_);
+    column->setObjectName(QStringLiteral("compose-column"));
+    composeLayout_ = new QVBoxLayout(column);
+    composeLayout_->setContentsMargins(0, 0, 0, 0);
+    composeLayout_->setSpacing(0);
+    composeLayout_->addWidget(makeTextArea());
+    return column;
+}
+
+QWidget* MacInteractiveIslandView::makeTextArea()
+{
+    auto* area = new QWidget(card_);
+    auto* layers = new QGridLayout(area);
+    layers->setContentsMargins(24, 16, 24, 8);
+    layers->setSpacing(0);
+
+    const QFont messageFont = Fonts::named(QStringLiteral("Charter-Roman"), 15);
+    placeholder_ = makeLabel(tr("What will you get done today?"), messageFont, area);
+    placeholder_->setObjectName(QStringLiteral("compose-placeholder"));
+    placeholder_->setContentsMargins(16, 14, 16, 14);
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A narrow island cuts the placeholder rather than refusing to narrow.
+    placeholder_->setMinimumWidth(1);
+    setTextColour(placeholder_, colour(faintGrey));
+    layers->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    auto* holder = new QWidget(area);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(8, 6, 8, 6);
+    Binding<QString> text{[this] { return text_.get(); },
+        [this](QString value) {
+            text_.set(std::move(value));
+            textChangedByUser();
+        }};
+    Binding<double> height{[this] { return composeContentHeight_; },
+        [this](double value) {
+            composeContentHeight_ = value;
+            if (textView_)
+                textView_->setFixedHeight(int(std::ceil(value)));
+        }};
+    textView_ = new MacComposeTextView(std::move(text), std::move(height), messageFont, Palette::shared()[textColour],
+        44, 400, [this] {
+            if (canSend() && actions_.onSend)
+                actions_.onSend();
+        },
+        holder);
+    textView_->setFixedHeight(int(std::ceil(composeContentHeight_)));
+    holderLayout->addWidget(textView_);
+    layers->addWidget(holder, 0, 0);
+    placeholder_->setVisible(text_.get().isEmpty());
+    return area;
+}
+
+void MacInteractiveIslandView::textChangedByUser()
+{
+    if (placeholder_)
+        placeholder_->setVisible(text_.get().isEmpty());
+    updateSendState();
+}
+
+void MacInteractiveIslandView::rebuildAttachments()
+{
+    updateSendState();
+    if (!composeLayout_ || !attachments_)
+        return;
+    discard(attachmentStrip_);
+    if (attachments_->files().empty() && attachments_->notes().empty())
+        return;
+
+    auto* scroll = new QScrollArea(card_);
+    scroll->setObjectName(QStringLiteral("attachment-strip"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                        "{ background: transparent; }"));
+    auto* row = new QWidget(scroll);
+    row->setAutoFillBackground(false);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(24, 4, 24, 4);
+    layout->setSpacing(8);
+
+    const auto addChip = [&](const QString& objectName, const QString& label, bool failed, QWidget* mark,
+                             std::function<void()> remove) {
+        auto* chip = new ChipFrame(failed, row);
+        chip->setObjectName(objectName);
+        auto* chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(8, 4, 8, 4);
+        chipLayout->setSpacing(4);
+        mark->setParent(chip);
+        chipLayout->addWidget(mark);
+        const QFont font = Fonts::system(11, QFont::Medium);
+        auto* text = makeLabel(QFontMetrics(font).elidedText(label, Qt::ElideRight, chipLabelWidth), font, chip);
+        text->setObjectName(QStringLiteral("chip-label"));
+        text->setToolTip(label);
+        text->setAccessibleName(label);
+        setTextColour(text, failed ? red() : colour(secondaryText));
+        chipLayout->addWidget(text);
+        auto* removeButton = makePlainButton(QStringLiteral("chip-remove"), chip, std::move(remove));
+        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, colour(faintGrey)));
+        removeButton->setIconSize(QSize(8, 8));
+        removeButton->setAccessibleName(tr("Remove"));
+        removeButton->setStyleSheet(plainButtonStyle(colour(faintGrey), 0, 0));
+        chipLayout->addWidget(removeButton);
+        layout->addWidget(chip);
+    };
+    const auto symbolMark = [](const QString& symbol, const QColor& color) {
+        auto* mark = new QLabel;
+        mark->setPixmap(Symbols::pixmap(symbol, 10, color, mark->devicePixelRatioF()));
+        mark->setFixedSize(10, 10);
+        return mark;
+    };
+
+    QPointer<MacComposeAttachmentsViewModel> model = attachments_;
+    for (const auto& file : attachments_->files()) {
+        const bool failed = file.error.has_value();
+        QWidget* mark = file.isProcessing
+            ? static_cast<QWidget*>(new ProgressSpinner(colour(accent), nullptr, 10))
+            : symbolMark(file.dataCell ? QStringLiteral("tablecells") : QStringLiteral("paperclip"), failed ? red() : colour(accent));
+        addChip(QStringLiteral("file-chip-") + file.id, fileChipLabel(file), failed, mark, [model, id = file.id] {
+            if (model)
+                model->removeFile(id);
+        });
+    }
+    for (const auto& note : attachments_->notes()) {
+        addChip(QStringLiteral("note-chip-") + note.id, note.title, false,
+            symbolMark(QStringLiteral("doc.text"), colour(accent)), [model, id = note.id] {
+                if (model)
+                    model->removeNote(id);
+            });
+    }
+    row->adjustSize();
+    scroll->setWidget(row);
+    scroll->setFixedHeight(row->sizeHint().height());
+    attachmentStrip_ = scroll;
+    composeLayout_->insertWidget(1, scroll);
+}
+
+void MacInteractiveIslandView::rebuildVoiceArea()
+{
+    if (!composeLayout_ || !voiceVM_)
+        return;
+    recordingBar_ = nullptr;
+    toolRow_ = nullptr;
+    toolGroup_ = nullptr;
+    fileButton_ = notesButton_ = modelMenu_ = nullptr;
+    sendButton_ = nullptr;
+    discard(voiceArea_);
+
+    using Kind = ChatVoiceInputViewModel::State::Kind;
+    const auto& state = voiceVM_->state();
+    switch (state.kind) {
+    case Kind::recording:
+    case Kind::transcribing:
+        recordingBar_ = new MacVoiceRecordingBar(voiceVM_->audioLevel(), voiceVM_->duration(),
+            state.kind == Kind::transcribing, actions_.onMicCancel, actions_.onMicStop, card_);
+        voiceArea_ = recordingBar_;
+        break;
+    case Kind::error:
+        voiceArea_ = makeErrorRow(state.message);
+        break;
+    case Kind::idle:
+        voiceArea_ = makeToolRow();
+        break;
+    }
+    composeLayout_->addWidget(voiceArea_);
+    updateSendState();
+    fitToolGroup();
+}
+
+void MacInteractiveIslandView::updateVoiceValues()
+{
+    if (recordingBar_ && voiceVM_) {
+        recordingBar_->setValues(voiceVM_->audioLevel(), voiceVM_->duration(),
+            voiceVM_->state().kind == ChatVoiceInputViewModel::State::Kind::transcribing);
+    }
+}
+
+QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
+{
+    auto* row = new QWidget(card_);
+    row->setObjectName(QStringLiteral("dictation-error-row"));
+    row->setFixedHeight(44);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(24, 0, 24, 0);
+    layout->setSpacing(8);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, red(), icon->devicePixelRatioF()));
+    icon->setFixedSize(12, 12);
+    layout->addWidget(icon);
+    auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
+    text->setObjectName(QStringLiteral("dictation-error-message"));
+    setTextColour(text, colour(secondaryText));
+    layout->addWidget(text);
+    layout->addStretch(1);
+    auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
+    dismiss->setText(tr("Dismiss"));
+    dismiss->setFont(Fonts::system(11, QFont::Medium));
+    dismiss->setStyleSheet(plainButtonStyle(colour(quietGrey), 0, 0));
+    layout->addWidget(dismiss);
+    return row;
+}
+
+QWidget* MacInteractiveIslandView::makeToolRow()
+{
+    auto* row = new QWidget(card_);
+    row->setObjectName(QStringLiteral("tool-row"));
+    row->setFixedHeight(44 + 8);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(24, 0, 24, 8);
+    layout->setSpacing(4);
+
+    toolGroup_ = new QWidget(row);
+    // The island's own minimum must not be the widest form, or it could never narrow to the others.
+    toolGroup_->setMinimumWidth(1);
+    auto* group = new QHBoxLayout(toolGroup_);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(4);
+    const auto toolButton = [&](const QString& objectName, const QString& symbol, const QString& title,
+                                const QString& tooltip, std::function<void()> action) {
+        auto* button = makePlainButton(objectName, toolGroup_, std::move(action));
+        button->setIcon(Symbols::icon(symbol, 13, colour(quietGrey)));
+        button->setIconSize(QSize(13, 13));
+        button->setText(title);
+        button->setToolTip(tooltip);
+        button->setAccessibleName(title);
+        button->setFont(Fonts::system(12, QFont::Medium));
+        group->addWidget(button);
+        return button;
+    };
+    fileButton_ = toolButton(QStringLiteral("file-button"), QStringLiteral("paperclip"), tr("File"), tr("Attach a file"),
+        actions_.onFileTap);
+    notesButton_ = toolButton(QStringLiteral("notes-button"), QStringLiteral("doc.text"), tr("Notes"), tr("Attach notes"),
+        actions_.onNotesTap);
+    group->addWidget(new ToolDivider(toolGroup_));
+
+    auto* model = new ModelMenuButton(toolGroup_);
+    model->setModel(selectedModel_);
+    auto* menu = new QMenu(model);
+    menu->setObjectName(QStringLiteral("model-menu-list"));
+    menu->setTitle(tr("Model"));
+    auto* choices = new QActionGroup(menu);
+    choices->setExclusive(true);
+    const std::pair<QString, QString> sections[] = {
+        {tr("OpenAI"), QStringLiteral("openai")},
+        {tr("Anthropic"), QStringLiteral("anthropic")},
+        {tr("Google"), QStringLiteral("google")},
+    };
+    for (const auto& [title, provider] : sections) {
+        menu->addSection(title);
+        for (const ChatModel& entry : ChatModel::selectableModels()) {
+            if (entry.provider != provider)
+                continue;
+            QAction* action = menu->addAction(escapedTitle(entry.name));
+            action->setObjectName(entry.id);
+            action->setCheckable(true);
+            action->setChecked(entry.id == selectedModel_.id);
+            choices->addAction(action);
+            connect(action, &QAction::triggered, this, [this, id = entry.id] {
+                if (actions_.onSelectModel)
+                    actions_.onSelectModel(id);
+            });
+        }
+    }
+    model->setMenu(menu);
+    modelMenu_ = model;
+    group->addWidget(model);
+    layout->addWidget(toolGroup_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    auto* dictate = makePlainButton(QStringLiteral("dictate-button"), row, actions_.onMicTap);
+    dictate->setIcon(Symbols::icon(QStringLiteral("mic.fill"), 15, colour(faintGrey)));
+    dictate->setIconSize(QSize(15, 15));
+    dictate->setToolTip(tr("Dictate"));
+    dictate->setAccessibleName(tr("Dictate"));
+    dictate->setStyleSheet(plainButtonStyle(colour(faintGrey), 8, 8));
+    layout->addWidget(dictate, 0, Qt::AlignVCenter);
+
+    auto* send = new SendButton(row);
+    connect(send, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onSend)
+            actions_.onSend();
+    });
+    sendButton_ = send;
+    layout->addWidget(send, 0, Qt::AlignVCenter);
+    toolRow_ = row;
+    applyToolVariant(toolVariant_);
+    return row;
+}
+
+void MacInteractiveIslandView::updateSendState()
+{
+    if (!sendButton_)
+        return;
+    sendButton_->setEnabled(canSend());
+    sendButton_->update();
+}
+
+void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
+{
+    toolVariant_ = variant;
+    if (!toolGroup_)
+        return;
+    const bool labelled = variant == ToolVariant::labelled;
+    for (QToolButton* button : {fileButton_, notesButton_}) {
+        button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        button->setStyleSheet(plainButtonStyle(colour(quietGrey), 6, labelled ? 10 : 8));
+    }
+    static_cast<ModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
+    toolGroup_->layout()->invalidate();
+}
+
+void MacInteractiveIslandView::fitToolGroup()
+{
+    if (!toolRow_)
+        return;
+    // What the row leaves the group: its padding, Dictate, Send and the spacing between them.
+    const auto* dictate = toolRow_->findChild<QToolButton*>(QStringLiteral("dictate-button"));
+    const int available = width() - 2 * outerSide - 48 - dictate->sizeHint().width() - 44 - 3 * 4;
+    for (const ToolVariant variant : {ToolVariant::labelled, ToolVariant::iconsWithModelName, ToolVariant::iconsOnly}) {
+        applyToolVariant(variant);
+        if (toolGroup_->sizeHint().width() <= available)
+            return;
+    }
+}
+
+void MacInteractiveIslandView::updateCardBorder()
+{
+    static_cast<CardFrame*>(card_)->setFocused(isFocused_.get ? isFocused_.get() : false);
+}
+
+void MacInteractiveIslandView::applyColors()
+{
+    // Faces take their colours when built; build them again in the new appearance.
+    rebuildFace();
+    update();
+}
+
+void MacInteractiveIslandView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToolGroup();
+}
+
+void MacInteractiveIslandView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor page = colour(pageBackground);
+    page.setAlphaF(0.97 * page.alphaF());
+    painter.fillRect(rect(), page);
+
+    // A soft shadow 4 points below the card, spread over a 12-point blur.
+    const QRectF card = QRectF(card_->geometry()).translated(0, 4);
+    constexpr int rings = 6;
+    for (int ring = rings; ring >= 1; --ring) {
+        const qreal spread = 12.0 * ring / rings / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(20, 10, 0, int(std::lround(255 * 0.06 / rings))));
+        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), cardRadius + spread, cardRadius + spread);
+    }
+}
+
+} // namespace keldra

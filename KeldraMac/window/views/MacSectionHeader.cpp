@@ -1,0 +1,109 @@
+#include "window/views/MacSectionHeader.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal inset = 4;
+constexpr qreal spacing = 4;
+constexpr std::size_t chromeBackground = 17;
+constexpr std::size_t quietGrey = 50;
+constexpr std::size_t faintGrey = 49;
+
+QFont titleFont()
+{
+    QFont font = Fonts::system(11, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
+
+QFont countFont()
+{
+    return Fonts::system(11, QFont::DemiBold);
+}
+
+} // namespace
+
+MacSectionHeader::MacSectionHeader(QString title, int count, QWidget* parent)
+    : QWidget(parent)
+    , title_(std::move(title))
+    , count_(count)
+{
+    setObjectName(QStringLiteral("section-header"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    updateAccessibility();
+}
+
+void MacSectionHeader::setTitle(QString title)
+{
+    if (title == title_)
+        return;
+    title_ = std::move(title);
+    updateAccessibility();
+    updateGeometry();
+    update();
+}
+
+void MacSectionHeader::setCount(int count)
+{
+    if (count == count_)
+        return;
+    count_ = count;
+    updateAccessibility();
+    update();
+}
+
+QString MacSectionHeader::countText() const
+{
+    return tr("%1").arg(count_);
+}
+
+void MacSectionHeader::updateAccessibility()
+{
+    // One element with both texts, read as a heading.
+    setAccessibleName(shownTitle() + u' ' + countText());
+    setAccessibleDescription(tr("Heading"));
+}
+
+QSize MacSectionHeader::sizeHint() const
+{
+    const qreal width = inset + QFontMetricsF(titleFont()).horizontalAdvance(shownTitle()) + spacing
+        + QFontMetricsF(countFont()).horizontalAdvance(countText()) + inset;
+    const qreal height = std::max(QFontMetricsF(titleFont()).height(), QFontMetricsF(countFont()).height()) + 2 * inset;
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+QSize MacSectionHeader::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void MacSectionHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::shared()[chromeBackground].current());
+    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+
+    painter.setFont(titleFont());
+    painter.setPen(Palette::shared()[quietGrey].current());
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+
+    const qreal countX = content.left() + QFontMetricsF(titleFont()).horizontalAdvance(shownTitle()) + spacing;
+    painter.setFont(countFont());
+    painter.setPen(Palette::shared()[faintGrey].current());
+    painter.drawText(QRectF(countX, content.top(), std::max(0.0, content.right() - countX), content.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, countText());
+}
+
+} // namespace keldra

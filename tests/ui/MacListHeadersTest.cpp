@@ -1,0 +1,160 @@
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "window/views/MacListNavHeader.h"
+#include "window/views/MacRefreshButton.h"
+#include "window/views/MacScopeChoiceLabel.h"
+#include "window/views/MacSectionHeader.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+TEST(MacListNavHeaderTest, TitleStaysWholeWhileTheTrailingControlsGiveWay)
+{
+    auto* trailing = new QLabel(QStringLiteral("controls"));
+    MacListNavHeader header(QStringLiteral("A very long list title & more"), trailing);
+    header.resize(120, header.sizeHint().height());
+    header.show();
+    const auto* title = header.findChild<QLabel*>(QStringLiteral("list-nav-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "A very long list title & more");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    EXPECT_EQ(header.trailing(), trailing);
+    EXPECT_EQ(header.layout()->contentsMargins(), QMargins(16, 16, 16, 12));
+}
+
+TEST(MacRefreshButtonTest, EveryClickCallsTheActionWhateverTheLoadingState)
+{
+    int calls = 0;
+    MacRefreshButton button(false, [&] { ++calls; });
+    button.click();
+    button.setLoading(true);
+    button.click();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(button.size(), QSize(28, 28));
+}
+
+TEST(MacRefreshButtonTest, OnlyChangesOfTheFlagStartAndStopTheSpin)
+{
+    MacRefreshButton alreadyLoading(true, {});
+    EXPECT_FALSE(alreadyLoading.isSpinning());
+    EXPECT_EQ(alreadyLoading.rotation(), 0);
+
+    MacRefreshButton button(false, {});
+    button.setLoading(true);
+    ASSERT_TRUE(button.isSpinning());
+    EXPECT_EQ(button.animation()->duration(), 800);
+    button.animation()->setCurrentTime(400);
+    EXPECT_NEAR(button.rotation(), 180, 0.5);
+    // A second turn starts again from 0.
+    button.animation()->setCurrentTime(800 + 200);
+    EXPECT_NEAR(button.rotation(), 90, 0.5);
+
+    button.setLoading(false);
+    EXPECT_FALSE(button.isSpinning());
+    EXPECT_EQ(button.animation()->duration(), 200);
+    button.animation()->setCurrentTime(200);
+    EXPECT_EQ(button.rotation(), 0);
+    EXPECT_EQ(button.animation()->state(), QAbstractAnimation::Stopped);
+}
+
+TEST(MacScopeChoiceLabelTest, TextHasTheTitleTwoSpacesAndTheCountEvenZero)
+{
+    EXPECT_EQ(MacScopeChoiceLabel("All", 0, false, std::nullopt, false).text(), "All  0");
+    EXPECT_EQ(MacScopeChoiceLabel("Action owed", 12, true, std::nullopt, false).text(), "Action owed  12");
+    QAction action;
+    MacScopeChoiceLabel("R&D", 3, true, QStringLiteral("star"), true).apply(action);
+    EXPECT_EQ(action.text(), "R&&D  3");
+    EXPECT_FALSE(action.icon().isNull());
+}
+
+TEST(MacScopeChoiceLabelTest, IconsAreKeyedByTheThreeValuesAndComposedOnce)
+{
+    EXPECT_EQ(MacScopeChoiceLabel::iconKey(true, QStringLiteral("star"), true), "true|star|true");
+    EXPECT_EQ(MacScopeChoiceLabel::iconKey(false, std::nullopt, false), "false||false");
+
+    // A symbol without an icon column is not drawn and shares the image of choices without one.
+    const QIcon withoutColumn = MacScopeChoiceLabel("A", 1, false, QStringLiteral("star"), false).image();
+    const QIcon plain = MacScopeChoiceLabel("B", 2, false, std::nullopt, false).image();
+    EXPECT_EQ(withoutColumn.cacheKey(), plain.cacheKey());
+    const auto cached = MacScopeChoiceLabel::iconCache().size();
+    const QIcon again = MacScopeChoiceLabel::menuIcon(false, std::nullopt, false);
+    EXPECT_EQ(again.cacheKey(), plain.cacheKey());
+    EXPECT_EQ(MacScopeChoiceLabel::iconCache().size(), cached);
+
+    // Blank 8 x 16 image without a column; 27 x 16 with one.
+    EXPECT_EQ(plain.actualSize(QSize(80, 16)), QSize(8, 16));
+    EXPECT_EQ(MacScopeChoiceLabel::menuIcon(true, QStringLiteral("no.such.symbol"), true).actualSize(QSize(270, 16)),
+        QSize(27, 16));
+}
+
+TEST(MacScopeChoiceLabelTest, DotAndSymbolAreDrawnWhereTheyBelong)
+{
+    const auto opaqueIn = [](const QImage& image, QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    const QImage selected = MacScopeChoiceLabel::menuIcon(true, std::nullopt, false).pixmap(QSize(8, 16)).toImage();
+    EXPECT_TRUE(opaqueIn(selected, QRect(2, 7, 3, 2)));
+    const QImage blank = MacScopeChoiceLabel::menuIcon(false, std::nullopt, false).pixmap(QSize(8, 16)).toImage();
+    EXPECT_FALSE(opaqueIn(blank, blank.rect()));
+    const QImage unknownSymbol
+        = MacScopeChoiceLabel::menuIcon(true, QStringLiteral("no.such.symbol"), true).pixmap(QSize(27, 16)).toImage();
+    EXPECT_TRUE(opaqueIn(unknownSymbol, QRect(2, 7, 3, 2)));
+    EXPECT_FALSE(opaqueIn(unknownSymbol, QRect(11, 0, 16, 16)));
+    const QImage withSymbol = MacScopeChoiceLabel::menuIcon(false, QStringLiteral("star"), true).pixmap(QSize(27, 16)).toImage();
+    EXPECT_FALSE(opaqueIn(withSymbol, QRect(0, 0, 8, 16)));
+    EXPECT_TRUE(opaqueIn(withSymbol, QRect(11, 0, 16, 16)));
+}
+
+TEST(MacScopeChoiceLabelTest, SymbolsFitTheBoxWithoutBeingEnlarged)
+{
+    EXPECT_EQ(MacScopeChoiceLabel::symbolRect(QSizeF(12, 12)), QRectF(13, 2, 12, 12));
+    EXPECT_EQ(MacScopeChoiceLabel::symbolRect(QSizeF(32, 16)), QRectF(11, 4, 16, 8));
+    EXPECT_EQ(MacScopeChoiceLabel::symbolRect(QSizeF(8, 20)), QRectF(11 + (16 - 6.4) / 2, 0, 6.4, 16));
+}
+
+TEST(MacSectionHeaderTest, TitleIsUpperCasedAndTheCountShownEvenZero)
+{
+    MacSectionHeader header(QStringLiteral("Unclear / other"), 0);
+    EXPECT_EQ(header.shownTitle(), "UNCLEAR / OTHER");
+    EXPECT_EQ(header.countText(), "0");
+    EXPECT_EQ(header.accessibleName(), "UNCLEAR / OTHER 0");
+    header.setCount(7);
+    EXPECT_EQ(header.accessibleName(), "UNCLEAR / OTHER 7");
+    EXPECT_TRUE(header.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+TEST(MacListHeadersScreenshot, LightAndDark)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* trailing = new QWidget;
+        auto* controls = new QHBoxLayout(trailing);
+        controls->setContentsMargins(0, 0, 0, 0);
+        auto* refresh = new MacRefreshButton(false, {});
+        controls->addWidget(refresh);
+        column->addWidget(new MacListNavHeader(QStringLiteral("Threads"), trailing));
+        column->addWidget(new MacSectionHeader(QStringLiteral("Action owed"), 4));
+        column->addWidget(new MacSectionHeader(QStringLiteral("Resolved"), 0));
+        column->addStretch(1);
+        page.resize(320, 160);
+        test::saveScreenshot(page, dark ? QStringLiteral("list-headers-dark") : QStringLiteral("list-headers-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
