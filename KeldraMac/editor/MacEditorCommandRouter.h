@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editor/MacEditorCommandTarget.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace keldra {
+
+// Routes formatting commands to the rich-text editor of a tab while the tab is shown.
+class MacEditorCommandRouter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MacEditorCommandRouter(bool isActive, QObject* parent = nullptr) : QObject(parent), isActive_(isActive) {}
+
+    // The editor that takes the commands; none once it is gone.
+    MacEditorCommandTarget* target() const { return target_; }
+    void setTarget(MacEditorCommandTarget* target)
+    {
+        if (target == target_)
+            return;
+        target_ = target;
+        emit targetChanged();
+    }
+
+    bool isActive() const { return isActive_; }
+    void setIsActive(bool isActive)
+    {
+        if (isActive == isActive_)
+            return;
+        isActive_ = isActive;
+        emit isActiveChanged();
+    }
+
+    // Stops routing; the editor, if it is still there, gives up keyboard focus.
+    void deactivate()
+    {
+        setIsActive(false);
+        if (target_)
+            target_->resignFocus();
+    }
+
+signals:
+    void targetChanged();
+    void isActiveChanged();
+
+private:
+    QPointer<MacEditorCommandTarget> target_;
+    bool isActive_;
+};
+
+} // namespace keldra
