@@ -2,16 +2,53 @@
 
 #include "documents/MacEditorCommandTarget.h"
 
+#include <QObject>
 #include <QPointer>
 
 namespace keldra {
 
 // Routes formatting commands to the editor that currently takes them. A tab session keeps one for
 // its document and one for its memory notes, and switches them off while the tab is hidden.
-struct MacEditorCommandRouter {
-    // Held weakly: the editor may go at any time.
-    QPointer<MacEditorCommandTarget> target;
-    bool isActive = false;
+class MacEditorCommandRouter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MacEditorCommandRouter(bool isActive = false, QObject* parent = nullptr) : QObject(parent), isActive_(isActive) {}
+
+    // The editor that takes the commands, held weakly: none once it is gone.
+    MacEditorCommandTarget* target() const { return target_; }
+    void setTarget(MacEditorCommandTarget* target)
+    {
+        if (target == target_)
+            return;
+        target_ = target;
+        emit targetChanged();
+    }
+
+    bool isActive() const { return isActive_; }
+    void setIsActive(bool isActive)
+    {
+        if (isActive == isActive_)
+            return;
+        isActive_ = isActive;
+        emit isActiveChanged();
+    }
+
+    // Stops routing; the editor, if it is still there, gives up keyboard focus.
+    void deactivate()
+    {
+        setIsActive(false);
+        if (target_)
+            target_->resignFocus();
+    }
+
+signals:
+    void targetChanged();
+    void isActiveChanged();
+
+private:
+    QPointer<MacEditorCommandTarget> target_;
+    bool isActive_;
 };
 
 } // namespace keldra

@@ -19,6 +19,9 @@ public:
 
     // None once the editor's text is gone.
     QPointer<QTextDocument> textView;
+
+    // Gives up keyboard focus when the editor holds it; an editor without focus has nothing to do.
+    virtual void resignFocus() {}
 };
 
 } // namespace keldra

@@ -38,6 +38,13 @@ void MacMemoryAudioPlayer::setPlaybackRate(double rate)
     emit playbackRateChanged();
 }
 
+void MacMemoryAudioPlayer::reset()
+{
+    setAvailability(Availability::idle);
+    setIsPlaying(false);
+    setCurrentTime(0);
+}
+
 void MacMemoryAudioPlayer::setAvailability(Availability availability)
 {
     if (availability == availability_)

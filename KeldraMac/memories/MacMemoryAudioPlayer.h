@@ -34,6 +34,8 @@ public:
     // Clamped to at least 0 and, once the duration is known, at most the duration.
     void seek(double seconds);
     void setPlaybackRate(double rate);
+    // Back to idle at the start, as when the tab moves to another item.
+    void reset();
 
     // The state the loading and the platform player report.
     void setAvailability(Availability availability);

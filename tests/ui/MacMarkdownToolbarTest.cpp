@@ -105,16 +105,16 @@ TEST(MacMarkdownToolbarHistoryTest, ReadsTheRoutersEditorAndChecksItAgainWhenCal
     MacEditorCommandTarget target;
     target.textView = &document;
     auto router = std::make_shared<MacEditorCommandRouter>();
-    router->target = &target;
+    router->setTarget(&target);
 
-    router->isActive = false;
+    router->setIsActive(false);
     History inactive = History::read(router);
     EXPECT_FALSE(inactive.canUndo);
     EXPECT_FALSE(inactive.canRedo);
     inactive.undo();
     EXPECT_EQ(document.toPlainText(), "hello");
 
-    router->isActive = true;
+    router->setIsActive(true);
     History active = History::read(router);
     EXPECT_TRUE(active.canUndo);
     EXPECT_FALSE(active.canRedo);
@@ -125,7 +125,7 @@ TEST(MacMarkdownToolbarHistoryTest, ReadsTheRoutersEditorAndChecksItAgainWhenCal
     EXPECT_EQ(document.toPlainText(), "hello");
 
     // The router switched off after the snapshot: the old closures do nothing.
-    router->isActive = false;
+    router->setIsActive(false);
     active.undo();
     EXPECT_EQ(document.toPlainText(), "hello");
 }
@@ -133,14 +133,14 @@ TEST(MacMarkdownToolbarHistoryTest, ReadsTheRoutersEditorAndChecksItAgainWhenCal
 TEST(MacMarkdownToolbarHistoryTest, AGoneEditorMakesUndoAndRedoDoNothing)
 {
     auto router = std::make_shared<MacEditorCommandRouter>();
-    router->isActive = true;
+    router->setIsActive(true);
     History history;
     {
         QTextDocument document;
         QTextCursor(&document).insertText(QStringLiteral("x"));
         MacEditorCommandTarget target;
         target.textView = &document;
-        router->target = &target;
+        router->setTarget(&target);
         history = History::read(router);
         EXPECT_TRUE(history.canUndo);
     }

@@ -67,9 +67,9 @@ MacMarkdownToolbar::History MacMarkdownToolbar::History::read(std::shared_ptr<Ma
 {
     // The document whose undo history the command acts on, while the router may still act.
     const auto liveDocument = [](const MacEditorCommandRouter* current) -> QTextDocument* {
-        if (!current || !current->isActive || !current->target)
+        if (!current || !current->isActive() || !current->target())
             return nullptr;
-        return current->target->textView.data();
+        return current->target()->textView.data();
     };
     History history;
     if (const QTextDocument* document = liveDocument(router.get())) {

@@ -11,7 +11,7 @@
 
 namespace keldra {
 
-struct MacEditorCommandRouter;
+class MacEditorCommandRouter;
 
 // The row of formatting controls above a Markdown editor. It edits nothing itself: every control
 // hands a format to the host, which routes it to its editor. Undo and redo act on the editor the

@@ -1,0 +1,229 @@
+#include "tabs/MacWriterAutosaveController.h"
+
+#include "core/Detached.h"
+#include "sync/ShapePause.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+using namespace std::chrono_literals;
+
+const QString MacWriterAutosaveController::failureMessage =
+    QStringLiteral("Couldn't save your changes. They are kept here and sent again.");
+
+MacWriterAutosaveController::MacWriterAutosaveController(Sleep sleep, QObject* parent)
+    : QObject(parent)
+    , sleep_(sleep ? std::move(sleep) : Sleep(pauseOnTimer))
+    , retryDelays_{5s, 15s, 30s, 60s}
+{
+}
+
+MacWriterAutosaveController::~MacWriterAutosaveController()
+{
+    // Wakes the waits now rather than letting them run out against a controller that is gone.
+    if (debounce_)
+        debounce_->request_stop();
+    for (const auto& save : committed_)
+        save->stop.request_stop();
+}
+
+void MacWriterAutosaveController::setRetryDelays(std::vector<std::chrono::milliseconds> delays)
+{
+    if (delays == retryDelays_)
+        return;
+    retryDelays_ = std::move(delays);
+    emit retryDelaysChanged();
+}
+
+void MacWriterAutosaveController::configure(SaveOperation save)
+{
+    saveOperation_ = std::move(save);
+    emit saveOperationChanged();
+    if (pendingSave_ && !debounce_)
+        flush();
+}
+
+void MacWriterAutosaveController::stage(const QString& assetId, const QString& content,
+                                        std::chrono::milliseconds debounceDuration)
+{
+    // One document waits at a time: another document's unsaved text goes out before it is replaced.
+    if (pendingSave_ && pendingSave_->assetId != assetId)
+        saveNow();
+    setPendingSave(PendingSave{assetId, content});
+    if (auto found = latestStaged_.find(assetId); found == latestStaged_.end() || found->second != content) {
+        latestStaged_[assetId] = content;
+        emit latestStagedChanged();
+    }
+    if (debounce_)
+        debounce_->request_stop();
+    auto stop = std::make_shared<std::stop_source>();
+    setDebounce(stop);
+    detach([self = QPointer(this), sleep = sleep_, debounceDuration, stop] {
+        return debounce(self, sleep, debounceDuration, stop);
+    }, QStringLiteral("Autosave"));
+}
+
+QCoro::Task<void> MacWriterAutosaveController::debounce(QPointer<MacWriterAutosaveController> self, Sleep sleep,
+                                                        std::chrono::milliseconds duration,
+                                                        std::shared_ptr<std::stop_source> stop)
+{
+    // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
+    auto pause = sleep(duration, stop->get_token());
+    co_await pause;
+    if (stop->stop_requested() || !self)
+        co_return;
+    self->flush();
+}
+
+void MacWriterAutosaveController::flush()
+{
+    if (!pendingSave_ || !saveOperation_)
+        return;
+    const PendingSave pending = *pendingSave_;
+    setPendingSave(std::nullopt);
+    // Not stopped: callers that save early stop it first; one that runs out finds nothing waiting.
+    setDebounce(nullptr);
+    committed_.push_back(
+        std::make_shared<Save>(Save{++nextSaveId_, pending.assetId, pending.content, saveOperation_, {}}));
+    setQueuedSaveCount(queuedSaveCount_ + 1);
+    if (saving_)
+        return;
+    saving_ = true;
+    detach([self = QPointer(this)] { return runSaves(self); }, QStringLiteral("Autosave"));
+}
+
+void MacWriterAutosaveController::cancelDebounce()
+{
+    if (debounce_)
+        debounce_->request_stop();
+    setDebounce(nullptr);
+}
+
+void MacWriterAutosaveController::saveNow()
+{
+    cancelDebounce();
+    flush();
+}
+
+void MacWriterAutosaveController::cancelAll()
+{
+    cancelDebounce();
+    setPendingSave(std::nullopt);
+    for (const auto& save : committed_)
+        save->stop.request_stop();
+    committed_.clear();
+    setQueuedSaveCount(0);
+}
+
+// One chain per controller: each save makes its first attempt only after the one before it, with
+// all its retries, has ended.
+QCoro::Task<void> MacWriterAutosaveController::runSaves(QPointer<MacWriterAutosaveController> self)
+{
+    while (self && !self->committed_.empty()) {
+        const std::shared_ptr<Save> save = self->committed_.front();
+        auto saving = saveWithRetries(self, save);
+        co_await saving;
+        if (!self)
+            co_return;
+        self->finishSave(save->id);
+    }
+    if (self)
+        self->saving_ = false;
+}
+
+QCoro::Task<void> MacWriterAutosaveController::saveWithRetries(QPointer<MacWriterAutosaveController> self,
+                                                               std::shared_ptr<Save> save)
+{
+    if (!self || save->stop.stop_requested())
+        co_return;
+    const std::vector<std::chrono::milliseconds> delays = self->retryDelays_;
+    const Sleep sleep = self->sleep_;
+    auto firstAttempt = save->operation(save->assetId, save->content);
+    bool stored = co_await firstAttempt;
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (!self)
+            co_return;
+        if (stored) {
+            self->saved();
+            co_return;
+        }
+        self->setProblem(failureMessage);
+        if (attempt == delays.size())
+            break;
+        auto pause = sleep(delays[attempt], save->stop.get_token());
+        co_await pause;
+        // Newer content of the document has its own save, which supersedes this one.
+        if (!self || save->stop.stop_requested() || !self->isNewest(save->assetId, save->content))
+            co_return;
+        auto retry = save->operation(save->assetId, save->content);
+        stored = co_await retry;
+    }
+    // Given up for now: the text waits again, so that the next flush, hiding or closing sends it.
+    if (!save->stop.stop_requested())
+        self->keepPending(save->assetId, save->content);
+}
+
+void MacWriterAutosaveController::saved()
+{
+    if (!givenUp_ || pendingSave_ != givenUp_)
+        setProblem(std::nullopt);
+}
+
+bool MacWriterAutosaveController::isNewest(const QString& assetId, const QString& content) const
+{
+    const auto found = latestStaged_.find(assetId);
+    return found != latestStaged_.end() && found->second == content;
+}
+
+void MacWriterAutosaveController::keepPending(const QString& assetId, const QString& content)
+{
+    if (!isNewest(assetId, content) || (pendingSave_ && pendingSave_->assetId == assetId))
+        return;
+    if (pendingSave_)
+        saveNow();
+    givenUp_ = PendingSave{assetId, content};
+    setPendingSave(givenUp_);
+}
+
+void MacWriterAutosaveController::finishSave(int id)
+{
+    const auto found = std::find_if(committed_.begin(), committed_.end(),
+                                    [id](const std::shared_ptr<Save>& save) { return save->id == id; });
+    if (found == committed_.end())
+        return;
+    committed_.erase(found);
+    setQueuedSaveCount(std::max(0, queuedSaveCount_ - 1));
+}
+
+void MacWriterAutosaveController::setPendingSave(std::optional<PendingSave> pending)
+{
+    pendingSave_ = std::move(pending);
+    emit pendingSaveChanged();
+}
+
+void MacWriterAutosaveController::setDebounce(std::shared_ptr<std::stop_source> debounce)
+{
+    if (debounce == debounce_)
+        return;
+    debounce_ = std::move(debounce);
+    emit isDebouncingChanged();
+}
+
+void MacWriterAutosaveController::setQueuedSaveCount(int count)
+{
+    if (count == queuedSaveCount_)
+        return;
+    queuedSaveCount_ = count;
+    emit queuedSaveCountChanged();
+}
+
+void MacWriterAutosaveController::setProblem(std::optional<QString> problem)
+{
+    if (problem == problem_)
+        return;
+    problem_ = std::move(problem);
+    emit problemChanged();
+}
+
+} // namespace keldra

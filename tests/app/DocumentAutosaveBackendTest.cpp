@@ -1,0 +1,71 @@
+#include "AppStateTabsFixture.h"
+#include "api/APIClient.h"
+#include "core/JsonCoder.h"
+#include "documents/DocumentContentSave.h"
+#include "support/FaultServer.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QPointer>
+
+namespace keldra {
+namespace {
+
+// Typed text reaches the stand-in backend through the tab's autosave.
+class DocumentAutosaveBackendTest : public test::AppStateTabsTest {
+protected:
+    static constexpr char assetId[] = "asset-demo-email";
+
+    QString storedContent()
+    {
+        const auto asset = test::runTask(
+            backend.client().get<AssetDetailResponse>(QStringLiteral("/api/private/mobile/assets/") + assetId));
+        return asset.content.value_or(QString());
+    }
+
+    MacWriterAutosaveController::SaveOperation contentSave()
+    {
+        // The backend outlives every save of the test.
+        return documentContentSave(std::shared_ptr<const APIClient>(&backend.client(), [](const APIClient*) {}));
+    }
+
+    test::TestBackend backend;
+};
+
+TEST_F(DocumentAutosaveBackendTest, ClosingATabStoresTheTextStillWaitingForAPause)
+{
+    const QString tabId = openTab(MacSection::write, assetId);
+    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->documentAutosave();
+    autosave->configure(contentSave());
+    autosave->stage(assetId, "Typed just before closing");
+
+    state.closeTab(tabId);
+
+    EXPECT_EQ(state.tabSession(tabId), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return autosave.isNull(); })) << "let go once its save has ended";
+    EXPECT_EQ(storedContent(), "Typed just before closing");
+}
+
+TEST_F(DocumentAutosaveBackendTest, TextTheBackendCouldNotTakeIsSentByTheNextSave)
+{
+    const auto session = state.activeTabSession();
+    MacWriterAutosaveController& autosave = session->documentAutosave();
+    autosave.setRetryDelays({});
+    autosave.configure(contentSave());
+    backend.pointAt(test::FaultServer::refusedURL());
+
+    autosave.stage(assetId, "Written while offline");
+    autosave.saveNow();
+    ASSERT_TRUE(test::waitUntil([&] { return autosave.queuedSaveCount() == 0; }));
+    EXPECT_EQ(autosave.problem(), MacWriterAutosaveController::failureMessage);
+    ASSERT_TRUE(autosave.pendingSave());
+
+    backend.pointAt(QUrl(QString::fromStdString(backend.server().baseURL())));
+    session->deactivate();
+    ASSERT_TRUE(test::waitUntil([&] { return autosave.queuedSaveCount() == 0; }));
+    EXPECT_FALSE(autosave.problem());
+    EXPECT_EQ(storedContent(), "Written while offline");
+}
+
+} // namespace
+} // namespace keldra
