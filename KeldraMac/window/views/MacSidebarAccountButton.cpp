@@ -114,6 +114,8 @@ void MacSidebarAccountButton::restyle()
     const Color color = settingsOpen_ ? MacShellColors::accent() : MacShellColors::faintForeground();
     palette.setColor(QPalette::WindowText, color.current());
     caption_->setPalette(palette);
+    // The application's style sheet colours labels; this one follows the settings state.
+    caption_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(color.current().name()));
 }
 
 void MacSidebarAccountButton::layoutStack()
