@@ -1,0 +1,146 @@
+#include "window/views/AccountFaces.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "window/views/MacShellColors.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <algorithm>
+#include <atomic>
+
+namespace keldra {
+
+namespace {
+
+std::atomic<bool> loopbackHTTPAllowed{false};
+
+QNetworkAccessManager& faceManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+bool isLoadable(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return true;
+    return loopbackHTTPAllowed && scheme == u"http" && url.host() == u"127.0.0.1";
+}
+
+
+} // namespace
+
+AccountFaces& AccountFaces::shared()
+{
+    static AccountFaces* faces = new AccountFaces(QCoreApplication::instance());
+    return *faces;
+}
+
+void AccountFaces::allowLoopbackHTTPForTesting(bool allow)
+{
+    loopbackHTTPAllowed = allow;
+}
+
+void AccountFaces::setLoading(const QString& address, bool loading)
+{
+    const bool changed = loading ? loading_.insert(address).second : loading_.erase(address) > 0;
+    if (changed)
+        emit loadingChanged();
+}
+
+QCoro::Task<void> AccountFaces::load(Account account)
+{
+    if (!account.picture)
+        co_return;
+    const QString address = *account.picture;
+    if (pictures_.contains(address) || loading_.contains(address))
+        co_return;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!isLoadable(url))
+        co_return;
+    QPointer<AccountFaces> self(this);
+    setLoading(address, true);
+    const QByteArray bytes = co_await download(url);
+    if (!self)
+        co_return;
+    QImage image;
+    if (!bytes.isEmpty() && image.loadFromData(bytes) && !image.isNull()) {
+        pictures_.emplace(address, std::move(image));
+        emit picturesChanged();
+    }
+    setLoading(address, false);
+}
+
+// The reply's body when it succeeded with a 2xx status within the size cap, else nothing.
+QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    QPointer<QNetworkReply> reply = faceManager().get(request);
+    QByteArray received;
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [reply, &received] {
+        received += reply->readAll();
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > maximumPictureBytes || received.size() > maximumPictureBytes)
+            reply->abort();
+    });
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return QByteArray();
+    reply->deleteLater();
+    reply->disconnect();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        co_return QByteArray();
+    received += reply->readAll();
+    if (received.size() > maximumPictureBytes)
+        co_return QByteArray();
+    co_return received;
+}
+
+QPixmap AccountFaces::menuImage(const Account& account, qreal devicePixelRatio) const
+{
+    const QRectF rect(0, 0, menuImageSize, menuImageSize);
+    QPixmap pixmap(QSize(menuImageSize, menuImageSize) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath oval;
+    oval.addEllipse(rect);
+    const auto picture = account.picture ? pictures_.find(*account.picture) : pictures_.end();
+    if (picture != pictures_.end()) {
+        const QImage& image = picture->second;
+        const qreal width = std::max<qreal>(image.width(), 1);
+        const qreal height = std::max<qreal>(image.height(), 1);
+        const qreal scale = std::max(rect.width() / width, rect.height() / height);
+        const QSizeF drawn(width * scale, height * scale);
+        painter.setClipPath(oval);
+        painter.drawImage(QRectF(rect.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image);
+        return pixmap;
+    }
+    const bool dark = Appearance::shared().isDark();
+    QColor tint = MacShellColors::accent().resolve(dark);
+    tint.setAlphaF(0.18f);
+    painter.fillPath(oval, tint);
+    painter.setFont(Fonts::system(8.8, QFont::DemiBold));
+    painter.setPen(MacShellColors::accent().resolve(dark));
+    painter.drawText(rect, Qt::AlignCenter, account.initials());
+    return pixmap;
+}
+
+} // namespace keldra
