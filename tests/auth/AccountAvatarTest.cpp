@@ -1,3 +1,4 @@
+#include "auth/AccountPicture.h"
 #include "auth/views/AccountAvatar.h"
 #include "auth/views/ServerBadge.h"
 #include "support/FaultServer.h"
@@ -87,12 +88,12 @@ class AccountAvatarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AccountAvatar::allowLoopbackHTTPForTesting(true);
+        AccountPicture::allowLoopbackHTTPForTesting(true);
         Appearance::shared().setOverride(false);
     }
     void TearDown() override
     {
-        AccountAvatar::allowLoopbackHTTPForTesting(false);
+        AccountPicture::allowLoopbackHTTPForTesting(false);
         Appearance::shared().setOverride(std::nullopt);
     }
 
@@ -140,7 +141,7 @@ TEST_F(AccountAvatarTest, AFailedLoadKeepsTheInitialsDisc)
     const Case cases[] = {
         {"not found", 404, widePNG()},
         {"not a picture", 200, QByteArray("<html>no</html>")},
-        {"larger than allowed", 200, widePNG() + QByteArray(AccountAvatar::maximumPictureBytes, '\0')},
+        {"larger than allowed", 200, widePNG() + QByteArray(AccountPicture::maximumBytes, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

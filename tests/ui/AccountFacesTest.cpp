@@ -1,3 +1,4 @@
+#include "auth/AccountPicture.h"
 #include "support/RunTask.h"
 #include "ui/Appearance.h"
 #include "window/views/AccountFaces.h"
@@ -80,12 +81,12 @@ class AccountFacesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AccountFaces::allowLoopbackHTTPForTesting(true);
+        AccountPicture::allowLoopbackHTTPForTesting(true);
         Appearance::shared().setOverride(false);
     }
     void TearDown() override
     {
-        AccountFaces::allowLoopbackHTTPForTesting(false);
+        AccountPicture::allowLoopbackHTTPForTesting(false);
         Appearance::shared().setOverride(std::nullopt);
     }
 
@@ -112,7 +113,7 @@ TEST_F(AccountFacesTest, OnlyWebAddressesAreFetched)
     runTask(faces.load(accountWith(std::nullopt)));
     EXPECT_EQ(server.requests(), 1);
 
-    AccountFaces::allowLoopbackHTTPForTesting(false);
+    AccountPicture::allowLoopbackHTTPForTesting(false);
     const QString plain = server.url(QStringLiteral("plain"));
     runTask(faces.load(accountWith(plain)));
     EXPECT_EQ(server.requests(), 1) << "plain http is never fetched outside tests";
@@ -128,7 +129,7 @@ TEST_F(AccountFacesTest, AFailedReplyLeavesNoPicture)
     const Case cases[] = {
         {"not found", 404, greenPNG(10, 10)},
         {"not a picture", 200, QByteArray("<html>no</html>")},
-        {"larger than allowed", 200, greenPNG(10, 10) + QByteArray(AccountFaces::maximumPictureBytes, '\0')},
+        {"larger than allowed", 200, greenPNG(10, 10) + QByteArray(AccountPicture::maximumBytes, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,45 +1,21 @@
 #include "auth/views/AccountAvatar.h"
 
+#include "auth/AccountPicture.h"
+
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace keldra {
 
-namespace {
-
-std::atomic<bool> loopbackHTTPAllowed{false};
-
-// One manager for every avatar, owned by the application so it goes away before Qt does.
-QNetworkAccessManager& pictureManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-bool isLoadable(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == u"https")
-        return true;
-    return loopbackHTTPAllowed && url.scheme() == u"http" && url.host() == u"127.0.0.1";
-}
-
-} // namespace
 
 AccountAvatar::AccountAvatar(int size, QWidget* parent)
     : QWidget(parent)
@@ -47,11 +23,6 @@ AccountAvatar::AccountAvatar(int size, QWidget* parent)
 {
     setFixedSize(size, size);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
-}
-
-void AccountAvatar::allowLoopbackHTTPForTesting(bool allow)
-{
-    loopbackHTTPAllowed = allow;
 }
 
 void AccountAvatar::setInitials(const QString& initials)
@@ -81,12 +52,9 @@ QFont AccountAvatar::initialsFont() const
 
 void AccountAvatar::load(const QUrl& url)
 {
-    if (!isLoadable(url))
+    if (!AccountPicture::isLoadable(url))
         return;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reply = pictureManager().get(request);
+    QNetworkReply* reply = AccountPicture::manager().get(AccountPicture::request(url));
     reply->setParent(this);
     reply_ = reply;
     received_.clear();
@@ -96,10 +64,7 @@ void AccountAvatar::load(const QUrl& url)
 
 void AccountAvatar::readChunk()
 {
-    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    received_ += reply_->readAll();
-    if (announced > maximumPictureBytes || received_.size() > maximumPictureBytes)
-        reply_->abort();
+    AccountPicture::readChunk(*reply_, received_);
 }
 
 void AccountAvatar::finishLoad()
@@ -109,13 +74,9 @@ void AccountAvatar::finishLoad()
         return;
     reply_ = nullptr;
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        received_ += reply->readAll();
-        if (received_.size() <= maximumPictureBytes)
-            picture_ = filled(received_);
-    }
-    received_.clear();
+    const QByteArray body = AccountPicture::acceptedBody(*reply, std::exchange(received_, {}));
+    if (!body.isEmpty())
+        picture_ = filled(body);
     update();
     emit loadFinished();
 }
@@ -131,28 +92,17 @@ void AccountAvatar::stopLoad()
     received_.clear();
 }
 
-// Decodes straight to the size that fills the disc (keeping the aspect ratio), so a large
-// picture never takes its full size in memory.
+// The picture cropped to the disc's square, centred.
 QPixmap AccountAvatar::filled(const QByteArray& bytes) const
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(64); // megabytes: a small file may still claim a huge picture
-    const QSize original = reader.size();
-    if (original.isEmpty())
-        return {};
     const qreal ratio = devicePixelRatioF();
     const qreal side = size_ * ratio;
-    const qreal scale = std::max(side / original.width(), side / original.height());
-    reader.setScaledSize(QSize(std::max(1, int(std::ceil(original.width() * scale))),
-                               std::max(1, int(std::ceil(original.height() * scale)))));
-    QImage image = reader.read();
+    const int sideInPixels = int(std::round(side));
+    QImage image = AccountPicture::decode(bytes, QSize(sideInPixels, sideInPixels));
     if (image.isNull())
         return {};
-    const int cropSide = int(std::round(side));
-    image = image.copy((image.width() - cropSide) / 2, (image.height() - cropSide) / 2, cropSide, cropSide);
+    image = image.copy((image.width() - sideInPixels) / 2, (image.height() - sideInPixels) / 2, sideInPixels,
+                       sideInPixels);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;

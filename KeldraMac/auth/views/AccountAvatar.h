@@ -18,7 +18,6 @@ class AccountAvatar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr qint64 maximumPictureBytes = 5 * 1024 * 1024;
 
     AccountAvatar(int size, QWidget* parent = nullptr);
 
@@ -33,7 +32,6 @@ public:
     QSize sizeHint() const override { return {size_, size_}; }
 
     // Pictures load only over https; tests serve theirs over plain http on 127.0.0.1.
-    static void allowLoopbackHTTPForTesting(bool allow);
 
 signals:
     // A load ended, with or without a picture.

@@ -1,56 +1,27 @@
 #include "window/views/AccountFaces.h"
 
+#include "auth/AccountPicture.h"
+
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "window/views/MacShellColors.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
-#include <atomic>
 
 namespace keldra {
 
-namespace {
-
-std::atomic<bool> loopbackHTTPAllowed{false};
-
-QNetworkAccessManager& faceManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-bool isLoadable(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https")
-        return true;
-    return loopbackHTTPAllowed && scheme == u"http" && url.host() == u"127.0.0.1";
-}
-
-
-} // namespace
 
 AccountFaces& AccountFaces::shared()
 {
     static AccountFaces* faces = new AccountFaces(QCoreApplication::instance());
     return *faces;
-}
-
-void AccountFaces::allowLoopbackHTTPForTesting(bool allow)
-{
-    loopbackHTTPAllowed = allow;
 }
 
 void AccountFaces::setLoading(const QString& address, bool loading)
@@ -68,47 +39,34 @@ QCoro::Task<void> AccountFaces::load(Account account)
     if (pictures_.contains(address) || loading_.contains(address))
         co_return;
     const QUrl url(address, QUrl::StrictMode);
-    if (!isLoadable(url))
+    if (!AccountPicture::isLoadable(url))
         co_return;
     QPointer<AccountFaces> self(this);
     setLoading(address, true);
     const QByteArray bytes = co_await download(url);
     if (!self)
         co_return;
-    QImage image;
-    if (!bytes.isEmpty() && image.loadFromData(bytes) && !image.isNull()) {
+    QImage image = bytes.isEmpty() ? QImage() : AccountPicture::decode(bytes);
+    if (!image.isNull()) {
         pictures_.emplace(address, std::move(image));
         emit picturesChanged();
     }
     setLoading(address, false);
 }
 
-// The reply's body when it succeeded with a 2xx status within the size cap, else nothing.
+// The reply's body when it succeeded within the picture rules, else nothing.
 QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    QPointer<QNetworkReply> reply = faceManager().get(request);
+    QPointer<QNetworkReply> reply = AccountPicture::manager().get(AccountPicture::request(url));
     QByteArray received;
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [reply, &received] {
-        received += reply->readAll();
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > maximumPictureBytes || received.size() > maximumPictureBytes)
-            reply->abort();
-    });
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(),
+                     [reply, &received] { AccountPicture::readChunk(*reply, received); });
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
         co_return QByteArray();
     reply->deleteLater();
     reply->disconnect();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
-        co_return QByteArray();
-    received += reply->readAll();
-    if (received.size() > maximumPictureBytes)
-        co_return QByteArray();
-    co_return received;
+    co_return AccountPicture::acceptedBody(*reply, std::move(received));
 }
 
 QPixmap AccountFaces::menuImage(const Account& account, qreal devicePixelRatio) const

@@ -14,13 +14,12 @@ namespace keldra {
 
 // The account pictures downloaded for the account menu, kept for the rest of the run. Only https
 // addresses are fetched, a reply must succeed with a 2xx status, and a picture larger than
-// maximumPictureBytes is dropped. Failures leave no trace: the picture is simply absent and is
+// AccountPicture::maximumBytes is dropped. Failures leave no trace: the picture is simply absent and is
 // tried again on the next load. Main thread only.
 class AccountFaces : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 maximumPictureBytes = 5 * 1024 * 1024;
     static constexpr int menuImageSize = 22;
 
     static AccountFaces& shared();
@@ -34,7 +33,6 @@ public:
     QPixmap menuImage(const Account& account, qreal devicePixelRatio = 1.0) const;
 
     // Tests serve their pictures over plain http on 127.0.0.1.
-    static void allowLoopbackHTTPForTesting(bool allow);
 
 signals:
     void picturesChanged();
