@@ -161,21 +161,21 @@ QString ShapeSyncManager::whereEquals(const QString& column, const QString& valu
     return QLatin1Char('"') + column + QLatin1String("\" = '") + quotedValue + QLatin1Char('\'');
 }
 
-std::shared_ptr<ShapeSyncActor> ShapeSyncManager::makeActor(ActorSpec spec) const
+std::shared_ptr<ShapeSyncActor> ShapeSyncManager::makeActor(ActorSpec wanted) const
 {
     ShapeSyncActor::Settings settings;
-    settings.localTable = spec.localTable;
-    settings.syncStateKey = spec.syncStateKey;
-    settings.shape = ShapeDefinition{QString::fromLatin1(spec.table->electricTable), columnList(*spec.table),
-                                     spec.whereClause, QString::fromLatin1(appSchemaVersion),
-                                     std::move(spec.extraQueryItems)};
+    settings.localTable = wanted.localTable;
+    settings.syncStateKey = wanted.syncStateKey;
+    settings.shape = ShapeDefinition{QString::fromLatin1(wanted.table->electricTable), columnList(*wanted.table),
+                                     wanted.whereClause, QString::fromLatin1(appSchemaVersion),
+                                     std::move(wanted.extraQueryItems)};
     settings.dbQueue = database_->dbQueue();
     settings.requestBuilder = requestBuilder_;
     settings.tokenProvider = tokenProvider_;
-    settings.forceRefetch = spec.forceRefetch;
-    settings.onCaughtUp = std::move(spec.onCaughtUp);
-    settings.localCleanup = std::move(spec.localCleanup);
-    settings.ownsRows = spec.ownsRows;
+    settings.forceRefetch = wanted.forceRefetch;
+    settings.onCaughtUp = std::move(wanted.onCaughtUp);
+    settings.localCleanup = std::move(wanted.localCleanup);
+    settings.ownsRows = wanted.ownsRows;
     settings.monitor = options_.monitor;
     settings.clock = options_.clock;
     settings.pause = options_.pause;
@@ -199,12 +199,12 @@ void ShapeSyncManager::startListShapes()
     listShapesLaunchedAt_ = options_.clock->now();
     for (const ShapeTable& table : listShapes) {
         const QString localTable = QString::fromLatin1(table.localTable);
-        ActorSpec spec{localTable, localTable, &table};
+        ActorSpec actor{localTable, localTable, &table};
         if (localTable == QLatin1String("task")) {
-            spec.extraQueryItems = {{QStringLiteral("taskGeneration"), QStringLiteral("1")}};
-            spec.localCleanup = ShapeLocalCleanup{QStringLiteral("task-generation-1"), QStringLiteral("generation < 1")};
+            actor.extraQueryItems = {{QStringLiteral("taskGeneration"), QStringLiteral("1")}};
+            actor.localCleanup = ShapeLocalCleanup{QStringLiteral("task-generation-1"), QStringLiteral("generation < 1")};
         }
-        syncTasks_[localTable] = ShapeSyncTask::start(makeActor(std::move(spec)));
+        syncTasks_[localTable] = ShapeSyncTask::start(makeActor(std::move(actor)));
     }
     emit syncTasksChanged();
 }
@@ -356,8 +356,8 @@ void ShapeSyncManager::startDetailSync(const QString& table, const QString& valu
             },
             Qt::QueuedConnection);
     };
-    ActorSpec spec{table, key, shape, whereEquals(column, value), forceRefetch, std::move(handler)};
-    detailTasks_[key] = ShapeSyncTask::start(makeActor(std::move(spec)));
+    ActorSpec actor{table, key, shape, whereEquals(column, value), forceRefetch, std::move(handler)};
+    detailTasks_[key] = ShapeSyncTask::start(makeActor(std::move(actor)));
 }
 
 void ShapeSyncManager::markDetailCaughtUp(const QString& key)
@@ -408,11 +408,11 @@ void ShapeSyncManager::startNotebookSync(const QString& assetId, Callback onCell
         const QString key = notebookShapeKey(localTable, assetId);
         if (detailTasks_.contains(key))
             continue;
-        ActorSpec spec{localTable, key, &table, whereEquals(QStringLiteral("assetId"), assetId)};
+        ActorSpec actor{localTable, key, &table, whereEquals(QStringLiteral("assetId"), assetId)};
         if (localTable == QLatin1String("notebook_cell"))
-            spec.onCaughtUp = onCellsCaughtUp;
-        spec.ownsRows = true;
-        detailTasks_[key] = ShapeSyncTask::start(makeActor(std::move(spec)));
+            actor.onCaughtUp = onCellsCaughtUp;
+        actor.ownsRows = true;
+        detailTasks_[key] = ShapeSyncTask::start(makeActor(std::move(actor)));
     }
 }
 
