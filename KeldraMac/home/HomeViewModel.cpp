@@ -10,6 +10,14 @@ void HomeViewModel::setRecents(std::vector<RecentItem> recents)
     emit recentsChanged();
 }
 
+void HomeViewModel::setWorkspaces(std::vector<WorkspaceItem> workspaces)
+{
+    if (workspaces == workspaces_)
+        return;
+    workspaces_ = std::move(workspaces);
+    emit workspacesChanged();
+}
+
 void HomeViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
 {
     if (database == database_)

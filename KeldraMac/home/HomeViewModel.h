@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/RecentItem.h"
+#include "api/models/WorkspaceItem.h"
 
 #include <QObject>
 
@@ -11,8 +12,8 @@ namespace keldra {
 
 class AppDatabase;
 
-// The home page: the recently opened items and the account's conversations. The loading of both
-// arrives with the home page.
+// The home page: the recently opened items, the account's workspaces and its conversations. The
+// loading of all three arrives with the home page.
 class HomeViewModel : public QObject {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
     const std::vector<RecentItem>& recents() const { return recents_; }
     void setRecents(std::vector<RecentItem> recents);
 
+    const std::vector<WorkspaceItem>& workspaces() const { return workspaces_; }
+    void setWorkspaces(std::vector<WorkspaceItem> workspaces);
+
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
     void setDatabase(std::shared_ptr<AppDatabase> database);
 
@@ -30,10 +34,12 @@ public:
 
 signals:
     void recentsChanged();
+    void workspacesChanged();
     void databaseChanged();
 
 private:
     std::vector<RecentItem> recents_;
+    std::vector<WorkspaceItem> workspaces_;
     std::shared_ptr<AppDatabase> database_;
 };
 

@@ -19,6 +19,8 @@ struct WorkspaceItem {
     std::optional<QString> icon;
     Timestamp createdAt;
     Timestamp updatedAt;
+
+    bool operator==(const WorkspaceItem&) const = default;
 };
 
 void from_json(const json::Json& j, WorkspaceItem& workspace);
