@@ -19,6 +19,7 @@
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
+#include "devserver/TrashRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -147,6 +148,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store);
         addDigestRoutes(router, store);
+        addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
 
