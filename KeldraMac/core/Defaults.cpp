@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace keldra {
 
 struct Defaults::Values {
@@ -81,6 +83,15 @@ std::optional<QString> Defaults::string(const QString& key) const
     return QString::fromStdString(it->get<std::string>());
 }
 
+std::optional<double> Defaults::optionalDouble(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end() || !it->is_number())
+        return std::nullopt;
+    return it->get<double>();
+}
+
 void Defaults::setBool(const QString& key, bool value)
 {
     std::lock_guard lock(mutex_);
@@ -92,6 +103,17 @@ void Defaults::setString(const QString& key, const QString& value)
 {
     std::lock_guard lock(mutex_);
     values_->object[key.toStdString()] = value.toStdString();
+    save();
+}
+
+void Defaults::setDouble(const QString& key, double value)
+{
+    if (!std::isfinite(value)) {
+        printLine(QStringLiteral("[Defaults] Refusing a value that is not a finite number for ") + key);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    values_->object[key.toStdString()] = value;
     save();
 }
 

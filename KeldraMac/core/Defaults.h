@@ -23,9 +23,13 @@ public:
     // None when the key is missing or holds something other than a Boolean.
     std::optional<bool> optionalBool(const QString& key) const;
     std::optional<QString> string(const QString& key) const;
+    // None when the key is missing or holds something other than a number.
+    std::optional<double> optionalDouble(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
+    // A value that is not finite has no form in the file: it is refused and the key keeps its value.
+    void setDouble(const QString& key, double value);
     void remove(const QString& key);
 
     QString filePath() const { return filePath_; }

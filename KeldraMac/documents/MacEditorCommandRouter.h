@@ -34,6 +34,13 @@ public:
         emit isActiveChanged();
     }
 
+    // Hands the format to the editor; dropped while routing is off or when no editor is there.
+    void apply(MarkdownFormat format) const
+    {
+        if (isActive_ && target_)
+            target_->apply(format);
+    }
+
     // Stops routing; the editor, if it is still there, gives up keyboard focus.
     void deactivate()
     {

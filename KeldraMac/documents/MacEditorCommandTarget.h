@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/MarkdownFormat.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTextDocument>
@@ -20,6 +22,8 @@ public:
     // None once the editor's text is gone.
     QPointer<QTextDocument> textView;
 
+    // Formats the editor's selection; routers call it only while they are active.
+    virtual void apply(MarkdownFormat) {}
     // Gives up keyboard focus when the editor holds it; an editor without focus has nothing to do.
     virtual void resignFocus() {}
 };

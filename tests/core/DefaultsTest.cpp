@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +63,24 @@ TEST_F(DefaultsTest, ValuesOfAnotherKindReadAsAbsent)
     defaults.setString(QStringLiteral("text"), QStringLiteral("true"));
     EXPECT_EQ(defaults.string(QStringLiteral("flag")), std::nullopt);
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("text")));
+}
+
+TEST_F(DefaultsTest, NumbersSurviveReopeningAndNonFiniteOnesAreRefused)
+{
+    writeFile(R"({"whole": 300, "text": "360"})");
+    {
+        Defaults defaults(path());
+        defaults.setDouble(QStringLiteral("width"), 412.5);
+        test::OutputCapture output;
+        defaults.setDouble(QStringLiteral("width"), std::nan(""));
+        defaults.setDouble(QStringLiteral("width"), HUGE_VAL);
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Defaults] ")).size(), 2);
+    }
+    const Defaults reopened(path());
+    EXPECT_EQ(reopened.optionalDouble(QStringLiteral("width")), 412.5);
+    EXPECT_EQ(reopened.optionalDouble(QStringLiteral("whole")), 300.0);
+    EXPECT_EQ(reopened.optionalDouble(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(reopened.optionalDouble(QStringLiteral("never_set")), std::nullopt);
 }
 
 TEST_F(DefaultsTest, KeysWithSeparatorsStayFlat)

@@ -1,0 +1,28 @@
+#include "chat/views/MacChatView.h"
+
+#include "tabs/MacTabSession.h"
+#include "window/MacViewEnvironment.h"
+#include "window/MacWindowDefaults.h"
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
+    : QWidget(parent)
+    , defaults_(env.defaults)
+    , arguments_(std::move(arguments))
+{
+    MacScreenPlaceholder::centredText(*this, tr("Chat"));
+}
+
+QString MacChatView::selectedModelId() const
+{
+    return mac_window_defaults::selectedChatModel.read(defaults_);
+}
+
+void MacChatView::setSelectedModelId(const QString& modelId)
+{
+    mac_window_defaults::selectedChatModel.write(defaults_, modelId);
+}
+
+} // namespace keldra

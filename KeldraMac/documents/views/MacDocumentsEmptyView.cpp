@@ -1,0 +1,13 @@
+#include "documents/views/MacDocumentsEmptyView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacDocumentsEmptyView::MacDocumentsEmptyView(const MacViewEnvironment&, QWidget* parent)
+    : QWidget(parent)
+{
+    MacScreenPlaceholder::centredText(*this, tr("Documents"));
+}
+
+} // namespace keldra

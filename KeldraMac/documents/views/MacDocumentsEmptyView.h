@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+namespace keldra {
+
+struct MacViewEnvironment;
+
+// The start page of documents, shown in the work and write sections while no document is open.
+class MacDocumentsEmptyView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MacDocumentsEmptyView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+};
+
+} // namespace keldra

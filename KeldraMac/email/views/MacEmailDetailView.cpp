@@ -1,0 +1,15 @@
+#include "email/views/MacEmailDetailView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacEmailDetailView::MacEmailDetailView(const MacViewEnvironment&, QString itemId, QString tabId, QWidget* parent)
+    : QWidget(parent)
+    , itemId_(std::move(itemId))
+    , tabId_(std::move(tabId))
+{
+    MacScreenPlaceholder::centredText(*this, tr("Email"));
+}
+
+} // namespace keldra

@@ -1,0 +1,15 @@
+#include "home/views/MacDigestDetailView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacDigestDetailView::MacDigestDetailView(const MacViewEnvironment&, QString date, QString tabId, QWidget* parent)
+    : QWidget(parent)
+    , date_(std::move(date))
+    , tabId_(std::move(tabId))
+{
+    MacScreenPlaceholder::centredText(*this, tr("Digest"));
+}
+
+} // namespace keldra

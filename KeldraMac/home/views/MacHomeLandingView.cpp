@@ -1,0 +1,13 @@
+#include "home/views/MacHomeLandingView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacHomeLandingView::MacHomeLandingView(const MacViewEnvironment&, QWidget* parent)
+    : QWidget(parent)
+{
+    MacScreenPlaceholder::centredText(*this, tr("Home"));
+}
+
+} // namespace keldra

@@ -1,0 +1,13 @@
+#include "home/views/MacHomeListView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacHomeListView::MacHomeListView(const MacViewEnvironment&, QWidget* parent)
+    : QWidget(parent)
+{
+    MacScreenPlaceholder::listTitle(*this, tr("Home"));
+}
+
+} // namespace keldra

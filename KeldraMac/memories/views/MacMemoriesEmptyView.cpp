@@ -1,0 +1,26 @@
+#include "memories/views/MacMemoriesEmptyView.h"
+
+#include "window/MacViewEnvironment.h"
+#include "window/MacWindowDefaults.h"
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacMemoriesEmptyView::MacMemoriesEmptyView(const MacViewEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , defaults_(env.defaults)
+{
+    MacScreenPlaceholder::centredText(*this, tr("Memories"));
+}
+
+QString MacMemoriesEmptyView::selectedModelId() const
+{
+    return mac_window_defaults::selectedChatModel.read(defaults_);
+}
+
+void MacMemoriesEmptyView::setSelectedModelId(const QString& modelId)
+{
+    mac_window_defaults::selectedChatModel.write(defaults_, modelId);
+}
+
+} // namespace keldra

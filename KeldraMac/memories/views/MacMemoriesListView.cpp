@@ -1,0 +1,13 @@
+#include "memories/views/MacMemoriesListView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacMemoriesListView::MacMemoriesListView(const MacViewEnvironment&, QWidget* parent)
+    : QWidget(parent)
+{
+    MacScreenPlaceholder::listTitle(*this, tr("Memories"));
+}
+
+} // namespace keldra

@@ -1,0 +1,14 @@
+#include "people/views/MacPersonDetailView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacPersonDetailView::MacPersonDetailView(const MacViewEnvironment&, QString address, QWidget* parent)
+    : QWidget(parent)
+    , address_(std::move(address))
+{
+    MacScreenPlaceholder::centredText(*this, address_.isEmpty() ? tr("Person") : address_);
+}
+
+} // namespace keldra

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace keldra {
+
+struct MacViewEnvironment;
+
+// The screen of one person, known by their address.
+class MacPersonDetailView : public QWidget {
+    Q_OBJECT
+
+public:
+    MacPersonDetailView(const MacViewEnvironment& env, QString address, QWidget* parent = nullptr);
+
+    const QString& address() const { return address_; }
+
+private:
+    QString address_;
+};
+
+} // namespace keldra

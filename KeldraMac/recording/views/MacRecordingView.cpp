@@ -1,0 +1,14 @@
+#include "recording/views/MacRecordingView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacRecordingView::MacRecordingView(const MacViewEnvironment&, bool isActive, QWidget* parent)
+    : QWidget(parent)
+    , isActive_(isActive)
+{
+    MacScreenPlaceholder::centredText(*this, tr("Recording"));
+}
+
+} // namespace keldra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+namespace keldra {
+
+struct MacViewEnvironment;
+
+// The screen of the running recording. It lives for the whole recording, also while another tab is
+// shown; isActive tells it whether its tab is the one showing.
+class MacRecordingView : public QWidget {
+    Q_OBJECT
+
+public:
+    MacRecordingView(const MacViewEnvironment& env, bool isActive, QWidget* parent = nullptr);
+
+    bool isActive() const { return isActive_; }
+    void setIsActive(bool isActive) { isActive_ = isActive; }
+
+private:
+    bool isActive_;
+};
+
+} // namespace keldra

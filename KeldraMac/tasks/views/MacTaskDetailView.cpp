@@ -1,0 +1,18 @@
+#include "tasks/views/MacTaskDetailView.h"
+
+#include "tabs/MacTabSession.h"
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacTaskDetailView::MacTaskDetailView(const MacViewEnvironment&, QString taskId, QString tabId,
+                                     std::shared_ptr<MacTabSession> session, QWidget* parent)
+    : QWidget(parent)
+    , taskId_(std::move(taskId))
+    , tabId_(std::move(tabId))
+    , session_(std::move(session))
+{
+    MacScreenPlaceholder::centredText(*this, tr("Task"));
+}
+
+} // namespace keldra

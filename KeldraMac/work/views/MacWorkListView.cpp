@@ -1,0 +1,13 @@
+#include "work/views/MacWorkListView.h"
+
+#include "window/views/MacScreenPlaceholder.h"
+
+namespace keldra {
+
+MacWorkListView::MacWorkListView(const MacViewEnvironment&, QWidget* parent)
+    : QWidget(parent)
+{
+    MacScreenPlaceholder::listTitle(*this, tr("Work"));
+}
+
+} // namespace keldra
