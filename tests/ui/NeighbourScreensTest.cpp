@@ -189,7 +189,8 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
         {"person",
          [&] {
              auto view = std::make_unique<MacPersonDetailView>(env, "ada@example.com");
-             return Built{std::move(view), {view->address()}};
+             const QStringList kept{view->address()};
+             return Built{std::move(view), kept};
          },
          {"ada@example.com"}, "ada@example.com"},
         {"recording, then its tab shows",

@@ -41,7 +41,9 @@ std::optional<QString> MacDebugNetworkView::preview(const std::optional<QByteArr
 {
     if (!body || body->isEmpty())
         return std::nullopt;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // The body is whole: a sequence cut short at its end makes it binary, like any other bad byte.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(*body);
     if (decoder.hasError())
         return QStringLiteral("<binary, %1 bytes>").arg(body->size());
