@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "devserver/ShapeLog.h"
 #include "home/HomeViewModel.h"
+#include "support/OpenedLinks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "window/views/MacDetailToolbarView.h"
@@ -19,17 +20,6 @@
 
 namespace keldra::test {
 namespace {
-
-// Takes the addresses the desktop would open, in place of the browser.
-class OpenedLinks : public QObject {
-    Q_OBJECT
-
-public:
-    std::vector<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
 
 const QString chatId = QStringLiteral("conv-demo-1");
 const QString taskId = QStringLiteral("task-demo-1");
@@ -389,5 +379,3 @@ TEST_F(MacDetailToolbarViewTest, APlanTabWhoseEntryResolvesShowsTheWorkBreadcrum
 
 } // namespace
 } // namespace keldra::test
-
-#include "MacDetailToolbarViewTest.moc"
