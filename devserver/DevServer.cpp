@@ -141,11 +141,11 @@ struct DevServer::Impl {
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
-        addMemoryRoutes(router, store, signer);
+        addMemoryRoutes(router, store, signer, shapes);
         addChatRoutes(router, store);
-        addAdapterRoutes(router, store);
+        addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
-        addDocumentRoutes(router, store);
+        addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
