@@ -388,7 +388,7 @@ ShapeLog& DevServer::shapeLog()
 
 void DevServer::seedDemoShapes(const std::string& userId)
 {
-    seedShapes(impl_->shapes, userId);
+    seedShapes(impl_->shapes, impl_->store, userId);
 }
 
 std::vector<RecordedRequest> DevServer::requests() const
