@@ -21,7 +21,8 @@ constexpr int assetCount = 150;
 constexpr std::array subjects = {"Quarterly planning", "Hiring a designer", "Board meeting prep", "Customer onboarding",
                                  "Pricing review", "Launch checklist", "Vendor contract", "Team offsite",
                                  "Security audit", "Roadmap feedback"};
-constexpr std::array sections = {"today", "this_week", "other"};
+// The sections the program files Threads under.
+constexpr std::array sections = {"action", "other", "resolved"};
 constexpr std::array assetTypes = {"document", "plan", "email_draft"};
 
 // A day in the past, "days" before now, as an internet date-time.
