@@ -80,8 +80,12 @@ Row seededThreadRow(const ThreadStore::Thread& thread, int i)
 void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
 {
     std::vector<Row> rows;
-    for (const ThreadStore::Thread& thread : store.all(userId))
+    // The program's thread table holds counts that may not be empty.
+    for (const ThreadStore::Thread& thread : store.all(userId)) {
         rows.push_back(threadShapeRow(thread, thread.createdAt));
+        rows.back()["messageCount"] = "0";
+        rows.back()["newEmailCount"] = "0";
+    }
     std::vector<ThreadStore::Thread> seeded;
     for (int i = 0; i < threadCount; ++i) {
         seeded.push_back(seededThread(i));
