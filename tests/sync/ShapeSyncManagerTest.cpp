@@ -88,7 +88,8 @@ TEST_F(ShapeSyncManagerTest, ResumingAfterARestartBringsExactlyTheRowsChangedMea
                                       R"({"isFavorite": true})", "application/json");
     ASSERT_TRUE(favourite);
     ASSERT_EQ(favourite->status, 200);
-    log().upsert(user, "Transcript", {{"id", "mem-new"}, {"name", "Added while away"}, {"createdAt", "2025-02-01T00:00:00.000Z"},
+    log().upsert(user, "Transcript", {{"id", "mem-new"}, {"name", "Added while away"}, {"fileExists", "false"},
+                                      {"isDeleted", "false"}, {"isFavorite", "false"}, {"createdAt", "2025-02-01T00:00:00.000Z"},
                                       {"updatedAt", "2025-02-01T00:00:00.000Z"}});
     log().remove(user, "Task", "task-seed-0003");
     log().upsert(user, "Asset", {{"id", "asset-seed-0002"}, {"title", "Renamed brief"}});
