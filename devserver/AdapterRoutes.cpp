@@ -1,6 +1,7 @@
 #include "devserver/AdapterRoutes.h"
 
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -10,8 +11,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
-#include <set>
 
 namespace keldra::devserver {
 
@@ -71,7 +72,9 @@ INSERT INTO pipeline_jobs (user_id, id, type, title, status, memory_id, progress
 constexpr std::int64_t defaultJobLimit = 20;
 constexpr std::int64_t maxJobLimit = 100;
 
-const std::set<std::string> adapterKinds{"transcript", "task", "conversation", "asset"};
+// The adapter's kinds and the shape tables that serve them.
+const std::map<std::string, std::string> adapterKinds{
+    {"transcript", "Transcript"}, {"task", "Task"}, {"conversation", "Conversation"}, {"asset", "Asset"}};
 
 Reply notFound()
 {
@@ -111,6 +114,19 @@ struct FieldChanges {
     std::optional<std::string> deletedAt;
 
     bool any() const { return changesWorkspace || isFavorite || deletedAt; }
+
+    // The changed columns of the item's shape row.
+    ShapeLog::Row shapeColumns() const
+    {
+        ShapeLog::Row row;
+        if (changesWorkspace)
+            row["workspaceId"] = workspaceId;
+        if (isFavorite)
+            row["isFavorite"] = *isFavorite ? "true" : "false";
+        if (deletedAt)
+            row["deletedAt"] = *deletedAt;
+        return row;
+    }
 };
 
 std::optional<FieldChanges> parseFields(const std::string& body)
@@ -182,11 +198,12 @@ void applyChanges(SQLite::Database& db, const std::string& userId, const std::st
 }
 
 // A change that names no known field applies nothing and says so.
-Reply changeItem(Store& store, const RouteRequest& request)
+Reply changeItem(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const std::string& kind = request.params.at("kind");
     const std::string& id = request.params.at("id");
-    if (!adapterKinds.contains(kind))
+    const auto table = adapterKinds.find(kind);
+    if (table == adapterKinds.end())
         return notFound();
     const auto changes = parseFields(request.http.body);
     if (!changes)
@@ -199,6 +216,12 @@ Reply changeItem(Store& store, const RouteRequest& request)
     });
     if (!applied)
         return notFound();
+    if (*applied) {
+        ShapeLog::Row row = changes->shapeColumns();
+        row["id"] = id;
+        row["updatedAt"] = internetNow();
+        shapes.update(request.userId, table->second, row);
+    }
     return jsonReply(200, ordered_json{{"success", *applied}});
 }
 
@@ -310,11 +333,11 @@ Reply retryJob(Store& store, const RouteRequest& request)
 
 } // namespace
 
-void addAdapterRoutes(Router& router, Store& store)
+void addAdapterRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) { ensureTables(db); });
     router.add("PATCH", "/api/private/adapter/{kind}/{id}", true,
-        [&store](const RouteRequest& request) { return changeItem(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return changeItem(store, shapes, request); });
     router.add("GET", "/api/private/adapter/{kind}/{id}", true,
         [&store](const RouteRequest& request) { return readItem(store, request); });
     router.add("GET", "/api/private/mobile/pipeline/jobs", true,

@@ -142,11 +142,11 @@ struct DevServer::Impl {
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
-        addMemoryRoutes(router, store, signer);
+        addMemoryRoutes(router, store, signer, shapes);
         addChatRoutes(router, store);
-        addAdapterRoutes(router, store);
+        addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
-        addDocumentRoutes(router, store);
+        addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);
@@ -390,7 +390,7 @@ ShapeLog& DevServer::shapeLog()
 
 void DevServer::seedDemoShapes(const std::string& userId)
 {
-    seedShapes(impl_->shapes, userId);
+    seedShapes(impl_->shapes, impl_->store, userId);
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -310,7 +311,7 @@ ordered_json listItem(const AssetRow& row)
     };
 }
 
-ordered_json assetDetail(const AssetRow& row)
+ordered_json assetData(const AssetRow& row)
 {
     ordered_json data = ordered_json::object();
     if (row.taskId)
@@ -320,9 +321,14 @@ ordered_json assetDetail(const AssetRow& row)
     data["actionType"] = row.kind;
     if (row.emailHeaders.is_object())
         data["emailHeaders"] = row.emailHeaders;
+    return data;
+}
+
+ordered_json assetDetail(const AssetRow& row)
+{
     ordered_json detail = listItem(row);
     detail["content"] = row.content ? ordered_json(*row.content) : ordered_json(nullptr);
-    detail["data"] = std::move(data);
+    detail["data"] = assetData(row);
     detail["processingStatus"] = row.status;
     return detail;
 }
@@ -354,14 +360,24 @@ Reply assetDetailRoute(Store& store, const RouteRequest& request)
     });
 }
 
-// One change of an asset's columns, with a new modification time.
-Reply changeAsset(Store& store, const RouteRequest& request, const std::string& assignments,
-                  const std::vector<std::string>& values)
+// The item's row of the shape service takes the changed columns and the new modification time,
+// as a real backend's replication sends them.
+void mirrorChange(ShapeLog& shapes, const std::string& userId, const char* table, const std::string& id,
+                  const std::string& updatedAt, ShapeLog::Row changes)
 {
-    return store.withDatabase([&](SQLite::Database& db) {
+    changes["id"] = id;
+    changes["updatedAt"] = updatedAt;
+    shapes.update(userId, table, changes);
+}
+
+// One change of an asset's columns, with a new modification time; the shape row takes `changes`.
+Reply changeAsset(Store& store, ShapeLog& shapes, const RouteRequest& request, const std::string& assignments,
+                  const std::vector<std::string>& values, const ShapeLog::Row& changes)
+{
+    const std::string updatedAt = internetNow();
+    Reply reply = store.withDatabase([&](SQLite::Database& db) {
         if (!findAsset(db, request.userId, request.params.at("id")))
             return notFound();
-        const std::string updatedAt = internetNow();
         SQLite::Statement update(db, "UPDATE assets SET " + assignments + ", updated_at = ? WHERE user_id = ? AND id = ?");
         int index = 1;
         for (const auto& value : values)
@@ -372,18 +388,30 @@ Reply changeAsset(Store& store, const RouteRequest& request, const std::string& 
         update.exec();
         return jsonReply(200, {{"success", true}, {"updatedAt", updatedAt}});
     });
+    if (reply.status == 200)
+        mirrorChange(shapes, request.userId, "Asset", request.params.at("id"), updatedAt, changes);
+    return reply;
 }
 
-Reply updateAsset(Store& store, const RouteRequest& request)
+// A text member replaces one column, which the shape serves under `shapeColumn`.
+Reply changeAssetText(Store& store, ShapeLog& shapes, const RouteRequest& request, const ordered_json& value,
+                      const char* column, const char* shapeColumn)
+{
+    if (!value.is_string())
+        return invalidBody();
+    const std::string text = value.get<std::string>();
+    return changeAsset(store, shapes, request, std::string(column) + " = ?", {text}, {{shapeColumn, text}});
+}
+
+Reply updateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body)
         return invalidBody();
     if (const auto content = body->find("content"); content != body->end())
-        return content->is_string() ? changeAsset(store, request, "content = ?", {content->get<std::string>()})
-                                    : invalidBody();
+        return changeAssetText(store, shapes, request, *content, "content", "content");
     if (const auto title = body->find("title"); title != body->end())
-        return title->is_string() ? changeAsset(store, request, "title = ?", {title->get<std::string>()}) : invalidBody();
+        return changeAssetText(store, shapes, request, *title, "title", "title");
     const auto headers = body->find("emailHeaders");
     if (headers == body->end() || !isEmailHeaderEdits(*headers))
         return invalidBody();
@@ -391,21 +419,33 @@ Reply updateAsset(Store& store, const RouteRequest& request)
         [&](SQLite::Database& db) { return findAsset(db, request.userId, request.params.at("id")); });
     if (!row)
         return notFound();
-    ordered_json merged = row->emailHeaders;
-    mergeMembers(merged, *headers);
-    return changeAsset(store, request, "email_headers = ?", {merged.dump()});
+    AssetRow changed = *row;
+    mergeMembers(changed.emailHeaders, *headers);
+    return changeAsset(store, shapes, request, "email_headers = ?", {changed.emailHeaders.dump()},
+                       {{"data", assetData(changed).dump()}});
 }
 
-Reply setFavorite(Store& store, const RouteRequest& request)
+Reply setFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
         return invalidBody();
-    return changeAsset(store, request, "is_favorite = ?", {(*body)["isFavorite"].get<bool>() ? "1" : "0"});
+    const bool isFavorite = (*body)["isFavorite"].get<bool>();
+    return changeAsset(store, shapes, request, "is_favorite = ?", {isFavorite ? "1" : "0"},
+                       {{"isFavorite", isFavorite ? "true" : "false"}});
+}
+
+// A new asset's row as the shape service first serves it.
+ShapeLog::Row assetShapeRow(const AssetRow& row)
+{
+    return {{"id", row.id}, {"assetType", row.kind}, {"title", row.title}, {"content", row.content},
+            {"taskId", row.taskId}, {"actionId", row.actionId}, {"isFavorite", row.isFavorite ? "true" : "false"},
+            {"processingStatus", row.status}, {"data", assetData(row).dump()}, {"createdAt", row.updatedAt},
+            {"updatedAt", row.updatedAt}, {"deletedAt", std::nullopt}};
 }
 
 // A rewrite is a new draft under the same task and action, which the asset lookup then finds first.
-Reply rewriteAsset(Store& store, const RouteRequest& request)
+Reply rewriteAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("kind") || !(*body)["kind"].is_string())
@@ -416,27 +456,35 @@ Reply rewriteAsset(Store& store, const RouteRequest& request)
         return notFound();
     if (!row->taskId || !row->actionId)
         return errorReply(409, "This document is not a task draft", "NOT_A_DRAFT");
-    createGeneratedAsset(
-        store, request.userId, crypto::newId("asset-"), *row->taskId, *row->actionId, row->title, rewrittenContent);
+    const std::string id = crypto::newId("asset-");
+    createGeneratedAsset(store, request.userId, id, *row->taskId, *row->actionId, row->title, rewrittenContent);
+    const auto draft = store.withDatabase([&](SQLite::Database& db) { return findAsset(db, request.userId, id); });
+    if (draft)
+        shapes.upsert(request.userId, "Asset", assetShapeRow(*draft));
     return jsonReply(200, {{"taskId", *row->taskId}, {"actionId", *row->actionId}});
 }
 
-Reply cancelGeneration(Store& store, const RouteRequest& request)
+Reply cancelGeneration(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     if (!objectBody(request))
         return invalidBody();
-    return store.withDatabase([&](SQLite::Database& db) {
+    const std::string updatedAt = internetNow();
+    const ordered_json progress{{"phase", "stopped"}};
+    Reply reply = store.withDatabase([&](SQLite::Database& db) {
         if (!findAsset(db, request.userId, request.params.at("id")))
             return notFound();
         SQLite::Statement update(db, "UPDATE assets SET status = 'failed', updated_at = ? WHERE user_id = ? AND id = ?");
-        update.bind(1, internetNow());
+        update.bind(1, updatedAt);
         update.bind(2, request.userId);
         update.bind(3, request.params.at("id"));
         update.exec();
-        return jsonReply(200, {{"id", request.params.at("id")},
-                               {"processingStatus", "failed"},
-                               {"progress", {{"phase", "stopped"}}}});
+        return jsonReply(200, {{"id", request.params.at("id")}, {"processingStatus", "failed"}, {"progress", progress}});
     });
+    if (reply.status == 200) {
+        mirrorChange(shapes, request.userId, "Asset", request.params.at("id"), updatedAt,
+                     {{"processingStatus", "failed"}, {"progress", progress.dump()}});
+    }
+    return reply;
 }
 
 std::string runState(const std::string& status)
@@ -665,6 +713,23 @@ RouteHandler bound(Store& store, Handler handler)
     return [&store, handler](const RouteRequest& request) { return handler(store, request); };
 }
 
+template <class Handler>
+RouteHandler bound(Store& store, ShapeLog& shapes, Handler handler)
+{
+    return [&store, &shapes, handler](const RouteRequest& request) { return handler(store, shapes, request); };
+}
+
+// The plan is no column of the task's shape row: an edit of it moves only the modification time.
+RouteHandler touchingTask(Store& store, ShapeLog& shapes, Reply (*handler)(Store&, const RouteRequest&))
+{
+    return [&store, &shapes, handler](const RouteRequest& request) {
+        Reply reply = handler(store, request);
+        if (reply.status == 200)
+            mirrorChange(shapes, request.userId, "Task", request.params.at("id"), internetNow(), {});
+        return reply;
+    };
+}
+
 } // namespace
 
 void createGeneratedAsset(Store& store, const std::string& userId, const std::string& id, const std::string& taskId,
@@ -697,7 +762,7 @@ void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
     });
 }
 
-void addDocumentRoutes(Router& router, Store& store)
+void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) {
         ensureTables(db);
@@ -708,14 +773,14 @@ void addDocumentRoutes(Router& router, Store& store)
     router.add("GET", "/api/private/mobile/documents/search", true, bound(store, searchDocuments));
     router.add("GET", assetsPrefix, true, bound(store, assetList));
     router.add("GET", asset, true, bound(store, assetDetailRoute));
-    router.add("PUT", asset, true, bound(store, updateAsset));
-    router.add("PUT", asset + "/favorite", true, bound(store, setFavorite));
-    router.add("POST", asset + "/rewrite", true, bound(store, rewriteAsset));
-    router.add("POST", asset + "/cancel", true, bound(store, cancelGeneration));
+    router.add("PUT", asset, true, bound(store, shapes, updateAsset));
+    router.add("PUT", asset + "/favorite", true, bound(store, shapes, setFavorite));
+    router.add("POST", asset + "/rewrite", true, bound(store, shapes, rewriteAsset));
+    router.add("POST", asset + "/cancel", true, bound(store, shapes, cancelGeneration));
     router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
     router.add("GET", task + "/plan", true, bound(store, taskPlan));
-    router.add("PATCH", task + "/plan", true, bound(store, editTaskPlan));
-    router.add("PATCH", task + "/step", true, bound(store, editTaskStep));
+    router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan));
+    router.add("PATCH", task + "/step", true, touchingTask(store, shapes, editTaskStep));
     router.add("POST", task + "/operationalization/stances", true, bound(store, proposeStances));
 }
 

@@ -6,10 +6,12 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 
-// Documents, assets and task plans of the signed-in user, kept in the store's own tables.
-void addDocumentRoutes(Router& router, Store& store);
+// Documents, assets and task plans of the signed-in user, kept in the store's own tables. Every
+// change of an asset or a task plan also reaches the item's row of the shape service.
+void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes);
 
 // Stores one finished document asset under `id` for the user's task and action. Creates the tables
 // when missing, so it may be called before the routes are added.

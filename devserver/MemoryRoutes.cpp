@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -315,18 +316,38 @@ bool updateMemory(Store& store, const RouteRequest& request, const std::string& 
     });
 }
 
-Reply mutationReply(Store& store, const RouteRequest& request)
+std::string updatedAtOf(Store& store, const RouteRequest& request)
 {
-    const std::string updatedAt = store.withDatabase([&](SQLite::Database& db) {
+    return store.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement query(db, "SELECT updated_at FROM memories WHERE id = ?");
         query.bind(1, request.params.at("id"));
         return query.executeStep() ? query.getColumn(0).getString() : nowText();
     });
-    return jsonReply(200, ordered_json{{"success", true}, {"updatedAt", updatedAt}});
 }
 
-// A PUT whose body carries one string member stored in one column.
-Reply setText(Store& store, const RouteRequest& request, const char* key, const char* column)
+// The memory's row of the shape service takes the changed columns and the new modification time,
+// as a real backend's replication sends them. Columns the shape does not serve (the attendees)
+// leave only the modification time.
+void mirrorChange(Store& store, ShapeLog& shapes, const RouteRequest& request, ShapeLog::Row changes)
+{
+    changes["id"] = request.params.at("id");
+    changes["updatedAt"] = updatedAtOf(store, request);
+    shapes.update(request.userId, "Transcript", changes);
+}
+
+std::string flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+Reply mutationReply(Store& store, const RouteRequest& request)
+{
+    return jsonReply(200, ordered_json{{"success", true}, {"updatedAt", updatedAtOf(store, request)}});
+}
+
+// A PUT whose body carries one string member stored in one column, served as `shapeColumn`.
+Reply setText(Store& store, ShapeLog& shapes, const RouteRequest& request, const char* key, const char* column,
+    const char* shapeColumn)
 {
     const auto body = objectBody(request);
     const std::string* value = body ? stringMember(*body, key) : nullptr;
@@ -337,10 +358,11 @@ Reply setText(Store& store, const RouteRequest& request, const char* key, const 
             return 2;
         }))
         return notFound();
+    mirrorChange(store, shapes, request, {{shapeColumn, *value}});
     return mutationReply(store, request);
 }
 
-Reply setFavorite(Store& store, const RouteRequest& request)
+Reply setFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
@@ -351,10 +373,11 @@ Reply setFavorite(Store& store, const RouteRequest& request)
             return 2;
         }))
         return notFound();
+    mirrorChange(store, shapes, request, {{"isFavorite", flag(isFavorite)}});
     return mutationReply(store, request);
 }
 
-Reply setAttendees(Store& store, const RouteRequest& request)
+Reply setAttendees(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("attendees") || !isStringList((*body)["attendees"]))
@@ -365,10 +388,11 @@ Reply setAttendees(Store& store, const RouteRequest& request)
             return 2;
         }))
         return notFound();
+    mirrorChange(store, shapes, request, {});
     return jsonReply(200, ordered_json{{"attendees", attendees}});
 }
 
-Reply setCapture(Store& store, const RouteRequest& request)
+Reply setCapture(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     const std::string* captureType = body ? stringMember(*body, "captureType") : nullptr;
@@ -381,17 +405,27 @@ Reply setCapture(Store& store, const RouteRequest& request)
             return 3;
         }))
         return notFound();
+    mirrorChange(store, shapes, request, {{"captureType", *captureType}, {"captureInputs", (*body)["captureInputs"].dump()}});
     return jsonReply(200, ordered_json{{"success", true}});
 }
 
-Reply createTextNote(Store& store, const RouteRequest& request)
+// A new text note's row as the shape service first serves it.
+ShapeLog::Row textNoteRow(const std::string& id, const std::string& title, const std::string& now)
+{
+    return {{"id", id}, {"name", title}, {"date", now}, {"status", "done"}, {"fileExists", "false"},
+        {"isDeleted", "false"}, {"isFavorite", "false"}, {"captureType", "text-note"}, {"createdAt", now},
+        {"updatedAt", now}, {"deletedAt", std::nullopt}};
+}
+
+Reply createTextNote(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     const std::string* id = body ? stringMember(*body, "id") : nullptr;
     std::optional<std::string> title;
     if (!id || id->empty() || !readOptionalString(*body, "title", title))
         return badRequest();
-    return store.withDatabase([&](SQLite::Database& db) {
+    std::optional<ShapeLog::Row> created;
+    Reply reply = store.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement existing(db, "SELECT user_id, title, created_at FROM memories WHERE id = ?");
         existing.bind(1, *id);
         if (existing.executeStep()) {
@@ -411,16 +445,21 @@ Reply createTextNote(Store& store, const RouteRequest& request)
         insert.bind(4, now);
         insert.bind(5, now);
         insert.exec();
+        created = textNoteRow(*id, noteTitle, now);
         return jsonReply(
             200, ordered_json{{"id", *id}, {"title", noteTitle}, {"createdAt", now}, {"created", true}});
     });
+    if (created)
+        shapes.upsert(request.userId, "Transcript", *created);
+    return reply;
 }
 
-Reply nameTextNote(Store& store, const RouteRequest& request)
+Reply nameTextNote(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     if (!objectBody(request))
         return badRequest();
-    return store.withDatabase([&](SQLite::Database& db) {
+    bool named = false;
+    Reply reply = store.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement row(db, "SELECT title, coalesce(notes, '') FROM memories WHERE id = ? AND user_id = ?");
         row.bind(1, request.params.at("id"));
         row.bind(2, request.userId);
@@ -435,8 +474,12 @@ Reply nameTextNote(Store& store, const RouteRequest& request)
         rename.bind(2, nowText());
         rename.bind(3, request.params.at("id"));
         rename.exec();
+        named = true;
         return jsonReply(200, ordered_json{{"named", true}, {"title", namedTitle}});
     });
+    if (named)
+        mirrorChange(store, shapes, request, {{"name", namedTitle}});
+    return reply;
 }
 
 Reply improveNotes(Store& store, const RouteRequest& request)
@@ -454,7 +497,7 @@ Reply improveNotes(Store& store, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"improved", true}, {"text", improvedNotes}, {"model", writerModel}});
 }
 
-Reply retranscribe(Store& store, const RouteRequest& request)
+Reply retranscribe(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     std::optional<std::string> model;
@@ -462,7 +505,8 @@ Reply retranscribe(Store& store, const RouteRequest& request)
         || !readOptionalString(*body, "model", model))
         return badRequest();
     const bool overwriteEdits = (*body)["overwriteEdits"].get<bool>();
-    return store.withDatabase([&](SQLite::Database& db) {
+    bool queued = false;
+    Reply reply = store.withDatabase([&](SQLite::Database& db) {
         const std::string& memoryId = request.params.at("id");
         SQLite::Statement row(db,
             "SELECT transcript IS NOT NULL OR EXISTS (SELECT 1 FROM memory_audio WHERE memory_audio.memory_id = "
@@ -489,11 +533,15 @@ Reply retranscribe(Store& store, const RouteRequest& request)
         status.bind(2, memoryId);
         status.exec();
         transaction.commit();
+        queued = true;
         return jsonReply(200, ordered_json{{"ok", true}, {"reattributed", false}, {"summaryStarted", false}});
     });
+    if (queued)
+        mirrorChange(store, shapes, request, {{"status", "processing"}});
+    return reply;
 }
 
-Reply summarize(Store& store, const RouteRequest& request)
+Reply summarize(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     std::optional<std::string> model;
@@ -508,6 +556,7 @@ Reply summarize(Store& store, const RouteRequest& request)
             return 2;
         }))
         return notFound();
+    mirrorChange(store, shapes, request, {{"summary", writtenSummary}, {"status", "done"}});
     return jsonReply(200, ordered_json{{"ok", true}});
 }
 
@@ -613,37 +662,41 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
 
 } // namespace
 
-void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer)
+void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) { ensureTables(db); });
     // Fixed segments first: "search" and "text-notes" are no memory ids.
     router.add("GET", std::string(prefix) + "/search", true,
         [&store](const RouteRequest& request) { return searchMemories(store, request); });
     router.add("POST", std::string(prefix) + "/text-notes", true,
-        [&store](const RouteRequest& request) { return createTextNote(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return createTextNote(store, shapes, request); });
     router.add("GET", memoryPath(), true, [&store](const RouteRequest& request) { return memoryDetail(store, request); });
     router.add("GET", memoryPath("/audio"), true,
         [&store, &signer](const RouteRequest& request) { return memoryAudio(store, signer, request); });
     router.add("POST", memoryPath("/audio"), true,
         [&store, &signer](const RouteRequest& request) { return announceAudio(store, signer, request); });
     router.add("PUT", memoryPath("/notes"), true,
-        [&store](const RouteRequest& request) { return setText(store, request, "notes", "notes"); });
+        [&store, &shapes](const RouteRequest& request) {
+            return setText(store, shapes, request, "notes", "notes", "userNotes");
+        });
     router.add("PUT", memoryPath("/title"), true,
-        [&store](const RouteRequest& request) { return setText(store, request, "title", "title"); });
+        [&store, &shapes](const RouteRequest& request) {
+            return setText(store, shapes, request, "title", "title", "editedName");
+        });
     router.add("PUT", memoryPath("/attendees"), true,
-        [&store](const RouteRequest& request) { return setAttendees(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return setAttendees(store, shapes, request); });
     router.add("PUT", memoryPath("/favorite"), true,
-        [&store](const RouteRequest& request) { return setFavorite(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return setFavorite(store, shapes, request); });
     router.add("PUT", memoryPath("/capture"), true,
-        [&store](const RouteRequest& request) { return setCapture(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return setCapture(store, shapes, request); });
     router.add("POST", memoryPath("/name"), true,
-        [&store](const RouteRequest& request) { return nameTextNote(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return nameTextNote(store, shapes, request); });
     router.add("POST", memoryPath("/improve-notes"), true,
         [&store](const RouteRequest& request) { return improveNotes(store, request); });
     router.add("POST", memoryPath("/retranscribe"), true,
-        [&store](const RouteRequest& request) { return retranscribe(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return retranscribe(store, shapes, request); });
     router.add("POST", memoryPath("/summarize"), true,
-        [&store](const RouteRequest& request) { return summarize(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return summarize(store, shapes, request); });
 }
 
 } // namespace keldra::devserver

@@ -150,8 +150,11 @@ void bindText(SQLite::Statement& statement, int index, const std::optional<std::
         statement.bind(index);
 }
 
+enum class Absent { insert, skip };
+
+// The row's sequence number, or 0 when it is absent and `absent` says to skip it.
 std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const TableColumns& entry,
-                       const ShapeLog::Row& row)
+                       const ShapeLog::Row& row, Absent absent = Absent::insert)
 {
     const auto id = row.find("id");
     if (id == row.end() || !id->second)
@@ -165,6 +168,8 @@ std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const Ta
     existing.bind(2, *id->second);
     const bool present = existing.executeStep() && existing.getColumn(0).getInt() == 0;
     const bool wasTombstone = !present && existing.hasRow();
+    if (!present && absent == Absent::skip)
+        return 0;
     const std::int64_t seq = nextSeq(db);
 
     std::string columns = "_user, _seq, _op, _deleted";
@@ -227,6 +232,20 @@ std::int64_t ShapeLog::upsert(const std::string& userId, const std::string& tabl
         return written;
     });
     notifyChange(seq);
+    return seq;
+}
+
+std::int64_t ShapeLog::update(const std::string& userId, const std::string& table, const Row& row)
+{
+    const TableColumns& entry = require(table);
+    const std::int64_t seq = store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        const std::int64_t written = upsertRow(db, userId, entry, row, Absent::skip);
+        transaction.commit();
+        return written;
+    });
+    if (seq > 0)
+        notifyChange(seq);
     return seq;
 }
 

@@ -51,6 +51,9 @@ public:
 
     // Inserts the row or changes the columns it names; returns its sequence number.
     std::int64_t upsert(const std::string& userId, const std::string& table, const Row& row);
+    // Changes the columns it names of a live row, as replication sends an edit; 0 when the row is
+    // missing or deleted, so that an edit never makes a row of a few columns.
+    std::int64_t update(const std::string& userId, const std::string& table, const Row& row);
     // Many rows in one transaction, for seeding.
     void upsertMany(const std::string& userId, const std::string& table, const std::vector<Row>& rows);
     void remove(const std::string& userId, const std::string& table, const std::string& id);

@@ -1,6 +1,8 @@
 #include "devserver/ShapeSeed.h"
 
 #include "devserver/ShapeLog.h"
+#include "devserver/ThreadRoutes.h"
+#include "devserver/ThreadStore.h"
 
 #include <array>
 #include <chrono>
@@ -19,7 +21,8 @@ constexpr int assetCount = 150;
 constexpr std::array subjects = {"Quarterly planning", "Hiring a designer", "Board meeting prep", "Customer onboarding",
                                  "Pricing review", "Launch checklist", "Vendor contract", "Team offsite",
                                  "Security audit", "Roadmap feedback"};
-constexpr std::array sections = {"today", "this_week", "other"};
+// The sections the program files Threads under.
+constexpr std::array sections = {"action", "other", "resolved"};
 constexpr std::array assetTypes = {"document", "plan", "email_draft"};
 
 // A day in the past, "days" before now, as an internet date-time.
@@ -49,26 +52,47 @@ std::string pick(const auto& names, int i)
 
 using Row = ShapeLog::Row;
 
-std::vector<Row> threads()
+ThreadStore::Thread seededThread(int i)
+{
+    ThreadStore::Thread thread;
+    thread.id = numbered("thr-seed", i);
+    thread.subject = pick(subjects, i) + " #" + std::to_string(i + 1);
+    thread.createdAt = daysAgo(i / 3, i);
+    thread.isFavorite = i % 9 == 0;
+    thread.listSection = pick(sections, i);
+    thread.userStatus = "unset";
+    thread.ttsStatus = "none";
+    return thread;
+}
+
+// A seeded Thread's row, with the list columns that only the seed knows.
+Row seededThreadRow(const ThreadStore::Thread& thread, int i)
+{
+    Row row = threadShapeRow(thread, thread.createdAt);
+    row["summary"] = "Notes and next steps for " + pick(subjects, i) + ".";
+    row["messageCount"] = std::to_string(1 + i % 7);
+    row["newEmailCount"] = std::to_string(i % 4 == 0 ? 1 : 0);
+    row["date"] = thread.createdAt;
+    row["processingStatus"] = "completed";
+    return row;
+}
+
+void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
 {
     std::vector<Row> rows;
-    for (int i = 0; i < threadCount; ++i) {
-        const std::string at = daysAgo(i / 3, i);
-        rows.push_back({{"id", numbered("thr-seed", i)},
-                        {"subject", pick(subjects, i) + " #" + std::to_string(i + 1)},
-                        {"summary", "Notes and next steps for " + pick(subjects, i) + "."},
-                        {"messageCount", std::to_string(1 + i % 7)},
-                        {"ttsStatus", "none"},
-                        {"listSection", pick(sections, i)},
-                        {"newEmailCount", std::to_string(i % 4 == 0 ? 1 : 0)},
-                        {"date", at},
-                        {"isFavorite", i % 9 == 0 ? "true" : "false"},
-                        {"processingStatus", "completed"},
-                        {"createdAt", at},
-                        {"updatedAt", at},
-                        {"deletedAt", std::nullopt}});
+    // The program's thread table holds counts that may not be empty.
+    for (const ThreadStore::Thread& thread : store.all(userId)) {
+        rows.push_back(threadShapeRow(thread, thread.createdAt));
+        rows.back()["messageCount"] = "0";
+        rows.back()["newEmailCount"] = "0";
     }
-    return rows;
+    std::vector<ThreadStore::Thread> seeded;
+    for (int i = 0; i < threadCount; ++i) {
+        seeded.push_back(seededThread(i));
+        rows.push_back(seededThreadRow(seeded.back(), i));
+    }
+    store.add(userId, seeded);
+    log.upsertMany(userId, "Thread", rows);
 }
 
 std::vector<Row> memories()
@@ -146,11 +170,12 @@ std::vector<Row> assets()
 
 } // namespace
 
-void seedShapes(ShapeLog& log, const std::string& userId)
+void seedShapes(ShapeLog& log, Store& store, const std::string& userId)
 {
     if (!log.read(ShapeLog::Query{userId, "Thread", std::nullopt, {"id"}}, -1, 1).operations.empty())
         return;
-    log.upsertMany(userId, "Thread", threads());
+    ThreadStore threads(store);
+    seedThreads(log, threads, userId);
     log.upsertMany(userId, "Transcript", memories());
     log.upsertMany(userId, "Task", tasks());
     log.upsertMany(userId, "Conversation", conversations());

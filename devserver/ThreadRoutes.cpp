@@ -527,15 +527,17 @@ void mirrorToShape(const ThreadStore& threads, ShapeLog& shapes, const RouteRequ
     const auto thread = threads.thread(request.userId, id->second);
     if (!thread)
         return;
-    const std::string now = nowDate();
-    shapes.upsert(request.userId, "Thread",
-        {{"id", thread->id}, {"subject", thread->subject}, {"isFavorite", thread->isFavorite ? "true" : "false"},
-            {"listSection", thread->listSection}, {"workspaceId", thread->workspaceId},
-            {"ttsStatus", thread->ttsStatus}, {"createdAt", thread->createdAt}, {"updatedAt", now},
-            {"deletedAt", std::nullopt}});
+    shapes.upsert(request.userId, "Thread", threadShapeRow(*thread, nowDate()));
 }
 
 } // namespace
+
+ShapeLog::Row threadShapeRow(const ThreadStore::Thread& thread, const std::string& updatedAt)
+{
+    return {{"id", thread.id}, {"subject", thread.subject}, {"isFavorite", thread.isFavorite ? "true" : "false"},
+        {"listSection", thread.listSection}, {"workspaceId", thread.workspaceId}, {"ttsStatus", thread.ttsStatus},
+        {"createdAt", thread.createdAt}, {"updatedAt", updatedAt}, {"deletedAt", std::nullopt}};
+}
 
 void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
 {

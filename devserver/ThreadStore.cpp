@@ -149,6 +149,47 @@ std::vector<ThreadStore::Thread> ThreadStore::archived(const std::string& userId
     });
 }
 
+std::vector<ThreadStore::Thread> ThreadStore::all(const std::string& userId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        ensureStates(db);
+        SQLite::Statement query(db, std::string(threadColumns) + "WHERE t.user_id = ? ORDER BY t.created_at, t.id");
+        query.bind(1, userId);
+        std::vector<Thread> threads;
+        while (query.executeStep())
+            threads.push_back(threadRow(query));
+        return threads;
+    });
+}
+
+void ThreadStore::add(const std::string& userId, const std::vector<Thread>& threads)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db,
+            "INSERT OR IGNORE INTO threads (id, user_id, subject, created_at) "
+            "SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM users WHERE id = ?2)");
+        SQLite::Statement state(db,
+            "INSERT OR IGNORE INTO thread_states (thread_id, is_favorite, list_section) VALUES (?, ?, ?)");
+        for (const Thread& thread : threads) {
+            insert.reset();
+            insert.bind(1, thread.id);
+            insert.bind(2, userId);
+            insert.bind(3, thread.subject);
+            insert.bind(4, thread.createdAt);
+            // A Thread that was there already keeps its state.
+            if (insert.exec() == 0)
+                continue;
+            state.reset();
+            state.bind(1, thread.id);
+            state.bind(2, thread.isFavorite ? 1 : 0);
+            state.bind(3, thread.listSection);
+            state.exec();
+        }
+        transaction.commit();
+    });
+}
+
 std::optional<ThreadStore::Thread> ThreadStore::thread(const std::string& userId, const std::string& threadId) const
 {
     return store_.withDatabase([&](SQLite::Database& db) -> std::optional<Thread> {

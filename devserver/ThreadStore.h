@@ -64,7 +64,13 @@ public:
     std::optional<Page> activePage(const std::string& userId, std::int64_t limit,
         const std::optional<std::string>& cursor) const;
     std::vector<Thread> archived(const std::string& userId) const;
+    // Every Thread of the user, archived ones too, oldest first.
+    std::vector<Thread> all(const std::string& userId) const;
     std::optional<Thread> thread(const std::string& userId, const std::string& threadId) const;
+
+    // Adds the Threads whose ids are new, with their subject, creation time, favourite flag and
+    // section; nothing for a user the store does not know.
+    void add(const std::string& userId, const std::vector<Thread>& threads);
 
     // Each change answers false when the user has no such Thread.
     bool setSubject(const std::string& userId, const std::string& threadId, const std::string& subject);

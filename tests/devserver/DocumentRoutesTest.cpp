@@ -1,5 +1,6 @@
 #include "devserver/DocumentRoutes.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
 #include <httplib.h>
@@ -17,7 +18,7 @@ namespace {
 // The document routes over a real store, called without HTTP so that any user can be named.
 class DocumentRoutesTest : public ::testing::Test {
 protected:
-    DocumentRoutesTest() : store(dataDir.path().toStdString()) { addDocumentRoutes(router, store); }
+    DocumentRoutesTest() : store(dataDir.path().toStdString()), shapes(store) { addDocumentRoutes(router, store, shapes); }
 
     Reply call(const std::string& method, const std::string& path, const std::string& userId,
                const std::string& body = "", const httplib::Params& params = {})
@@ -37,6 +38,7 @@ protected:
 
     QTemporaryDir dataDir;
     Store store;
+    ShapeLog shapes;
     Router router;
 };
 

@@ -1,11 +1,52 @@
 #include "ShapeSyncFixture.h"
 
+#include "logging/RemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
 #include <httplib.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <mutex>
+
 namespace keldra::test {
 namespace {
+
+// The remote log while a test runs: its "Detail sync" entries, each as the message and its fields.
+class RecordingRemoteLog final : public RemoteLog {
+public:
+    using Entry = std::pair<QString, QJsonObject>;
+
+    void log(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    {
+        std::lock_guard lock(mutex_);
+        if (category == QLatin1String("Sync") && message.startsWith(QLatin1String("Detail sync ")))
+            entries_.append(message);
+    }
+    void event(const QString&, const QString&) override {}
+
+    std::vector<Entry> take()
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<Entry> entries;
+        for (const QString& entry : std::exchange(entries_, {})) {
+            const auto fields = entry.indexOf(QLatin1String(" {"));
+            entries.emplace_back(entry.left(fields), QJsonDocument::fromJson(entry.mid(fields + 1).toUtf8()).object());
+        }
+        return entries;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList entries_;
+};
+
+struct InstalledRemoteLog {
+    InstalledRemoteLog() { RemoteLog::install(log); }
+    ~InstalledRemoteLog() { RemoteLog::install(nullptr); }
+    std::shared_ptr<RecordingRemoteLog> log = std::make_shared<RecordingRemoteLog>();
+};
 
 class ShapeSyncActorTest : public ShapeSyncFixture {
 protected:
@@ -107,6 +148,137 @@ TEST_F(ShapeSyncActorTest, ACatalogChangeToAThreadReachesItsSyncedRow)
     EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).at(QStringLiteral("thr-demo-1")), QStringLiteral("1"));
     EXPECT_EQ(subjects(), QStringLiteral("thr-demo-1=Quarterly planning"));
     stop(running);
+}
+
+TEST_F(ShapeSyncActorTest, AMemoryEditThroughItsRouteReachesTheLocalRowOverTheLiveStream)
+{
+    log().upsert(user, "Transcript", {{"id", "mem-demo-1"}, {"name", "Planning sync"}, {"isFavorite", "false"},
+                                      {"createdAt", "2025-01-03T10:00:00.000Z"}, {"updatedAt", "2025-01-03T10:31:00.000Z"}});
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.localTable = QStringLiteral("transcript");
+    settings.syncStateKey = QStringLiteral("transcript");
+    settings.shape.electricTable = QStringLiteral("Transcript");
+    settings.shape.columns = QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("editedName"),
+                                         QStringLiteral("userNotes"), QStringLiteral("isFavorite"),
+                                         QStringLiteral("createdAt"), QStringLiteral("updatedAt")};
+    const Running running = start(std::move(settings));
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("transcript")); }));
+
+    httplib::Client client("127.0.0.1", server->port());
+    const httplib::Headers headers{{"Authorization", std::string("Bearer ") + token}};
+    const std::string memory = "/api/private/mobile/memories/mem-demo-1";
+    ASSERT_EQ(client.Put(memory + "/title", headers, R"({"title":"Budget sync"})", "application/json")->status, 200);
+    ASSERT_EQ(client.Put(memory + "/favorite", headers, R"({"isFavorite":true})", "application/json")->status, 200);
+    ASSERT_EQ(client.Put(memory + "/notes", headers, R"({"notes":"Slides by Wednesday"})", "application/json")->status, 200);
+
+    const auto column = [&](const char* name) {
+        return localColumn(QStringLiteral("transcript"), QString::fromLatin1(name)).at(QStringLiteral("mem-demo-1"));
+    };
+    ASSERT_TRUE(waitUntil([&] { return column("userNotes") == QLatin1String("Slides by Wednesday"); }));
+    EXPECT_EQ(column("editedName"), QStringLiteral("Budget sync"));
+    EXPECT_EQ(column("isFavorite"), QStringLiteral("1"));
+    EXPECT_EQ(column("name"), QStringLiteral("Planning sync"));
+    EXPECT_NE(column("updatedAt"), QStringLiteral("2025-01-03T10:31:00.000Z"));
+    const auto requests = shapeRequests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& request) { return request.query.find("offset=-1") != std::string::npos; }),
+              1);
+    stop(running);
+}
+
+TEST_F(ShapeSyncActorTest, AssetDetailShapesTellTheRemoteLogEachStepOfTheirRun)
+{
+    const InstalledRemoteLog remote;
+    const QString key = QStringLiteral("asset:id:a1");
+    log().upsert(user, "Asset", {{"id", "a1"}, {"assetType", "document"}, {"title", "Brief"}, {"content", "Hello"},
+                                 {"createdAt", "c"}, {"updatedAt", "u"}});
+    bool caughtUp = false;
+    const auto assetDetail = [&](bool forceRefetch) {
+        ShapeSyncActor::Settings settings = threadSettings();
+        settings.localTable = QStringLiteral("asset");
+        settings.syncStateKey = key;
+        settings.shape = ShapeDefinition{QStringLiteral("Asset"), QStringList{QStringLiteral("id"), QStringLiteral("content")},
+                                         QStringLiteral("\"id\" = 'a1'"), QStringLiteral("8"), {}};
+        settings.forceRefetch = forceRefetch;
+        caughtUp = false;
+        settings.onCaughtUp = [&caughtUp] { caughtUp = true; };
+        return settings;
+    };
+    const auto fields = [&](std::initializer_list<std::pair<const char*, QString>> pairs) {
+        QJsonObject object{{QStringLiteral("shape"), key}};
+        for (const auto& [name, value] : pairs)
+            object.insert(QLatin1String(name), value);
+        return object;
+    };
+    using Entry = RecordingRemoteLog::Entry;
+
+    // A first run waits for the list row, writes the snapshot once it exists, then follows live changes.
+    const Running first = start(assetDetail(false));
+    ASSERT_TRUE(waitUntil([&] { return pauses.size() >= 2; }));
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt) VALUES ('a1', 'document', 'Brief', 'c', 'u')");
+    });
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    const std::size_t waits = pauses.size();
+    const QString snapshotOffset = storedPosition(key)->offset;
+    log().upsert(user, "Asset", {{"id", "a1"}, {"content", "Hello again"}});
+    ASSERT_TRUE(waitUntil([&] { return monitor.shapes().at(key).appliedOps == 2; }));
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("content")).at(QStringLiteral("a1")), QStringLiteral("Hello again"));
+    stop(first);
+    const QString liveOffset = storedPosition(key)->offset;
+    std::vector<Entry> entries = remote.log->take();
+    ASSERT_EQ(entries.size(), waits + 3);
+    EXPECT_EQ(entries.front(), Entry(QStringLiteral("Detail sync started"),
+                                     fields({{"forceRefetch", QStringLiteral("false")}, {"resumedLive", QStringLiteral("false")},
+                                             {"offset", QStringLiteral("-1")}, {"hasHandle", QStringLiteral("false")}})));
+    for (std::size_t i = 1; i <= waits; ++i)
+        EXPECT_EQ(entries[i], Entry(QStringLiteral("Detail sync waiting for the list row"), fields({{"pendingOps", QStringLiteral("1")}})));
+    EXPECT_EQ(entries[waits + 1], Entry(QStringLiteral("Detail sync snapshot applied"),
+                                        fields({{"ops", QStringLiteral("1")}, {"contentChars", QStringLiteral("5")},
+                                                {"offset", snapshotOffset}})));
+    EXPECT_EQ(entries[waits + 2], Entry(QStringLiteral("Detail sync live ops applied"),
+                                        fields({{"ops", QStringLiteral("1")}, {"contentChars", QStringLiteral("11")},
+                                                {"offset", liveOffset}})));
+
+    // The next run resumes as caught up from the stored position, without a snapshot.
+    server->clearRequests();
+    const Running resumed = start(assetDetail(false));
+    ASSERT_TRUE(waitUntil([&] { return caughtUp && !shapeRequests().empty(); }));
+    stop(resumed);
+    EXPECT_NE(shapeRequests().front().query.find("live_sse=true"), std::string::npos);
+    entries = remote.log->take();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], Entry(QStringLiteral("Detail sync started"),
+                                fields({{"forceRefetch", QStringLiteral("false")}, {"resumedLive", QStringLiteral("true")},
+                                        {"offset", liveOffset}, {"hasHandle", QStringLiteral("true")}})));
+    EXPECT_EQ(entries[1], Entry(QStringLiteral("Detail sync treated as caught up on resume"), fields({{"offset", liveOffset}})));
+
+    // A forced refetch forgets the position and takes a new snapshot.
+    const Running forced = start(assetDetail(true));
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    stop(forced);
+    entries = remote.log->take();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], Entry(QStringLiteral("Detail sync started"),
+                                fields({{"forceRefetch", QStringLiteral("true")}, {"resumedLive", QStringLiteral("false")},
+                                        {"offset", QStringLiteral("-1")}, {"hasHandle", QStringLiteral("false")}})));
+    EXPECT_EQ(entries[1].first, QStringLiteral("Detail sync snapshot applied"));
+    EXPECT_EQ(entries[1].second[QStringLiteral("contentChars")], QStringLiteral("11"));
+
+    // Detail shapes of other tables write none of these entries.
+    putThread("t1", "One");
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, createdAt, updatedAt) VALUES ('t1', 'One', 'c', 'u')");
+    });
+    ShapeSyncActor::Settings thread = threadSettings();
+    thread.syncStateKey = QStringLiteral("thread:id:t1");
+    thread.shape.whereClause = QStringLiteral("\"id\" = 't1'");
+    thread.onCaughtUp = [&caughtUp] { caughtUp = true; };
+    caughtUp = false;
+    const Running other = start(std::move(thread));
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    stop(other);
+    EXPECT_TRUE(remote.log->take().empty());
 }
 
 TEST_F(ShapeSyncActorTest, ADetailShapeWaitsForItsListRowWithoutBackingOff)

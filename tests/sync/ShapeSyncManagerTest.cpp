@@ -4,6 +4,8 @@
 #include "sync/ShapeSyncManager.h"
 #include "sync/ShapeSyncTask.h"
 
+#include <httplib.h>
+
 namespace keldra::test {
 namespace {
 
@@ -42,7 +44,7 @@ TEST_F(ShapeSyncManagerTest, BindingSyncsTheEightListShapesAndSignOutWaitsForThe
 {
     bind();
     EXPECT_EQ(manager->syncTasks().size(), 8u);
-    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("subject")).size(), 300u);
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("subject")).size(), 303u);
     EXPECT_EQ(localColumn(QStringLiteral("transcript"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("task"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("conversation"), QStringLiteral("name")).size(), 150u);
@@ -58,6 +60,59 @@ TEST_F(ShapeSyncManagerTest, BindingSyncsTheEightListShapesAndSignOutWaitsForThe
     for (const auto& task : tasks)
         EXPECT_TRUE(task->isFinished());
     EXPECT_NO_THROW(database->dbQueue()->close());
+}
+
+TEST_F(ShapeSyncManagerTest, ResumingAfterARestartBringsExactlyTheRowsChangedMeanwhile)
+{
+    const std::map<QString, std::string> tables{
+        {QStringLiteral("thread"), "Thread"},         {QStringLiteral("transcript"), "Transcript"},
+        {QStringLiteral("task"), "Task"},             {QStringLiteral("conversation"), "Conversation"},
+        {QStringLiteral("message"), "Message"},       {QStringLiteral("asset"), "Asset"},
+        {QStringLiteral("workspace"), "Workspace"},   {QStringLiteral("stored_calendar_event"), "CalendarEvent"}};
+    const auto appliedOps = [&] {
+        std::map<QString, std::int64_t> applied;
+        for (const auto& [table, shape] : tables)
+            applied[table] = monitor.shapes().at(table).appliedOps;
+        return applied;
+    };
+    bind();
+    const auto before = appliedOps();
+    manager->stopAll();
+    manager->waitForStoppedSyncs();
+    server->clearRequests();
+
+    // While signed out: a change through the thread routes, and an insert, a delete and an update.
+    httplib::Client client("127.0.0.1", server->port());
+    const auto favourite = client.Put("/api/private/mobile/threads/thr-seed-0005/favorite",
+                                      httplib::Headers{{"Authorization", std::string("Bearer ") + token}},
+                                      R"({"isFavorite": true})", "application/json");
+    ASSERT_TRUE(favourite);
+    ASSERT_EQ(favourite->status, 200);
+    log().upsert(user, "Transcript", {{"id", "mem-new"}, {"name", "Added while away"}, {"fileExists", "false"},
+                                      {"isDeleted", "false"}, {"isFavorite", "false"}, {"createdAt", "2025-02-01T00:00:00.000Z"},
+                                      {"updatedAt", "2025-02-01T00:00:00.000Z"}});
+    log().remove(user, "Task", "task-seed-0003");
+    log().upsert(user, "Asset", {{"id", "asset-seed-0002"}, {"title", "Renamed brief"}});
+
+    bind();
+    std::map<QString, std::int64_t> expected = before;
+    for (const char* table : {"thread", "transcript", "task", "asset"})
+        ++expected[QString::fromLatin1(table)];
+    ASSERT_TRUE(waitUntil([&] { return appliedOps() == expected; }));
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("isFavorite")).at(QStringLiteral("thr-seed-0005")), QStringLiteral("1"));
+    EXPECT_EQ(localColumn(QStringLiteral("transcript"), QStringLiteral("name")).at(QStringLiteral("mem-new")), QStringLiteral("Added while away"));
+    EXPECT_FALSE(localColumn(QStringLiteral("task"), QStringLiteral("id")).contains(QStringLiteral("task-seed-0003")));
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("title")).at(QStringLiteral("asset-seed-0002")), QStringLiteral("Renamed brief"));
+    for (const auto& request : shapeRequests())
+        EXPECT_EQ(request.query.find("offset=-1"), std::string::npos) << request.query;
+    for (const auto& [table, shape] : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const auto serverRows = log().read(devserver::ShapeLog::Query{user, shape, std::nullopt, {"id"}}, -1, 100'000);
+        EXPECT_EQ(localColumn(table, QStringLiteral("id")).size(), serverRows.operations.size());
+    }
+    // Nothing arrives twice later on.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(appliedOps(), expected);
 }
 
 TEST_F(ShapeSyncManagerTest, ListShapesRestartWhenStaleAndOnlyWhileBound)
