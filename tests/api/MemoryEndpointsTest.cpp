@@ -1,6 +1,7 @@
 #include "api/APIError.h"
 #include "core/JsonCoder.h"
 #include "devserver/MemoryRoutes.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -244,9 +245,9 @@ TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
 class MemoryRoutesTest : public ::testing::Test {
 protected:
     MemoryRoutesTest()
-        : store(std::filesystem::path(data.path().toStdString())), signer(nullptr)
+        : store(std::filesystem::path(data.path().toStdString())), signer(nullptr), shapes(store)
     {
-        devserver::addMemoryRoutes(router, store, signer);
+        devserver::addMemoryRoutes(router, store, signer, shapes);
     }
 
     devserver::Reply call(const std::string& method, const std::string& path, const std::string& body,
@@ -265,6 +266,7 @@ protected:
     QTemporaryDir data;
     devserver::Store store;
     devserver::UploadSigner signer;
+    devserver::ShapeLog shapes;
     devserver::Router router;
 };
 
