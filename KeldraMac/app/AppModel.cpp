@@ -58,6 +58,7 @@ AppModel& AppModel::shared()
 
 AppModel::AppModel(Stores stores, QObject* parent)
     : QObject(parent)
+    , defaults_(defaultsOf(stores))
     , appState_(std::make_unique<AppState>())
     , accountIndex_(std::move(stores.accountIndex))
     , tokenStore_(std::move(stores.tokenStore))
@@ -66,8 +67,8 @@ AppModel::AppModel(Stores stores, QObject* parent)
     , authState_(std::make_unique<AuthState>(tokenStore_, accountIndex_,
                                              withOAuthService(std::move(stores.authServices), oauthService_)))
     , imports_(std::make_unique<ImportCoordinator>(AppStorageRoots::shared(), LocalWork::shared()))
-    , menuBar_(std::make_unique<MenuBarVisibility>(defaultsOf(stores)))
-    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaultsOf(stores), std::make_shared<HotKeyCenter>()))
+    , menuBar_(std::make_unique<MenuBarVisibility>(defaults_))
+    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, std::make_shared<HotKeyCenter>()))
     , launcher_(std::make_unique<LauncherController>())
 {
     launcher_->appState = appState_.get();
@@ -75,7 +76,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
     launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
         return appState_->createTask(std::move(title), deliverable);
     };
-    launcher_->hintDefaults = &defaultsOf(stores);
+    launcher_->hintDefaults = &defaults_;
     // A saved shortcut counts even when it could not be registered.
     launcher_->hasSearchShortcut = [this] {
         return shortcuts_->status(GlobalShortcutSlot::search) != GlobalShortcutStore::Status::none;
@@ -137,6 +138,16 @@ void AppModel::setSuppressInitialWindow(bool suppress)
 void AppModel::chooseImport(ImportMenuChoice choice)
 {
     QTimer::singleShot(0, this, [this, choice] { imports_->choose(choice); });
+}
+
+MacViewEnvironment AppModel::viewEnvironment() const
+{
+    return {.appState = *appState_,
+            .authState = *authState_,
+            .defaults = defaults_,
+            .deps = [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; },
+            .imports = imports_.get(),
+            .launcher = launcher_.get()};
 }
 
 bool AppModel::isRunningTests()

@@ -3,6 +3,7 @@
 #include "app/AppDependencies.h"
 #include "auth/AuthState.h"
 #include "launcher/LauncherHosting.h"
+#include "window/MacViewEnvironment.h"
 
 #include <QObject>
 #include <QPointer>
@@ -60,6 +61,9 @@ public:
     MenuBarVisibility& menuBar() const { return *menuBar_; }
     GlobalShortcutStore& shortcuts() const { return *shortcuts_; }
     LauncherController* launcher() const { return launcher_.get(); }
+    Defaults& defaults() const { return defaults_; }
+    // What the main window's views read: this model's state, services, imports and launcher.
+    MacViewEnvironment viewEnvironment() const;
     // None until start() builds the composition root.
     const std::optional<AppDependencies>& deps() const { return deps_; }
     // The codebase designs of the signed-in user; none until start().
@@ -117,6 +121,7 @@ private:
     void routeNotifications();
     void noteFocusWindow(QWindow* window);
 
+    Defaults& defaults_;
     std::unique_ptr<AppState> appState_;
     std::shared_ptr<AccountIndexStore> accountIndex_;
     std::shared_ptr<TokenStore> tokenStore_;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace keldra {
 
@@ -38,6 +39,7 @@ class GmailOnboardingViewModel;
 class HomeViewModel;
 class InboxDepthSetting;
 class MacTabSession;
+class MacWriterAutosaveController;
 class MemoriesViewModel;
 class TasksService;
 class ThreadsViewModel;
@@ -121,6 +123,8 @@ public:
     // Sections whose pane the main window has built and keeps alive.
     const std::set<MacSection>& loadedMacSections() const { return loadedMacSections_; }
     void setLoadedMacSections(std::set<MacSection> sections);
+    // Adds the section; observers are told even when it was already there.
+    void insertLoadedMacSection(MacSection section);
     bool sidebarCollapsed() const { return sidebarCollapsed_; }
     void setSidebarCollapsed(bool collapsed);
 
@@ -379,6 +383,8 @@ private:
     GmailOnboardingViewModel* gmailOnboarding_ = nullptr;
     AssetsService* assetsService_ = nullptr;
     TasksService* tasksService_ = nullptr;
+    // The autosaves of closed tabs still writing their last edits; a new account drops them.
+    std::vector<std::weak_ptr<MacWriterAutosaveController>> finishingSaves_;
     std::set<QString> pendingTextNoteIds_;
     std::map<QString, QString> threadUpdateNotes_;
     std::shared_ptr<WorkListViewModel> workListViewModel_;

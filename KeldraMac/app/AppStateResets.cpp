@@ -7,10 +7,13 @@
 #include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "tabs/MacTabSession.h"
+#include "tabs/MacWriterAutosaveController.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadsViewModel.h"
 #include "work/WorkListViewModel.h"
+
+#include <utility>
 
 #include <algorithm>
 
@@ -23,6 +26,11 @@ void AppState::resetForAccount()
     for (const auto& entry : oldSessions) {
         if (entry.second->lifecycle() != MacTabSession::Lifecycle::disposed)
             entry.second->dispose();
+    }
+    // Edits of a tab closed under the previous account must not reach the next one.
+    for (const auto& handle : std::exchange(finishingSaves_, {})) {
+        if (const auto autosave = handle.lock())
+            autosave->cancelAll();
     }
     setTabs({MacTab::makeDefault()});
     setTabSessions({{MacTab::defaultId, makeDefaultSession()}});

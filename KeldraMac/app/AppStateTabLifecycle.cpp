@@ -94,6 +94,8 @@ void AppState::closeTab(QString tabId)
         setTabSessions(std::move(sessions));
         // Closing keeps the user's last edits: the session writes them before it ends.
         session->closeAndFlush();
+        if (session->documentAutosave().queuedSaveCount() > 0)
+            finishingSaves_.push_back(session->documentAutosaveHandle());
     }
     auto links = emailTabLinks_;
     links.erase(tabId);

@@ -34,6 +34,12 @@ void AppState::setLoadedMacSections(std::set<MacSection> sections)
     assign(loadedMacSections_, std::move(sections), &AppState::loadedMacSectionsChanged);
 }
 
+void AppState::insertLoadedMacSection(MacSection section)
+{
+    loadedMacSections_.insert(section);
+    emit loadedMacSectionsChanged();
+}
+
 void AppState::setSidebarCollapsed(bool collapsed)
 {
     assign(sidebarCollapsed_, collapsed, &AppState::sidebarCollapsedChanged);

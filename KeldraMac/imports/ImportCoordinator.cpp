@@ -35,6 +35,37 @@ void ImportCoordinator::openImport(QString importId)
     emit openImportRequested(importId);
 }
 
+void ImportCoordinator::setPresentedIds(QStringList ids)
+{
+    if (presentedIds_ == ids)
+        return;
+    presentedIds_ = std::move(ids);
+    emit presentedIdsChanged();
+}
+
+void ImportCoordinator::setSelectedId(std::optional<QString> id)
+{
+    if (selectedId_ == id)
+        return;
+    selectedId_ = std::move(id);
+    emit selectedIdChanged();
+}
+
+void ImportCoordinator::setNotice(std::optional<QString> notice)
+{
+    if (notice_ == notice)
+        return;
+    notice_ = std::move(notice);
+    emit noticeChanged();
+}
+
+// There are no staged or uploading imports to settle yet; closing forgets what the sheet showed.
+void ImportCoordinator::sheetDidClose()
+{
+    setPresentedIds({});
+    setSelectedId(std::nullopt);
+}
+
 QCoro::Task<void> ImportCoordinator::reloadImports()
 {
     co_return;

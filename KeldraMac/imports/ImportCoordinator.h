@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,15 +42,33 @@ public:
     QCoro::Task<void> reloadImports();
     void openImport(QString importId);
 
+    // The imports the import sheet shows; the main window presents the sheet while there are any.
+    const QStringList& presentedIds() const { return presentedIds_; }
+    void setPresentedIds(QStringList ids);
+    // The import the sheet has selected.
+    const std::optional<QString>& selectedId() const { return selectedId_; }
+    void setSelectedId(std::optional<QString> id);
+    // A message for the user about imports; the main window shows it as an alert until dismissed.
+    const std::optional<QString>& notice() const { return notice_; }
+    void setNotice(std::optional<QString> notice);
+    // The import sheet has closed: nothing is presented or selected any more.
+    void sheetDidClose();
+
 signals:
     void accountKeyChanged();
     void chooseRequested(keldra::ImportMenuChoice choice);
     void openImportRequested(const QString& importId);
+    void presentedIdsChanged();
+    void selectedIdChanged();
+    void noticeChanged();
 
 private:
     const AppStorageRoots& storage_;
     LocalWork& localWork_;
     std::optional<QString> accountKey_;
+    QStringList presentedIds_;
+    std::optional<QString> selectedId_;
+    std::optional<QString> notice_;
 };
 
 } // namespace keldra

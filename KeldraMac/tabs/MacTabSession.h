@@ -80,6 +80,8 @@ public:
     // The open document.
     MacEditorCommandRouter& documentEditorCommands() { return documentEditorCommands_; }
     MacWriterAutosaveController& documentAutosave() { return *documentAutosave_; }
+    // The same controller, for holders that must not keep it alive.
+    std::weak_ptr<MacWriterAutosaveController> documentAutosaveHandle() const { return documentAutosave_; }
     const std::optional<AssetDetailResponse>& documentAsset() const { return documentAsset_; }
     // Notifies on every write.
     void setDocumentAsset(std::optional<AssetDetailResponse> asset);

@@ -8,7 +8,9 @@ namespace keldra::mac_window_defaults {
 inline const DefaultsKey<QString> selectedChatModel{QStringLiteral("keldra_selected_chat_model"),
                                                     QStringLiteral("gpt-6-sol")};
 
-// Layout choices of the screens in the main window.
+// Layout choices of the main window and its screens.
+// The list column's width in points, as the last resize drag left it.
+inline const DefaultsKey<double> splitWidth{QStringLiteral("macSplitWidth"), 300};
 inline const DefaultsKey<bool> memorySidebarOpen{QStringLiteral("macMemorySidebarOpen"), true};
 inline const DefaultsKey<bool> chatBarMinimized{QStringLiteral("macChatBarMinimized"), false};
 inline const DefaultsKey<bool> docChatOpen{QStringLiteral("macDocChatOpen"), false};

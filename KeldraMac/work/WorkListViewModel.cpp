@@ -13,6 +13,11 @@ WorkListViewModel::WorkListViewModel(std::shared_ptr<AppDatabase> database, QObj
 {
 }
 
+void WorkListViewModel::start(std::shared_ptr<AppDatabase> database)
+{
+    database_ = std::move(database);
+}
+
 void WorkListViewModel::setSnapshot(WorkListSnapshot snapshot)
 {
     if (snapshot == snapshot_)

@@ -21,6 +21,8 @@ public:
     explicit WorkListViewModel(std::shared_ptr<AppDatabase> database = nullptr, QObject* parent = nullptr);
 
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
+    // Binds the model to the account's database; another database replaces the one it had.
+    void start(std::shared_ptr<AppDatabase> database);
 
     // The current work list.
     const WorkListSnapshot& snapshot() const { return snapshot_; }

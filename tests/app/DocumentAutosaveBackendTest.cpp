@@ -67,5 +67,22 @@ TEST_F(DocumentAutosaveBackendTest, TextTheBackendCouldNotTakeIsSentByTheNextSav
     EXPECT_EQ(storedContent(), "Written while offline");
 }
 
+TEST_F(DocumentAutosaveBackendTest, AClosedTabsRetriesEndWhenTheNextAccountSignsIn)
+{
+    const QString tabId = openTab(MacSection::write, assetId);
+    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->documentAutosave();
+    autosave->setRetryDelays({std::chrono::seconds(30)});
+    autosave->configure(contentSave());
+    backend.pointAt(test::FaultServer::refusedURL());
+    autosave->stage(assetId, "Typed by the previous account");
+
+    state.closeTab(tabId);
+    ASSERT_FALSE(autosave.isNull()) << "still retrying";
+    state.resetForAccount();
+    EXPECT_TRUE(test::waitUntil([&] { return autosave.isNull(); })) << "dropped with its retries";
+    backend.pointAt(QUrl(QString::fromStdString(backend.server().baseURL())));
+    EXPECT_NE(storedContent(), "Typed by the previous account");
+}
+
 } // namespace
 } // namespace keldra

@@ -24,7 +24,8 @@ protected:
 
     void showRoot()
     {
-        view = std::make_unique<MacRootView>(*state, appState, DirectLaunch::shared());
+        view = std::make_unique<MacRootView>(MacViewEnvironment{.appState = appState, .authState = *state, .defaults = defaults},
+                                             DirectLaunch::shared());
         view->resize(900, 700);
     }
 

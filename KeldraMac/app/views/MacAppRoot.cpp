@@ -16,7 +16,7 @@ MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidge
     setObjectName(QStringLiteral("app-root"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rootView_ = new MacRootView(model.authState(), model.appState(), DirectLaunch::shared(), this);
+    rootView_ = new MacRootView(model.viewEnvironment(), DirectLaunch::shared(), this);
     layout->addWidget(rootView_);
     applyAccent();
     connect(&Appearance::shared(), &Appearance::changed, this, &MacAppRoot::applyAccent);

@@ -46,7 +46,7 @@ QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
 
 } // namespace
 
-MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& authState, AppDependencies* deps,
+MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& authState, const AppDependencies* deps,
                                                QWidget* parent)
     : QWidget(parent)
     , appState_(&appState)

@@ -33,7 +33,7 @@ class MacProfileSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    MacProfileSettingsView(AppState& appState, AuthState& authState, AppDependencies* deps = nullptr,
+    MacProfileSettingsView(AppState& appState, AuthState& authState, const AppDependencies* deps = nullptr,
                            QWidget* parent = nullptr);
     ~MacProfileSettingsView() override;
 
@@ -67,7 +67,7 @@ private:
 
     QPointer<AppState> appState_;
     QPointer<AuthState> authState_;
-    AppDependencies* deps_;
+    const AppDependencies* deps_;
     bool isEditing_ = false;
     bool isAdding_ = false;
     std::optional<Account> signingOut_;

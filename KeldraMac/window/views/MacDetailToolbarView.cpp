@@ -3,6 +3,7 @@
 #include "api/APIClient.h"
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
+#include "app/MacTabTitle.h"
 #include "core/Detached.h"
 #include "home/HomeViewModel.h"
 #include "logging/AppLink.h"
@@ -248,28 +249,6 @@ MacDetailToolbarView::MacDetailToolbarView(const MacViewEnvironment& env, QWidge
 
 MacDetailToolbarView::~MacDetailToolbarView() = default;
 
-QString MacDetailToolbarView::defaultTitle(MacSection section)
-{
-    switch (section) {
-    case MacSection::home:
-        return QStringLiteral("Chat");
-    case MacSection::work:
-        return QStringLiteral("Document");
-    case MacSection::tasks:
-        return QStringLiteral("Task");
-    case MacSection::email:
-        return QStringLiteral("Email");
-    case MacSection::person:
-        return QStringLiteral("Person");
-    case MacSection::memories:
-    case MacSection::write:
-    case MacSection::read:
-    case MacSection::debug:
-        break;
-    }
-    return {};
-}
-
 std::optional<QString> MacDetailToolbarView::shownTitle() const
 {
     if (breadcrumb_)
@@ -343,7 +322,7 @@ void MacDetailToolbarView::renderLeft(const std::optional<MacTab>& tab)
     }
     QString title;
     if (tab)
-        title = tab->title.isEmpty() ? defaultTitle(tab->section) : tab->title;
+        title = tab->title.isEmpty() ? mac_tab_title::forItem(tab->section) : tab->title;
     static_cast<TitleLabel*>(title_)->setText(title);
     title_->show();
 }

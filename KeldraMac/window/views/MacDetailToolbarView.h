@@ -35,9 +35,6 @@ public:
     explicit MacDetailToolbarView(const MacViewEnvironment& env, QWidget* parent = nullptr);
     ~MacDetailToolbarView() override;
 
-    // The left side's title when a tab of the section has none; empty for sections without a toolbar.
-    static QString defaultTitle(MacSection section);
-
     // The title on the left; none while the work breadcrumb stands there.
     std::optional<QString> shownTitle() const;
     // The work breadcrumb, while it is shown.

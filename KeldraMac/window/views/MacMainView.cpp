@@ -1,11 +1,363 @@
 #include "window/views/MacMainView.h"
 
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
+#include "auth/views/MacProfileSettingsView.h"
+#include "core/Defaults.h"
+#include "home/HomeViewModel.h"
+#include "imports/ImportCoordinator.h"
+#include "imports/views/ImportSheetView.h"
+#include "settings/views/MacSettingsOverlay.h"
+#include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
+#include "ui/MotionPreference.h"
+#include "window/MacWindowDefaults.h"
+#include "window/views/ColumnResizeHandle.h"
+#include "window/views/InertWhileSettingsOpen.h"
+#include "window/views/MacColumnGutter.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacListPaneView.h"
+#include "window/views/MacShellColors.h"
+#include "window/views/MacSidebarView.h"
+#include "work/MacWorkListFeed.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
 namespace keldra {
 
-MacMainView::MacMainView(AppState&, AuthState&, QWidget* parent)
+namespace {
+
+constexpr int sidebarMilliseconds = 200;
+constexpr int overlayFadeMilliseconds = 200;
+
+} // namespace
+
+MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     : QWidget(parent)
+    , env_(env)
+    , revealAnimation_(new QVariantAnimation(this))
+    , detailPane_(new MacDetailPaneView(env_, this))
+    , feed_(new MacWorkListFeed(env_, this))
 {
     setObjectName(QStringLiteral("main-view"));
+    setMinimumSize(800, 500);
+    setFocusPolicy(Qt::ClickFocus);
+    InertWhileSettingsOpen::apply(env_.appState, detailPane_);
+
+    revealAnimation_->setDuration(sidebarMilliseconds);
+    revealAnimation_->setEasingCurve(Easing::easeInOut());
+    connect(revealAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        reveal_ = value.toReal();
+        layoutColumns();
+    });
+    connect(revealAnimation_, &QVariantAnimation::finished, this, [this] {
+        if (env_.appState.sidebarCollapsed())
+            dropLeadingColumns();
+    });
+
+    restoreSplitWidth();
+    adoptServices();
+    if (env_.appState.sidebarCollapsed())
+        reveal_ = 0;
+    else
+        buildLeadingColumns();
+
+    AppState& appState = env_.appState;
+    connect(&appState, &AppState::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
+    connect(&appState, &AppState::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
+    if (env_.imports) {
+        connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
+        connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
+    }
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    settingsSectionChanged();
+    presentedImportsChanged();
+    noticeChanged();
+}
+
+MacMainView::~MacMainView() = default;
+
+MacSidebarView* MacMainView::sidebar() const
+{
+    return sidebar_;
+}
+
+MacListPaneView* MacMainView::listPane() const
+{
+    return listPane_;
+}
+
+MacColumnGutter* MacMainView::gutter() const
+{
+    return gutter_;
+}
+
+ColumnResizeHandle* MacMainView::resizeHandle() const
+{
+    return handle_;
+}
+
+MacSettingsOverlay* MacMainView::settingsOverlay() const
+{
+    return settingsOverlay_;
+}
+
+QDialog* MacMainView::importSheet() const
+{
+    return importSheet_;
+}
+
+QMessageBox* MacMainView::noticeAlert() const
+{
+    return noticeAlert_;
+}
+
+// Taken as stored: a width outside the drag limits stays until the first drag.
+void MacMainView::restoreSplitWidth()
+{
+    splitWidth_ = mac_window_defaults::splitWidth.read(env_.defaults);
+}
+
+void MacMainView::adoptServices()
+{
+    const AppDependencies* deps = env_.dependencies();
+    env_.appState.setAssetsService(deps ? deps->assetsService().get() : nullptr);
+    env_.appState.setTasksService(deps ? deps->tasksService().get() : nullptr);
+}
+
+void MacMainView::buildLeadingColumns()
+{
+    AppState& appState = env_.appState;
+    sidebar_ = new MacSidebarView(appState, env_.authState, env_.launcher, this);
+    listPane_ = new MacListPaneView(env_, this);
+    InertWhileSettingsOpen::apply(appState, listPane_);
+    gutter_ = new MacColumnGutter(this);
+    handle_ = new ColumnResizeHandle(this);
+    handle_->onHover = [this](bool inside) { handleHover(inside); };
+    handle_->onDrag = [this](qreal dx) { handleDrag(dx); };
+    handle_->onDragEnded = [this] { handleDragEnded(); };
+    for (QWidget* column : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(listPane_),
+                            static_cast<QWidget*>(gutter_), static_cast<QWidget*>(handle_)})
+        column->show();
+    if (settingsOverlay_)
+        settingsOverlay_->raise();
+    layoutColumns();
+}
+
+void MacMainView::dropLeadingColumns()
+{
+    isHandleHovered_ = false;
+    isDragging_ = false;
+    delete handle_;
+    delete gutter_;
+    delete listPane_;
+    delete sidebar_;
+}
+
+void MacMainView::sidebarCollapsedChanged()
+{
+    const bool collapsed = env_.appState.sidebarCollapsed();
+    if (!collapsed && !sidebar_)
+        buildLeadingColumns();
+    revealAnimation_->stop();
+    const qreal target = collapsed ? 0 : 1;
+    if (MotionPreference::shared().reduceMotion() || !isVisible()) {
+        reveal_ = target;
+        layoutColumns();
+        if (collapsed)
+            dropLeadingColumns();
+        return;
+    }
+    revealAnimation_->setStartValue(reveal_);
+    revealAnimation_->setEndValue(target);
+    revealAnimation_->start();
+}
+
+// The sidebar and the list column slide in from the leading edge as one; the detail column takes
+// the rest of the row, never less than its minimum.
+void MacMainView::layoutColumns()
+{
+    const int leadingWidth = sidebarWidth + qRound(splitWidth_) + MacColumnGutter::gutterWidth;
+    const int shown = qRound(leadingWidth * reveal_);
+    const int x = shown - leadingWidth;
+    if (sidebar_) {
+        sidebar_->setGeometry(x, 0, sidebarWidth, height());
+        listPane_->setGeometry(x + sidebarWidth, 0, qRound(splitWidth_), height());
+        const int gutterX = x + sidebarWidth + qRound(splitWidth_);
+        gutter_->setGeometry(gutterX, 0, MacColumnGutter::gutterWidth, height());
+        handle_->setGeometry(gutterX - handleLeadingShift, 0, handleWidth, height());
+        handle_->raise();
+    }
+    detailPane_->setGeometry(shown, 0, std::max(minDetailWidth, width() - shown), height());
+}
+
+void MacMainView::handleHover(bool inside)
+{
+    isHandleHovered_ = inside;
+    updateGutter();
+}
+
+// The width always follows the whole distance from the press, so the gutter and the pointer line up
+// again once the pointer comes back within the limits.
+void MacMainView::handleDrag(qreal dx)
+{
+    if (!isDragging_) {
+        isDragging_ = true;
+        dragStartWidth_ = splitWidth_;
+    }
+    splitWidth_ = std::max(minSplitWidth, std::min(dragStartWidth_ + dx, maxSplitWidth));
+    updateGutter();
+    layoutColumns();
+}
+
+// The stored width is written only here, never during a drag.
+void MacMainView::handleDragEnded()
+{
+    isDragging_ = false;
+    mac_window_defaults::splitWidth.write(env_.defaults, splitWidth_);
+    updateGutter();
+}
+
+void MacMainView::updateGutter()
+{
+    if (gutter_)
+        gutter_->setHighlighted(isHandleHovered_ || isDragging_);
+}
+
+QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
+{
+    if (section != MacSettingsSection::profile)
+        return nullptr;
+    return new MacProfileSettingsView(env_.appState, env_.authState, env_.dependencies());
+}
+
+void MacMainView::settingsSectionChanged()
+{
+    const bool open = env_.appState.settingsSection().has_value();
+    if (open && !settingsOverlay_) {
+        settingsOverlay_ = new MacSettingsOverlay(
+            env_.appState, true, [this](MacSettingsSection section) { return makeSettingsPage(section); }, this);
+        fade::to(settingsOverlay_, 0, 0);
+        settingsOverlay_->show();
+        settingsOverlay_->raise();
+        fade::to(settingsOverlay_, 1, overlayFadeMilliseconds);
+    } else if (!open && settingsOverlay_) {
+        QPointer<MacSettingsOverlay> leaving = settingsOverlay_;
+        settingsOverlay_ = nullptr;
+        leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fade::to(leaving, 0, overlayFadeMilliseconds, [leaving] {
+            if (leaving)
+                leaving->deleteLater();
+        });
+    }
+}
+
+// The sheet shows while the coordinator presents imports. Only the user's closing tells the
+// coordinator; the coordinator emptying its list closes the sheet quietly.
+void MacMainView::presentedImportsChanged()
+{
+    const bool present = env_.imports && !env_.imports->presentedIds().isEmpty();
+    if (present && !importSheet_) {
+        auto* sheet = new QDialog(this);
+        sheet->setObjectName(QStringLiteral("import-sheet"));
+        sheet->setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* content = new ImportSheetView(env_, *env_.imports, env_.appState.homeListViewModel().workspaces(), sheet);
+        layout->addWidget(content);
+        connect(content, &ImportSheetView::closeRequested, sheet, &QDialog::reject);
+        connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+        connect(sheet, &QDialog::finished, this, [this] { env_.imports->sheetDidClose(); });
+        importSheet_ = sheet;
+        sheet->open();
+    } else if (!present && importSheet_) {
+        closeImportSheet();
+    }
+}
+
+void MacMainView::closeImportSheet()
+{
+    disconnect(importSheet_, nullptr, this, nullptr);
+    importSheet_->close();
+    importSheet_->deleteLater();
+}
+
+// The alert's title is the notice; dismissing it in any way clears the notice.
+void MacMainView::noticeChanged()
+{
+    const std::optional<QString> notice = env_.imports ? env_.imports->notice() : std::nullopt;
+    if (!notice) {
+        if (noticeAlert_) {
+            disconnect(noticeAlert_, nullptr, this, nullptr);
+            noticeAlert_->close();
+            noticeAlert_->deleteLater();
+        }
+        return;
+    }
+    if (!noticeAlert_) {
+        auto* alert = new QMessageBox(this);
+        alert->setObjectName(QStringLiteral("import-notice"));
+        alert->setWindowModality(Qt::WindowModal);
+        alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+        connect(alert, &QMessageBox::finished, alert, &QObject::deleteLater);
+        connect(alert, &QMessageBox::finished, this, [this] { env_.imports->setNotice(std::nullopt); });
+        noticeAlert_ = alert;
+    }
+    noticeAlert_->setText(*notice);
+    noticeAlert_->setWindowTitle(*notice);
+    noticeAlert_->open();
+}
+
+// Keys come here when nothing inside took them.
+void MacMainView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    AppState& appState = env_.appState;
+    const auto toggleSidebar = [&] {
+        appState.setSidebarCollapsed(!appState.sidebarCollapsed());
+        event->accept();
+    };
+    if (event->key() == Qt::Key_Backslash && modifiers.testFlag(Qt::ControlModifier))
+        return toggleSidebar();
+    if (event->key() == Qt::Key_B && modifiers == Qt::ControlModifier)
+        return toggleSidebar();
+    if (event->key() == Qt::Key_B && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const auto& docChatOpen = mac_window_defaults::docChatOpen;
+        if (!appState.settingsSection())
+            docChatOpen.write(env_.defaults, !docChatOpen.read(env_.defaults));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MacMainView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), MacShellColors::chromeBackground().current());
+}
+
+// Window-wide shortcuts need the keyboard somewhere inside.
+void MacMainView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!window()->focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void MacMainView::resizeEvent(QResizeEvent*)
+{
+    layoutColumns();
 }
 
 } // namespace keldra

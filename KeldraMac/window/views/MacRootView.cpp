@@ -6,13 +6,12 @@
 #include "launch/DirectLaunch.h"
 #include "launch/views/StorageTransitionView.h"
 #include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/Palette.h"
 #include "window/views/MacLaunchLoadingView.h"
 #include "window/views/MacMainView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -23,10 +22,11 @@ constexpr int fadeMilliseconds = 300;
 
 } // namespace
 
-MacRootView::MacRootView(AuthState& authState, AppState& appState, DirectLaunch& launch, QWidget* parent)
+MacRootView::MacRootView(const MacViewEnvironment& env, DirectLaunch& launch, QWidget* parent)
     : QWidget(parent)
-    , authState_(authState)
-    , appState_(appState)
+    , env_(env)
+    , authState_(env.authState)
+    , appState_(env.appState)
     , launch_(launch)
 {
     setObjectName(QStringLiteral("root-view"));
@@ -84,7 +84,7 @@ QWidget* MacRootView::makeContent(Screen screen)
     case Screen::loading:
         return new MacLaunchLoadingView(this);
     case Screen::main:
-        return new MacMainView(appState_, authState_, this);
+        return new MacMainView(env_, this);
     case Screen::login:
         break;
     }
@@ -93,15 +93,8 @@ QWidget* MacRootView::makeContent(Screen screen)
 
 void MacRootView::fadeIn(QWidget* widget)
 {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(fadeMilliseconds);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setEndValue(1.0);
-    connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    fade::to(widget, 0, 0);
+    fade::to(widget, 1, fadeMilliseconds);
 }
 
 void MacRootView::syncAccountSettings()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/MacViewEnvironment.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class MacRootView : public QWidget {
 public:
     enum class Screen { storageTransition, loading, main, login };
 
-    MacRootView(AuthState& authState, AppState& appState, DirectLaunch& launch, QWidget* parent = nullptr);
+    MacRootView(const MacViewEnvironment& env, DirectLaunch& launch, QWidget* parent = nullptr);
 
     Screen screen() const { return screen_; }
     QWidget* content() const { return content_; }
@@ -33,6 +35,7 @@ private:
     void fadeIn(QWidget* widget);
     void syncAccountSettings();
 
+    MacViewEnvironment env_;
     AuthState& authState_;
     AppState& appState_;
     DirectLaunch& launch_;

@@ -1,0 +1,73 @@
+#include "ui/AccessibilityHiding.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace keldra::accessibility {
+
+namespace {
+
+constexpr const char* hiddenProperty = "keldraAccessibilityHidden";
+
+// What assistive technology sees of a hidden widget: an invisible element with nothing inside.
+class HiddenWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+QAccessibleInterface* hiddenFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && isHidden(widget) ? new HiddenWidgetAccessible(widget) : nullptr;
+}
+
+// Drops the cached interfaces of the subtree so that the next query goes through the factory again.
+void forgetInterfaces(QWidget* widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    widgets.prepend(widget);
+    for (QWidget* each : widgets) {
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(each))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
+} // namespace
+
+void setHidden(QWidget* widget, bool hidden)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hiddenFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (widget->property(hiddenProperty).toBool() == hidden)
+        return;
+    widget->setProperty(hiddenProperty, hidden);
+    forgetInterfaces(widget);
+    QAccessibleEvent event(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool isHidden(const QWidget* widget)
+{
+    for (const QWidget* each = widget; each; each = each->parentWidget()) {
+        if (each->property(hiddenProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace keldra::accessibility

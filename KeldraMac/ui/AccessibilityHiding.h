@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace keldra::accessibility {
+
+// Hides a widget and everything inside it from assistive technology, or shows it again, without
+// changing what is drawn. Interfaces already handed out for the subtree are rebuilt.
+void setHidden(QWidget* widget, bool hidden);
+// Whether the widget or one of its ancestors is hidden from assistive technology.
+bool isHidden(const QWidget* widget);
+
+} // namespace keldra::accessibility

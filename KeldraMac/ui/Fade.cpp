@@ -1,0 +1,61 @@
+#include "ui/Fade.h"
+
+#include "ui/Easing.h"
+#include "ui/MotionPreference.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+namespace keldra::fade {
+
+namespace {
+
+QGraphicsOpacityEffect* effectOf(QWidget* widget)
+{
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        return effect;
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(1);
+    widget->setGraphicsEffect(effect);
+    return effect;
+}
+
+void settle(QWidget* widget, qreal opacity, const std::function<void()>& done)
+{
+    if (opacity >= 1)
+        widget->setGraphicsEffect(nullptr);
+    else
+        effectOf(widget)->setOpacity(opacity);
+    if (done)
+        done();
+}
+
+} // namespace
+
+void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> done)
+{
+    QGraphicsOpacityEffect* effect = effectOf(widget);
+    // A newer fade replaces one still running.
+    for (auto* running : effect->findChildren<QPropertyAnimation*>())
+        running->stop();
+    if (milliseconds <= 0 || MotionPreference::shared().reduceMotion() || qFuzzyCompare(effect->opacity(), target)) {
+        settle(widget, target, done);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(milliseconds);
+    animation->setEasingCurve(Easing::easeInOut());
+    animation->setEndValue(target);
+    QObject::connect(animation, &QPropertyAnimation::finished, widget,
+                     [widget, target, done = std::move(done)] { settle(widget, target, done); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+qreal opacity(const QWidget* widget)
+{
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+} // namespace keldra::fade

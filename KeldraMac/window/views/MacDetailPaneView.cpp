@@ -1,0 +1,291 @@
+#include "window/views/MacDetailPaneView.h"
+
+#include "app/AppState.h"
+#include "chat/views/MacChatView.h"
+#include "documents/views/MacDocumentDetailView.h"
+#include "documents/views/MacDocumentsEmptyView.h"
+#include "email/views/MacEmailDetailView.h"
+#include "home/views/MacDigestDetailView.h"
+#include "home/views/MacHomeLandingView.h"
+#include "logging/views/MacDebugInspectorView.h"
+#include "memories/views/MacMemoriesEmptyView.h"
+#include "memories/views/MacMemoryDetailView.h"
+#include "people/views/MacPersonDetailView.h"
+#include "recording/views/MacRecordingView.h"
+#include "tabs/MacTabSession.h"
+#include "tabs/views/MacTabBarView.h"
+#include "tasks/views/MacTaskDetailView.h"
+#include "tasks/views/MacTaskFlowNavigation.h"
+#include "threads/views/MacThreadDetailView.h"
+#include "ui/Appearance.h"
+#include "ui/Fade.h"
+#include "ui/SystemColors.h"
+#include "window/views/MacDetailPlaceholderView.h"
+#include "window/views/MacDetailToolbarView.h"
+#include "window/views/MacShellColors.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr int recordingFadeMilliseconds = 200;
+const QString digestPrefix = QStringLiteral("digest:");
+
+Color detailBackground() { return Color(SystemColors::windowBackground().light(), QColor(0x1C, 0x19, 0x17)); }
+
+QWidget* makeDivider(QWidget* parent)
+{
+    auto* divider = new QWidget(parent);
+    divider->setObjectName(QStringLiteral("detail-divider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    return divider;
+}
+
+} // namespace
+
+MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , env_(env)
+    , tabBar_(new MacTabBarView(env_.appState, this))
+    , toolbar_(new MacDetailToolbarView(env_, this))
+    , toolbarDivider_(makeDivider(this))
+    , contentArea_(new QWidget(this))
+{
+    setObjectName(QStringLiteral("detail-pane"));
+    setMinimumWidth(400);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(tabBar_);
+    stack->addWidget(makeDivider(this));
+    stack->addWidget(toolbar_);
+    stack->addWidget(toolbarDivider_);
+    stack->addWidget(contentArea_, 1);
+    contentArea_->installEventFilter(this);
+
+    AppState& appState = env_.appState;
+    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged,
+                         &AppState::selectedSectionChanged, &AppState::isRecordingChanged,
+                         &AppState::recordingTabIdChanged, &AppState::recordingSessionIdChanged})
+        connect(&appState, changed, this, &MacDetailPaneView::refresh);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
+    restyle();
+    refresh();
+}
+
+MacRecordingView* MacDetailPaneView::recordingView() const
+{
+    return recording_;
+}
+
+QString MacDetailPaneView::screenIdentity(const MacTab& tab)
+{
+    if (tab.section == MacSection::home)
+        return tab.id;
+    return tab.id + QLatin1Char('-') + tab.itemId.value_or(QString()) + QLatin1Char('-') +
+           mac_view_hint::toRaw(tab.viewHint);
+}
+
+bool MacDetailPaneView::showsToolbar(const std::optional<MacTab>& tab, bool showingRecordingTab)
+{
+    if (!tab || !tab->itemId || showingRecordingTab)
+        return false;
+    switch (tab->section) {
+    case MacSection::home:
+    case MacSection::work:
+    case MacSection::tasks:
+    case MacSection::email:
+    case MacSection::person:
+        break;
+    case MacSection::memories:
+    case MacSection::write:
+    case MacSection::read:
+    case MacSection::debug:
+        return false;
+    }
+    return tab->viewHint == MacViewHint::default_ || tab->viewHint == MacViewHint::plan;
+}
+
+void MacDetailPaneView::refresh()
+{
+    const bool toolbar = showsToolbar(env_.appState.activeTab(), env_.appState.isShowingRecordingTab());
+    toolbar_->setVisible(toolbar);
+    toolbarDivider_->setVisible(toolbar);
+    refreshRecordingLayer();
+    refreshContent();
+}
+
+MacSection MacDetailPaneView::currentSection() const
+{
+    const std::optional<MacTab> tab = env_.appState.activeTab();
+    return tab ? tab->section : env_.appState.selectedSection();
+}
+
+// The recording screen lives as long as the recording session; it is shown only while its tab is
+// the active one and otherwise kept, hidden, with its state.
+void MacDetailPaneView::refreshRecordingLayer()
+{
+    const AppState& appState = env_.appState;
+    if (!appState.isRecording()) {
+        dropRecordingLayer(true);
+        return;
+    }
+    const bool showing = appState.isShowingRecordingTab();
+    const bool entering = !recording_;
+    if (recording_ && recordingSession_ != appState.recordingSessionId())
+        dropRecordingLayer(false);
+    if (!recording_) {
+        recording_ = new MacRecordingView(env_, showing, contentArea_);
+        recordingSession_ = appState.recordingSessionId();
+        recording_->setGeometry(contentArea_->rect());
+    }
+    recording_->setIsActive(showing);
+    recording_->setVisible(showing);
+    if (showing && entering) {
+        fade::to(recording_, 0, 0);
+        fade::to(recording_, 1, recordingFadeMilliseconds);
+    }
+}
+
+void MacDetailPaneView::dropRecordingLayer(bool animated)
+{
+    if (!recording_)
+        return;
+    QPointer<MacRecordingView> leaving = recording_;
+    recording_ = nullptr;
+    if (!animated || !leaving->isVisible()) {
+        delete leaving;
+        return;
+    }
+    leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fade::to(leaving, 0, recordingFadeMilliseconds, [leaving] { delete leaving; });
+}
+
+void MacDetailPaneView::refreshContent()
+{
+    const AppState& appState = env_.appState;
+    if (appState.isShowingRecordingTab()) {
+        delete content_;
+        contentIdentity_.reset();
+        return;
+    }
+    const std::optional<MacTab> tab = appState.activeTab();
+    const std::shared_ptr<MacTabSession> session = tab ? appState.tabSession(tab->id) : nullptr;
+    const bool hasItem = tab && session && tab->itemId;
+    const QString identity = hasItem ? QStringLiteral("screen:") + screenIdentity(*tab)
+                                     : QStringLiteral("empty:") + mac_section::toRaw(currentSection());
+    if (contentIdentity_ == identity)
+        return;
+    delete content_;
+    contentIdentity_ = identity;
+    content_ = hasItem ? makeItemScreen(*tab, session) : makeEmptyState(currentSection());
+    if (!content_)
+        return;
+    content_->setGeometry(contentArea_->rect());
+    content_->show();
+}
+
+QWidget* MacDetailPaneView::makeEmptyState(MacSection section)
+{
+    switch (section) {
+    case MacSection::home:
+        return new MacHomeLandingView(env_, contentArea_);
+    case MacSection::memories:
+        return new MacMemoriesEmptyView(env_, contentArea_);
+    case MacSection::work:
+    case MacSection::write:
+        return new MacDocumentsEmptyView(env_, contentArea_);
+    case MacSection::debug:
+        return new MacDebugInspectorView(env_, contentArea_);
+    case MacSection::read:
+        return new MacDetailPlaceholderView(QStringLiteral("book"), QStringLiteral("Select a thread"), contentArea_);
+    case MacSection::tasks:
+        return new MacDetailPlaceholderView(QStringLiteral("checkmark.square"), QStringLiteral("Select a task"),
+                                            contentArea_);
+    case MacSection::email:
+        return new MacDetailPlaceholderView(QStringLiteral("mail.stack"), QStringLiteral("Select an email"),
+                                            contentArea_);
+    case MacSection::person:
+        return new MacDetailPlaceholderView(QStringLiteral("person.crop.circle"), QStringLiteral("Select a person"),
+                                            contentArea_);
+    }
+    return nullptr;
+}
+
+QWidget* MacDetailPaneView::makeItemScreen(const MacTab& tab, const std::shared_ptr<MacTabSession>& session)
+{
+    const QString item = *tab.itemId;
+    switch (tab.section) {
+    case MacSection::home:
+        return new MacChatView(env_,
+                               {.conversationId = tab.initialMessage ? std::nullopt : tab.itemId,
+                                .transcriptId = std::nullopt,
+                                .initialMessage = tab.initialMessage,
+                                .tabId = tab.id,
+                                .owningItemId = item,
+                                .session = session},
+                               contentArea_);
+    case MacSection::memories:
+        return new MacMemoryDetailView(env_, item, tab.id, session, true, contentArea_);
+    case MacSection::tasks:
+        if (tab.viewHint == MacViewHint::detail)
+            return new MacTaskDetailView(env_, item, tab.id, session, contentArea_);
+        return new MacTaskFlowNavigation(env_, item, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
+                                         session->taskFlowRouter(), tab.id, tab.viewHint, contentArea_);
+    case MacSection::write:
+        return new MacDocumentDetailView(env_, item, tab.id, session, true, contentArea_);
+    case MacSection::read:
+        if (item.startsWith(digestPrefix) && item.size() > digestPrefix.size())
+            return new MacDigestDetailView(env_, item.mid(digestPrefix.size()), tab.id, contentArea_);
+        return new MacThreadDetailView(env_, item, tab.id, session, contentArea_);
+    case MacSection::email:
+        return new MacEmailDetailView(env_, item, tab.id, contentArea_);
+    case MacSection::person:
+        return new MacPersonDetailView(env_, item, contentArea_);
+    case MacSection::work:
+        return nullptr;
+    case MacSection::debug:
+        return new MacDebugInspectorView(env_, contentArea_);
+    }
+    return nullptr;
+}
+
+void MacDetailPaneView::placeLayers()
+{
+    if (recording_)
+        recording_->setGeometry(contentArea_->rect());
+    if (content_) {
+        content_->setGeometry(contentArea_->rect());
+        content_->raise();
+    }
+}
+
+// Both layers fill the content area.
+bool MacDetailPaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == contentArea_ && event->type() == QEvent::Resize)
+        placeLayers();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacDetailPaneView::restyle()
+{
+    for (QWidget* divider : findChildren<QWidget*>(QStringLiteral("detail-divider"), Qt::FindDirectChildrenOnly)) {
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, MacShellColors::hoverFill().current());
+        divider->setPalette(palette);
+    }
+    update();
+}
+
+void MacDetailPaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), detailBackground().current());
+}
+
+} // namespace keldra

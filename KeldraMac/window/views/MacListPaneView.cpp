@@ -1,0 +1,100 @@
+#include "window/views/MacListPaneView.h"
+
+#include "app/AppState.h"
+#include "home/views/MacHomeListView.h"
+#include "memories/views/MacMemoriesListView.h"
+#include "ui/Appearance.h"
+#include "window/views/MacShellColors.h"
+#include "window/views/WindowDragArea.h"
+#include "work/views/MacWorkListView.h"
+
+#include <QPainter>
+
+namespace keldra {
+
+MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , env_(env)
+    , dragArea_(new WindowDragArea(this))
+{
+    setObjectName(QStringLiteral("list-pane"));
+    AppState& appState = env_.appState;
+    connect(&appState, &AppState::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
+    connect(&appState, &AppState::selectedSectionChanged, this,
+            [this] { env_.appState.insertLoadedMacSection(listSection(env_.appState.selectedSection())); });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    mountLoaded();
+    appState.insertLoadedMacSection(listSection(appState.selectedSection()));
+}
+
+MacSection MacListPaneView::listSection(MacSection section)
+{
+    // The sidebar marks home for exactly the sections that show the home list.
+    return mac_section::sidebarSection(section);
+}
+
+QWidget* MacListPaneView::list(MacSection section) const
+{
+    const auto found = lists_.find(section);
+    return found == lists_.end() ? nullptr : found->second.data();
+}
+
+QWidget* MacListPaneView::makeList(MacSection section)
+{
+    switch (section) {
+    case MacSection::home:
+    case MacSection::write:
+    case MacSection::read:
+    case MacSection::tasks:
+    case MacSection::email:
+    case MacSection::person:
+        return new MacHomeListView(env_, this);
+    case MacSection::memories:
+        return new MacMemoriesListView(env_, this);
+    case MacSection::work:
+        return new MacWorkListView(env_, this);
+    case MacSection::debug:
+        break;
+    }
+    return new QWidget(this);
+}
+
+void MacListPaneView::mountLoaded()
+{
+    for (MacSection section : env_.appState.loadedMacSections()) {
+        if (lists_.contains(section))
+            continue;
+        QWidget* built = makeList(section);
+        built->setObjectName(QStringLiteral("list-") + mac_section::toRaw(section));
+        built->setGeometry(rect());
+        lists_[section] = built;
+    }
+    showVisible();
+}
+
+// A hidden list keeps its widgets and their state; it takes no clicks and is absent to assistive
+// technology.
+void MacListPaneView::showVisible()
+{
+    const MacSection visible = listSection(env_.appState.selectedSection());
+    for (const auto& [section, built] : lists_) {
+        built->setVisible(section == visible);
+        if (section == visible)
+            built->raise();
+    }
+}
+
+void MacListPaneView::resizeEvent(QResizeEvent*)
+{
+    dragArea_->setGeometry(rect());
+    for (const auto& entry : lists_)
+        entry.second->setGeometry(rect());
+}
+
+void MacListPaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), MacShellColors::chromeBackground().current());
+}
+
+} // namespace keldra

@@ -1,0 +1,73 @@
+#include "work/MacWorkListFeed.h"
+
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
+#include "core/Detached.h"
+#include "sync/ShapeSyncManager.h"
+#include "work/WorkListViewModel.h"
+
+#include <QGuiApplication>
+
+namespace keldra {
+
+MacWorkListFeed::MacWorkListFeed(const MacViewEnvironment& env, QObject* parent)
+    : QObject(parent)
+    , env_(env)
+    , isAppActive_(QGuiApplication::applicationState() == Qt::ApplicationActive)
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { isAppActive_ = state == Qt::ApplicationActive; });
+    connect(&env_.appState, &AppState::workListViewModelChanged, this, [this] {
+        watchModel();
+        bindIfChanged();
+    });
+    watchModel();
+    // The first evaluation always binds.
+    boundHasDatabase_ = !database();
+    bindIfChanged();
+}
+
+std::shared_ptr<AppDatabase> MacWorkListFeed::database() const
+{
+    const AppDependencies* deps = env_.dependencies();
+    return deps ? deps->shapeSyncManager()->database() : nullptr;
+}
+
+// Runs again only when whether there is a database, or the model, changed; a database replaced by
+// another one leaves the binding alone.
+void MacWorkListFeed::bindIfChanged()
+{
+    const std::shared_ptr<AppDatabase> current = database();
+    WorkListViewModel* model = env_.appState.workListViewModel().get();
+    if (bool(current) == boundHasDatabase_ && model == boundModel_)
+        return;
+    boundHasDatabase_ = bool(current);
+    boundModel_ = model;
+    if (current && model)
+        model->start(current);
+}
+
+void MacWorkListFeed::watchModel()
+{
+    disconnect(snapshotWatch_);
+    disconnect(databaseWatch_);
+    if (const AppDependencies* deps = env_.dependencies())
+        databaseWatch_ = connect(deps->shapeSyncManager().get(), &ShapeSyncManager::databaseChanged, this,
+                                 &MacWorkListFeed::bindIfChanged);
+    const std::shared_ptr<WorkListViewModel>& model = env_.appState.workListViewModel();
+    if (!model)
+        return;
+    auto previous = std::make_shared<std::vector<WorkListItem>>(model->snapshot().items);
+    snapshotWatch_ = connect(model.get(), &WorkListViewModel::snapshotChanged, this,
+                             [this, model = model.get(), previous] {
+                                 std::vector<WorkListItem> current = model->snapshot().items;
+                                 detach(
+                                     [appState = &env_.appState, before = *previous, current] {
+                                         return appState->followRemovedPlanDocuments(before, current);
+                                     },
+                                     QStringLiteral("Work"));
+                                 *previous = std::move(current);
+                             });
+}
+
+} // namespace keldra

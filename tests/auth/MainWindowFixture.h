@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AppModelFixture.h"
+
+#include "app/AppState.h"
+#include "ui/MotionPreference.h"
+
+#include <QWidget>
+
+namespace keldra::test {
+
+// A started application model for the main window's views, which run without animation so that
+// every change is complete when the call returns. The view under test is dropped before the model.
+class MainWindowFixture : public AppModelFixture {
+protected:
+    void SetUp() override
+    {
+        AppModelFixture::SetUp();
+        runTask(model->start());
+        MotionPreference::shared().setOverride(true);
+    }
+
+    void TearDown() override
+    {
+        shown.reset();
+        MotionPreference::shared().setOverride(std::nullopt);
+        AppModelFixture::TearDown();
+    }
+
+    AppState& app() const { return model->appState(); }
+
+    // Builds the view over the model's environment and shows it at the size.
+    template <class View>
+    View& show(QSize size)
+    {
+        auto view = std::make_unique<View>(model->viewEnvironment());
+        View& made = *view;
+        shown = std::move(view);
+        shown->resize(size);
+        shown->show();
+        return made;
+    }
+
+    std::unique_ptr<QWidget> shown;
+};
+
+} // namespace keldra::test

@@ -1,0 +1,90 @@
+#include "MainWindowFixture.h"
+
+#include "app/AppModel.h"
+#include "app/AppState.h"
+#include "app/views/MacAppRoot.h"
+#include "tabs/views/MacTabBarButton.h"
+#include "tabs/views/MacTabBarTab.h"
+#include "tabs/views/MacTabBarView.h"
+#include "ui/MotionPreference.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacListPaneView.h"
+#include "window/views/MacMainView.h"
+#include "window/views/MacRootView.h"
+#include "window/views/MacSidebarItem.h"
+#include "window/views/MacSidebarView.h"
+
+#include <QMenu>
+
+namespace keldra::test {
+namespace {
+
+// A signed-in user working through the whole main window over the stand-in backend.
+class MainWindowJourneyTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        root.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
+    MacTabBarView* tabBar() const { return mainView()->detailPane()->tabBar(); }
+
+    QStringList tabTitles() const
+    {
+        QStringList titles;
+        for (const MacTab& tab : app().tabs())
+            titles.append(tab.title);
+        return titles;
+    }
+
+    std::unique_ptr<MacAppRoot> root;
+};
+
+TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    ASSERT_TRUE(signInThroughModel(QLatin1String(secondUser), true));
+    root = std::make_unique<MacAppRoot>(*model, [] {});
+    root->resize(1200, 800);
+    root->show();
+    ASSERT_NE(mainView(), nullptr);
+
+    mainView()->sidebar()->item(MacSection::memories)->click();
+    EXPECT_EQ(app().selectedSection(), MacSection::memories);
+    EXPECT_TRUE(mainView()->listPane()->list(MacSection::memories)->isVisible());
+    mainView()->sidebar()->item(MacSection::home)->click();
+    EXPECT_TRUE(mainView()->listPane()->list(MacSection::home)->isVisible());
+
+    const QString doc = app().openTab(MacSection::write, QStringLiteral("asset-demo-email"), QStringLiteral("Email draft"),
+                                      MacViewHint::default_);
+    tabBar()->addButton()->click();
+    ASSERT_EQ(app().tabs().size(), 3);
+    const QString added = *app().activeTabId();
+    app().moveTab(added, app().tabs().front().id);
+    EXPECT_EQ(app().tabs().front().id, added);
+
+    app().selectTab(doc);
+    ASSERT_TRUE(tabBar()->backButton()->isEnabled());
+    tabBar()->backButton()->click();
+    EXPECT_EQ(app().activeTabId(), added);
+    tabBar()->forwardButton()->click();
+    EXPECT_EQ(app().activeTabId(), doc);
+
+    tabBar()->tabView(doc)->closeButton()->click();
+    EXPECT_EQ(app().tabs().size(), 2);
+    EXPECT_FALSE(tabTitles().contains("Email draft"));
+    EXPECT_NE(mainView()->detailPane()->contentIdentity(), std::nullopt);
+
+    const Account first = auth().accountList().accounts.at(0);
+    std::unique_ptr<QMenu> menu = mainView()->sidebar()->makeAccountMenu();
+    menu->findChild<QAction*>(QStringLiteral("account-menu-") + first.key)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return auth().accountList().activeKey == first.key && !auth().isSwitchingAccount(); }));
+    ASSERT_NE(mainView(), nullptr);
+    EXPECT_EQ(app().tabs().size(), 1) << "the next account starts from the default tab";
+    EXPECT_EQ(app().selectedSection(), MacSection::home);
+}
+
+} // namespace
+} // namespace keldra::test
