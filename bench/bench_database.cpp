@@ -2,6 +2,8 @@
 // transactions of 500), the delay from a commit to the thread-list observations that see it, and
 // the peak memory of reading every thread record at once.
 
+#include "BenchStats.h"
+
 #include "storage/DatabaseMigrator.h"
 #include "storage/DatabasePool.h"
 #include "storage/ThreadRecord.h"
@@ -166,12 +168,6 @@ T runLoop(QCoro::Task<T> task)
     return *result;
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
-}
-
 struct ThreadList {
     std::vector<ThreadRecord> threads;
     qint64 stamp = 0;
@@ -292,8 +288,8 @@ int main(int argc, char** argv)
     std::printf("rows_per_s: %.0f\n", rowCount / pooled);
 
     const auto latencies = observationLatencies(file("observed.sqlite"));
-    std::printf("observation_latency_ms_p50: %.3f\n", percentile(latencies, 0.50));
-    std::printf("observation_latency_ms_p99: %.3f\n", percentile(latencies, 0.99));
+    std::printf("observation_latency_ms_p50: %.3f\n", bench::percentile(latencies, 0.50));
+    std::printf("observation_latency_ms_p99: %.3f\n", bench::percentile(latencies, 0.99));
 
     std::printf("peak_rss_mb: %.1f\n", peakMegabytesReadingAll(file("pool-a.sqlite")));
     return 0;

@@ -2,6 +2,8 @@
 // a fresh database, the cost of writing those rows as shape operations over a bare prepared-statement
 // loop, the delay of 1,000 single-row changes through the live stream, and the peak memory.
 
+#include "BenchStats.h"
+
 #include "api/RequestBuilder.h"
 #include "auth/KeychainTokenStore.h"
 #include "auth/TokenProvider.h"
@@ -81,23 +83,6 @@ void spinUntil(Condition condition)
     poll.start(1);
     if (!condition())
         loop.exec();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::size_t(p * double(values.size() - 1))];
-}
-
-double peakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
 }
 
 // The same rows written by applyShapeBatch and by a bare loop of one prepared statement.
@@ -211,8 +196,8 @@ int main(int argc, char** argv)
     std::printf("ingest_apply_s: %.3f\n", applied);
     std::printf("ingest_bare_s: %.3f\n", looped);
     std::printf("ingest_ratio: %.3f\n", applied / looped);
-    std::printf("live_latency_ms_p50: %.3f\n", percentile(latencies, 0.50));
-    std::printf("live_latency_ms_p99: %.3f\n", percentile(latencies, 0.99));
-    std::printf("peak_rss_mb: %.1f\n", peakMegabytes());
+    std::printf("live_latency_ms_p50: %.3f\n", bench::percentile(latencies, 0.50));
+    std::printf("live_latency_ms_p99: %.3f\n", bench::percentile(latencies, 0.99));
+    std::printf("peak_rss_mb: %.1f\n", bench::statusMegabytes("VmHWM"));
     return 0;
 }
