@@ -19,7 +19,7 @@
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
-#include "ui/SystemColors.h"
+#include "ui/Palette.h"
 #include "window/views/MacDetailPlaceholderView.h"
 #include "window/views/MacDetailToolbarView.h"
 #include "window/views/MacShellColors.h"
@@ -33,8 +33,6 @@ namespace {
 
 constexpr int recordingFadeMilliseconds = 200;
 const QString digestPrefix = QStringLiteral("digest:");
-
-Color detailBackground() { return Color(SystemColors::windowBackground().light(), QColor(0x1C, 0x19, 0x17)); }
 
 QWidget* makeDivider(QWidget* parent)
 {
@@ -285,7 +283,7 @@ void MacDetailPaneView::restyle()
 void MacDetailPaneView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), detailBackground().current());
+    painter.fillRect(rect(), Palette::shared()[Palette::windowBackground].current());
 }
 
 } // namespace keldra
