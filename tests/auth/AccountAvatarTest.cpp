@@ -2,6 +2,7 @@
 #include "auth/views/AccountAvatar.h"
 #include "auth/views/ServerBadge.h"
 #include "support/FaultServer.h"
+#include "support/PictureServer.h"
 #include "support/RunTask.h"
 #include "ui/Appearance.h"
 
@@ -10,50 +11,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
 
+using test::PictureServer;
 using test::waitUntil;
-
-// Answers every request on 127.0.0.1 with one fixed reply.
-class PictureServer {
-public:
-    PictureServer(int status, QByteArray body) : status_(status), body_(std::move(body))
-    {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                answer(socket);
-        });
-    }
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/picture.png").arg(server_.serverPort()); }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            request_[socket] += socket->readAll();
-            if (!request_[socket].contains("\r\n\r\n"))
-                return;
-            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status_) + " Reply\r\nContent-Type: image/png\r\n"
-                          + "Content-Length: " + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n"
-                          + body_);
-            socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-
-    QTcpServer server_;
-    int status_;
-    QByteArray body_;
-    std::map<QTcpSocket*, QByteArray> request_;
-};
 
 // 300 by 100: red, green and blue thirds. Filling a square disc shows only the green third.
 QByteArray widePNG()

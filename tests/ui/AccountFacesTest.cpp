@@ -1,4 +1,5 @@
 #include "auth/AccountPicture.h"
+#include "support/PictureServer.h"
 #include "support/RunTask.h"
 #include "ui/Appearance.h"
 #include "window/views/AccountFaces.h"
@@ -7,56 +8,14 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
 
+using test::PictureServer;
 using test::runTask;
-
-// Answers every request on 127.0.0.1 with one fixed reply and counts the requests.
-class PictureServer {
-public:
-    PictureServer(int status, QByteArray body) : status_(status), body_(std::move(body))
-    {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                answer(socket);
-        });
-    }
-
-    // Each test uses its own address: the cache lives for the whole run.
-    QString url(const QString& name) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2.png").arg(server_.serverPort()).arg(name);
-    }
-    int requests() const { return requests_; }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            received_[socket] += socket->readAll();
-            if (!received_[socket].contains("\r\n\r\n"))
-                return;
-            ++requests_;
-            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status_) + " Reply\r\nContent-Type: image/png\r\n"
-                          + "Content-Length: " + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
-            socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-
-    QTcpServer server_;
-    int status_;
-    QByteArray body_;
-    int requests_ = 0;
-    std::map<QTcpSocket*, QByteArray> received_;
-};
 
 QByteArray greenPNG(int width, int height)
 {
