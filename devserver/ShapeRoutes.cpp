@@ -52,41 +52,81 @@ std::optional<std::int64_t> parseOffset(const std::string& offset)
     return number(std::string_view(offset).substr(0, mark));
 }
 
-// Only the form the program sends: "column" = 'value', quotes inside doubled.
-std::optional<std::pair<std::string, std::string>> parseWhere(const std::string& where)
+// Text between `quote`s starting at text[i], a doubled quote standing for one; i ends after the
+// closing quote. No value when text[i] is not the quote or the text ends before the closing one.
+std::optional<std::string> quotedText(std::string_view text, std::size_t& i, char quote)
+{
+    if (i >= text.size() || text[i] != quote)
+        return std::nullopt;
+    std::string unquoted;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] != quote) {
+            unquoted += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == quote) {
+            unquoted += quote;
+            ++i;
+        } else {
+            ++i;
+            return unquoted;
+        }
+    }
+    return std::nullopt;
+}
+
+// A column name at text[i], as the shape protocol writes it: double-quoted, keeping its case, or
+// bare up to one of `stops`. Bare names are taken as written, not folded to lower case: the
+// program's own client sends mixed-case names such as detailVersion bare.
+std::optional<std::string> identifier(std::string_view text, std::size_t& i, std::string_view stops)
+{
+    std::optional<std::string> name;
+    if (i < text.size() && text[i] == '"') {
+        name = quotedText(text, i, '"');
+    } else {
+        const std::size_t end = std::min(text.find_first_of(stops, i), text.size());
+        name = std::string(text.substr(i, end - i));
+        i = end;
+        if (name->find('"') != std::string::npos)
+            return std::nullopt;
+    }
+    if (!name || name->empty())
+        return std::nullopt;
+    return name;
+}
+
+// "columns": names separated by commas, each quoted or bare.
+std::optional<std::vector<std::string>> parseColumns(std::string_view text)
+{
+    std::vector<std::string> columns;
+    std::size_t i = 0;
+    while (true) {
+        auto column = identifier(text, i, ",");
+        if (!column)
+            return std::nullopt;
+        columns.push_back(std::move(*column));
+        if (i == text.size())
+            return columns;
+        if (text[i] != ',')
+            return std::nullopt;
+        ++i;
+    }
+}
+
+// Only one form: column = 'value', the column quoted or bare, quotes inside the value doubled.
+std::optional<std::pair<std::string, std::string>> parseWhere(std::string_view where)
 {
     std::size_t i = 0;
-    const auto quotedPart = [&](char quote) -> std::optional<std::string> {
-        if (i >= where.size() || where[i] != quote)
-            return std::nullopt;
-        std::string text;
-        for (++i; i < where.size(); ++i) {
-            if (where[i] != quote) {
-                text += where[i];
-                continue;
-            }
-            if (i + 1 < where.size() && where[i + 1] == quote) {
-                text += quote;
-                ++i;
-                continue;
-            }
-            ++i;
-            return text;
-        }
-        return std::nullopt;
-    };
     const auto spaces = [&] {
         while (i < where.size() && where[i] == ' ')
             ++i;
     };
     spaces();
-    auto column = quotedPart('"');
+    auto column = identifier(where, i, " =");
     spaces();
     if (!column || i >= where.size() || where[i] != '=')
         return std::nullopt;
     ++i;
     spaces();
-    auto value = quotedPart('\'');
+    auto value = quotedText(where, i, '\'');
     spaces();
     if (!value || i != where.size())
         return std::nullopt;
@@ -204,16 +244,15 @@ std::variant<ShapeRequest, Reply> parse(const RouteRequest& request, ShapeLog& l
     if (!after)
         return badRequest("Invalid offset");
     shape.after = *after;
-    if (const auto columns = param(http, "columns")) {
-        std::string_view rest = *columns;
-        while (!rest.empty()) {
-            const auto comma = rest.find(',');
-            const std::string column(rest.substr(0, comma));
+    if (const auto text = param(http, "columns")) {
+        auto columns = parseColumns(*text);
+        if (!columns)
+            return badRequest("Invalid columns");
+        for (const std::string& column : *columns) {
             if (!isColumn(*table, column))
                 return badRequest("Unknown column");
-            shape.query.columns.push_back(column);
-            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         }
+        shape.query.columns = std::move(*columns);
         if (std::find(shape.query.columns.begin(), shape.query.columns.end(), "id") == shape.query.columns.end())
             return badRequest("The columns must include id");
     }
