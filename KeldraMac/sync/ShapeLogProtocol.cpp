@@ -74,12 +74,9 @@ ShapeFetchResult readCatchUpPage(const HTTPResponse& response, const QByteArray&
                            header(response, "electric-handle"),
                            header(response, "electric-cursor") ? header(response, "electric-cursor") : sent.cursor};
 
-    json::Json array;
-    try {
-        array = json::Json::parse(body.constBegin(), body.constEnd());
-    } catch (const json::Json::exception&) {
-        throw DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON."));
-    }
+    // The shared parser refuses bodies nested too deeply, which decoding their values would
+    // otherwise follow until the stack runs out.
+    json::Json array = json::parse(body);
     if (!array.is_array())
         throw DecodingError::typeMismatch({}, QStringLiteral("Array"));
 

@@ -128,16 +128,11 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The parser's own messages quote the input: only our description leaves this function.
+// The shared parser's errors never quote the input, and it refuses lines nested too deeply to
+// decode without running out of stack.
 ShapeMessage decodeStreamLine(const QByteArray& payload)
 {
-    json::Json j;
-    try {
-        j = json::Json::parse(payload.constBegin(), payload.constEnd());
-    } catch (const json::Json::exception&) {
-        throw DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON."));
-    }
-    return ShapeMessage::decode(j);
+    return ShapeMessage::decode(json::parse(payload));
 }
 
 std::optional<QString> headerText(const HTTPResponse& response, const char* name)

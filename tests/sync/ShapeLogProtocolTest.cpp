@@ -126,6 +126,15 @@ TEST(ShapeLogProtocolTest, CatchUpPagesReadTheirMarks)
                  DecodingError);
 }
 
+// Decoding a value follows its nesting: a page nested deeper than any row is refused before that.
+TEST(ShapeLogProtocolTest, PagesNestedTooDeeplyAreRefused)
+{
+    const qsizetype depth = 300'000;
+    const QByteArray body = R"([{"headers": {"operation": "insert"}, "value": {"id": "a", "deep": )"
+        + QByteArray(depth, '[') + QByteArray(depth, ']') + "}}]";
+    EXPECT_THROW(shape_protocol::readCatchUpPage(response({}), body, ShapePosition{}, false), DecodingError);
+}
+
 TEST(ShapeStreamBatcherTest, BatchesEndAtControlsAndPositionsFollowMessages)
 {
     ShapeStreamBatcher batcher(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), std::nullopt});

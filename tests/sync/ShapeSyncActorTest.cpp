@@ -387,6 +387,22 @@ TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
     EXPECT_EQ(monitor.events()[1].kind, ElectricSyncMonitor::Event::Kind::failure);
 }
 
+TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)
+{
+    const std::size_t depth = 300'000;
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"deep\":"
+                                 + std::string(depth, '[') + std::string(depth, ']') + "}}\n"
+                                 "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"3_0\"},\"value\":{\"id\":\"b\",\"subject\":\"B\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":1234}}\n"));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    const auto result = runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false));
+    ASSERT_TRUE(std::holds_alternative<shape_stream::StreamEnded>(result));
+    EXPECT_EQ(subjects(), QStringLiteral("b=B"));
+    ASSERT_TRUE(waitUntil([&] { return !monitor.events().empty(); }));
+    EXPECT_EQ(monitor.events()[0].kind, ElectricSyncMonitor::Event::Kind::unreadable);
+}
+
 TEST_F(ShapeSyncActorTest, StreamsThatKeepEndingAtOnceAreReconnectedMoreSlowly)
 {
     // A detail shape with a stored position resumes live at once.
