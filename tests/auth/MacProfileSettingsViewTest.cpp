@@ -107,12 +107,17 @@ protected:
         return nullptr;
     }
 
+    // Clicks the button and runs what the alert then queues for the page, and nothing else.
     static void choose(QMessageBox* box, const QString& title)
     {
         ASSERT_TRUE(box);
+        QObject* page = box->parent();
         for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == title)
-                return button->click();
+            if (button->text() == title) {
+                button->click();
+                QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+                return;
+            }
         }
         FAIL() << "no button " << title.toStdString();
     }
