@@ -142,6 +142,8 @@ TEST_F(MacLoginViewTest, TheRememberedNameDecidesTheMainButton)
         {"a first name", QStringLiteral("Ada"), QStringLiteral("Sign back in as Ada"), true, false,
          "login-remembered-user"},
         {"a blank first name", QStringLiteral("   "), continueTitle, true, false, nullptr},
+        {"a long first name", QStringLiteral("Maximiliane-Josephine"),
+         QStringLiteral("Sign back in as Maximiliane-Josephine"), true, false, "login-long-name"},
     };
     browserFollows = false;
     for (const RememberedCase& c : cases) {
@@ -149,6 +151,9 @@ TEST_F(MacLoginViewTest, TheRememberedNameDecidesTheMainButton)
         showScreen(c.firstName);
         EXPECT_EQ(mainFace().title(), c.title);
         EXPECT_TRUE(mainFace().isPrimary());
+        EXPECT_EQ(mainFace().displayedTitle().toStdString(), c.title.toStdString())
+            << "the whole title fits at the default font";
+        EXPECT_EQ(button("login.mainButton")->width(), button("login.anotherAccountButton")->width());
         EXPECT_EQ(shown("login.forgetButton"), c.forgetShown);
         EXPECT_FALSE(shown("login.error"));
         EXPECT_FALSE(shown("login.developerOptions"));

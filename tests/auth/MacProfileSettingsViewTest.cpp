@@ -3,6 +3,7 @@
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "auth/LocalWork.h"
+#include "auth/views/AccountAvatar.h"
 #include "auth/views/AddAccountControl.h"
 #include "auth/views/CardButton.h"
 #include "auth/views/MacProfileSettingsView.h"
@@ -17,7 +18,6 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,11 +32,6 @@ namespace {
 bool shown(const QWidget* widget)
 {
     return widget && !widget->isHidden();
-}
-
-double opacityOf(QWidget* widget)
-{
-    return static_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())->opacity();
 }
 
 class MacProfileSettingsViewTest : public AuthStateFixture {
@@ -107,12 +102,17 @@ protected:
         return nullptr;
     }
 
+    // Clicks the button and runs what the alert then queues for the page, and nothing else.
     static void choose(QMessageBox* box, const QString& title)
     {
         ASSERT_TRUE(box);
+        QObject* page = box->parent();
         for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == title)
-                return button->click();
+            if (button->text() == title) {
+                button->click();
+                QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+                return;
+            }
         }
         FAIL() << "no button " << title.toStdString();
     }
@@ -252,7 +252,8 @@ TEST_F(MacProfileSettingsViewTest, ToolSignInControlsFollowWhatTheToolIsSignedIn
 
     runTask(state->markNeedsSignIn(first.key));
     EXPECT_FALSE(offered(first) || running(first)) << "an account that needs sign-in offers no tool sign-in";
-    EXPECT_EQ(opacityOf(inRow(first, "settings-accounts-name")->parentWidget()), 1.0);
+    EXPECT_EQ(row(first)->opacity(), 1.0);
+    EXPECT_EQ(row(first)->findChild<AccountAvatar*>()->opacity(), 0.5) << "only its avatar is dimmed";
 }
 
 TEST_F(MacProfileSettingsViewTest, TheAddControlIsAButtonOrAMenuOfEnvironments)
@@ -317,7 +318,7 @@ TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirst
         return shown(label) ? label->text() : QString();
     };
     EXPECT_EQ(reason(), QString());
-    EXPECT_EQ(opacityOf(row(first)), 1.0);
+    EXPECT_EQ(row(first)->opacity(), 1.0);
 
     SandcellService::shared().setHasActiveWork(true);
     EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook "
@@ -327,14 +328,14 @@ TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirst
     leases.push_back(LocalWork::shared().begin(LocalWork::Kind::recording));
     EXPECT_EQ(reason(), *LocalWork::shared().blockingReason());
 
-    EXPECT_EQ(opacityOf(row(first)), 0.5);
-    EXPECT_EQ(opacityOf(row(second)), 1.0) << "the active row stays";
+    EXPECT_EQ(row(first)->opacity(), 0.5);
+    EXPECT_EQ(row(second)->opacity(), 1.0) << "the active row stays";
     EXPECT_FALSE(control("settings-accounts-add")->isEnabled());
     click(row(first));
     settle();
     EXPECT_EQ(state->accountList().activeKey, second.key);
     page->setEditing(true);
-    EXPECT_EQ(opacityOf(row(first)), 1.0) << "edit mode never dims";
+    EXPECT_EQ(row(first)->opacity(), 1.0) << "edit mode never dims";
 }
 
 TEST_F(MacProfileSettingsViewTest, EditModeIgnoresRowClicksAndAClickOtherwiseSwitches)

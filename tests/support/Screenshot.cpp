@@ -1,17 +1,34 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 namespace keldra::test {
 
-QString saveScreenshot(QWidget& widget, const QString& name)
+namespace {
+
+QString screenshotPath(const QString& name)
 {
     const QString folder = qEnvironmentVariable("KELDRA_SCREENSHOT_DIR", QDir::tempPath() + "/keldra-screenshots");
     QDir().mkpath(folder);
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+QString saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString path = screenshotPath(name);
     widget.grab().save(path);
+    return path;
+}
+
+QString saveScreenshot(const QImage& image, const QString& name)
+{
+    const QString path = screenshotPath(name);
+    image.save(path);
     return path;
 }
 

@@ -16,7 +16,6 @@
 
 namespace keldra {
 
-
 AccountAvatar::AccountAvatar(int size, QWidget* parent)
     : QWidget(parent)
     , size_(size)
@@ -43,6 +42,14 @@ void AccountAvatar::setPicture(const std::optional<QString>& picture)
     update();
     if (picture)
         load(QUrl(*picture, QUrl::StrictMode));
+}
+
+void AccountAvatar::setOpacity(qreal opacity)
+{
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    update();
 }
 
 QFont AccountAvatar::initialsFont() const
@@ -111,6 +118,7 @@ QPixmap AccountAvatar::filled(const QByteArray& bytes) const
 void AccountAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setOpacity(opacity_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath disc;

@@ -24,6 +24,10 @@ public:
     // Loads the picture when the text differs from the one shown; none shows the initials.
     void setPicture(const std::optional<QString>& picture);
     void setInitials(const QString& initials);
+    // Painted, not a graphics effect: effects nested in another (a fading or shadowed ancestor)
+    // are drawn in the wrong place.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return opacity_; }
 
     bool isLoading() const { return reply_ != nullptr; }
     bool showsPicture() const { return !picture_.isNull(); }
@@ -48,6 +52,7 @@ private:
     QPixmap filled(const QByteArray& bytes) const;
 
     int size_;
+    qreal opacity_ = 1;
     QString initials_;
     std::optional<QString> pictureText_;
     QPixmap picture_;

@@ -8,11 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace keldra {
 
 namespace {
 
-constexpr QSize plateSize(260, 44);
+constexpr QSize minimumPlateSize(260, 44);
+constexpr int titleInset = 12;
 constexpr qreal cornerRadius = 16;
 
 QColor loginGreen()
@@ -35,7 +39,7 @@ AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBus
     , isPrimary_(isPrimary)
     , isBusy_(isBusy)
 {
-    setFixedSize(plateSize);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFont(Fonts::system(15, QFont::DemiBold));
     setAccessibleName(title_);
     if (!isBusy_)
@@ -43,6 +47,27 @@ AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBus
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ProgressSpinner(isPrimary_ ? loginGreen() : white(1.0), this), 0, Qt::AlignCenter);
+}
+
+QSize AccountButtonLabel::sizeHint() const
+{
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title_)));
+    return {std::max(minimumPlateSize.width(), title + 2 * titleInset), minimumPlateSize.height()};
+}
+
+QSize AccountButtonLabel::minimumSizeHint() const
+{
+    return minimumPlateSize;
+}
+
+QRect AccountButtonLabel::titleArea() const
+{
+    return rect().adjusted(titleInset, 0, -titleInset, 0);
+}
+
+QString AccountButtonLabel::displayedTitle() const
+{
+    return fontMetrics().elidedText(title_, Qt::ElideRight, titleArea().width());
 }
 
 void AccountButtonLabel::paintEvent(QPaintEvent*)
@@ -55,8 +80,7 @@ void AccountButtonLabel::paintEvent(QPaintEvent*)
     if (isBusy_)
         return;
     painter.setPen(isPrimary_ ? loginGreen() : white(1.0));
-    const QRect textArea = rect().adjusted(12, 0, -12, 0);
-    painter.drawText(textArea, Qt::AlignCenter, fontMetrics().elidedText(title_, Qt::ElideRight, textArea.width()));
+    painter.drawText(titleArea(), Qt::AlignCenter, displayedTitle());
 }
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "auth/views/AlertDialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -32,14 +33,23 @@ QMessageBox* AlertDialog::open(QWidget* parent, Spec spec)
     QPushButton* close = box->addButton(buttonTitle(spec.closeTitle), QMessageBox::RejectRole);
     box->setDefaultButton(close);
     box->setEscapeButton(close);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [action, onAction = spec.onAction](QAbstractButton* button) {
-        if (button == action && onAction)
-            onAction();
-    });
-    QObject::connect(box, &QMessageBox::finished, box, [onDismiss = spec.onDismiss] {
-        if (onDismiss)
-            onDismiss();
-    });
+    // The box deletes itself as it closes, and an action may take its parent with it (a sign-out
+    // replaces the whole window's content): both callbacks run once Qt is done closing the box,
+    // the action first, since it may read state that the dismissal clears.
+    QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, action, context, onAction = spec.onAction, onDismiss = spec.onDismiss] {
+                         const bool chosen = action && box->clickedButton() == action;
+                         QMetaObject::invokeMethod(
+                             context,
+                             [chosen, onAction, onDismiss] {
+                                 if (chosen && onAction)
+                                     onAction();
+                                 if (onDismiss)
+                                     onDismiss();
+                             },
+                             Qt::QueuedConnection);
+                     });
     box->open();
     return box;
 }

@@ -146,7 +146,12 @@ QWidget* MacLoginView::buildAccountButtons()
     cancelButton_ = textButton(QStringLiteral("login.cancelButton"), QStringLiteral("Cancel"), Fonts::system(13), 0.6);
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { authState_.oauthService().cancelSignIn(); });
 
-    for (LoginPlainButton* button : {mainButton_, anotherAccountButton_, forgetButton_, cancelButton_})
+    // The two account buttons share the width of the wider title.
+    for (LoginPlainButton* button : {mainButton_, anotherAccountButton_}) {
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        layout->addWidget(button);
+    }
+    for (LoginPlainButton* button : {forgetButton_, cancelButton_})
         layout->addWidget(button, 0, Qt::AlignHCenter);
     return buttons;
 }

@@ -11,10 +11,10 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,14 +22,45 @@ namespace keldra {
 
 namespace {
 
+constexpr qreal dimmedOpacity = 0.5;
+
 } // namespace
+
+// Dims the row by covering it with the list's own background, half transparent: over that solid
+// colour this looks exactly like drawing the row at half opacity, without a graphics effect, which
+// would be nested in the settings panel's fade and drawn in the wrong place.
+class ProfileAccountRow::Veil : public QWidget {
+public:
+    explicit Veil(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    qreal opacity() const { return opacity_; }
+    void setOpacity(qreal opacity)
+    {
+        opacity_ = opacity;
+        setVisible(opacity_ < 1);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor cover = Palette::shared()[Palette::windowBackground].current();
+        cover.setAlphaF(float(1 - opacity_));
+        QPainter(this).fillRect(rect(), cover);
+    }
+
+private:
+    qreal opacity_ = 1;
+};
 
 ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     : QWidget(parent)
-    , opacity_(new QGraphicsOpacityEffect(this))
     , signOut_(new QPushButton(this))
     , avatar_(new AccountAvatar(36, this))
-    , avatarOpacity_(new QGraphicsOpacityEffect(avatar_))
     , name_(Labels::plainText(QStringLiteral("settings-accounts-name"), Fonts::system(14, QFont::DemiBold), this))
     , email_(Labels::plainText(QStringLiteral("settings-accounts-email"), Fonts::system(12), this))
     , badge_(new ServerBadge(this))
@@ -37,11 +68,10 @@ ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     , toolProgress_(new ProgressSpinner(SystemColors::secondaryLabel().current(), this, 12))
     , toolSignIn_(new LinkButton(QStringLiteral("Sign in the command line tool"), 11, this))
     , active_(new QLabel(this))
+    , veil_(new Veil(this))
 {
     setObjectName(QStringLiteral("settings-accounts-row"));
     setCursor(Qt::PointingHandCursor);
-    setGraphicsEffect(opacity_);
-    avatar_->setGraphicsEffect(avatarOpacity_);
 
     signOut_->setObjectName(QStringLiteral("settings-accounts-sign-out"));
     signOut_->setFlat(true);
@@ -94,7 +124,8 @@ void ProfileAccountRow::render()
 {
     const Account& account = state_.account;
     const QString name = account.displayName();
-    opacity_->setOpacity(state_.isEditing || state_.isActive || !state_.isBlocked ? 1.0 : 0.5);
+    veil_->setOpacity(state_.isEditing || state_.isActive || !state_.isBlocked ? 1.0 : dimmedOpacity);
+    veil_->raise();
     setToolTip(state_.isActive ? QStringLiteral("The account in front") : QStringLiteral("Switch to ") + name);
     setAccessibleName(name);
     setAccessibleDescription(state_.isActive ? QStringLiteral("Selected") : QString());
@@ -105,7 +136,7 @@ void ProfileAccountRow::render()
 
     avatar_->setInitials(account.initials());
     avatar_->setPicture(account.picture ? account.picture : state_.isActive ? state_.userPicture : std::nullopt);
-    avatarOpacity_->setOpacity(account.needsSignIn ? 0.5 : 1.0);
+    avatar_->setOpacity(account.needsSignIn ? dimmedOpacity : 1.0);
 
     name_->setText(name);
     email_->setText(account.email.value_or(QString()));
@@ -118,6 +149,17 @@ void ProfileAccountRow::render()
     toolSignIn_->setVisible(state_.toolSignIn == ToolSignIn::offered);
     active_->setVisible(state_.isActive);
     restyle();
+}
+
+qreal ProfileAccountRow::opacity() const
+{
+    return veil_->opacity();
+}
+
+void ProfileAccountRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    veil_->setGeometry(rect());
 }
 
 void ProfileAccountRow::restyle()

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +40,8 @@ public:
 
     void setState(const State& state);
     const State& state() const { return state_; }
+    // Half while switching must wait, except for the active row and in edit mode.
+    qreal opacity() const;
 
 signals:
     void selected();
@@ -50,17 +51,18 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Veil;
+
     void render();
     void restyle();
 
     State state_;
     bool pressed_ = false;
-    QGraphicsOpacityEffect* opacity_;
     QPushButton* signOut_;
     AccountAvatar* avatar_;
-    QGraphicsOpacityEffect* avatarOpacity_;
     QLabel* name_;
     QLabel* email_;
     ServerBadge* badge_;
@@ -68,6 +70,7 @@ private:
     ProgressSpinner* toolProgress_;
     LinkButton* toolSignIn_;
     QLabel* active_;
+    Veil* veil_;
 };
 
 } // namespace keldra

@@ -16,6 +16,26 @@ namespace {
 constexpr QSize panelMaximum(760, 600);
 constexpr QMargins panelInsets(12, 4, 12, 12);
 
+// The panel's shadow, black at 18 % blurred over 24 points and 8 points down, approximated by
+// stacked translucent outlines. Painted here, not as a graphics effect on the panel: that effect
+// would be nested in the overlay's fade, and Qt draws nested effects in the wrong place.
+void paintPanelShadow(QPainter& painter, const QRectF& panel)
+{
+    constexpr qreal blur = 24;
+    constexpr int layers = 12;
+    const QPointF offset(0, 8);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f / layers));
+    for (int layer = layers; layer >= 1; --layer) {
+        const qreal grow = blur * layer / layers;
+        const qreal radius = MacSettingsView::cornerRadius + grow;
+        painter.drawRoundedRect(panel.translated(offset).adjusted(-grow, -grow, grow, grow), radius, radius);
+    }
+    painter.restore();
+}
+
 } // namespace
 
 MacSettingsOverlay::MacSettingsOverlay(AppState& appState, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
@@ -67,7 +87,9 @@ void MacSettingsOverlay::layoutPanel()
 
 void MacSettingsOverlay::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), MacSettingsColors::dim.current());
+    QPainter painter(this);
+    painter.fillRect(rect(), MacSettingsColors::dim.current());
+    paintPanelShadow(painter, panel_->geometry());
 }
 
 void MacSettingsOverlay::resizeEvent(QResizeEvent* event)

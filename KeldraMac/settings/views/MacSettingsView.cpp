@@ -8,7 +8,6 @@
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +23,6 @@ namespace {
 
 constexpr int railWidth = 200;
 constexpr int dividerWidth = 1;
-constexpr qreal cornerRadius = 20;
 constexpr int closeButtonSide = 28;
 constexpr int closeButtonInset = 16;
 
@@ -58,12 +56,6 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
     closeButton_->setFocusPolicy(Qt::NoFocus);
     closeButton_->setCursor(Qt::PointingHandCursor);
     connect(closeButton_, &QToolButton::clicked, this, &MacSettingsView::close);
-
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 46));
-    shadow->setBlurRadius(48);
-    shadow->setOffset(0, 8);
-    setGraphicsEffect(shadow);
 
     connect(rail_, &MacSettingsRail::sectionClicked, this,
             [this](MacSettingsSection section) { appState_.setSettingsSection(section); });

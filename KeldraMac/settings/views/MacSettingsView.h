@@ -18,11 +18,13 @@ class MacSettingsRail;
 
 // The settings panel: the rail of visible sections, a divider, and the page of the selected
 // section with the close button over its top trailing corner. The open section lives in AppState;
-// the panel only reads it and writes the user's choices back.
+// the panel only reads it and writes the user's choices back. Its host paints its shadow.
 class MacSettingsView : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr qreal cornerRadius = 20;
+
     // Builds a section's page; nullptr leaves the section with an empty page frame.
     using PageFactory = std::function<QWidget*(MacSettingsSection)>;
 
