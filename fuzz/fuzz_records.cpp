@@ -27,7 +27,7 @@ void decode(const keldra::json::Json& value)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The repair reports are still built; printing them would only slow the run down.
-    QLoggingCategory::setFilterRules(QStringLiteral("keldra.console.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.*=false"));
     return 0;
 }
 
