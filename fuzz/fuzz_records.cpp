@@ -206,7 +206,7 @@ QStringList printed;
 
 void keepReports(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtInfoMsg && qstrcmp(context.category, "keldra.console") == 0) {
+    if (type == QtWarningMsg && qstrcmp(context.category, "keldra.api") == 0) {
         if (message.startsWith(QLatin1String("[SafeDecode] "))) {
             std::lock_guard lock(printedMutex);
             printed.append(message);

@@ -158,9 +158,10 @@ void APITransport::decodeBody(const QByteArray& body, const QString& replyTypeNa
             throw DecodingError::dataCorrupted({}, QStringLiteral("The value does not have the expected shape."));
         }
     } catch (const DecodingError& error) {
-        printLine(QStringLiteral("[APITransport] Failed to decode ") + replyTypeName + QStringLiteral(": ")
+        printLine(lcApi, QtWarningMsg,
+                  QStringLiteral("[APITransport] Failed to decode ") + replyTypeName + QStringLiteral(": ")
                   + error.description());
-        printLine(QStringLiteral("[APITransport] JSON preview: ")
+        printLine(lcApi, QtWarningMsg, QStringLiteral("[APITransport] JSON preview: ")
                   + utf8Text(body.left(decodePreviewBytes)).value_or(QStringLiteral("<non-utf8>")));
         throw APIError::decodingError(std::current_exception());
     }
@@ -322,9 +323,11 @@ void APITransport::logRequest(const URLRequest& request, std::optional<int> stat
     const QString milliseconds = QString::number(static_cast<long long>(elapsedSeconds * 1000));
     const QString head = QStringLiteral("[API] ") + methodOf(request) + u' ' + pathOf(request);
     if (error)
-        printLine(head + QStringLiteral(" FAILED (") + milliseconds + QStringLiteral("ms): ") + describe(error));
+        printLine(lcApi, QtInfoMsg,
+                  head + QStringLiteral(" FAILED (") + milliseconds + QStringLiteral("ms): ") + describe(error));
     else if (status)
-        printLine(head + u' ' + QString::number(*status) + QStringLiteral(" (") + milliseconds + QStringLiteral("ms)"));
+        printLine(lcApi, QtInfoMsg,
+                  head + u' ' + QString::number(*status) + QStringLiteral(" (") + milliseconds + QStringLiteral("ms)"));
 }
 
 void APITransport::recordFailure(const URLRequest& request, const std::exception_ptr& error) const

@@ -9,7 +9,7 @@ namespace keldra {
 
 void SafeDecode::report(const QString& text)
 {
-    printLine(text);
+    printLine(lcApi, QtWarningMsg, text);
     if (auto remote = RemoteLog::current()) {
         QThreadPool::globalInstance()->start([remote = std::move(remote), text] {
             remote->log(RemoteLog::Level::error, text, QStringLiteral("SafeDecode"), std::nullopt);

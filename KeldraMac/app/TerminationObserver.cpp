@@ -16,7 +16,8 @@ TerminationObserver::TerminationObserver(QObject* parent)
 void TerminationObserver::releaseCoreAudioResources()
 {
     SystemAudioCapturer::releaseRecordedResources();
-    printLine(QStringLiteral("[TerminationObserver] App will terminate — cleaned up Core Audio resources"));
+    printLine(lcApp, QtDebugMsg,
+              QStringLiteral("[TerminationObserver] App will terminate — cleaned up Core Audio resources"));
 }
 
 } // namespace keldra

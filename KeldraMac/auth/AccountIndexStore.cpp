@@ -20,7 +20,8 @@ QCoro::Task<AccountList> AccountIndexStore::load()
                 if (const auto text = co_await keychain_->value(QLatin1String(service), QLatin1String(account)))
                     data = text->toUtf8();
             } catch (const std::exception&) {
-                printLine(QStringLiteral("[Auth] The account list could not be read from the keychain; "
+                printLine(lcAuth, QtWarningMsg,
+                          QStringLiteral("[Auth] The account list could not be read from the keychain; "
                                          "starting without accounts"));
                 co_return AccountList{};
             }
@@ -32,7 +33,8 @@ QCoro::Task<AccountList> AccountIndexStore::load()
         co_return json::JsonCoder<AccountList>::decode(json::parse(*data));
     } catch (const DecodingError&) {
         // Nothing is deleted: the next save replaces the item.
-        printLine(QStringLiteral("[Auth] The stored account list is unreadable; starting without accounts"));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] The stored account list is unreadable; starting without accounts"));
         co_return AccountList{};
     }
 }
@@ -51,7 +53,7 @@ QCoro::Task<void> AccountIndexStore::save(AccountList list)
     try {
         co_await keychain_->setValue(QLatin1String(service), QLatin1String(account), QString::fromUtf8(data));
     } catch (const std::exception&) {
-        printLine(QStringLiteral("[Auth] The account list could not be saved to the keychain"));
+        printLine(lcAuth, QtWarningMsg, QStringLiteral("[Auth] The account list could not be saved to the keychain"));
     }
 }
 

@@ -329,7 +329,9 @@ QCoro::Task<void> AuthState::didSignIn()
     try {
         co_await onDidSignIn_();
     } catch (...) {
-        printLine(QStringLiteral("[Auth] Opening the account's services failed: ") + describe(std::current_exception()));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] Opening the account's services failed: ")
+                      + describe(std::current_exception()));
     }
 }
 
@@ -340,7 +342,9 @@ QCoro::Task<void> AuthState::willSignOut(std::optional<Account> account, bool re
     try {
         co_await onWillSignOut_(std::move(account), removingData);
     } catch (...) {
-        printLine(QStringLiteral("[Auth] Closing the account's services failed: ") + describe(std::current_exception()));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] Closing the account's services failed: ")
+                      + describe(std::current_exception()));
     }
 }
 

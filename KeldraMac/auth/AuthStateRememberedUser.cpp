@@ -214,15 +214,18 @@ QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Toke
     try {
         status = (co_await session->data(std::move(request))).response.statusCode;
     } catch (...) {
-        printLine(QStringLiteral("[Auth] Failed to revoke server sessions: ") + describe(std::current_exception()));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] Failed to revoke server sessions: ") + describe(std::current_exception()));
         co_return;
     }
     if (status >= 200 && status < 300)
-        printLine(QStringLiteral("[Auth] Server sessions revoked successfully"));
+        printLine(lcAuth, QtInfoMsg, QStringLiteral("[Auth] Server sessions revoked successfully"));
     else if (status == 0)
-        printLine(QStringLiteral("[Auth] Failed to revoke server sessions: the reply was not an HTTP reply"));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] Failed to revoke server sessions: the reply was not an HTTP reply"));
     else
-        printLine(QStringLiteral("[Auth] The server did not revoke its sessions: HTTP %1").arg(status));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] The server did not revoke its sessions: HTTP %1").arg(status));
 }
 
 QCoro::Task<void> AuthState::clearWebsiteData(QUrl server)
@@ -230,7 +233,8 @@ QCoro::Task<void> AuthState::clearWebsiteData(QUrl server)
     const QString host = server.host();
     const int removed = co_await cleanup_->removeCookieRecords(host);
     if (removed > 0)
-        printLine(QStringLiteral("[Auth] Cleared %1 WebKit cookie record(s) for %2").arg(removed).arg(host));
+        printLine(lcAuth, QtInfoMsg,
+                  QStringLiteral("[Auth] Cleared %1 WebKit cookie record(s) for %2").arg(removed).arg(host));
 }
 
 } // namespace keldra

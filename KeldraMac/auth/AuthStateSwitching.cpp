@@ -126,7 +126,8 @@ QCoro::Task<void> AuthState::runInBackground(std::function<QCoro::Task<void>()> 
     try {
         co_await work();
     } catch (...) {
-        printLine(QStringLiteral("[Auth] A background refresh failed: ") + describe(std::current_exception()));
+        printLine(lcAuth, QtWarningMsg,
+                  QStringLiteral("[Auth] A background refresh failed: ") + describe(std::current_exception()));
     }
     if (self)
         --backgroundTasks_;

@@ -41,7 +41,7 @@ void Defaults::load()
     if (parsed.is_object())
         values_->object = std::move(parsed);
     else
-        printLine(QStringLiteral("[Defaults] Ignoring unreadable defaults file"));
+        printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Ignoring unreadable defaults file"));
 }
 
 void Defaults::save() const
@@ -49,13 +49,13 @@ void Defaults::save() const
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) {
-        printLine(QStringLiteral("[Defaults] Cannot write the defaults file"));
+        printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Cannot write the defaults file"));
         return;
     }
     const std::string text = values_->object.dump(2);
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        printLine(QStringLiteral("[Defaults] Cannot write the defaults file"));
+        printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Cannot write the defaults file"));
 }
 
 bool Defaults::boolValue(const QString& key) const
@@ -109,7 +109,8 @@ void Defaults::setString(const QString& key, const QString& value)
 void Defaults::setDouble(const QString& key, double value)
 {
     if (!std::isfinite(value)) {
-        printLine(QStringLiteral("[Defaults] Refusing a value that is not a finite number for ") + key);
+        printLine(lcCore, QtWarningMsg,
+                  QStringLiteral("[Defaults] Refusing a value that is not a finite number for ") + key);
         return;
     }
     std::lock_guard lock(mutex_);

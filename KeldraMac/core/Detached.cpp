@@ -13,7 +13,8 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> work, QString t
     try {
         co_await work();
     } catch (...) {
-        printLine(QStringLiteral("[%1] A background task failed: %2").arg(tag, describe(std::current_exception())));
+        printLine(lcCore, QtWarningMsg,
+                  QStringLiteral("[%1] A background task failed: %2").arg(tag, describe(std::current_exception())));
     }
 }
 

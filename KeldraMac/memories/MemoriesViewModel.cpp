@@ -42,18 +42,20 @@ void MemoriesViewModel::setLoading(bool isLoading)
 void MemoriesViewModel::startObserving()
 {
     if (!database_) {
-        printLine(QStringLiteral("[MemoriesVM] startObserving() skipped — database=nil"));
+        printLine(lcMemories, QtDebugMsg, QStringLiteral("[MemoriesVM] startObserving() skipped — database=nil"));
         return;
     }
     if (observedDatabase_ == database_) {
-        printLine(QStringLiteral("[MemoriesVM] startObserving() skipped — already observing this database"));
+        printLine(lcMemories, QtDebugMsg,
+                  QStringLiteral("[MemoriesVM] startObserving() skipped — already observing this database"));
         return;
     }
     stopObserving();
     if (!memories_.empty())
         setMemories({});
     observedDatabase_ = database_;
-    printLine(QStringLiteral("[MemoriesVM] startObserving() — observing the memories of the account database"));
+    printLine(lcMemories, QtDebugMsg,
+              QStringLiteral("[MemoriesVM] startObserving() — observing the memories of the account database"));
 }
 
 void MemoriesViewModel::stopObserving()

@@ -29,9 +29,9 @@ constexpr QByteArrayView reopenLine = "reopen";
 constexpr int startLockTimeoutMs = 5000;
 constexpr int probeTimeoutMs = 1000;
 
-void log(const QString& text)
+void log(QtMsgType level, const QString& text)
 {
-    printLine(QStringLiteral("[SingleInstance] ") + text);
+    printLine(lcPlatform, level, QStringLiteral("[SingleInstance] ") + text);
 }
 
 // A directory owned by this user that nobody else may enter; a symbolic link does not count.
@@ -120,13 +120,13 @@ SingleInstance::Start SingleInstance::start()
         return Start::listening;
     const auto name = serverName();
     if (!name) {
-        log(QStringLiteral("No private runtime folder for the instance socket"));
+        log(QtWarningMsg, QStringLiteral("No private runtime folder for the instance socket"));
         return Start::failed;
     }
     // Two starts at the same moment must not both find nobody and replace each other's socket.
     QLockFile lock(*name + QStringLiteral(".lock"));
     if (!lock.tryLock(startLockTimeoutMs)) {
-        log(QStringLiteral("Another start holds the instance lock"));
+        log(QtWarningMsg, QStringLiteral("Another start holds the instance lock"));
         return Start::failed;
     }
     QLocalSocket probe;
@@ -136,15 +136,15 @@ SingleInstance::Start SingleInstance::start()
         return Start::anotherInstanceRuns;
     }
     if (probe.error() == QLocalSocket::ConnectionRefusedError) {
-        log(QStringLiteral("Replacing the socket of an instance that is gone"));
+        log(QtInfoMsg, QStringLiteral("Replacing the socket of an instance that is gone"));
         QLocalServer::removeServer(*name);
     } else if (probe.error() != QLocalSocket::ServerNotFoundError) {
-        log(QStringLiteral("Could not reach the instance socket: ") + probe.errorString());
+        log(QtWarningMsg, QStringLiteral("Could not reach the instance socket: ") + probe.errorString());
         return Start::failed;
     }
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(*name)) {
-        log(QStringLiteral("Could not listen on the instance socket: ") + server_.errorString());
+        log(QtWarningMsg, QStringLiteral("Could not listen on the instance socket: ") + server_.errorString());
         return Start::failed;
     }
     return Start::listening;
@@ -221,7 +221,7 @@ void SingleInstance::readMessage(QLocalSocket* socket)
 
 void SingleInstance::drop(QLocalSocket* socket, const QString& reason)
 {
-    log(QStringLiteral("Dropped a connection: ") + reason);
+    log(QtWarningMsg, QStringLiteral("Dropped a connection: ") + reason);
     socket->abort();
     socket->deleteLater();
 }
@@ -230,7 +230,7 @@ void SingleInstance::drop(QLocalSocket* socket, const QString& reason)
 void SingleInstance::deliver(const Message& message)
 {
     if (message.urls.isEmpty()) {
-        log(QStringLiteral("Reopen requested"));
+        log(QtInfoMsg, QStringLiteral("Reopen requested"));
         emit reopenRequested();
         return;
     }
@@ -239,10 +239,10 @@ void SingleInstance::deliver(const Message& message)
         if (!self)
             return;
         if (url.scheme() != server_environment::oauthCallbackScheme()) {
-            log(QStringLiteral("Ignored an address that is not one of this program's links"));
+            log(QtWarningMsg, QStringLiteral("Ignored an address that is not one of this program's links"));
             continue;
         }
-        log(QStringLiteral("Received a link for \"%1\"").arg(url.host(QUrl::FullyEncoded)));
+        log(QtInfoMsg, QStringLiteral("Received a link for \"%1\"").arg(url.host(QUrl::FullyEncoded)));
         emit urlReceived(url);
     }
 }

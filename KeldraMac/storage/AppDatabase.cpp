@@ -82,7 +82,8 @@ std::shared_ptr<AppDatabase> AppDatabase::open(const QString& folder, const QStr
         return database;
     }
 
-    printLine(QStringLiteral("[Database] The local database belongs to another server or to none; replacing it"));
+    printLine(lcStorage, QtInfoMsg,
+              QStringLiteral("[Database] The local database belongs to another server or to none; replacing it"));
     closeIgnoringErrors(*database->dbQueue());
     try {
         removeDatabase(folder);

@@ -617,7 +617,7 @@ void DatabaseMigrator::migrate(SQLite::Database& db, std::optional<int> stopAfte
             apply(db, migration, clock);
         } catch (const SQLite::Exception& e) {
             const auto error = DatabaseError::fromSQLite(e);
-            printLine(QStringLiteral("[Database] Migration %1 failed: %2")
+            printLine(lcStorage, QtWarningMsg, QStringLiteral("[Database] Migration %1 failed: %2")
                           .arg(QString::fromLatin1(migration.identifier), error.description()));
             throw error;
         }

@@ -48,7 +48,8 @@ QCoro::Task<void> ProcessingStatusObserver::observe(std::weak_ptr<Core> weakCore
             value = co_await std::move(next);
         } catch (...) {
             if (!run->cancelled)
-                printLine(QStringLiteral("[ProcessingStatusObserver:%1] Row observation error for %2: %3")
+                printLine(lcSync, QtWarningMsg,
+                          QStringLiteral("[ProcessingStatusObserver:%1] Row observation error for %2: %3")
                               .arg(table, id, describe(std::current_exception())));
             co_return;
         }

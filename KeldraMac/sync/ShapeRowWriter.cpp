@@ -173,10 +173,11 @@ struct BatchContext {
     StatementCache statements;
 };
 
+// One line per row: debug, and not even built while the category's debug is off.
 void logTranscriptUpsert(const ShapeObject& value)
 {
     const QString* id = findString(value, u"id");
-    if (!id)
+    if (!id || !lcSync().isDebugEnabled())
         return;
     const ShapeValue* isDeleted = findEntry(value, u"isDeleted");
     const QString deleted = !isDeleted ? QStringLiteral("missing")
@@ -185,7 +186,8 @@ void logTranscriptUpsert(const ShapeObject& value)
     const QString* name = findString(value, u"name");
     const QString* date = findString(value, u"date");
     // The memory's name is the user's text: the line tells only its length.
-    printLine(QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name=%4 date=%5")
+    printLine(lcSync, QtDebugMsg,
+              QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name=%4 date=%5")
                   .arg(id->left(8), deleted, deletedAt ? *deletedAt : QStringLiteral("nil"),
                        name ? QStringLiteral("(%1 chars)").arg(name->size()) : QStringLiteral("nil"),
                        date ? *date : QStringLiteral("nil")));

@@ -123,6 +123,21 @@ void collectIds(std::set<QString>& ids, const std::vector<ShapeOperation>& opera
     }
 }
 
+// Names every operation of the batch: built only while the sync category's debug is on.
+void logLiveBatch(const QString& key, const QString& control, const std::vector<ShapeOperation>& pending)
+{
+    QStringList items;
+    for (const ShapeOperation& operation : pending) {
+        const QString* id = findString(operation.value, u"id");
+        items.append(operation.operation + QLatin1Char(':') + (id ? id->left(8) : QStringLiteral("?")));
+    }
+    printLine(lcSync, QtDebugMsg,
+              QStringLiteral("[Electric] %1 SSE %2: applying %3 ops (%4)")
+                  .arg(key, control)
+                  .arg(pending.size())
+                  .arg(items.join(QLatin1String(", "))));
+}
+
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -541,7 +556,7 @@ QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePo
     ShapeStreamBatcher batcher(shape_protocol::streamStartPosition(response, from));
     ShapePosition written = from;
     const QString& key = settings_.syncStateKey;
-    printLine(QStringLiteral("[Electric] %1 SSE stream opened (offset=%2)").arg(key, from.offset));
+    printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 SSE stream opened (offset=%2)").arg(key, from.offset));
 
     LineSplitter splitter;
     bool ended = false;
@@ -593,7 +608,7 @@ QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePo
 
     const auto pending = std::int64_t(batcher.pending().size());
     const bool cancelled = stop_.stop_requested();
-    printLine(QStringLiteral("[Electric] %1 SSE stream ended (offset=%2, pending=%3)")
+    printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 SSE stream ended (offset=%2, pending=%3)")
                   .arg(key, batcher.latest().offset)
                   .arg(pending));
     if (pending > 0) {
@@ -621,15 +636,8 @@ QCoro::Task<void> ShapeSyncActor::streamBatchEnd(ShapeStreamBatcher& batcher, Sh
             co_await std::move(writing);
         }
     } else {
-        QStringList items;
-        for (const ShapeOperation& operation : pending) {
-            const QString* id = findString(operation.value, u"id");
-            items.append(operation.operation + QLatin1Char(':') + (id ? id->left(8) : QStringLiteral("?")));
-        }
-        printLine(QStringLiteral("[Electric] %1 SSE %2: applying %3 ops (%4)")
-                      .arg(key, batcher.batchControl())
-                      .arg(pending.size())
-                      .arg(items.join(QLatin1String(", "))));
+        if (lcSync().isDebugEnabled())
+            logLiveBatch(key, batcher.batchControl(), pending);
         if (refetchIds_)
             collectIds(*refetchIds_, pending);
         const bool detail = detailMode();

@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<devserver::DevServer>(
-            devserver::DevServer::Options{std::filesystem::path(data.path().toStdString()), 0, {}});
+            devserver::DevServer::Options{std::filesystem::path(data.path().toStdString()), 0, {}, shapes});
         server->start();
         baseURL = QUrl(QString::fromStdString(server->baseURL()));
         qputenv("KELDRA_API_BASE_URL", baseURL.toString().toUtf8());
@@ -112,6 +112,8 @@ protected:
     int tokenRequests() const { return int(server->requests("POST", "/auth/oauth2/token").size()); }
 
     QTemporaryDir data;
+    // The stand-in's shape service; a test may change it before SetUp.
+    devserver::ShapeServiceOptions shapes;
     std::unique_ptr<devserver::DevServer> server;
     QUrl baseURL;
     TestClock clock;

@@ -73,7 +73,8 @@ std::optional<std::map<QString, TaskActionPrompt>> actionPrompts(const json::Jso
     try {
         return json::JsonCoder<std::map<QString, TaskActionPrompt>>::decode(*it);
     } catch (const DecodingError& error) {
-        printLine(QStringLiteral("[TaskPlan] actionPrompts whole-dict decode failed, trying entry-by-entry: ")
+        printLine(lcApi, QtWarningMsg,
+                  QStringLiteral("[TaskPlan] actionPrompts whole-dict decode failed, trying entry-by-entry: ")
                   + error.description());
         logRemotely(QStringLiteral("[TaskPlan] actionPrompts dict decode failed: ") + error.description());
     }
