@@ -103,6 +103,9 @@ public:
     QCoro::Task<void> start();
     // A test run is marked by the presence of "KELDRA_TESTING" in the environment, whatever its value.
     static bool isRunningTests();
+    // The program is ending: the account's syncs stop and its database closes, as at sign-out, so
+    // the database is left checkpointed into its main file.
+    void willTerminate();
     // Why switching accounts must wait now, or none: local work first, then a codebase
     // investigation, then a running notebook.
     static std::optional<QString> accountSwitchBlockReason();

@@ -108,6 +108,12 @@ void AppModel::clearAccountContext()
     NotebookSetupStore::shared().clear();
 }
 
+void AppModel::willTerminate()
+{
+    if (deps_)
+        deps_->deactivate();
+}
+
 QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool forget)
 {
     co_await ManagedCodebaseService::shared().bindScope(std::nullopt, std::nullopt, nullptr,

@@ -211,6 +211,9 @@ public:
                      MacSection to, std::optional<QString> itemId, QString title, MacViewHint viewHint);
     // The sidebar's section switch: stays on, selects or fills a tab of the section.
     void showSection(MacSection section);
+    // What a sidebar item and its menu command both do: closes the settings overlay, then shows the
+    // section, so that the list and the detail move with the sidebar's mark.
+    void switchToSection(MacSection section);
 
     // The back/forward history, shared by all tabs.
 

@@ -187,4 +187,10 @@ void AppState::showSection(MacSection section)
     showInActiveTab(shown, std::nullopt, mac_tab_title::forEmptyPage(section), MacViewHint::default_);
 }
 
+void AppState::switchToSection(MacSection section)
+{
+    setSettingsSection(std::nullopt);
+    showSection(section);
+}
+
 } // namespace keldra

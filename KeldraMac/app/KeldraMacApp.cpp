@@ -12,6 +12,7 @@
 #include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
 #include "logging/RemoteLog.h"
+#include "platform/PrivateFiles.h"
 #include "platform/TerminationSignal.h"
 #include "sync/ShapeSyncManager.h"
 
@@ -37,6 +38,8 @@ KeldraMacApp::KeldraMacApp(AppModel& model, Options options, QObject* parent)
 {
     CrashReporter::shared();
     AppStorageRoots::shared();
+    // What earlier versions left readable to others is narrowed before anything reads it.
+    PrivateFiles::tighten(AppStorageRoots::ownFolders());
     if (options.installProcessHandlers)
         installProcessHandlers();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -21,6 +21,8 @@ MacAppDelegate::MacAppDelegate(AppModel& model, QObject* parent)
 {
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         gui->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &MacAppDelegate::applicationWillTerminate);
 }
 
 void MacAppDelegate::applicationWillFinishLaunching()
@@ -66,6 +68,11 @@ void MacAppDelegate::requestTermination()
     };
     if (DirectQuitCoordinator::shared().shouldTerminate(reply) == DirectQuitCoordinator::Answer::terminateNow)
         QCoreApplication::quit();
+}
+
+void MacAppDelegate::applicationWillTerminate()
+{
+    model_.willTerminate();
 }
 
 } // namespace keldra

@@ -27,6 +27,8 @@ public:
     // A quit request from the menus, the menu-bar item or the desktop session: ends the program
     // now, later once the quit coordinator's work is done, or not at all when the user keeps it.
     void requestTermination();
+    // The main loop has ended, however the quit came (menus, the desktop session, SIGTERM).
+    void applicationWillTerminate();
     // The program keeps running in the menu-bar item when its last window closes.
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 

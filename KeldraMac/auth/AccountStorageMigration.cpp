@@ -1,6 +1,7 @@
 #include "AccountStorageMigration.h"
 
 #include "core/Defaults.h"
+#include "platform/PrivateFiles.h"
 #include "storage/AppDatabase.h"
 #include "storage/ContentDigest.h"
 #include "storage/DatabaseLocation.h"
@@ -77,7 +78,7 @@ void AccountStorageMigration::migrateDatabase(const QString& fromFolder, const A
         removeDatabaseIgnoringErrors(fromFolder);
         return;
     }
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(target).absolutePath());
     if (existsOrIsLink(target) || !QDir().rename(oldPath, target)) {
         removeDatabaseIgnoringErrors(fromFolder);
         return;
@@ -108,7 +109,7 @@ void AccountStorageMigration::moveFolderContents(const QString& from, const QStr
     if (!source.exists())
         return;
     const QStringList entries = source.entryList(everyEntry);
-    QDir().mkpath(to);
+    PrivateFiles::makeFolder(to);
     for (const QString& name : entries) {
         const QString target = to + u'/' + name;
         if (!existsOrIsLink(target))

@@ -1,8 +1,8 @@
 #include "Defaults.h"
 
 #include "Console.h"
+#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,9 +46,9 @@ void Defaults::load()
 
 void Defaults::save() const
 {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!PrivateFiles::open(file, QIODevice::WriteOnly)) {
         printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Cannot write the defaults file"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "CrashHandlers.h"
 
-#include <QDir>
+#include "platform/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,7 +28,7 @@ void openLog(const QString& path)
 {
     if (logDescriptor.load() >= 0)
         return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     int expected = -1;
     if (fd >= 0 && !logDescriptor.compare_exchange_strong(expected, fd))

@@ -1,8 +1,8 @@
 #include "CrashReporter.h"
 
 #include "RemoteLog.h"
+#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,7 +18,7 @@ CrashReporter::CrashReporter(QString logFilePath, const Clock& clock)
 {
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
-    QDir().mkpath(QFileInfo(logFilePath_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(logFilePath_).absolutePath());
 }
 
 CrashReporter::~CrashReporter()
@@ -64,7 +64,7 @@ void CrashReporter::appendToFile(const QString& text)
     if (info.exists() && info.size() > maxLogSize)
         QFile::remove(logFilePath_);
     QFile file(logFilePath_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (PrivateFiles::open(file, QIODevice::WriteOnly | QIODevice::Append))
         file.write(bytes);
 }
 

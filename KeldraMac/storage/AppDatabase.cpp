@@ -5,10 +5,10 @@
 #include "DatabaseMigrator.h"
 #include "DatabasePool.h"
 #include "core/Console.h"
+#include "platform/PrivateFiles.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -58,7 +58,7 @@ void closeIgnoringErrors(DatabasePool& pool)
 AppDatabase::AppDatabase(const QString& folder, const Clock& clock)
 {
     const QString folderPath = DatabaseLocation::folderPath(folder);
-    if (!QDir().mkpath(folderPath))
+    if (!PrivateFiles::makeFolder(folderPath))
         throw DatabaseError(DatabaseError::Kind::fileSystem);
     dbQueue_ = DatabasePool::open(folderPath + u'/' + QLatin1String(DatabaseLocation::fileName),
                                   [&clock](SQLite::Database& writer) { runMigrations(writer, clock); });

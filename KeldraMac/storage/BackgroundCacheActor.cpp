@@ -1,6 +1,7 @@
 #include "BackgroundCacheActor.h"
 
 #include "DatabaseError.h"
+#include "platform/PrivateFiles.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -76,6 +77,7 @@ void writeDroppingFailure(SQLite::Database& db, Write write)
 
 BackgroundCacheActor::BackgroundCacheActor(const QString& storePath, const Clock& clock) : clock_(clock)
 {
+    PrivateFiles::makeFile(storePath);
     try {
         store_ = std::make_unique<SQLite::Database>(storePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         prepareStore(*store_);

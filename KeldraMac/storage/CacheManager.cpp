@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "DatabaseLocation.h"
 #include "core/JsonCoder.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ RecentItem decodeRecent(const json::Json& j)
 
 CacheManager::CacheManager(const QString& applicationSupportFolder, const Clock& clock)
 {
-    if (!QFileInfo::exists(applicationSupportFolder) && !QDir().mkpath(applicationSupportFolder))
+    if (!QFileInfo::exists(applicationSupportFolder) && !PrivateFiles::makeFolder(applicationSupportFolder))
         throw DatabaseError(DatabaseError::Kind::fileSystem);
     backgroundActor_ = std::make_unique<BackgroundCacheActor>(
         QDir(applicationSupportFolder).filePath(QString::fromLatin1(storeFileName)), clock);

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "DatabaseObservation.h"
+#include "platform/PrivateFiles.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -65,6 +66,8 @@ std::shared_ptr<DatabasePool> DatabasePool::open(const QString& path, const Body
 
 void DatabasePool::openWriter(const Body& prepare)
 {
+    // Made private before SQLite opens it: its journals take the database file's mode.
+    PrivateFiles::makeFile(path_);
     translatingErrors([&] {
         auto writer = std::make_unique<SQLite::Database>(path_.toStdString(),
                                                          SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags);

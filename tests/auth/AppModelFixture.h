@@ -4,6 +4,10 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
+#include "devserver/ShapeLog.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace keldra::test {
 
@@ -47,6 +51,34 @@ protected:
     {
         loginHint = user;
         return runTask(auth().signIn(freshLogin));
+    }
+
+    // The thread rows a database holds; -1 when it has no thread table.
+    static int threadRows(SQLite::Database& db)
+    {
+        try {
+            return db.execAndGet(R"(SELECT count(*) FROM "thread")").getInt();
+        } catch (const SQLite::Exception&) {
+            return -1;
+        }
+    }
+
+    // Puts a thread on the stand-in, signs in through the started model and waits until the list
+    // sync has written the thread into the account's database, which it returns.
+    std::shared_ptr<AppDatabase> signInWithSyncedThread()
+    {
+        server->shapeLog().upsert("demo-user", "Thread",
+                                  {{"id", "thread-synced"}, {"subject", "Quarterly plan"},
+                                   {"createdAt", "2025-01-01T00:00:00.000Z"},
+                                   {"updatedAt", "2025-01-01T00:00:00.000Z"}, {"isFavorite", "false"},
+                                   {"messageCount", "0"}, {"newEmailCount", "0"}, {"ttsStatus", "none"},
+                                   {"listSection", "other"}});
+        if (!signInThroughModel(QStringLiteral("demo-user")))
+            return nullptr;
+        std::shared_ptr<AppDatabase> database = model->deps()->shapeSyncManager()->database();
+        if (!database || !waitUntil([&] { return database->dbQueue()->read(threadRows) > 0; }))
+            return nullptr;
+        return database;
     }
 
     std::unique_ptr<AppModel> model;

@@ -10,8 +10,13 @@
 #include "logging/RemoteLog.h"
 #include "providers/IntegrationService.h"
 #include "providers/PushRegistration.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabaseLocation.h"
+#include "storage/DatabasePool.h"
 
 #include <QAction>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace keldra::test {
 namespace {
@@ -168,6 +173,34 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     EXPECT_EQ(state().settingsSection(), std::nullopt);
     EXPECT_EQ(state().selectedSection(), MacSection::memories);
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
+}
+
+TEST_F(KeldraMacAppTest, QuittingClosesTheDatabaseWithItsRowsInTheMainFile)
+{
+    runTask(model->start());
+    const std::shared_ptr<AppDatabase> database = signInWithSyncedThread();
+    ASSERT_NE(database, nullptr);
+    const QString file = DatabaseLocation::filePath(model->authState().accountList().activeAccount()->databaseFolder);
+    ASSERT_GT(QFileInfo(file + "-wal").size(), 0) << "the synced rows wait in the write-ahead log";
+
+    // Quit as the user does, through the menu command, and let the main loop end.
+    MacAppCommands commands(*app);
+    QTimer::singleShot(0, commands.action("Quit Keldra"), &QAction::trigger);
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(std::chrono::seconds(30));
+    ASSERT_EQ(QCoreApplication::exec(), 0) << "the program did not quit";
+
+    EXPECT_TRUE(database->dbQueue()->isClosed());
+    EXPECT_FALSE(model->deps()->isActive()) << "the syncs stopped";
+    EXPECT_EQ(QFileInfo(file + "-wal").size(), 0) << "checkpointed";
+    // The main file alone, without any log beside it, holds the rows.
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("copy.sqlite"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    SQLite::Database copied(copy.toStdString(), SQLite::OPEN_READWRITE);
+    EXPECT_GT(threadRows(copied), 0);
 }
 
 TEST_F(KeldraMacAppTest, ImportsWaitForASignedInUser)

@@ -2,7 +2,9 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/KeldraMacApp.h"
 #include "app/views/MacAppRoot.h"
+#include "app/views/MacAppScenes.h"
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
 #include "tabs/views/MacTabBarView.h"
@@ -15,6 +17,7 @@
 #include "window/views/MacSidebarView.h"
 
 #include <QMenu>
+#include <QTest>
 
 namespace keldra::test {
 namespace {
@@ -84,6 +87,57 @@ TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
     ASSERT_NE(mainView(), nullptr);
     EXPECT_EQ(app().tabs().size(), 1) << "the next account starts from the default tab";
     EXPECT_EQ(app().selectedSection(), MacSection::home);
+}
+
+// However the user goes to a section, the sidebar's mark, the list column and the detail column go
+// there together.
+TEST_F(MainWindowJourneyTest, ShortcutsAndClicksSwitchTheWholeWindow)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    KeldraMacApp keldraApp(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(keldraApp);
+    QWidget* window = scenes.openMainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* main = window->findChild<MacMainView*>();
+    ASSERT_NE(main, nullptr);
+    const auto press = [window](Qt::Key key) {
+        return [window, key] { QTest::keyClick(window, key, Qt::ControlModifier); };
+    };
+    const auto click = [main](MacSection section) {
+        return [main, section] { main->sidebar()->item(section)->click(); };
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> go;
+        MacSection section;
+        MacSection tabSection;
+        const char* detailScreen;
+    };
+    const Step steps[] = {
+        {"Ctrl+2", press(Qt::Key_2), MacSection::memories, MacSection::memories, "keldra::MacMemoriesEmptyView"},
+        {"Home item", click(MacSection::home), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
+        {"Memories item", click(MacSection::memories), MacSection::memories, MacSection::memories,
+         "keldra::MacMemoriesEmptyView"},
+        {"Ctrl+3", press(Qt::Key_3), MacSection::work, MacSection::write, "keldra::MacDocumentsEmptyView"},
+        {"Ctrl+1", press(Qt::Key_1), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.go();
+        for (const MacSection section : {MacSection::home, MacSection::memories, MacSection::work}) {
+            EXPECT_EQ(main->sidebar()->item(section)->isSelected(), section == step.section)
+                << mac_section::toRaw(section).toStdString();
+        }
+        const QWidget* list = main->listPane()->list(step.section);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        ASSERT_TRUE(app().activeTab());
+        EXPECT_EQ(app().activeTab()->section, step.tabSection);
+        ASSERT_NE(main->detailPane()->content(), nullptr);
+        EXPECT_STREQ(main->detailPane()->content()->metaObject()->className(), step.detailScreen);
+    }
 }
 
 } // namespace

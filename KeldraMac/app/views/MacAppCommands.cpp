@@ -120,18 +120,16 @@ void MacAppCommands::buildViewMenu()
     auto* menu = new QMenu(QStringLiteral("View"));
     menus_.append(menu);
     AppState& state = app_.model().appState();
-    add(menu, QStringLiteral("Home"), {keys(Qt::CTRL | Qt::Key_1)}, [this, &state] {
-        closeOverlay();
-        state.setSelectedSection(MacSection::home);
-    });
-    add(menu, QStringLiteral("Memories"), {keys(Qt::CTRL | Qt::Key_2)}, [this, &state] {
-        closeOverlay();
-        state.setSelectedSection(MacSection::memories);
-    });
-    add(menu, QStringLiteral("Work"), {keys(Qt::CTRL | Qt::Key_3)}, [this, &state] {
-        closeOverlay();
-        state.showSection(MacSection::work);
-    });
+    // The same switch as the sidebar's items, so the content follows the section, not only the mark.
+    const std::tuple<const char*, Qt::Key, MacSection> sections[] = {
+        {"Home", Qt::Key_1, MacSection::home},
+        {"Memories", Qt::Key_2, MacSection::memories},
+        {"Work", Qt::Key_3, MacSection::work},
+    };
+    for (const auto& [title, key, section] : sections) {
+        add(menu, QLatin1String(title), {keys(Qt::CTRL | key)},
+            [&state, section = section] { state.switchToSection(section); });
+    }
     add(menu, QStringLiteral("Go to Plan"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, [&state] {
         if (!state.settingsSection() && state.activeTabId())
             state.openPlanContainer(*state.activeTabId());

@@ -143,11 +143,8 @@ void MacSidebarView::setHoveredSection(std::optional<MacSection> section)
 
 void MacSidebarView::select(MacSection section)
 {
-    if (!appState_)
-        return;
-    if (appState_->settingsSection())
-        appState_->setSettingsSection(std::nullopt);
-    appState_->showSection(section);
+    if (appState_)
+        appState_->switchToSection(section);
 }
 
 void MacSidebarView::toggleSettings()
