@@ -24,7 +24,7 @@ namespace {
 
 constexpr int railWidth = 200;
 constexpr int dividerWidth = 1;
-constexpr qreal cornerRadius = 20;
+constexpr qreal panelCornerRadius = 20;
 constexpr int closeButtonSide = 28;
 constexpr int closeButtonInset = 16;
 
@@ -154,7 +154,7 @@ void MacSettingsView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(outline, cornerRadius, cornerRadius);
+    shape.addRoundedRect(outline, panelCornerRadius, panelCornerRadius);
     painter.fillPath(shape, MacSettingsColors::current(MacSettingsColors::surfaceBackground));
     painter.save();
     painter.setClipPath(shape);
