@@ -1,4 +1,4 @@
-# Compiler settings shared by every target of the project.
+# Compiler settings shared by every target of the project. docs/building.md says why each is here.
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -9,12 +9,28 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# Line tables are enough for the backtraces of tests and crash reports and cost a third less to
+# compile than full debug information; configure with -DKELDRA_DEBUG_INFO=full for a debugger.
+set(KELDRA_DEBUG_INFO lines CACHE STRING "Debug information: full, lines or none")
+set_property(CACHE KELDRA_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(KELDRA_DEBUG_INFO STREQUAL "full")
+  set(KELDRA_DEBUG_FLAG "-g")
+elseif(KELDRA_DEBUG_INFO STREQUAL "lines")
+  set(KELDRA_DEBUG_FLAG "-g1")
+elseif(KELDRA_DEBUG_INFO STREQUAL "none")
+  set(KELDRA_DEBUG_FLAG "")
+else()
+  message(FATAL_ERROR "KELDRA_DEBUG_INFO must be full, lines or none, not '${KELDRA_DEBUG_INFO}'")
+endif()
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 ${KELDRA_DEBUG_FLAG} -DNDEBUG" CACHE STRING "" FORCE)
+
+# mold links the test executables several times faster than ld.bfd.
+find_program(MOLD_PROGRAM mold)
+if(MOLD_PROGRAM)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 # Warnings for our own targets only; third-party headers come in as system includes.
 function(keldra_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
-
-# ccache and precompiled headers cooperate only when the compiler time stamps are ignored.
-if(CCACHE_PROGRAM)
-  set(ENV{CCACHE_SLOPPINESS} "pch_defines,time_macros,include_file_mtime,include_file_ctime")
-endif()

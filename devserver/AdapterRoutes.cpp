@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* schema = R"sql(
+constexpr const char* adapterSchema = R"sql(
 CREATE TABLE IF NOT EXISTS adapter_items (
     user_id TEXT NOT NULL,
     kind TEXT NOT NULL,
@@ -76,24 +76,14 @@ constexpr std::int64_t maxJobLimit = 100;
 const std::map<std::string, std::string> adapterKinds{
     {"transcript", "Transcript"}, {"task", "Task"}, {"conversation", "Conversation"}, {"asset", "Asset"}};
 
-Reply notFound()
-{
-    return errorReply(404, "Not found", "NOT_FOUND");
-}
-
-Reply badRequest()
-{
-    return errorReply(400, "Invalid request body", "BAD_REQUEST");
-}
-
 bool isEmpty(SQLite::Database& db, const char* table)
 {
     return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64() == 0;
 }
 
-void ensureTables(SQLite::Database& db)
+void ensureAdapterTables(SQLite::Database& db)
 {
-    db.exec(schema);
+    db.exec(adapterSchema);
     if (isEmpty(db, "adapter_items"))
         db.exec(seedItems);
     if (isEmpty(db, "pipeline_jobs"))
@@ -335,7 +325,7 @@ Reply retryJob(Store& store, const RouteRequest& request)
 
 void addAdapterRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
-    store.withDatabase([](SQLite::Database& db) { ensureTables(db); });
+    store.withDatabase([](SQLite::Database& db) { ensureAdapterTables(db); });
     router.add("PATCH", "/api/private/adapter/{kind}/{id}", true,
         [&store, &shapes](const RouteRequest& request) { return changeItem(store, shapes, request); });
     router.add("GET", "/api/private/adapter/{kind}/{id}", true,

@@ -79,7 +79,7 @@ Reply redirect(const std::string& location)
     return reply;
 }
 
-std::string param(const httplib::Params& params, const std::string& name)
+std::string paramValue(const httplib::Params& params, const std::string& name)
 {
     const auto found = params.find(name);
     return found == params.end() ? std::string() : found->second;
@@ -156,16 +156,16 @@ std::optional<std::string> spendRefreshToken(Store& store, const std::string& to
 Reply AuthServer::authorize(const httplib::Request& request)
 {
     const httplib::Params& query = request.params;
-    if (param(query, "client_id") != clientID)
+    if (paramValue(query, "client_id") != clientID)
         return oauthError(400, "invalid_client", "Unknown client.");
-    if (param(query, "redirect_uri") != redirectURI)
+    if (paramValue(query, "redirect_uri") != redirectURI)
         return oauthError(400, "invalid_request", "The redirect address is not registered.");
-    if (param(query, "response_type") != "code")
+    if (paramValue(query, "response_type") != "code")
         return oauthError(400, "unsupported_response_type", "Only the authorization code flow is supported.");
-    const std::string challenge = param(query, "code_challenge");
-    if (param(query, "code_challenge_method") != "S256" || challenge.size() != 43 || !isBase64URL(challenge))
+    const std::string challenge = paramValue(query, "code_challenge");
+    if (paramValue(query, "code_challenge_method") != "S256" || challenge.size() != 43 || !isBase64URL(challenge))
         return oauthError(400, "invalid_request", "A S256 code challenge is required.");
-    const std::string userId = query.count("login_hint") ? param(query, "login_hint") : defaultUser;
+    const std::string userId = query.count("login_hint") ? paramValue(query, "login_hint") : defaultUser;
     if (!store_.user(userId))
         return oauthError(400, "invalid_request", "Unknown user.");
 
@@ -176,7 +176,7 @@ Reply AuthServer::authorize(const httplib::Request& request)
     }
     std::string location = std::string(redirectURI) + "?code=" + code;
     if (query.count("state"))
-        location += "&state=" + httplib::detail::encode_query_param(param(query, "state"));
+        location += "&state=" + httplib::detail::encode_query_param(paramValue(query, "state"));
     return redirect(location);
 }
 
@@ -184,9 +184,9 @@ Reply AuthServer::token(const httplib::Request& request)
 {
     httplib::Params form;
     httplib::detail::parse_query_text(request.body, form);
-    if (param(form, "client_id") != clientID)
+    if (paramValue(form, "client_id") != clientID)
         return oauthError(401, "invalid_client", "Unknown client.");
-    const std::string grantType = param(form, "grant_type");
+    const std::string grantType = paramValue(form, "grant_type");
     if (grantType == "authorization_code")
         return exchangeCode(form);
     if (grantType == "refresh_token")
@@ -200,16 +200,16 @@ Reply AuthServer::exchangeCode(const httplib::Params& form)
     {
         std::lock_guard lock(mutex_);
         // A code is spent by its first use, whatever the outcome.
-        if (const auto found = codes_.find(crypto::sha256Hex(param(form, "code"))); found != codes_.end()) {
+        if (const auto found = codes_.find(crypto::sha256Hex(paramValue(form, "code"))); found != codes_.end()) {
             grant = found->second;
             codes_.erase(found);
         }
     }
     if (!grant || grant->expires < clock_())
         return oauthError(400, "invalid_grant", "The authorization code is invalid or expired.");
-    if (param(form, "redirect_uri") != redirectURI)
+    if (paramValue(form, "redirect_uri") != redirectURI)
         return oauthError(400, "invalid_grant", "The redirect address does not match.");
-    const std::string verifier = param(form, "code_verifier");
+    const std::string verifier = paramValue(form, "code_verifier");
     const std::string expected = base64URL(fromHex(crypto::sha256Hex(verifier)));
     if (verifier.size() < 43 || verifier.size() > 128 || !crypto::constantTimeEquals(expected, grant->challenge))
         return oauthError(400, "invalid_grant", "The code verifier does not match.");
@@ -218,7 +218,7 @@ Reply AuthServer::exchangeCode(const httplib::Params& form)
 
 Reply AuthServer::refresh(const httplib::Params& form)
 {
-    const std::optional<std::string> userId = spendRefreshToken(store_, param(form, "refresh_token"));
+    const std::optional<std::string> userId = spendRefreshToken(store_, paramValue(form, "refresh_token"));
     if (!userId)
         return oauthError(400, "invalid_grant", "The refresh token is invalid.");
     return issueTokens(*userId);
@@ -261,7 +261,7 @@ std::string AuthServer::idToken(const Store::User& user)
 // make it an open redirect.
 Reply AuthServer::signOut(const httplib::Request& request)
 {
-    const std::string next = param(request.params, "next");
+    const std::string next = paramValue(request.params, "next");
     if (next.empty() || next.front() != '/' || next.starts_with("//") || next.find('\\') != std::string::npos)
         return oauthError(400, "invalid_request", "The continuation must be a path of this server.");
     return redirect(next);

@@ -1,5 +1,6 @@
 #include "devserver/ChatRoutes.h"
 
+#include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 
@@ -19,7 +20,7 @@ using nlohmann::ordered_json;
 
 // One coding-agent session per chat or asset and user: the worker that holds it, what it read, and
 // how many runs it has started (a run number only grows, so a new attachment is a new run).
-constexpr const char* schema = R"sql(
+constexpr const char* chatSchema = R"sql(
 CREATE TABLE IF NOT EXISTS agent_sessions (
     user_id TEXT NOT NULL,
     target_kind TEXT NOT NULL,
@@ -52,26 +53,6 @@ struct SessionReport {
     std::optional<ordered_json> reading;
     std::optional<std::string> why;
 };
-
-Reply badRequest()
-{
-    return errorReply(400, "Invalid request body", "BAD_REQUEST");
-}
-
-std::optional<std::string> optionalText(const SQLite::Column& column)
-{
-    if (column.isNull())
-        return std::nullopt;
-    return column.getString();
-}
-
-void bindOptional(SQLite::Statement& statement, int index, const std::optional<std::string>& value)
-{
-    if (value)
-        statement.bind(index, *value);
-    else
-        statement.bind(index);
-}
 
 std::optional<Session> loadSession(SQLite::Database& db, const std::string& userId, const Target& target)
 {
@@ -110,13 +91,6 @@ bool isOptionalString(const ordered_json& object, const char* key)
     return !object.contains(key) || object[key].is_null() || object[key].is_string();
 }
 
-bool isReading(const ordered_json& reading)
-{
-    return reading.is_object() && reading.contains("identity") && reading["identity"].is_string()
-        && reading.contains("commit") && reading["commit"].is_string() && reading.contains("treeFingerprint")
-        && reading["treeFingerprint"].is_string() && isOptionalString(reading, "branch");
-}
-
 std::optional<std::string> memberText(const ordered_json& object, const char* key)
 {
     if (!object.contains(key) || object[key].is_null())
@@ -134,7 +108,7 @@ std::optional<SessionReport> parseReport(const std::string& body)
     SessionReport report{json["state"].get<std::string>(), memberText(json, "workerId"), std::nullopt,
         memberText(json, "why")};
     if (json.contains("reading") && !json["reading"].is_null()) {
-        if (!isReading(json["reading"]))
+        if (!isRepositoryReading(json["reading"]))
             return std::nullopt;
         report.reading = json["reading"];
     }
@@ -319,7 +293,7 @@ void addSessionRoutes(Router& router, Store& store, const std::string& pattern, 
 
 void addChatRoutes(Router& router, Store& store)
 {
-    store.withDatabase([](SQLite::Database& db) { db.exec(schema); });
+    store.withDatabase([](SQLite::Database& db) { db.exec(chatSchema); });
     router.add("GET", "/api/private/mobile/chat/skills", true,
         [&store](const RouteRequest& request) { return chatSkills(store, request); });
     addSessionRoutes(router, store, "/api/private/mobile/chat/{id}/ask-session", "chat");

@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr const char* schema = R"sql(
+constexpr const char* digestSchema = R"sql(
 CREATE TABLE IF NOT EXISTS digest_settings (
     user_id TEXT PRIMARY KEY,
     time_zone TEXT NOT NULL
@@ -62,7 +62,7 @@ Reply changeSettings(Store& store, const RouteRequest& request)
 
 void addDigestRoutes(Router& router, Store& store)
 {
-    store.withDatabase([](SQLite::Database& db) { db.exec(schema); });
+    store.withDatabase([](SQLite::Database& db) { db.exec(digestSchema); });
     router.add("GET", "/api/private/cli/v1/digest/settings", true,
         [&store](const RouteRequest& request) { return readSettings(store, request); });
     router.add("PATCH", "/api/private/cli/v1/digest/settings", true,

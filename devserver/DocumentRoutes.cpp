@@ -1,6 +1,7 @@
 #include "devserver/DocumentRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
@@ -27,13 +28,13 @@ using nlohmann::ordered_json;
 constexpr const char* assetsPrefix = "/api/private/mobile/assets";
 constexpr const char* tasksPrefix = "/api/private/mobile/tasks";
 constexpr const char* demoUser = "demo-user";
-constexpr std::int64_t maxSearchLimit = 50;
+constexpr std::int64_t maxDocumentSearchLimit = 50;
 constexpr std::size_t passageBytes = 160;
 
 // Fixed texts where the real backend writes with a model.
 constexpr const char* rewrittenContent = "Thanks for the update. Thursday works for me; I will bring the latest numbers.";
 
-constexpr const char* schema = R"sql(
+constexpr const char* documentSchema = R"sql(
 CREATE TABLE IF NOT EXISTS assets (
     id TEXT PRIMARY KEY,
     user_id TEXT NOT NULL,
@@ -147,13 +148,6 @@ struct AssetRow {
 constexpr const char* assetColumns =
     "id, task_id, action_id, kind, title, content, is_favorite, email_headers, status, updated_at";
 
-std::optional<std::string> optionalText(const SQLite::Column& column)
-{
-    if (column.isNull())
-        return std::nullopt;
-    return column.getString();
-}
-
 AssetRow readAsset(SQLite::Statement& statement)
 {
     AssetRow row;
@@ -184,9 +178,9 @@ std::string utf8Prefix(const std::string& text, std::size_t maxBytes)
     return text.substr(0, end);
 }
 
-void ensureTables(SQLite::Database& db)
+void ensureDocumentTables(SQLite::Database& db)
 {
-    db.exec(schema);
+    db.exec(documentSchema);
 }
 
 void seed(SQLite::Database& db)
@@ -215,20 +209,6 @@ Reply invalidBody()
     return errorReply(400, "Invalid request body", "INVALID_BODY");
 }
 
-Reply notFound()
-{
-    return errorReply(404, "Not found", "NOT_FOUND");
-}
-
-// The body as a JSON object, or nothing when it is not one.
-std::optional<ordered_json> objectBody(const RouteRequest& request)
-{
-    auto body = ordered_json::parse(request.http.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object())
-        return std::nullopt;
-    return body;
-}
-
 // A member that is absent, null or of the given kind.
 template <class Check>
 bool optionalMember(const ordered_json& object, const char* key, Check check)
@@ -240,17 +220,6 @@ bool optionalMember(const ordered_json& object, const char* key, Check check)
 bool isString(const ordered_json& value)
 {
     return value.is_string();
-}
-
-bool isStringList(const ordered_json& value)
-{
-    if (!value.is_array())
-        return false;
-    for (const auto& element : value) {
-        if (!element.is_string())
-            return false;
-    }
-    return true;
 }
 
 bool isStance(const ordered_json& value)
@@ -425,7 +394,7 @@ Reply updateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
                        {{"data", assetData(changed).dump()}});
 }
 
-Reply setFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
+Reply setAssetFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
@@ -526,7 +495,7 @@ std::optional<std::int64_t> searchLimit(const std::string& text)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1)
         return std::nullopt;
-    return std::min(limit, maxSearchLimit);
+    return std::min(limit, maxDocumentSearchLimit);
 }
 
 // The text as a LIKE pattern that matches it anywhere, its wildcards taken literally.
@@ -741,7 +710,7 @@ void createGeneratedAsset(Store& store, const std::string& userId, const std::st
 void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
 {
     store.withDatabase([&](SQLite::Database& db) {
-        ensureTables(db);
+        ensureDocumentTables(db);
         // Storing again under the same id replaces the draft; another user's asset is left alone.
         SQLite::Statement insert(db,
             "INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, "
@@ -765,7 +734,7 @@ void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
 void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) {
-        ensureTables(db);
+        ensureDocumentTables(db);
         seed(db);
     });
     const std::string asset = std::string(assetsPrefix) + "/{id}";
@@ -774,7 +743,7 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes)
     router.add("GET", assetsPrefix, true, bound(store, assetList));
     router.add("GET", asset, true, bound(store, assetDetailRoute));
     router.add("PUT", asset, true, bound(store, shapes, updateAsset));
-    router.add("PUT", asset + "/favorite", true, bound(store, shapes, setFavorite));
+    router.add("PUT", asset + "/favorite", true, bound(store, shapes, setAssetFavorite));
     router.add("POST", asset + "/rewrite", true, bound(store, shapes, rewriteAsset));
     router.add("POST", asset + "/cancel", true, bound(store, shapes, cancelGeneration));
     router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));

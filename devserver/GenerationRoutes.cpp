@@ -1,6 +1,7 @@
 #include "devserver/GenerationRoutes.h"
 
 #include "devserver/DocumentRoutes.h"
+#include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 
 #include <httplib.h>
@@ -50,17 +51,10 @@ bool isText(const ordered_json& object, const char* key)
     return member != object.end() && member->is_string();
 }
 
-bool isReading(const ordered_json& reading)
-{
-    return reading.is_object() && isText(reading, "identity") && isText(reading, "commit")
-        && isText(reading, "treeFingerprint") && (!reading.contains("branch") || reading["branch"].is_null()
-            || reading["branch"].is_string());
-}
-
 bool isCodebaseContext(const ordered_json& codebase)
 {
     return codebase.is_object() && isText(codebase, "workerId") && isText(codebase, "missionRevision")
-        && codebase.contains("expectedReading") && isReading(codebase["expectedReading"]);
+        && codebase.contains("expectedReading") && isRepositoryReading(codebase["expectedReading"]);
 }
 
 // The members the stand-in reads; the others are taken as they come.

@@ -1,6 +1,7 @@
 #include "devserver/MemoryRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
@@ -34,7 +35,7 @@ constexpr const char* improvedNotes = "Key points\n- The next steps are agreed.\
 constexpr const char* writtenSummary = "The team agreed on the plan and the owners of the next steps.";
 constexpr const char* writerModel = "stand-in";
 
-constexpr const char* schema = R"sql(
+constexpr const char* memorySchema = R"sql(
 CREATE TABLE IF NOT EXISTS memories (
     id TEXT PRIMARY KEY,
     user_id TEXT NOT NULL,
@@ -70,7 +71,7 @@ CREATE TABLE IF NOT EXISTS memory_transcription_jobs (
 );
 )sql";
 
-constexpr const char* seedSQL = R"sql(
+constexpr const char* memorySeed = R"sql(
 INSERT INTO memories (id, user_id, type, title, status, notes, attendees, is_favorite, capture_type,
     capture_inputs, duration_seconds, summary, transcript, tags, created_at, updated_at) VALUES
     ('mem-demo-1', 'demo-user', 'meeting', 'Planning sync', 'done', NULL, '["Dana Reyes","Demo User"]', 0,
@@ -102,11 +103,11 @@ std::string nowText()
     return timeText(millis / 1000, static_cast<int>(millis % 1000));
 }
 
-void ensureTables(SQLite::Database& db)
+void ensureMemoryTables(SQLite::Database& db)
 {
-    db.exec(schema);
+    db.exec(memorySchema);
     if (db.execAndGet("SELECT COUNT(*) FROM memories").getInt64() == 0)
-        db.exec(seedSQL);
+        db.exec(memorySeed);
 }
 
 // Parses a text the store itself wrote.
@@ -126,22 +127,9 @@ bool ownsMemory(SQLite::Database& db, const std::string& userId, const std::stri
     return query.executeStep();
 }
 
-Reply notFound()
+Reply memoryNotFound()
 {
     return errorReply(404, "Memory not found", "NOT_FOUND");
-}
-
-Reply badRequest()
-{
-    return errorReply(400, "Invalid request body", "BAD_REQUEST");
-}
-
-std::optional<ordered_json> objectBody(const RouteRequest& request)
-{
-    auto body = ordered_json::parse(request.http.body, nullptr, false);
-    if (!body.is_object())
-        return std::nullopt;
-    return body;
 }
 
 const std::string* stringMember(const ordered_json& object, const char* key)
@@ -160,12 +148,6 @@ bool readOptionalString(const ordered_json& object, const char* key, std::option
         return false;
     value = it->get<std::string>();
     return true;
-}
-
-bool isStringList(const ordered_json& value)
-{
-    return value.is_array()
-        && std::all_of(value.begin(), value.end(), [](const ordered_json& item) { return item.is_string(); });
 }
 
 // A capture input is a text or a person {"name", optional "email"}.
@@ -195,7 +177,7 @@ std::string memoryPath(const std::string& suffix = {})
     return std::string(prefix) + "/{id}" + suffix;
 }
 
-ordered_json detailJSON(SQLite::Statement& row)
+ordered_json memoryDetailJSON(SQLite::Statement& row)
 {
     ordered_json memory{{"id", row.getColumn("id").getString()}, {"title", row.getColumn("title").getString()},
         {"updatedAt", row.getColumn("updated_at").getString()}};
@@ -254,9 +236,9 @@ Reply memoryDetail(Store& store, const RouteRequest& request)
         row.bind(2, request.userId);
         if (!row.executeStep())
             return std::nullopt;
-        return detailJSON(row);
+        return memoryDetailJSON(row);
     });
-    return memory ? jsonReply(200, *memory) : notFound();
+    return memory ? jsonReply(200, *memory) : memoryNotFound();
 }
 
 std::optional<std::int64_t> parseLimit(const std::string& text)
@@ -328,7 +310,7 @@ std::string updatedAtOf(Store& store, const RouteRequest& request)
 // The memory's row of the shape service takes the changed columns and the new modification time,
 // as a real backend's replication sends them. Columns the shape does not serve (the attendees)
 // leave only the modification time.
-void mirrorChange(Store& store, ShapeLog& shapes, const RouteRequest& request, ShapeLog::Row changes)
+void mirrorMemoryChange(Store& store, ShapeLog& shapes, const RouteRequest& request, ShapeLog::Row changes)
 {
     changes["id"] = request.params.at("id");
     changes["updatedAt"] = updatedAtOf(store, request);
@@ -340,7 +322,7 @@ std::string flag(bool value)
     return value ? "true" : "false";
 }
 
-Reply mutationReply(Store& store, const RouteRequest& request)
+Reply memoryMutationReply(Store& store, const RouteRequest& request)
 {
     return jsonReply(200, ordered_json{{"success", true}, {"updatedAt", updatedAtOf(store, request)}});
 }
@@ -357,12 +339,12 @@ Reply setText(Store& store, ShapeLog& shapes, const RouteRequest& request, const
             update.bind(1, *value);
             return 2;
         }))
-        return notFound();
-    mirrorChange(store, shapes, request, {{shapeColumn, *value}});
-    return mutationReply(store, request);
+        return memoryNotFound();
+    mirrorMemoryChange(store, shapes, request, {{shapeColumn, *value}});
+    return memoryMutationReply(store, request);
 }
 
-Reply setFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
+Reply setMemoryFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("isFavorite") || !(*body)["isFavorite"].is_boolean())
@@ -372,9 +354,9 @@ Reply setFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
             update.bind(1, isFavorite ? 1 : 0);
             return 2;
         }))
-        return notFound();
-    mirrorChange(store, shapes, request, {{"isFavorite", flag(isFavorite)}});
-    return mutationReply(store, request);
+        return memoryNotFound();
+    mirrorMemoryChange(store, shapes, request, {{"isFavorite", flag(isFavorite)}});
+    return memoryMutationReply(store, request);
 }
 
 Reply setAttendees(Store& store, ShapeLog& shapes, const RouteRequest& request)
@@ -387,8 +369,8 @@ Reply setAttendees(Store& store, ShapeLog& shapes, const RouteRequest& request)
             update.bind(1, attendees.dump());
             return 2;
         }))
-        return notFound();
-    mirrorChange(store, shapes, request, {});
+        return memoryNotFound();
+    mirrorMemoryChange(store, shapes, request, {});
     return jsonReply(200, ordered_json{{"attendees", attendees}});
 }
 
@@ -404,8 +386,9 @@ Reply setCapture(Store& store, ShapeLog& shapes, const RouteRequest& request)
             update.bind(2, (*body)["captureInputs"].dump());
             return 3;
         }))
-        return notFound();
-    mirrorChange(store, shapes, request, {{"captureType", *captureType}, {"captureInputs", (*body)["captureInputs"].dump()}});
+        return memoryNotFound();
+    mirrorMemoryChange(store, shapes, request,
+                       {{"captureType", *captureType}, {"captureInputs", (*body)["captureInputs"].dump()}});
     return jsonReply(200, ordered_json{{"success", true}});
 }
 
@@ -464,7 +447,7 @@ Reply nameTextNote(Store& store, ShapeLog& shapes, const RouteRequest& request)
         row.bind(1, request.params.at("id"));
         row.bind(2, request.userId);
         if (!row.executeStep())
-            return notFound();
+            return memoryNotFound();
         if (row.getColumn(1).getString().find_first_not_of(" \t\r\n") == std::string::npos) {
             return jsonReply(200, ordered_json{{"named", false}, {"title", row.getColumn(0).getString()},
                 {"reason", "The note is empty."}});
@@ -478,7 +461,7 @@ Reply nameTextNote(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return jsonReply(200, ordered_json{{"named", true}, {"title", namedTitle}});
     });
     if (named)
-        mirrorChange(store, shapes, request, {{"name", namedTitle}});
+        mirrorMemoryChange(store, shapes, request, {{"name", namedTitle}});
     return reply;
 }
 
@@ -491,7 +474,7 @@ Reply improveNotes(Store& store, const RouteRequest& request)
     const bool owned = store.withDatabase(
         [&](SQLite::Database& db) { return ownsMemory(db, request.userId, request.params.at("id")); });
     if (!owned)
-        return notFound();
+        return memoryNotFound();
     if (text->find_first_not_of(" \t\r\n") == std::string::npos)
         return jsonReply(200, ordered_json{{"improved", false}, {"reason", "There is nothing to improve yet."}});
     return jsonReply(200, ordered_json{{"improved", true}, {"text", improvedNotes}, {"model", writerModel}});
@@ -514,7 +497,7 @@ Reply retranscribe(Store& store, ShapeLog& shapes, const RouteRequest& request)
         row.bind(1, memoryId);
         row.bind(2, request.userId);
         if (!row.executeStep())
-            return notFound();
+            return memoryNotFound();
         if (row.getColumn(0).getInt() == 0)
             return jsonReply(200, ordered_json{{"ok", false}, {"reason", "This memory has no recording."}});
         SQLite::Transaction transaction(db);
@@ -537,7 +520,7 @@ Reply retranscribe(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return jsonReply(200, ordered_json{{"ok", true}, {"reattributed", false}, {"summaryStarted", false}});
     });
     if (queued)
-        mirrorChange(store, shapes, request, {{"status", "processing"}});
+        mirrorMemoryChange(store, shapes, request, {{"status", "processing"}});
     return reply;
 }
 
@@ -555,8 +538,8 @@ Reply summarize(Store& store, ShapeLog& shapes, const RouteRequest& request)
             update.bind(1, summary.dump());
             return 2;
         }))
-        return notFound();
-    mirrorChange(store, shapes, request, {{"summary", writtenSummary}, {"status", "done"}});
+        return memoryNotFound();
+    mirrorMemoryChange(store, shapes, request, {{"summary", writtenSummary}, {"status", "done"}});
     return jsonReply(200, ordered_json{{"ok", true}});
 }
 
@@ -633,7 +616,7 @@ Reply announceAudio(Store& store, const UploadSigner& signer, const RouteRequest
         return true;
     });
     if (!owned)
-        return notFound();
+        return memoryNotFound();
     const std::string url = storageURL(signer, request, objectPath);
     return jsonReply(200, ordered_json{{"uploadUrl", url}, {"uploadPath", objectPath}, {"contentType", contentType},
         {"expiresAt", expiryOf(url)}});
@@ -652,7 +635,7 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
         return std::pair{row.getColumn(0).getString(), true};
     });
     if (!audio)
-        return notFound();
+        return memoryNotFound();
     const auto object = audio->second ? store.object(audio->first) : std::nullopt;
     if (!object)
         return errorReply(404, "This memory has no audio", "NOT_FOUND");
@@ -664,7 +647,7 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
 
 void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes)
 {
-    store.withDatabase([](SQLite::Database& db) { ensureTables(db); });
+    store.withDatabase([](SQLite::Database& db) { ensureMemoryTables(db); });
     // Fixed segments first: "search" and "text-notes" are no memory ids.
     router.add("GET", std::string(prefix) + "/search", true,
         [&store](const RouteRequest& request) { return searchMemories(store, request); });
@@ -686,7 +669,7 @@ void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, S
     router.add("PUT", memoryPath("/attendees"), true,
         [&store, &shapes](const RouteRequest& request) { return setAttendees(store, shapes, request); });
     router.add("PUT", memoryPath("/favorite"), true,
-        [&store, &shapes](const RouteRequest& request) { return setFavorite(store, shapes, request); });
+        [&store, &shapes](const RouteRequest& request) { return setMemoryFavorite(store, shapes, request); });
     router.add("PUT", memoryPath("/capture"), true,
         [&store, &shapes](const RouteRequest& request) { return setCapture(store, shapes, request); });
     router.add("POST", memoryPath("/name"), true,

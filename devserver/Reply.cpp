@@ -22,6 +22,16 @@ Reply errorReply(int status, const std::string& message, const std::string& code
     return jsonReply(status, nlohmann::ordered_json{{"message", message}, {"code", code}, {"retryable", retryable}});
 }
 
+Reply notFound()
+{
+    return errorReply(404, "Not found", "NOT_FOUND");
+}
+
+Reply badRequest()
+{
+    return errorReply(400, "Invalid request body", "BAD_REQUEST");
+}
+
 Reply eventStreamReply(std::vector<std::string> pieces)
 {
     Reply reply;

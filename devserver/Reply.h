@@ -26,6 +26,9 @@ struct Reply {
 Reply jsonReply(int status, const nlohmann::ordered_json& body);
 // The backend's error payload: {"message", "code", "retryable"}.
 Reply errorReply(int status, const std::string& message, const std::string& code, bool retryable = false);
+// The routes' common answers: 404 "Not found" and 400 "Invalid request body".
+Reply notFound();
+Reply badRequest();
 Reply eventStreamReply(std::vector<std::string> pieces);
 // The current time as an internet date-time with milliseconds, in UTC.
 std::string internetNow();

@@ -216,7 +216,7 @@ Json upToDate(std::int64_t lsn)
     return Json{{"headers", {{"control", "up-to-date"}, {"global_last_seen_lsn", std::to_string(lsn)}}}};
 }
 
-Reply badRequest(const std::string& message)
+Reply badShapeRequest(const std::string& message)
 {
     return errorReply(400, message, "BAD_REQUEST");
 }
@@ -237,29 +237,29 @@ std::variant<ShapeRequest, Reply> parse(const RouteRequest& request, ShapeLog& l
     shape.query.userId = request.userId;
     const auto table = param(http, "table");
     if (!table || !ShapeLog::hasTable(*table))
-        return badRequest("Unknown table");
+        return badShapeRequest("Unknown table");
     shape.query.table = *table;
     const auto offset = param(http, "offset");
     const auto after = offset ? parseOffset(*offset) : std::nullopt;
     if (!after)
-        return badRequest("Invalid offset");
+        return badShapeRequest("Invalid offset");
     shape.after = *after;
     if (const auto text = param(http, "columns")) {
         auto columns = parseColumns(*text);
         if (!columns)
-            return badRequest("Invalid columns");
+            return badShapeRequest("Invalid columns");
         for (const std::string& column : *columns) {
             if (!isColumn(*table, column))
-                return badRequest("Unknown column");
+                return badShapeRequest("Unknown column");
         }
         shape.query.columns = std::move(*columns);
         if (std::find(shape.query.columns.begin(), shape.query.columns.end(), "id") == shape.query.columns.end())
-            return badRequest("The columns must include id");
+            return badShapeRequest("The columns must include id");
     }
     if (const auto where = param(http, "where")) {
         shape.query.where = parseWhere(*where);
         if (!shape.query.where || !isColumn(*table, shape.query.where->first))
-            return badRequest("Unsupported where clause");
+            return badShapeRequest("Unsupported where clause");
     }
     shape.generation = log.generation(*table);
     shape.handle = makeHandle(shape.query, shape.generation);

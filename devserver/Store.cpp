@@ -73,6 +73,8 @@ std::string databasePath(const std::filesystem::path& dataDir)
     return (dataDir / Store::fileName).string();
 }
 
+} // namespace
+
 std::optional<std::string> optionalText(const SQLite::Column& column)
 {
     if (column.isNull())
@@ -80,7 +82,13 @@ std::optional<std::string> optionalText(const SQLite::Column& column)
     return column.getString();
 }
 
-} // namespace
+void bindOptional(SQLite::Statement& statement, int index, const std::optional<std::string>& value)
+{
+    if (value)
+        statement.bind(index, *value);
+    else
+        statement.bind(index);
+}
 
 Store::Store(const std::filesystem::path& dataDir)
     : db_(databasePath(dataDir), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)

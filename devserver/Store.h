@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+namespace SQLite {
+class Column;
+class Statement;
+} // namespace SQLite
+
 namespace keldra::devserver {
 
 // The stand-in's data in one SQLite file under the data folder, created and seeded on first use.
@@ -73,5 +78,10 @@ private:
     mutable std::mutex mutex_;
     mutable SQLite::Database db_;
 };
+
+// A text column's value; none for NULL.
+std::optional<std::string> optionalText(const SQLite::Column& column);
+// Binds the text, or NULL for none.
+void bindOptional(SQLite::Statement& statement, int index, const std::optional<std::string>& value);
 
 } // namespace keldra::devserver

@@ -1,6 +1,7 @@
 #include "devserver/ThreadRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 #include "devserver/ShapeLog.h"
@@ -136,25 +137,6 @@ double nowMilliseconds()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-Reply notFound()
-{
-    return errorReply(404, "Not found", "NOT_FOUND");
-}
-
-Reply badRequest()
-{
-    return errorReply(400, "Invalid request body", "BAD_REQUEST");
-}
-
-// The request's body as a JSON object; none when it is not JSON or not an object.
-std::optional<ordered_json> bodyObject(const RouteRequest& request)
-{
-    auto body = ordered_json::parse(request.http.body, nullptr, false);
-    if (!body.is_object())
-        return std::nullopt;
-    return body;
-}
-
 // A member that must be a string when present. The outer value is none when it is mistyped.
 std::optional<std::optional<std::string>> optionalString(const ordered_json& body, const char* key)
 {
@@ -286,7 +268,7 @@ Reply withThreadBody(const ThreadStore& threads, const RouteRequest& request, Ap
 {
     if (!threads.thread(request.userId, threadId(request)))
         return notFound();
-    const auto body = bodyObject(request);
+    const auto body = objectBody(request);
     if (!body)
         return badRequest();
     return apply(*body);
@@ -476,7 +458,7 @@ Reply moveToWorkspace(ThreadStore& threads, const RouteRequest& request)
 
 Reply startReindex(ThreadStore& threads, const RouteRequest& request)
 {
-    const auto body = bodyObject(request);
+    const auto body = objectBody(request);
     if (!body || !body->contains("limit") || !(*body)["limit"].is_number_integer() || !body->contains("force")
         || !(*body)["force"].is_boolean() || !hasString(*body, "refresh"))
         return badRequest();

@@ -9,7 +9,7 @@ namespace keldra::devserver {
 
 namespace {
 
-constexpr const char* schema = R"sql(
+constexpr const char* threadSchema = R"sql(
 CREATE TABLE IF NOT EXISTS thread_states (
     thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
     is_favorite INTEGER NOT NULL DEFAULT 0,
@@ -61,13 +61,6 @@ constexpr const char* threadColumns =
     "s.archived_at, s.status_dismissed, s.status_as_of, s.workspace_id, s.tts_status, s.tts_workflow_id "
     "FROM threads t JOIN thread_states s ON s.thread_id = t.id ";
 
-std::optional<std::string> optionalText(const SQLite::Column& column)
-{
-    if (column.isNull())
-        return std::nullopt;
-    return column.getString();
-}
-
 ThreadStore::Thread threadRow(SQLite::Statement& query)
 {
     return ThreadStore::Thread{query.getColumn(0).getString(), query.getColumn(1).getString(),
@@ -75,14 +68,6 @@ ThreadStore::Thread threadRow(SQLite::Statement& query)
         query.getColumn(5).getString(), optionalText(query.getColumn(6)), optionalText(query.getColumn(7)),
         query.getColumn(8).getInt() != 0, optionalText(query.getColumn(9)), optionalText(query.getColumn(10)),
         query.getColumn(11).getString(), optionalText(query.getColumn(12))};
-}
-
-void bindOptional(SQLite::Statement& statement, int index, const std::optional<std::string>& value)
-{
-    if (value)
-        statement.bind(index, *value);
-    else
-        statement.bind(index);
 }
 
 bool ownsThread(SQLite::Database& db, const std::string& userId, const std::string& threadId)
@@ -100,7 +85,7 @@ ThreadStore::ThreadStore(Store& store)
 {
     store_.withDatabase([](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        db.exec(schema);
+        db.exec(threadSchema);
         const bool fresh = db.execAndGet("SELECT COUNT(*) FROM thread_states").getInt64() == 0;
         ensureStates(db);
         if (fresh)

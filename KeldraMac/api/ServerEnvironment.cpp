@@ -156,6 +156,14 @@ const QString& oauthCallbackScheme()
 
 } // namespace server_environment
 
+QString normalizedServer(const QString& server)
+{
+    QString text = server.trimmed();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
 QString appShortVersion()
 {
     return bundleString(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.0"));

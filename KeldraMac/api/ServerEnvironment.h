@@ -46,6 +46,10 @@ inline constexpr const char* oauthCallbackURL = "ai.keldraapp.mac://oauth/callba
 
 } // namespace server_environment
 
+// The one rule for server base-URL texts that are stored, bound or compared: white space trimmed at
+// both ends, then every trailing "/" removed.
+QString normalizedServer(const QString& server);
+
 // The program's short version ("1.0.0" when absent) and build number ("1" when absent).
 QString appShortVersion();
 QString appBuildNumber();

@@ -1,6 +1,7 @@
 #include "app/Screen.h"
 
 #include "app/HashFeed.h"
+#include "core/Quoted.h"
 
 #include <QStringList>
 
@@ -25,13 +26,6 @@ auto key(const Screen::DailyDigest& p) { return std::tie(p.date, p.listen); }
 auto key(const Screen::EmailDetail& p)
 {
     return std::tie(p.ref.accountId, p.ref.messageId, p.gmailThreadId, p.query);
-}
-
-QString quoted(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 QString spelled(const QString& text) { return quoted(text); }

@@ -48,14 +48,6 @@ QString firstCharacter(const QString& word)
 
 } // namespace
 
-QString normalizedServer(const QString& server)
-{
-    QString text = server.trimmed();
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
-
 QString serverFolderName(const QString& server)
 {
     const QUrl url(server);

@@ -8,9 +8,6 @@
 
 namespace keldra {
 
-// The one rule for server base-URL texts that are stored, bound or compared: white space trimmed at
-// both ends, then every trailing "/" removed.
-QString normalizedServer(const QString& server);
 // A folder name for a server: host, or host "_" port when the URL names a port; a text without a
 // host has every "/" and ":" replaced by "_".
 QString serverFolderName(const QString& server);

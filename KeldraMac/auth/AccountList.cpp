@@ -1,5 +1,6 @@
 #include "AccountList.h"
 
+#include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
 
 #include <algorithm>

@@ -14,15 +14,13 @@
 #include "core/Console.h"
 #include "core/Defaults.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace keldra {
 
 namespace {
 
-bool isCancellation(const std::exception_ptr& failure)
+bool isUserCancellation(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -31,12 +29,6 @@ bool isCancellation(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
-}
-
-QRegularExpression whiteSpace()
-{
-    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return runs;
 }
 
 } // namespace
@@ -70,7 +62,7 @@ std::optional<AuthState::UserProfile> AuthState::displayUser() const
     if (!active)
         return std::nullopt;
     UserProfile profile{.id = active->userId, .email = active->email, .picture = active->picture};
-    const QStringList words = active->name.value_or(QString()).split(whiteSpace(), Qt::SkipEmptyParts);
+    const QStringList words = nameWords(active->name);
     if (!words.isEmpty())
         profile.firstName = words.front();
     if (words.size() > 1)
@@ -271,7 +263,7 @@ QCoro::Task<bool> AuthState::signIn(bool freshLogin, std::optional<QUrl> server)
 
 void AuthState::reportSignInFailure(const std::exception_ptr& failure)
 {
-    if (!isCancellation(failure))
+    if (!isUserCancellation(failure))
         setError(describe(failure));
 }
 

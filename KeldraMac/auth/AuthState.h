@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -194,6 +195,8 @@ private:
     bool isActiveService(const QString& service) const;
     QCoro::Task<std::optional<TokenStore::Tokens>> tokensOf(Account account);
     QUrl serverURL(const Account& account) const;
+    // The words of a name, split at runs of white space.
+    static QStringList nameWords(const std::optional<QString>& name);
 
     bool isAuthenticated_ = false;
     bool isLoading_ = true;

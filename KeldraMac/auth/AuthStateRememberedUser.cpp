@@ -46,7 +46,7 @@ QString trimmedClaim(const json::Json& payload, const char* claim)
 }
 
 // The base URL with a path appended below its own path.
-QUrl appendingPath(const QUrl& base, const QString& path)
+QUrl joinedURL(const QUrl& base, const QString& path)
 {
     QUrl url = base;
     QString basePath = url.path();
@@ -58,17 +58,17 @@ QUrl appendingPath(const QUrl& base, const QString& path)
     return url;
 }
 
-QRegularExpression whiteSpace()
+} // namespace
+
+QStringList AuthState::nameWords(const std::optional<QString>& name)
 {
     static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return runs;
+    return name.value_or(QString()).split(runs, Qt::SkipEmptyParts);
 }
-
-} // namespace
 
 std::optional<QString> AuthState::firstName(const std::optional<QString>& name)
 {
-    const QStringList words = name.value_or(QString()).split(whiteSpace(), Qt::SkipEmptyParts);
+    const QStringList words = nameWords(name);
     if (words.isEmpty())
         return std::nullopt;
     return words.front();
@@ -205,7 +205,7 @@ QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Toke
     if (!tokens)
         co_return;
     URLRequest request;
-    request.url = appendingPath(server, QStringLiteral("/api/private/mobile/revoke-sessions"));
+    request.url = joinedURL(server, QStringLiteral("/api/private/mobile/revoke-sessions"));
     request.method = "POST";
     request.timeout = revocationTimeout;
     request.setValue("Authorization", "Bearer " + tokens->idToken.toUtf8());

@@ -3,6 +3,7 @@
 
 #include "AuthState.h"
 
+#include "api/ServerEnvironment.h"
 #include "core/Console.h"
 #include "core/Error.h"
 

@@ -11,13 +11,6 @@
 
 namespace keldra {
 
-namespace {
-
-// Keeps now plus a server's lifetime inside the range of a Timestamp.
-constexpr qint64 maxLifetime = qint64(100) * 365 * 24 * 3600;
-
-} // namespace
-
 OAuthTokenProvider::OAuthTokenProvider(std::shared_ptr<TokenStore> tokenStore,
                                        std::shared_ptr<OAuthService> oauthService, AuthFailureHandler onAuthFailure,
                                        const Clock& clock, RefreshCoalescer& coalescer)
@@ -133,8 +126,10 @@ QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need)
         .apiTokenM = old.apiTokenM,
         .expiresAt = std::nullopt,
     };
-    if (reply->expiresIn)
-        renewed.expiresAt = clock_.now() + std::chrono::seconds(std::clamp(*reply->expiresIn, -maxLifetime, maxLifetime));
+    if (reply->expiresIn) {
+        constexpr qint64 limit = TokenRenewal::maxLifetime;
+        renewed.expiresAt = clock_.now() + std::chrono::seconds(std::clamp(*reply->expiresIn, -limit, limit));
+    }
     // Signed out, removed or signed in afresh meanwhile: the renewed set belongs to nobody. Switched
     // to another account: the set is kept for its own account, but a request of the new account
     // must not carry it.

@@ -8,13 +8,6 @@
 
 namespace keldra {
 
-namespace {
-
-// Keeps now plus a server's lifetime inside the range of a Timestamp.
-constexpr qint64 maxLifetime = qint64(100) * 365 * 24 * 3600;
-
-} // namespace
-
 TokenStore::Tokens TokenRenewal::renewedSet(const TokenStore::Tokens& old, const OAuthTokenResponse& reply,
                                             Timestamp now)
 {

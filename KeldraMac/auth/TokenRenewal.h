@@ -17,6 +17,9 @@ class RefreshCoalescer;
 // state.
 class TokenRenewal {
 public:
+    // The longest token lifetime a reply may give, in seconds: keeps now plus it inside a Timestamp's range.
+    static constexpr qint64 maxLifetime = qint64(100) * 365 * 24 * 3600;
+
     // The renewed set: the reply's tokens where it has them, else the old ones; the API tokens of
     // the old set; the expiry now plus the reply's lifetime, none without one.
     static TokenStore::Tokens renewedSet(const TokenStore::Tokens& old, const OAuthTokenResponse& reply, Timestamp now);

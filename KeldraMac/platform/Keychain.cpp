@@ -30,7 +30,7 @@ JobPtr<Job> makeJob(const QString& service, const QString& key)
 
 // Starts the job and resumes when it has finished. Resumed directly from the finished signal:
 // a queued resumption could reach a coroutine that has already moved on.
-struct Finished {
+struct JobFinished {
     QKeychain::Job* job;
 
     bool await_ready() const noexcept { return false; }
@@ -78,7 +78,7 @@ QString KeychainError::userMessage() const
 QCoro::Task<std::optional<QString>> SecretServiceKeychain::value(QString service, QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-    co_await Finished{job.get()};
+    co_await JobFinished{job.get()};
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     throwIfFailed(*job);
@@ -89,14 +89,14 @@ QCoro::Task<void> SecretServiceKeychain::setValue(QString service, QString key, 
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
     job->setTextData(value);
-    co_await Finished{job.get()};
+    co_await JobFinished{job.get()};
     throwIfFailed(*job);
 }
 
 QCoro::Task<void> SecretServiceKeychain::remove(QString service, QString key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
-    co_await Finished{job.get()};
+    co_await JobFinished{job.get()};
     throwIfFailed(*job);
 }
 

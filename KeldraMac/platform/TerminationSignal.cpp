@@ -14,7 +14,7 @@ namespace keldra {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
-std::atomic<bool> installed{false};
+std::atomic<bool> handlerInstalled{false};
 
 extern "C" void onTerminationSignal(int)
 {
@@ -34,7 +34,7 @@ TerminationSignal& TerminationSignal::install()
 
 bool TerminationSignal::isInstalled()
 {
-    return installed.load();
+    return handlerInstalled.load();
 }
 
 TerminationSignal::TerminationSignal()
@@ -50,7 +50,7 @@ TerminationSignal::TerminationSignal()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     if (::sigaction(SIGTERM, &action, nullptr) == 0)
-        installed = true;
+        handlerInstalled = true;
 }
 
 // Several signals before the loop runs make one notification.

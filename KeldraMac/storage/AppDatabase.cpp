@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DatabaseMigrator.h"
 #include "DatabasePool.h"
+#include "api/ServerEnvironment.h"
 #include "core/Console.h"
 #include "platform/PrivateFiles.h"
 
@@ -16,15 +17,6 @@
 namespace keldra {
 
 namespace {
-
-// Trimmed at both ends, then every trailing "/" removed.
-QString normalizedServer(const QString& server)
-{
-    QString text = server.trimmed();
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
 
 std::optional<QString> storedServer(DatabasePool& pool)
 {

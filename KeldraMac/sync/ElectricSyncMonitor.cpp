@@ -119,7 +119,7 @@ constexpr std::pair<ElectricSyncMonitor::Phase, const char*> phaseNames[] = {
     {ElectricSyncMonitor::Phase::stopped, "stopped"},
 };
 
-constexpr std::pair<ElectricSyncMonitor::Event::Kind, const char*> kindNames[] = {
+constexpr std::pair<ElectricSyncMonitor::Event::Kind, const char*> eventKindNames[] = {
     {ElectricSyncMonitor::Event::Kind::failure, "failure"},
     {ElectricSyncMonitor::Event::Kind::unreadable, "unreadable"},
     {ElectricSyncMonitor::Event::Kind::mustRefetch, "must refetch"},
@@ -160,12 +160,12 @@ std::optional<ElectricSyncMonitor::Phase> phaseFromRaw(const QString& raw)
 
 QString toRaw(ElectricSyncMonitor::Event::Kind kind)
 {
-    return nameOf(kindNames, kind);
+    return nameOf(eventKindNames, kind);
 }
 
 std::optional<ElectricSyncMonitor::Event::Kind> eventKindFromRaw(const QString& raw)
 {
-    return valueOf(kindNames, raw);
+    return valueOf(eventKindNames, raw);
 }
 
 } // namespace keldra

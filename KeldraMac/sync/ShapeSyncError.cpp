@@ -1,17 +1,8 @@
 #include "sync/ShapeSyncError.h"
 
+#include "core/Quoted.h"
+
 namespace keldra {
-
-namespace {
-
-QString quoted(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-} // namespace
 
 ShapeSyncError ShapeSyncError::httpError(int status)
 {

@@ -28,6 +28,13 @@ QColor Color::fromHex(std::uint32_t hex, double opacity)
     return color;
 }
 
+QColor Color::white(double opacity)
+{
+    QColor color(Qt::white);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
 QColor Color::current() const
 {
     return resolve(Appearance::shared().isDark());

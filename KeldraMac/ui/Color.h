@@ -17,6 +17,7 @@ public:
     // The dark side is 0xRRGGBB at the given opacity; the light colour is used as it is.
     static Color adaptive(QColor light, std::uint32_t darkHex, double darkOpacity = 1.0);
     static QColor fromHex(std::uint32_t hex, double opacity = 1.0);
+    static QColor white(double opacity);
 
     QColor light() const { return light_; }
     QColor dark() const { return dark_; }

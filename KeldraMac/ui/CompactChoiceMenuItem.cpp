@@ -1,21 +1,12 @@
 #include "ui/CompactChoiceMenuItem.h"
 
+#include "ui/Labels.h"
+
 namespace keldra {
-
-namespace {
-
-// Menus read "&" as a mnemonic marker; a title shows as written.
-QString escapedTitle(const QString& title)
-{
-    QString escaped = title;
-    return escaped.replace(u'&', QLatin1String("&&"));
-}
-
-} // namespace
 
 CompactChoiceMenuItem::CompactChoiceMenuItem(const QString& title, bool isSelected, std::function<void()> select,
                                              QObject* parent)
-    : QAction(escapedTitle(title), parent)
+    : QAction(Labels::menuText(title), parent)
     , isSelected_(isSelected)
 {
     setCheckable(true);

@@ -14,14 +14,14 @@ namespace keldra {
 
 namespace {
 
-constexpr qreal symbolSize = 15;
+constexpr qreal choiceSymbolSize = 15;
 constexpr qreal chevronSize = 10;
-constexpr qreal spacing = 5;
-constexpr qreal sideInset = 10;
+constexpr qreal choiceSpacing = 5;
+constexpr qreal choiceSideInset = 10;
 constexpr int minimumLabelHeight = 44;
 constexpr std::size_t foregroundEntry = 50;
 
-QFont titleFont()
+QFont choiceTitleFont()
 {
     return Fonts::system(14, QFont::Medium);
 }
@@ -51,8 +51,9 @@ void CompactChoiceMenuLabel::setTitle(QString title)
 
 QSize CompactChoiceMenuLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont());
-    const qreal width = sideInset + symbolSize + spacing + metrics.horizontalAdvance(title_) + spacing + chevronSize + sideInset;
+    const QFontMetricsF metrics(choiceTitleFont());
+    const qreal width = choiceSideInset + choiceSymbolSize + choiceSpacing + metrics.horizontalAdvance(title_)
+        + choiceSpacing + chevronSize + choiceSideInset;
     const qreal height = std::max<qreal>(minimumLabelHeight, metrics.height());
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -63,15 +64,15 @@ void CompactChoiceMenuLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = Palette::shared()[foregroundEntry].current();
     const qreal midY = height() / 2.0;
-    qreal x = sideInset;
-    const QPixmap icon = Symbols::pixmap(systemImage_, int(symbolSize), color, devicePixelRatioF());
-    painter.drawPixmap(QRectF(x, midY - symbolSize / 2, symbolSize, symbolSize), icon, icon.rect());
-    x += symbolSize + spacing;
-    painter.setFont(titleFont());
+    qreal x = choiceSideInset;
+    const QPixmap icon = Symbols::pixmap(systemImage_, int(choiceSymbolSize), color, devicePixelRatioF());
+    painter.drawPixmap(QRectF(x, midY - choiceSymbolSize / 2, choiceSymbolSize, choiceSymbolSize), icon, icon.rect());
+    x += choiceSymbolSize + choiceSpacing;
+    painter.setFont(choiceTitleFont());
     painter.setPen(color);
-    const qreal titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(title_);
+    const qreal titleWidth = QFontMetricsF(choiceTitleFont()).horizontalAdvance(title_);
     painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
-    x += titleWidth + spacing;
+    x += titleWidth + choiceSpacing;
     const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), int(chevronSize), color, devicePixelRatioF());
     painter.drawPixmap(QRectF(x, midY - chevronSize / 2, chevronSize, chevronSize), chevron, chevron.rect());
 }

@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
+#include "ui/MarkdownHardLineBreaks.h"
 #include "ui/MarkdownStyle.h"
 #include "ui/MarkdownSyntaxTree.h"
 #include "ui/SystemColors.h"
@@ -24,7 +25,7 @@ namespace keldra {
 
 namespace {
 
-constexpr int maxDepth = 48;
+constexpr int maxStyledDepth = 48;
 constexpr qreal codeScale = 0.92;
 
 struct RunFlags {
@@ -33,11 +34,6 @@ struct RunFlags {
     bool strikethrough = false;
     std::optional<QString> link;
 };
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
 
 // A line that a Markdown parser would read as the start of a block gets its marker escaped, so that
 // only inline syntax is interpreted.
@@ -131,7 +127,7 @@ private:
                 inner.strikethrough = true;
             break;
         }
-        renderChildren(node, depth < maxDepth ? inner : flags, depth + 1);
+        renderChildren(node, depth < maxStyledDepth ? inner : flags, depth + 1);
     }
 
     QFont runFont(const RunFlags& flags) const

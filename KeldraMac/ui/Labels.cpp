@@ -21,4 +21,9 @@ void setTextColor(QWidget& widget, const QColor& color)
     widget.setPalette(palette);
 }
 
+QString menuText(QString text)
+{
+    return text.replace(u'&', QLatin1String("&&"));
+}
+
 } // namespace keldra::Labels

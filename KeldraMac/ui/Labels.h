@@ -13,5 +13,8 @@ namespace keldra::Labels {
 QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent);
 // The colour a widget draws its text in.
 void setTextColor(QWidget& widget, const QColor& color);
+// A text for a menu item or a menu button: every "&" doubled, so that it shows instead of marking a
+// mnemonic.
+QString menuText(QString text);
 
 } // namespace keldra::Labels

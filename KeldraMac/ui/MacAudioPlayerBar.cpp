@@ -29,7 +29,6 @@ using Availability = MacMemoryAudioPlayer::Availability;
 
 constexpr std::size_t surfaceEntry = 19;
 constexpr std::size_t capsuleEntry = 20;
-constexpr std::size_t accentEntry = 21;
 constexpr std::size_t outlineEntry = 24;
 constexpr std::size_t faintEntry = 49;
 constexpr std::size_t mutedEntry = 50;
@@ -38,14 +37,9 @@ constexpr double skip = 10;
 constexpr int timeLabelWidth = 34;
 constexpr double dimmedOpacity = 0.6;
 
-QColor entry(std::size_t index)
-{
-    return Palette::shared()[index].current();
-}
-
 // Seconds as a whole number for the labels: clamped into range before the conversion, so an
 // out-of-range or non-finite time never reaches it.
-long long wholeSeconds(double seconds)
+long long labelSeconds(double seconds)
 {
     constexpr double limit = 1e15;
     return static_cast<long long>(std::min(seconds, limit));
@@ -87,7 +81,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(entry(accentEntry));
+        painter.setBrush(Palette::currentColor(Palette::accent));
         painter.drawEllipse(QRectF(rect()));
         if (spinnerShown())
             return;
@@ -117,7 +111,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(symbol_, 15, entry(controlEntry), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(symbol_, 15, Palette::currentColor(controlEntry), devicePixelRatioF());
         painter.drawPixmap(QRectF(QRectF(rect()).center() - QPointF(7.5, 7.5), QSizeF(15, 15)), glyph, glyph.rect());
     }
 
@@ -150,10 +144,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(entry(capsuleEntry));
+        painter.setBrush(Palette::currentColor(capsuleEntry));
         const QRectF capsule = rect();
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(entry(controlEntry));
+        painter.setPen(Palette::currentColor(controlEntry));
         painter.drawText(capsule, Qt::AlignCenter, text());
     }
 };
@@ -173,7 +167,7 @@ QString playerTimeLabel(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0)
         return QStringLiteral("0:00");
-    const long long whole = wholeSeconds(seconds);
+    const long long whole = labelSeconds(seconds);
     if (whole < 3600)
         return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
     return QString::asprintf("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
@@ -286,8 +280,8 @@ void MacAudioPlayerBar::refresh()
     forwardButton_->setEnabled(ready);
     elapsed_->setText(playerTimeLabel(player_->currentTime()));
     total_->setText(playerTimeLabel(player_->duration()));
-    Labels::setTextColor(*elapsed_, entry(mutedEntry));
-    Labels::setTextColor(*total_, entry(faintEntry));
+    Labels::setTextColor(*elapsed_, Palette::currentColor(mutedEntry));
+    Labels::setTextColor(*total_, Palette::currentColor(faintEntry));
     scrubber_->setValue(player_->currentTime());
     scrubber_->setTotal(player_->duration());
     scrubber_->setSeekEnabled(ready);
@@ -321,8 +315,8 @@ void MacAudioPlayerBar::paintEvent(QPaintEvent*)
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath surface;
     surface.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(surface, entry(surfaceEntry));
-    painter.setPen(QPen(entry(outlineEntry), 1));
+    painter.fillPath(surface, Palette::currentColor(surfaceEntry));
+    painter.setPen(QPen(Palette::currentColor(outlineEntry), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(outline, 15.5, 15.5);
 }

@@ -10,7 +10,7 @@ namespace keldra {
 
 namespace {
 
-constexpr int symbolSize = 14;
+constexpr int itemSymbolSize = 14;
 
 } // namespace
 
@@ -18,7 +18,7 @@ void MacMenuItemLabel::apply(QAction& action) const
 {
     QString text = title;
     action.setText(text.replace(u'&', QLatin1String("&&")));
-    action.setIcon(Symbols::icon(systemImage, symbolSize, Palette::shared()[Palette::label].current()));
+    action.setIcon(Symbols::icon(systemImage, itemSymbolSize, Palette::shared()[Palette::label].current()));
     action.setIconVisibleInMenu(true);
 }
 

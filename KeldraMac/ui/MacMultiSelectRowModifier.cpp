@@ -18,8 +18,8 @@ namespace keldra {
 
 namespace {
 
-constexpr int padding = 12;
-constexpr qreal cornerRadius = 10;
+constexpr int selectionPadding = 12;
+constexpr qreal selectionCornerRadius = 10;
 
 const Color& highlightedFill()
 {
@@ -33,7 +33,7 @@ const Color& plainFill()
     return color;
 }
 
-const Color& border()
+const Color& selectionBorder()
 {
     static const Color color = Color::adaptive(Color::fromHex(0xE8D8CE), 0x3D3631);
     return color;
@@ -54,7 +54,7 @@ MacMultiSelectRowModifier::MacMultiSelectRowModifier(QWidget* content, QString i
     , callbacks_(std::move(callbacks))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(selectionPadding, selectionPadding, selectionPadding, selectionPadding);
     if (content)
         layout->addWidget(content);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
@@ -167,13 +167,13 @@ void MacMultiSelectRowModifier::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool highlighted = isHighlighted();
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(rect()), selectionCornerRadius, selectionCornerRadius);
     painter.fillPath(card, (highlighted ? highlightedFill() : plainFill()).current());
     if (highlighted)
         return;
-    painter.setPen(QPen(border().current(), 1));
+    painter.setPen(QPen(selectionBorder().current(), 1));
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(outline, cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.drawRoundedRect(outline, selectionCornerRadius - 0.5, selectionCornerRadius - 0.5);
 }
 
 void MacMultiSelectRowModifier::mousePressEvent(QMouseEvent* event)

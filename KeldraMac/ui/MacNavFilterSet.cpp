@@ -25,23 +25,17 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t accentEntry = 21;
-constexpr std::size_t fieldEntry = 20;
-constexpr std::size_t mutedEntry = 50;
-constexpr std::size_t faintEntry = 49;
+constexpr std::size_t filterFieldEntry = 20;
+constexpr std::size_t filterMutedEntry = 50;
+constexpr std::size_t filterFaintEntry = 49;
 constexpr std::size_t trackOffEntry = 47;
 constexpr qreal knobTravel = 9;
 constexpr int workspaceLabelWidth = 120;
 
-QColor entry(std::size_t index)
-{
-    return Palette::shared()[index].current();
-}
-
 // A capsule pill: symbol and label, white on the accent when active.
-class PillButton : public QAbstractButton {
+class FilterPillButton : public QAbstractButton {
 public:
-    PillButton(FilterPill pill, std::function<bool()> isActive, QWidget* parent)
+    FilterPillButton(FilterPill pill, std::function<bool()> isActive, QWidget* parent)
         : QAbstractButton(parent)
         , pill_(std::move(pill))
         , isActive_(std::move(isActive))
@@ -69,9 +63,9 @@ protected:
         const bool active = isActive_();
         const QRectF capsule = rect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(active ? entry(accentEntry) : entry(fieldEntry));
+        painter.setBrush(active ? Palette::currentColor(Palette::accent) : Palette::currentColor(filterFieldEntry));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const QColor foreground = active ? QColor(Qt::white) : entry(mutedEntry);
+        const QColor foreground = active ? QColor(Qt::white) : Palette::currentColor(filterMutedEntry);
         qreal x = 12;
         if (pill_.icon) {
             const QPixmap icon = Symbols::pixmap(*pill_.icon, 10, foreground, devicePixelRatioF());
@@ -142,7 +136,7 @@ protected:
         const bool on = isOn_();
         const QRectF track(QRectF(rect()).center() - QPointF(22, 13), QSizeF(44, 26));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(on ? entry(accentEntry) : entry(trackOffEntry));
+        painter.setBrush(on ? Palette::currentColor(Palette::accent) : Palette::currentColor(trackOffEntry));
         painter.drawRoundedRect(track, 13, 13);
         const QPointF centre = track.center() + QPointF(offset_, 0);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15f));
@@ -150,7 +144,7 @@ protected:
         painter.setBrush(Qt::white);
         painter.drawEllipse(centre, 11, 11);
         const QPixmap star = Symbols::pixmap(on ? QStringLiteral("star.fill") : QStringLiteral("star"), 11,
-            on ? entry(accentEntry) : entry(faintEntry), devicePixelRatioF());
+            on ? Palette::currentColor(Palette::accent) : Palette::currentColor(filterFaintEntry), devicePixelRatioF());
         painter.drawPixmap(QRectF(centre - QPointF(5.5, 5.5), QSizeF(11, 11)), star, star.rect());
     }
 
@@ -178,7 +172,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 12, entry(faintEntry), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 12,
+                                              Palette::currentColor(filterFaintEntry), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 };
@@ -195,7 +190,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath field;
         field.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(field, entry(fieldEntry));
+        painter.fillPath(field, Palette::currentColor(filterFieldEntry));
     }
 };
 
@@ -211,7 +206,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(QStringLiteral("magnifyingglass"), 12, entry(faintEntry), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(QStringLiteral("magnifyingglass"), 12,
+                                              Palette::currentColor(filterFaintEntry), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 };
@@ -257,7 +253,7 @@ QWidget* MacNavFilterSet::buildFilterRow()
         stripLayout->addWidget(dropdown_);
     }
     for (const FilterPill& pill : inputs_.pills) {
-        auto* button = new PillButton(pill, [this, id = pill.id] { return isPillActive(id); }, strip);
+        auto* button = new FilterPillButton(pill, [this, id = pill.id] { return isPillActive(id); }, strip);
         connect(button, &QAbstractButton::clicked, this, [this, id = pill.id] {
             inputs_.activePillId.set(id);
             refresh();
@@ -332,7 +328,7 @@ void MacNavFilterSet::refresh()
     clearButton_->setVisible(!text.isEmpty());
     Labels::setTextColor(*searchField_, Palette::shared()[Palette::primaryText].current());
     QPalette colors = searchField_->palette();
-    colors.setColor(QPalette::PlaceholderText, entry(faintEntry));
+    colors.setColor(QPalette::PlaceholderText, Palette::currentColor(filterFaintEntry));
     searchField_->setPalette(colors);
     if (dropdown_)
         dropdown_->refresh();

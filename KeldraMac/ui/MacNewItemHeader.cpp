@@ -14,10 +14,9 @@ namespace keldra {
 
 namespace {
 
-constexpr int symbolSize = 36;
+constexpr int newItemSymbolSize = 36;
 constexpr int iconFrameHeight = 44;
-constexpr std::size_t accentEntry = 21;
-constexpr std::size_t titleEntry = 96;
+constexpr std::size_t newItemTitleEntry = 96;
 constexpr std::size_t messageEntry = 50;
 
 } // namespace
@@ -65,8 +64,9 @@ MacNewItemHeader::MacNewItemHeader(QString symbol, QString title, QString messag
 
 void MacNewItemHeader::restyle()
 {
-    icon_->setPixmap(Symbols::pixmap(symbol_, symbolSize, Palette::shared()[accentEntry].current(), devicePixelRatioF()));
-    Labels::setTextColor(*title_, Palette::shared()[titleEntry].current());
+    icon_->setPixmap(
+        Symbols::pixmap(symbol_, newItemSymbolSize, Palette::currentColor(Palette::accent), devicePixelRatioF()));
+    Labels::setTextColor(*title_, Palette::shared()[newItemTitleEntry].current());
     Labels::setTextColor(*message_, Palette::shared()[messageEntry].current());
 }
 

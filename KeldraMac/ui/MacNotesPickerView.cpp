@@ -29,18 +29,12 @@ namespace {
 constexpr int pickerWidth = 300;
 constexpr int pickerHeight = 400;
 constexpr std::size_t backgroundEntry = 17;
-constexpr std::size_t fieldEntry = 20;
-constexpr std::size_t accentEntry = 21;
-constexpr std::size_t outlineEntry = 23;
+constexpr std::size_t pickerFieldEntry = 20;
+constexpr std::size_t pickerOutlineEntry = 23;
 constexpr std::size_t faintestEntry = 48;
-constexpr std::size_t faintEntry = 49;
-constexpr std::size_t mutedEntry = 50;
-constexpr std::size_t titleEntry = 72;
-
-QColor entry(std::size_t index)
-{
-    return Palette::shared()[index].current();
-}
+constexpr std::size_t pickerFaintEntry = 49;
+constexpr std::size_t pickerMutedEntry = 50;
+constexpr std::size_t pickerTitleEntry = 72;
 
 // One memory: type symbol, title and snippet, then the date or, when attached, a tick.
 class MemoryRow : public QAbstractButton {
@@ -77,12 +71,12 @@ protected:
         if (isAttached_) {
             QPainterPath background;
             background.addRoundedRect(QRectF(rect()), 6, 6);
-            painter.fillPath(background, Palette::shared()[fieldEntry].withOpacity(0.5).current());
+            painter.fillPath(background, Palette::shared()[pickerFieldEntry].withOpacity(0.5).current());
         }
         const qreal midY = height() / 2.0;
         qreal x = 8;
         const QPixmap icon = Symbols::pixmap(MacNotesPickerView::typeSymbol(memory_.type), 13,
-            entry(isAttached_ ? faintestEntry : accentEntry), devicePixelRatioF());
+            Palette::currentColor(isAttached_ ? faintestEntry : Palette::accent), devicePixelRatioF());
         painter.drawPixmap(QRectF(x + 3.5, midY - 6.5, 13, 13), icon, icon.rect());
         x += 20 + 8;
 
@@ -93,21 +87,22 @@ protected:
         const qreal snippetHeight = memory_.snippet.isEmpty() ? 0 : 2 + QFontMetricsF(snippetFont()).height();
         const qreal top = midY - (titleHeight + snippetHeight) / 2;
         painter.setFont(titleFont());
-        painter.setPen(entry(isAttached_ ? faintEntry : titleEntry));
+        painter.setPen(Palette::currentColor(isAttached_ ? pickerFaintEntry : pickerTitleEntry));
         painter.drawText(QRectF(x, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(titleFont()).elidedText(memory_.title, Qt::ElideRight, textWidth));
         if (!memory_.snippet.isEmpty()) {
             painter.setFont(snippetFont());
-            painter.setPen(entry(faintEntry));
+            painter.setPen(Palette::currentColor(pickerFaintEntry));
             painter.drawText(QRectF(x, top + titleHeight + 2, textWidth, snippetHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(snippetFont()).elidedText(memory_.snippet.simplified(), Qt::ElideRight, textWidth));
         }
         if (isAttached_) {
-            const QPixmap tick = Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 13, entry(accentEntry), devicePixelRatioF());
+            const QPixmap tick = Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 13,
+                                                 Palette::currentColor(Palette::accent), devicePixelRatioF());
             painter.drawPixmap(QRectF(trailingX, midY - 6.5, 13, 13), tick, tick.rect());
         } else {
             painter.setFont(dateFont());
-            painter.setPen(entry(faintestEntry));
+            painter.setPen(Palette::currentColor(faintestEntry));
             painter.drawText(QRectF(trailingX, 0, trailingWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, date_);
         }
     }
@@ -135,7 +130,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), entry(Palette::separator));
+        painter.fillRect(rect(), Palette::currentColor(Palette::separator));
     }
 };
 
@@ -150,8 +145,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(entry(outlineEntry), 1));
-        painter.setBrush(entry(fieldEntry));
+        painter.setPen(QPen(Palette::currentColor(pickerOutlineEntry), 1));
+        painter.setBrush(Palette::currentColor(pickerFieldEntry));
         painter.drawRoundedRect(box, 8, 8);
     }
 };
@@ -171,7 +166,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(name_, size_, entry(colorEntry_), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(name_, size_, Palette::currentColor(colorEntry_), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 
@@ -208,7 +203,7 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     auto* boxLayout = new QHBoxLayout(searchBox_);
     boxLayout->setContentsMargins(12, 8, 12, 8);
     boxLayout->setSpacing(8);
-    boxLayout->addWidget(new SymbolLabel(QStringLiteral("magnifyingglass"), 13, faintEntry, searchBox_));
+    boxLayout->addWidget(new SymbolLabel(QStringLiteral("magnifyingglass"), 13, pickerFaintEntry, searchBox_));
     searchField_ = new QLineEdit(searchBox_);
     searchField_->setObjectName(QStringLiteral("notes-picker-search"));
     searchField_->setFrame(false);
@@ -224,7 +219,7 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     loading_ = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addStretch();
-    auto* spinner = new ProgressSpinner(entry(faintEntry), loading_);
+    auto* spinner = new ProgressSpinner(Palette::currentColor(pickerFaintEntry), loading_);
     loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingText_ = Labels::plainText(QStringLiteral("notes-picker-loading"), Fonts::system(12), loading_);
     loadingText_->setText(tr("Loading memories..."));
@@ -398,11 +393,11 @@ void MacNotesPickerView::rebuild()
 
 void MacNotesPickerView::restyle()
 {
-    Labels::setTextColor(*loadingText_, entry(faintEntry));
-    Labels::setTextColor(*emptyText_, entry(mutedEntry));
-    Labels::setTextColor(*searchField_, entry(Palette::primaryText));
+    Labels::setTextColor(*loadingText_, Palette::currentColor(pickerFaintEntry));
+    Labels::setTextColor(*emptyText_, Palette::currentColor(pickerMutedEntry));
+    Labels::setTextColor(*searchField_, Palette::currentColor(Palette::primaryText));
     QPalette colors = searchField_->palette();
-    colors.setColor(QPalette::PlaceholderText, entry(faintEntry));
+    colors.setColor(QPalette::PlaceholderText, Palette::currentColor(pickerFaintEntry));
     searchField_->setPalette(colors);
     update();
 }
@@ -410,7 +405,7 @@ void MacNotesPickerView::restyle()
 void MacNotesPickerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), entry(backgroundEntry));
+    painter.fillRect(rect(), Palette::currentColor(backgroundEntry));
 }
 
 } // namespace keldra

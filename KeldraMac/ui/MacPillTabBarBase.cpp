@@ -18,14 +18,14 @@ namespace {
 constexpr qreal trackPadding = 4;
 constexpr qreal pillSpacing = 4;
 constexpr qreal contentSpacing = 6;
-constexpr qreal symbolSize = 12;
+constexpr qreal pillSymbolSize = 12;
 constexpr qreal labelledPadding = 14;
 constexpr qreal compactPadding = 11;
-constexpr qreal verticalPadding = 7;
+constexpr qreal pillVerticalPadding = 7;
 constexpr std::size_t trackEntry = 20;
 constexpr std::size_t selectedBackgroundEntry = 19;
 constexpr std::size_t selectedEntry = 21;
-constexpr std::size_t mutedEntry = 50;
+constexpr std::size_t pillMutedEntry = 50;
 
 QFont labelFont()
 {
@@ -34,7 +34,7 @@ QFont labelFont()
 
 qreal pillHeight()
 {
-    return std::max(QFontMetricsF(labelFont()).height(), symbolSize) + 2 * verticalPadding;
+    return std::max(QFontMetricsF(labelFont()).height(), pillSymbolSize) + 2 * pillVerticalPadding;
 }
 
 // One pill: the symbol and, unless compact, the text; raised and tinted when selected.
@@ -56,7 +56,7 @@ public:
     {
         qreal width = 2 * (compact ? compactPadding : labelledPadding);
         if (pill_.icon)
-            width += symbolSize;
+            width += pillSymbolSize;
         if (pill_.icon && showsLabel(compact))
             width += contentSpacing;
         if (showsLabel(compact))
@@ -82,14 +82,15 @@ protected:
             painter.setBrush(Palette::shared()[selectedBackgroundEntry].current());
             painter.drawRoundedRect(capsule, radius, radius);
         }
-        const QColor foreground = Palette::shared()[selected ? selectedEntry : mutedEntry].current();
+        const QColor foreground = Palette::shared()[selected ? selectedEntry : pillMutedEntry].current();
         const bool compact = isCompact_();
         const qreal contentWidth = idealWidth(compact) - 2 * (compact ? compactPadding : labelledPadding);
         qreal x = capsule.center().x() - contentWidth / 2;
         if (pill_.icon) {
-            const QPixmap glyph = Symbols::pixmap(*pill_.icon, int(symbolSize), foreground, devicePixelRatioF());
-            painter.drawPixmap(QRectF(x, capsule.center().y() - symbolSize / 2, symbolSize, symbolSize), glyph, glyph.rect());
-            x += symbolSize + contentSpacing;
+            const QPixmap glyph = Symbols::pixmap(*pill_.icon, int(pillSymbolSize), foreground, devicePixelRatioF());
+            const QRectF glyphRect(x, capsule.center().y() - pillSymbolSize / 2, pillSymbolSize, pillSymbolSize);
+            painter.drawPixmap(glyphRect, glyph, glyph.rect());
+            x += pillSymbolSize + contentSpacing;
         }
         if (showsLabel(compact)) {
             painter.setFont(labelFont());

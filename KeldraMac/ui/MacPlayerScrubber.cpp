@@ -22,7 +22,7 @@ constexpr double thumbSide = 12;
 constexpr double hiddenScale = 0.01;
 constexpr double step = 10;
 constexpr std::size_t railEntry = 47;
-constexpr std::size_t fillEntry = 21;
+constexpr std::size_t scrubberFillEntry = 21;
 
 // Whole seconds for display: the fraction dropped, clamped into range first so that no
 // out-of-range or non-finite time reaches the integer conversion.
@@ -215,7 +215,7 @@ void MacPlayerScrubber::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::shared()[railEntry].current());
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width, railHeight), railHeight / 2, railHeight / 2);
-    const QColor accent = Palette::shared()[fillEntry].current();
+    const QColor accent = Palette::shared()[scrubberFillEntry].current();
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width * f, railHeight), railHeight / 2, railHeight / 2);
     const double radius = thumbSide / 2 * thumbScale_;

@@ -17,10 +17,10 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t titleEntry = 50;
+constexpr std::size_t groupTitleEntry = 50;
 constexpr std::size_t cardEntry = 17;
-constexpr std::size_t outlineEntry = 23;
-constexpr qreal cardRadius = 10;
+constexpr std::size_t groupOutlineEntry = 23;
+constexpr qreal groupCardRadius = 10;
 
 // The rounded card behind the rows with its hairline outline; rows are clipped to its corners.
 class TemplateCard : public QWidget {
@@ -33,25 +33,25 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+        card.addRoundedRect(QRectF(rect()), groupCardRadius, groupCardRadius);
         painter.fillPath(card, Palette::shared()[cardEntry].current());
-        painter.setPen(QPen(Palette::shared()[outlineEntry].current(), 0.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+        painter.setPen(QPen(Palette::shared()[groupOutlineEntry].current(), 0.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), groupCardRadius, groupCardRadius);
     }
 
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+        card.addRoundedRect(QRectF(rect()), groupCardRadius, groupCardRadius);
         setMask(QRegion(card.toFillPolygon().toPolygon()));
     }
 };
 
 // A hairline between two rows, starting at the rows' title column.
-class Divider : public QWidget {
+class RowDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent)
+    explicit RowDivider(QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("template-divider"));
@@ -85,7 +85,7 @@ QLabel* titleLabel(const QString& title, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QStringLiteral("template-group-title"), Fonts::system(13, QFont::DemiBold), parent);
     label->setText(title);
-    Labels::setTextColor(*label, Palette::shared()[titleEntry].current());
+    Labels::setTextColor(*label, Palette::shared()[groupTitleEntry].current());
     return label;
 }
 
@@ -132,12 +132,12 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
     stack->setSpacing(0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            stack->addWidget(new Divider(card_));
+            stack->addWidget(new RowDivider(card_));
         stack->addWidget(rows[i]);
     }
     layout->addWidget(card_);
     connect(&Appearance::shared(), &Appearance::changed, this, [this, label] {
-        Labels::setTextColor(*label, Palette::shared()[titleEntry].current());
+        Labels::setTextColor(*label, Palette::shared()[groupTitleEntry].current());
         update();
     });
     setOpen(isOpen_);

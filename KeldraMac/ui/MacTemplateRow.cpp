@@ -16,19 +16,18 @@ namespace keldra {
 
 namespace {
 
-constexpr qreal sideInset = 10;
-constexpr qreal verticalInset = 7;
-constexpr qreal tileSide = 24;
-constexpr qreal spacing = 10;
+constexpr qreal templateSideInset = 10;
+constexpr qreal templateVerticalInset = 7;
+constexpr qreal templateTileSide = 24;
+constexpr qreal templateSpacing = 10;
 constexpr qreal minimumSpacer = 8;
 constexpr qreal accessorySize = 11;
 constexpr qreal lineGap = 1;
-constexpr std::size_t titleEntry = 34;
+constexpr std::size_t templateTitleEntry = 34;
 constexpr std::size_t subtitleEntry = 50;
-constexpr std::size_t accentEntry = 21;
-constexpr std::size_t faintEntry = 49;
+constexpr std::size_t templateFaintEntry = 49;
 
-QFont titleFont()
+QFont templateTitleFont()
 {
     return Fonts::system(13);
 }
@@ -72,18 +71,18 @@ std::optional<QColor> MacTemplateRow::currentBackground() const
 
 QColor MacTemplateRow::accessoryColor() const
 {
-    return Palette::shared()[isHovered_ ? accentEntry : faintEntry].current();
+    return Palette::shared()[isHovered_ ? Palette::accent : templateFaintEntry].current();
 }
 
 qreal MacTemplateRow::textWidth(int rowWidth) const
 {
     const qreal trailing = minimumSpacer + (accessory_ ? accessorySize : 0);
-    return std::max(1.0, rowWidth - 2 * sideInset - tileSide - spacing - trailing);
+    return std::max(1.0, rowWidth - 2 * templateSideInset - templateTileSide - templateSpacing - trailing);
 }
 
 qreal MacTemplateRow::titleHeight(qreal width) const
 {
-    return QFontMetricsF(titleFont()).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, title_).height();
+    return QFontMetricsF(templateTitleFont()).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, title_).height();
 }
 
 QString MacTemplateRow::shownSubtitle() const
@@ -94,20 +93,22 @@ QString MacTemplateRow::shownSubtitle() const
 int MacTemplateRow::heightForWidth(int width) const
 {
     const qreal column = titleHeight(textWidth(width)) + lineGap + QFontMetricsF(subtitleFont()).height();
-    return int(std::ceil(std::max(tileSide, column) + 2 * verticalInset));
+    return int(std::ceil(std::max(templateTileSide, column) + 2 * templateVerticalInset));
 }
 
 QSize MacTemplateRow::sizeHint() const
 {
-    const qreal text = std::max(QFontMetricsF(titleFont()).horizontalAdvance(title_),
+    const qreal text = std::max(QFontMetricsF(templateTitleFont()).horizontalAdvance(title_),
         QFontMetricsF(subtitleFont()).horizontalAdvance(subtitle_));
-    const int width = int(std::ceil(2 * sideInset + tileSide + spacing + text + minimumSpacer + (accessory_ ? accessorySize : 0)));
+    const int width = int(std::ceil(2 * templateSideInset + templateTileSide + templateSpacing + text + minimumSpacer
+                                    + (accessory_ ? accessorySize : 0)));
     return {width, heightForWidth(width)};
 }
 
 QSize MacTemplateRow::minimumSizeHint() const
 {
-    return {int(2 * sideInset + tileSide + spacing + minimumSpacer), int(tileSide + 2 * verticalInset)};
+    return {int(2 * templateSideInset + templateTileSide + templateSpacing + minimumSpacer),
+            int(templateTileSide + 2 * templateVerticalInset)};
 }
 
 void MacTemplateRow::enterEvent(QEnterEvent* event)
@@ -132,20 +133,20 @@ void MacTemplateRow::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), *background);
 
     const qreal midY = height() / 2.0;
-    const QRectF tile(sideInset, midY - tileSide / 2, tileSide, tileSide);
+    const QRectF tile(templateSideInset, midY - templateTileSide / 2, templateTileSide, templateTileSide);
     painter.setPen(Qt::NoPen);
     painter.setBrush(IconFillStyle{tint_}.gradient(tile, Appearance::shared().isDark()));
     painter.drawRoundedRect(tile, 6, 6);
     const QPixmap glyph = Symbols::pixmap(symbol_, 12, Qt::white, devicePixelRatioF());
     painter.drawPixmap(QRectF(tile.center() - QPointF(6, 6), QSizeF(12, 12)), glyph, glyph.rect());
 
-    const qreal textX = sideInset + tileSide + spacing;
+    const qreal textX = templateSideInset + templateTileSide + templateSpacing;
     const qreal width = textWidth(this->width());
     const qreal title = titleHeight(width);
     const qreal subtitle = QFontMetricsF(subtitleFont()).height();
     const qreal top = midY - (title + lineGap + subtitle) / 2;
-    painter.setFont(titleFont());
-    painter.setPen(Palette::shared()[titleEntry].current());
+    painter.setFont(templateTitleFont());
+    painter.setPen(Palette::shared()[templateTitleEntry].current());
     painter.drawText(QRectF(textX, top, width, title), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title_);
     painter.setFont(subtitleFont());
     painter.setPen(Palette::shared()[subtitleEntry].current());
@@ -153,8 +154,9 @@ void MacTemplateRow::paintEvent(QPaintEvent*)
 
     if (accessory_) {
         const QPixmap mark = Symbols::pixmap(*accessory_, int(accessorySize), accessoryColor(), devicePixelRatioF());
-        painter.drawPixmap(QRectF(this->width() - sideInset - accessorySize, midY - accessorySize / 2, accessorySize, accessorySize),
-            mark, mark.rect());
+        const QRectF markRect(this->width() - templateSideInset - accessorySize, midY - accessorySize / 2, accessorySize,
+                              accessorySize);
+        painter.drawPixmap(markRect, mark, mark.rect());
     }
 }
 

@@ -4,12 +4,12 @@
 
 namespace keldra {
 
-namespace {
-
 bool isSpaceOrTab(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
+
+namespace {
 
 QStringView trimmed(QStringView line)
 {

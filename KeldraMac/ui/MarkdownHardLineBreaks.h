@@ -9,4 +9,7 @@ namespace keldra {
 // that already end in a hard break stay as they are; the result has as many lines as the text.
 QString markdownWithHardLineBreaks(const QString& text);
 
+// The blanks Markdown trims inside a line.
+bool isSpaceOrTab(QChar c);
+
 } // namespace keldra

@@ -130,4 +130,9 @@ const Color& Palette::operator[](std::size_t index) const
     return entries_.at(index);
 }
 
+QColor Palette::currentColor(std::size_t index)
+{
+    return shared()[index].current();
+}
+
 } // namespace keldra

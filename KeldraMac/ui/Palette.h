@@ -15,6 +15,8 @@ public:
 
     static const Palette& shared();
     const Color& operator[](std::size_t index) const;
+    // The entry's colour in the current appearance.
+    static QColor currentColor(std::size_t index);
 
     // Names for the entries views reach for by purpose.
     static constexpr std::size_t windowBackground = 3;
@@ -31,6 +33,7 @@ public:
     static constexpr std::size_t listBorder = 44;
     static constexpr std::size_t avatarFill = 41;
     static constexpr std::size_t avatarInitials = 50;
+    static constexpr std::size_t toolbarTitle = 72;
     static constexpr std::size_t badgeFill = 83;
     static constexpr std::size_t badgeText = 85;
     static constexpr std::size_t loginGreen = 95;

@@ -15,14 +15,14 @@ using devserver::Fault;
 
 namespace {
 
-RepositoryReadingReport reading()
+RepositoryReadingReport repositoryReading()
 {
     return {QStringLiteral("github.com/acme/app"), QStringLiteral("main"), QStringLiteral("abc123"), QStringLiteral("tree9")};
 }
 
 CodingAgentSessionReport attached(const QString& workerId)
 {
-    return {QStringLiteral("attached"), workerId, reading(), std::nullopt};
+    return {QStringLiteral("attached"), workerId, repositoryReading(), std::nullopt};
 }
 
 const char* const attachedBody =
@@ -220,7 +220,7 @@ TEST_F(ChatSessionEndpointsTest, StandInListsTheSkillsOfEachSurface)
 TEST_F(ChatSessionEndpointsTest, StandInRefusesIncompleteReports)
 {
     const CodingAgentSessionReport noReading{QStringLiteral("attached"), QStringLiteral("w1"), std::nullopt, std::nullopt};
-    const CodingAgentSessionReport noWorker{QStringLiteral("attached"), std::nullopt, reading(), std::nullopt};
+    const CodingAgentSessionReport noWorker{QStringLiteral("attached"), std::nullopt, repositoryReading(), std::nullopt};
     for (const auto& report : {noReading, noWorker}) {
         try {
             runTask(client().askChatSession(QStringLiteral("c1"), report));

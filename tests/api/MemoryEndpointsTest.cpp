@@ -30,7 +30,7 @@ constexpr char demoMemory[] = "mem-demo-1";
 constexpr char textNote[] = "mem-demo-2";
 
 // One catalog operation against the stand-in: what it must send and a check of what it returns.
-struct Operation {
+struct MemoryOperation {
     const char* name;
     std::function<QCoro::Task<void>(APIClient&)> call;
     std::string method;
@@ -41,7 +41,7 @@ struct Operation {
     bool isRead = false;
 };
 
-std::vector<Operation> operations()
+std::vector<MemoryOperation> memoryOperations()
 {
     const QString id = QString::fromLatin1(demoMemory);
     const std::string m = std::string("/api/private/mobile/memories/") + demoMemory;
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(MemoryEndpointsTest, EachOperationSendsItsRequestAndDecodesTheReply)
 {
-    for (const Operation& operation : operations()) {
+    for (const MemoryOperation& operation : memoryOperations()) {
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
         runTask(operation.call(client()));
@@ -123,7 +123,7 @@ TEST_F(MemoryEndpointsTest, EachOperationSendsItsRequestAndDecodesTheReply)
 
 TEST_F(MemoryEndpointsTest, OnlyReadsAreResentAfterAConnectionCloses)
 {
-    for (const Operation& operation : operations()) {
+    for (const MemoryOperation& operation : memoryOperations()) {
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
         backend.server().failNext(operation.method, operation.path, truncatedReply("{}"));

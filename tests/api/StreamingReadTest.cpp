@@ -13,13 +13,13 @@ using devserver::Fault;
 
 namespace {
 
-constexpr char generatePath[] = "/api/private/mobile/assets/generate";
+constexpr char generateRoute[] = "/api/private/mobile/assets/generate";
 
 Endpoint generateEndpoint()
 {
     Endpoint endpoint;
     endpoint.method = HTTPMethod::post;
-    endpoint.path = QString::fromLatin1(generatePath);
+    endpoint.path = QString::fromLatin1(generateRoute);
     endpoint.headers = {{QStringLiteral("Accept"), QStringLiteral("text/event-stream")}};
     endpoint.body = AnyEncodable(json::Json{{"assetId", "asset-1"}, {"taskId", "task-1"}});
     endpoint.retryPolicy = RetryPolicy::none();
@@ -68,13 +68,13 @@ TEST(StreamingReadTest, RefreshesOnceAfter401)
     backend.tokens->refreshedTokens = {"token-2"};
     Fault unauthorized;
     unauthorized.status = 401;
-    backend.server().failNext("POST", generatePath, unauthorized);
+    backend.server().failNext("POST", generateRoute, unauthorized);
     EXPECT_EQ(runTask(readLines(backend.transport())).status, 200);
     EXPECT_EQ(backend.tokens->refreshCount, 1);
-    EXPECT_EQ(backend.server().requests("POST", generatePath).back().header("Authorization"), "Bearer token-2");
+    EXPECT_EQ(backend.server().requests("POST", generateRoute).back().header("Authorization"), "Bearer token-2");
 
     backend.tokens->refreshError = std::make_exception_ptr(std::runtime_error("refused"));
-    backend.server().failNext("POST", generatePath, unauthorized);
+    backend.server().failNext("POST", generateRoute, unauthorized);
     EXPECT_EQ(apiErrorKind([&] { runTask(readLines(backend.transport())); }), APIError::Kind::unauthorized);
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
 }
@@ -86,7 +86,7 @@ TEST(StreamingReadTest, ErrorBodyIsReadUpTo16KiBBeforeMapping)
     failure.status = 500;
     failure.body = std::string(20000, 'x');
     failure.contentType = "text/plain";
-    backend.server().failNext("POST", generatePath, failure);
+    backend.server().failNext("POST", generateRoute, failure);
     try {
         runTask(readLines(backend.transport()));
         ADD_FAILURE() << "no error";

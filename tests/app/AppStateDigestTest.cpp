@@ -6,12 +6,12 @@ namespace keldra {
 namespace {
 
 using DigestTest = test::AppStateTabsTest;
-using Section = ThreadListSection;
+using ListSection = ThreadListSection;
 
 TEST_F(DigestTest, TodaysDigestOpensInTheActiveTab)
 {
     state.setTodayDigestDate(QString("2026-03-04"));
-    state.threadsListViewModel().setThreads({{"t1", "First", Section::action}});
+    state.threadsListViewModel().setThreads({{"t1", "First", ListSection::action}});
     EXPECT_TRUE(state.hasDailyDigest());
 
     EXPECT_TRUE(state.openDailyDigest());
@@ -37,7 +37,8 @@ TEST_F(DigestTest, WithoutDigestOrThreadsNothingOpens)
 TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 {
     state.threadsListViewModel().setThreads(
-        {{"o1", "Other", Section::other}, {"r1", "Resolved one", Section::resolved}, {"a1", "Action", Section::action}});
+        {{"o1", "Other", ListSection::other}, {"r1", "Resolved one", ListSection::resolved},
+         {"a1", "Action", ListSection::action}});
     EXPECT_EQ(state.currentDigestTrack()->id, "a1") << "all scopes list action threads first";
 
     state.activeTabSession()->setHomeThreadScope(MacThreadScope::resolved);

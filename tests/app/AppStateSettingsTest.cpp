@@ -5,17 +5,17 @@
 namespace keldra {
 namespace {
 
-using Section = MacSettingsSection;
+using SettingsSection = MacSettingsSection;
 using namespace MacSettingsSectionInfo;
 
 TEST(MacSettingsSectionTest, RawValuesScopesAndVisibility)
 {
-    EXPECT_EQ(fromRawValue("experimental"), Section::experimental);
+    EXPECT_EQ(fromRawValue("experimental"), SettingsSection::experimental);
     EXPECT_EQ(fromRawValue("Profile"), std::nullopt);
     EXPECT_EQ(fromRawValue(""), std::nullopt);
-    EXPECT_EQ(title(Section::assistants), "AI assistants");
-    EXPECT_EQ(rawValue(Section::assistants), "assistants");
-    EXPECT_EQ(visibleSections(false), (std::vector{Section::updates, Section::about}));
+    EXPECT_EQ(title(SettingsSection::assistants), "AI assistants");
+    EXPECT_EQ(rawValue(SettingsSection::assistants), "assistants");
+    EXPECT_EQ(visibleSections(false), (std::vector{SettingsSection::updates, SettingsSection::about}));
     EXPECT_EQ(visibleSections(true), allCases());
     EXPECT_EQ(allCases().size(), 12u);
 }
@@ -23,20 +23,20 @@ TEST(MacSettingsSectionTest, RawValuesScopesAndVisibility)
 struct OpenCase {
     const char* name;
     bool accountSettings;
-    std::optional<Section> last;
-    std::optional<Section> requested;
-    Section opened;
+    std::optional<SettingsSection> last;
+    std::optional<SettingsSection> requested;
+    SettingsSection opened;
 };
 
 TEST(AppStateSettingsTest, OpenSettingsChoosesAVisiblePage)
 {
     const OpenCase cases[] = {
-        {"nothing remembered", true, std::nullopt, std::nullopt, Section::profile},
-        {"signed out, profile asked", false, std::nullopt, Section::profile, Section::updates},
-        {"signed out, about asked", false, std::nullopt, Section::about, Section::about},
-        {"signed out, models last", false, Section::models, std::nullopt, Section::updates},
-        {"signed in, models last", true, Section::models, std::nullopt, Section::models},
-        {"request wins over last", true, Section::models, Section::email, Section::email},
+        {"nothing remembered", true, std::nullopt, std::nullopt, SettingsSection::profile},
+        {"signed out, profile asked", false, std::nullopt, SettingsSection::profile, SettingsSection::updates},
+        {"signed out, about asked", false, std::nullopt, SettingsSection::about, SettingsSection::about},
+        {"signed out, models last", false, SettingsSection::models, std::nullopt, SettingsSection::updates},
+        {"signed in, models last", true, SettingsSection::models, std::nullopt, SettingsSection::models},
+        {"request wins over last", true, SettingsSection::models, SettingsSection::email, SettingsSection::email},
     };
     for (const OpenCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -52,15 +52,15 @@ TEST(AppStateSettingsTest, OpenSettingsChoosesAVisiblePage)
 TEST(AppStateSettingsTest, LosingAccountSettingsClosesOnlyAccountPages)
 {
     AppState state;
-    state.setSettingsSection(Section::calendars);
+    state.setSettingsSection(SettingsSection::calendars);
     state.setAccountSettingsAvailable(false);
     EXPECT_EQ(state.settingsSection(), std::nullopt);
-    EXPECT_EQ(state.lastSettingsSection(), Section::calendars);
+    EXPECT_EQ(state.lastSettingsSection(), SettingsSection::calendars);
 
     state.setAccountSettingsAvailable(true);
-    state.setSettingsSection(Section::updates);
+    state.setSettingsSection(SettingsSection::updates);
     state.setAccountSettingsAvailable(false);
-    EXPECT_EQ(state.settingsSection(), Section::updates);
+    EXPECT_EQ(state.settingsSection(), SettingsSection::updates);
 }
 
 TEST(AppStateSettingsTest, ClosingKeepsTheLastPageAndSignalsOnlyChanges)
@@ -70,12 +70,12 @@ TEST(AppStateSettingsTest, ClosingKeepsTheLastPageAndSignalsOnlyChanges)
     int lastChanged = 0;
     QObject::connect(&state, &AppState::settingsSectionChanged, [&] { ++sectionChanged; });
     QObject::connect(&state, &AppState::lastSettingsSectionChanged, [&] { ++lastChanged; });
-    state.setSettingsSection(Section::models);
-    state.setSettingsSection(Section::models);
+    state.setSettingsSection(SettingsSection::models);
+    state.setSettingsSection(SettingsSection::models);
     state.setSettingsSection(std::nullopt);
     EXPECT_EQ(sectionChanged, 2);
     EXPECT_EQ(lastChanged, 1);
-    EXPECT_EQ(state.lastSettingsSection(), Section::models);
+    EXPECT_EQ(state.lastSettingsSection(), SettingsSection::models);
 }
 
 } // namespace

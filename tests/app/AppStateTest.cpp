@@ -19,7 +19,7 @@
 namespace keldra {
 namespace {
 
-using Section = MacSettingsSection;
+using SettingsSection = MacSettingsSection;
 using Lifecycle = MacTabSession::Lifecycle;
 
 // Counts the emissions of one change signal.
@@ -146,11 +146,11 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
 
 TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
 {
-    const std::pair<Section, std::optional<Section>> cases[] = {
-        {Section::profile, std::nullopt},
-        {Section::calendars, std::nullopt},
-        {Section::about, Section::about},
-        {Section::updates, Section::updates},
+    const std::pair<SettingsSection, std::optional<SettingsSection>> cases[] = {
+        {SettingsSection::profile, std::nullopt},
+        {SettingsSection::calendars, std::nullopt},
+        {SettingsSection::about, SettingsSection::about},
+        {SettingsSection::updates, SettingsSection::updates},
     };
     for (const auto& [open, after] : cases) {
         SCOPED_TRACE(MacSettingsSectionInfo::rawValue(open).toStdString());

@@ -16,7 +16,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* token = "mirror-token";
+constexpr const char* mirrorToken = "mirror-token";
 constexpr const char* user = "demo-user";
 constexpr const char* baseCreatedAt = "2025-01-01T00:00:00.000Z";
 constexpr const char* baseUpdatedAt = "2025-01-01T00:00:01.000Z";
@@ -27,7 +27,7 @@ protected:
     ShapeMirrorTest()
     {
         server.start();
-        server.acceptToken(token, user);
+        server.acceptToken(mirrorToken, user);
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(std::chrono::seconds(20));
     }
@@ -41,7 +41,7 @@ protected:
 
     httplib::Result send(const std::string& method, const std::string& path, const std::string& body)
     {
-        const httplib::Headers headers{{"Authorization", std::string("Bearer ") + token}};
+        const httplib::Headers headers{{"Authorization", std::string("Bearer ") + mirrorToken}};
         if (method == "PUT")
             return client->Put(path, headers, body, "application/json");
         if (method == "PATCH")
@@ -196,7 +196,7 @@ TEST_F(ShapeMirrorTest, EverySeededThreadOpensThroughTheThreadRoutesAsTheShapeDe
         ids.insert(id);
         SCOPED_TRACE(id);
         const auto reply = client->Get("/api/private/mobile/threads/" + id,
-                                      httplib::Headers{{"Authorization", std::string("Bearer ") + token}});
+                                      httplib::Headers{{"Authorization", std::string("Bearer ") + mirrorToken}});
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->status, 200);
         const auto detail = ordered_json::parse(reply->body);

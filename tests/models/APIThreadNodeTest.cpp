@@ -9,7 +9,7 @@ using namespace keldra::test;
 
 namespace {
 
-using Kind = APIThreadNodeMetadata::Kind;
+using NodeKind = APIThreadNodeMetadata::Kind;
 
 APIThreadNode decodeNode(const QByteArray& text)
 {
@@ -23,7 +23,7 @@ TEST(APIThreadNodeTest, DecodesANodeAndReportsOnlyItsOwnMembers)
     EXPECT_EQ(node.id, "n1");
     EXPECT_EQ(node.text, "Hello");
     EXPECT_EQ(node.type, "email");
-    ASSERT_EQ(node.metadata.kind(), Kind::email);
+    ASSERT_EQ(node.metadata.kind(), NodeKind::email);
     EXPECT_EQ(node.metadata.email()->from, "Dana");
     EXPECT_TRUE(safeDecodeReports(output).isEmpty());
 
@@ -47,25 +47,25 @@ TEST(APIThreadNodeTest, MetadataKindFollowsTheTypeThenTheProbeKeys)
     struct Case {
         const char* type;
         const char* metadata;
-        Kind kind;
+        NodeKind kind;
     };
     const Case cases[] = {
-        {"email", R"({"from":"Dana","subject":"Hi"})", Kind::email},
-        {"email", R"({})", Kind::email},
-        {"transcript", R"({"file_name":"sync.m4a","file_size":5242880})", Kind::transcript},
-        {"", R"({"subject":"Hi","file_name":"sync.m4a"})", Kind::email},
-        {"", R"({"subject":3,"file_name":"sync.m4a"})", Kind::transcript},
-        {"note", R"({"from":null,"subject":"Hi"})", Kind::email},
+        {"email", R"({"from":"Dana","subject":"Hi"})", NodeKind::email},
+        {"email", R"({})", NodeKind::email},
+        {"transcript", R"({"file_name":"sync.m4a","file_size":5242880})", NodeKind::transcript},
+        {"", R"({"subject":"Hi","file_name":"sync.m4a"})", NodeKind::email},
+        {"", R"({"subject":3,"file_name":"sync.m4a"})", NodeKind::transcript},
+        {"note", R"({"from":null,"subject":"Hi"})", NodeKind::email},
         // E-mail-like but mistyped elsewhere: the file attempt follows when it is also file-like.
-        {"", R"({"from":"Dana","cc":["x"],"file_name":"a.pdf"})", Kind::transcript},
-        {"", R"({"from":"Dana","cc":["x"]})", Kind::generic},
-        {"email", R"({"from":["Dana"]})", Kind::generic},
-        {"transcript", R"({"file_size":"12"})", Kind::generic},
-        {"transcript", R"({"file_name":"a.m4a","file_size":"12"})", Kind::generic},
-        {"transcript", R"({"file_size":1.5})", Kind::generic},
-        {"email", "null", Kind::generic},
-        {"email", R"(["from"])", Kind::generic},
-        {"", R"("from")", Kind::generic},
+        {"", R"({"from":"Dana","cc":["x"],"file_name":"a.pdf"})", NodeKind::transcript},
+        {"", R"({"from":"Dana","cc":["x"]})", NodeKind::generic},
+        {"email", R"({"from":["Dana"]})", NodeKind::generic},
+        {"transcript", R"({"file_size":"12"})", NodeKind::generic},
+        {"transcript", R"({"file_name":"a.m4a","file_size":"12"})", NodeKind::generic},
+        {"transcript", R"({"file_size":1.5})", NodeKind::generic},
+        {"email", "null", NodeKind::generic},
+        {"email", R"(["from"])", NodeKind::generic},
+        {"", R"("from")", NodeKind::generic},
     };
     for (const Case& c : cases) {
         OutputCapture output;
@@ -81,7 +81,7 @@ TEST(APIThreadNodeTest, GenericMetadataKeepsScalarsAsText)
     const auto node = decodeNode(R"({"id":"n1","type":"email","metadata":{
         "from":12,"count":3,"ratio":0.5,"whole":2.0,"big":1e20,"huge":18446744073709551615,"negative":-7,
         "flag":true,"off":false,"name":"Dana","list":[1],"nested":{"a":1},"nothing":null}})");
-    ASSERT_EQ(node.metadata.kind(), Kind::generic);
+    ASSERT_EQ(node.metadata.kind(), NodeKind::generic);
     const std::map<QString, QString> expected{
         {"from", "12"},   {"count", "3"},     {"ratio", "0.5"},  {"whole", "2.0"},
         {"big", "1e+20"}, {"huge", "1.8446744073709552e+19"}, {"negative", "-7"},

@@ -9,7 +9,7 @@ using namespace keldra::test;
 
 namespace {
 
-using Kind = APIThreadWorkUpdate::Kind;
+using UpdateKind = APIThreadWorkUpdate::Kind;
 using Host = APIThreadWorkUpdate::Host;
 
 APIThreadWorkUpdate decodeUpdate(const char* members)
@@ -26,7 +26,7 @@ TEST(APIThreadWorkUpdateTest, DecodesAFullUpdate)
         "createdAt":"2025-01-01 00:00:00","host":"cli","hostSource":"client"})");
     APIThreadWorkUpdate expected;
     expected.id = "wu1";
-    expected.kind = Kind::outcome;
+    expected.kind = UpdateKind::outcome;
     expected.isOthersMove = true;
     expected.text = "Shipped the slides";
     expected.artifactURL = QUrl("https://example.com/slides");

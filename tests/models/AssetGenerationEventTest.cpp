@@ -11,7 +11,7 @@ namespace {
 
 using Event = AssetGenerationEvent;
 
-constexpr char reading[] = R"({"identity":"github.com/acme/app","branch":"main","commit":"abc123","treeFingerprint":"tree9"})";
+constexpr char readingBody[] = R"({"identity":"github.com/acme/app","branch":"main","commit":"abc123","treeFingerprint":"tree9"})";
 
 QByteArray workflowEvent(const char* readingJSON)
 {
@@ -58,7 +58,7 @@ TEST(AssetGenerationEventTest, DecodesEachTypeAndFallsBackToOther)
         {R"({"type":"started","assetId":"a1","extra":[1]})", Event::Started{QStringLiteral("a1")}},
         {R"({"type":"started"})", Event::Other{}},
         {R"({"type":"started","assetId":null})", Event::Other{}},
-        {workflowEvent(reading),
+        {workflowEvent(readingBody),
          Event::WorkflowStarted{{QStringLiteral("a1"), QStringLiteral("wf1"), QStringLiteral("rev2"), QStringLiteral("w1"),
              expectedReading}}},
         {workflowEvent(R"({"identity":"github.com/acme/app","branch":"main","treeFingerprint":"tree9"})"), Event::Other{}},

@@ -10,7 +10,7 @@ using namespace keldra::test;
 
 namespace {
 
-RepositoryReadingReport reading(std::optional<QString> branch)
+RepositoryReadingReport repositoryReading(std::optional<QString> branch)
 {
     return {QStringLiteral("github.com/acme/app"), std::move(branch), QStringLiteral("abc123"), QStringLiteral("tree9")};
 }
@@ -19,20 +19,20 @@ TEST(CodingAgentSessionReportTest, ReportLeavesOutAbsentMembers)
 {
     EXPECT_EQ(encodeRecord(CodingAgentSessionReport{QStringLiteral("idle")}), R"({"state":"idle"})");
     EXPECT_EQ(encodeRecord(CodingAgentSessionReport{QStringLiteral("reading"), QStringLiteral("w1"),
-                                                    reading(QStringLiteral("main")), QStringLiteral("asked")}),
+                                                    repositoryReading(QStringLiteral("main")), QStringLiteral("asked")}),
               R"({"state":"reading","workerId":"w1","reading":{"identity":"github.com/acme/app","branch":"main",)"
               R"("commit":"abc123","treeFingerprint":"tree9"},"why":"asked"})");
 }
 
 TEST(CodingAgentSessionReportTest, ReadingAlwaysWritesBranchAndReadsItBack)
 {
-    const QByteArray text = encodeRecord(reading(std::nullopt));
+    const QByteArray text = encodeRecord(repositoryReading(std::nullopt));
     EXPECT_EQ(text, R"({"identity":"github.com/acme/app","branch":null,"commit":"abc123","treeFingerprint":"tree9"})");
-    EXPECT_EQ(decodeRecord<RepositoryReadingReport>(text.constData()), reading(std::nullopt));
-    EXPECT_EQ(decodeRecord<RepositoryReadingReport>(encodeRecord(reading(QStringLiteral("dev"))).constData()),
-              reading(QStringLiteral("dev")));
+    EXPECT_EQ(decodeRecord<RepositoryReadingReport>(text.constData()), repositoryReading(std::nullopt));
+    EXPECT_EQ(decodeRecord<RepositoryReadingReport>(encodeRecord(repositoryReading(QStringLiteral("dev"))).constData()),
+              repositoryReading(QStringLiteral("dev")));
     EXPECT_EQ(decodeRecord<RepositoryReadingReport>(R"({"identity":"github.com/acme/app","commit":"abc123","treeFingerprint":"tree9"})"),
-              reading(std::nullopt));
+              repositoryReading(std::nullopt));
     for (const char* bad : {R"({"identity":"i","commit":"c"})", R"({"identity":"i","branch":1,"commit":"c","treeFingerprint":"t"})",
                             R"({"identity":null,"commit":"c","treeFingerprint":"t"})"})
         EXPECT_FALSE(tryDecodeRecord<RepositoryReadingReport>(bad)) << bad;

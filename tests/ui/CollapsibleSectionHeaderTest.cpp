@@ -1,3 +1,4 @@
+#include "support/MouseEvents.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
@@ -5,23 +6,12 @@
 #include "ui/SectionCaret.h"
 #include "ui/SectionFolds.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
-
-void click(QWidget& widget, QPointF position)
-{
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, position, widget.mapToGlobal(position), Qt::LeftButton,
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-    }
-}
 
 TEST(SectionFoldsTest, StartsOpenExceptTheNamedAndTogglesBack)
 {
@@ -78,11 +68,11 @@ TEST_F(CollapsibleSectionHeaderTest, ClickAnywhereTogglesOnceAndTheHintFollows)
 {
     CollapsibleSectionHeader* header = makeHeader("Notes", std::nullopt);
     EXPECT_EQ(header->accessibleDescription(), "Hides this section");
-    click(*header, QPointF(250, 16)); // the empty space before the caret
+    test::click(*header, QPointF(250, 16)); // the empty space before the caret
     EXPECT_EQ(toggles_, 1);
     EXPECT_FALSE(header->isOpen());
     EXPECT_EQ(header->accessibleDescription(), "Shows this section");
-    click(*header, QPointF(5, 5));
+    test::click(*header, QPointF(5, 5));
     EXPECT_EQ(toggles_, 2);
     EXPECT_TRUE(header->isOpen());
 }

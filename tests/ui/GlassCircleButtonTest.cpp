@@ -1,12 +1,11 @@
+#include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/GlassCircleButton.h"
 #include "ui/SystemColors.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -21,19 +20,6 @@ GlassCircleLabel symbolFace(qreal scale = 1, GlassSurfaceStyle surface = GlassSu
 GlassCircleLabel textFace(const QString& text, qreal scale)
 {
     return {GlassCircleLabel::Text{text}, SystemColors::label(), scale, GlassSurfaceStyle::white};
-}
-
-void sendMouse(QWidget& widget, QEvent::Type type, QPointF position)
-{
-    QMouseEvent event(type, position, widget.mapToGlobal(position), Qt::LeftButton,
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
-void click(QWidget& widget, QPointF position)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, position);
-    sendMouse(widget, QEvent::MouseButtonRelease, position);
 }
 
 TEST(GlassCircleButtonTest, FacesSizeWithTheScaleButTextKeepsItsFontAndSideSpace)
@@ -59,9 +45,9 @@ TEST(GlassCircleButtonTest, ClicksCountInsideTheCapsuleOnly)
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
 
     const QRectF capsule = button.capsuleRect();
-    click(button, capsule.center() + QPointF(0, capsule.height() / 2 - 3));
+    test::click(button, capsule.center() + QPointF(0, capsule.height() / 2 - 3));
     EXPECT_EQ(clicks, 1);
-    click(button, capsule.topLeft() + QPointF(2, 2));
+    test::click(button, capsule.topLeft() + QPointF(2, 2));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button.accessibleName(), "Approve");
 }
@@ -71,11 +57,11 @@ TEST(GlassCircleButtonTest, PressShrinksAndFadesTheFaceThenReturns)
     GlassCircleButton button(symbolFace(), "Approve");
     button.resize(button.sizeHint());
     const QPointF centre = button.capsuleRect().center();
-    sendMouse(button, QEvent::MouseButtonPress, centre);
+    test::sendMouse(button, QEvent::MouseButtonPress, centre);
     ASSERT_TRUE(test::waitUntil([&] { return button.pressProgress() == 1.0; }));
     EXPECT_DOUBLE_EQ(button.faceScale(), 0.92);
     EXPECT_DOUBLE_EQ(button.faceOpacity(), 0.85);
-    sendMouse(button, QEvent::MouseButtonRelease, centre);
+    test::sendMouse(button, QEvent::MouseButtonRelease, centre);
     ASSERT_TRUE(test::waitUntil([&] { return button.pressProgress() == 0.0; }));
     EXPECT_DOUBLE_EQ(button.faceScale(), 1.0);
 }
@@ -88,7 +74,7 @@ TEST(GlassCircleButtonTest, InsideADisabledContainerNothingRuns)
     int clicks = 0;
     QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
     container.setEnabled(false);
-    click(*button, button->capsuleRect().center());
+    test::click(*button, button->capsuleRect().center());
     EXPECT_EQ(clicks, 0);
 }
 

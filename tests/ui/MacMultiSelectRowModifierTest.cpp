@@ -1,5 +1,6 @@
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/WorkspaceItems.h"
 #include "ui/Appearance.h"
 #include "ui/Labels.h"
 #include "ui/MacBulkTrashConfirmModifier.h"
@@ -23,14 +24,6 @@ struct Item {
     bool isFavorite = false;
 };
 
-WorkspaceItem workspace(const QString& id, const QString& name)
-{
-    WorkspaceItem item;
-    item.id = id;
-    item.name = name;
-    return item;
-}
-
 // A list screen: six items, one row each, the selection and the calls the rows make.
 class MultiSelectScreen : public ::testing::Test {
 protected:
@@ -43,7 +36,7 @@ protected:
             auto* content = Labels::plainText("title", QFont(), nullptr);
             content->setText(item.id);
             auto* row = new MacMultiSelectRowModifier(content, item, Binding<QSet<QString>>::to(selection_, [this] { refresh(); }),
-                items_, currentId_, {workspace("w1", "Launch"), workspace("w2", "Hiring")},
+                items_, currentId_, {test::workspace("w1", "Launch"), test::workspace("w2", "Hiring")},
                 {[this, id = item.id] { opened_.push_back(id); }, [this](const QString& id) { favorites_.push_back(id); },
                     [this](const QString& id, const std::optional<QString>& w) { moves_.push_back({id, w}); },
                     [this] { ++trashConfirms_; }, [](QMenu& menu) { menu.addAction("Rename"); }});

@@ -1,5 +1,6 @@
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/WorkspaceItems.h"
 #include "ui/Appearance.h"
 #include "ui/MacNavFilterSet.h"
 #include "work/views/MacWorkspaceDropdown.h"
@@ -16,14 +17,6 @@
 namespace keldra {
 namespace {
 
-WorkspaceItem workspace(const QString& id, const QString& name)
-{
-    WorkspaceItem item;
-    item.id = id;
-    item.name = name;
-    return item;
-}
-
 // A list screen's filter state.
 struct FilterState {
     QString search;
@@ -34,7 +27,8 @@ struct FilterState {
     MacNavFilterSet::Inputs inputs(std::vector<FilterPill> pills = {}, bool workspaces = false, bool favorites = false,
                                    QWidget* leading = nullptr)
     {
-        return {Binding<QString>::to(search), "Search memories", {workspace("w1", "Launch"), workspace("w2", "A very long workspace name that is cut")},
+        return {Binding<QString>::to(search), "Search memories",
+            {test::workspace("w1", "Launch"), test::workspace("w2", "A very long workspace name that is cut")},
             Binding<std::optional<QString>>::to(workspaceId), workspaces, Binding<bool>::to(favoritesOnly), favorites,
             std::move(pills), Binding<std::optional<QString>>::to(activePill), leading};
     }

@@ -10,9 +10,9 @@ namespace keldra {
 namespace {
 
 using Placement = MacPinnedSectionHeader::Placement;
-using Section = ThreadListSection;
+using ListSection = ThreadListSection;
 
-MacThreadGroup group(Section section, int threads)
+MacThreadGroup group(ListSection section, int threads)
 {
     MacThreadGroup result{section, {}};
     for (int index = 0; index < threads; ++index)
@@ -20,7 +20,8 @@ MacThreadGroup group(Section section, int threads)
     return result;
 }
 
-const std::vector<MacThreadGroup> threeGroups{group(Section::action, 2), group(Section::other, 5), group(Section::resolved, 1)};
+const std::vector<MacThreadGroup> threeGroups{
+    group(ListSection::action, 2), group(ListSection::other, 5), group(ListSection::resolved, 1)};
 
 struct Case {
     const char* name;
@@ -34,15 +35,15 @@ TEST(MacPinnedSectionHeaderTest, PlacementFollowsTheHeadersThatReachedTheTop)
     const Case cases[] = {
         {"at the start nothing is pinned", {{"action", 10}, {"other", 200}, {"resolved", 400}}, 24, std::nullopt},
         {"nothing measured", {}, 24, std::nullopt},
-        {"first header exactly at the top, next far", {{"action", 0}, {"other", 200}}, 24, Placement{Section::action, 2, 0}},
-        {"next header pushes the pinned one up", {{"action", -100}, {"other", 10}}, 24, Placement{Section::action, 2, -14}},
-        {"next header reached the top: it takes over", {{"action", -124}, {"other", 0}}, 24, Placement{Section::other, 5, 0}},
+        {"first header exactly at the top, next far", {{"action", 0}, {"other", 200}}, 24, Placement{ListSection::action, 2, 0}},
+        {"next header pushes the pinned one up", {{"action", -100}, {"other", 10}}, 24, Placement{ListSection::action, 2, -14}},
+        {"next header reached the top: it takes over", {{"action", -124}, {"other", 0}}, 24, Placement{ListSection::other, 5, 0}},
         {"last group pinned: no push", {{"action", -500}, {"other", -300}, {"resolved", -5}}, 24,
-            Placement{Section::resolved, 1, 0}},
-        {"unmeasured next group pushes nothing", {{"action", -50}}, 24, Placement{Section::action, 2, 0}},
-        {"height 0 never pushes", {{"action", -50}, {"other", 1}}, 0, Placement{Section::action, 2, 0}},
+            Placement{ListSection::resolved, 1, 0}},
+        {"unmeasured next group pushes nothing", {{"action", -50}}, 24, Placement{ListSection::action, 2, 0}},
+        {"height 0 never pushes", {{"action", -50}, {"other", 1}}, 0, Placement{ListSection::action, 2, 0}},
         {"same top: the later group wins", {{"action", -10}, {"other", -10}, {"resolved", 300}}, 24,
-            Placement{Section::other, 5, 0}},
+            Placement{ListSection::other, 5, 0}},
     };
     for (const Case& test : cases) {
         MacPinnedHeaders headers;
@@ -55,7 +56,7 @@ TEST(MacPinnedSectionHeaderTest, PlacementFollowsTheHeadersThatReachedTheTop)
     EXPECT_EQ(MacPinnedSectionHeader::placement({}, headers), std::nullopt);
     // An entry for a group no longer shown is ignored.
     headers.setTops({{"action", -10}, {"resolved", 5}});
-    EXPECT_EQ(MacPinnedSectionHeader::placement({group(Section::other, 1), group(Section::resolved, 3)}, headers),
+    EXPECT_EQ(MacPinnedSectionHeader::placement({group(ListSection::other, 1), group(ListSection::resolved, 3)}, headers),
         std::nullopt);
 }
 
@@ -95,9 +96,9 @@ TEST(MacPinnedSectionHeaderTest, ViewShowsThePinnedGroupWithItsCurrentCountAndOf
     headers.setTop(QStringLiteral("other"), -1);
     EXPECT_EQ(view.header()->shownTitle(), "UNCLEAR / OTHER");
     EXPECT_EQ(view.header()->y(), 0);
-    view.setGroups({group(Section::action, 2), group(Section::other, 6)});
+    view.setGroups({group(ListSection::action, 2), group(ListSection::other, 6)});
     EXPECT_EQ(view.header()->countText(), "6");
-    EXPECT_EQ(MacPinnedSectionHeader::title(Section::resolved), "Resolved");
+    EXPECT_EQ(MacPinnedSectionHeader::title(ListSection::resolved), "Resolved");
 }
 
 } // namespace

@@ -18,12 +18,12 @@
 namespace keldra {
 namespace {
 
-using Section = MacSettingsSection;
+using SettingsSection = MacSettingsSection;
 
 // A host window with the overlay over it, as the sign-in screen or the main window lays it.
 class MacSettingsOverlayTest : public ::testing::Test {
 protected:
-    void open(bool accountSettings, Section section, bool besideSidebar = false, QSize size = QSize(1100, 800))
+    void open(bool accountSettings, SettingsSection section, bool besideSidebar = false, QSize size = QSize(1100, 800))
     {
         appState.setAccountSettingsAvailable(accountSettings);
         appState.setSettingsSection(section);
@@ -36,9 +36,9 @@ protected:
     // Profile gets a page of its own; every other section falls back to the empty frame.
     MacSettingsView::PageFactory pageFactory()
     {
-        return [this](Section section) -> QWidget* {
+        return [this](SettingsSection section) -> QWidget* {
             ++built[section];
-            if (section != Section::profile)
+            if (section != SettingsSection::profile)
                 return nullptr;
             return new MacSettingsPage(QStringLiteral("Profile"), new QLabel(QStringLiteral("profile content")));
         };
@@ -76,12 +76,12 @@ protected:
     AppState appState;
     QWidget host;
     MacSettingsOverlay* overlay = nullptr;
-    std::map<Section, int> built;
+    std::map<SettingsSection, int> built;
 };
 
 TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
 {
-    open(false, Section::about);
+    open(false, SettingsSection::about);
     EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates", "About *"}));
     EXPECT_EQ(panel().pane()->objectName(), "settings.pane.about");
 
@@ -100,12 +100,12 @@ TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
 
 TEST_F(MacSettingsOverlayTest, AnInvisibleOpenSectionShowsTheFirstVisibleOneWithoutStoringIt)
 {
-    open(false, Section::about);
-    appState.setSettingsSection(Section::profile);
-    EXPECT_EQ(panel().selectedSection(), Section::updates);
+    open(false, SettingsSection::about);
+    appState.setSettingsSection(SettingsSection::profile);
+    EXPECT_EQ(panel().selectedSection(), SettingsSection::updates);
     EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates *", "About"}));
-    EXPECT_EQ(appState.settingsSection(), Section::profile);
-    EXPECT_EQ(built[Section::profile], 0);
+    EXPECT_EQ(appState.settingsSection(), SettingsSection::profile);
+    EXPECT_EQ(built[SettingsSection::profile], 0);
 }
 
 TEST_F(MacSettingsOverlayTest, ArrowKeysWalkTheRailWithoutWrapping)
@@ -113,14 +113,14 @@ TEST_F(MacSettingsOverlayTest, ArrowKeysWalkTheRailWithoutWrapping)
     struct Step {
         Qt::Key key;
         bool handled;
-        std::optional<Section> after;
+        std::optional<SettingsSection> after;
     };
-    open(false, Section::updates);
+    open(false, SettingsSection::updates);
     const Step steps[] = {
-        {Qt::Key_Up, true, Section::updates},
-        {Qt::Key_Down, true, Section::about},
-        {Qt::Key_Down, true, Section::about},
-        {Qt::Key_Left, false, Section::about},
+        {Qt::Key_Up, true, SettingsSection::updates},
+        {Qt::Key_Down, true, SettingsSection::about},
+        {Qt::Key_Down, true, SettingsSection::about},
+        {Qt::Key_Left, false, SettingsSection::about},
         {Qt::Key_Escape, true, std::nullopt},
     };
     for (const Step& step : steps) {
@@ -132,36 +132,36 @@ TEST_F(MacSettingsOverlayTest, ArrowKeysWalkTheRailWithoutWrapping)
 
 TEST_F(MacSettingsOverlayTest, EachSectionGetsAFreshPage)
 {
-    open(true, Section::profile);
+    open(true, SettingsSection::profile);
     QWidget* first = panel().pane();
     auto* page = qobject_cast<MacSettingsPage*>(first);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->content());
 
     panel().findChild<MacSettingsSectionRow*>("settings.section.display")->click();
-    EXPECT_EQ(appState.settingsSection(), Section::display);
-    EXPECT_EQ(appState.lastSettingsSection(), Section::display);
+    EXPECT_EQ(appState.settingsSection(), SettingsSection::display);
+    EXPECT_EQ(appState.lastSettingsSection(), SettingsSection::display);
     page = qobject_cast<MacSettingsPage*>(panel().pane());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), "Display");
     EXPECT_EQ(page->content(), nullptr);
 
     panel().findChild<MacSettingsSectionRow*>("settings.section.profile")->click();
-    EXPECT_EQ(built[Section::profile], 2);
-    EXPECT_EQ(built[Section::display], 1);
+    EXPECT_EQ(built[SettingsSection::profile], 2);
+    EXPECT_EQ(built[SettingsSection::display], 1);
 }
 
 TEST_F(MacSettingsOverlayTest, OnlyTheDimmedAreaAndTheCloseButtonClose)
 {
-    open(false, Section::updates);
+    open(false, SettingsSection::updates);
     const QRect frame = panel().geometry();
     clickOverlay(frame.center());
     clickOverlay(QPoint(frame.center().x(), MacSettingsOverlay::dragStripHeight / 2));
-    EXPECT_EQ(appState.settingsSection(), Section::updates);
+    EXPECT_EQ(appState.settingsSection(), SettingsSection::updates);
     clickOverlay(QPoint(frame.left() / 2, frame.center().y()));
     EXPECT_EQ(appState.settingsSection(), std::nullopt);
 
-    appState.setSettingsSection(Section::about);
+    appState.setSettingsSection(SettingsSection::about);
     auto* close = panel().findChild<QAbstractButton*>("settings.closeButton");
     ASSERT_TRUE(close);
     EXPECT_EQ(close->accessibleName(), "Close Settings");
@@ -187,7 +187,7 @@ TEST_F(MacSettingsOverlayTest, ThePanelIsCentredBelowTheDragStripAndKeepsItsLimi
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.name);
         delete overlay;
-        open(false, Section::updates, c.besideSidebar, c.host);
+        open(false, SettingsSection::updates, c.besideSidebar, c.host);
         EXPECT_EQ(overlay->geometry(), c.overlay);
         EXPECT_EQ(panel().geometry(), c.panel);
     }

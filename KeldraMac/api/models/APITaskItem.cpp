@@ -6,26 +6,28 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "APITaskItem";
+constexpr char taskItemOwner[] = "APITaskItem";
 } // namespace
 
 void from_json(const json::Json& j, APITaskItem& task)
 {
     SafeDecode::requireObject(j);
-    task.id = SafeDecode::required<QString>(j, "id", owner);
-    task.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
-    task.priority = SafeDecode::optional<QString>(j, "priority", owner);
-    task.tags = SafeDecode::lossyArray<QString>(j, "tags", owner);
-    task.dueDate = SafeDecode::optional<Timestamp>(j, "dueDate", owner);
-    task.isCompleted = SafeDecode::optional<bool>(j, "isCompleted", owner).value_or(false);
-    task.hasProgress = SafeDecode::optional<bool>(j, "hasProgress", owner).value_or(false);
-    task.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);
-    task.status = SafeDecode::optional<QString>(j, "status", owner).value_or(QStringLiteral("unknown"));
-    task.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());
-    task.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", owner).value_or(wire_record::decodingTime());
-    task.description = SafeDecode::optional<QString>(j, "description", owner);
-    task.sourceMemoryId = SafeDecode::optional<QString>(j, "sourceMemoryId", owner);
-    task.sourceMemoryTitle = SafeDecode::optional<QString>(j, "sourceMemoryTitle", owner);
+    task.id = SafeDecode::required<QString>(j, "id", taskItemOwner);
+    task.title = SafeDecode::optional<QString>(j, "title", taskItemOwner).value_or(QString());
+    task.priority = SafeDecode::optional<QString>(j, "priority", taskItemOwner);
+    task.tags = SafeDecode::lossyArray<QString>(j, "tags", taskItemOwner);
+    task.dueDate = SafeDecode::optional<Timestamp>(j, "dueDate", taskItemOwner);
+    task.isCompleted = SafeDecode::optional<bool>(j, "isCompleted", taskItemOwner).value_or(false);
+    task.hasProgress = SafeDecode::optional<bool>(j, "hasProgress", taskItemOwner).value_or(false);
+    task.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", taskItemOwner).value_or(false);
+    task.status = SafeDecode::optional<QString>(j, "status", taskItemOwner).value_or(QStringLiteral("unknown"));
+    task.updatedAt =
+        SafeDecode::optional<Timestamp>(j, "updatedAt", taskItemOwner).value_or(wire_record::decodingTime());
+    task.createdAt =
+        SafeDecode::optional<Timestamp>(j, "createdAt", taskItemOwner).value_or(wire_record::decodingTime());
+    task.description = SafeDecode::optional<QString>(j, "description", taskItemOwner);
+    task.sourceMemoryId = SafeDecode::optional<QString>(j, "sourceMemoryId", taskItemOwner);
+    task.sourceMemoryTitle = SafeDecode::optional<QString>(j, "sourceMemoryTitle", taskItemOwner);
 }
 
 void to_json(json::Json& j, const APITaskItem& task)

@@ -6,19 +6,19 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "APIThreadItem";
+constexpr char threadItemOwner[] = "APIThreadItem";
 } // namespace
 
 void from_json(const json::Json& j, APIThreadItem& item)
 {
     SafeDecode::requireObject(j);
-    item.id = SafeDecode::required<QString>(j, "id", owner);
-    item.subject = SafeDecode::optional<QString>(j, "subject", owner).value_or(QString());
-    item.summary = SafeDecode::optional<QString>(j, "summary", owner);
-    item.memoryCount = SafeDecode::optional<qint64>(j, "memoryCount", owner).value_or(0);
-    item.ttsStatus = SafeDecode::optional<QString>(j, "ttsStatus", owner).value_or(QStringLiteral("none"));
-    item.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);
-    item.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", owner);
+    item.id = SafeDecode::required<QString>(j, "id", threadItemOwner);
+    item.subject = SafeDecode::optional<QString>(j, "subject", threadItemOwner).value_or(QString());
+    item.summary = SafeDecode::optional<QString>(j, "summary", threadItemOwner);
+    item.memoryCount = SafeDecode::optional<qint64>(j, "memoryCount", threadItemOwner).value_or(0);
+    item.ttsStatus = SafeDecode::optional<QString>(j, "ttsStatus", threadItemOwner).value_or(QStringLiteral("none"));
+    item.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", threadItemOwner).value_or(false);
+    item.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", threadItemOwner);
 }
 
 void to_json(json::Json& j, const APIThreadItem& item)

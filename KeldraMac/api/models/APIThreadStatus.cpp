@@ -10,7 +10,7 @@ namespace keldra {
 
 namespace {
 
-constexpr const char* owner = "APIThreadStatus";
+constexpr const char* threadStatusOwner = "APIThreadStatus";
 
 std::optional<APIThreadStatus::NextStep> validNextStep(const std::optional<APIThreadStatus::RawNextStep>& raw)
 {
@@ -103,18 +103,20 @@ std::optional<APIThreadStatus::Actor> fromRaw(const QString& raw)
 
 void from_json(const json::Json& j, APIThreadStatus& status)
 {
-    const auto state = SafeDecode::required<QString>(j, "state", owner);
-    const auto headline = SafeDecode::required<QString>(j, "headline", owner).trimmed();
-    const auto explanation = SafeDecode::required<QString>(j, "explanation", owner).trimmed();
+    const auto state = SafeDecode::required<QString>(j, "state", threadStatusOwner);
+    const auto headline = SafeDecode::required<QString>(j, "headline", threadStatusOwner).trimmed();
+    const auto explanation = SafeDecode::required<QString>(j, "explanation", threadStatusOwner).trimmed();
     if (headline.isEmpty() || explanation.isEmpty())
         throw DecodingError::dataCorrupted({}, QStringLiteral("status has no headline or explanation"));
     status.state = APIThreadStatus::State::fromRaw(state);
     status.headline = headline;
     status.explanation = explanation;
-    status.likelyNextStep = validNextStep(SafeDecode::optional<APIThreadStatus::RawNextStep>(j, "likelyNextStep", owner));
-    status.evidence = usableEvidence(SafeDecode::lossyArray<APIThreadStatus::RawEvidence>(j, "evidence", owner));
-    status.asOf = parseAsOf(SafeDecode::optional<QString>(j, "asOf", owner));
-    status.dismissed = SafeDecode::optional<bool>(j, "dismissed", owner).value_or(false);
+    status.likelyNextStep =
+        validNextStep(SafeDecode::optional<APIThreadStatus::RawNextStep>(j, "likelyNextStep", threadStatusOwner));
+    status.evidence =
+        usableEvidence(SafeDecode::lossyArray<APIThreadStatus::RawEvidence>(j, "evidence", threadStatusOwner));
+    status.asOf = parseAsOf(SafeDecode::optional<QString>(j, "asOf", threadStatusOwner));
+    status.dismissed = SafeDecode::optional<bool>(j, "dismissed", threadStatusOwner).value_or(false);
 }
 
 void from_json(const json::Json& j, APIThreadStatus::RawNextStep& step)

@@ -5,7 +5,7 @@
 namespace keldra {
 
 namespace {
-constexpr const char* owner = "APIThreadTimelineEvent";
+constexpr const char* threadTimelineEventOwner = "APIThreadTimelineEvent";
 }
 
 void from_json(const json::Json& j, APIThreadTimelineEvent::Excerpt& excerpt)
@@ -16,11 +16,11 @@ void from_json(const json::Json& j, APIThreadTimelineEvent::Excerpt& excerpt)
 
 void from_json(const json::Json& j, APIThreadTimelineEvent& event)
 {
-    event.eventId = SafeDecode::required<QString>(j, "eventId", owner);
-    event.sourceType = SafeDecode::optional<QString>(j, "sourceType", owner).value_or(QString());
-    event.occurredAt = SafeDecode::optional<QString>(j, "occurredAt", owner);
-    event.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
-    event.excerpts = SafeDecode::lossyArray<APIThreadTimelineEvent::Excerpt>(j, "excerpts", owner);
+    event.eventId = SafeDecode::required<QString>(j, "eventId", threadTimelineEventOwner);
+    event.sourceType = SafeDecode::optional<QString>(j, "sourceType", threadTimelineEventOwner).value_or(QString());
+    event.occurredAt = SafeDecode::optional<QString>(j, "occurredAt", threadTimelineEventOwner);
+    event.title = SafeDecode::optional<QString>(j, "title", threadTimelineEventOwner).value_or(QString());
+    event.excerpts = SafeDecode::lossyArray<APIThreadTimelineEvent::Excerpt>(j, "excerpts", threadTimelineEventOwner);
 }
 
 } // namespace keldra

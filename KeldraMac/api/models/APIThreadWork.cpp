@@ -7,7 +7,7 @@ namespace keldra {
 
 namespace {
 
-constexpr const char* owner = "APIThreadWork";
+constexpr const char* threadWorkOwner = "APIThreadWork";
 
 bool isShipped(const json::Json& j, const char* key)
 {
@@ -76,8 +76,8 @@ void from_json(const json::Json& j, APIThreadWork::Snapshot& snapshot)
 
 void from_json(const json::Json& j, APIThreadWork& work)
 {
-    work.linked = SafeDecode::lossyArray<APIThreadWork::Linked>(j, "linked", owner);
-    work.snapshots = SafeDecode::lossyArray<APIThreadWork::Snapshot>(j, "snapshots", owner);
+    work.linked = SafeDecode::lossyArray<APIThreadWork::Linked>(j, "linked", threadWorkOwner);
+    work.snapshots = SafeDecode::lossyArray<APIThreadWork::Snapshot>(j, "snapshots", threadWorkOwner);
 }
 
 } // namespace keldra

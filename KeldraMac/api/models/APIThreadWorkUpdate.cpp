@@ -7,7 +7,7 @@ namespace keldra {
 
 namespace {
 
-constexpr const char* owner = "APIThreadWorkUpdate";
+constexpr const char* threadWorkUpdateOwner = "APIThreadWorkUpdate";
 
 using Kind = APIThreadWorkUpdate::Kind;
 using Host = APIThreadWorkUpdate::Host;
@@ -110,24 +110,26 @@ QString APIThreadWorkUpdate::viaTitle() const
 
 void from_json(const json::Json& j, APIThreadWorkUpdate& update)
 {
-    update.id = SafeDecode::required<QString>(j, "id", owner);
-    const auto kind = api_thread_work_update_kind::fromRaw(SafeDecode::required<QString>(j, "kind", owner));
+    update.id = SafeDecode::required<QString>(j, "id", threadWorkUpdateOwner);
+    const auto kind =
+        api_thread_work_update_kind::fromRaw(SafeDecode::required<QString>(j, "kind", threadWorkUpdateOwner));
     if (!kind)
         throw DecodingError::dataCorrupted(QStringLiteral("kind"), QStringLiteral("Unknown update kind"));
     update.kind = *kind;
-    update.text = SafeDecode::required<QString>(j, "text", owner).trimmed();
+    update.text = SafeDecode::required<QString>(j, "text", threadWorkUpdateOwner).trimmed();
     if (update.text.isEmpty())
         throw DecodingError::dataCorrupted(QStringLiteral("text"), QStringLiteral("Empty update"));
-    update.isOthersMove = SafeDecode::optional<QString>(j, "actor", owner) == QStringLiteral("other");
-    update.artifactURL = safeArtifactURL(SafeDecode::optional<QString>(j, "artifactUrl", owner));
-    const auto occurredAt = SafeDecode::optional<QString>(j, "occurredAt", owner);
-    const auto createdAt = SafeDecode::optional<QString>(j, "createdAt", owner);
+    update.isOthersMove = SafeDecode::optional<QString>(j, "actor", threadWorkUpdateOwner) == QStringLiteral("other");
+    update.artifactURL = safeArtifactURL(SafeDecode::optional<QString>(j, "artifactUrl", threadWorkUpdateOwner));
+    const auto occurredAt = SafeDecode::optional<QString>(j, "occurredAt", threadWorkUpdateOwner);
+    const auto createdAt = SafeDecode::optional<QString>(j, "createdAt", threadWorkUpdateOwner);
     update.occurredAt = parseOptional(occurredAt);
     if (!update.occurredAt)
         update.occurredAt = parseOptional(createdAt);
-    const auto host = SafeDecode::optional<QString>(j, "host", owner);
+    const auto host = SafeDecode::optional<QString>(j, "host", threadWorkUpdateOwner);
     update.host = host ? api_thread_work_update_host::fromRaw(*host).value_or(Host::other) : Host::other;
-    update.hostIsObserved = SafeDecode::optional<QString>(j, "hostSource", owner) == QStringLiteral("client");
+    update.hostIsObserved =
+        SafeDecode::optional<QString>(j, "hostSource", threadWorkUpdateOwner) == QStringLiteral("client");
 }
 
 } // namespace keldra

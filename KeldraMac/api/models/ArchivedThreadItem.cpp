@@ -6,17 +6,17 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "ArchivedThreadItem";
+constexpr char archivedThreadItemOwner[] = "ArchivedThreadItem";
 } // namespace
 
 void from_json(const json::Json& j, ArchivedThreadItem& item)
 {
     SafeDecode::requireObject(j);
-    item.id = SafeDecode::required<QString>(j, "id", owner);
-    item.subject = SafeDecode::optional<QString>(j, "subject", owner).value_or(QString());
-    item.summary = SafeDecode::optional<QString>(j, "summary", owner).value_or(QString());
-    item.messageCount = SafeDecode::optional<qint64>(j, "messageCount", owner).value_or(0);
-    item.deletedAt = SafeDecode::optional<Timestamp>(j, "deletedAt", owner);
+    item.id = SafeDecode::required<QString>(j, "id", archivedThreadItemOwner);
+    item.subject = SafeDecode::optional<QString>(j, "subject", archivedThreadItemOwner).value_or(QString());
+    item.summary = SafeDecode::optional<QString>(j, "summary", archivedThreadItemOwner).value_or(QString());
+    item.messageCount = SafeDecode::optional<qint64>(j, "messageCount", archivedThreadItemOwner).value_or(0);
+    item.deletedAt = SafeDecode::optional<Timestamp>(j, "deletedAt", archivedThreadItemOwner);
 }
 
 } // namespace keldra

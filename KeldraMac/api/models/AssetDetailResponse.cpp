@@ -7,7 +7,7 @@ namespace keldra {
 
 namespace {
 
-constexpr char owner[] = "AssetDetailResponse";
+constexpr char assetDetailResponseOwner[] = "AssetDetailResponse";
 
 // The side data comes as an object or as a JSON text holding one. A malformed object is dropped
 // silently; a text that does not hold a payload is dropped with a report.
@@ -32,14 +32,17 @@ std::optional<AssetDataPayload> sideData(const json::Json& j)
 void from_json(const json::Json& j, AssetDetailResponse& asset)
 {
     SafeDecode::requireObject(j);
-    asset.id = SafeDecode::required<QString>(j, "id", owner);
-    asset.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
-    asset.assetType = SafeDecode::optional<QString>(j, "assetType", owner).value_or(QStringLiteral("unknown"));
-    asset.summary = SafeDecode::optional<QString>(j, "summary", owner);
-    asset.content = SafeDecode::optional<QString>(j, "content", owner);
-    asset.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());
-    asset.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", owner).value_or(wire_record::decodingTime());
-    asset.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);
+    asset.id = SafeDecode::required<QString>(j, "id", assetDetailResponseOwner);
+    asset.title = SafeDecode::optional<QString>(j, "title", assetDetailResponseOwner).value_or(QString());
+    asset.assetType =
+        SafeDecode::optional<QString>(j, "assetType", assetDetailResponseOwner).value_or(QStringLiteral("unknown"));
+    asset.summary = SafeDecode::optional<QString>(j, "summary", assetDetailResponseOwner);
+    asset.content = SafeDecode::optional<QString>(j, "content", assetDetailResponseOwner);
+    asset.updatedAt =
+        SafeDecode::optional<Timestamp>(j, "updatedAt", assetDetailResponseOwner).value_or(wire_record::decodingTime());
+    asset.createdAt =
+        SafeDecode::optional<Timestamp>(j, "createdAt", assetDetailResponseOwner).value_or(wire_record::decodingTime());
+    asset.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", assetDetailResponseOwner).value_or(false);
     asset.data = sideData(j);
     asset.packetSummary = std::nullopt;
 }

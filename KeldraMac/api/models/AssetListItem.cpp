@@ -6,19 +6,22 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "AssetListItem";
+constexpr char assetListItemOwner[] = "AssetListItem";
 } // namespace
 
 void from_json(const json::Json& j, AssetListItem& item)
 {
     item.id = json::required<QString>(j, "id");
-    item.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
-    item.assetType = SafeDecode::optional<QString>(j, "assetType", owner).value_or(QStringLiteral("unknown"));
-    item.summary = SafeDecode::optional<QString>(j, "summary", owner);
-    item.tags = SafeDecode::optional<QString>(j, "tags", owner);
-    item.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());
-    item.createdAt = SafeDecode::optional<Timestamp>(j, "createdAt", owner).value_or(wire_record::decodingTime());
-    item.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", owner).value_or(false);
+    item.title = SafeDecode::optional<QString>(j, "title", assetListItemOwner).value_or(QString());
+    item.assetType =
+        SafeDecode::optional<QString>(j, "assetType", assetListItemOwner).value_or(QStringLiteral("unknown"));
+    item.summary = SafeDecode::optional<QString>(j, "summary", assetListItemOwner);
+    item.tags = SafeDecode::optional<QString>(j, "tags", assetListItemOwner);
+    item.updatedAt =
+        SafeDecode::optional<Timestamp>(j, "updatedAt", assetListItemOwner).value_or(wire_record::decodingTime());
+    item.createdAt =
+        SafeDecode::optional<Timestamp>(j, "createdAt", assetListItemOwner).value_or(wire_record::decodingTime());
+    item.isFavorite = SafeDecode::optional<bool>(j, "isFavorite", assetListItemOwner).value_or(false);
     item.packetSummary = std::nullopt;
 }
 

@@ -6,15 +6,15 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "AssetsResponse";
+constexpr char assetsResponseOwner[] = "AssetsResponse";
 } // namespace
 
 void from_json(const json::Json& j, AssetsResponse& response)
 {
     SafeDecode::requireObject(j);
-    response.items = SafeDecode::lossyArray<AssetListItem>(j, "items", owner);
-    response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", owner);
-    response.totalCount = SafeDecode::optional<qint64>(j, "totalCount", owner).value_or(0);
+    response.items = SafeDecode::lossyArray<AssetListItem>(j, "items", assetsResponseOwner);
+    response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", assetsResponseOwner);
+    response.totalCount = SafeDecode::optional<qint64>(j, "totalCount", assetsResponseOwner).value_or(0);
 }
 
 } // namespace keldra

@@ -6,7 +6,7 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "BootstrapResponse";
+constexpr char bootstrapResponseOwner[] = "BootstrapResponse";
 } // namespace
 
 void from_json(const json::Json& j, BootstrapResponse::Profile& profile)
@@ -25,13 +25,13 @@ void from_json(const json::Json&, BootstrapResponse::AppConfig&)
 void from_json(const json::Json& j, BootstrapResponse& response)
 {
     SafeDecode::requireObject(j);
-    response.profile = SafeDecode::required<BootstrapResponse::Profile>(j, "profile", owner);
-    response.recents = SafeDecode::lossyArray<RecentItem>(j, "recents", owner);
-    response.threadCount = SafeDecode::optional<qint64>(j, "threadCount", owner);
+    response.profile = SafeDecode::required<BootstrapResponse::Profile>(j, "profile", bootstrapResponseOwner);
+    response.recents = SafeDecode::lossyArray<RecentItem>(j, "recents", bootstrapResponseOwner);
+    response.threadCount = SafeDecode::optional<qint64>(j, "threadCount", bootstrapResponseOwner);
     // Read for the rule's sake; the configuration carries nothing, so what stands there is dropped.
-    SafeDecode::optional<BootstrapResponse::AppConfig>(j, "config", owner);
+    SafeDecode::optional<BootstrapResponse::AppConfig>(j, "config", bootstrapResponseOwner);
     response.config = {};
-    response.appMinVersion = SafeDecode::optional<QString>(j, "appMinVersion", owner);
+    response.appMinVersion = SafeDecode::optional<QString>(j, "appMinVersion", bootstrapResponseOwner);
 }
 
 } // namespace keldra

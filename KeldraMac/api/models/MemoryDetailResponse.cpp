@@ -6,27 +6,32 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "MemoryDetailResponse";
+constexpr char memoryDetailResponseOwner[] = "MemoryDetailResponse";
 } // namespace
 
 void from_json(const json::Json& j, MemoryDetailResponse& memory)
 {
     SafeDecode::requireObject(j);
-    memory.id = SafeDecode::required<QString>(j, "id", owner);
-    memory.title = SafeDecode::optional<QString>(j, "title", owner).value_or(QString());
-    memory.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", owner).value_or(wire_record::decodingTime());
-    memory.durationSeconds = SafeDecode::optional<qint64>(j, "durationSeconds", owner);
-    memory.type = SafeDecode::optional<QString>(j, "type", owner).value_or(QStringLiteral("unknown"));
-    memory.status = SafeDecode::optional<QString>(j, "status", owner).value_or(QStringLiteral("unknown"));
-    memory.summary = SafeDecode::optional<MemorySummary>(j, "summary", owner).value_or(MemorySummary{});
-    memory.tags = SafeDecode::lossyArray<QString>(j, "tags", owner);
+    memory.id = SafeDecode::required<QString>(j, "id", memoryDetailResponseOwner);
+    memory.title = SafeDecode::optional<QString>(j, "title", memoryDetailResponseOwner).value_or(QString());
+    memory.updatedAt = SafeDecode::optional<Timestamp>(j, "updatedAt", memoryDetailResponseOwner)
+                           .value_or(wire_record::decodingTime());
+    memory.durationSeconds = SafeDecode::optional<qint64>(j, "durationSeconds", memoryDetailResponseOwner);
+    memory.type =
+        SafeDecode::optional<QString>(j, "type", memoryDetailResponseOwner).value_or(QStringLiteral("unknown"));
+    memory.status =
+        SafeDecode::optional<QString>(j, "status", memoryDetailResponseOwner).value_or(QStringLiteral("unknown"));
+    memory.summary =
+        SafeDecode::optional<MemorySummary>(j, "summary", memoryDetailResponseOwner).value_or(MemorySummary{});
+    memory.tags = SafeDecode::lossyArray<QString>(j, "tags", memoryDetailResponseOwner);
     memory.relatedTopics = SafeDecode::tolerant<std::vector<QString>>(j, "relatedTopics");
-    memory.transcript = SafeDecode::optional<MemoryTranscript>(j, "transcript", owner);
-    memory.notes = SafeDecode::optional<QString>(j, "notes", owner);
-    memory.tasks = SafeDecode::lossyArray<APITaskItem>(j, "tasks", owner);
-    memory.captureType = SafeDecode::optional<QString>(j, "captureType", owner);
-    memory.calendarEvent = SafeDecode::optional<MemoryCalendarEventInfo>(j, "calendarEvent", owner);
-    memory.calendarSuggestions = SafeDecode::lossyArray<MemoryCalendarSuggestion>(j, "calendarSuggestions", owner);
+    memory.transcript = SafeDecode::optional<MemoryTranscript>(j, "transcript", memoryDetailResponseOwner);
+    memory.notes = SafeDecode::optional<QString>(j, "notes", memoryDetailResponseOwner);
+    memory.tasks = SafeDecode::lossyArray<APITaskItem>(j, "tasks", memoryDetailResponseOwner);
+    memory.captureType = SafeDecode::optional<QString>(j, "captureType", memoryDetailResponseOwner);
+    memory.calendarEvent = SafeDecode::optional<MemoryCalendarEventInfo>(j, "calendarEvent", memoryDetailResponseOwner);
+    memory.calendarSuggestions =
+        SafeDecode::lossyArray<MemoryCalendarSuggestion>(j, "calendarSuggestions", memoryDetailResponseOwner);
     memory.recordedAt = std::nullopt;
 }
 

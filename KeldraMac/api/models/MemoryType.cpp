@@ -9,7 +9,7 @@ namespace keldra {
 
 namespace {
 
-constexpr std::array<std::pair<MemoryType, const char*>, 13> rawValues{{
+constexpr std::array<std::pair<MemoryType, const char*>, 13> memoryTypeRawValues{{
     {MemoryType::textNote, "textNote"},
     {MemoryType::meeting, "meeting"},
     {MemoryType::oneOnOne, "oneOnOne"},
@@ -31,7 +31,7 @@ namespace memory_type {
 
 QString toRaw(MemoryType type)
 {
-    for (const auto& [value, raw] : rawValues) {
+    for (const auto& [value, raw] : memoryTypeRawValues) {
         if (value == type)
             return QString::fromLatin1(raw);
     }
@@ -40,7 +40,7 @@ QString toRaw(MemoryType type)
 
 std::optional<MemoryType> fromRaw(const QString& raw)
 {
-    for (const auto& [value, text] : rawValues) {
+    for (const auto& [value, text] : memoryTypeRawValues) {
         if (raw == QLatin1String(text))
             return value;
     }

@@ -6,14 +6,14 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "PersonRef";
+constexpr char personRefOwner[] = "PersonRef";
 } // namespace
 
 void from_json(const json::Json& j, PersonRef& person)
 {
     SafeDecode::requireObject(j);
-    person.name = SafeDecode::optional<QString>(j, "name", owner).value_or(QString());
-    person.email = SafeDecode::optional<QString>(j, "email", owner).value_or(QString());
+    person.name = SafeDecode::optional<QString>(j, "name", personRefOwner).value_or(QString());
+    person.email = SafeDecode::optional<QString>(j, "email", personRefOwner).value_or(QString());
 }
 
 } // namespace keldra

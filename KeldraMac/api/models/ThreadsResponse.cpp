@@ -6,14 +6,14 @@
 namespace keldra {
 
 namespace {
-constexpr char owner[] = "ThreadsResponse";
+constexpr char threadsResponseOwner[] = "ThreadsResponse";
 } // namespace
 
 void from_json(const json::Json& j, ThreadsResponse& response)
 {
     SafeDecode::requireObject(j);
-    response.items = SafeDecode::lossyArray<APIThreadItem>(j, "items", owner);
-    response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", owner);
+    response.items = SafeDecode::lossyArray<APIThreadItem>(j, "items", threadsResponseOwner);
+    response.nextCursor = SafeDecode::optional<QString>(j, "nextCursor", threadsResponseOwner);
 }
 
 } // namespace keldra

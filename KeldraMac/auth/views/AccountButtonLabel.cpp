@@ -1,5 +1,6 @@
 #include "auth/views/AccountButtonLabel.h"
 
+#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -24,13 +25,6 @@ QColor loginGreen()
     return Palette::shared()[Palette::loginGreen].light();
 }
 
-QColor white(qreal opacity)
-{
-    QColor color(Qt::white);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 } // namespace
 
 AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBusy, QWidget* parent)
@@ -46,7 +40,7 @@ AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBus
         return;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ProgressSpinner(isPrimary_ ? loginGreen() : white(1.0), this), 0, Qt::AlignCenter);
+    layout->addWidget(new ProgressSpinner(isPrimary_ ? loginGreen() : Color::white(1.0), this), 0, Qt::AlignCenter);
 }
 
 QSize AccountButtonLabel::sizeHint() const
@@ -76,10 +70,10 @@ void AccountButtonLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath plate;
     plate.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(plate, isPrimary_ ? white(1.0) : white(0.15));
+    painter.fillPath(plate, isPrimary_ ? Color::white(1.0) : Color::white(0.15));
     if (isBusy_)
         return;
-    painter.setPen(isPrimary_ ? loginGreen() : white(1.0));
+    painter.setPen(isPrimary_ ? loginGreen() : Color::white(1.0));
     painter.drawText(titleArea(), Qt::AlignCenter, displayedTitle());
 }
 

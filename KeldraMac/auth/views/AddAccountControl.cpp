@@ -6,6 +6,7 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>

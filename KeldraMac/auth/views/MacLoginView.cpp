@@ -9,6 +9,7 @@
 #include "core/Detached.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LaunchLogo.h"
@@ -29,13 +30,6 @@ namespace {
 
 constexpr int logoWidth = 180;
 constexpr qreal symbolRatio = 2.0;
-
-QColor white(qreal opacity)
-{
-    QColor color(Qt::white);
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
@@ -85,7 +79,7 @@ MacLoginView::MacLoginView(AuthState& authState, AppState& appState, QWidget* pa
     column->addWidget(welcome, 0, Qt::AlignHCenter);
 
     auto* tagline = textLabel(QStringLiteral("Your second brain for meetings, ideas, and tasks."),
-                              Fonts::named(QStringLiteral("Charter-Roman"), 16), white(0.7), this);
+                              Fonts::named(QStringLiteral("Charter-Roman"), 16), Color::white(0.7), this);
     tagline->setObjectName(QStringLiteral("login.tagline"));
     tagline->setAlignment(Qt::AlignHCenter);
     tagline->setWordWrap(true);
@@ -170,7 +164,8 @@ QWidget* MacLoginView::buildDeveloperOptions()
     auto* toggleRow = new QHBoxLayout(toggleLabel);
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(4);
-    toggleRow->addWidget(textLabel(QStringLiteral("Developer options"), Fonts::system(12), white(0.4), toggleLabel));
+    toggleRow->addWidget(
+        textLabel(QStringLiteral("Developer options"), Fonts::system(12), Color::white(0.4), toggleLabel));
     developerChevron_ = new QLabel(toggleLabel);
     toggleRow->addWidget(developerChevron_);
     toggle->setContent(toggleLabel);
@@ -189,10 +184,10 @@ QWidget* MacLoginView::buildDeveloperOptions()
     auto* plateRow = new QHBoxLayout(plate);
     plateRow->setContentsMargins(12, 6, 12, 6);
     plateRow->setSpacing(6);
-    environmentLabel_ = textLabel(QString(), Fonts::system(13), white(0.6), plate);
+    environmentLabel_ = textLabel(QString(), Fonts::system(13), Color::white(0.6), plate);
     environmentLabel_->setObjectName(QStringLiteral("login.environmentLabel"));
     plateRow->addWidget(environmentLabel_);
-    plateRow->addWidget(symbolLabel(QStringLiteral("chevron.up.chevron.down"), 10, white(0.6), plate));
+    plateRow->addWidget(symbolLabel(QStringLiteral("chevron.up.chevron.down"), 10, Color::white(0.6), plate));
     environmentButton_->setContent(plate);
     environmentMenu_ = new QMenu(this);
     environmentMenu_->setObjectName(QStringLiteral("login.environmentMenu"));
@@ -216,7 +211,7 @@ LoginPlainButton* MacLoginView::textButton(const QString& objectName, const QStr
     auto* button = new LoginPlainButton(this);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
-    button->setContent(textLabel(text, font, white(opacity), nullptr));
+    button->setContent(textLabel(text, font, Color::white(opacity), nullptr));
     return button;
 }
 
@@ -311,7 +306,7 @@ void MacLoginView::refreshDeveloperOptions()
 {
     developerOptions_->setVisible(Defaults::shared().boolValue(QLatin1String(alphaUpdatesKey)));
     developerChevron_->setPixmap(Symbols::pixmap(
-        showDevSettings_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10, white(0.4), symbolRatio));
+        showDevSettings_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10, Color::white(0.4), symbolRatio));
     environmentButton_->setVisible(showDevSettings_);
     environmentLabel_->setText(server_environment::label(selectedEnvironment_));
     markSelectedEnvironment();

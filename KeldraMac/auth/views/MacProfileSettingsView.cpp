@@ -37,7 +37,7 @@ namespace {
 
 constexpr char tag[] = "Profile";
 
-QLabel* textLabel(const QString& objectName, const QFont& font, QWidget* parent)
+QLabel* namedLabel(const QString& objectName, const QFont& font, QWidget* parent)
 {
     auto* label = Labels::plainText(objectName, font, parent);
     label->setWordWrap(true);
@@ -53,14 +53,15 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
     , authState_(&authState)
     , deps_(deps)
     , patterns_(new SuccessPatternsViewModel(this))
-    , accountsHeader_(textLabel(QStringLiteral("settings-accounts-header"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
+    , accountsHeader_(
+          namedLabel(QStringLiteral("settings-accounts-header"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
     , edit_(new LinkButton(QStringLiteral("Edit"), 13, this))
     , list_(new ProfileAccountList(this))
-    , blockReason_(textLabel(QStringLiteral("settings-accounts-block-reason"), Fonts::system(12), this))
+    , blockReason_(namedLabel(QStringLiteral("settings-accounts-block-reason"), Fonts::system(12), this))
     , toolStatus_(new QWidget(this))
-    , toolMessage_(textLabel(QStringLiteral("settings-cli-message"), Fonts::system(12), toolStatus_))
+    , toolMessage_(namedLabel(QStringLiteral("settings-cli-message"), Fonts::system(12), toolStatus_))
     , toolCancel_(new LinkButton(QStringLiteral("Cancel"), 12, toolStatus_))
-    , error_(textLabel(QStringLiteral("settings-accounts-error"), Fonts::system(12), this))
+    , error_(namedLabel(QStringLiteral("settings-accounts-error"), Fonts::system(12), this))
     , signOutAll_(new CardButton(QStringLiteral("rectangle.portrait.and.arrow.right"),
                                  QStringLiteral("Sign Out All Accounts"), SystemColors::red(), this))
     , add_(new AddAccountControl(this))

@@ -17,7 +17,7 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t quietGrey = 50;
+constexpr std::size_t recordingGrey = 50;
 
 QToolButton* makeButton(const QString& objectName, const QString& label, QWidget* parent, std::function<void()> action)
 {
@@ -96,7 +96,7 @@ int MacVoiceRecordingBar::levelPercent() const
 
 void MacVoiceRecordingBar::applyColors()
 {
-    const QColor quiet = Palette::shared()[quietGrey].current();
+    const QColor quiet = Palette::shared()[recordingGrey].current();
     cancel_->setIcon(Symbols::icon(QStringLiteral("xmark"), 12, quiet));
     stop_->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 12, Palette::shared()[Palette::red].current()));
     QPalette palette = status_->palette();

@@ -12,12 +12,12 @@ namespace keldra {
 
 namespace {
 
-constexpr int horizontalPadding = 12;
-constexpr int verticalPadding = 8;
+constexpr int rowHorizontalPadding = 12;
+constexpr int rowVerticalPadding = 8;
 constexpr int symbolSize = 14;
 constexpr int symbolFrame = 20;
-constexpr int spacing = 8;
-constexpr qreal cornerRadius = 12;
+constexpr int rowSpacing = 8;
+constexpr qreal rowCornerRadius = 12;
 
 } // namespace
 
@@ -51,8 +51,8 @@ QFont MacSettingsSectionRow::titleFont() const
 QSize MacSettingsSectionRow::sizeHint() const
 {
     const QFontMetrics metrics(titleFont());
-    return {horizontalPadding * 2 + symbolFrame + spacing + metrics.horizontalAdvance(text()),
-            verticalPadding * 2 + qMax(metrics.height(), symbolSize)};
+    return {rowHorizontalPadding * 2 + symbolFrame + rowSpacing + metrics.horizontalAdvance(text()),
+            rowVerticalPadding * 2 + qMax(metrics.height(), symbolSize)};
 }
 
 void MacSettingsSectionRow::paintEvent(QPaintEvent*)
@@ -61,20 +61,20 @@ void MacSettingsSectionRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isSelected_) {
         QPainterPath plate;
-        plate.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        plate.addRoundedRect(QRectF(rect()), rowCornerRadius, rowCornerRadius);
         painter.fillPath(plate, MacSettingsColors::current(MacSettingsColors::selectionBackground));
     }
     const QColor ink
         = MacSettingsColors::current(isSelected_ ? MacSettingsColors::accent : MacSettingsColors::secondaryText);
     const QPixmap symbol
         = Symbols::pixmap(MacSettingsSectionInfo::systemImage(section_), symbolSize, ink, devicePixelRatioF());
-    const int symbolLeft = horizontalPadding + (symbolFrame - symbolSize) / 2;
+    const int symbolLeft = rowHorizontalPadding + (symbolFrame - symbolSize) / 2;
     painter.drawPixmap(symbolLeft, (height() - symbolSize) / 2, symbol);
 
     painter.setFont(titleFont());
     painter.setPen(ink);
-    const int textLeft = horizontalPadding + symbolFrame + spacing;
-    const QRect textArea(textLeft, 0, width() - textLeft - horizontalPadding, height());
+    const int textLeft = rowHorizontalPadding + symbolFrame + rowSpacing;
+    const QRect textArea(textLeft, 0, width() - textLeft - rowHorizontalPadding, height());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
 }

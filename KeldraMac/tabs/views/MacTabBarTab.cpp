@@ -20,7 +20,7 @@ namespace {
 constexpr int closeSide = 16;
 constexpr int dotSide = 7;
 constexpr int symbolPointSize = 10;
-constexpr qreal cornerRadius = 10;
+constexpr qreal tabCornerRadius = 10;
 
 struct SectionLook {
     MacSection section;
@@ -180,7 +180,7 @@ void MacTabBarTab::paintEvent(QPaintEvent*)
                                          : MacShellColors::hoverFill().withOpacity(0.5).current();
         // Rounded on top only, so a filled tab rises from the bar's bottom edge.
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, 0, width(), tabHeight + cornerRadius), cornerRadius, cornerRadius);
+        shape.addRoundedRect(QRectF(0, 0, width(), tabHeight + tabCornerRadius), tabCornerRadius, tabCornerRadius);
         painter.setClipRect(rect());
         painter.fillPath(shape, fill);
         painter.setClipping(false);

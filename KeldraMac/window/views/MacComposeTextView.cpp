@@ -16,7 +16,7 @@ namespace keldra {
 namespace {
 
 constexpr qreal horizontalInset = 4;
-constexpr qreal verticalInset = 6;
+constexpr qreal composeVerticalInset = 6;
 
 } // namespace
 
@@ -50,8 +50,8 @@ MacComposeTextView::MacComposeTextView(Binding<QString> text, Binding<double> co
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(horizontalInset);
     frame.setRightMargin(horizontalInset);
-    frame.setTopMargin(verticalInset);
-    frame.setBottomMargin(verticalInset);
+    frame.setTopMargin(composeVerticalInset);
+    frame.setBottomMargin(composeVerticalInset);
     document()->rootFrame()->setFrameFormat(frame);
     applyTextColor();
 

@@ -12,7 +12,7 @@ namespace keldra {
 
 namespace {
 
-constexpr int symbolSize = 48;
+constexpr int placeholderSymbolSize = 48;
 
 Color symbolColor() { return Color::adaptive(Color::fromHex(0xE5E5E5), 0x37312D); }
 Color textColor() { return Color::adaptive(Color::fromHex(0xA3A3A3), 0x8C847E); }
@@ -43,7 +43,7 @@ QString MacDetailPlaceholderView::text() const
 
 void MacDetailPlaceholderView::restyle()
 {
-    icon_->setPixmap(Symbols::pixmap(symbol_, symbolSize, symbolColor().current(), devicePixelRatioF()));
+    icon_->setPixmap(Symbols::pixmap(symbol_, placeholderSymbolSize, symbolColor().current(), devicePixelRatioF()));
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, textColor().current());
     label_->setPalette(palette);

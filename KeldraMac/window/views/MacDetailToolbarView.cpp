@@ -34,15 +34,10 @@ namespace keldra {
 
 namespace {
 
-constexpr char tag[] = "MacDetailToolbarView";
+constexpr char toolbarTag[] = "MacDetailToolbarView";
 constexpr int iconPointSize = 13;
 constexpr int moreSide = 24;
 constexpr int copyLinkSide = 16;
-
-Color titleColor()
-{
-    return Color::adaptive(Color::fromHex(0x404040), 0xD3CCC6);
-}
 
 Color gmailTextColor()
 {
@@ -95,7 +90,7 @@ void startQuietly(std::function<QCoro::Task<void>()> change)
             } catch (...) {
             }
         },
-        QLatin1String(tag));
+        QLatin1String(toolbarTag));
 }
 
 // The title on the left: one line, cut with an ellipsis when the bar is narrow.
@@ -131,7 +126,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(titleColor().current());
+        painter.setPen(Palette::currentColor(Palette::toolbarTitle));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(text_, Qt::ElideRight, width()));
     }
@@ -476,7 +471,7 @@ void MacDetailToolbarView::moveToTrash(const MacTab& tab) const
             if (state)
                 state->closeTab(tab.id, tab.section, tab.itemId);
         },
-        QLatin1String(tag));
+        QLatin1String(toolbarTag));
 }
 
 void MacDetailToolbarView::openInGmail(const MacTab& tab) const

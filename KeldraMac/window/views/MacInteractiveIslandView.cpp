@@ -4,6 +4,7 @@
 #include "speech/ChatVoiceInputViewModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -43,13 +44,8 @@ constexpr std::size_t textColour = 97;
 constexpr int outerSide = 24;
 constexpr int outerTop = 8;
 constexpr int outerBottom = 16;
-constexpr qreal cardRadius = 16;
+constexpr qreal islandCardRadius = 16;
 constexpr int chipLabelWidth = 240;
-
-QColor colour(std::size_t entry)
-{
-    return Palette::shared()[entry].current();
-}
 
 QColor red()
 {
@@ -59,12 +55,6 @@ QColor red()
 QString cssColour(const QColor& color)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
-}
-
-// Menu and button titles treat "&" as a mnemonic marker.
-QString escapedTitle(QString title)
-{
-    return title.replace(u'&', QStringLiteral("&&"));
 }
 
 // Takes a face out of the island now and frees it once the event that replaced it has finished:
@@ -103,14 +93,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor outline = focused_ ? colour(accent) : colour(border);
+        QColor outline = focused_ ? Palette::currentColor(accent) : Palette::currentColor(border);
         if (focused_)
             outline.setAlphaF(0.4 * outline.alphaF());
         QPen pen(outline, 1);
         pen.setMiterLimit(10);
         painter.setPen(pen);
-        painter.setBrush(colour(islandBackground));
-        painter.drawRoundedRect(frame, cardRadius, cardRadius);
+        painter.setBrush(Palette::currentColor(islandBackground));
+        painter.drawRoundedRect(frame, islandCardRadius, islandCardRadius);
     }
 
 private:
@@ -131,11 +121,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor outline = failed_ ? red() : colour(border);
+        QColor outline = failed_ ? red() : Palette::currentColor(border);
         if (failed_)
             outline.setAlphaF(0.3);
         painter.setPen(QPen(outline, 1));
-        painter.setBrush(colour(chipFill));
+        painter.setBrush(Palette::currentColor(chipFill));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 
@@ -149,7 +139,7 @@ std::pair<QColor, QColor> providerGradient(const QString& provider)
         return {SystemColors::orange().current(), red()};
     if (provider == QLatin1String("google"))
         return {SystemColors::green().current(), Color(QColor(48, 176, 199), QColor(64, 200, 224)).current()};
-    return {colour(lightBlue), colour(deepBlue)};
+    return {Palette::currentColor(lightBlue), Palette::currentColor(deepBlue)};
 }
 
 // The model menu's face: the provider's dot, the model's short name when there is room, a chevron.
@@ -199,7 +189,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colour(chipFill));
+        painter.setBrush(Palette::currentColor(chipFill));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
 
         const qreal midY = height() / 2.0;
@@ -214,12 +204,13 @@ protected:
         qreal x = dot.right() + 3;
         if (showsName_) {
             painter.setFont(nameFont());
-            painter.setPen(colour(labelText));
+            painter.setPen(Palette::currentColor(labelText));
             const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(model_.shortName);
             painter.drawText(QRectF(x, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, model_.shortName);
             x += nameWidth + 3;
         }
-        const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 7, colour(faintGrey), devicePixelRatioF());
+        const QPixmap chevron =
+            Symbols::pixmap(QStringLiteral("chevron.down"), 7, Palette::currentColor(faintGrey), devicePixelRatioF());
         painter.drawPixmap(QRectF(x, midY - 3.5, 7, 7), chevron, chevron.rect());
     }
 
@@ -249,9 +240,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isEnabled() ? colour(accent) : colour(chipFill));
+        painter.setBrush(isEnabled() ? Palette::currentColor(accent) : Palette::currentColor(chipFill));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        QColor glyphColour = isEnabled() ? QColor(Qt::white) : colour(accent);
+        QColor glyphColour = isEnabled() ? QColor(Qt::white) : Palette::currentColor(accent);
         if (!isEnabled())
             glyphColour.setAlphaF(0.45);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyphColour, devicePixelRatioF());
@@ -272,7 +263,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(6, 0, 1, height()), colour(border));
+        painter.fillRect(QRectF(6, 0, 1, height()), Palette::currentColor(border));
     }
 };
 
@@ -428,10 +419,10 @@ QWidget* MacInteractiveIslandView::makeStreamingRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    layout->addWidget(new ProgressSpinner(colour(quietGrey), row, 12));
+    layout->addWidget(new ProgressSpinner(Palette::currentColor(quietGrey), row, 12));
     auto* generating = makeLabel(tr("Generating..."), Fonts::system(13), row);
     generating->setObjectName(QStringLiteral("generating-label"));
-    setTextColour(generating, colour(quietGrey));
+    setTextColour(generating, Palette::currentColor(quietGrey));
     layout->addWidget(generating);
     layout->addStretch(1);
 
@@ -473,7 +464,7 @@ QWidget* MacInteractiveIslandView::makeTextArea()
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A narrow island cuts the placeholder rather than refusing to narrow.
     placeholder_->setMinimumWidth(1);
-    setTextColour(placeholder_, colour(faintGrey));
+    setTextColour(placeholder_, Palette::currentColor(faintGrey));
     layers->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* holder = new QWidget(area);
@@ -548,13 +539,13 @@ void MacInteractiveIslandView::rebuildAttachments()
         text->setObjectName(QStringLiteral("chip-label"));
         text->setToolTip(label);
         text->setAccessibleName(label);
-        setTextColour(text, failed ? red() : colour(secondaryText));
+        setTextColour(text, failed ? red() : Palette::currentColor(secondaryText));
         chipLayout->addWidget(text);
         auto* removeButton = makePlainButton(QStringLiteral("chip-remove"), chip, std::move(remove));
-        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, colour(faintGrey)));
+        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::currentColor(faintGrey)));
         removeButton->setIconSize(QSize(8, 8));
         removeButton->setAccessibleName(tr("Remove"));
-        removeButton->setStyleSheet(plainButtonStyle(colour(faintGrey), 0, 0));
+        removeButton->setStyleSheet(plainButtonStyle(Palette::currentColor(faintGrey), 0, 0));
         chipLayout->addWidget(removeButton);
         layout->addWidget(chip);
     };
@@ -569,8 +560,9 @@ void MacInteractiveIslandView::rebuildAttachments()
     for (const auto& file : attachments_->files()) {
         const bool failed = file.error.has_value();
         QWidget* mark = file.isProcessing
-            ? static_cast<QWidget*>(new ProgressSpinner(colour(accent), nullptr, 10))
-            : symbolMark(file.dataCell ? QStringLiteral("tablecells") : QStringLiteral("paperclip"), failed ? red() : colour(accent));
+            ? static_cast<QWidget*>(new ProgressSpinner(Palette::currentColor(accent), nullptr, 10))
+            : symbolMark(file.dataCell ? QStringLiteral("tablecells") : QStringLiteral("paperclip"),
+                         failed ? red() : Palette::currentColor(accent));
         addChip(QStringLiteral("file-chip-") + file.id, fileChipLabel(file), failed, mark, [model, id = file.id] {
             if (model)
                 model->removeFile(id);
@@ -578,7 +570,7 @@ void MacInteractiveIslandView::rebuildAttachments()
     }
     for (const auto& note : attachments_->notes()) {
         addChip(QStringLiteral("note-chip-") + note.id, note.title, false,
-            symbolMark(QStringLiteral("doc.text"), colour(accent)), [model, id = note.id] {
+            symbolMark(QStringLiteral("doc.text"), Palette::currentColor(accent)), [model, id = note.id] {
                 if (model)
                     model->removeNote(id);
             });
@@ -644,13 +636,13 @@ QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
     layout->addWidget(icon);
     auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
     text->setObjectName(QStringLiteral("dictation-error-message"));
-    setTextColour(text, colour(secondaryText));
+    setTextColour(text, Palette::currentColor(secondaryText));
     layout->addWidget(text);
     layout->addStretch(1);
     auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
     dismiss->setText(tr("Dismiss"));
     dismiss->setFont(Fonts::system(11, QFont::Medium));
-    dismiss->setStyleSheet(plainButtonStyle(colour(quietGrey), 0, 0));
+    dismiss->setStyleSheet(plainButtonStyle(Palette::currentColor(quietGrey), 0, 0));
     layout->addWidget(dismiss);
     return row;
 }
@@ -673,7 +665,7 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     const auto toolButton = [&](const QString& objectName, const QString& symbol, const QString& title,
                                 const QString& tooltip, std::function<void()> action) {
         auto* button = makePlainButton(objectName, toolGroup_, std::move(action));
-        button->setIcon(Symbols::icon(symbol, 13, colour(quietGrey)));
+        button->setIcon(Symbols::icon(symbol, 13, Palette::currentColor(quietGrey)));
         button->setIconSize(QSize(13, 13));
         button->setText(title);
         button->setToolTip(tooltip);
@@ -705,7 +697,7 @@ QWidget* MacInteractiveIslandView::makeToolRow()
         for (const ChatModel& entry : ChatModel::selectableModels()) {
             if (entry.provider != provider)
                 continue;
-            QAction* action = menu->addAction(escapedTitle(entry.name));
+            QAction* action = menu->addAction(Labels::menuText(entry.name));
             action->setObjectName(entry.id);
             action->setCheckable(true);
             action->setChecked(entry.id == selectedModel_.id);
@@ -723,11 +715,11 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     layout->addStretch(1);
 
     auto* dictate = makePlainButton(QStringLiteral("dictate-button"), row, actions_.onMicTap);
-    dictate->setIcon(Symbols::icon(QStringLiteral("mic.fill"), 15, colour(faintGrey)));
+    dictate->setIcon(Symbols::icon(QStringLiteral("mic.fill"), 15, Palette::currentColor(faintGrey)));
     dictate->setIconSize(QSize(15, 15));
     dictate->setToolTip(tr("Dictate"));
     dictate->setAccessibleName(tr("Dictate"));
-    dictate->setStyleSheet(plainButtonStyle(colour(faintGrey), 8, 8));
+    dictate->setStyleSheet(plainButtonStyle(Palette::currentColor(faintGrey), 8, 8));
     layout->addWidget(dictate, 0, Qt::AlignVCenter);
 
     auto* send = new SendButton(row);
@@ -758,7 +750,7 @@ void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
     const bool labelled = variant == ToolVariant::labelled;
     for (QToolButton* button : {fileButton_, notesButton_}) {
         button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setStyleSheet(plainButtonStyle(colour(quietGrey), 6, labelled ? 10 : 8));
+        button->setStyleSheet(plainButtonStyle(Palette::currentColor(quietGrey), 6, labelled ? 10 : 8));
     }
     static_cast<ModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
     toolGroup_->layout()->invalidate();
@@ -800,7 +792,7 @@ void MacInteractiveIslandView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor page = colour(pageBackground);
+    QColor page = Palette::currentColor(pageBackground);
     page.setAlphaF(0.97 * page.alphaF());
     painter.fillRect(rect(), page);
 
@@ -811,7 +803,8 @@ void MacInteractiveIslandView::paintEvent(QPaintEvent*)
         const qreal spread = 12.0 * ring / rings / 2;
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(20, 10, 0, int(std::lround(255 * 0.06 / rings))));
-        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), cardRadius + spread, cardRadius + spread);
+        const qreal radius = islandCardRadius + spread;
+        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), radius, radius);
     }
 }
 

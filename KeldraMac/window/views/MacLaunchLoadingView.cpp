@@ -14,8 +14,8 @@ namespace keldra {
 
 namespace {
 
-constexpr int logoWidth = 180;
-constexpr int spacing = 32;
+constexpr int launchLogoWidth = 180;
+constexpr int launchSpacing = 32;
 constexpr int spinnerBottomSpace = 60;
 
 } // namespace
@@ -28,9 +28,9 @@ MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, spinnerBottomSpace);
-    column->setSpacing(spacing);
+    column->setSpacing(launchSpacing);
     column->addStretch(1);
-    column->addWidget(LaunchLogo::label(logoWidth, content), 0, Qt::AlignHCenter);
+    column->addWidget(LaunchLogo::label(launchLogoWidth, content), 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* spinner = new ProgressSpinner(Qt::white, content);
     spinner->setObjectName(QStringLiteral("launch-loading.spinner"));

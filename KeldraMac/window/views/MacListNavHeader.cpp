@@ -11,7 +11,7 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t titleEntry = Palette::primaryText;
+constexpr std::size_t navTitleEntry = Palette::primaryText;
 
 } // namespace
 
@@ -48,7 +48,7 @@ QString MacListNavHeader::title() const
 void MacListNavHeader::applyColors()
 {
     QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, Palette::shared()[titleEntry].current());
+    palette.setColor(QPalette::WindowText, Palette::shared()[navTitleEntry].current());
     title_->setPalette(palette);
 }
 

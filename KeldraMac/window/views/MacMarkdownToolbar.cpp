@@ -30,9 +30,9 @@ QString plainStyle()
 }
 
 // A vertical separator 16 points high with 4 points on each side.
-class Divider : public QWidget {
+class ToolbarDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent)
+    explicit ToolbarDivider(QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("toolbar-divider"));
@@ -142,7 +142,7 @@ void MacMarkdownToolbar::build()
 
 void MacMarkdownToolbar::addDivider()
 {
-    layout()->addWidget(new Divider(this));
+    layout()->addWidget(new ToolbarDivider(this));
 }
 
 void MacMarkdownToolbar::addFormatButton(MarkdownFormat format)

@@ -10,9 +10,9 @@ namespace keldra {
 
 namespace {
 
-constexpr int side = 28;
-constexpr int glyphSize = 14;
-constexpr std::size_t quietGrey = 50;
+constexpr int refreshSide = 28;
+constexpr int refreshGlyphSize = 14;
+constexpr std::size_t glyphGrey = 50;
 
 } // namespace
 
@@ -22,7 +22,7 @@ MacRefreshButton::MacRefreshButton(bool isLoading, std::function<void()> action,
 {
     setObjectName(QStringLiteral("refresh-button"));
     setAccessibleName(tr("Refresh"));
-    setFixedSize(side, side);
+    setFixedSize(refreshSide, refreshSide);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -65,7 +65,7 @@ bool MacRefreshButton::isSpinning() const
 
 QSize MacRefreshButton::sizeHint() const
 {
-    return {side, side};
+    return {refreshSide, refreshSide};
 }
 
 void MacRefreshButton::paintEvent(QPaintEvent*)
@@ -74,9 +74,10 @@ void MacRefreshButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(rotation_);
-    const QPixmap glyph = Symbols::pixmap(QStringLiteral("arrow.clockwise"), glyphSize,
-        Palette::shared()[quietGrey].current(), devicePixelRatioF());
-    painter.drawPixmap(QRectF(-glyphSize / 2.0, -glyphSize / 2.0, glyphSize, glyphSize), glyph, glyph.rect());
+    const QPixmap glyph = Symbols::pixmap(QStringLiteral("arrow.clockwise"), refreshGlyphSize,
+        Palette::shared()[glyphGrey].current(), devicePixelRatioF());
+    const QRectF glyphRect(-refreshGlyphSize / 2.0, -refreshGlyphSize / 2.0, refreshGlyphSize, refreshGlyphSize);
+    painter.drawPixmap(glyphRect, glyph, glyph.rect());
 }
 
 } // namespace keldra

@@ -17,7 +17,7 @@ namespace {
 constexpr qreal imageHeight = 16;
 constexpr qreal box = 16;
 constexpr qreal boxLeft = 11;
-constexpr int symbolPointSize = 12;
+constexpr int scopeSymbolPointSize = 12;
 
 std::map<QString, QIcon>& cache()
 {
@@ -50,7 +50,7 @@ public:
             painter->drawEllipse(QRectF(1, 5.5, 5, 5));
         if (symbol_) {
             const qreal dpr = std::max<qreal>(1, painter->device()->devicePixelRatioF());
-            const QPixmap glyph = Symbols::pixmap(*symbol_, symbolPointSize, color, dpr * 2);
+            const QPixmap glyph = Symbols::pixmap(*symbol_, scopeSymbolPointSize, color, dpr * 2);
             const QSizeF glyphSize = glyph.deviceIndependentSize();
             painter->drawPixmap(MacScopeChoiceLabel::symbolRect(glyphSize), glyph, glyph.rect());
         }

@@ -13,20 +13,20 @@ namespace keldra {
 
 namespace {
 
-constexpr qreal inset = 4;
-constexpr qreal spacing = 4;
+constexpr qreal headerInset = 4;
+constexpr qreal headerSpacing = 4;
 constexpr std::size_t chromeBackground = 17;
-constexpr std::size_t quietGrey = 50;
-constexpr std::size_t faintGrey = 49;
+constexpr std::size_t headerQuietGrey = 50;
+constexpr std::size_t headerFaintGrey = 49;
 
-QFont titleFont()
+QFont headerTitleFont()
 {
     QFont font = Fonts::system(11, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     return font;
 }
 
-QFont countFont()
+QFont headerCountFont()
 {
     return Fonts::system(11, QFont::DemiBold);
 }
@@ -78,9 +78,10 @@ void MacSectionHeader::updateAccessibility()
 
 QSize MacSectionHeader::sizeHint() const
 {
-    const qreal width = inset + QFontMetricsF(titleFont()).horizontalAdvance(shownTitle()) + spacing
-        + QFontMetricsF(countFont()).horizontalAdvance(countText()) + inset;
-    const qreal height = std::max(QFontMetricsF(titleFont()).height(), QFontMetricsF(countFont()).height()) + 2 * inset;
+    const qreal width = headerInset + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing
+        + QFontMetricsF(headerCountFont()).horizontalAdvance(countText()) + headerInset;
+    const qreal height =
+        std::max(QFontMetricsF(headerTitleFont()).height(), QFontMetricsF(headerCountFont()).height()) + 2 * headerInset;
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
@@ -93,15 +94,15 @@ void MacSectionHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::shared()[chromeBackground].current());
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content = QRectF(rect()).adjusted(headerInset, headerInset, -headerInset, -headerInset);
 
-    painter.setFont(titleFont());
-    painter.setPen(Palette::shared()[quietGrey].current());
+    painter.setFont(headerTitleFont());
+    painter.setPen(Palette::shared()[headerQuietGrey].current());
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 
-    const qreal countX = content.left() + QFontMetricsF(titleFont()).horizontalAdvance(shownTitle()) + spacing;
-    painter.setFont(countFont());
-    painter.setPen(Palette::shared()[faintGrey].current());
+    const qreal countX = content.left() + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing;
+    painter.setFont(headerCountFont());
+    painter.setPen(Palette::shared()[headerFaintGrey].current());
     painter.drawText(QRectF(countX, content.top(), std::max(0.0, content.right() - countX), content.height()),
         Qt::AlignLeft | Qt::AlignVCenter, countText());
 }

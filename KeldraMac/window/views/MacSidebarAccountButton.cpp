@@ -14,8 +14,8 @@ namespace keldra {
 
 namespace {
 
-constexpr int padding = 4;
-constexpr int spacing = 2;
+constexpr int accountPadding = 4;
+constexpr int accountSpacing = 2;
 constexpr int discInset = 2;
 
 // A disc of the sidebar's colour that separates the current avatar from the ones behind it.
@@ -65,7 +65,8 @@ int MacSidebarAccountButton::stackWidth() const
 
 QSize MacSidebarAccountButton::sizeHint() const
 {
-    return {currentSize + 2 * discInset, padding + currentSize + spacing + caption_->sizeHint().height() + padding};
+    return {currentSize + 2 * discInset,
+            accountPadding + currentSize + accountSpacing + caption_->sizeHint().height() + accountPadding};
 }
 
 void MacSidebarAccountButton::setState(Variant variant, const std::optional<AuthState::UserProfile>& current,
@@ -121,11 +122,11 @@ void MacSidebarAccountButton::restyle()
 void MacSidebarAccountButton::layoutStack()
 {
     const int left = (width() - stackWidth()) / 2;
-    const int top = padding;
+    const int top = accountPadding;
     disc_->move(left - discInset, top - discInset);
     for (std::size_t i = 0; i < others_.size(); ++i)
         others_[i]->move(left + 12 * int(i + 1) + 6, top + (currentSize - otherSize) / 2);
-    caption_->setGeometry(0, top + currentSize + spacing, width(), caption_->sizeHint().height());
+    caption_->setGeometry(0, top + currentSize + accountSpacing, width(), caption_->sizeHint().height());
 }
 
 void MacSidebarAccountButton::resizeEvent(QResizeEvent* event)

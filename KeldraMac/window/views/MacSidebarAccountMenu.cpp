@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "auth/AuthState.h"
 #include "core/Detached.h"
+#include "ui/Labels.h"
 #include "ui/Symbols.h"
 #include "window/views/AccountFaces.h"
 #include "window/views/MacShellColors.h"
@@ -18,13 +19,7 @@ namespace keldra {
 
 namespace {
 
-constexpr char tag[] = "MacSidebarView";
-
-// Menu titles treat "&" as a mnemonic marker.
-QString menuText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
+constexpr char accountMenuTag[] = "MacSidebarView";
 
 std::vector<std::optional<QString>> pictureKey(const AccountList& list)
 {
@@ -75,10 +70,10 @@ std::unique_ptr<QMenu> MacSidebarView::makeAccountMenu()
     const qreal ratio = menu->devicePixelRatioF();
     for (const Account& account : list.accounts) {
         const bool current = activeKey == account.key;
-        QString text = menuText(account.displayName());
+        QString text = Labels::menuText(account.displayName());
         // The subtitle takes the menu's trailing column.
         if (const std::optional<QString> subtitle = accountSubtitle(account))
-            text += u'\t' + menuText(*subtitle);
+            text += u'\t' + Labels::menuText(*subtitle);
         QAction* item = menu->addAction(QIcon(AccountFaces::shared().menuImage(account, ratio)), text);
         item->setObjectName(QStringLiteral("account-menu-") + account.key);
         item->setCheckable(true);
@@ -94,7 +89,7 @@ std::unique_ptr<QMenu> MacSidebarView::makeAccountMenu()
         }
     }
     if (blocker) {
-        QAction* reason = menu->addAction(menuText(*blocker));
+        QAction* reason = menu->addAction(Labels::menuText(*blocker));
         reason->setObjectName(QStringLiteral("account-menu-blocker"));
         reason->setEnabled(false);
     }
@@ -123,7 +118,7 @@ void MacSidebarView::switchAccount(const Account& account)
             if (auth)
                 co_await auth->switchAccount(key);
         },
-        QLatin1String(tag));
+        QLatin1String(accountMenuTag));
 }
 
 QCoro::Task<void> MacSidebarView::loadFaces()
@@ -156,7 +151,7 @@ void MacSidebarView::followFaces()
             if (self)
                 co_await self->loadFaces();
         },
-        QLatin1String(tag));
+        QLatin1String(accountMenuTag));
 }
 
 void MacSidebarView::stopFaces()

@@ -13,13 +13,13 @@ namespace keldra {
 
 namespace {
 
-constexpr int symbolFrame = 24;
-constexpr int symbolPointSize = 18;
-constexpr int contentSpacing = 3;
+constexpr int sidebarSymbolFrame = 24;
+constexpr int sidebarSymbolPointSize = 18;
+constexpr int sidebarContentSpacing = 3;
 constexpr int titlePointSize = 9;
 constexpr int badgeSide = 14;
 
-QFont titleFont()
+QFont sidebarTitleFont()
 {
     return Fonts::system(titlePointSize, QFont::Medium);
 }
@@ -105,9 +105,9 @@ void MacSidebarItem::restyleBadge()
 // The content stack is centred: the symbol's frame on top, the title under it.
 void MacSidebarItem::placeBadge()
 {
-    const int titleHeight = QFontMetrics(titleFont()).height();
-    const int contentTop = (itemHeight - (symbolFrame + contentSpacing + titleHeight)) / 2;
-    const int symbolRight = (width() + symbolFrame) / 2;
+    const int titleHeight = QFontMetrics(sidebarTitleFont()).height();
+    const int contentTop = (itemHeight - (sidebarSymbolFrame + sidebarContentSpacing + titleHeight)) / 2;
+    const int symbolRight = (width() + sidebarSymbolFrame) / 2;
     const QSize size = badge_->sizeHint().expandedTo(QSize(badgeSide, badgeSide));
     badge_->resize(size);
     // Centred on the frame's top-trailing corner, then shifted 8 right and 4 up.
@@ -148,16 +148,17 @@ void MacSidebarItem::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), MacShellColors::itemFill().withOpacity(0.6).current());
     }
     const QColor foreground = isSelected_ ? MacShellColors::accent().current() : MacShellColors::quietForeground().current();
-    const QFont font = titleFont();
+    const QFont font = sidebarTitleFont();
     const int titleHeight = QFontMetrics(font).height();
-    const int contentTop = (itemHeight - (symbolFrame + contentSpacing + titleHeight)) / 2;
-    const QRect frame((width() - symbolFrame) / 2, contentTop, symbolFrame, symbolFrame);
-    const QPixmap symbol = Symbols::pixmap(symbol_, symbolPointSize, foreground, devicePixelRatioF());
+    const int contentTop = (itemHeight - (sidebarSymbolFrame + sidebarContentSpacing + titleHeight)) / 2;
+    const QRect frame((width() - sidebarSymbolFrame) / 2, contentTop, sidebarSymbolFrame, sidebarSymbolFrame);
+    const QPixmap symbol = Symbols::pixmap(symbol_, sidebarSymbolPointSize, foreground, devicePixelRatioF());
     const QSizeF drawn = symbol.deviceIndependentSize();
     painter.drawPixmap(QPointF(frame.center().x() + 0.5 - drawn.width() / 2, frame.center().y() + 0.5 - drawn.height() / 2), symbol);
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(QRect(0, frame.bottom() + 1 + contentSpacing, width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop, text());
+    painter.drawText(QRect(0, frame.bottom() + 1 + sidebarContentSpacing, width(), titleHeight),
+                     Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
 } // namespace keldra

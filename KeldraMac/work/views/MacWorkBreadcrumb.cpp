@@ -2,24 +2,15 @@
 
 #include "app/AppState.h"
 #include "ui/Appearance.h"
-#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Palette.h"
 #include "work/MacWorkMenuState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace keldra {
-
-namespace {
-
-Color titleColor()
-{
-    return Color::adaptive(Color::fromHex(0x404040), 0xD3CCC6);
-}
-
-} // namespace
 
 MacWorkBreadcrumb::MacWorkBreadcrumb(AppState& appState, WorkListItem item, std::optional<QString> documentId,
                                      QString tabId, QWidget* parent)
@@ -62,7 +53,7 @@ QString MacWorkBreadcrumb::itemTitle(const WorkListItem& item)
 
 void MacWorkBreadcrumb::applyColors()
 {
-    Labels::setTextColor(*title_, titleColor().current());
+    Labels::setTextColor(*title_, Palette::currentColor(Palette::toolbarTitle));
 }
 
 } // namespace keldra

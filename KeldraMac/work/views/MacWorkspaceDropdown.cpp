@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::size_t textEntry = 50;
 
-QString menuText(QString text)
-{
-    return text.replace(u'&', QLatin1String("&&"));
-}
-
 } // namespace
 
 MacWorkspaceDropdown::MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces,
@@ -59,7 +54,7 @@ QString MacWorkspaceDropdown::labelText() const
 void MacWorkspaceDropdown::refresh()
 {
     const QString name = labelText();
-    setText(menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_))));
+    setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_))));
     setToolTip(name);
     setAccessibleName(name);
     Labels::setTextColor(*this, Palette::shared()[textEntry].current());
@@ -73,7 +68,7 @@ void MacWorkspaceDropdown::buildMenu(QMenu& menu)
     const std::optional<QString> selected = selectedWorkspaceId_.get();
     const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::shared()[Palette::label].current());
     const auto add = [&](const QString& title, std::optional<QString> id) {
-        QAction* action = menu.addAction(selected == id ? tick : QIcon(), menuText(title));
+        QAction* action = menu.addAction(selected == id ? tick : QIcon(), Labels::menuText(title));
         action->setIconVisibleInMenu(true);
         connect(action, &QAction::triggered, this, [this, id = std::move(id)] {
             selectedWorkspaceId_.set(id);

@@ -1,0 +1,81 @@
+# Unity batches: a target's sources compile a few at a time as one unit, so the headers every unit
+# parses and the templates every unit instantiates are paid once per batch instead of once per
+# source. Batches follow the folders (areas) in path order, and a small area shares its batch with
+# the next one. The batch files include the sources by their path from the project root, so that
+# ccache, whose base directory rewrites the include path, hits across clones of one commit.
+# Configure with -DKELDRA_UNITY_BUILD=OFF to compile every source alone (for a debugger session on
+# one file, or for tools that read one unit at a time).
+
+option(KELDRA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KELDRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+
+# The folder a source belongs to, relative to the project root.
+function(_keldra_unity_area source out)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+  get_filename_component(folder ${relative} DIRECTORY)
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+function(_keldra_unity_write target index area members out)
+  string(REPLACE "/" "_" name "${area}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}/${index}_${name}.cpp)
+  set(content "// Generated: one unity batch of ${target}.\n")
+  foreach(member IN LISTS members)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${member})
+    string(APPEND content "#include \"${relative}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+function(keldra_unity_batches target)
+  if(NOT KELDRA_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(all_sources ${target} SOURCES)
+  set(sources "")
+  foreach(source IN LISTS all_sources)
+    if(source MATCHES "\\.cpp$" AND NOT source MATCHES "_autogen/|/unity/")
+      get_filename_component(absolute ${source} ABSOLUTE)
+      list(APPEND sources ${absolute})
+    endif()
+  endforeach()
+  list(SORT sources)
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+
+  math(EXPR half "${KELDRA_UNITY_BATCH_SIZE} / 2")
+  set(batch "")
+  set(batch_area "")
+  set(batch_size 0)
+  set(index 0)
+  set(batch_files "")
+  foreach(source IN LISTS sources)
+    _keldra_unity_area(${source} area)
+    if(batch_size GREATER_EQUAL KELDRA_UNITY_BATCH_SIZE
+       OR (NOT area STREQUAL batch_area AND batch_size GREATER_EQUAL half))
+      _keldra_unity_write(${target} ${index} "${batch_area}" "${batch}" file)
+      list(APPEND batch_files ${file})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(batch_size 0)
+    endif()
+    if(batch_size EQUAL 0)
+      set(batch_area ${area})
+    endif()
+    list(APPEND batch ${source})
+    math(EXPR batch_size "${batch_size} + 1")
+  endforeach()
+  _keldra_unity_write(${target} ${index} "${batch_area}" "${batch}" file)
+  list(APPEND batch_files ${file})
+
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${batch_files} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${batch_files})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # gcc warns when a template uses a type of an anonymous namespace from an included file, which
+  # every source of a batch is; compiled alone, the same code is fine.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
