@@ -15,8 +15,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* token = "shape-token";
-constexpr const char* user = "demo-user";
+constexpr const char* queryToken = "shape-token";
+constexpr const char* queryUser = "demo-user";
 
 // The shape service's "columns" and "where" as clients of the shape protocol write them, over HTTP.
 class ShapeQueryTest : public ::testing::Test {
@@ -24,19 +24,19 @@ protected:
     ShapeQueryTest()
     {
         server.start();
-        server.acceptToken(token, user);
+        server.acceptToken(queryToken, queryUser);
         client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
         client->set_read_timeout(std::chrono::seconds(20));
-        server.shapeLog().upsert(user, "Thread",
+        server.shapeLog().upsert(queryUser, "Thread",
                                  {{"id", "thr-1"}, {"subject", "Budget"}, {"updatedAt", "2025-01-01T00:00:01.000Z"}});
-        server.shapeLog().upsert(user, "Thread", {{"id", "thr-2"}, {"subject", "Hiring"}});
+        server.shapeLog().upsert(queryUser, "Thread", {{"id", "thr-2"}, {"subject", "Hiring"}});
     }
 
     httplib::Result snapshot(const httplib::Params& query)
     {
         httplib::Params params{{"table", "Thread"}, {"offset", "-1"}};
         params.insert(query.begin(), query.end());
-        return client->Get("/api/electric/shape", params, {{"Authorization", std::string("Bearer ") + token}});
+        return client->Get("/api/electric/shape", params, {{"Authorization", std::string("Bearer ") + queryToken}});
     }
 
     QTemporaryDir dataDir;
