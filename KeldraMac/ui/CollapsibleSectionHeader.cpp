@@ -116,7 +116,7 @@ void CollapsibleSectionHeader::paintEvent(QPaintEvent*)
     const qreal titleX = tileSide + spacing;
     const qreal caretX = width() - caretSize;
     painter.setFont(titleFont());
-    painter.setPen(Palette::shared()[titleEntry].current());
+    painter.setPen(Palette::currentColor(titleEntry));
     const QRectF titleRect(titleX, 0, std::max(0.0, caretX - titleX), height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 

@@ -62,7 +62,7 @@ void CompactChoiceMenuLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = Palette::shared()[foregroundEntry].current();
+    const QColor color = Palette::currentColor(foregroundEntry);
     const qreal midY = height() / 2.0;
     qreal x = choiceSideInset;
     const QPixmap icon = Symbols::pixmap(systemImage_, int(choiceSymbolSize), color, devicePixelRatioF());

@@ -62,7 +62,7 @@ QString FavoriteStarButton::symbolName() const
 QColor FavoriteStarButton::symbolColor() const
 {
     if (isFavorite_)
-        return Palette::shared()[amberEntry].current();
+        return Palette::currentColor(amberEntry);
     return SystemColors::secondaryLabel().withOpacity(0.5).current();
 }
 

@@ -296,7 +296,7 @@ void MacAudioPlayerBar::buildSpeedMenu(QMenu& menu)
 {
     if (!player_)
         return;
-    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::shared()[Palette::label].current());
+    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::currentColor(Palette::label));
     for (const double rate : playbackRates) {
         QAction* item = menu.addAction(rate == player_->playbackRate() ? tick : QIcon(), playbackRateLabel(rate));
         item->setIconVisibleInMenu(true);

@@ -326,7 +326,7 @@ void MacNavFilterSet::refresh()
     if (searchField_->text() != text)
         searchField_->setText(text);
     clearButton_->setVisible(!text.isEmpty());
-    Labels::setTextColor(*searchField_, Palette::shared()[Palette::primaryText].current());
+    Labels::setTextColor(*searchField_, Palette::currentColor(Palette::primaryText));
     QPalette colors = searchField_->palette();
     colors.setColor(QPalette::PlaceholderText, Palette::currentColor(filterFaintEntry));
     searchField_->setPalette(colors);

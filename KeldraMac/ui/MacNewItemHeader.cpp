@@ -66,8 +66,8 @@ void MacNewItemHeader::restyle()
 {
     icon_->setPixmap(
         Symbols::pixmap(symbol_, newItemSymbolSize, Palette::currentColor(Palette::accent), devicePixelRatioF()));
-    Labels::setTextColor(*title_, Palette::shared()[newItemTitleEntry].current());
-    Labels::setTextColor(*message_, Palette::shared()[messageEntry].current());
+    Labels::setTextColor(*title_, Palette::currentColor(newItemTitleEntry));
+    Labels::setTextColor(*message_, Palette::currentColor(messageEntry));
 }
 
 } // namespace keldra

@@ -79,10 +79,10 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
             painter.drawRoundedRect(capsule.translated(0, 1), radius, radius);
-            painter.setBrush(Palette::shared()[selectedBackgroundEntry].current());
+            painter.setBrush(Palette::currentColor(selectedBackgroundEntry));
             painter.drawRoundedRect(capsule, radius, radius);
         }
-        const QColor foreground = Palette::shared()[selected ? selectedEntry : pillMutedEntry].current();
+        const QColor foreground = Palette::currentColor(selected ? selectedEntry : pillMutedEntry);
         const bool compact = isCompact_();
         const qreal contentWidth = idealWidth(compact) - 2 * (compact ? compactPadding : labelledPadding);
         qreal x = capsule.center().x() - contentWidth / 2;
@@ -195,7 +195,7 @@ void MacPillTabBarBase::paintEvent(QPaintEvent*)
     const qreal width = rowWidth(compact_);
     const QRectF track(std::max(0.0, (this->width() - width) / 2), 0, width, sizeHint().height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::shared()[trackEntry].current());
+    painter.setBrush(Palette::currentColor(trackEntry));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
 }
 

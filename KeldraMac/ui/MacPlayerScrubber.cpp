@@ -213,9 +213,9 @@ void MacPlayerScrubber::paintEvent(QPaintEvent*)
     const double midY = height() / 2.0;
     const double f = fraction();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::shared()[railEntry].current());
+    painter.setBrush(Palette::currentColor(railEntry));
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width, railHeight), railHeight / 2, railHeight / 2);
-    const QColor accent = Palette::shared()[scrubberFillEntry].current();
+    const QColor accent = Palette::currentColor(scrubberFillEntry);
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width * f, railHeight), railHeight / 2, railHeight / 2);
     const double radius = thumbSide / 2 * thumbScale_;

@@ -34,8 +34,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), groupCardRadius, groupCardRadius);
-        painter.fillPath(card, Palette::shared()[cardEntry].current());
-        painter.setPen(QPen(Palette::shared()[groupOutlineEntry].current(), 0.5));
+        painter.fillPath(card, Palette::currentColor(cardEntry));
+        painter.setPen(QPen(Palette::currentColor(groupOutlineEntry), 0.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), groupCardRadius, groupCardRadius);
     }
 
@@ -63,7 +63,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(QRectF(MacTemplateGroup::dividerInset, 0, width() - MacTemplateGroup::dividerInset, 1),
-            Palette::shared()[Palette::separator].current());
+            Palette::currentColor(Palette::separator));
     }
 };
 
@@ -85,7 +85,7 @@ QLabel* titleLabel(const QString& title, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QStringLiteral("template-group-title"), Fonts::system(13, QFont::DemiBold), parent);
     label->setText(title);
-    Labels::setTextColor(*label, Palette::shared()[groupTitleEntry].current());
+    Labels::setTextColor(*label, Palette::currentColor(groupTitleEntry));
     return label;
 }
 
@@ -137,7 +137,7 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
     }
     layout->addWidget(card_);
     connect(&Appearance::shared(), &Appearance::changed, this, [this, label] {
-        Labels::setTextColor(*label, Palette::shared()[groupTitleEntry].current());
+        Labels::setTextColor(*label, Palette::currentColor(groupTitleEntry));
         update();
     });
     setOpen(isOpen_);

@@ -71,7 +71,7 @@ std::optional<QColor> MacTemplateRow::currentBackground() const
 
 QColor MacTemplateRow::accessoryColor() const
 {
-    return Palette::shared()[isHovered_ ? Palette::accent : templateFaintEntry].current();
+    return Palette::currentColor(isHovered_ ? Palette::accent : templateFaintEntry);
 }
 
 qreal MacTemplateRow::textWidth(int rowWidth) const
@@ -146,10 +146,10 @@ void MacTemplateRow::paintEvent(QPaintEvent*)
     const qreal subtitle = QFontMetricsF(subtitleFont()).height();
     const qreal top = midY - (title + lineGap + subtitle) / 2;
     painter.setFont(templateTitleFont());
-    painter.setPen(Palette::shared()[templateTitleEntry].current());
+    painter.setPen(Palette::currentColor(templateTitleEntry));
     painter.drawText(QRectF(textX, top, width, title), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title_);
     painter.setFont(subtitleFont());
-    painter.setPen(Palette::shared()[subtitleEntry].current());
+    painter.setPen(Palette::currentColor(subtitleEntry));
     painter.drawText(QRectF(textX, top + title + lineGap, width, subtitle), Qt::AlignLeft | Qt::AlignTop, shownSubtitle());
 
     if (accessory_) {

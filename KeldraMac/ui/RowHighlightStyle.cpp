@@ -13,7 +13,7 @@ constexpr std::size_t highlightEntry = 28;
 std::optional<QColor> RowHighlightStyle::background(bool isPressed) const
 {
     if (isPressed)
-        return Palette::shared()[highlightEntry].current();
+        return Palette::currentColor(highlightEntry);
     if (isHovered)
         return Palette::shared()[highlightEntry].withOpacity(0.6).current();
     return std::nullopt;

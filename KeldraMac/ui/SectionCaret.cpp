@@ -44,7 +44,7 @@ void SectionCaret::paint(QPainter& painter, const QRectF& square, bool isOpen, q
 {
     const int pointSize = int(std::lround(size));
     const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.right"), pointSize,
-        Palette::shared()[caretEntry].current(), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        Palette::currentColor(caretEntry), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(square.center());

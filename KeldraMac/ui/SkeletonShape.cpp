@@ -72,7 +72,7 @@ void SkeletonShape::paintEvent(QPaintEvent*)
     QPainterPath outline;
     outline.addRoundedRect(shape, cornerRadius_, cornerRadius_);
     painter.setClipPath(outline);
-    painter.fillPath(outline, Palette::shared()[fillEntry].current());
+    painter.fillPath(outline, Palette::currentColor(fillEntry));
     const QRectF highlight = shape.translated(highlightOffset(), 0);
     QLinearGradient gradient(highlight.topLeft(), highlight.topRight());
     gradient.setColorAt(0, Qt::transparent);

@@ -128,9 +128,9 @@ void AccountAvatar::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(0, 0, size_, size_), picture_);
         return;
     }
-    painter.fillPath(disc, Palette::shared()[Palette::avatarFill].current());
+    painter.fillPath(disc, Palette::currentColor(Palette::avatarFill));
     painter.setFont(initialsFont());
-    painter.setPen(Palette::shared()[Palette::avatarInitials].current());
+    painter.setPen(Palette::currentColor(Palette::avatarInitials));
     painter.drawText(QRect(0, 0, size_, size_), Qt::AlignCenter, initials_);
 }
 

@@ -96,9 +96,9 @@ int MacVoiceRecordingBar::levelPercent() const
 
 void MacVoiceRecordingBar::applyColors()
 {
-    const QColor quiet = Palette::shared()[recordingGrey].current();
+    const QColor quiet = Palette::currentColor(recordingGrey);
     cancel_->setIcon(Symbols::icon(QStringLiteral("xmark"), 12, quiet));
-    stop_->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 12, Palette::shared()[Palette::red].current()));
+    stop_->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 12, Palette::currentColor(Palette::red)));
     QPalette palette = status_->palette();
     palette.setColor(QPalette::WindowText, quiet);
     status_->setPalette(palette);

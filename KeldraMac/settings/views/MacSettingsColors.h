@@ -26,7 +26,7 @@ inline const Color dim{QColor(0, 0, 0, 71)};
 // Resolved for the current appearance.
 inline QColor current(std::size_t entry)
 {
-    return Palette::shared()[entry].current();
+    return Palette::currentColor(entry);
 }
 
 // Sets the widget's text colour (a label's, for instance) for the current appearance.

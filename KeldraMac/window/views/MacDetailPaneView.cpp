@@ -283,7 +283,7 @@ void MacDetailPaneView::restyle()
 void MacDetailPaneView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::shared()[Palette::windowBackground].current());
+    painter.fillRect(rect(), Palette::currentColor(Palette::windowBackground));
 }
 
 } // namespace keldra

@@ -332,7 +332,7 @@ void MacDetailToolbarView::renderRight(const std::optional<MacTab>& tab)
 
 void MacDetailToolbarView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::shared()[Palette::windowBackground].current());
+    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::windowBackground));
 }
 
 void MacDetailToolbarView::applyColors()
@@ -370,7 +370,7 @@ std::unique_ptr<QMenu> MacDetailToolbarView::makeMoreMenu()
     QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash")}.addTo(*menu);
     trash->setObjectName(QStringLiteral("detail-toolbar-trash"));
     // Destructive: drawn in red.
-    trash->setIcon(Symbols::icon(QStringLiteral("trash"), 14, Palette::shared()[Palette::red].current()));
+    trash->setIcon(Symbols::icon(QStringLiteral("trash"), 14, Palette::currentColor(Palette::red)));
     connect(trash, &QAction::triggered, menu.get(), [self, tab] {
         if (self)
             self->moveToTrash(tab);

@@ -45,7 +45,7 @@ MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
 
 void MacLaunchLoadingView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::shared()[Palette::loginGreen].current());
+    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::loginGreen));
 }
 
 } // namespace keldra

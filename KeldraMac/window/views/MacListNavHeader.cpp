@@ -48,7 +48,7 @@ QString MacListNavHeader::title() const
 void MacListNavHeader::applyColors()
 {
     QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, Palette::shared()[navTitleEntry].current());
+    palette.setColor(QPalette::WindowText, Palette::currentColor(navTitleEntry));
     title_->setPalette(palette);
 }
 

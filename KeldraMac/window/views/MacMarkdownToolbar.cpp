@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(4, 0, 1, height()), Palette::shared()[Palette::separator].current());
+        painter.fillRect(QRectF(4, 0, 1, height()), Palette::currentColor(Palette::separator));
     }
 };
 
@@ -216,8 +216,8 @@ void MacMarkdownToolbar::addHeadingMenu()
 
 void MacMarkdownToolbar::applyColors()
 {
-    const QColor enabled = Palette::shared()[iconColour].current();
-    const QColor disabled = Palette::shared()[disabledIconColour].current();
+    const QColor enabled = Palette::currentColor(iconColour);
+    const QColor disabled = Palette::currentColor(disabledIconColour);
     for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (const QVariant format = button->property(formatProperty); format.isValid()) {
             button->setIcon(Symbols::icon(markdown_format::symbol(MarkdownFormat(format.toInt())), glyphSize, enabled));
@@ -242,7 +242,7 @@ void MacMarkdownToolbar::paintEvent(QPaintEvent*)
     if (embedded_)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::shared()[toolbarBackground].current());
+    painter.fillRect(rect(), Palette::currentColor(toolbarBackground));
 }
 
 } // namespace keldra

@@ -75,7 +75,7 @@ void MacRefreshButton::paintEvent(QPaintEvent*)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(rotation_);
     const QPixmap glyph = Symbols::pixmap(QStringLiteral("arrow.clockwise"), refreshGlyphSize,
-        Palette::shared()[glyphGrey].current(), devicePixelRatioF());
+        Palette::currentColor(glyphGrey), devicePixelRatioF());
     const QRectF glyphRect(-refreshGlyphSize / 2.0, -refreshGlyphSize / 2.0, refreshGlyphSize, refreshGlyphSize);
     painter.drawPixmap(glyphRect, glyph, glyph.rect());
 }

@@ -93,16 +93,16 @@ QSize MacSectionHeader::minimumSizeHint() const
 void MacSectionHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::shared()[chromeBackground].current());
+    painter.fillRect(rect(), Palette::currentColor(chromeBackground));
     const QRectF content = QRectF(rect()).adjusted(headerInset, headerInset, -headerInset, -headerInset);
 
     painter.setFont(headerTitleFont());
-    painter.setPen(Palette::shared()[headerQuietGrey].current());
+    painter.setPen(Palette::currentColor(headerQuietGrey));
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 
     const qreal countX = content.left() + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing;
     painter.setFont(headerCountFont());
-    painter.setPen(Palette::shared()[headerFaintGrey].current());
+    painter.setPen(Palette::currentColor(headerFaintGrey));
     painter.drawText(QRectF(countX, content.top(), std::max(0.0, content.right() - countX), content.height()),
         Qt::AlignLeft | Qt::AlignVCenter, countText());
 }

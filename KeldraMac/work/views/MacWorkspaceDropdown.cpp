@@ -57,16 +57,16 @@ void MacWorkspaceDropdown::refresh()
     setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_))));
     setToolTip(name);
     setAccessibleName(name);
-    Labels::setTextColor(*this, Palette::shared()[textEntry].current());
+    Labels::setTextColor(*this, Palette::currentColor(textEntry));
     QPalette colors = palette();
-    colors.setColor(QPalette::ButtonText, Palette::shared()[textEntry].current());
+    colors.setColor(QPalette::ButtonText, Palette::currentColor(textEntry));
     setPalette(colors);
 }
 
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
-    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::shared()[Palette::label].current());
+    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::currentColor(Palette::label));
     const auto add = [&](const QString& title, std::optional<QString> id) {
         QAction* action = menu.addAction(selected == id ? tick : QIcon(), Labels::menuText(title));
         action->setIconVisibleInMenu(true);
