@@ -1,13 +1,16 @@
 # Unity batches: a target's sources compile a few at a time as one unit, so the headers every unit
 # parses and the templates every unit instantiates are paid once per batch instead of once per
 # source. Batches follow the folders (areas) in path order, and a small area shares its batch with
-# the next one. The batch files include the sources by their path from the project root, so that
+# the next one. A batch is bounded by its sources' size, so that many small record sources share one
+# batch while a few large tests fill another, and touching one source recompiles a batch of bounded
+# cost. The batch files include the sources by their path from the project root, so that
 # ccache, whose base directory rewrites the include path, hits across clones of one commit.
 # Configure with -DKELDRA_UNITY_BUILD=OFF to compile every source alone (for a debugger session on
 # one file, or for tools that read one unit at a time).
 
 option(KELDRA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(KELDRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(KELDRA_UNITY_BATCH_BYTES 32000 CACHE STRING "Most bytes of source in one unity batch")
+set(KELDRA_UNITY_BATCH_SIZE 32 CACHE STRING "Most sources in one unity batch")
 
 # The folder a source belongs to, relative to the project root.
 function(_keldra_unity_area source out)
@@ -46,27 +49,33 @@ function(keldra_unity_batches target)
     return()
   endif()
 
-  math(EXPR half "${KELDRA_UNITY_BATCH_SIZE} / 2")
+  math(EXPR half_bytes "${KELDRA_UNITY_BATCH_BYTES} / 2")
   set(batch "")
   set(batch_area "")
   set(batch_size 0)
+  set(batch_bytes 0)
   set(index 0)
   set(batch_files "")
   foreach(source IN LISTS sources)
     _keldra_unity_area(${source} area)
-    if(batch_size GREATER_EQUAL KELDRA_UNITY_BATCH_SIZE
-       OR (NOT area STREQUAL batch_area AND batch_size GREATER_EQUAL half))
+    file(SIZE ${source} bytes)
+    math(EXPR bytes_with "${batch_bytes} + ${bytes}")
+    if(batch_size GREATER 0 AND (batch_size GREATER_EQUAL KELDRA_UNITY_BATCH_SIZE
+       OR bytes_with GREATER KELDRA_UNITY_BATCH_BYTES
+       OR (NOT area STREQUAL batch_area AND batch_bytes GREATER_EQUAL half_bytes)))
       _keldra_unity_write(${target} ${index} "${batch_area}" "${batch}" file)
       list(APPEND batch_files ${file})
       math(EXPR index "${index} + 1")
       set(batch "")
       set(batch_size 0)
+      set(batch_bytes 0)
     endif()
     if(batch_size EQUAL 0)
       set(batch_area ${area})
     endif()
     list(APPEND batch ${source})
     math(EXPR batch_size "${batch_size} + 1")
+    math(EXPR batch_bytes "${batch_bytes} + ${bytes}")
   endforeach()
   _keldra_unity_write(${target} ${index} "${batch_area}" "${batch}" file)
   list(APPEND batch_files ${file})
