@@ -9,7 +9,7 @@
 # one file, or for tools that read one unit at a time).
 
 option(KELDRA_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(KELDRA_UNITY_BATCH_BYTES 32000 CACHE STRING "Most bytes of source in one unity batch")
+set(KELDRA_UNITY_BATCH_BYTES 36000 CACHE STRING "Most bytes of source in one unity batch")
 set(KELDRA_UNITY_BATCH_SIZE 32 CACHE STRING "Most sources in one unity batch")
 
 # The folder a source belongs to, relative to the project root.
