@@ -2,13 +2,13 @@
 // reopen) to the running one and exits. The first start becomes the application: safety nets,
 // stored appearance, the main window and the menu-bar item, then the launch sequence.
 
-#include "api/ServerEnvironment.h"
 #include "app/AppModel.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
 #include "app/views/MacAppScenes.h"
 #include "core/Console.h"
 #include "core/Detached.h"
+#include "core/ServerEnvironment.h"
 #include "logging/CrashReporter.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"

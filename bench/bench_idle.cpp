@@ -12,8 +12,8 @@
 #include "BenchStats.h"
 
 #include "api/RequestBuilder.h"
+#include "api/TokenProvider.h"
 #include "auth/KeychainTokenStore.h"
-#include "auth/TokenProvider.h"
 #include "core/Console.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"

@@ -5,8 +5,8 @@
 #include "BenchStats.h"
 
 #include "api/RequestBuilder.h"
+#include "api/TokenProvider.h"
 #include "auth/KeychainTokenStore.h"
-#include "auth/TokenProvider.h"
 #include "devserver/DevServer.h"
 #include "devserver/ShapeLog.h"
 #include "storage/AppDatabase.h"

@@ -2,7 +2,7 @@
 // replies against the stand-in backend, each road in alternating blocks within one run.
 
 #include "api/APIClient.h"
-#include "auth/TokenProvider.h"
+#include "api/TokenProvider.h"
 #include "auth/KeychainTokenStore.h"
 #include "core/JsonCoder.h"
 #include "devserver/DevServer.h"

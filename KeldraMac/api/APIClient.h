@@ -2,8 +2,8 @@
 
 #include "APITransport.h"
 #include "RequestBuilder.h"
-#include "catalog/IncomingMessageAction.h"
-#include "catalog/ThreadReplies.h"
+#include "api/models/IncomingMessageAction.h"
+#include "api/models/ThreadReplies.h"
 #include "models/AdapterSuccessResponse.h"
 #include "models/AssetGenerateRequest.h"
 #include "models/AssetGenerationAcknowledgment.h"

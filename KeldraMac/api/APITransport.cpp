@@ -2,7 +2,7 @@
 
 #include "APIError.h"
 #include "RequestBuilder.h"
-#include "auth/TokenProvider.h"
+#include "api/TokenProvider.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"

@@ -1,8 +1,8 @@
 #include "RequestBuilder.h"
 
-#include "ServerEnvironment.h"
-#include "auth/TokenProvider.h"
-#include "auth/TokenStore.h"
+#include "api/TokenProvider.h"
+#include "api/TokenStore.h"
+#include "core/ServerEnvironment.h"
 #include "platform/URLError.h"
 
 #include <QUuid>

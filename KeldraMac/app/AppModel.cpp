@@ -1,7 +1,6 @@
 #include "app/AppModel.h"
 
 #include "app/AppState.h"
-#include "app/AppStorageRoots.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
@@ -9,6 +8,7 @@
 #include "auth/TimedKeychain.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
+#include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "imports/ImportCoordinator.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppDependencies.h"
+#include "app/MacViewEnvironment.h"
 #include "auth/AuthState.h"
 #include "launcher/LauncherHosting.h"
-#include "window/MacViewEnvironment.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "app/DeviceTimeZoneReporter.h"
 
 #include "api/APIClient.h"
-#include "api/ServerEnvironment.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 
 #include <QTimeZone>
 

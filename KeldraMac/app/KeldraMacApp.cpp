@@ -1,22 +1,24 @@
 #include "KeldraMacApp.h"
 
+#include "api/TokenStore.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
-#include "app/AppStorageRoots.h"
 #include "app/MacAppDelegate.h"
 #include "app/TerminationObserver.h"
 #include "audio/SystemAudioCapturer.h"
-#include "auth/TokenStore.h"
+#include "core/AppStorageRoots.h"
 #include "core/Console.h"
+#include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/PrivateFiles.h"
 #include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
 #include "logging/RemoteLog.h"
-#include "platform/PrivateFiles.h"
 #include "platform/TerminationSignal.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace keldra {
@@ -39,7 +41,7 @@ KeldraMacApp::KeldraMacApp(AppModel& model, Options options, QObject* parent)
     CrashReporter::shared();
     AppStorageRoots::shared();
     // What earlier versions left readable to others is narrowed before anything reads it.
-    PrivateFiles::tighten(AppStorageRoots::ownFolders());
+    PrivateFiles::tighten(ownFolders());
     if (options.installProcessHandlers)
         installProcessHandlers();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -48,6 +50,13 @@ KeldraMacApp::KeldraMacApp(AppModel& model, Options options, QObject* parent)
 }
 
 KeldraMacApp::~KeldraMacApp() = default;
+
+QStringList KeldraMacApp::ownFolders()
+{
+    const AppStorageRoots& roots = AppStorageRoots::shared();
+    return {roots.applicationSupport, roots.caches, QFileInfo(Defaults::shared().filePath()).path(),
+            QFileInfo(CrashReporter::shared().logFilePath()).path()};
+}
 
 void KeldraMacApp::installProcessHandlers()
 {

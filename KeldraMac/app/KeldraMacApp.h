@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -29,6 +30,10 @@ public:
     explicit KeldraMacApp(AppModel& model, Options options, QObject* parent = nullptr);
     explicit KeldraMacApp(AppModel& model, QObject* parent = nullptr);
     ~KeldraMacApp() override;
+
+    // Every folder the program keeps its user's files in: the two storage roots, the defaults'
+    // folder and the crash log's folder.
+    static QStringList ownFolders();
 
     AppModel& model() const { return model_; }
     MacAppDelegate& delegate() const { return *delegate_; }

@@ -4,14 +4,14 @@
 
 #include "app/KeldraMacApp.h"
 
-#include "api/ServerEnvironment.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "auth/OAuthService.h"
 #include "core/NotificationCenter.h"
+#include "core/ServerEnvironment.h"
+#include "core/ThreadLink.h"
 #include "home/DigestLink.h"
 #include "providers/IntegrationService.h"
-#include "threads/ThreadLink.h"
 
 namespace keldra {
 

@@ -1,8 +1,8 @@
 #include "Account.h"
 
-#include "TokenStore.h"
-#include "api/ServerEnvironment.h"
+#include "api/TokenStore.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 #include "storage/DatabaseLocation.h"
 
 #include <QStringList>

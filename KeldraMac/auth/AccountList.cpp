@@ -1,7 +1,7 @@
 #include "AccountList.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "AccountStorageMigration.h"
 
 #include "core/Defaults.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 #include "storage/AppDatabase.h"
 #include "storage/ContentDigest.h"
 #include "storage/DatabaseLocation.h"

@@ -9,10 +9,10 @@
 #include "SessionCleanup.h"
 #include "TokenRenewal.h"
 #include "api/APITransport.h"
-#include "api/ServerEnvironment.h"
 #include "core/Clock.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
+#include "core/ServerEnvironment.h"
 
 #include <algorithm>
 

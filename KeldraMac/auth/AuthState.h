@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AccountList.h"
-#include "TokenStore.h"
+#include "api/TokenStore.h"
 
 #include <QCoroTask>
 #include <QObject>

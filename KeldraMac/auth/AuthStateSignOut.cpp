@@ -4,8 +4,8 @@
 #include "AuthState.h"
 
 #include "api/APIClient.h"
-#include "api/ServerEnvironment.h"
 #include "core/Defaults.h"
+#include "core/ServerEnvironment.h"
 #include "storage/AppDatabase.h"
 
 namespace keldra {

@@ -3,9 +3,9 @@
 
 #include "AuthState.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/Console.h"
 #include "core/Error.h"
+#include "core/ServerEnvironment.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "KeychainTokenStore.h"
 
-#include "api/ServerEnvironment.h"
+#include "core/ServerEnvironment.h"
 #include "platform/Keychain.h"
 
 #include <fmt/format.h>

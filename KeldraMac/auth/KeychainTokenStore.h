@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AsyncMutex.h"
-#include "TokenStore.h"
+#include "api/TokenStore.h"
 #include "core/Clock.h"
 
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "OAuthError.h"
 #include "api/APITransport.h"
-#include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 

@@ -3,8 +3,8 @@
 #include "OAuthError.h"
 #include "OAuthService.h"
 #include "TokenRenewal.h"
-#include "TokenStore.h"
 #include "api/APIError.h"
+#include "api/TokenStore.h"
 #include "platform/URLError.h"
 
 #include <algorithm>

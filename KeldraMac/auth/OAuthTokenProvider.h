@@ -2,7 +2,7 @@
 
 #include "RefreshCoalescer.h"
 #include "SharedResult.h"
-#include "TokenProvider.h"
+#include "api/TokenProvider.h"
 #include "core/Clock.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OAuthTokenResponse.h"
-#include "TokenStore.h"
+#include "api/TokenStore.h"
 
 #include <QCoroTask>
 

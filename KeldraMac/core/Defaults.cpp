@@ -1,7 +1,7 @@
 #include "Defaults.h"
 
 #include "Console.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

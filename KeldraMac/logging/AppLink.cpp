@@ -1,6 +1,6 @@
 #include "logging/AppLink.h"
 
-#include "api/ServerEnvironment.h"
+#include "core/ServerEnvironment.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "CrashHandlers.h"
 
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

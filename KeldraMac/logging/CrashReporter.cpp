@@ -1,7 +1,7 @@
 #include "CrashReporter.h"
 
 #include "RemoteLog.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "NotebookSetupStore.h"
 
-#include "app/AppStorageRoots.h"
+#include "core/AppStorageRoots.h"
 
 #include <QFile>
 #include <QJsonArray>

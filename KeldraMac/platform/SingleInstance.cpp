@@ -1,7 +1,7 @@
 #include "SingleInstance.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/Console.h"
+#include "core/ServerEnvironment.h"
 
 #include <QCoroLocalSocket>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "IntegrationService.h"
 
-#include "api/ServerEnvironment.h"
+#include "core/ServerEnvironment.h"
 
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "threads/ThreadLink.h"
+#include "core/ThreadLink.h"
 
 #include <QCoroTask>
 #include <QObject>

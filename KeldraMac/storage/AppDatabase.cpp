@@ -4,9 +4,9 @@
 #include "DatabaseLocation.h"
 #include "DatabaseMigrator.h"
 #include "DatabasePool.h"
-#include "api/ServerEnvironment.h"
 #include "core/Console.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
+#include "core/ServerEnvironment.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

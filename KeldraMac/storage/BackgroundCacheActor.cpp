@@ -1,7 +1,7 @@
 #include "BackgroundCacheActor.h"
 
 #include "DatabaseError.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

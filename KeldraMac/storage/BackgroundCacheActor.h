@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SerialQueue.h"
-#include "chat/ChatMessage.h"
+#include "api/models/ChatMessage.h"
 #include "core/Clock.h"
 
 #include <QByteArray>

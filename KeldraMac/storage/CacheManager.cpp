@@ -3,7 +3,7 @@
 #include "DatabaseError.h"
 #include "DatabaseLocation.h"
 #include "core/JsonCoder.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

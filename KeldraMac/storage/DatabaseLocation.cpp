@@ -1,7 +1,7 @@
 #include "DatabaseLocation.h"
 
 #include "DatabaseError.h"
-#include "app/AppStorageRoots.h"
+#include "core/AppStorageRoots.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "DatabaseError.h"
 #include "DatabaseObservation.h"
-#include "platform/PrivateFiles.h"
+#include "core/PrivateFiles.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>

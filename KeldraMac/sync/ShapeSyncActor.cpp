@@ -1,7 +1,7 @@
 #include "sync/ShapeSyncActor.h"
 
 #include "api/RequestBuilder.h"
-#include "auth/TokenProvider.h"
+#include "api/TokenProvider.h"
 #include "core/Console.h"
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/ShapePause.h"
 #include "sync/ShapeLogProtocol.h"
-#include "sync/ShapePause.h"
 #include "sync/ShapeRowWriter.h"
 
 #include <QCoroTask>

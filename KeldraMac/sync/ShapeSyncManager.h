@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "sync/ShapePause.h"
+#include "core/ShapePause.h"
 
 #include <QObject>
 #include <QString>

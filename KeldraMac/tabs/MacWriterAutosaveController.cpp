@@ -1,7 +1,7 @@
 #include "tabs/MacWriterAutosaveController.h"
 
 #include "core/Detached.h"
-#include "sync/ShapePause.h"
+#include "core/ShapePause.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/MacMenuItemLabel.h"
-#include "work/views/MacWorkspaceSubmenu.h"
+#include "ui/MacWorkspaceSubmenu.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

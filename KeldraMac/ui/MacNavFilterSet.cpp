@@ -4,9 +4,9 @@
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/MacWorkspaceDropdown.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "work/views/MacWorkspaceDropdown.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

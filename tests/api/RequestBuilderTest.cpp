@@ -1,7 +1,7 @@
 #include "api/RequestBuilder.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 #include "platform/URLError.h"
 #include "support/FakeTokenProvider.h"
 #include "support/RunTask.h"

@@ -1,4 +1,4 @@
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 #include "logging/RemoteLog.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"

@@ -1,5 +1,5 @@
 #include "api/APIError.h"
-#include "api/catalog/ThreadReindexError.h"
+#include "api/models/ThreadReindexError.h"
 #include "api/models/ThreadsRegenerationStatus.h"
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"

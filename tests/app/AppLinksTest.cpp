@@ -1,5 +1,5 @@
+#include "core/ThreadLink.h"
 #include "home/DigestLink.h"
-#include "threads/ThreadLink.h"
 
 #include <gtest/gtest.h>
 

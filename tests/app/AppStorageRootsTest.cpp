@@ -1,4 +1,4 @@
-#include "app/AppStorageRoots.h"
+#include "core/AppStorageRoots.h"
 #include "storage/DatabaseLocation.h"
 
 #include <QStandardPaths>

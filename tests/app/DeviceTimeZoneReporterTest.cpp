@@ -1,6 +1,6 @@
 #include "app/DeviceTimeZoneReporter.h"
-#include "api/ServerEnvironment.h"
 #include "core/Defaults.h"
+#include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 

@@ -1,5 +1,5 @@
-#include "app/AppStorageRoots.h"
 #include "codebase/CodebaseServiceScope.h"
+#include "core/AppStorageRoots.h"
 #include "notebooks/NotebookSetupStore.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "auth/Account.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/JsonCoder.h"
+#include "core/ServerEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SignInFixture.h"
-#include "api/ServerEnvironment.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/AccountStorageMigration.h"
 #include "auth/AuthState.h"
@@ -9,6 +8,7 @@
 #include "auth/RefreshCoalescer.h"
 #include "auth/SessionCleanup.h"
 #include "core/Defaults.h"
+#include "core/ServerEnvironment.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/DatabasePool.h"

@@ -4,8 +4,8 @@
 #include "app/AppState.h"
 #include "home/views/MacHomeListView.h"
 #include "memories/views/MacMemoriesListView.h"
+#include "ui/WindowDragArea.h"
 #include "window/views/MacListPaneView.h"
-#include "window/views/WindowDragArea.h"
 #include "work/views/MacWorkListView.h"
 
 namespace keldra::test {

@@ -1,7 +1,7 @@
 #include "AppModelFixture.h"
 
-#include "app/AppStorageRoots.h"
 #include "app/KeldraMacApp.h"
+#include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "logging/CrashReporter.h"
 #include "storage/DatabaseLocation.h"
@@ -18,7 +18,7 @@ class PrivateFilesAtStartTest : public AppModelFixture {
 protected:
     void TearDown() override
     {
-        for (const QString& root : AppStorageRoots::ownFolders()) {
+        for (const QString& root : KeldraMacApp::ownFolders()) {
             QDir(root + QStringLiteral("/left-by-earlier-version")).removeRecursively();
             QFile::remove(root + QStringLiteral("/link-out"));
         }
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PrivateFilesAtStartTest, TheProgramsFoldersAndFilesAreItsUsersAlone)
 {
-    const QStringList roots = AppStorageRoots::ownFolders();
+    const QStringList roots = KeldraMacApp::ownFolders();
     QTemporaryDir outside;
     const QString shared = outside.filePath(QStringLiteral("shared"));
     writeWithMode(shared, 0644);

@@ -1,8 +1,8 @@
 #include "SignInFixture.h"
-#include "api/ServerEnvironment.h"
 #include "auth/OAuthError.h"
 #include "auth/RefreshCoalescer.h"
 #include "core/DecodingError.h"
+#include "core/ServerEnvironment.h"
 #include "platform/URLError.h"
 #include "support/ScriptedReply.h"
 

@@ -1,4 +1,4 @@
-#include "api/ServerEnvironment.h"
+#include "core/ServerEnvironment.h"
 
 #include "core/BundleInfo.h"
 #include "core/Defaults.h"

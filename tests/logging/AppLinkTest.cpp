@@ -1,7 +1,7 @@
 #include "logging/AppLink.h"
 
-#include "api/ServerEnvironment.h"
 #include "core/BundleInfo.h"
+#include "core/ServerEnvironment.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "RecordDecoding.h"
 
-#include "api/catalog/MemoryReplies.h"
 #include "api/models/AttendeesUpdateRequest.h"
 #include "api/models/AttendeesUpdateResponse.h"
 #include "api/models/CaptureInputValue.h"
 #include "api/models/ImproveNotesResult.h"
+#include "api/models/MemoryReplies.h"
 #include "api/models/RetranscribeResponse.h"
 #include "api/models/TextNoteCreated.h"
 #include "api/models/TextNoteNaming.h"

@@ -1,4 +1,4 @@
-#include "storage/ServerDate.h"
+#include "core/ServerDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/TokenProvider.h"
+#include "api/TokenProvider.h"
 #include "auth/KeychainTokenStore.h"
 
 #include <QStringList>

@@ -2,8 +2,8 @@
 #include "support/PictureServer.h"
 #include "support/RunTask.h"
 #include "ui/Appearance.h"
+#include "ui/MacShellColors.h"
 #include "window/views/AccountFaces.h"
-#include "window/views/MacShellColors.h"
 
 #include <QBuffer>
 #include <QImage>

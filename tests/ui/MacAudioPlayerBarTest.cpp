@@ -1,8 +1,8 @@
 #include "memories/MacMemoryAudioPlayer.h"
+#include "memories/views/MacAudioPlayerBar.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
-#include "ui/MacAudioPlayerBar.h"
 #include "ui/MacPlayerScrubber.h"
 
 #include <QAbstractButton>

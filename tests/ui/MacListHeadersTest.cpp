@@ -1,6 +1,6 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
-#include "window/views/MacListNavHeader.h"
+#include "ui/MacListNavHeader.h"
 #include "window/views/MacRefreshButton.h"
 #include "window/views/MacScopeChoiceLabel.h"
 #include "window/views/MacSectionHeader.h"

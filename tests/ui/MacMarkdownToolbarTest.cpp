@@ -1,7 +1,7 @@
 #include "documents/MacEditorCommandRouter.h"
+#include "documents/views/MacMarkdownToolbar.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
-#include "window/views/MacMarkdownToolbar.h"
 
 #include <QLayout>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "support/WorkspaceItems.h"
 #include "ui/Appearance.h"
 #include "ui/MacNavFilterSet.h"
-#include "work/views/MacWorkspaceDropdown.h"
+#include "ui/MacWorkspaceDropdown.h"
 
 #include <QAbstractButton>
 #include <QLabel>

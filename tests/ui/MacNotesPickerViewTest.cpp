@@ -1,7 +1,7 @@
 #include "memories/MemoriesViewModel.h"
+#include "memories/views/MacNotesPickerView.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
-#include "ui/MacNotesPickerView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

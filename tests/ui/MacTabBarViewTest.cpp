@@ -4,7 +4,7 @@
 #include "tabs/views/MacTabBarTab.h"
 #include "tabs/views/MacTabBarView.h"
 #include "ui/Appearance.h"
-#include "window/views/MacShellColors.h"
+#include "ui/MacShellColors.h"
 
 #include <QApplication>
 #include <QKeyEvent>

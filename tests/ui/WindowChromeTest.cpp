@@ -1,6 +1,6 @@
+#include "ui/WindowConfigurator.h"
+#include "ui/WindowDragArea.h"
 #include "window/views/ColumnResizeHandle.h"
-#include "window/views/WindowConfigurator.h"
-#include "window/views/WindowDragArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "api/APIClient.h"
 
-#include "FavoriteBody.h"
+#include "api/models/FavoriteBody.h"
 
-#include "core/JsonCoder.h"
 #include "api/models/AssetsResponse.h"
 #include "api/models/PlanEditsBody.h"
+#include "core/JsonCoder.h"
 
 namespace keldra {
 

@@ -1,7 +1,7 @@
 #include "api/APIClient.h"
 
-#include "FavoriteBody.h"
 #include "api/models/AttendeesUpdateRequest.h"
+#include "api/models/FavoriteBody.h"
 #include "api/models/NotesUpdateRequest.h"
 #include "api/models/TitleUpdateRequest.h"
 #include "core/JsonCoder.h"

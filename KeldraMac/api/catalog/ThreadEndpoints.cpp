@@ -1,6 +1,6 @@
 #include "api/APIClient.h"
 
-#include "FavoriteBody.h"
+#include "api/models/FavoriteBody.h"
 
 #include "core/JsonCoder.h"
 

@@ -1,6 +1,6 @@
 #include "api/APIClient.h"
-#include "api/catalog/ThreadReindexError.h"
 #include "api/models/ReindexJobResponse.h"
+#include "api/models/ThreadReindexError.h"
 #include "api/models/ThreadsRegenerationStatus.h"
 
 #include "core/JsonCoder.h"

@@ -1,6 +1,6 @@
 #include "APIPipelineJob.h"
 
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

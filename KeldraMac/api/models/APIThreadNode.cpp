@@ -1,6 +1,6 @@
 #include "APIThreadNode.h"
 
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

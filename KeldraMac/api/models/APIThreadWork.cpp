@@ -1,7 +1,7 @@
 #include "APIThreadWork.h"
 
-#include "api/SafeDecode.h"
-#include "storage/ServerDate.h"
+#include "api/models/SafeDecode.h"
+#include "core/ServerDate.h"
 
 namespace keldra {
 

@@ -1,7 +1,7 @@
 #include "PersonRef.h"
 
 #include "WireRecord.h"
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

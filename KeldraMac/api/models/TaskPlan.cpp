@@ -1,6 +1,6 @@
 #include "TaskPlan.h"
 
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 #include "core/Console.h"
 #include "logging/RemoteLog.h"
 

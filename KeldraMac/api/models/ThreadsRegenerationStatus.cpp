@@ -1,6 +1,6 @@
 #include "ThreadsRegenerationStatus.h"
 
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

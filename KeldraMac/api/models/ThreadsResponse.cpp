@@ -1,7 +1,7 @@
 #include "ThreadsResponse.h"
 
 #include "WireRecord.h"
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

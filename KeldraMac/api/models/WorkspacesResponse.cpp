@@ -1,7 +1,7 @@
 #include "WorkspacesResponse.h"
 
 #include "WireRecord.h"
-#include "api/SafeDecode.h"
+#include "api/models/SafeDecode.h"
 
 namespace keldra {
 

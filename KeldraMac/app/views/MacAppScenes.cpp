@@ -9,7 +9,7 @@
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
-#include "window/views/WindowConfigurator.h"
+#include "ui/WindowConfigurator.h"
 
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>

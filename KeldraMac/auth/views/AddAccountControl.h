@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ServerEnvironment.h"
+#include "core/ServerEnvironment.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ServerEnvironment.h"
 #include "auth/Account.h"
+#include "core/ServerEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

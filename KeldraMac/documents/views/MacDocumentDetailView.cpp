@@ -1,10 +1,10 @@
 #include "documents/views/MacDocumentDetailView.h"
 
+#include "app/MacViewEnvironment.h"
+#include "app/MacWindowDefaults.h"
+#include "documents/views/MacMarkdownToolbar.h"
 #include "tabs/MacTabSession.h"
-#include "window/MacViewEnvironment.h"
-#include "window/MacWindowDefaults.h"
-#include "window/views/MacMarkdownToolbar.h"
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "documents/views/MacDocumentsEmptyView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "email/views/MacEmailDetailView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "home/views/MacDigestDetailView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

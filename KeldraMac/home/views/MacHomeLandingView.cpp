@@ -1,6 +1,6 @@
 #include "home/views/MacHomeLandingView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "home/views/MacHomeListView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,7 +1,7 @@
 #include "launch/views/StorageTransitionView.h"
 
 #include "ui/Palette.h"
-#include "window/views/WindowDragArea.h"
+#include "ui/WindowDragArea.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

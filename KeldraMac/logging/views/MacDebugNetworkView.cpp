@@ -1,6 +1,6 @@
 #include "logging/views/MacDebugNetworkView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>

@@ -1,8 +1,8 @@
 #include "memories/views/MacMemoriesEmptyView.h"
 
-#include "window/MacViewEnvironment.h"
-#include "window/MacWindowDefaults.h"
-#include "window/views/MacScreenPlaceholder.h"
+#include "app/MacViewEnvironment.h"
+#include "app/MacWindowDefaults.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "memories/views/MacMemoriesListView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "people/views/MacPersonDetailView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

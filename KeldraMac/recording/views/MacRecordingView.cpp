@@ -1,6 +1,6 @@
 #include "recording/views/MacRecordingView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

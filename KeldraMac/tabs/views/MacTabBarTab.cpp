@@ -3,8 +3,8 @@
 #include "tabs/views/MacTabBarButton.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MacShellColors.h"
 #include "ui/Symbols.h"
-#include "window/views/MacShellColors.h"
 
 #include <QApplication>
 #include <QKeyEvent>

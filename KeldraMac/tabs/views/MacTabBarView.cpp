@@ -4,8 +4,8 @@
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
-#include "window/views/MacShellColors.h"
-#include "window/views/WindowDragArea.h"
+#include "ui/MacShellColors.h"
+#include "ui/WindowDragArea.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

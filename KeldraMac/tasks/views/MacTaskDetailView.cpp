@@ -1,7 +1,7 @@
 #include "tasks/views/MacTaskDetailView.h"
 
 #include "tabs/MacTabSession.h"
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,6 +1,6 @@
 #include "tasks/views/MacTaskFlowNavigation.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -1,9 +1,9 @@
 #include "threads/views/MacThreadDetailView.h"
 
+#include "app/MacViewEnvironment.h"
+#include "app/MacWindowDefaults.h"
 #include "tabs/MacTabSession.h"
-#include "window/MacViewEnvironment.h"
-#include "window/MacWindowDefaults.h"
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

@@ -4,7 +4,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "window/views/MacShellColors.h"
+#include "ui/MacShellColors.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

@@ -1,6 +1,6 @@
 #include "window/views/MacAvatarView.h"
 
-#include "window/views/MacShellColors.h"
+#include "ui/MacShellColors.h"
 
 #include <QPainter>
 #include <QStringList>

@@ -19,10 +19,10 @@
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
+#include "ui/MacShellColors.h"
 #include "ui/Palette.h"
 #include "window/views/MacDetailPlaceholderView.h"
 #include "window/views/MacDetailToolbarView.h"
-#include "window/views/MacShellColors.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

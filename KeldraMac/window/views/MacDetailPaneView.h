@@ -2,7 +2,7 @@
 
 #include "app/MacSection.h"
 #include "app/MacTab.h"
-#include "window/MacViewEnvironment.h"
+#include "app/MacViewEnvironment.h"
 
 #include <QPointer>
 #include <QUuid>

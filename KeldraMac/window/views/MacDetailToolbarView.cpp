@@ -13,12 +13,12 @@
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/MacMenuItemLabel.h"
+#include "ui/MacShellColors.h"
+#include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "window/views/MacShellColors.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkBreadcrumb.h"
-#include "work/views/MacWorkspaceSubmenu.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MacTab.h"
-#include "window/MacViewEnvironment.h"
+#include "app/MacViewEnvironment.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "ui/LaunchLogo.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
-#include "window/views/WindowDragArea.h"
+#include "ui/WindowDragArea.h"
 
 #include <QLabel>
 #include <QPainter>

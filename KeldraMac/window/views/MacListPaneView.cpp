@@ -4,8 +4,8 @@
 #include "home/views/MacHomeListView.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "ui/Appearance.h"
-#include "window/views/MacShellColors.h"
-#include "window/views/WindowDragArea.h"
+#include "ui/MacShellColors.h"
+#include "ui/WindowDragArea.h"
 #include "work/views/MacWorkListView.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MacSection.h"
-#include "window/MacViewEnvironment.h"
+#include "app/MacViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
+#include "app/MacWindowDefaults.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
@@ -11,14 +12,13 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
+#include "ui/MacShellColors.h"
 #include "ui/MotionPreference.h"
-#include "window/MacWindowDefaults.h"
 #include "window/views/ColumnResizeHandle.h"
 #include "window/views/InertWhileSettingsOpen.h"
 #include "window/views/MacColumnGutter.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacListPaneView.h"
-#include "window/views/MacShellColors.h"
 #include "window/views/MacSidebarView.h"
 #include "work/MacWorkListFeed.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/MacViewEnvironment.h"
 #include "settings/MacSettingsSection.h"
-#include "window/MacViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/MacViewEnvironment.h"
+#include "app/MacViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "auth/views/AccountAvatar.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MacShellColors.h"
 #include "window/views/MacAvatarView.h"
-#include "window/views/MacShellColors.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "auth/AuthState.h"
 #include "core/Detached.h"
 #include "ui/Labels.h"
+#include "ui/MacShellColors.h"
 #include "ui/Symbols.h"
 #include "window/views/AccountFaces.h"
-#include "window/views/MacShellColors.h"
 #include "window/views/MacSidebarAccountButton.h"
 
 #include <QCursor>

@@ -2,8 +2,8 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MacShellColors.h"
 #include "ui/Symbols.h"
-#include "window/views/MacShellColors.h"
 
 #include <QLabel>
 #include <QPainter>

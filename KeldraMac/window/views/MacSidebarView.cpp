@@ -4,11 +4,11 @@
 #include "auth/AuthState.h"
 #include "launcher/LauncherController.h"
 #include "ui/Appearance.h"
-#include "window/views/MacShellColors.h"
+#include "ui/MacShellColors.h"
+#include "ui/WindowDragArea.h"
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarLauncherButton.h"
-#include "window/views/WindowDragArea.h"
 #include "work/WorkListViewModel.h"
 
 #include <QPainter>

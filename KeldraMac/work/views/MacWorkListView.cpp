@@ -1,6 +1,6 @@
 #include "work/views/MacWorkListView.h"
 
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 

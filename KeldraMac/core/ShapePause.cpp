@@ -1,4 +1,4 @@
-#include "sync/ShapePause.h"
+#include "core/ShapePause.h"
 
 #include <QCoroSignal>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "window/views/MacMarkdownToolbar.h"
+#include "documents/views/MacMarkdownToolbar.h"
 
 #include "documents/MacEditorCommandRouter.h"
 #include "ui/Appearance.h"

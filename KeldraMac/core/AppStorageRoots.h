@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 namespace keldra {
 
@@ -16,9 +16,6 @@ struct AppStorageRoots {
     // The process's roots: the XDG data and cache folders with the bundle identifier. Built once.
     static const AppStorageRoots& shared();
     static AppStorageRoots make(const QString& dataHome, const QString& cacheHome, const QString& bundleIdentifier);
-    // Every folder the program keeps its user's files in: the two roots, the defaults' folder and
-    // the crash log's folder.
-    static QStringList ownFolders();
 
     bool operator==(const AppStorageRoots&) const = default;
 };

@@ -1,4 +1,4 @@
-#include "work/views/MacWorkspaceDropdown.h"
+#include "ui/MacWorkspaceDropdown.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

@@ -1,4 +1,4 @@
-#include "work/views/MacWorkspaceSubmenu.h"
+#include "ui/MacWorkspaceSubmenu.h"
 
 #include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"

@@ -1,4 +1,4 @@
-#include "window/views/WindowConfigurator.h"
+#include "ui/WindowConfigurator.h"
 
 #include "ui/Color.h"
 

@@ -1,4 +1,4 @@
-#include "window/views/MacListNavHeader.h"
+#include "ui/MacListNavHeader.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

@@ -1,4 +1,4 @@
-#include "window/views/WindowDragArea.h"
+#include "ui/WindowDragArea.h"
 
 #include <QMouseEvent>
 #include <QProcess>

@@ -1,11 +1,8 @@
-#include "app/AppStorageRoots.h"
+#include "core/AppStorageRoots.h"
 
 #include "core/BundleInfo.h"
-#include "core/Defaults.h"
-#include "logging/CrashReporter.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace keldra {
@@ -32,13 +29,6 @@ AppStorageRoots AppStorageRoots::make(const QString& dataHome, const QString& ca
 {
     const QString identifier = bundleIdentifier.isEmpty() ? QString::fromLatin1(fallbackBundleIdentifier) : bundleIdentifier;
     return {folderBelow(dataHome, identifier), folderBelow(cacheHome, identifier)};
-}
-
-QStringList AppStorageRoots::ownFolders()
-{
-    const AppStorageRoots& roots = shared();
-    return {roots.applicationSupport, roots.caches, QFileInfo(Defaults::shared().filePath()).path(),
-            QFileInfo(CrashReporter::shared().logFilePath()).path()};
 }
 
 } // namespace keldra

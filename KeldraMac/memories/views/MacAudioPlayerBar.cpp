@@ -1,4 +1,4 @@
-#include "ui/MacAudioPlayerBar.h"
+#include "memories/views/MacAudioPlayerBar.h"
 
 #include "memories/MacMemoryAudioPlayer.h"
 #include "ui/Appearance.h"

@@ -1,10 +1,10 @@
-#include "window/views/MacScreenPlaceholder.h"
+#include "ui/MacScreenPlaceholder.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
-#include "window/views/MacListNavHeader.h"
-#include "window/views/MacShellColors.h"
+#include "ui/MacListNavHeader.h"
+#include "ui/MacShellColors.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

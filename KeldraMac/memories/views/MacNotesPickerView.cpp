@@ -1,4 +1,4 @@
-#include "ui/MacNotesPickerView.h"
+#include "memories/views/MacNotesPickerView.h"
 
 #include "app/AppDependencies.h"
 #include "core/Clock.h"
