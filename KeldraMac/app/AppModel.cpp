@@ -11,6 +11,7 @@
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/TestMode.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "notebooks/SandcellService.h"
@@ -152,7 +153,7 @@ MacViewEnvironment AppModel::viewEnvironment() const
 
 bool AppModel::isRunningTests()
 {
-    return qEnvironmentVariableIsSet("KELDRA_TESTING");
+    return keldra::isRunningTests();
 }
 
 std::optional<QString> AppModel::accountSwitchBlockReason()

@@ -101,7 +101,7 @@ public:
     // Builds the composition root, installs the sign-in handlers and the notification hooks and
     // restores the last signed-in account. Runs once, and not at all in a test run.
     QCoro::Task<void> start();
-    // A test run is marked by the presence of "KELDRA_TESTING" in the environment, whatever its value.
+    // A test run is marked by the presence of "KELDRA_TESTING" in the environment (core/TestMode.h).
     static bool isRunningTests();
     // The program is ending: the account's syncs stop and its database closes, as at sign-out, so
     // the database is left checkpointed into its main file.

@@ -2,12 +2,12 @@
 
 #include "app/AppState.h"
 
+#include "documents/MacWriterAutosaveController.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
 #include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "tabs/MacTabSession.h"
-#include "tabs/MacWriterAutosaveController.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadsViewModel.h"

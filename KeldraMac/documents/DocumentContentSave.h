@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabs/MacWriterAutosaveController.h"
+#include "documents/MacWriterAutosaveController.h"
 
 #include <memory>
 

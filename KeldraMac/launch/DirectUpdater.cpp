@@ -1,6 +1,6 @@
 #include "DirectUpdater.h"
 
-#include "app/AppModel.h"
+#include "core/TestMode.h"
 
 namespace keldra {
 
@@ -12,7 +12,7 @@ DirectUpdater& DirectUpdater::shared()
 
 void DirectUpdater::configure(const QVariantMap& info)
 {
-    if (configured_ || AppModel::isRunningTests())
+    if (configured_ || isRunningTests())
         return;
     configured_ = true;
     info_ = info;

@@ -1,7 +1,5 @@
 #include "settings/MacSettingsSection.h"
 
-#include "app/AppState.h"
-
 #include <array>
 
 namespace keldra::MacSettingsSectionInfo {
@@ -91,11 +89,6 @@ std::vector<MacSettingsSection> visibleSections(bool accountSettingsAvailable)
             result.push_back(row.section);
     }
     return result;
-}
-
-std::vector<MacSettingsSection> visibleSections(const AppState& appState)
-{
-    return visibleSections(appState.accountSettingsAvailable());
 }
 
 } // namespace keldra::MacSettingsSectionInfo

@@ -7,8 +7,6 @@
 
 namespace keldra {
 
-class AppState;
-
 // The pages of the settings panel, in the order they are listed everywhere.
 enum class MacSettingsSection {
     profile,
@@ -39,7 +37,6 @@ QString title(Scope scope);
 
 // Device pages always; account pages only while account settings are available.
 std::vector<MacSettingsSection> visibleSections(bool accountSettingsAvailable);
-std::vector<MacSettingsSection> visibleSections(const AppState& appState);
 
 } // namespace MacSettingsSectionInfo
 

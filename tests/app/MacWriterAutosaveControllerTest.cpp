@@ -1,5 +1,5 @@
 #include "ManualSleep.h"
-#include "tabs/MacWriterAutosaveController.h"
+#include "documents/MacWriterAutosaveController.h"
 
 #include <gtest/gtest.h>
 

@@ -68,7 +68,7 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
 
 std::vector<MacSettingsSection> MacSettingsView::visibleSections() const
 {
-    return MacSettingsSectionInfo::visibleSections(appState_);
+    return MacSettingsSectionInfo::visibleSections(appState_.accountSettingsAvailable());
 }
 
 std::optional<MacSettingsSection> MacSettingsView::selectedSection() const

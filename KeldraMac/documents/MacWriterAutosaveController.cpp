@@ -1,4 +1,4 @@
-#include "tabs/MacWriterAutosaveController.h"
+#include "documents/MacWriterAutosaveController.h"
 
 #include "core/Detached.h"
 #include "core/ShapePause.h"
