@@ -4,10 +4,9 @@
 #include "app/AppState.h"
 
 #include "app/NavHistoryCleaning.h"
+#include "core/Detached.h"
 #include "work/WorkListViewModel.h"
 #include "work/WorkRole.h"
-
-#include <QPointer>
 
 namespace keldra {
 
@@ -50,7 +49,7 @@ void AppState::replaceDocumentTabWithPlan(QString tabId, const QString& document
 QCoro::Task<void> AppState::followRemovedPlanDocuments(std::vector<WorkListItem> previous,
                                                        std::vector<WorkListItem> current)
 {
-    const QPointer<AppState> self(this);
+    const Bound bound(this);
     const QList<MacTab> tabs = tabs_;
     for (const MacTab& tab : tabs) {
         if (tab.section != MacSection::write || !tab.itemId)
@@ -68,9 +67,8 @@ QCoro::Task<void> AppState::followRemovedPlanDocuments(std::vector<WorkListItem>
             continue;
         // The model may be replaced at sign-out while the read runs: keep this one alive.
         const std::shared_ptr<WorkListViewModel> model = workListViewModel_;
-        const bool gone = co_await model->isDocumentGone(documentId);
-        if (!self)
-            co_return;
+        auto reading = bound(model->isDocumentGone(documentId));
+        const bool gone = co_await reading;
         if (gone)
             replaceDocumentTabWithPlan(tab.id, documentId, taskId, group->row.planTitle());
     }

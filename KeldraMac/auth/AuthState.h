@@ -191,7 +191,6 @@ private:
     void reportSignInFailure(const std::exception_ptr& failure);
     void rememberFromIDToken(const QString& idToken);
     void startRefreshIfExpiring();
-    QCoro::Task<void> runInBackground(std::function<QCoro::Task<void>()> work);
     bool isActiveService(const QString& service) const;
     QCoro::Task<std::optional<TokenStore::Tokens>> tokensOf(Account account);
     QUrl serverURL(const Account& account) const;

@@ -3,11 +3,9 @@
 
 #include "AuthState.h"
 
-#include "core/Console.h"
-#include "core/Error.h"
+#include "core/Detached.h"
 #include "core/ServerEnvironment.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace keldra {
@@ -118,20 +116,10 @@ QCoro::Task<void> AuthState::refreshSession()
 void AuthState::startRefreshIfExpiring()
 {
     ++backgroundTasks_;
-    QTimer::singleShot(0, this, [this] { runInBackground([this] { return refreshIfExpiring(); }); });
-}
-
-QCoro::Task<void> AuthState::runInBackground(std::function<QCoro::Task<void>()> work)
-{
-    const QPointer<AuthState> self(this);
-    try {
-        co_await work();
-    } catch (...) {
-        printLine(lcAuth, QtWarningMsg,
-                  QStringLiteral("[Auth] A background refresh failed: ") + describe(std::current_exception()));
-    }
-    if (self)
-        --backgroundTasks_;
+    QTimer::singleShot(0, this, [this] {
+        detach(
+            this, [this](Bound) { return refreshIfExpiring(); }, QStringLiteral("Auth"), [this] { --backgroundTasks_; });
+    });
 }
 
 } // namespace keldra

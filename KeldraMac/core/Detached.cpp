@@ -7,15 +7,38 @@ namespace keldra {
 
 namespace {
 
+// Thrown by a bound await whose owner is gone: it unwinds the work without running any more of it.
+struct DetachedOwnerGone {};
+
+void logDetachedFailure(const QString& tag)
+{
+    printLine(lcCore, QtWarningMsg,
+              QStringLiteral("[%1] A background task failed: %2").arg(tag, describe(std::current_exception())));
+}
+
 // Takes its arguments by value so that the work's closure lives in this frame until the end.
 QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> work, QString tag)
 {
     try {
         co_await work();
+    } catch (const DetachedOwnerGone&) {
     } catch (...) {
-        printLine(lcCore, QtWarningMsg,
-                  QStringLiteral("[%1] A background task failed: %2").arg(tag, describe(std::current_exception())));
+        logDetachedFailure(tag);
     }
+}
+
+QCoro::Task<void> runBound(QPointer<QObject> owner, std::function<QCoro::Task<void>(Bound)> work, QString tag,
+                           std::function<void()> ended)
+{
+    try {
+        co_await work(Bound(owner.data()));
+    } catch (const DetachedOwnerGone&) {
+        co_return;
+    } catch (...) {
+        logDetachedFailure(tag);
+    }
+    if (owner && ended)
+        ended();
 }
 
 } // namespace
@@ -23,6 +46,36 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> work, QString t
 void detach(std::function<QCoro::Task<void>()> work, QString tag)
 {
     runDetached(std::move(work), std::move(tag));
+}
+
+Bound::Bound(QObject* owner)
+    : owner_(owner)
+{
+}
+
+QCoro::Task<void> Bound::operator()(QCoro::Task<void> step) const
+{
+    co_await std::move(step);
+    endUnlessOwned();
+}
+
+QCoro::Task<bool> Bound::operator()(QCoro::Task<bool> step) const
+{
+    const bool result = co_await std::move(step);
+    endUnlessOwned();
+    co_return result;
+}
+
+void Bound::endUnlessOwned() const
+{
+    if (!owner_)
+        throw DetachedOwnerGone{};
+}
+
+void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QString tag, std::function<void()> ended)
+{
+    if (owner)
+        runBound(owner, std::move(work), std::move(tag), std::move(ended));
 }
 
 } // namespace keldra

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,7 +11,31 @@ namespace keldra {
 
 // Starts work without awaiting it, as a button action or a signal handler must. The work runs on
 // to its end on the calling thread's event loop; an error that escapes it is logged under the tag.
-// Work that touches an object after a suspension must check that the object still exists.
+// Work that touches an object after a suspension awaits through a Bound of it.
 void detach(std::function<QCoro::Task<void>()> work, QString tag);
+
+// Binds awaits to an owner. Awaiting a step through it ends the work right there when the owner
+// was destroyed meanwhile: no further line of the work runs, only its destructors. Either detach
+// ends such work silently; a caller that awaits it directly sees the ending as an error. So a bound
+// await must not sit inside a catch-all. The owner-bound detach hands its work one; a coroutine of
+// the owner may make its own.
+class Bound {
+public:
+    explicit Bound(QObject* owner);
+
+    QCoro::Task<void> operator()(QCoro::Task<void> step) const;
+    QCoro::Task<bool> operator()(QCoro::Task<bool> step) const;
+
+private:
+    void endUnlessOwned() const;
+
+    QPointer<QObject> owner_;
+};
+
+// Starts work bound to its owner: it does not start without one and does not resume after a bound
+// await once the owner is gone. An error is logged as above. `ended`, if given, runs when the work has
+// ended, by finishing or by an error, unless the owner is gone by then.
+void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QString tag,
+            std::function<void()> ended = {});
 
 } // namespace keldra

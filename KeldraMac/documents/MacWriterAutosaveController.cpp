@@ -59,21 +59,21 @@ void MacWriterAutosaveController::stage(const QString& assetId, const QString& c
         debounce_->request_stop();
     auto stop = std::make_shared<std::stop_source>();
     setDebounce(stop);
-    detach([self = QPointer(this), sleep = sleep_, debounceDuration, stop] {
-        return debounce(self, sleep, debounceDuration, stop);
-    }, QStringLiteral("Autosave"));
+    detach(
+        this, [this, debounceDuration, stop](Bound) { return debounce(debounceDuration, stop); },
+        QStringLiteral("Autosave"));
 }
 
-QCoro::Task<void> MacWriterAutosaveController::debounce(QPointer<MacWriterAutosaveController> self, Sleep sleep,
-                                                        std::chrono::milliseconds duration,
+QCoro::Task<void> MacWriterAutosaveController::debounce(std::chrono::milliseconds duration,
                                                         std::shared_ptr<std::stop_source> stop)
 {
+    const Bound bound(this);
     // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
-    auto pause = sleep(duration, stop->get_token());
+    auto pause = bound(sleep_(duration, stop->get_token()));
     co_await pause;
-    if (stop->stop_requested() || !self)
+    if (stop->stop_requested())
         co_return;
-    self->flush();
+    flush();
 }
 
 void MacWriterAutosaveController::flush()
@@ -90,7 +90,7 @@ void MacWriterAutosaveController::flush()
     if (saving_)
         return;
     saving_ = true;
-    detach([self = QPointer(this)] { return runSaves(self); }, QStringLiteral("Autosave"));
+    detach(this, [this](Bound) { return runSaves(); }, QStringLiteral("Autosave"));
 }
 
 void MacWriterAutosaveController::cancelDebounce()
@@ -118,50 +118,46 @@ void MacWriterAutosaveController::cancelAll()
 
 // One chain per controller: each save makes its first attempt only after the one before it, with
 // all its retries, has ended.
-QCoro::Task<void> MacWriterAutosaveController::runSaves(QPointer<MacWriterAutosaveController> self)
+QCoro::Task<void> MacWriterAutosaveController::runSaves()
 {
-    while (self && !self->committed_.empty()) {
-        const std::shared_ptr<Save> save = self->committed_.front();
-        auto saving = saveWithRetries(self, save);
+    const Bound bound(this);
+    while (!committed_.empty()) {
+        const std::shared_ptr<Save> save = committed_.front();
+        auto saving = bound(saveWithRetries(save));
         co_await saving;
-        if (!self)
-            co_return;
-        self->finishSave(save->id);
+        finishSave(save->id);
     }
-    if (self)
-        self->saving_ = false;
+    saving_ = false;
 }
 
-QCoro::Task<void> MacWriterAutosaveController::saveWithRetries(QPointer<MacWriterAutosaveController> self,
-                                                               std::shared_ptr<Save> save)
+QCoro::Task<void> MacWriterAutosaveController::saveWithRetries(std::shared_ptr<Save> save)
 {
-    if (!self || save->stop.stop_requested())
+    if (save->stop.stop_requested())
         co_return;
-    const std::vector<std::chrono::milliseconds> delays = self->retryDelays_;
-    const Sleep sleep = self->sleep_;
-    auto firstAttempt = save->operation(save->assetId, save->content);
+    const Bound bound(this);
+    const std::vector<std::chrono::milliseconds> delays = retryDelays_;
+    const Sleep sleep = sleep_;
+    auto firstAttempt = bound(save->operation(save->assetId, save->content));
     bool stored = co_await firstAttempt;
     for (std::size_t attempt = 0;; ++attempt) {
-        if (!self)
-            co_return;
         if (stored) {
-            self->saved();
+            saved();
             co_return;
         }
-        self->setProblem(failureMessage);
+        setProblem(failureMessage);
         if (attempt == delays.size())
             break;
-        auto pause = sleep(delays[attempt], save->stop.get_token());
+        auto pause = bound(sleep(delays[attempt], save->stop.get_token()));
         co_await pause;
         // Newer content of the document has its own save, which supersedes this one.
-        if (!self || save->stop.stop_requested() || !self->isNewest(save->assetId, save->content))
+        if (save->stop.stop_requested() || !isNewest(save->assetId, save->content))
             co_return;
-        auto retry = save->operation(save->assetId, save->content);
+        auto retry = bound(save->operation(save->assetId, save->content));
         stored = co_await retry;
     }
     // Given up for now: the text waits again, so that the next flush, hiding or closing sends it.
     if (!save->stop.stop_requested())
-        self->keepPending(save->assetId, save->content);
+        keepPending(save->assetId, save->content);
 }
 
 void MacWriterAutosaveController::saved()

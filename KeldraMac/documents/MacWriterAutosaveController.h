@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -83,10 +82,9 @@ private:
         std::stop_source stop;
     };
 
-    static QCoro::Task<void> debounce(QPointer<MacWriterAutosaveController> self, Sleep sleep,
-                                      std::chrono::milliseconds duration, std::shared_ptr<std::stop_source> stop);
-    static QCoro::Task<void> runSaves(QPointer<MacWriterAutosaveController> self);
-    static QCoro::Task<void> saveWithRetries(QPointer<MacWriterAutosaveController> self, std::shared_ptr<Save> save);
+    QCoro::Task<void> debounce(std::chrono::milliseconds duration, std::shared_ptr<std::stop_source> stop);
+    QCoro::Task<void> runSaves();
+    QCoro::Task<void> saveWithRetries(std::shared_ptr<Save> save);
 
     bool isNewest(const QString& assetId, const QString& content) const;
     void saved();

@@ -2,11 +2,13 @@
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace keldra {
@@ -42,6 +44,111 @@ TEST(DetachedTest, WorkRunsOnPastItsStarterAndItsErrorsAreLogged)
         "Test");
     ASSERT_TRUE(test::waitUntil([&] { return finished && !output.linesStartingWith("[Test] ").isEmpty(); }));
     EXPECT_EQ(output.linesStartingWith("[Test] ").value(0), "[Test] A background task failed: broken");
+}
+
+// A point the bound work waits at until the test opens it.
+QCoro::Task<void> passGate(QTimer* gate)
+{
+    co_await qCoro(gate, &QTimer::timeout);
+}
+
+QCoro::Task<bool> passGateWithTrue(QTimer* gate)
+{
+    co_await qCoro(gate, &QTimer::timeout);
+    co_return true;
+}
+
+struct BoundRun {
+    QStringList steps;
+    bool ended = false;
+    std::weak_ptr<int> closure;
+};
+
+// Records each step it reaches; waits at the first gate for a bool, at the second for nothing.
+QCoro::Task<void> boundSteps(Bound bound, QTimer (&gates)[2], bool fails, BoundRun& run)
+{
+    run.steps << "start";
+    auto first = bound(passGateWithTrue(&gates[0]));
+    if (co_await first)
+        run.steps << "first";
+    auto second = bound(passGate(&gates[1]));
+    co_await second;
+    if (fails)
+        throw std::runtime_error("broken");
+    run.steps << "second";
+}
+
+// Starts the steps through the owner-bound detach, or through the plain one with a Bound the work
+// makes itself (as a coroutine of the owner does).
+void startBoundWork(QObject* owner, bool ownerBound, QTimer (&gates)[2], bool fails, BoundRun& run)
+{
+    auto closure = std::make_shared<int>(0);
+    run.closure = closure;
+    if (ownerBound) {
+        detach(
+            owner,
+            [&run, &gates, fails, closure](Bound bound) { return boundSteps(bound, gates, fails, run); }, "Test",
+            [&run] { run.ended = true; });
+    } else {
+        detach([&run, &gates, fails, owner, closure] { return boundSteps(Bound(owner), gates, fails, run); }, "Test");
+    }
+}
+
+TEST(DetachedTest, BoundWorkEndsWithItsOwnerAndOtherwiseRunsToItsEnd)
+{
+    struct Case {
+        const char* name;
+        bool ownerBound;
+        int ownerDestroyedAtGate; // 0: the owner outlives the work
+        bool fails;
+        QStringList steps;
+        bool ended;
+        QString log;
+    };
+    const Case cases[] = {
+        {"owner lives", true, 0, false, {"start", "first", "second"}, true, {}},
+        {"owner gone at the first wait", true, 1, false, {"start"}, false, {}},
+        {"owner gone at the second wait", true, 2, false, {"start", "first"}, false, {}},
+        {"work fails", true, 0, true, {"start", "first"}, true, "[Test] A background task failed: broken"},
+        {"self-bound, owner lives", false, 0, false, {"start", "first", "second"}, false, {}},
+        {"self-bound, owner gone", false, 1, false, {"start"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::OutputCapture output;
+        QTimer gates[2];
+        for (QTimer& gate : gates) {
+            gate.setSingleShot(true);
+            gate.setInterval(0);
+        }
+        auto owner = std::make_unique<QObject>();
+        BoundRun run;
+        startBoundWork(owner.get(), c.ownerBound, gates, c.fails, run);
+        for (int gate = 1; gate <= 2 && !run.closure.expired(); ++gate) {
+            if (c.ownerDestroyedAtGate == gate)
+                owner.reset();
+            const qsizetype reached = run.steps.size();
+            gates[gate - 1].start();
+            ASSERT_TRUE(test::waitUntil([&] { return run.closure.expired() || run.steps.size() > reached; }));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return run.closure.expired(); }));
+        EXPECT_EQ(run.steps, c.steps);
+        EXPECT_EQ(run.ended, c.ended);
+        EXPECT_EQ(output.linesStartingWith("[Test] ").value(0), c.log);
+    }
+}
+
+TEST(DetachedTest, BoundWorkWithoutAnOwnerDoesNotStart)
+{
+    bool started = false;
+    detach(
+        nullptr,
+        [&started](Bound) -> QCoro::Task<void> {
+            started = true;
+            co_return;
+        },
+        "Test");
+    EXPECT_FALSE(started);
 }
 
 } // namespace

@@ -227,24 +227,24 @@ void MacLoginView::startSignIn(bool freshLogin)
 
 QCoro::Task<void> MacLoginView::signIn(bool freshLogin)
 {
+    const Bound bound(this);
     if (isSigningIn_ || isForgettingAccount_)
         co_return;
     setSigningIn(true);
-    const QPointer<MacLoginView> self(this);
-    co_await authState_.signIn(freshLogin);
-    if (self)
-        self->setSigningIn(false);
+    auto signingIn = bound(authState_.signIn(freshLogin));
+    co_await signingIn;
+    setSigningIn(false);
 }
 
 QCoro::Task<void> MacLoginView::forgetAccount()
 {
+    const Bound bound(this);
     if (isSigningIn_ || isForgettingAccount_)
         co_return;
     setForgettingAccount(true);
-    const QPointer<MacLoginView> self(this);
-    co_await authState_.forgetRememberedAccount();
-    if (self)
-        self->setForgettingAccount(false);
+    auto forgetting = bound(authState_.forgetRememberedAccount());
+    co_await forgetting;
+    setForgettingAccount(false);
 }
 
 void MacLoginView::setSigningIn(bool value)

@@ -123,13 +123,14 @@ void MacSidebarView::switchAccount(const Account& account)
 
 QCoro::Task<void> MacSidebarView::loadFaces()
 {
-    QPointer<MacSidebarView> self(this);
+    const Bound bound(this);
     const int generation = facesGeneration_;
     const std::vector<Account> accounts = authState_ ? authState_->accountList().accounts : std::vector<Account>();
     for (const Account& account : accounts) {
-        if (!self || self->facesGeneration_ != generation)
+        if (facesGeneration_ != generation)
             co_return;
-        co_await AccountFaces::shared().load(account);
+        auto loading = bound(AccountFaces::shared().load(account));
+        co_await loading;
     }
 }
 
@@ -146,12 +147,7 @@ void MacSidebarView::followFaces()
         return;
     stopFaces();
     facesKey_ = std::move(key);
-    detach(
-        [self = QPointer<MacSidebarView>(this)]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadFaces();
-        },
-        QLatin1String(accountMenuTag));
+    detach(this, [this](Bound) { return loadFaces(); }, QLatin1String(accountMenuTag));
 }
 
 void MacSidebarView::stopFaces()
