@@ -15,8 +15,6 @@ public:
 
     static const Palette& shared();
     const Color& operator[](std::size_t index) const;
-    // The entry's colour in the current appearance.
-    static QColor currentColor(std::size_t index);
 
     // Positions of the entries views use, one name per entry. Views draw through the accessors
     // below; a position is for code that needs the entry itself: its light/dark pair or a tint.
@@ -103,6 +101,9 @@ public:
 
 private:
     Palette();
+    // The entry's colour in the current appearance.
+    static QColor currentColor(std::size_t index);
+
     std::array<Color, count> entries_;
 };
 
