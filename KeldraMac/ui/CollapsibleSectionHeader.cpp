@@ -20,7 +20,6 @@ constexpr qreal tileSide = 24;
 constexpr qreal spacing = 8;
 constexpr qreal verticalInset = 4;
 constexpr qreal caretSize = 11;
-constexpr std::size_t titleEntry = 50;
 
 QFont titleFont()
 {
@@ -116,7 +115,7 @@ void CollapsibleSectionHeader::paintEvent(QPaintEvent*)
     const qreal titleX = tileSide + spacing;
     const qreal caretX = width() - caretSize;
     painter.setFont(titleFont());
-    painter.setPen(Palette::currentColor(titleEntry));
+    painter.setPen(Palette::mutedInk());
     const QRectF titleRect(titleX, 0, std::max(0.0, caretX - titleX), height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 

@@ -19,7 +19,6 @@ constexpr qreal chevronSize = 10;
 constexpr qreal choiceSpacing = 5;
 constexpr qreal choiceSideInset = 10;
 constexpr int minimumLabelHeight = 44;
-constexpr std::size_t foregroundEntry = 50;
 
 QFont choiceTitleFont()
 {
@@ -62,7 +61,7 @@ void CompactChoiceMenuLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = Palette::currentColor(foregroundEntry);
+    const QColor color = Palette::mutedInk();
     const qreal midY = height() / 2.0;
     qreal x = choiceSideInset;
     const QPixmap icon = Symbols::pixmap(systemImage_, int(choiceSymbolSize), color, devicePixelRatioF());

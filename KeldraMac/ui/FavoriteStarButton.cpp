@@ -22,7 +22,6 @@ constexpr qreal springResponse = 0.3;
 constexpr qreal springDamping = 0.6;
 constexpr int springMilliseconds = 500;
 constexpr int resetMilliseconds = 200;
-constexpr std::size_t amberEntry = 84;
 
 } // namespace
 
@@ -62,7 +61,7 @@ QString FavoriteStarButton::symbolName() const
 QColor FavoriteStarButton::symbolColor() const
 {
     if (isFavorite_)
-        return Palette::currentColor(amberEntry);
+        return Palette::amber();
     return SystemColors::secondaryLabel().withOpacity(0.5).current();
 }
 

@@ -9,12 +9,6 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr std::size_t navTitleEntry = Palette::primaryText;
-
-} // namespace
-
 MacListNavHeader::MacListNavHeader(QString title, QWidget* trailing, QWidget* parent)
     : QWidget(parent)
     , title_(new QLabel(std::move(title), this))
@@ -48,7 +42,7 @@ QString MacListNavHeader::title() const
 void MacListNavHeader::applyColors()
 {
     QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, Palette::currentColor(navTitleEntry));
+    palette.setColor(QPalette::WindowText, Palette::primaryText());
     title_->setPalette(palette);
 }
 

@@ -25,10 +25,6 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t filterFieldEntry = 20;
-constexpr std::size_t filterMutedEntry = 50;
-constexpr std::size_t filterFaintEntry = 49;
-constexpr std::size_t trackOffEntry = 47;
 constexpr qreal knobTravel = 9;
 constexpr int workspaceLabelWidth = 120;
 
@@ -63,9 +59,9 @@ protected:
         const bool active = isActive_();
         const QRectF capsule = rect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(active ? Palette::currentColor(Palette::accent) : Palette::currentColor(filterFieldEntry));
+        painter.setBrush(active ? Palette::accent() : Palette::mutedSurface());
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const QColor foreground = active ? QColor(Qt::white) : Palette::currentColor(filterMutedEntry);
+        const QColor foreground = active ? QColor(Qt::white) : Palette::mutedInk();
         qreal x = 12;
         if (pill_.icon) {
             const QPixmap icon = Symbols::pixmap(*pill_.icon, 10, foreground, devicePixelRatioF());
@@ -136,7 +132,7 @@ protected:
         const bool on = isOn_();
         const QRectF track(QRectF(rect()).center() - QPointF(22, 13), QSizeF(44, 26));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(on ? Palette::currentColor(Palette::accent) : Palette::currentColor(trackOffEntry));
+        painter.setBrush(on ? Palette::accent() : Palette::faintFill());
         painter.drawRoundedRect(track, 13, 13);
         const QPointF centre = track.center() + QPointF(offset_, 0);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15f));
@@ -144,7 +140,7 @@ protected:
         painter.setBrush(Qt::white);
         painter.drawEllipse(centre, 11, 11);
         const QPixmap star = Symbols::pixmap(on ? QStringLiteral("star.fill") : QStringLiteral("star"), 11,
-            on ? Palette::currentColor(Palette::accent) : Palette::currentColor(filterFaintEntry), devicePixelRatioF());
+            on ? Palette::accent() : Palette::faintInk(), devicePixelRatioF());
         painter.drawPixmap(QRectF(centre - QPointF(5.5, 5.5), QSizeF(11, 11)), star, star.rect());
     }
 
@@ -173,7 +169,7 @@ protected:
     {
         QPainter painter(this);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 12,
-                                              Palette::currentColor(filterFaintEntry), devicePixelRatioF());
+                                              Palette::faintInk(), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 };
@@ -190,7 +186,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath field;
         field.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(field, Palette::currentColor(filterFieldEntry));
+        painter.fillPath(field, Palette::mutedSurface());
     }
 };
 
@@ -207,7 +203,7 @@ protected:
     {
         QPainter painter(this);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("magnifyingglass"), 12,
-                                              Palette::currentColor(filterFaintEntry), devicePixelRatioF());
+                                              Palette::faintInk(), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 };
@@ -326,9 +322,9 @@ void MacNavFilterSet::refresh()
     if (searchField_->text() != text)
         searchField_->setText(text);
     clearButton_->setVisible(!text.isEmpty());
-    Labels::setTextColor(*searchField_, Palette::currentColor(Palette::primaryText));
+    Labels::setTextColor(*searchField_, Palette::primaryText());
     QPalette colors = searchField_->palette();
-    colors.setColor(QPalette::PlaceholderText, Palette::currentColor(filterFaintEntry));
+    colors.setColor(QPalette::PlaceholderText, Palette::faintInk());
     searchField_->setPalette(colors);
     if (dropdown_)
         dropdown_->refresh();

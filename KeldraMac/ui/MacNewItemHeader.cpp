@@ -16,8 +16,6 @@ namespace {
 
 constexpr int newItemSymbolSize = 36;
 constexpr int iconFrameHeight = 44;
-constexpr std::size_t newItemTitleEntry = 96;
-constexpr std::size_t messageEntry = 50;
 
 } // namespace
 
@@ -65,9 +63,9 @@ MacNewItemHeader::MacNewItemHeader(QString symbol, QString title, QString messag
 void MacNewItemHeader::restyle()
 {
     icon_->setPixmap(
-        Symbols::pixmap(symbol_, newItemSymbolSize, Palette::currentColor(Palette::accent), devicePixelRatioF()));
-    Labels::setTextColor(*title_, Palette::currentColor(newItemTitleEntry));
-    Labels::setTextColor(*message_, Palette::currentColor(messageEntry));
+        Symbols::pixmap(symbol_, newItemSymbolSize, Palette::accent(), devicePixelRatioF()));
+    Labels::setTextColor(*title_, Palette::headingInk());
+    Labels::setTextColor(*message_, Palette::mutedInk());
 }
 
 } // namespace keldra

@@ -22,10 +22,6 @@ constexpr qreal pillSymbolSize = 12;
 constexpr qreal labelledPadding = 14;
 constexpr qreal compactPadding = 11;
 constexpr qreal pillVerticalPadding = 7;
-constexpr std::size_t trackEntry = 20;
-constexpr std::size_t selectedBackgroundEntry = 19;
-constexpr std::size_t selectedEntry = 21;
-constexpr std::size_t pillMutedEntry = 50;
 
 QFont labelFont()
 {
@@ -79,10 +75,10 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
             painter.drawRoundedRect(capsule.translated(0, 1), radius, radius);
-            painter.setBrush(Palette::currentColor(selectedBackgroundEntry));
+            painter.setBrush(Palette::cardBackground());
             painter.drawRoundedRect(capsule, radius, radius);
         }
-        const QColor foreground = Palette::currentColor(selected ? selectedEntry : pillMutedEntry);
+        const QColor foreground = selected ? Palette::accent() : Palette::mutedInk();
         const bool compact = isCompact_();
         const qreal contentWidth = idealWidth(compact) - 2 * (compact ? compactPadding : labelledPadding);
         qreal x = capsule.center().x() - contentWidth / 2;
@@ -195,7 +191,7 @@ void MacPillTabBarBase::paintEvent(QPaintEvent*)
     const qreal width = rowWidth(compact_);
     const QRectF track(std::max(0.0, (this->width() - width) / 2), 0, width, sizeHint().height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::currentColor(trackEntry));
+    painter.setBrush(Palette::mutedSurface());
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
 }
 

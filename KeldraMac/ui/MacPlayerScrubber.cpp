@@ -21,8 +21,6 @@ constexpr double railHeight = 4;
 constexpr double thumbSide = 12;
 constexpr double hiddenScale = 0.01;
 constexpr double step = 10;
-constexpr std::size_t railEntry = 47;
-constexpr std::size_t scrubberFillEntry = 21;
 
 // Whole seconds for display: the fraction dropped, clamped into range first so that no
 // out-of-range or non-finite time reaches the integer conversion.
@@ -213,9 +211,9 @@ void MacPlayerScrubber::paintEvent(QPaintEvent*)
     const double midY = height() / 2.0;
     const double f = fraction();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::currentColor(railEntry));
+    painter.setBrush(Palette::faintFill());
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width, railHeight), railHeight / 2, railHeight / 2);
-    const QColor accent = Palette::currentColor(scrubberFillEntry);
+    const QColor accent = Palette::accent();
     painter.setBrush(accent);
     painter.drawRoundedRect(QRectF(0, midY - railHeight / 2, width * f, railHeight), railHeight / 2, railHeight / 2);
     const double radius = thumbSide / 2 * thumbScale_;

@@ -17,9 +17,6 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t groupTitleEntry = 50;
-constexpr std::size_t cardEntry = 17;
-constexpr std::size_t groupOutlineEntry = 23;
 constexpr qreal groupCardRadius = 10;
 
 // The rounded card behind the rows with its hairline outline; rows are clipped to its corners.
@@ -34,8 +31,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()), groupCardRadius, groupCardRadius);
-        painter.fillPath(card, Palette::currentColor(cardEntry));
-        painter.setPen(QPen(Palette::currentColor(groupOutlineEntry), 0.5));
+        painter.fillPath(card, Palette::panelBackground());
+        painter.setPen(QPen(Palette::border(), 0.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), groupCardRadius, groupCardRadius);
     }
 
@@ -63,7 +60,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(QRectF(MacTemplateGroup::dividerInset, 0, width() - MacTemplateGroup::dividerInset, 1),
-            Palette::currentColor(Palette::separator));
+            Palette::separator());
     }
 };
 
@@ -85,7 +82,7 @@ QLabel* titleLabel(const QString& title, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QStringLiteral("template-group-title"), Fonts::system(13, QFont::DemiBold), parent);
     label->setText(title);
-    Labels::setTextColor(*label, Palette::currentColor(groupTitleEntry));
+    Labels::setTextColor(*label, Palette::mutedInk());
     return label;
 }
 
@@ -137,7 +134,7 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
     }
     layout->addWidget(card_);
     connect(&Appearance::shared(), &Appearance::changed, this, [this, label] {
-        Labels::setTextColor(*label, Palette::currentColor(groupTitleEntry));
+        Labels::setTextColor(*label, Palette::mutedInk());
         update();
     });
     setOpen(isOpen_);

@@ -23,9 +23,6 @@ constexpr qreal templateSpacing = 10;
 constexpr qreal minimumSpacer = 8;
 constexpr qreal accessorySize = 11;
 constexpr qreal lineGap = 1;
-constexpr std::size_t templateTitleEntry = 34;
-constexpr std::size_t subtitleEntry = 50;
-constexpr std::size_t templateFaintEntry = 49;
 
 QFont templateTitleFont()
 {
@@ -71,7 +68,7 @@ std::optional<QColor> MacTemplateRow::currentBackground() const
 
 QColor MacTemplateRow::accessoryColor() const
 {
-    return Palette::currentColor(isHovered_ ? Palette::accent : templateFaintEntry);
+    return isHovered_ ? Palette::accent() : Palette::faintInk();
 }
 
 qreal MacTemplateRow::textWidth(int rowWidth) const
@@ -146,10 +143,10 @@ void MacTemplateRow::paintEvent(QPaintEvent*)
     const qreal subtitle = QFontMetricsF(subtitleFont()).height();
     const qreal top = midY - (title + lineGap + subtitle) / 2;
     painter.setFont(templateTitleFont());
-    painter.setPen(Palette::currentColor(templateTitleEntry));
+    painter.setPen(Palette::primaryText());
     painter.drawText(QRectF(textX, top, width, title), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title_);
     painter.setFont(subtitleFont());
-    painter.setPen(Palette::currentColor(subtitleEntry));
+    painter.setPen(Palette::mutedInk());
     painter.drawText(QRectF(textX, top + title + lineGap, width, subtitle), Qt::AlignLeft | Qt::AlignTop, shownSubtitle());
 
     if (accessory_) {

@@ -11,12 +11,6 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr std::size_t textEntry = 50;
-
-} // namespace
-
 MacWorkspaceDropdown::MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces,
                                            Binding<std::optional<QString>> selectedWorkspaceId, qreal maxLabelWidth,
                                            QWidget* parent)
@@ -57,16 +51,16 @@ void MacWorkspaceDropdown::refresh()
     setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_))));
     setToolTip(name);
     setAccessibleName(name);
-    Labels::setTextColor(*this, Palette::currentColor(textEntry));
+    Labels::setTextColor(*this, Palette::mutedInk());
     QPalette colors = palette();
-    colors.setColor(QPalette::ButtonText, Palette::currentColor(textEntry));
+    colors.setColor(QPalette::ButtonText, Palette::mutedInk());
     setPalette(colors);
 }
 
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
-    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::currentColor(Palette::label));
+    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::label());
     const auto add = [&](const QString& title, std::optional<QString> id) {
         QAction* action = menu.addAction(selected == id ? tick : QIcon(), Labels::menuText(title));
         action->setIconVisibleInMenu(true);

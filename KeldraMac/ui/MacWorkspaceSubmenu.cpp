@@ -10,7 +10,7 @@ namespace keldra {
 
 QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
 {
-    QMenu* submenu = menu.addMenu(Symbols::icon(QStringLiteral("square.grid.2x2"), 14, Palette::currentColor(Palette::label)),
+    QMenu* submenu = menu.addMenu(Symbols::icon(QStringLiteral("square.grid.2x2"), 14, Palette::label()),
         QObject::tr("Set Workspace"));
     submenu->menuAction()->setIconVisibleInMenu(true);
     QAction* none = MacMenuItemLabel{QObject::tr("No Workspace"), QStringLiteral("circle.dashed")}.addTo(*submenu);

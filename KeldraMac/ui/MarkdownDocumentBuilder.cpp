@@ -94,7 +94,7 @@ private:
         else if (context.inQuote && style_.foreground(MarkdownRole::blockQuote))
             format.setForeground(resolve(*style_.foreground(MarkdownRole::blockQuote)));
         else if (context.inQuote)
-            format.setForeground(paletteColor(Palette::secondaryText));
+            format.setForeground(paletteColor(Palette::Entry::secondaryText));
         return format;
     }
 
@@ -476,7 +476,7 @@ private:
             styled.setForeground(paletteColor(102));
             break;
         case CMARK_NODE_IMAGE:
-            styled.setForeground(paletteColor(Palette::secondaryText));
+            styled.setForeground(paletteColor(Palette::Entry::secondaryText));
             break;
         default:
             if (isType(node, "strikethrough"))

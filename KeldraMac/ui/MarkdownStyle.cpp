@@ -40,7 +40,7 @@ MarkdownStyle MarkdownStyle::standard()
     tableHeader.setWeight(QFont::DemiBold);
     style.fonts = {systemHeading(2), systemHeading(1.5), systemHeading(1.25), systemHeading(1),
         systemHeading(0.875), systemHeading(0.85), body, monospacedFont(calloutSize), body, tableHeader, body, body, body};
-    style.textColor = Palette::shared()[Palette::primaryText];
+    style.textColor = Palette::shared()[Palette::Entry::primaryText];
     return style;
 }
 

@@ -11,12 +11,6 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr std::size_t vantleGreenEntry = 96;
-
-} // namespace
-
 MarkdownText::MarkdownText(Inputs inputs, QWidget* parent)
     : QTextBrowser(parent)
     , inputs_(std::move(inputs))
@@ -49,7 +43,7 @@ MarkdownStyle MarkdownText::style(const Inputs& inputs)
     if (inputs.useSerif) {
         style.fonts = CharterFontGroup{}.fonts();
         if (inputs.documentHeadings) {
-            style.foregrounds = VantleHeadingStyleGroup{Palette::shared()[vantleGreenEntry]}.foregrounds();
+            style.foregrounds = VantleHeadingStyleGroup{Palette::shared()[Palette::Entry::headingInk]}.foregrounds();
             style.quoteStyle = MarkdownQuoteStyle::gitHub;
         }
     }

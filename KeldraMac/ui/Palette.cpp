@@ -135,4 +135,194 @@ QColor Palette::currentColor(std::size_t index)
     return shared()[index].current();
 }
 
+QColor Palette::selectionBlue()
+{
+    return currentColor(Entry::selectionBlue);
+}
+
+QColor Palette::windowBackground()
+{
+    return currentColor(Entry::windowBackground);
+}
+
+QColor Palette::controlBackground()
+{
+    return currentColor(Entry::controlBackground);
+}
+
+QColor Palette::label()
+{
+    return currentColor(Entry::label);
+}
+
+QColor Palette::secondaryLabel()
+{
+    return currentColor(Entry::secondaryLabel);
+}
+
+QColor Palette::separator()
+{
+    return currentColor(Entry::separator);
+}
+
+QColor Palette::red()
+{
+    return currentColor(Entry::red);
+}
+
+QColor Palette::orange()
+{
+    return currentColor(Entry::orange);
+}
+
+QColor Palette::pageBackground()
+{
+    return currentColor(Entry::pageBackground);
+}
+
+QColor Palette::panelBackground()
+{
+    return currentColor(Entry::panelBackground);
+}
+
+QColor Palette::cardBackground()
+{
+    return currentColor(Entry::cardBackground);
+}
+
+QColor Palette::mutedSurface()
+{
+    return currentColor(Entry::mutedSurface);
+}
+
+QColor Palette::accent()
+{
+    return currentColor(Entry::accent);
+}
+
+QColor Palette::border()
+{
+    return currentColor(Entry::border);
+}
+
+QColor Palette::cardBorder()
+{
+    return currentColor(Entry::cardBorder);
+}
+
+QColor Palette::selectedSurface()
+{
+    return currentColor(Entry::selectedSurface);
+}
+
+QColor Palette::primaryText()
+{
+    return currentColor(Entry::primaryText);
+}
+
+QColor Palette::labelGrey()
+{
+    return currentColor(Entry::labelGrey);
+}
+
+QColor Palette::secondaryText()
+{
+    return currentColor(Entry::secondaryText);
+}
+
+QColor Palette::avatarFill()
+{
+    return currentColor(Entry::avatarFill);
+}
+
+QColor Palette::listBorder()
+{
+    return currentColor(Entry::listBorder);
+}
+
+QColor Palette::quietFill()
+{
+    return currentColor(Entry::quietFill);
+}
+
+QColor Palette::faintFill()
+{
+    return currentColor(Entry::faintFill);
+}
+
+QColor Palette::faintestInk()
+{
+    return currentColor(Entry::faintestInk);
+}
+
+QColor Palette::faintInk()
+{
+    return currentColor(Entry::faintInk);
+}
+
+QColor Palette::mutedInk()
+{
+    return currentColor(Entry::mutedInk);
+}
+
+QColor Palette::lightBlue()
+{
+    return currentColor(Entry::lightBlue);
+}
+
+QColor Palette::strongBlue()
+{
+    return currentColor(Entry::strongBlue);
+}
+
+QColor Palette::controlGlyph()
+{
+    return currentColor(Entry::controlGlyph);
+}
+
+QColor Palette::bodyInk()
+{
+    return currentColor(Entry::bodyInk);
+}
+
+QColor Palette::successGreen()
+{
+    return currentColor(Entry::successGreen);
+}
+
+QColor Palette::badgeFill()
+{
+    return currentColor(Entry::badgeFill);
+}
+
+QColor Palette::amber()
+{
+    return currentColor(Entry::amber);
+}
+
+QColor Palette::badgeText()
+{
+    return currentColor(Entry::badgeText);
+}
+
+QColor Palette::loginGreen()
+{
+    return currentColor(Entry::loginGreen);
+}
+
+QColor Palette::headingInk()
+{
+    return currentColor(Entry::headingInk);
+}
+
+QColor Palette::ink()
+{
+    return currentColor(Entry::ink);
+}
+
+QColor Palette::linkBlue()
+{
+    return currentColor(Entry::linkBlue);
+}
+
 } // namespace keldra

@@ -15,31 +15,95 @@ public:
 
     static const Palette& shared();
     const Color& operator[](std::size_t index) const;
-    // The entry's colour in the current appearance.
-    static QColor currentColor(std::size_t index);
 
-    // Names for the entries views reach for by purpose.
-    static constexpr std::size_t windowBackground = 3;
-    static constexpr std::size_t label = 6;
-    static constexpr std::size_t secondaryLabel = 7;
-    static constexpr std::size_t separator = 9;
-    static constexpr std::size_t red = 10;
-    static constexpr std::size_t orange = 12;
-    static constexpr std::size_t cardBackground = 19;
-    static constexpr std::size_t accent = 21;
-    static constexpr std::size_t cardBorder = 24;
-    static constexpr std::size_t primaryText = 34;
-    static constexpr std::size_t secondaryText = 40;
-    static constexpr std::size_t listBorder = 44;
-    static constexpr std::size_t avatarFill = 41;
-    static constexpr std::size_t avatarInitials = 50;
-    static constexpr std::size_t toolbarTitle = 72;
-    static constexpr std::size_t badgeFill = 83;
-    static constexpr std::size_t badgeText = 85;
-    static constexpr std::size_t loginGreen = 95;
+    // Positions of the entries views use, one name per entry. Views draw through the accessors
+    // below; a position is for code that needs the entry itself: its light/dark pair or a tint.
+    struct Entry {
+        static constexpr std::size_t selectionBlue = 0;
+        static constexpr std::size_t windowBackground = 3;
+        static constexpr std::size_t controlBackground = 4;
+        static constexpr std::size_t label = 6;
+        static constexpr std::size_t secondaryLabel = 7;
+        static constexpr std::size_t separator = 9;
+        static constexpr std::size_t red = 10;
+        static constexpr std::size_t orange = 12;
+        static constexpr std::size_t pageBackground = 16;
+        static constexpr std::size_t panelBackground = 17;
+        static constexpr std::size_t cardBackground = 19;
+        static constexpr std::size_t mutedSurface = 20;
+        static constexpr std::size_t accent = 21;
+        static constexpr std::size_t border = 23;
+        static constexpr std::size_t cardBorder = 24;
+        static constexpr std::size_t selectedSurface = 28;
+        static constexpr std::size_t primaryText = 34;
+        static constexpr std::size_t labelGrey = 39;
+        static constexpr std::size_t secondaryText = 40;
+        static constexpr std::size_t avatarFill = 41;
+        static constexpr std::size_t listBorder = 44;
+        static constexpr std::size_t quietFill = 46;
+        static constexpr std::size_t faintFill = 47;
+        static constexpr std::size_t faintestInk = 48;
+        static constexpr std::size_t faintInk = 49;
+        static constexpr std::size_t mutedInk = 50;
+        static constexpr std::size_t lightBlue = 56;
+        static constexpr std::size_t strongBlue = 58;
+        static constexpr std::size_t controlGlyph = 71;
+        static constexpr std::size_t bodyInk = 72;
+        static constexpr std::size_t successGreen = 81;
+        static constexpr std::size_t badgeFill = 83;
+        static constexpr std::size_t amber = 84;
+        static constexpr std::size_t badgeText = 85;
+        static constexpr std::size_t loginGreen = 95;
+        static constexpr std::size_t headingInk = 96;
+        static constexpr std::size_t ink = 97;
+        static constexpr std::size_t linkBlue = 102;
+    };
+
+    // Each named entry's colour in the current appearance.
+    static QColor selectionBlue();
+    static QColor windowBackground();
+    static QColor controlBackground();
+    static QColor label();
+    static QColor secondaryLabel();
+    static QColor separator();
+    static QColor red();
+    static QColor orange();
+    static QColor pageBackground();
+    static QColor panelBackground();
+    static QColor cardBackground();
+    static QColor mutedSurface();
+    static QColor accent();
+    static QColor border();
+    static QColor cardBorder();
+    static QColor selectedSurface();
+    static QColor primaryText();
+    static QColor labelGrey();
+    static QColor secondaryText();
+    static QColor avatarFill();
+    static QColor listBorder();
+    static QColor quietFill();
+    static QColor faintFill();
+    static QColor faintestInk();
+    static QColor faintInk();
+    static QColor mutedInk();
+    static QColor lightBlue();
+    static QColor strongBlue();
+    static QColor controlGlyph();
+    static QColor bodyInk();
+    static QColor successGreen();
+    static QColor badgeFill();
+    static QColor amber();
+    static QColor badgeText();
+    static QColor loginGreen();
+    static QColor headingInk();
+    static QColor ink();
+    static QColor linkBlue();
 
 private:
     Palette();
+    // The entry's colour in the current appearance.
+    static QColor currentColor(std::size_t index);
+
     std::array<Color, count> entries_;
 };
 

@@ -4,18 +4,12 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr std::size_t highlightEntry = 28;
-
-} // namespace
-
 std::optional<QColor> RowHighlightStyle::background(bool isPressed) const
 {
     if (isPressed)
-        return Palette::currentColor(highlightEntry);
+        return Palette::selectedSurface();
     if (isHovered)
-        return Palette::shared()[highlightEntry].withOpacity(0.6).current();
+        return Palette::shared()[Palette::Entry::selectedSurface].withOpacity(0.6).current();
     return std::nullopt;
 }
 

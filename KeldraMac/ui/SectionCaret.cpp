@@ -10,12 +10,6 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr std::size_t caretEntry = 49;
-
-} // namespace
-
 SectionCaret::SectionCaret(bool isOpen, qreal size, QWidget* parent)
     : QWidget(parent)
     , isOpen_(isOpen)
@@ -44,7 +38,7 @@ void SectionCaret::paint(QPainter& painter, const QRectF& square, bool isOpen, q
 {
     const int pointSize = int(std::lround(size));
     const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.right"), pointSize,
-        Palette::currentColor(caretEntry), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        Palette::faintInk(), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(square.center());

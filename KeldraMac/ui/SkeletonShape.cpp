@@ -15,7 +15,6 @@ namespace {
 
 constexpr qreal sweep = 200;
 constexpr int sweepMilliseconds = 1500;
-constexpr std::size_t fillEntry = 47;
 
 } // namespace
 
@@ -72,7 +71,7 @@ void SkeletonShape::paintEvent(QPaintEvent*)
     QPainterPath outline;
     outline.addRoundedRect(shape, cornerRadius_, cornerRadius_);
     painter.setClipPath(outline);
-    painter.fillPath(outline, Palette::currentColor(fillEntry));
+    painter.fillPath(outline, Palette::faintFill());
     const QRectF highlight = shape.translated(highlightOffset(), 0);
     QLinearGradient gradient(highlight.topLeft(), highlight.topRight());
     gradient.setColorAt(0, Qt::transparent);

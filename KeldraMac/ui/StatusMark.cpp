@@ -25,15 +25,15 @@ const Color& color(StatusMark mark)
 {
     switch (mark) {
     case StatusMark::needsYou:
-        return Palette::shared()[21];
+        return Palette::shared()[Palette::Entry::accent];
     case StatusMark::failed:
-        return Palette::shared()[10];
+        return Palette::shared()[Palette::Entry::red];
     case StatusMark::ready:
-        return Palette::shared()[81];
+        return Palette::shared()[Palette::Entry::successGreen];
     case StatusMark::working:
         break;
     }
-    return Palette::shared()[58];
+    return Palette::shared()[Palette::Entry::strongBlue];
 }
 
 } // namespace keldra::status_mark

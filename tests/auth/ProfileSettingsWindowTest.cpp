@@ -198,9 +198,9 @@ TEST_F(ProfileSettingsWindowTest, TheAccountRowIsDrawnWhereItIsLaidOut)
 
     QImage shot = windowImage();
     saveScreenshot(shot, QStringLiteral("profile-in-window"));
-    const QColor text = Palette::currentColor(Palette::primaryText);
+    const QColor text = Palette::primaryText();
     EXPECT_GT(inkIn(shot, inWindow(name), text), 20) << "the name is drawn in its place";
-    EXPECT_GT(inkIn(shot, inWindow(avatar), Palette::currentColor(Palette::avatarInitials)), 5)
+    EXPECT_GT(inkIn(shot, inWindow(avatar), Palette::mutedInk()), 5)
         << "the avatar's initials are drawn in its place";
 
     edit();

@@ -24,7 +24,7 @@ protected:
                       ++heightWrites_;
                       height_ = value;
                   }},
-              Fonts::named(QStringLiteral("Charter-Roman"), 15), Palette::shared()[Palette::primaryText], 44, 400,
+              Fonts::named(QStringLiteral("Charter-Roman"), 15), Palette::shared()[Palette::Entry::primaryText], 44, 400,
               [this] { ++returns_; })
     {
         view_.resize(300, 44);

@@ -35,7 +35,7 @@ void send(QWidget& widget, QEvent::Type type)
 
 TEST(MacNewItemPageTest, RowHighlightPrefersPressedOverHovered)
 {
-    const QColor full = Palette::currentColor(28);
+    const QColor full = Palette::selectedSurface();
     EXPECT_EQ(RowHighlightStyle{true}.background(true), full);
     EXPECT_EQ(RowHighlightStyle{false}.background(true), full);
     EXPECT_EQ(RowHighlightStyle{true}.background(false), Palette::shared()[28].withOpacity(0.6).current());
@@ -47,13 +47,13 @@ TEST(MacNewItemPageTest, RowsClickHoverAndTintTheirAccessory)
     int clicks = 0;
     std::unique_ptr<MacTemplateRow> template_(row("Meeting notes", QString("chevron.right"), [&] { ++clicks; }));
     template_->resize(320, template_->heightForWidth(320));
-    EXPECT_EQ(template_->accessoryColor(), Palette::currentColor(49));
+    EXPECT_EQ(template_->accessoryColor(), Palette::faintInk());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(template_.get(), &enter);
     EXPECT_TRUE(template_->isHovered());
-    EXPECT_EQ(template_->accessoryColor(), Palette::currentColor(21));
+    EXPECT_EQ(template_->accessoryColor(), Palette::accent());
     send(*template_, QEvent::MouseButtonPress);
-    EXPECT_EQ(template_->currentBackground(), Palette::currentColor(28));
+    EXPECT_EQ(template_->currentBackground(), Palette::selectedSurface());
     send(*template_, QEvent::MouseButtonRelease);
     EXPECT_EQ(clicks, 1);
     QEvent leave(QEvent::Leave);

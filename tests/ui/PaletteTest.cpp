@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 namespace keldra {
 namespace {
 
@@ -43,12 +46,73 @@ TEST(PaletteTest, AdaptiveAppliesTheOpacityToTheDarkSideOnly)
 
 TEST(PaletteTest, CurrentFollowsTheAppearance)
 {
-    const Color& fill = Palette::shared()[Palette::avatarFill];
+    const Color& fill = Palette::shared()[Palette::Entry::avatarFill];
     Appearance::shared().setOverride(true);
     EXPECT_EQ(fill.current(), QColor(41, 37, 34));
     Appearance::shared().setOverride(false);
     EXPECT_EQ(fill.current(), QColor(255, 255, 255));
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// The positions the views drew with before they had names: a named colour must stay on its entry.
+struct Named {
+    QColor (*color)();
+    std::size_t index;
+};
+
+TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
+{
+    const Named named[] = {
+        {&Palette::selectionBlue, 0},
+        {&Palette::windowBackground, 3},
+        {&Palette::controlBackground, 4},
+        {&Palette::label, 6},
+        {&Palette::secondaryLabel, 7},
+        {&Palette::separator, 9},
+        {&Palette::red, 10},
+        {&Palette::orange, 12},
+        {&Palette::pageBackground, 16},
+        {&Palette::panelBackground, 17},
+        {&Palette::cardBackground, 19},
+        {&Palette::mutedSurface, 20},
+        {&Palette::accent, 21},
+        {&Palette::border, 23},
+        {&Palette::cardBorder, 24},
+        {&Palette::selectedSurface, 28},
+        {&Palette::primaryText, 34},
+        {&Palette::labelGrey, 39},
+        {&Palette::secondaryText, 40},
+        {&Palette::avatarFill, 41},
+        {&Palette::listBorder, 44},
+        {&Palette::quietFill, 46},
+        {&Palette::faintFill, 47},
+        {&Palette::faintestInk, 48},
+        {&Palette::faintInk, 49},
+        {&Palette::mutedInk, 50},
+        {&Palette::lightBlue, 56},
+        {&Palette::strongBlue, 58},
+        {&Palette::controlGlyph, 71},
+        {&Palette::bodyInk, 72},
+        {&Palette::successGreen, 81},
+        {&Palette::badgeFill, 83},
+        {&Palette::amber, 84},
+        {&Palette::badgeText, 85},
+        {&Palette::loginGreen, 95},
+        {&Palette::headingInk, 96},
+        {&Palette::ink, 97},
+        {&Palette::linkBlue, 102},
+    };
+    std::set<std::size_t> positions;
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const Named& entry : named) {
+            SCOPED_TRACE(testing::Message() << "entry " << entry.index << (dark ? " dark" : " light"));
+            EXPECT_EQ(entry.color(), Palette::shared()[entry.index].resolve(dark));
+            positions.insert(entry.index);
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    EXPECT_EQ(positions.size(), std::size(named)) << "one name per entry";
 }
 
 } // namespace

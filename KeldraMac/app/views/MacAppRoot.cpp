@@ -25,7 +25,7 @@ MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidge
 void MacAppRoot::applyAccent()
 {
     QPalette palette = this->palette();
-    const QColor accent = Palette::currentColor(Palette::accent);
+    const QColor accent = Palette::accent();
     palette.setColor(QPalette::Highlight, accent);
     setPalette(palette);
 }

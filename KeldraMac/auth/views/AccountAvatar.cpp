@@ -128,9 +128,9 @@ void AccountAvatar::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(0, 0, size_, size_), picture_);
         return;
     }
-    painter.fillPath(disc, Palette::currentColor(Palette::avatarFill));
+    painter.fillPath(disc, Palette::avatarFill());
     painter.setFont(initialsFont());
-    painter.setPen(Palette::currentColor(Palette::avatarInitials));
+    painter.setPen(Palette::mutedInk());
     painter.drawText(QRect(0, 0, size_, size_), Qt::AlignCenter, initials_);
 }
 

@@ -22,7 +22,7 @@ constexpr qreal cornerRadius = 16;
 
 QColor loginGreen()
 {
-    return Palette::shared()[Palette::loginGreen].light();
+    return Palette::shared()[Palette::Entry::loginGreen].light();
 }
 
 } // namespace

@@ -75,8 +75,8 @@ void CardButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(card, Palette::currentColor(Palette::cardBackground));
-    painter.setPen(QPen(Palette::currentColor(Palette::cardBorder), 1));
+    painter.fillPath(card, Palette::cardBackground());
+    painter.setPen(QPen(Palette::cardBorder(), 1));
     painter.drawPath(card);
 }
 

@@ -328,7 +328,7 @@ void MacLoginView::restyle()
 
 void MacLoginView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::loginGreen));
+    QPainter(this).fillRect(rect(), Palette::loginGreen());
 }
 
 void MacLoginView::showEvent(QShowEvent* event)

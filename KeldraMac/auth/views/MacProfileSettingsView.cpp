@@ -234,9 +234,9 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
 
 void MacProfileSettingsView::restyle()
 {
-    Labels::setTextColor(*accountsHeader_, Palette::currentColor(Palette::primaryText));
-    Labels::setTextColor(*blockReason_, Palette::currentColor(Palette::secondaryText));
-    Labels::setTextColor(*toolMessage_, Palette::currentColor(Palette::secondaryText));
+    Labels::setTextColor(*accountsHeader_, Palette::primaryText());
+    Labels::setTextColor(*blockReason_, Palette::secondaryText());
+    Labels::setTextColor(*toolMessage_, Palette::secondaryText());
     Labels::setTextColor(*error_, SystemColors::red().current());
 }
 

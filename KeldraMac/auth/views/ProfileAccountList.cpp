@@ -42,13 +42,13 @@ void ProfileAccountList::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, Palette::currentColor(Palette::windowBackground));
-    painter.setPen(QPen(Palette::currentColor(Palette::separator), 1));
+    painter.fillPath(shape, Palette::windowBackground());
+    painter.setPen(QPen(Palette::separator(), 1));
     for (std::size_t index = 1; index < rows_.size(); ++index) {
         const qreal y = rows_[index]->geometry().top() + 0.5;
         painter.drawLine(QPointF(dividerIndent, y), QPointF(width(), y));
     }
-    painter.setPen(QPen(Palette::currentColor(Palette::listBorder), 1));
+    painter.setPen(QPen(Palette::listBorder(), 1));
     painter.drawPath(shape);
 }
 

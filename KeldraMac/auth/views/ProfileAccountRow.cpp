@@ -48,7 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QColor cover = Palette::currentColor(Palette::windowBackground);
+        QColor cover = Palette::windowBackground();
         cover.setAlphaF(float(1 - opacity_));
         QPainter(this).fillRect(rect(), cover);
     }
@@ -168,10 +168,10 @@ void ProfileAccountRow::restyle()
     signOut_->setIcon(Symbols::icon(QStringLiteral("minus.circle.fill"), 16, SystemColors::red().current()));
     active_->setPixmap(
         Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 18, SystemColors::accent().current(), ratio));
-    Labels::setTextColor(*name_, Palette::currentColor(Palette::primaryText));
-    Labels::setTextColor(*email_, Palette::currentColor(Palette::secondaryText));
+    Labels::setTextColor(*name_, Palette::primaryText());
+    Labels::setTextColor(*email_, Palette::secondaryText());
     Labels::setTextColor(*signInAgain_, SystemColors::orange().current());
-    toolProgress_->setTint(Palette::currentColor(Palette::secondaryText));
+    toolProgress_->setTint(Palette::secondaryText());
 }
 
 void ProfileAccountRow::mousePressEvent(QMouseEvent* event)

@@ -55,9 +55,9 @@ void ServerBadge::paintEvent(QPaintEvent*)
     const QRectF bounds = rect();
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.fillPath(capsule, Palette::currentColor(Palette::badgeFill));
+    painter.fillPath(capsule, Palette::badgeFill());
     painter.setFont(font());
-    painter.setPen(Palette::currentColor(Palette::badgeText));
+    painter.setPen(Palette::badgeText());
     painter.drawText(bounds, Qt::AlignCenter, text_);
 }
 

@@ -14,9 +14,6 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t iconColour = 50;
-constexpr std::size_t disabledIconColour = 48;
-constexpr std::size_t toolbarBackground = 17;
 constexpr int buttonSide = 28;
 constexpr int glyphSize = 12;
 
@@ -43,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(4, 0, 1, height()), Palette::currentColor(Palette::separator));
+        painter.fillRect(QRectF(4, 0, 1, height()), Palette::separator());
     }
 };
 
@@ -216,8 +213,8 @@ void MacMarkdownToolbar::addHeadingMenu()
 
 void MacMarkdownToolbar::applyColors()
 {
-    const QColor enabled = Palette::currentColor(iconColour);
-    const QColor disabled = Palette::currentColor(disabledIconColour);
+    const QColor enabled = Palette::mutedInk();
+    const QColor disabled = Palette::faintestInk();
     for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (const QVariant format = button->property(formatProperty); format.isValid()) {
             button->setIcon(Symbols::icon(markdown_format::symbol(MarkdownFormat(format.toInt())), glyphSize, enabled));
@@ -242,7 +239,7 @@ void MacMarkdownToolbar::paintEvent(QPaintEvent*)
     if (embedded_)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::currentColor(toolbarBackground));
+    painter.fillRect(rect(), Palette::panelBackground());
 }
 
 } // namespace keldra

@@ -19,7 +19,7 @@ StorageTransitionView::StorageTransitionView(DirectLaunch&, QWidget* parent)
 
 void StorageTransitionView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::loginGreen));
+    QPainter(this).fillRect(rect(), Palette::loginGreen());
 }
 
 } // namespace keldra

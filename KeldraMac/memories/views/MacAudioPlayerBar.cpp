@@ -27,12 +27,6 @@ namespace {
 
 using Availability = MacMemoryAudioPlayer::Availability;
 
-constexpr std::size_t surfaceEntry = 19;
-constexpr std::size_t capsuleEntry = 20;
-constexpr std::size_t outlineEntry = 24;
-constexpr std::size_t faintEntry = 49;
-constexpr std::size_t mutedEntry = 50;
-constexpr std::size_t controlEntry = 71;
 constexpr double skip = 10;
 constexpr int timeLabelWidth = 34;
 constexpr double dimmedOpacity = 0.6;
@@ -81,7 +75,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::currentColor(Palette::accent));
+        painter.setBrush(Palette::accent());
         painter.drawEllipse(QRectF(rect()));
         if (spinnerShown())
             return;
@@ -111,7 +105,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(symbol_, 15, Palette::currentColor(controlEntry), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(symbol_, 15, Palette::controlGlyph(), devicePixelRatioF());
         painter.drawPixmap(QRectF(QRectF(rect()).center() - QPointF(7.5, 7.5), QSizeF(15, 15)), glyph, glyph.rect());
     }
 
@@ -144,10 +138,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::currentColor(capsuleEntry));
+        painter.setBrush(Palette::mutedSurface());
         const QRectF capsule = rect();
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(Palette::currentColor(controlEntry));
+        painter.setPen(Palette::controlGlyph());
         painter.drawText(capsule, Qt::AlignCenter, text());
     }
 };
@@ -280,8 +274,8 @@ void MacAudioPlayerBar::refresh()
     forwardButton_->setEnabled(ready);
     elapsed_->setText(playerTimeLabel(player_->currentTime()));
     total_->setText(playerTimeLabel(player_->duration()));
-    Labels::setTextColor(*elapsed_, Palette::currentColor(mutedEntry));
-    Labels::setTextColor(*total_, Palette::currentColor(faintEntry));
+    Labels::setTextColor(*elapsed_, Palette::mutedInk());
+    Labels::setTextColor(*total_, Palette::faintInk());
     scrubber_->setValue(player_->currentTime());
     scrubber_->setTotal(player_->duration());
     scrubber_->setSeekEnabled(ready);
@@ -296,7 +290,7 @@ void MacAudioPlayerBar::buildSpeedMenu(QMenu& menu)
 {
     if (!player_)
         return;
-    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::currentColor(Palette::label));
+    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::label());
     for (const double rate : playbackRates) {
         QAction* item = menu.addAction(rate == player_->playbackRate() ? tick : QIcon(), playbackRateLabel(rate));
         item->setIconVisibleInMenu(true);
@@ -315,8 +309,8 @@ void MacAudioPlayerBar::paintEvent(QPaintEvent*)
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath surface;
     surface.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(surface, Palette::currentColor(surfaceEntry));
-    painter.setPen(QPen(Palette::currentColor(outlineEntry), 1));
+    painter.fillPath(surface, Palette::cardBackground());
+    painter.setPen(QPen(Palette::cardBorder(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(outline, 15.5, 15.5);
 }

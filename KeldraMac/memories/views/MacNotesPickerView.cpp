@@ -28,13 +28,6 @@ namespace {
 
 constexpr int pickerWidth = 300;
 constexpr int pickerHeight = 400;
-constexpr std::size_t backgroundEntry = 17;
-constexpr std::size_t pickerFieldEntry = 20;
-constexpr std::size_t pickerOutlineEntry = 23;
-constexpr std::size_t faintestEntry = 48;
-constexpr std::size_t pickerFaintEntry = 49;
-constexpr std::size_t pickerMutedEntry = 50;
-constexpr std::size_t pickerTitleEntry = 72;
 
 // One memory: type symbol, title and snippet, then the date or, when attached, a tick.
 class MemoryRow : public QAbstractButton {
@@ -71,12 +64,12 @@ protected:
         if (isAttached_) {
             QPainterPath background;
             background.addRoundedRect(QRectF(rect()), 6, 6);
-            painter.fillPath(background, Palette::shared()[pickerFieldEntry].withOpacity(0.5).current());
+            painter.fillPath(background, Palette::shared()[Palette::Entry::mutedSurface].withOpacity(0.5).current());
         }
         const qreal midY = height() / 2.0;
         qreal x = 8;
         const QPixmap icon = Symbols::pixmap(MacNotesPickerView::typeSymbol(memory_.type), 13,
-            Palette::currentColor(isAttached_ ? faintestEntry : Palette::accent), devicePixelRatioF());
+            isAttached_ ? Palette::faintestInk() : Palette::accent(), devicePixelRatioF());
         painter.drawPixmap(QRectF(x + 3.5, midY - 6.5, 13, 13), icon, icon.rect());
         x += 20 + 8;
 
@@ -87,22 +80,22 @@ protected:
         const qreal snippetHeight = memory_.snippet.isEmpty() ? 0 : 2 + QFontMetricsF(snippetFont()).height();
         const qreal top = midY - (titleHeight + snippetHeight) / 2;
         painter.setFont(titleFont());
-        painter.setPen(Palette::currentColor(isAttached_ ? pickerFaintEntry : pickerTitleEntry));
+        painter.setPen(isAttached_ ? Palette::faintInk() : Palette::bodyInk());
         painter.drawText(QRectF(x, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(titleFont()).elidedText(memory_.title, Qt::ElideRight, textWidth));
         if (!memory_.snippet.isEmpty()) {
             painter.setFont(snippetFont());
-            painter.setPen(Palette::currentColor(pickerFaintEntry));
+            painter.setPen(Palette::faintInk());
             painter.drawText(QRectF(x, top + titleHeight + 2, textWidth, snippetHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(snippetFont()).elidedText(memory_.snippet.simplified(), Qt::ElideRight, textWidth));
         }
         if (isAttached_) {
             const QPixmap tick = Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 13,
-                                                 Palette::currentColor(Palette::accent), devicePixelRatioF());
+                                                 Palette::accent(), devicePixelRatioF());
             painter.drawPixmap(QRectF(trailingX, midY - 6.5, 13, 13), tick, tick.rect());
         } else {
             painter.setFont(dateFont());
-            painter.setPen(Palette::currentColor(faintestEntry));
+            painter.setPen(Palette::faintestInk());
             painter.drawText(QRectF(trailingX, 0, trailingWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, date_);
         }
     }
@@ -130,7 +123,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Palette::currentColor(Palette::separator));
+        painter.fillRect(rect(), Palette::separator());
     }
 };
 
@@ -145,19 +138,19 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Palette::currentColor(pickerOutlineEntry), 1));
-        painter.setBrush(Palette::currentColor(pickerFieldEntry));
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.setBrush(Palette::mutedSurface());
         painter.drawRoundedRect(box, 8, 8);
     }
 };
 
 class SymbolLabel : public QWidget {
 public:
-    SymbolLabel(QString name, int size, std::size_t colorEntry, QWidget* parent)
+    SymbolLabel(QString name, int size, QColor (*color)(), QWidget* parent)
         : QWidget(parent)
         , name_(std::move(name))
         , size_(size)
-        , colorEntry_(colorEntry)
+        , color_(color)
     {
         setFixedSize(size, size);
     }
@@ -166,14 +159,14 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap glyph = Symbols::pixmap(name_, size_, Palette::currentColor(colorEntry_), devicePixelRatioF());
+        const QPixmap glyph = Symbols::pixmap(name_, size_, color_(), devicePixelRatioF());
         painter.drawPixmap(QRectF(rect()), glyph, glyph.rect());
     }
 
 private:
     QString name_;
     int size_;
-    std::size_t colorEntry_;
+    QColor (*color_)();
 };
 
 } // namespace
@@ -203,7 +196,7 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     auto* boxLayout = new QHBoxLayout(searchBox_);
     boxLayout->setContentsMargins(12, 8, 12, 8);
     boxLayout->setSpacing(8);
-    boxLayout->addWidget(new SymbolLabel(QStringLiteral("magnifyingglass"), 13, pickerFaintEntry, searchBox_));
+    boxLayout->addWidget(new SymbolLabel(QStringLiteral("magnifyingglass"), 13, &Palette::faintInk, searchBox_));
     searchField_ = new QLineEdit(searchBox_);
     searchField_->setObjectName(QStringLiteral("notes-picker-search"));
     searchField_->setFrame(false);
@@ -219,7 +212,7 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     loading_ = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addStretch();
-    auto* spinner = new ProgressSpinner(Palette::currentColor(pickerFaintEntry), loading_);
+    auto* spinner = new ProgressSpinner(Palette::faintInk(), loading_);
     loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingText_ = Labels::plainText(QStringLiteral("notes-picker-loading"), Fonts::system(12), loading_);
     loadingText_->setText(tr("Loading memories..."));
@@ -246,7 +239,8 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     empty_ = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(empty_);
     emptyLayout->setSpacing(8);
-    emptyLayout->addWidget(new SymbolLabel(QStringLiteral("doc.text.magnifyingglass"), 24, faintestEntry, empty_), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(new SymbolLabel(QStringLiteral("doc.text.magnifyingglass"), 24, &Palette::faintestInk, empty_),
+                           0, Qt::AlignHCenter);
     emptyText_ = Labels::plainText(QStringLiteral("notes-picker-empty"), Fonts::system(13, QFont::Medium), empty_);
     emptyLayout->addWidget(emptyText_, 0, Qt::AlignHCenter);
     empty_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -393,11 +387,11 @@ void MacNotesPickerView::rebuild()
 
 void MacNotesPickerView::restyle()
 {
-    Labels::setTextColor(*loadingText_, Palette::currentColor(pickerFaintEntry));
-    Labels::setTextColor(*emptyText_, Palette::currentColor(pickerMutedEntry));
-    Labels::setTextColor(*searchField_, Palette::currentColor(Palette::primaryText));
+    Labels::setTextColor(*loadingText_, Palette::faintInk());
+    Labels::setTextColor(*emptyText_, Palette::mutedInk());
+    Labels::setTextColor(*searchField_, Palette::primaryText());
     QPalette colors = searchField_->palette();
-    colors.setColor(QPalette::PlaceholderText, Palette::currentColor(pickerFaintEntry));
+    colors.setColor(QPalette::PlaceholderText, Palette::faintInk());
     searchField_->setPalette(colors);
     update();
 }
@@ -405,7 +399,7 @@ void MacNotesPickerView::restyle()
 void MacNotesPickerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::currentColor(backgroundEntry));
+    painter.fillRect(rect(), Palette::panelBackground());
 }
 
 } // namespace keldra

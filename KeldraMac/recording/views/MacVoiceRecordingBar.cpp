@@ -17,8 +17,6 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t recordingGrey = 50;
-
 QToolButton* makeButton(const QString& objectName, const QString& label, QWidget* parent, std::function<void()> action)
 {
     auto* button = new QToolButton(parent);
@@ -96,9 +94,9 @@ int MacVoiceRecordingBar::levelPercent() const
 
 void MacVoiceRecordingBar::applyColors()
 {
-    const QColor quiet = Palette::currentColor(recordingGrey);
+    const QColor quiet = Palette::mutedInk();
     cancel_->setIcon(Symbols::icon(QStringLiteral("xmark"), 12, quiet));
-    stop_->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 12, Palette::currentColor(Palette::red)));
+    stop_->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 12, Palette::red()));
     QPalette palette = status_->palette();
     palette.setColor(QPalette::WindowText, quiet);
     status_->setPalette(palette);

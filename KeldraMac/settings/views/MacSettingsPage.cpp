@@ -1,8 +1,9 @@
 #include "settings/views/MacSettingsPage.h"
 
-#include "settings/views/MacSettingsColors.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
 #include "ui/SystemColors.h"
 
 #include <QLabel>
@@ -83,7 +84,7 @@ void MacSettingsPage::paintEvent(QPaintEvent*)
 
 void MacSettingsPage::restyle()
 {
-    MacSettingsColors::setTextColor(*titleLabel_, MacSettingsColors::primaryText);
+    Labels::setTextColor(*titleLabel_, Palette::ink());
     update();
 }
 

@@ -1,9 +1,10 @@
 #include "settings/views/MacSettingsRail.h"
 
-#include "settings/views/MacSettingsColors.h"
 #include "settings/views/MacSettingsSectionRow.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,15 +26,15 @@ MacSettingsRail::MacSettingsRail(Step step, QWidget* parent)
     connect(&Appearance::shared(), &Appearance::changed, this, &MacSettingsRail::restyle);
 }
 
-QLabel* MacSettingsRail::addHeader(const QString& text, QFont font, const QMargins& padding, std::size_t colorEntry)
+QLabel* MacSettingsRail::addHeader(const QString& text, QFont font, const QMargins& padding, QColor (*color)())
 {
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
     label->setContentsMargins(padding);
-    MacSettingsColors::setTextColor(*label, colorEntry);
-    labels_.emplace_back(label, colorEntry);
+    Labels::setTextColor(*label, color());
+    labels_.emplace_back(label, color);
     layout_->addWidget(label);
     label->show();
     return label;
@@ -51,7 +52,7 @@ void MacSettingsRail::setSections(const std::vector<MacSettingsSection>& section
         delete item;
     }
     addHeader(QStringLiteral("Settings"), Fonts::named(QStringLiteral("Charter-Bold"), 15), QMargins(12, 12, 12, 8),
-              MacSettingsColors::primaryText)
+              &Palette::ink)
         ->setObjectName(QStringLiteral("settings.rail.title"));
     for (const Scope scope : {Scope::account, Scope::device}) {
         bool headed = false;
@@ -60,7 +61,7 @@ void MacSettingsRail::setSections(const std::vector<MacSettingsSection>& section
                 continue;
             if (!headed) {
                 addHeader(MacSettingsSectionInfo::title(scope).toUpper(), Fonts::system(11, QFont::DemiBold),
-                          QMargins(12, 12, 12, 4), MacSettingsColors::mutedText)
+                          QMargins(12, 12, 12, 4), &Palette::faintInk)
                     ->setObjectName(QStringLiteral("settings.rail.header.")
                                     + QLatin1String(scope == Scope::account ? "account" : "device"));
                 headed = true;
@@ -93,8 +94,8 @@ void MacSettingsRail::keyPressEvent(QKeyEvent* event)
 
 void MacSettingsRail::restyle()
 {
-    for (const auto& [label, entry] : labels_)
-        MacSettingsColors::setTextColor(*label, entry);
+    for (const auto& [label, color] : labels_)
+        Labels::setTextColor(*label, color());
 }
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "settings/MacSettingsSection.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -38,14 +39,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* addHeader(const QString& text, QFont font, const QMargins& padding, std::size_t colorEntry);
+    QLabel* addHeader(const QString& text, QFont font, const QMargins& padding, QColor (*color)());
     void restyle();
 
     Step step_;
     QVBoxLayout* layout_;
     std::vector<MacSettingsSection> sections_;
     std::vector<MacSettingsSectionRow*> rows_;
-    std::vector<std::pair<QLabel*, std::size_t>> labels_;
+    std::vector<std::pair<QLabel*, QColor (*)()>> labels_;
 };
 
 } // namespace keldra

@@ -1,8 +1,8 @@
 #include "settings/views/MacSettingsSectionRow.h"
 
-#include "settings/views/MacSettingsColors.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QPainter>
@@ -62,10 +62,10 @@ void MacSettingsSectionRow::paintEvent(QPaintEvent*)
     if (isSelected_) {
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), rowCornerRadius, rowCornerRadius);
-        painter.fillPath(plate, MacSettingsColors::current(MacSettingsColors::selectionBackground));
+        painter.fillPath(plate, Palette::selectedSurface());
     }
     const QColor ink
-        = MacSettingsColors::current(isSelected_ ? MacSettingsColors::accent : MacSettingsColors::secondaryText);
+        = isSelected_ ? Palette::accent() : Palette::mutedInk();
     const QPixmap symbol
         = Symbols::pixmap(MacSettingsSectionInfo::systemImage(section_), symbolSize, ink, devicePixelRatioF());
     const int symbolLeft = rowHorizontalPadding + (symbolFrame - symbolSize) / 2;

@@ -1,11 +1,11 @@
 #include "settings/views/MacSettingsView.h"
 
 #include "app/AppState.h"
-#include "settings/views/MacSettingsColors.h"
 #include "settings/views/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -147,13 +147,13 @@ void MacSettingsView::paintEvent(QPaintEvent*)
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(outline, cornerRadius, cornerRadius);
-    painter.fillPath(shape, MacSettingsColors::current(MacSettingsColors::surfaceBackground));
+    painter.fillPath(shape, Palette::panelBackground());
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(QRect(0, 0, railWidth, height()), MacSettingsColors::current(MacSettingsColors::fieldBackground));
-    painter.fillRect(QRect(railWidth, 0, dividerWidth, height()), MacSettingsColors::current(MacSettingsColors::border));
+    painter.fillRect(QRect(0, 0, railWidth, height()), Palette::pageBackground());
+    painter.fillRect(QRect(railWidth, 0, dividerWidth, height()), Palette::border());
     painter.restore();
-    painter.setPen(QPen(MacSettingsColors::current(MacSettingsColors::border), 1));
+    painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(shape);
 }
 
@@ -173,11 +173,11 @@ void MacSettingsView::showEvent(QShowEvent* event)
 void MacSettingsView::restyle()
 {
     closeButton_->setIcon(
-        Symbols::icon(QStringLiteral("xmark"), 12, MacSettingsColors::current(MacSettingsColors::mutedText)));
+        Symbols::icon(QStringLiteral("xmark"), 12, Palette::faintInk()));
     closeButton_->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: %1px; background: %2; }")
             .arg(closeButtonSide / 2)
-            .arg(MacSettingsColors::current(MacSettingsColors::controlBackground).name()));
+            .arg(Palette::quietFill().name()));
     update();
 }
 

@@ -283,7 +283,7 @@ void MacDetailPaneView::restyle()
 void MacDetailPaneView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::currentColor(Palette::windowBackground));
+    painter.fillRect(rect(), Palette::windowBackground());
 }
 
 } // namespace keldra

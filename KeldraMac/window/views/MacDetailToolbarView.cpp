@@ -126,7 +126,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(Palette::currentColor(Palette::toolbarTitle));
+        painter.setPen(Palette::bodyInk());
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(text_, Qt::ElideRight, width()));
     }
@@ -332,7 +332,7 @@ void MacDetailToolbarView::renderRight(const std::optional<MacTab>& tab)
 
 void MacDetailToolbarView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::windowBackground));
+    QPainter(this).fillRect(rect(), Palette::windowBackground());
 }
 
 void MacDetailToolbarView::applyColors()
@@ -370,7 +370,7 @@ std::unique_ptr<QMenu> MacDetailToolbarView::makeMoreMenu()
     QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash")}.addTo(*menu);
     trash->setObjectName(QStringLiteral("detail-toolbar-trash"));
     // Destructive: drawn in red.
-    trash->setIcon(Symbols::icon(QStringLiteral("trash"), 14, Palette::currentColor(Palette::red)));
+    trash->setIcon(Symbols::icon(QStringLiteral("trash"), 14, Palette::red()));
     connect(trash, &QAction::triggered, menu.get(), [self, tab] {
         if (self)
             self->moveToTrash(tab);

@@ -28,19 +28,6 @@ namespace keldra {
 
 namespace {
 
-constexpr std::size_t pageBackground = 16;
-constexpr std::size_t islandBackground = 17;
-constexpr std::size_t chipFill = 20;
-constexpr std::size_t accent = Palette::accent;
-constexpr std::size_t border = 23;
-constexpr std::size_t secondaryText = 39;
-constexpr std::size_t faintGrey = 49;
-constexpr std::size_t quietGrey = 50;
-constexpr std::size_t lightBlue = 56;
-constexpr std::size_t deepBlue = 58;
-constexpr std::size_t labelText = 72;
-constexpr std::size_t textColour = 97;
-
 constexpr int outerSide = 24;
 constexpr int outerTop = 8;
 constexpr int outerBottom = 16;
@@ -93,13 +80,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor outline = focused_ ? Palette::currentColor(accent) : Palette::currentColor(border);
+        QColor outline = focused_ ? Palette::accent() : Palette::border();
         if (focused_)
             outline.setAlphaF(0.4 * outline.alphaF());
         QPen pen(outline, 1);
         pen.setMiterLimit(10);
         painter.setPen(pen);
-        painter.setBrush(Palette::currentColor(islandBackground));
+        painter.setBrush(Palette::panelBackground());
         painter.drawRoundedRect(frame, islandCardRadius, islandCardRadius);
     }
 
@@ -121,11 +108,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor outline = failed_ ? red() : Palette::currentColor(border);
+        QColor outline = failed_ ? red() : Palette::border();
         if (failed_)
             outline.setAlphaF(0.3);
         painter.setPen(QPen(outline, 1));
-        painter.setBrush(Palette::currentColor(chipFill));
+        painter.setBrush(Palette::mutedSurface());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 
@@ -139,7 +126,7 @@ std::pair<QColor, QColor> providerGradient(const QString& provider)
         return {SystemColors::orange().current(), red()};
     if (provider == QLatin1String("google"))
         return {SystemColors::green().current(), Color(QColor(48, 176, 199), QColor(64, 200, 224)).current()};
-    return {Palette::currentColor(lightBlue), Palette::currentColor(deepBlue)};
+    return {Palette::lightBlue(), Palette::strongBlue()};
 }
 
 // The model menu's face: the provider's dot, the model's short name when there is room, a chevron.
@@ -189,7 +176,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::currentColor(chipFill));
+        painter.setBrush(Palette::mutedSurface());
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
 
         const qreal midY = height() / 2.0;
@@ -204,13 +191,13 @@ protected:
         qreal x = dot.right() + 3;
         if (showsName_) {
             painter.setFont(nameFont());
-            painter.setPen(Palette::currentColor(labelText));
+            painter.setPen(Palette::bodyInk());
             const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(model_.shortName);
             painter.drawText(QRectF(x, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, model_.shortName);
             x += nameWidth + 3;
         }
         const QPixmap chevron =
-            Symbols::pixmap(QStringLiteral("chevron.down"), 7, Palette::currentColor(faintGrey), devicePixelRatioF());
+            Symbols::pixmap(QStringLiteral("chevron.down"), 7, Palette::faintInk(), devicePixelRatioF());
         painter.drawPixmap(QRectF(x, midY - 3.5, 7, 7), chevron, chevron.rect());
     }
 
@@ -240,9 +227,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isEnabled() ? Palette::currentColor(accent) : Palette::currentColor(chipFill));
+        painter.setBrush(isEnabled() ? Palette::accent() : Palette::mutedSurface());
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        QColor glyphColour = isEnabled() ? QColor(Qt::white) : Palette::currentColor(accent);
+        QColor glyphColour = isEnabled() ? QColor(Qt::white) : Palette::accent();
         if (!isEnabled())
             glyphColour.setAlphaF(0.45);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyphColour, devicePixelRatioF());
@@ -263,7 +250,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(6, 0, 1, height()), Palette::currentColor(border));
+        painter.fillRect(QRectF(6, 0, 1, height()), Palette::border());
     }
 };
 
@@ -419,10 +406,10 @@ QWidget* MacInteractiveIslandView::makeStreamingRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    layout->addWidget(new ProgressSpinner(Palette::currentColor(quietGrey), row, 12));
+    layout->addWidget(new ProgressSpinner(Palette::mutedInk(), row, 12));
     auto* generating = makeLabel(tr("Generating..."), Fonts::system(13), row);
     generating->setObjectName(QStringLiteral("generating-label"));
-    setTextColour(generating, Palette::currentColor(quietGrey));
+    setTextColour(generating, Palette::mutedInk());
     layout->addWidget(generating);
     layout->addStretch(1);
 
@@ -464,7 +451,7 @@ QWidget* MacInteractiveIslandView::makeTextArea()
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A narrow island cuts the placeholder rather than refusing to narrow.
     placeholder_->setMinimumWidth(1);
-    setTextColour(placeholder_, Palette::currentColor(faintGrey));
+    setTextColour(placeholder_, Palette::faintInk());
     layers->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* holder = new QWidget(area);
@@ -481,8 +468,8 @@ QWidget* MacInteractiveIslandView::makeTextArea()
             if (textView_)
                 textView_->setFixedHeight(int(std::ceil(value)));
         }};
-    textView_ = new MacComposeTextView(std::move(text), std::move(height), messageFont, Palette::shared()[textColour],
-        44, 400, [this] {
+    textView_ = new MacComposeTextView(std::move(text), std::move(height), messageFont,
+        Palette::shared()[Palette::Entry::ink], 44, 400, [this] {
             if (canSend() && actions_.onSend)
                 actions_.onSend();
         },
@@ -539,13 +526,13 @@ void MacInteractiveIslandView::rebuildAttachments()
         text->setObjectName(QStringLiteral("chip-label"));
         text->setToolTip(label);
         text->setAccessibleName(label);
-        setTextColour(text, failed ? red() : Palette::currentColor(secondaryText));
+        setTextColour(text, failed ? red() : Palette::labelGrey());
         chipLayout->addWidget(text);
         auto* removeButton = makePlainButton(QStringLiteral("chip-remove"), chip, std::move(remove));
-        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::currentColor(faintGrey)));
+        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::faintInk()));
         removeButton->setIconSize(QSize(8, 8));
         removeButton->setAccessibleName(tr("Remove"));
-        removeButton->setStyleSheet(plainButtonStyle(Palette::currentColor(faintGrey), 0, 0));
+        removeButton->setStyleSheet(plainButtonStyle(Palette::faintInk(), 0, 0));
         chipLayout->addWidget(removeButton);
         layout->addWidget(chip);
     };
@@ -560,9 +547,9 @@ void MacInteractiveIslandView::rebuildAttachments()
     for (const auto& file : attachments_->files()) {
         const bool failed = file.error.has_value();
         QWidget* mark = file.isProcessing
-            ? static_cast<QWidget*>(new ProgressSpinner(Palette::currentColor(accent), nullptr, 10))
+            ? static_cast<QWidget*>(new ProgressSpinner(Palette::accent(), nullptr, 10))
             : symbolMark(file.dataCell ? QStringLiteral("tablecells") : QStringLiteral("paperclip"),
-                         failed ? red() : Palette::currentColor(accent));
+                         failed ? red() : Palette::accent());
         addChip(QStringLiteral("file-chip-") + file.id, fileChipLabel(file), failed, mark, [model, id = file.id] {
             if (model)
                 model->removeFile(id);
@@ -570,7 +557,7 @@ void MacInteractiveIslandView::rebuildAttachments()
     }
     for (const auto& note : attachments_->notes()) {
         addChip(QStringLiteral("note-chip-") + note.id, note.title, false,
-            symbolMark(QStringLiteral("doc.text"), Palette::currentColor(accent)), [model, id = note.id] {
+            symbolMark(QStringLiteral("doc.text"), Palette::accent()), [model, id = note.id] {
                 if (model)
                     model->removeNote(id);
             });
@@ -636,13 +623,13 @@ QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
     layout->addWidget(icon);
     auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
     text->setObjectName(QStringLiteral("dictation-error-message"));
-    setTextColour(text, Palette::currentColor(secondaryText));
+    setTextColour(text, Palette::labelGrey());
     layout->addWidget(text);
     layout->addStretch(1);
     auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
     dismiss->setText(tr("Dismiss"));
     dismiss->setFont(Fonts::system(11, QFont::Medium));
-    dismiss->setStyleSheet(plainButtonStyle(Palette::currentColor(quietGrey), 0, 0));
+    dismiss->setStyleSheet(plainButtonStyle(Palette::mutedInk(), 0, 0));
     layout->addWidget(dismiss);
     return row;
 }
@@ -665,7 +652,7 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     const auto toolButton = [&](const QString& objectName, const QString& symbol, const QString& title,
                                 const QString& tooltip, std::function<void()> action) {
         auto* button = makePlainButton(objectName, toolGroup_, std::move(action));
-        button->setIcon(Symbols::icon(symbol, 13, Palette::currentColor(quietGrey)));
+        button->setIcon(Symbols::icon(symbol, 13, Palette::mutedInk()));
         button->setIconSize(QSize(13, 13));
         button->setText(title);
         button->setToolTip(tooltip);
@@ -715,11 +702,11 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     layout->addStretch(1);
 
     auto* dictate = makePlainButton(QStringLiteral("dictate-button"), row, actions_.onMicTap);
-    dictate->setIcon(Symbols::icon(QStringLiteral("mic.fill"), 15, Palette::currentColor(faintGrey)));
+    dictate->setIcon(Symbols::icon(QStringLiteral("mic.fill"), 15, Palette::faintInk()));
     dictate->setIconSize(QSize(15, 15));
     dictate->setToolTip(tr("Dictate"));
     dictate->setAccessibleName(tr("Dictate"));
-    dictate->setStyleSheet(plainButtonStyle(Palette::currentColor(faintGrey), 8, 8));
+    dictate->setStyleSheet(plainButtonStyle(Palette::faintInk(), 8, 8));
     layout->addWidget(dictate, 0, Qt::AlignVCenter);
 
     auto* send = new SendButton(row);
@@ -750,7 +737,7 @@ void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
     const bool labelled = variant == ToolVariant::labelled;
     for (QToolButton* button : {fileButton_, notesButton_}) {
         button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setStyleSheet(plainButtonStyle(Palette::currentColor(quietGrey), 6, labelled ? 10 : 8));
+        button->setStyleSheet(plainButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8));
     }
     static_cast<ModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
     toolGroup_->layout()->invalidate();
@@ -792,7 +779,7 @@ void MacInteractiveIslandView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor page = Palette::currentColor(pageBackground);
+    QColor page = Palette::pageBackground();
     page.setAlphaF(0.97 * page.alphaF());
     painter.fillRect(rect(), page);
 

@@ -45,7 +45,7 @@ MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
 
 void MacLaunchLoadingView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::loginGreen));
+    QPainter(this).fillRect(rect(), Palette::loginGreen());
 }
 
 } // namespace keldra

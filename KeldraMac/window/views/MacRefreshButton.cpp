@@ -12,7 +12,6 @@ namespace {
 
 constexpr int refreshSide = 28;
 constexpr int refreshGlyphSize = 14;
-constexpr std::size_t glyphGrey = 50;
 
 } // namespace
 
@@ -75,7 +74,7 @@ void MacRefreshButton::paintEvent(QPaintEvent*)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(rotation_);
     const QPixmap glyph = Symbols::pixmap(QStringLiteral("arrow.clockwise"), refreshGlyphSize,
-        Palette::currentColor(glyphGrey), devicePixelRatioF());
+        Palette::mutedInk(), devicePixelRatioF());
     const QRectF glyphRect(-refreshGlyphSize / 2.0, -refreshGlyphSize / 2.0, refreshGlyphSize, refreshGlyphSize);
     painter.drawPixmap(glyphRect, glyph, glyph.rect());
 }

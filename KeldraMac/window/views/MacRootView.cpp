@@ -104,7 +104,7 @@ void MacRootView::syncAccountSettings()
 
 void MacRootView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Palette::currentColor(Palette::windowBackground));
+    QPainter(this).fillRect(rect(), Palette::windowBackground());
 }
 
 } // namespace keldra

@@ -15,9 +15,6 @@ namespace {
 
 constexpr qreal headerInset = 4;
 constexpr qreal headerSpacing = 4;
-constexpr std::size_t chromeBackground = 17;
-constexpr std::size_t headerQuietGrey = 50;
-constexpr std::size_t headerFaintGrey = 49;
 
 QFont headerTitleFont()
 {
@@ -93,16 +90,16 @@ QSize MacSectionHeader::minimumSizeHint() const
 void MacSectionHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::currentColor(chromeBackground));
+    painter.fillRect(rect(), Palette::panelBackground());
     const QRectF content = QRectF(rect()).adjusted(headerInset, headerInset, -headerInset, -headerInset);
 
     painter.setFont(headerTitleFont());
-    painter.setPen(Palette::currentColor(headerQuietGrey));
+    painter.setPen(Palette::mutedInk());
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 
     const qreal countX = content.left() + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing;
     painter.setFont(headerCountFont());
-    painter.setPen(Palette::currentColor(headerFaintGrey));
+    painter.setPen(Palette::faintInk());
     painter.drawText(QRectF(countX, content.top(), std::max(0.0, content.right() - countX), content.height()),
         Qt::AlignLeft | Qt::AlignVCenter, countText());
 }

@@ -53,7 +53,7 @@ QString MacWorkBreadcrumb::itemTitle(const WorkListItem& item)
 
 void MacWorkBreadcrumb::applyColors()
 {
-    Labels::setTextColor(*title_, Palette::currentColor(Palette::toolbarTitle));
+    Labels::setTextColor(*title_, Palette::bodyInk());
 }
 
 } // namespace keldra
