@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SignInFixture.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/AccountStorageMigration.h"
 #include "auth/AuthState.h"
@@ -12,6 +11,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/DatabasePool.h"
+#include "support/SignInFixture.h"
 
 #include <QDir>
 #include <QUrlQuery>
