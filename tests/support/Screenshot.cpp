@@ -56,4 +56,9 @@ int pixelsUnlike(const QImage& image, const QRect& area, const QColor& colour)
     return count;
 }
 
+std::string hex(const QColor& colour)
+{
+    return colour.name().toStdString();
+}
+
 } // namespace keldra::test

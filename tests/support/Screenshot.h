@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QColor;
 class QImage;
 class QRect;
@@ -20,5 +22,7 @@ QImage takeScreenshot(QWidget& widget, const QString& name);
 bool isBlank(const QImage& image);
 // How many pixels of the area are not the colour: the ink of text or a glyph drawn over a fill.
 int pixelsUnlike(const QImage& image, const QRect& area, const QColor& colour);
+// The colour as "#rrggbb", readable in a failed comparison.
+std::string hex(const QColor& colour);
 
 } // namespace keldra::test

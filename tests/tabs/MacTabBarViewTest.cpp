@@ -307,15 +307,17 @@ TEST_F(MacTabBarViewTest, Screenshots)
         ASSERT_EQ(image.size(), QSize(900, bar->height()));
         EXPECT_FALSE(test::isBlank(image));
         const QColor chrome = MacShellColors::chromeBackground().current();
-        EXPECT_EQ(image.pixelColor(image.width() - 4, image.height() / 2).name(), chrome.name()) << "dark " << dark;
+        EXPECT_EQ(test::hex(image.pixelColor(image.width() - 4, image.height() / 2)), test::hex(chrome))
+            << "dark " << dark;
         int active = 0;
         for (int index = 0; index < appState.tabs().size(); ++index) {
             const MacTabBarTab* shown = tab(index);
             const QRect area(shown->mapTo(bar, QPoint()), shown->size());
             const QColor fill = shown->look().active ? MacShellColors::activeTabFill().current() : chrome;
             active += shown->look().active;
-            EXPECT_EQ(image.pixelColor(area.center().x(), area.bottom()).name(), fill.name()) << shown->shownTitle().toStdString();
-            EXPECT_GT(test::pixelsUnlike(image, area, fill), 0) << shown->shownTitle().toStdString() << " shows its title";
+            const std::string title = shown->shownTitle().toStdString();
+            EXPECT_EQ(test::hex(image.pixelColor(area.center().x(), area.bottom())), test::hex(fill)) << title;
+            EXPECT_GT(test::pixelsUnlike(image, area, fill), 0) << title << " shows its title";
         }
         EXPECT_EQ(active, 1);
     }

@@ -160,16 +160,19 @@ TEST(MacListHeadersScreenshot, LightAndDark)
         column->addWidget(new MacSectionHeader(QStringLiteral("Resolved"), 0));
         column->addStretch(1);
         page.resize(320, 160);
-        const QImage image = test::takeScreenshot(page, dark ? QStringLiteral("list-headers-dark") : QStringLiteral("list-headers-light"));
+        const QString name = dark ? QStringLiteral("list-headers-dark") : QStringLiteral("list-headers-light");
+        const QImage image = test::takeScreenshot(page, name);
 
         ASSERT_EQ(image.size(), QSize(320, 160));
         EXPECT_FALSE(test::isBlank(image));
         const QColor fill = Palette::currentColor(listChromeEntry);
         const QRect header = owed->geometry();
-        EXPECT_EQ(image.pixelColor(header.right() - 2, header.center().y()).name(), fill.name()) << "dark " << dark;
+        EXPECT_EQ(test::hex(image.pixelColor(header.right() - 2, header.center().y())), test::hex(fill))
+            << "dark " << dark;
         EXPECT_GT(test::pixelsUnlike(image, header, fill), 0) << "the header's title is drawn";
         const QWidget* title = navHeader->findChild<QWidget*>(QStringLiteral("list-nav-title"));
-        EXPECT_GT(test::pixelsUnlike(image, QRect(title->mapTo(&page, QPoint()), title->size()), image.pixelColor(0, 0)), 0);
+        const QRect titleArea(title->mapTo(&page, QPoint()), title->size());
+        EXPECT_GT(test::pixelsUnlike(image, titleArea, image.pixelColor(0, 0)), 0) << "the list title is drawn";
         fills.push_back(fill);
     }
     Appearance::shared().setOverride(std::nullopt);

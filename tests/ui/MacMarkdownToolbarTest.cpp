@@ -165,12 +165,14 @@ TEST(MacMarkdownToolbarScreenshot, LightAndDark)
         Appearance::shared().setOverride(dark);
         MacMarkdownToolbar toolbar({}, false, staticHistory(true, false, undos, redos));
         toolbar.resize(520, toolbar.sizeHint().height());
-        const QImage image = test::takeScreenshot(toolbar, dark ? QStringLiteral("markdown-toolbar-dark") : QStringLiteral("markdown-toolbar-light"));
+        const QString name = dark ? QStringLiteral("markdown-toolbar-dark") : QStringLiteral("markdown-toolbar-light");
+        const QImage image = test::takeScreenshot(toolbar, name);
 
         ASSERT_EQ(image.size(), QSize(520, toolbar.sizeHint().height()));
         EXPECT_FALSE(test::isBlank(image));
         const QColor fill = Palette::currentColor(toolbarFillEntry);
-        EXPECT_EQ(image.pixelColor(image.width() - 4, image.height() / 2).name(), fill.name()) << "dark " << dark;
+        EXPECT_EQ(test::hex(image.pixelColor(image.width() - 4, image.height() / 2)), test::hex(fill))
+            << "dark " << dark;
         for (const char* name : {"undo-edit", "heading-menu", "format-bold", "format-link"}) {
             const auto* button = toolbar.findChild<QToolButton*>(QLatin1String(name));
             EXPECT_GT(test::pixelsUnlike(image, button->geometry(), fill), 0) << name << " shows its glyph";

@@ -75,13 +75,13 @@ protected:
     QImage shoot(const QString& name, const QString& inked)
     {
         const QImage image = test::takeScreenshot(*island_, name);
-        EXPECT_EQ(image.size(), island_->size()) << name.toStdString();
-        EXPECT_FALSE(test::isBlank(image)) << name.toStdString();
+        const std::string shot = name.toStdString();
+        EXPECT_EQ(image.size(), island_->size()) << shot;
+        EXPECT_FALSE(test::isBlank(image)) << shot;
         const QRect card = areaOf(QStringLiteral("compose-island-card"));
-        EXPECT_EQ(image.pixelColor(card.right() - 20, card.top() + 4).name(), Palette::currentColor(cardFill).name())
-            << name.toStdString();
-        EXPECT_GT(test::pixelsUnlike(image, areaOf(inked), Palette::currentColor(cardFill)), 0)
-            << name.toStdString() << ": " << inked.toStdString();
+        const QColor fill = Palette::currentColor(cardFill);
+        EXPECT_EQ(test::hex(image.pixelColor(card.right() - 20, card.top() + 4)), test::hex(fill)) << shot;
+        EXPECT_GT(test::pixelsUnlike(image, areaOf(inked), fill), 0) << shot << ": " << inked.toStdString();
         return image;
     }
 
@@ -316,8 +316,9 @@ TEST_F(MacInteractiveIslandViewTest, Screenshots)
         attachments_.clear();
         voice_.cancel();
         island();
-        const QImage empty = shoot(QStringLiteral("compose-island-empty") + suffix, QStringLiteral("compose-placeholder"));
-        EXPECT_EQ(sendFill(empty).name(), Palette::currentColor(chipFill).name()) << "nothing to send";
+        const QImage empty
+            = shoot(QStringLiteral("compose-island-empty") + suffix, QStringLiteral("compose-placeholder"));
+        EXPECT_EQ(test::hex(sendFill(empty)), test::hex(Palette::currentColor(chipFill))) << "nothing to send";
 
         text_ = QStringLiteral("Summarise the call with Dana\nand list the follow-ups");
         focused_ = true;
@@ -329,7 +330,7 @@ TEST_F(MacInteractiveIslandViewTest, Screenshots)
         island_->resize(640, island_->sizeHint().height());
         QCoreApplication::processEvents();
         const QImage filled = shoot(QStringLiteral("compose-island-filled") + suffix, QStringLiteral("chip-label"));
-        EXPECT_EQ(sendFill(filled).name(), Palette::currentColor(Palette::accent).name()) << "ready to send";
+        EXPECT_EQ(test::hex(sendFill(filled)), test::hex(Palette::currentColor(Palette::accent))) << "ready to send";
 
         voice_.setState(VoiceState::error(QStringLiteral("Microphone access denied")));
         shoot(QStringLiteral("compose-island-error") + suffix, QStringLiteral("dictation-error-message"));
