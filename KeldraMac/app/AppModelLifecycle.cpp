@@ -10,7 +10,6 @@
 #include "notebooks/SandcellService.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
-#include "storage/AppDatabase.h"
 
 namespace keldra {
 
@@ -124,16 +123,8 @@ QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool for
     imports_->deactivate();
     appState_->resetForSignOut();
     deps_->deactivate();
-    if (!forget)
-        co_return;
-    // The sign-out completes even when a folder cannot be removed.
-    try {
-        if (account)
-            AppDatabase::removeDatabase(account->databaseFolder);
-        else
-            AppDatabase::removeAllDatabases();
-    } catch (const std::exception&) {
-    }
+    if (forget)
+        AuthState::removeSignedOutData(account);
 }
 
 } // namespace keldra

@@ -67,6 +67,11 @@ public:
     using SignOutHandler = std::function<QCoro::Task<void>(std::optional<Account>, bool)>;
     using SwitchGuard = std::function<bool()>;
 
+    // What a sign-out handler removes when asked to: the leaving account's database, or every
+    // account's when none is named. Never throws: the sign-out completes even when a folder cannot
+    // be removed.
+    static void removeSignedOutData(const std::optional<Account>& account);
+
     // The services the sign-in state uses beside its two stores; empty ones get the program's.
     struct Services {
         std::shared_ptr<OAuthService> oauthService;

@@ -10,6 +10,17 @@
 
 namespace keldra {
 
+void AuthState::removeSignedOutData(const std::optional<Account>& account)
+{
+    try {
+        if (account)
+            AppDatabase::removeDatabase(account->databaseFolder);
+        else
+            AppDatabase::removeAllDatabases();
+    } catch (const std::exception&) {
+    }
+}
+
 QCoro::Task<void> AuthState::signOut(Account account)
 {
     const auto active = accountList_.activeAccount();

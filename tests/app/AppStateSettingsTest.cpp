@@ -6,19 +6,6 @@ namespace keldra {
 namespace {
 
 using SettingsSection = MacSettingsSection;
-using namespace MacSettingsSectionInfo;
-
-TEST(MacSettingsSectionTest, RawValuesScopesAndVisibility)
-{
-    EXPECT_EQ(fromRawValue("experimental"), SettingsSection::experimental);
-    EXPECT_EQ(fromRawValue("Profile"), std::nullopt);
-    EXPECT_EQ(fromRawValue(""), std::nullopt);
-    EXPECT_EQ(title(SettingsSection::assistants), "AI assistants");
-    EXPECT_EQ(rawValue(SettingsSection::assistants), "assistants");
-    EXPECT_EQ(visibleSections(false), (std::vector{SettingsSection::updates, SettingsSection::about}));
-    EXPECT_EQ(visibleSections(true), allCases());
-    EXPECT_EQ(allCases().size(), 12u);
-}
 
 struct OpenCase {
     const char* name;

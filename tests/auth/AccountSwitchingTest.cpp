@@ -1,4 +1,4 @@
-#include "AuthStateFixture.h"
+#include "support/AuthStateFixture.h"
 
 #include "auth/LocalWork.h"
 #include "auth/OAuthTokenProvider.h"

@@ -1,4 +1,4 @@
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"

@@ -1,4 +1,4 @@
-#include "SignInFixture.h"
+#include "support/SignInFixture.h"
 
 #include "auth/OAuthError.h"
 #include "support/OutputCapture.h"

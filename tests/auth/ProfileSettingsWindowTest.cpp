@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/views/MacAppRoot.h"
 #include "auth/views/AccountAvatar.h"

@@ -1,4 +1,4 @@
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 
 #include "logging/RemoteLog.h"
 #include "support/OutputCapture.h"

@@ -1,4 +1,4 @@
-#include "AuthStateFixture.h"
+#include "support/AuthStateFixture.h"
 
 #include "api/APIClient.h"
 #include "api/APIError.h"

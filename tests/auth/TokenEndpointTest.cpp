@@ -1,10 +1,10 @@
-#include "SignInFixture.h"
 #include "auth/OAuthError.h"
 #include "auth/RefreshCoalescer.h"
 #include "core/DecodingError.h"
 #include "core/ServerEnvironment.h"
 #include "platform/URLError.h"
 #include "support/ScriptedReply.h"
+#include "support/SignInFixture.h"
 
 
 #include <QUrlQuery>

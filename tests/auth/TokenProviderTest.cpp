@@ -1,4 +1,3 @@
-#include "SignInFixture.h"
 #include "api/APIClient.h"
 #include "api/APIError.h"
 #include "auth/OAuthError.h"
@@ -7,6 +6,7 @@
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
 #include "support/ScriptedReply.h"
+#include "support/SignInFixture.h"
 
 
 using namespace keldra;

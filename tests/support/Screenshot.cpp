@@ -1,8 +1,10 @@
 #include "support/Screenshot.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 namespace keldra::test {
@@ -30,6 +32,33 @@ QString saveScreenshot(const QImage& image, const QString& name)
     const QString path = screenshotPath(name);
     image.save(path);
     return path;
+}
+
+QImage takeScreenshot(QWidget& widget, const QString& name)
+{
+    const QImage image = widget.grab().toImage();
+    saveScreenshot(image, name);
+    return image;
+}
+
+bool isBlank(const QImage& image)
+{
+    return image.isNull() || pixelsUnlike(image, image.rect(), image.pixelColor(0, 0)) == 0;
+}
+
+int pixelsUnlike(const QImage& image, const QRect& area, const QColor& colour)
+{
+    const QRect inside = area & image.rect();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += image.pixel(x, y) != colour.rgba();
+    return count;
+}
+
+std::string hex(const QColor& colour)
+{
+    return colour.name().toStdString();
 }
 
 } // namespace keldra::test

@@ -1,6 +1,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacListNavHeader.h"
+#include "ui/Palette.h"
 #include "window/views/MacRefreshButton.h"
 #include "window/views/MacScopeChoiceLabel.h"
 #include "window/views/MacSectionHeader.h"
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace keldra {
 namespace {
@@ -134,8 +137,12 @@ TEST(MacSectionHeaderTest, TitleIsUpperCasedAndTheCountShownEvenZero)
     EXPECT_TRUE(header.testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
+// The section headers fill with the list chrome's background, written over by their titles.
+constexpr std::size_t listChromeEntry = 17;
+
 TEST(MacListHeadersScreenshot, LightAndDark)
 {
+    std::vector<QColor> fills;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -146,14 +153,30 @@ TEST(MacListHeadersScreenshot, LightAndDark)
         controls->setContentsMargins(0, 0, 0, 0);
         auto* refresh = new MacRefreshButton(false, {});
         controls->addWidget(refresh);
-        column->addWidget(new MacListNavHeader(QStringLiteral("Threads"), trailing));
-        column->addWidget(new MacSectionHeader(QStringLiteral("Action owed"), 4));
+        auto* navHeader = new MacListNavHeader(QStringLiteral("Threads"), trailing);
+        auto* owed = new MacSectionHeader(QStringLiteral("Action owed"), 4);
+        column->addWidget(navHeader);
+        column->addWidget(owed);
         column->addWidget(new MacSectionHeader(QStringLiteral("Resolved"), 0));
         column->addStretch(1);
         page.resize(320, 160);
-        test::saveScreenshot(page, dark ? QStringLiteral("list-headers-dark") : QStringLiteral("list-headers-light"));
+        const QString name = dark ? QStringLiteral("list-headers-dark") : QStringLiteral("list-headers-light");
+        const QImage image = test::takeScreenshot(page, name);
+
+        ASSERT_EQ(image.size(), QSize(320, 160));
+        EXPECT_FALSE(test::isBlank(image));
+        const QColor fill = Palette::currentColor(listChromeEntry);
+        const QRect header = owed->geometry();
+        EXPECT_EQ(test::hex(image.pixelColor(header.right() - 2, header.center().y())), test::hex(fill))
+            << "dark " << dark;
+        EXPECT_GT(test::pixelsUnlike(image, header, fill), 0) << "the header's title is drawn";
+        const QWidget* title = navHeader->findChild<QWidget*>(QStringLiteral("list-nav-title"));
+        const QRect titleArea(title->mapTo(&page, QPoint()), title->size());
+        EXPECT_GT(test::pixelsUnlike(image, titleArea, image.pixelColor(0, 0)), 0) << "the list title is drawn";
+        fills.push_back(fill);
     }
     Appearance::shared().setOverride(std::nullopt);
+    EXPECT_NE(fills.front(), fills.back());
 }
 
 } // namespace

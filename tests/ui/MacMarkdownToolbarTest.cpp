@@ -2,6 +2,7 @@
 #include "documents/views/MacMarkdownToolbar.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -9,6 +10,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace keldra {
 namespace {
@@ -150,17 +153,34 @@ TEST(MacMarkdownToolbarHistoryTest, AGoneEditorMakesUndoAndRedoDoNothing)
     EXPECT_FALSE(History::read(std::make_shared<MacEditorCommandRouter>()).canUndo);
 }
 
+// The standalone toolbar's fill, under glyphs in the icon colour.
+constexpr std::size_t toolbarFillEntry = 17;
+
 TEST(MacMarkdownToolbarScreenshot, LightAndDark)
 {
     int undos = 0;
     int redos = 0;
+    std::vector<QColor> fills;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         MacMarkdownToolbar toolbar({}, false, staticHistory(true, false, undos, redos));
         toolbar.resize(520, toolbar.sizeHint().height());
-        test::saveScreenshot(toolbar, dark ? QStringLiteral("markdown-toolbar-dark") : QStringLiteral("markdown-toolbar-light"));
+        const QString name = dark ? QStringLiteral("markdown-toolbar-dark") : QStringLiteral("markdown-toolbar-light");
+        const QImage image = test::takeScreenshot(toolbar, name);
+
+        ASSERT_EQ(image.size(), QSize(520, toolbar.sizeHint().height()));
+        EXPECT_FALSE(test::isBlank(image));
+        const QColor fill = Palette::currentColor(toolbarFillEntry);
+        EXPECT_EQ(test::hex(image.pixelColor(image.width() - 4, image.height() / 2)), test::hex(fill))
+            << "dark " << dark;
+        for (const char* name : {"undo-edit", "heading-menu", "format-bold", "format-link"}) {
+            const auto* button = toolbar.findChild<QToolButton*>(QLatin1String(name));
+            EXPECT_GT(test::pixelsUnlike(image, button->geometry(), fill), 0) << name << " shows its glyph";
+        }
+        fills.push_back(fill);
     }
     Appearance::shared().setOverride(std::nullopt);
+    EXPECT_NE(fills.front(), fills.back());
 }
 
 } // namespace

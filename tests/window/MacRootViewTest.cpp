@@ -1,4 +1,4 @@
-#include "AuthStateFixture.h"
+#include "support/AuthStateFixture.h"
 
 #include "app/AppState.h"
 #include "auth/views/MacLoginView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 
 #include "app/AppState.h"
 #include "ui/MotionPreference.h"

@@ -302,7 +302,24 @@ TEST_F(MacTabBarViewTest, Screenshots)
     appState.setNavHistoryIndex(1);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
-        test::saveScreenshot(*bar, dark ? QStringLiteral("tab-bar-dark") : QStringLiteral("tab-bar-light"));
+        const QImage image = test::takeScreenshot(*bar, dark ? QStringLiteral("tab-bar-dark") : QStringLiteral("tab-bar-light"));
+
+        ASSERT_EQ(image.size(), QSize(900, bar->height()));
+        EXPECT_FALSE(test::isBlank(image));
+        const QColor chrome = MacShellColors::chromeBackground().current();
+        EXPECT_EQ(test::hex(image.pixelColor(image.width() - 4, image.height() / 2)), test::hex(chrome))
+            << "dark " << dark;
+        int active = 0;
+        for (int index = 0; index < appState.tabs().size(); ++index) {
+            const MacTabBarTab* shown = tab(index);
+            const QRect area(shown->mapTo(bar, QPoint()), shown->size());
+            const QColor fill = shown->look().active ? MacShellColors::activeTabFill().current() : chrome;
+            active += shown->look().active;
+            const std::string title = shown->shownTitle().toStdString();
+            EXPECT_EQ(test::hex(image.pixelColor(area.center().x(), area.bottom())), test::hex(fill)) << title;
+            EXPECT_GT(test::pixelsUnlike(image, area, fill), 0) << title << " shows its title";
+        }
+        EXPECT_EQ(active, 1);
     }
 }
 

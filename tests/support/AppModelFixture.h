@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuthStateFixture.h"
+#include "support/AuthStateFixture.h"
 
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"

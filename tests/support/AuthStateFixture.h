@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SignInFixture.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/AccountStorageMigration.h"
 #include "auth/AuthState.h"
@@ -12,6 +11,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabaseLocation.h"
 #include "storage/DatabasePool.h"
+#include "support/SignInFixture.h"
 
 #include <QDir>
 #include <QUrlQuery>
@@ -66,9 +66,9 @@ private:
 
 // The sign-in state over the real keychain, real account databases and the stand-in backend, with
 // the application model's handlers played by the fixture: the signed-in handler opens the active
-// account's database, the signed-out handler closes it and removes folders when asked. Each
-// handler call is recorded as an event. The browser follows the sign-in server's redirects as
-// the user named by `loginHint`.
+// account's database, the signed-out handler closes it and, when asked, removes the account data
+// as the program does. Each handler call is recorded as an event. The browser follows the sign-in
+// server's redirects as the user named by `loginHint`.
 class AuthStateFixture : public SignInFixture {
 protected:
     static constexpr char secondUser[] = "demo-user-2";
@@ -117,15 +117,8 @@ protected:
             events.push_back("willSignOut:" + (account ? account->userId.toStdString() : std::string("none")) + ':'
                              + (removeData ? "remove" : "keep"));
             closeDatabase();
-            if (removeData) {
-                try {
-                    if (account)
-                        AppDatabase::removeDatabase(account->databaseFolder);
-                    else
-                        AppDatabase::removeAllDatabases();
-                } catch (const std::exception&) {
-                }
-            }
+            if (removeData)
+                AuthState::removeSignedOutData(account);
             co_return;
         });
         return made;

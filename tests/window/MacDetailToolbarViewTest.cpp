@@ -1,4 +1,4 @@
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 
 #include "app/AppState.h"
 #include "devserver/ShapeLog.h"
