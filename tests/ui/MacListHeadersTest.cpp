@@ -138,7 +138,6 @@ TEST(MacSectionHeaderTest, TitleIsUpperCasedAndTheCountShownEvenZero)
 }
 
 // The section headers fill with the list chrome's background, written over by their titles.
-constexpr std::size_t listChromeEntry = 17;
 
 TEST(MacListHeadersScreenshot, LightAndDark)
 {
@@ -165,7 +164,7 @@ TEST(MacListHeadersScreenshot, LightAndDark)
 
         ASSERT_EQ(image.size(), QSize(320, 160));
         EXPECT_FALSE(test::isBlank(image));
-        const QColor fill = Palette::currentColor(listChromeEntry);
+        const QColor fill = Palette::panelBackground();
         const QRect header = owed->geometry();
         EXPECT_EQ(test::hex(image.pixelColor(header.right() - 2, header.center().y())), test::hex(fill))
             << "dark " << dark;

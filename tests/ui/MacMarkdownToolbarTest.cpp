@@ -154,7 +154,6 @@ TEST(MacMarkdownToolbarHistoryTest, AGoneEditorMakesUndoAndRedoDoNothing)
 }
 
 // The standalone toolbar's fill, under glyphs in the icon colour.
-constexpr std::size_t toolbarFillEntry = 17;
 
 TEST(MacMarkdownToolbarScreenshot, LightAndDark)
 {
@@ -170,7 +169,7 @@ TEST(MacMarkdownToolbarScreenshot, LightAndDark)
 
         ASSERT_EQ(image.size(), QSize(520, toolbar.sizeHint().height()));
         EXPECT_FALSE(test::isBlank(image));
-        const QColor fill = Palette::currentColor(toolbarFillEntry);
+        const QColor fill = Palette::panelBackground();
         EXPECT_EQ(test::hex(image.pixelColor(image.width() - 4, image.height() / 2)), test::hex(fill))
             << "dark " << dark;
         for (const char* name : {"undo-edit", "heading-menu", "format-bold", "format-link"}) {

@@ -79,7 +79,7 @@ protected:
         EXPECT_EQ(image.size(), island_->size()) << shot;
         EXPECT_FALSE(test::isBlank(image)) << shot;
         const QRect card = areaOf(QStringLiteral("compose-island-card"));
-        const QColor fill = Palette::currentColor(cardFill);
+        const QColor fill = Palette::panelBackground();
         EXPECT_EQ(test::hex(image.pixelColor(card.right() - 20, card.top() + 4)), test::hex(fill)) << shot;
         EXPECT_GT(test::pixelsUnlike(image, areaOf(inked), fill), 0) << shot << ": " << inked.toStdString();
         return image;
@@ -91,9 +91,6 @@ protected:
         const QRect send = areaOf(QStringLiteral("send-button"));
         return image.pixelColor(send.left() + 6, send.center().y());
     }
-
-    static constexpr std::size_t cardFill = 17;
-    static constexpr std::size_t chipFill = 20;
 
     void pressReturn()
     {
@@ -318,7 +315,7 @@ TEST_F(MacInteractiveIslandViewTest, Screenshots)
         island();
         const QImage empty
             = shoot(QStringLiteral("compose-island-empty") + suffix, QStringLiteral("compose-placeholder"));
-        EXPECT_EQ(test::hex(sendFill(empty)), test::hex(Palette::currentColor(chipFill))) << "nothing to send";
+        EXPECT_EQ(test::hex(sendFill(empty)), test::hex(Palette::mutedSurface())) << "nothing to send";
 
         text_ = QStringLiteral("Summarise the call with Dana\nand list the follow-ups");
         focused_ = true;
@@ -330,7 +327,7 @@ TEST_F(MacInteractiveIslandViewTest, Screenshots)
         island_->resize(640, island_->sizeHint().height());
         QCoreApplication::processEvents();
         const QImage filled = shoot(QStringLiteral("compose-island-filled") + suffix, QStringLiteral("chip-label"));
-        EXPECT_EQ(test::hex(sendFill(filled)), test::hex(Palette::currentColor(Palette::accent))) << "ready to send";
+        EXPECT_EQ(test::hex(sendFill(filled)), test::hex(Palette::accent())) << "ready to send";
 
         voice_.setState(VoiceState::error(QStringLiteral("Microphone access denied")));
         shoot(QStringLiteral("compose-island-error") + suffix, QStringLiteral("dictation-error-message"));
