@@ -7,6 +7,7 @@
 #include "models/AdapterSuccessResponse.h"
 #include "models/AssetGenerateRequest.h"
 #include "models/AssetGenerationAcknowledgment.h"
+#include "models/APITaskItem.h"
 #include "models/AttendeesUpdateResponse.h"
 #include "models/CaptureInputValue.h"
 #include "models/ChatSkillPlatform.h"
@@ -15,6 +16,9 @@
 #include "models/CodebaseRunStatusResponse.h"
 #include "models/CodingAgentSessionReply.h"
 #include "models/CodingAgentSessionReport.h"
+#include "models/CreateAssetRequest.h"
+#include "models/CreateAssetResponse.h"
+#include "models/CreateTaskRequest.h"
 #include "models/DesignSearchResponse.h"
 #include "models/DraftCancelResult.h"
 #include "models/DraftRewriteResult.h"
@@ -113,6 +117,18 @@ public:
     static QString queryValue(const QString& text);
     // Stricter: everything but ASCII letters and digits percent-encoded.
     static QString strictQueryValue(const QString& text);
+
+    // The account and the items of the lists. deleteTask and deleteConversation move the item to
+    // the trash.
+    QCoro::Task<void> deleteAccount() const;
+    // The revocation of every session of the account on the given server, with its ID token; sent
+    // outside the transport, since it runs while signing out.
+    static URLRequest revokeSessionsRequest(const QUrl& server, const QString& idToken);
+    // Not retried; the backend answers with the new task or asset.
+    QCoro::Task<APITaskItem> createTask(CreateTaskRequest request) const;
+    QCoro::Task<void> deleteTask(QString id) const;
+    QCoro::Task<void> deleteConversation(QString id) const;
+    QCoro::Task<CreateAssetResponse> createAsset(CreateAssetRequest request) const;
 
     // Chat and coding-agent sessions, adapter changes and pipeline jobs.
     QCoro::Task<CodingAgentSessionReply> askChatSession(QString chatId, CodingAgentSessionReport report) const;
