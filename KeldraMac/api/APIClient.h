@@ -73,34 +73,34 @@ public:
     template <class Reply>
     QCoro::Task<Reply> get(QString path, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, std::move(headers)));
+        return execute<Reply>(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> post(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::post, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::put, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> patch(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::patch, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply>
     QCoro::Task<Reply> delete_(QString path) const
     {
-        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}));
+        return execute<Reply>(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}));
     }
     // The plain form: the reply is decoded as EmptyResponse and dropped.
     QCoro::Task<void> delete_(QString path) const;
@@ -194,10 +194,10 @@ public:
         bool overwriteEdits) const;
 
     // Asset generation: asks the backend to write an asset and waits only until the job is
-    // acknowledged. A request without a model takes the user's chosen chat model. Throws
-    // AssetGenerationRefusal when the backend fails the generation, and AssetGenerationError when
-    // the stream ends (or a line grows past 1 MiB) before an outcome.
-    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request) const;
+    // acknowledged. A request without a model takes chosenModel, the user's chosen chat model.
+    // Throws AssetGenerationRefusal when the backend fails the generation, and AssetGenerationError
+    // when the stream ends (or a line grows past 1 MiB) before an outcome.
+    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request, QString chosenModel) const;
 
     // Documents, assets and task plans.
     QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
@@ -220,11 +220,16 @@ public:
 private:
     static Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers);
 
+    // The one coroutine per reply type: the request is built, sent and decoded by the transport.
     template <class Reply>
     QCoro::Task<Reply> execute(Endpoint endpoint) const
     {
-        URLRequest request = co_await transport_->requestBuilder().build(endpoint);
-        co_return co_await transport_->send<Reply>(std::move(request), std::move(endpoint));
+        std::optional<Reply> result;
+        APITransport::Decode decode = [&result](const json::Json& j) { result.emplace(json::JsonCoder<Reply>::decode(j)); };
+        QString replyTypeName = typeName<Reply>();
+        auto sending = transport_->sendEndpoint(std::move(endpoint), std::move(replyTypeName), std::move(decode));
+        co_await std::move(sending);
+        co_return std::move(*result);
     }
 
     std::shared_ptr<APITransport> transport_;

@@ -1,5 +1,6 @@
 #include "ShapeSyncFixture.h"
 
+#include "platform/EventStreamReader.h"
 #include "logging/RemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
@@ -401,6 +402,19 @@ TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)
     EXPECT_EQ(subjects(), QStringLiteral("b=B"));
     ASSERT_TRUE(waitUntil([&] { return !monitor.events().empty(); }));
     EXPECT_EQ(monitor.events()[0].kind, ElectricSyncMonitor::Event::Kind::unreadable);
+}
+
+// A live line is never held past 1 MiB: the stream fails (and is retried) after what came before.
+TEST_F(ShapeSyncActorTest, AStreamLineLongerThanOneMebibyteEndsTheStream)
+{
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"subject\":\"A\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":1234}}\n"
+                                 "data: " + std::string(EventStreamReader::maxLineBytes, 'x')));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    EXPECT_THROW(runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false)),
+                 EventStreamError);
+    EXPECT_EQ(subjects(), QStringLiteral("a=A"));
 }
 
 TEST_F(ShapeSyncActorTest, StreamsThatKeepEndingAtOnceAreReconnectedMoreSlowly)
