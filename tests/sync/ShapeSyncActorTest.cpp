@@ -363,6 +363,26 @@ TEST_F(ShapeSyncActorTest, ARefusedTokenIsRefreshedOnceAndASecondRefusalIsAFailu
     }));
 }
 
+// The live stream answers a second 401 with its unauthorized result; a failed refresh is thrown
+// as it is, and neither road signs out for it.
+TEST_F(ShapeSyncActorTest, AStreamRefusedTwiceIsUnauthorizedAndAFailedRefreshIsThrown)
+{
+    const ShapePosition from{QStringLiteral("1_0"), QStringLiteral("h"), {}};
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 401, "{}"}, 2);
+    const auto result = runTask(actor->streamShapeLog(from, false));
+    EXPECT_TRUE(std::holds_alternative<shape_stream::Unauthorized>(result));
+    EXPECT_EQ(tokens->refreshCount, 1);
+    EXPECT_EQ(tokens->authFailureCount, 1);
+
+    tokens->refreshError = std::make_exception_ptr(std::runtime_error("refused"));
+    server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 401, "{}"}, 2);
+    EXPECT_THROW(runTask(actor->streamShapeLog(from, false)), std::runtime_error);
+    EXPECT_THROW(runTask(actor->fetchShapeLog(from, false, false)), std::runtime_error);
+    EXPECT_EQ(tokens->refreshCount, 3);
+    EXPECT_EQ(tokens->authFailureCount, 1);
+}
+
 TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
 {
     server->failNext("GET", "/api/electric/shape",
