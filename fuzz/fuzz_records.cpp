@@ -122,7 +122,7 @@
 #include "core/Clock.h"
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"
-#include "platform/LineSplitter.h"
+#include "platform/EventStreamReader.h"
 #include "platform/URLRequest.h"
 #include "sync/ShapeLogProtocol.h"
 #include "sync/ShapeValue.h"
@@ -340,21 +340,20 @@ void generationStream(const char* name, const QByteArray& bytes)
         return;
     const qsizetype pieceSize = qsizetype(std::uint8_t(bytes[0])) + 1;
     const QByteArray stream = bytes.mid(1);
-    const auto linesOf = [&](qsizetype size) {
-        LineSplitter splitter;
-        QList<QByteArray> lines;
+    const auto dataOf = [&](qsizetype size) {
+        EventStreamReader reader(EventStreamReader::Dispatch::perDataLine);
+        QList<QByteArray> data;
         for (qsizetype start = 0; start < stream.size(); start += size)
-            lines += splitter.append(stream.mid(start, size));
-        if (auto last = splitter.finish())
-            lines.append(*last);
-        return lines;
+            data += reader.append(stream.mid(start, size));
+        data += reader.finish();
+        return data;
     };
-    const QList<QByteArray> lines = linesOf(stream.size() + 1);
-    if (linesOf(pieceSize) != lines)
-        fail(name, "the lines depend on how the stream is cut");
-    for (const QByteArray& line : lines) {
-        if (const auto data = AssetGenerationEvents::eventData(QString::fromUtf8(line)))
-            (void)AssetGenerationEvent::decode(*data);
+    const QList<QByteArray> data = dataOf(stream.size() + 1);
+    if (dataOf(pieceSize) != data)
+        fail(name, "the data lines depend on how the stream is cut");
+    for (const QByteArray& value : data) {
+        if (const auto payload = AssetGenerationEvents::payload(value))
+            (void)AssetGenerationEvent::decode(*payload);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "models/AdapterSuccessResponse.h"
 #include "models/AssetGenerateRequest.h"
 #include "models/AssetGenerationAcknowledgment.h"
+#include "models/APITaskItem.h"
 #include "models/AttendeesUpdateResponse.h"
 #include "models/CaptureInputValue.h"
 #include "models/ChatSkillPlatform.h"
@@ -15,6 +16,9 @@
 #include "models/CodebaseRunStatusResponse.h"
 #include "models/CodingAgentSessionReply.h"
 #include "models/CodingAgentSessionReport.h"
+#include "models/CreateAssetRequest.h"
+#include "models/CreateAssetResponse.h"
+#include "models/CreateTaskRequest.h"
 #include "models/DesignSearchResponse.h"
 #include "models/DraftCancelResult.h"
 #include "models/DraftRewriteResult.h"
@@ -69,34 +73,34 @@ public:
     template <class Reply>
     QCoro::Task<Reply> get(QString path, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, std::move(headers)));
+        return execute<Reply>(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> post(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::post, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::put, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply, class Body>
     QCoro::Task<Reply> patch(QString path, Body body, Headers headers = {}) const
     {
-        co_return co_await execute<Reply>(
+        return execute<Reply>(
             makeEndpoint(HTTPMethod::patch, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
     template <class Reply>
     QCoro::Task<Reply> delete_(QString path) const
     {
-        co_return co_await execute<Reply>(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}));
+        return execute<Reply>(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}));
     }
     // The plain form: the reply is decoded as EmptyResponse and dropped.
     QCoro::Task<void> delete_(QString path) const;
@@ -113,6 +117,18 @@ public:
     static QString queryValue(const QString& text);
     // Stricter: everything but ASCII letters and digits percent-encoded.
     static QString strictQueryValue(const QString& text);
+
+    // The account and the items of the lists. deleteTask and deleteConversation move the item to
+    // the trash.
+    QCoro::Task<void> deleteAccount() const;
+    // The revocation of every session of the account on the given server, with its ID token; sent
+    // outside the transport, since it runs while signing out.
+    static URLRequest revokeSessionsRequest(const QUrl& server, const QString& idToken);
+    // Not retried; the backend answers with the new task or asset.
+    QCoro::Task<APITaskItem> createTask(CreateTaskRequest request) const;
+    QCoro::Task<void> deleteTask(QString id) const;
+    QCoro::Task<void> deleteConversation(QString id) const;
+    QCoro::Task<CreateAssetResponse> createAsset(CreateAssetRequest request) const;
 
     // Chat and coding-agent sessions, adapter changes and pipeline jobs.
     QCoro::Task<CodingAgentSessionReply> askChatSession(QString chatId, CodingAgentSessionReport report) const;
@@ -178,10 +194,10 @@ public:
         bool overwriteEdits) const;
 
     // Asset generation: asks the backend to write an asset and waits only until the job is
-    // acknowledged. A request without a model takes the user's chosen chat model. Throws
-    // AssetGenerationRefusal when the backend fails the generation, and AssetGenerationError when
-    // the stream ends (or a line grows past 1 MiB) before an outcome.
-    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request) const;
+    // acknowledged. A request without a model takes chosenModel, the user's chosen chat model.
+    // Throws AssetGenerationRefusal when the backend fails the generation, and AssetGenerationError
+    // when the stream ends (or a line grows past 1 MiB) before an outcome.
+    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request, QString chosenModel) const;
 
     // Documents, assets and task plans.
     QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
@@ -204,11 +220,16 @@ public:
 private:
     static Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers);
 
+    // The one coroutine per reply type: the request is built, sent and decoded by the transport.
     template <class Reply>
     QCoro::Task<Reply> execute(Endpoint endpoint) const
     {
-        URLRequest request = co_await transport_->requestBuilder().build(endpoint);
-        co_return co_await transport_->send<Reply>(std::move(request), std::move(endpoint));
+        std::optional<Reply> result;
+        APITransport::Decode decode = [&result](const json::Json& j) { result.emplace(json::JsonCoder<Reply>::decode(j)); };
+        QString replyTypeName = typeName<Reply>();
+        auto sending = transport_->sendEndpoint(std::move(endpoint), std::move(replyTypeName), std::move(decode));
+        co_await std::move(sending);
+        co_return std::move(*result);
     }
 
     std::shared_ptr<APITransport> transport_;

@@ -2,6 +2,7 @@
 
 #include "APIError.h"
 #include "RequestBuilder.h"
+#include "UnauthorizedResend.h"
 #include "api/TokenProvider.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
@@ -46,6 +47,12 @@ bool isNetworkFailure(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
+}
+
+ConditionalReply conditionalReplyOf(const DataReply& reply)
+{
+    const int status = reply.response.statusCode;
+    return ConditionalReply{status == 304 ? std::nullopt : std::optional(reply.body), status};
 }
 
 std::optional<QString> utf8Text(const QByteArray& bytes)
@@ -94,58 +101,86 @@ double APITransport::secondsSince(std::chrono::steady_clock::time_point start) c
     return std::chrono::duration<double>(clock_.monotonicNow() - start).count();
 }
 
+QCoro::Task<void> APITransport::sendEndpoint(Endpoint endpoint, QString replyTypeName, Decode decode)
+{
+    URLRequest request = co_await requestBuilder_->build(endpoint);
+    co_await sendDecoding(std::move(request), std::move(endpoint), false, std::move(replyTypeName), std::move(decode));
+}
+
 QCoro::Task<void> APITransport::sendDecoding(URLRequest request, Endpoint endpoint, bool isRetry,
                                              QString replyTypeName, Decode decode)
 {
-    const auto start = clock_.monotonicNow();
-    DataReply reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await session_->data(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (failure) {
-        if (isAPIError(failure))
-            std::rethrow_exception(failure);
-        logRequest(request, std::nullopt, failure, secondsSince(start));
-        recordFailure(request, failure);
-        if (!isRetry && endpoint.retryPolicy.allowsRetry() && isTransientNetworkError(failure)) {
-            URLRequest rebuilt = co_await requestBuilder_->build(endpoint);
-            co_await sendDecoding(std::move(rebuilt), endpoint, true, replyTypeName, decode);
-            co_return;
-        }
-        throw APIError::networkError(failure);
-    }
-
-    const int status = reply.response.statusCode;
-    if (status == 0)
-        throw APIError::networkError(badServerResponse());
-    logRequest(request, status, nullptr, secondsSince(start));
-
-    if (status == 401 && !isRetry) {
-        bool resent = false;
-        try {
-            co_await tokenProvider_->refreshAfterUnauthorized();
-            URLRequest rebuilt = co_await requestBuilder_->build(endpoint);
-            co_await sendDecoding(std::move(rebuilt), endpoint, true, replyTypeName, decode);
-            resent = true;
-        } catch (...) {
-        }
-        if (!resent)
-            throw APIError::unauthorized();
+    const Attempt attempt = co_await sendOnce(std::move(request), endpoint, isRetry);
+    const int status = attempt.reply.response.statusCode;
+    if (status == 401 && !attempt.isRetry) {
+        co_await resendDecodingAfterUnauthorized(endpoint, replyTypeName, decode);
         co_return;
     }
     if (status == 401) {
         co_await tokenProvider_->signalAuthFailure();
         throw APIError::unauthorized();
     }
-    if (status >= 400) {
-        recordHTTPFailure(request, reply.response);
-        checkStatus(reply.body, reply.response);
+    finishDecoding(attempt, replyTypeName, decode);
+}
+
+QCoro::Task<APITransport::Attempt> APITransport::sendOnce(URLRequest request, const Endpoint& endpoint, bool isRetry)
+{
+    const auto start = clock_.monotonicNow();
+    std::optional<DataReply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await session_->data(request);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    decodeBody(reply.body, replyTypeName, decode);
+    if (failure) {
+        if (isAPIError(failure))
+            std::rethrow_exception(failure);
+        logRequest(request, std::nullopt, failure, secondsSince(start));
+        recordFailure(request, failure);
+        if (isRetry || !endpoint.retryPolicy.allowsRetry() || !isTransientNetworkError(failure))
+            throw APIError::networkError(failure);
+        URLRequest rebuilt = co_await requestBuilder_->build(endpoint);
+        co_return co_await sendOnce(std::move(rebuilt), endpoint, true);
+    }
+    const int status = reply->response.statusCode;
+    if (status == 0)
+        throw APIError::networkError(badServerResponse());
+    logRequest(request, status, nullptr, secondsSince(start));
+    co_return Attempt{std::move(request), std::move(*reply), isRetry};
+}
+
+// Whatever goes wrong after the 401 (the refresh, the rebuild, the resend or its reply) ends in
+// unauthorized; the failed step's own error is dropped.
+QCoro::Task<void> APITransport::resendDecodingAfterUnauthorized(const Endpoint& endpoint, const QString& replyTypeName,
+                                                                const Decode& decode)
+{
+    std::optional<Attempt> resent;
+    const UnauthorizedResend::Resend resend = [this, &endpoint, &resent]() -> QCoro::Task<int> {
+        URLRequest request = co_await requestBuilder_->build(endpoint);
+        resent = co_await sendOnce(std::move(request), endpoint, true);
+        co_return resent->reply.response.statusCode;
+    };
+    bool decoded = false;
+    try {
+        const UnauthorizedResend result = co_await UnauthorizedResend::run(*tokenProvider_, resend);
+        if (result.outcome == UnauthorizedResend::Outcome::resent) {
+            finishDecoding(*resent, replyTypeName, decode);
+            decoded = true;
+        }
+    } catch (...) {
+    }
+    if (!decoded)
+        throw APIError::unauthorized();
+}
+
+void APITransport::finishDecoding(const Attempt& attempt, const QString& replyTypeName, const Decode& decode) const
+{
+    if (attempt.reply.response.statusCode >= 400) {
+        recordHTTPFailure(attempt.request, attempt.reply.response);
+        checkStatus(attempt.reply.body, attempt.reply.response);
+    }
+    decodeBody(attempt.reply.body, replyTypeName, decode);
 }
 
 void APITransport::decodeBody(const QByteArray& body, const QString& replyTypeName, const Decode& decode) const
@@ -182,62 +217,60 @@ void APITransport::checkStatus(const QByteArray& body, const HTTPResponse& respo
 
 QCoro::Task<ConditionalReply> APITransport::sendConditional(Endpoint endpoint, std::optional<QString> etag)
 {
-    URLRequest request = co_await requestBuilder_->build(endpoint);
-    if (etag)
-        request.setValue("If-None-Match", etag->toUtf8());
-    DataReply reply = co_await session_->data(std::move(request));
-    const int status = reply.response.statusCode;
-    if (status == 0)
-        throw APIError::networkError(badServerResponse());
-    if (status != 401)
-        co_return ConditionalReply{status == 304 ? std::nullopt : std::optional(reply.body), status};
+    bool sending = false;
+    const DataReply reply = co_await sendConditionalOnce(endpoint, etag, sending);
+    if (reply.response.statusCode != 401)
+        co_return conditionalReplyOf(reply);
     co_return co_await resendConditionalAfterUnauthorized(endpoint, etag);
 }
 
+// Builds the request (its errors pass unchanged), then sets sending and sends it; the session's
+// errors pass unchanged too.
+QCoro::Task<DataReply> APITransport::sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag,
+                                                         bool& sending)
+{
+    URLRequest request = co_await requestBuilder_->build(endpoint);
+    if (etag)
+        request.setValue("If-None-Match", etag->toUtf8());
+    sending = true;
+    DataReply reply = co_await session_->data(std::move(request));
+    if (reply.response.statusCode == 0)
+        throw APIError::networkError(badServerResponse());
+    co_return reply;
+}
+
+// An APIError passes unchanged. A failure that never reached the backend (the resend's network
+// error, a refresh that could not connect) says nothing about the session and keeps the user
+// signed in; a refused refresh or a rebuild that fails ends the session.
 QCoro::Task<ConditionalReply> APITransport::resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                                const std::optional<QString>& etag)
 {
-    // A refresh or resend that could not reach the network says nothing about the session:
-    // pass it on without signing the user out.
+    std::optional<DataReply> resent;
+    bool sending = false;
+    const UnauthorizedResend::Resend resend = [this, &endpoint, &etag, &resent, &sending]() -> QCoro::Task<int> {
+        resent = co_await sendConditionalOnce(endpoint, etag, sending);
+        co_return resent->response.statusCode;
+    };
+    std::optional<UnauthorizedResend> result;
     std::exception_ptr failure;
     try {
-        co_await tokenProvider_->refreshAfterUnauthorized();
+        result = co_await UnauthorizedResend::run(*tokenProvider_, resend);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (isAPIError(failure))
-            std::rethrow_exception(failure);
-        if (isNetworkFailure(failure))
+    if (failure && (sending || isAPIError(failure)))
+        std::rethrow_exception(failure);
+    if (result && result->outcome == UnauthorizedResend::Outcome::resent)
+        co_return conditionalReplyOf(*resent);
+    if (result && result->outcome == UnauthorizedResend::Outcome::refreshFailed) {
+        if (isAPIError(result->refreshError))
+            std::rethrow_exception(result->refreshError);
+        if (isNetworkFailure(result->refreshError))
             throw APIError::unauthorized();
+    }
+    if (failure || result->outcome == UnauthorizedResend::Outcome::refreshFailed)
         co_await tokenProvider_->signalAuthFailure();
-        throw APIError::unauthorized();
-    }
-
-    std::optional<URLRequest> request;
-    try {
-        request = co_await requestBuilder_->build(endpoint);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (isAPIError(failure))
-            std::rethrow_exception(failure);
-        co_await tokenProvider_->signalAuthFailure();
-        throw APIError::unauthorized();
-    }
-    if (etag)
-        request->setValue("If-None-Match", etag->toUtf8());
-
-    DataReply reply = co_await session_->data(std::move(*request));
-    const int status = reply.response.statusCode;
-    if (status == 0)
-        throw APIError::networkError(badServerResponse());
-    if (status == 401) {
-        co_await tokenProvider_->signalAuthFailure();
-        throw APIError::unauthorized();
-    }
-    co_return ConditionalReply{status == 304 ? std::nullopt : std::optional(reply.body), status};
+    throw APIError::unauthorized();
 }
 
 QCoro::Task<StreamReply> APITransport::openStream(const Endpoint& endpoint)
@@ -265,25 +298,27 @@ QCoro::Task<StreamReply> APITransport::sendStreaming(Endpoint endpoint)
     StreamReply reply = co_await openStream(endpoint);
     if (reply.response.statusCode == 401) {
         reply.stream.reset();
-        bool refreshed = false;
-        try {
-            co_await tokenProvider_->refreshAfterUnauthorized();
-            refreshed = true;
-        } catch (...) {
-        }
-        if (!refreshed)
-            throw APIError::unauthorized();
-        reply = co_await openStream(endpoint);
-        if (reply.response.statusCode == 401) {
-            co_await tokenProvider_->signalAuthFailure();
-            throw APIError::unauthorized();
-        }
+        reply = co_await reopenStreamAfterUnauthorized(endpoint);
     }
     if (reply.response.statusCode >= 400) {
         const QByteArray body = co_await reply.stream->read(streamedErrorBodyLimit);
         checkStatus(body, reply.response);
     }
     co_return reply;
+}
+
+// A failed refresh or a second 401 ends in unauthorized; the errors of reopening pass unchanged.
+QCoro::Task<StreamReply> APITransport::reopenStreamAfterUnauthorized(const Endpoint& endpoint)
+{
+    std::optional<StreamReply> reopened;
+    const UnauthorizedResend::Resend resend = [this, &endpoint, &reopened]() -> QCoro::Task<int> {
+        reopened = co_await openStream(endpoint);
+        co_return reopened->response.statusCode;
+    };
+    const UnauthorizedResend result = co_await UnauthorizedResend::run(*tokenProvider_, resend);
+    if (result.outcome != UnauthorizedResend::Outcome::resent)
+        throw APIError::unauthorized();
+    co_return std::move(*reopened);
 }
 
 bool APITransport::isTransientNetworkError(const std::exception_ptr& error)

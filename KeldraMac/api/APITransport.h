@@ -47,6 +47,11 @@ public:
         co_return std::move(*result);
     }
 
+    using Decode = std::function<void(const json::Json&)>;
+    // Builds the request of the endpoint, sends it as send does and hands the reply's JSON to
+    // decode, which throws a DecodingError or a JSON exception for a reply it cannot read.
+    QCoro::Task<void> sendEndpoint(Endpoint endpoint, QString replyTypeName, Decode decode);
+
     QCoro::Task<ConditionalReply> sendConditional(Endpoint endpoint, std::optional<QString> etag);
     QCoro::Task<StreamReply> sendStreaming(Endpoint endpoint);
     QCoro::Task<StreamReply> openStream(const Endpoint& endpoint);
@@ -68,11 +73,24 @@ public:
     const std::shared_ptr<RequestBuilder>& sharedRequestBuilder() const { return requestBuilder_; }
 
 private:
-    using Decode = std::function<void(const json::Json&)>;
+    // One sent request and its answer; isRetry once it has been sent a second time.
+    struct Attempt {
+        URLRequest request;
+        DataReply reply;
+        bool isRetry = false;
+    };
+
     QCoro::Task<void> sendDecoding(URLRequest request, Endpoint endpoint, bool isRetry, QString replyTypeName,
                                    Decode decode);
+    QCoro::Task<Attempt> sendOnce(URLRequest request, const Endpoint& endpoint, bool isRetry);
+    QCoro::Task<void> resendDecodingAfterUnauthorized(const Endpoint& endpoint, const QString& replyTypeName,
+                                                      const Decode& decode);
+    void finishDecoding(const Attempt& attempt, const QString& replyTypeName, const Decode& decode) const;
     QCoro::Task<ConditionalReply> resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                      const std::optional<QString>& etag);
+    QCoro::Task<DataReply> sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag,
+                                               bool& sending);
+    QCoro::Task<StreamReply> reopenStreamAfterUnauthorized(const Endpoint& endpoint);
     void decodeBody(const QByteArray& body, const QString& replyTypeName, const Decode& decode) const;
     double secondsSince(std::chrono::steady_clock::time_point start) const;
 

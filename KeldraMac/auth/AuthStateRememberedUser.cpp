@@ -5,6 +5,7 @@
 
 #include "IDTokenClaims.h"
 #include "SessionCleanup.h"
+#include "api/APIClient.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
@@ -43,19 +44,6 @@ QString trimmedClaim(const json::Json& payload, const char* claim)
     if (found == payload.end() || !found->is_string())
         return QString();
     return trimmedOfBlanks(json::JsonCoder<QString>::decode(*found));
-}
-
-// The base URL with a path appended below its own path.
-QUrl joinedURL(const QUrl& base, const QString& path)
-{
-    QUrl url = base;
-    QString basePath = url.path();
-    while (basePath.endsWith(u'/'))
-        basePath.chop(1);
-    url.setPath(basePath + path);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
 }
 
 } // namespace
@@ -204,11 +192,8 @@ QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Toke
 {
     if (!tokens)
         co_return;
-    URLRequest request;
-    request.url = joinedURL(server, QStringLiteral("/api/private/mobile/revoke-sessions"));
-    request.method = "POST";
+    URLRequest request = APIClient::revokeSessionsRequest(server, tokens->idToken);
     request.timeout = revocationTimeout;
-    request.setValue("Authorization", "Bearer " + tokens->idToken.toUtf8());
     const auto session = session_;
     int status = 0;
     try {

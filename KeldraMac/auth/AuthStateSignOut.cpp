@@ -77,7 +77,7 @@ QCoro::Task<void> AuthState::signOutAll()
 
 QCoro::Task<void> AuthState::deleteAccount(const APIClient& client)
 {
-    co_await client.delete_(QStringLiteral("/api/private/user"));
+    co_await client.deleteAccount();
     if (const auto active = accountList_.activeAccount())
         co_await signOut(*active);
     else

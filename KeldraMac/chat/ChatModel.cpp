@@ -1,5 +1,7 @@
 #include "chat/ChatModel.h"
 
+#include "core/Defaults.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -55,6 +57,13 @@ const std::vector<ChatModel>& ChatModel::selectableModels()
         return models;
     }();
     return selectable;
+}
+
+QString ChatModel::chosenId()
+{
+    const QString stored =
+        Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(QStringLiteral("gpt-6-sol"));
+    return currentId(stored);
 }
 
 } // namespace keldra

@@ -34,6 +34,9 @@ struct ChatModel {
         return aliases;
     }
 
+    // The user's chosen model as its current id; "gpt-6-sol" when none is stored.
+    static QString chosenId();
+
     // The id that replaces a retired one (exact match); any other id as it is.
     static QString currentId(const QString& id)
     {

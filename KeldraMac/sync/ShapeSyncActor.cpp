@@ -2,10 +2,11 @@
 
 #include "api/RequestBuilder.h"
 #include "api/TokenProvider.h"
+#include "api/UnauthorizedResend.h"
 #include "core/Console.h"
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"
-#include "platform/LineSplitter.h"
+#include "platform/EventStreamReader.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 #include "storage/DatabaseError.h"
@@ -487,45 +488,110 @@ QCoro::Task<URLRequest> ShapeSyncActor::buildRequest(Endpoint endpoint)
 
 QCoro::Task<ShapeSyncActor::FetchResult> ShapeSyncActor::fetchShapeLog(ShapePosition from, bool live, bool retried)
 {
+    auto sending = sendCatchUp(from, live);
+    DataReply reply = co_await std::move(sending);
+    if (reply.response.statusCode == 401 && retried) {
+        auto signalling = settings_.tokenProvider->signalAuthFailure();
+        co_await std::move(signalling);
+        throw ShapeSyncError::unauthorized();
+    }
+    if (reply.response.statusCode == 401) {
+        auto resending = resendCatchUpAfterUnauthorized(from, live);
+        reply = co_await std::move(resending);
+    }
+    co_return readCatchUpReply(reply, from);
+}
+
+QCoro::Task<DataReply> ShapeSyncActor::sendCatchUp(ShapePosition from, bool live)
+{
     const Endpoint endpoint = shape_protocol::catchUpEndpoint(settings_.shape, from, live);
     auto building = buildRequest(endpoint);
     const URLRequest request = co_await std::move(building);
     auto sending = session_->data(request);
-    const DataReply reply = co_await std::move(sending);
+    co_return co_await std::move(sending);
+}
+
+// The refresh's own error is thrown; a second 401 is unauthorized.
+QCoro::Task<DataReply> ShapeSyncActor::resendCatchUpAfterUnauthorized(ShapePosition from, bool live)
+{
+    std::optional<DataReply> resent;
+    const UnauthorizedResend::Resend resend = [this, from, live, &resent]() -> QCoro::Task<int> {
+        auto sending = sendCatchUp(from, live);
+        resent = co_await std::move(sending);
+        co_return resent->response.statusCode;
+    };
+    auto running = UnauthorizedResend::run(*settings_.tokenProvider, resend);
+    const UnauthorizedResend result = co_await std::move(running);
+    if (result.outcome == UnauthorizedResend::Outcome::refreshFailed)
+        std::rethrow_exception(result.refreshError);
+    if (result.outcome == UnauthorizedResend::Outcome::unauthorizedAgain)
+        throw ShapeSyncError::unauthorized();
+    co_return std::move(*resent);
+}
+
+ShapeSyncActor::FetchResult ShapeSyncActor::readCatchUpReply(const DataReply& reply, const ShapePosition& from) const
+{
     const HTTPResponse& response = reply.response;
     switch (response.statusCode) {
     case 0:
         throw ShapeSyncError::invalidResponse();
     case 200:
-        co_return shape_protocol::readCatchUpPage(response, reply.body, from, hasWhereClause());
+        return shape_protocol::readCatchUpPage(response, reply.body, from, hasWhereClause());
     case 204:
-        co_return shape_fetch::PollTimeout{headerText(response, "electric-cursor") ? headerText(response, "electric-cursor")
-                                                                                   : from.cursor};
+        return shape_fetch::PollTimeout{headerText(response, "electric-cursor") ? headerText(response, "electric-cursor")
+                                                                                : from.cursor};
     case 409:
-        co_return shape_fetch::MustRefetch{headerText(response, "electric-handle")};
-    case 401:
-        break;
+        return shape_fetch::MustRefetch{headerText(response, "electric-handle")};
     default:
         throw ShapeSyncError::httpError(response.statusCode);
     }
-    if (retried) {
-        auto signalling = settings_.tokenProvider->signalAuthFailure();
-        co_await std::move(signalling);
-        throw ShapeSyncError::unauthorized();
-    }
-    auto refreshing = settings_.tokenProvider->refreshAfterUnauthorized();
-    co_await std::move(refreshing);
-    auto again = fetchShapeLog(from, live, true);
-    co_return co_await std::move(again);
 }
 
-QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePosition from, bool retried)
+QCoro::Task<StreamReply> ShapeSyncActor::openShapeStream(ShapePosition from)
 {
     const Endpoint endpoint = shape_protocol::streamEndpoint(settings_.shape, from);
     auto building = buildRequest(endpoint);
     const URLRequest request = co_await std::move(building);
     auto opening = session_->bytes(request);
+    co_return co_await std::move(opening);
+}
+
+// The refresh's own error is thrown; no stream after a second 401.
+QCoro::Task<std::optional<StreamReply>> ShapeSyncActor::reopenShapeStreamAfterUnauthorized(ShapePosition from)
+{
+    std::optional<StreamReply> reopened;
+    const UnauthorizedResend::Resend resend = [this, from, &reopened]() -> QCoro::Task<int> {
+        auto opening = openShapeStream(from);
+        reopened = co_await std::move(opening);
+        co_return reopened->response.statusCode;
+    };
+    auto running = UnauthorizedResend::run(*settings_.tokenProvider, resend);
+    const UnauthorizedResend result = co_await std::move(running);
+    if (result.outcome == UnauthorizedResend::Outcome::refreshFailed)
+        std::rethrow_exception(result.refreshError);
+    if (result.outcome == UnauthorizedResend::Outcome::unauthorizedAgain)
+        co_return std::nullopt;
+    co_return std::move(reopened);
+}
+
+QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePosition from, bool retried)
+{
+    auto opening = openShapeStream(from);
     StreamReply reply = co_await std::move(opening);
+    if (reply.response.statusCode == 401) {
+        reply.stream.reset();
+        std::optional<StreamReply> reopened;
+        if (retried) {
+            auto signalling = settings_.tokenProvider->signalAuthFailure();
+            co_await std::move(signalling);
+        } else {
+            auto reopening = reopenShapeStreamAfterUnauthorized(from);
+            reopened = co_await std::move(reopening);
+        }
+        if (!reopened)
+            co_return shape_stream::Unauthorized{};
+        reply = std::move(*reopened);
+    }
     const HTTPResponse& response = reply.response;
     switch (response.statusCode) {
     case 0:
@@ -536,18 +602,6 @@ QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePo
         co_return shape_stream::StreamEnded{from, false};
     case 409:
         co_return shape_fetch::MustRefetch{headerText(response, "electric-handle")};
-    case 401: {
-        reply.stream.reset();
-        if (retried) {
-            auto signalling = settings_.tokenProvider->signalAuthFailure();
-            co_await std::move(signalling);
-            co_return shape_stream::Unauthorized{};
-        }
-        auto refreshing = settings_.tokenProvider->refreshAfterUnauthorized();
-        co_await std::move(refreshing);
-        auto again = streamShapeLog(from, true);
-        co_return co_await std::move(again);
-    }
     default:
         throw ShapeSyncError::httpError(response.statusCode);
     }
@@ -558,25 +612,17 @@ QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePo
     const QString& key = settings_.syncStateKey;
     printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 SSE stream opened (offset=%2)").arg(key, from.offset));
 
-    LineSplitter splitter;
+    // Every data line is one message; the stream's lines are capped, so it cannot grow without bound.
+    EventStreamReader events(EventStreamReader::Dispatch::perDataLine);
     bool ended = false;
     while (!ended && !stop_.stop_requested()) {
         auto reading = reply.stream->next();
         const std::optional<QByteArray> chunk = co_await std::move(reading);
-        QList<QByteArray> lines;
-        if (chunk) {
-            lines = splitter.append(*chunk);
-        } else {
-            if (auto last = splitter.finish())
-                lines.append(*last);
-            ended = true;
-        }
-        for (const QByteArray& line : lines) {
+        ended = !chunk;
+        const QList<QByteArray> payloads = chunk ? events.append(*chunk) : events.finish();
+        for (const QByteArray& payload : payloads) {
             if (stop_.stop_requested())
                 break;
-            if (!line.startsWith("data: "))
-                continue;
-            const QByteArray payload = line.mid(6);
             std::optional<ShapeMessage> message;
             std::exception_ptr unreadable;
             try {

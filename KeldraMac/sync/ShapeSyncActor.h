@@ -26,6 +26,8 @@ class ElectricSyncMonitor;
 class RequestBuilder;
 class TokenProvider;
 class URLSession;
+struct DataReply;
+struct StreamReply;
 
 // Keeps one shape of the backend in step with a local table: catches up with ordinary requests,
 // writes the whole catch-up with its position in one transaction, then follows the live stream,
@@ -99,6 +101,11 @@ private:
     QCoro::Task<void> streamBatchEnd(ShapeStreamBatcher& batcher, ShapePosition& written);
 
     QCoro::Task<URLRequest> buildRequest(Endpoint endpoint);
+    QCoro::Task<DataReply> sendCatchUp(ShapePosition from, bool live);
+    QCoro::Task<DataReply> resendCatchUpAfterUnauthorized(ShapePosition from, bool live);
+    FetchResult readCatchUpReply(const DataReply& reply, const ShapePosition& from) const;
+    QCoro::Task<StreamReply> openShapeStream(ShapePosition from);
+    QCoro::Task<std::optional<StreamReply>> reopenShapeStreamAfterUnauthorized(ShapePosition from);
 
     Settings settings_;
     std::uint64_t retryDelay_ = 5;

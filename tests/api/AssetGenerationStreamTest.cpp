@@ -2,6 +2,7 @@
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationRefusal.h"
 #include "api/models/AssetsResponse.h"
+#include "chat/ChatModel.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
@@ -53,7 +54,7 @@ std::string data(const std::string& event)
 std::string outcomeOf(APIClient& client, const AssetGenerateRequest& request)
 {
     try {
-        const AssetGenerationAcknowledgment ack = runTask(client.generateAsset(request));
+        const AssetGenerationAcknowledgment ack = runTask(client.generateAsset(request, ChatModel::chosenId()));
         std::string text = "ack " + ack.assetID.toStdString();
         if (ack.workflow)
             text += " workflow " + ack.workflow->workflowID.toStdString();
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(AssetGenerationStreamTest, SendsOneEventStreamPostAndReturnsAtTheStartedEvent)
 {
-    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest()));
+    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), std::nullopt, false}));
 
     const auto requests = backend.server().requests();
@@ -117,14 +118,14 @@ TEST_F(AssetGenerationStreamTest, ModelComesFromTheRequestOrTheStoredChoiceThrou
             Defaults::shared().remove(modelKey);
         AssetGenerateRequest request = generationRequest();
         request.model = c.requested;
-        runTask(backend.client().generateAsset(request));
+        runTask(backend.client().generateAsset(request, ChatModel::chosenId()));
         EXPECT_EQ(lastBody().value("model", ""), c.sent) << c.stored.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
 TEST_F(AssetGenerationStreamTest, GroundedGenerationReturnsTheWorkflowThatStarted)
 {
-    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest(true)));
+    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest(true), ChatModel::chosenId()));
     const WorkflowStartAcknowledgment workflow{
         QStringLiteral("a1"), QStringLiteral("wf-a1"), QStringLiteral("m3"), QStringLiteral("w1"), reading()};
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), workflow, false}));
@@ -204,7 +205,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     refused.body = R"({"message":"Busy","code":"BUSY","retryable":true})";
     backend.server().failNext("POST", generatePath, refused);
     try {
-        runTask(backend.client().generateAsset(generationRequest()));
+        runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.kind(), APIError::Kind::serverError);
@@ -216,7 +217,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     FaultServer dropping(FaultServer::Behaviour::partialReplyThenClose);
     backend.pointAt(dropping.baseURL());
     try {
-        runTask(backend.client().generateAsset(generationRequest()));
+        runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::Code::networkConnectionLost);
@@ -226,7 +227,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
 
 TEST_F(AssetGenerationStreamTest, StandInWritesTheGeneratedDocumentForTheAction)
 {
-    runTask(backend.client().generateAsset(generationRequest()));
+    runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
     const auto assets = runTask(
         backend.client().get<AssetsResponse>(QStringLiteral("/api/private/mobile/assets?taskId=t1&actionId=x1")));
     ASSERT_EQ(assets.items.size(), 1u);
@@ -244,7 +245,7 @@ TEST_F(AssetGenerationStreamTest, StandInRefusesARequestWithoutAnAsset)
     AssetGenerateRequest request = generationRequest();
     request.assetId.clear();
     try {
-        runTask(backend.client().generateAsset(request));
+        runTask(backend.client().generateAsset(request, ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.statusCode(), 400);

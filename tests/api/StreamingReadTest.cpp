@@ -79,6 +79,19 @@ TEST(StreamingReadTest, RefreshesOnceAfter401)
     EXPECT_EQ(backend.tokens->authFailureCount, 0);
 }
 
+TEST(StreamingReadTest, ASecond401SignalsAuthFailureWithoutAThirdRequest)
+{
+    TestBackend backend;
+    backend.tokens->refreshedTokens = {"token-2"};
+    Fault unauthorized;
+    unauthorized.status = 401;
+    backend.server().failNext("POST", generateRoute, unauthorized, 2);
+    EXPECT_EQ(apiErrorKind([&] { runTask(readLines(backend.transport())); }), APIError::Kind::unauthorized);
+    EXPECT_EQ(backend.tokens->refreshCount, 1);
+    EXPECT_EQ(backend.tokens->authFailureCount, 1);
+    EXPECT_EQ(backend.server().requests("POST", generateRoute).size(), 2u);
+}
+
 TEST(StreamingReadTest, ErrorBodyIsReadUpTo16KiBBeforeMapping)
 {
     TestBackend backend;

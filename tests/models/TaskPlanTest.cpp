@@ -79,7 +79,7 @@ TEST(TaskPlanTest, ActionsSkipWhatTheyCannotReadWithDefaults)
         {"", 0, {"[SafeDecode] TaskPlan — Field \"actions\" is not an array, returning []"}},
         {R"(,"actions":"x")", 0, {"[SafeDecode] TaskPlan — Field \"actions\" is not an array, returning []"}},
         {R"(,"actions":[{"id":"a"},{"id":"b"},7,{"id":"d"}])", 3,
-         {"[SafeDecode] TaskPlan — Array[2] of \"actions\" failed to decode as TaskPlanAction, skipping"}},
+         {"[SafeDecode] TaskPlan — Array[2] in \"actions\" failed to decode as TaskPlanAction, skipping"}},
     };
     for (const auto& c : cases) {
         OutputCapture output;

@@ -1,5 +1,6 @@
 #include "ShapeSyncFixture.h"
 
+#include "platform/EventStreamReader.h"
 #include "logging/RemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
@@ -362,6 +363,26 @@ TEST_F(ShapeSyncActorTest, ARefusedTokenIsRefreshedOnceAndASecondRefusalIsAFailu
     }));
 }
 
+// The live stream answers a second 401 with its unauthorized result; a failed refresh is thrown
+// as it is, and neither road signs out for it.
+TEST_F(ShapeSyncActorTest, AStreamRefusedTwiceIsUnauthorizedAndAFailedRefreshIsThrown)
+{
+    const ShapePosition from{QStringLiteral("1_0"), QStringLiteral("h"), {}};
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 401, "{}"}, 2);
+    const auto result = runTask(actor->streamShapeLog(from, false));
+    EXPECT_TRUE(std::holds_alternative<shape_stream::Unauthorized>(result));
+    EXPECT_EQ(tokens->refreshCount, 1);
+    EXPECT_EQ(tokens->authFailureCount, 1);
+
+    tokens->refreshError = std::make_exception_ptr(std::runtime_error("refused"));
+    server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 401, "{}"}, 2);
+    EXPECT_THROW(runTask(actor->streamShapeLog(from, false)), std::runtime_error);
+    EXPECT_THROW(runTask(actor->fetchShapeLog(from, false, false)), std::runtime_error);
+    EXPECT_EQ(tokens->refreshCount, 3);
+    EXPECT_EQ(tokens->authFailureCount, 1);
+}
+
 TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
 {
     server->failNext("GET", "/api/electric/shape",
@@ -401,6 +422,19 @@ TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)
     EXPECT_EQ(subjects(), QStringLiteral("b=B"));
     ASSERT_TRUE(waitUntil([&] { return !monitor.events().empty(); }));
     EXPECT_EQ(monitor.events()[0].kind, ElectricSyncMonitor::Event::Kind::unreadable);
+}
+
+// A live line is never held past 1 MiB: the stream fails (and is retried) after what came before.
+TEST_F(ShapeSyncActorTest, AStreamLineLongerThanOneMebibyteEndsTheStream)
+{
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"subject\":\"A\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":1234}}\n"
+                                 "data: " + std::string(EventStreamReader::maxLineBytes, 'x')));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    EXPECT_THROW(runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false)),
+                 EventStreamError);
+    EXPECT_EQ(subjects(), QStringLiteral("a=A"));
 }
 
 TEST_F(ShapeSyncActorTest, StreamsThatKeepEndingAtOnceAreReconnectedMoreSlowly)

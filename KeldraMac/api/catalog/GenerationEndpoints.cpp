@@ -4,24 +4,12 @@
 #include "api/models/AssetGenerationAcknowledgment.h"
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationEvent.h"
-#include "chat/ChatModel.h"
-#include "core/Defaults.h"
 #include "core/JsonCoder.h"
-#include "platform/LineSplitter.h"
+#include "platform/EventStreamReader.h"
 
 namespace keldra {
 
 namespace {
-
-// A line longer than this is never held: the stream is given up instead.
-constexpr qsizetype maxLineBytes = 1'048'576;
-
-QString chosenModel()
-{
-    const QString stored =
-        Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(QStringLiteral("gpt-6-sol"));
-    return ChatModel::currentId(stored);
-}
 
 Endpoint generationEndpoint(AssetGenerateRequest request)
 {
@@ -42,10 +30,10 @@ class GenerationOutcome {
 public:
     explicit GenerationOutcome(bool hasCodebase) : hasCodebase_(hasCodebase) {}
 
-    // The outcome this line settles, if any. Throws the refusal of a failed event.
-    std::optional<AssetGenerationAcknowledgment> handleLine(const QByteArray& bytes)
+    // The outcome the data of this line settles, if any. Throws the refusal of a failed event.
+    std::optional<AssetGenerationAcknowledgment> handleData(const QByteArray& data)
     {
-        const auto payload = AssetGenerationEvents::eventData(QString::fromUtf8(bytes));
+        const auto payload = AssetGenerationEvents::payload(data);
         if (!payload)
             return std::nullopt;
         return handleEvent(AssetGenerationEvent::decode(*payload));
@@ -89,31 +77,43 @@ private:
     std::optional<QString> acknowledgedID_;
 };
 
+// The outcome the data lines of a chunk settle, if any; no chunk is the end of the stream. A line
+// too long to hold ends the stream before an outcome.
+std::optional<AssetGenerationAcknowledgment> settleChunk(EventStreamReader& events, GenerationOutcome& outcome,
+                                                         const std::optional<QByteArray>& chunk)
+{
+    QList<QByteArray> data;
+    try {
+        data = chunk ? events.append(*chunk) : events.finish();
+    } catch (const EventStreamError&) {
+        throw outcome.endedBeforeAcknowledgment();
+    }
+    for (const QByteArray& line : data) {
+        if (auto settled = outcome.handleData(line))
+            return settled;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-QCoro::Task<AssetGenerationAcknowledgment> APIClient::generateAsset(AssetGenerateRequest request) const
+QCoro::Task<AssetGenerationAcknowledgment> APIClient::generateAsset(AssetGenerateRequest request,
+                                                                    QString chosenModel) const
 {
     if (!request.model)
-        request.model = chosenModel();
+        request.model = std::move(chosenModel);
     GenerationOutcome outcome(request.codebase.has_value());
-    const StreamReply reply = co_await transport_->sendStreaming(generationEndpoint(std::move(request)));
+    Endpoint endpoint = generationEndpoint(std::move(request));
+    const StreamReply reply = co_await transport_->sendStreaming(std::move(endpoint));
 
-    // Event streams end their lines with LF, CRLF or a lone CR.
-    LineSplitter lines;
-    while (const auto chunk = co_await reply.stream->next()) {
-        for (const QByteArray& line : lines.append(*chunk)) {
-            if (line.size() > maxLineBytes)
-                throw outcome.endedBeforeAcknowledgment();
-            if (auto settled = outcome.handleLine(line))
-                co_return std::move(*settled);
-        }
-        if (lines.pendingSize() > maxLineBytes)
-            throw outcome.endedBeforeAcknowledgment();
-    }
-    if (const auto last = lines.finish()) {
-        if (auto settled = outcome.handleLine(*last))
+    // The backend acts on every data line on its own, the last one even without its line feed.
+    EventStreamReader events(EventStreamReader::Dispatch::perDataLine);
+    std::optional<QByteArray> chunk;
+    do {
+        chunk = co_await reply.stream->next();
+        if (auto settled = settleChunk(events, outcome, chunk))
             co_return std::move(*settled);
-    }
+    } while (chunk);
     throw outcome.endedBeforeAcknowledgment();
 }
 

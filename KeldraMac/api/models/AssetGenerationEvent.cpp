@@ -1,6 +1,7 @@
 #include "AssetGenerationEvent.h"
 
 #include "core/JsonCoder.h"
+#include "platform/EventStreamReader.h"
 
 namespace keldra {
 
@@ -81,15 +82,18 @@ AssetGenerationEvent::Value eventOf(const Raw& raw)
 
 std::optional<QByteArray> eventData(const QString& line)
 {
-    static const QString prefix = QStringLiteral("data:");
-    if (!line.startsWith(prefix))
-        return std::nullopt;
-    qsizetype start = prefix.size();
-    while (start < line.size() && line[start] == u' ')
+    const std::optional<QByteArray> data = EventStreamReader::dataField(line.toUtf8());
+    return data ? payload(*data) : std::nullopt;
+}
+
+std::optional<QByteArray> payload(const QByteArray& data)
+{
+    qsizetype start = 0;
+    while (start < data.size() && data[start] == ' ')
         ++start;
-    if (start == line.size())
+    if (start == data.size())
         return std::nullopt;
-    return line.mid(start).toUtf8();
+    return data.mid(start);
 }
 
 } // namespace AssetGenerationEvents

@@ -59,6 +59,8 @@ namespace AssetGenerationEvents {
 // spaces that follow it. No value for other lines (event names, ids, comments, blank lines) and
 // for a "data:" line with nothing after the spaces.
 std::optional<QByteArray> eventData(const QString& line);
+// The event bytes of a data field's value: without its leading spaces; none when nothing remains.
+std::optional<QByteArray> payload(const QByteArray& data);
 
 } // namespace AssetGenerationEvents
 

@@ -14,33 +14,6 @@ namespace {
 constexpr char planOwner[] = "TaskPlan";
 constexpr char actionOwner[] = "TaskPlanAction";
 
-// A list read whole when it can be, else again element by element, skipping (and reporting) the
-// elements that fail; a value that is no list at all is reported and read as empty.
-template <class T>
-std::vector<T> arrayField(const json::Json& container, const char* key, const char* owner)
-{
-    const auto it = container.find(key);
-    if (it == container.end() || !it->is_array()) {
-        SafeDecode::report(QStringLiteral("[SafeDecode] %1 — Field \"%2\" is not an array, returning []")
-                               .arg(QLatin1String(owner), QLatin1String(key)));
-        return {};
-    }
-    try {
-        return json::JsonCoder<std::vector<T>>::decode(*it);
-    } catch (const DecodingError&) {
-    }
-    std::vector<T> values;
-    for (std::size_t index = 0; index < it->size(); ++index) {
-        try {
-            values.push_back(json::JsonCoder<T>::decode((*it)[index]));
-        } catch (const DecodingError&) {
-            SafeDecode::report(QStringLiteral("[SafeDecode] %1 — Array[%2] of \"%3\" failed to decode as %4, skipping")
-                                   .arg(QLatin1String(owner), QString::number(index), QLatin1String(key), typeName<T>()));
-        }
-    }
-    return values;
-}
-
 void logRemotely(const QString& message)
 {
     if (auto remote = RemoteLog::current()) {
@@ -116,7 +89,7 @@ void from_json(const json::Json& j, TaskPlan& plan)
     plan.taskId = SafeDecode::optional<QString>(j, "taskId", planOwner).value_or(QString());
     plan.generatedAt = SafeDecode::optional<QString>(j, "generatedAt", planOwner).value_or(QString());
     plan.header = SafeDecode::required<TaskPlanHeader>(j, "header", planOwner);
-    plan.actions = arrayField<TaskPlanAction>(j, "actions", planOwner);
+    plan.actions = SafeDecode::lossyArray<TaskPlanAction>(j, "actions", planOwner);
     plan.actionPrompts = actionPrompts(j);
     plan.actionAssets = SafeDecode::optional<std::map<QString, QString>>(j, "actionAssets", planOwner);
     plan.stepEdits = SafeDecode::optional<std::map<QString, PlanStepEdits>>(j, "stepEdits", planOwner);

@@ -1,7 +1,7 @@
 #include "window/views/MacDetailToolbarView.h"
 
-#include "api/APIClient.h"
 #include "app/AppDependencies.h"
+#include "app/DetailItemCommands.h"
 #include "app/AppState.h"
 #include "app/MacTabTitle.h"
 #include "core/Detached.h"
@@ -62,22 +62,9 @@ std::optional<QString> linkKind(MacSection section)
     }
 }
 
-// Where the item is deleted: the id follows the prefix.
-std::optional<QString> trashPrefix(MacSection section)
-{
-    switch (section) {
-    case MacSection::home:
-        return QStringLiteral("/api/private/mobile/chat/");
-    case MacSection::tasks:
-        return QStringLiteral("/api/private/mobile/tasks/");
-    default:
-        return std::nullopt;
-    }
-}
-
 bool hasCommands(MacSection section)
 {
-    return section == MacSection::home || section == MacSection::tasks;
+    return DetailItemCommands::serves(section);
 }
 
 // Starts a server change without awaiting it. The toolbar neither reports nor retries a failure.
@@ -435,8 +422,9 @@ void MacDetailToolbarView::setFavorite(const MacTab& tab, bool isFavorite) const
         found->isFavorite = isFavorite;
         home.setRecents(std::move(recents));
     }
-    startQuietly([api = deps->apiClient(), id = *tab.itemId, isFavorite]() -> QCoro::Task<void> {
-        co_await api->setAdapterConversationFavorite(id, isFavorite);
+    startQuietly([commands = DetailItemCommands(deps->apiClient()), id = *tab.itemId,
+                  isFavorite]() -> QCoro::Task<void> {
+        co_await commands.setConversationFavorite(id, isFavorite);
     });
 }
 
@@ -445,27 +433,23 @@ void MacDetailToolbarView::setWorkspace(const MacTab& tab, std::optional<QString
     const AppDependencies* deps = env_.dependencies();
     if (!tab.itemId || !hasCommands(tab.section) || !deps)
         return;
-    startQuietly([api = deps->apiClient(), id = *tab.itemId, section = tab.section,
+    startQuietly([commands = DetailItemCommands(deps->apiClient()), id = *tab.itemId, section = tab.section,
                   workspaceId = std::move(workspaceId)]() -> QCoro::Task<void> {
-        if (section == MacSection::home)
-            co_await api->moveAdapterConversation(id, workspaceId);
-        else
-            co_await api->moveAdapterTask(id, workspaceId);
+        co_await commands.moveToWorkspace(section, id, workspaceId);
     });
 }
 
 void MacDetailToolbarView::moveToTrash(const MacTab& tab) const
 {
     const AppDependencies* deps = env_.dependencies();
-    const std::optional<QString> prefix = trashPrefix(tab.section);
-    if (!tab.itemId || !prefix || !deps)
+    if (!tab.itemId || !hasCommands(tab.section) || !deps)
         return;
     // Whatever the server answers, the tab goes, unless it shows something else by then.
     detach(
-        [api = deps->apiClient(), state = QPointer<AppState>(&env_.appState), tab, pathPrefix = *prefix]()
+        [commands = DetailItemCommands(deps->apiClient()), state = QPointer<AppState>(&env_.appState), tab]()
             -> QCoro::Task<void> {
             try {
-                co_await api->delete_(pathPrefix + APIClient::pathSegment(*tab.itemId));
+                co_await commands.moveToTrash(tab.section, *tab.itemId);
             } catch (...) {
             }
             if (state)

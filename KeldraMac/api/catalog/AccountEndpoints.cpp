@@ -1,0 +1,58 @@
+#include "api/APIClient.h"
+
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+namespace {
+
+// The server's address with the path appended to its own; no query or fragment.
+QUrl accountServerURL(const QUrl& server, const QString& path)
+{
+    QUrl url = server;
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+} // namespace
+
+QCoro::Task<void> APIClient::deleteAccount() const
+{
+    return delete_(QStringLiteral("/api/private/user"));
+}
+
+URLRequest APIClient::revokeSessionsRequest(const QUrl& server, const QString& idToken)
+{
+    URLRequest request;
+    request.url = accountServerURL(server, QStringLiteral("/api/private/mobile/revoke-sessions"));
+    request.method = "POST";
+    request.setValue("Authorization", "Bearer " + idToken.toUtf8());
+    return request;
+}
+
+QCoro::Task<APITaskItem> APIClient::createTask(CreateTaskRequest request) const
+{
+    return post<APITaskItem>(QStringLiteral("/api/private/mobile/tasks"), std::move(request));
+}
+
+QCoro::Task<void> APIClient::deleteTask(QString id) const
+{
+    return delete_(QStringLiteral("/api/private/mobile/tasks/") + pathSegment(id));
+}
+
+QCoro::Task<void> APIClient::deleteConversation(QString id) const
+{
+    return delete_(QStringLiteral("/api/private/mobile/chat/") + pathSegment(id));
+}
+
+QCoro::Task<CreateAssetResponse> APIClient::createAsset(CreateAssetRequest request) const
+{
+    return post<CreateAssetResponse>(QStringLiteral("/api/private/mobile/assets"), std::move(request));
+}
+
+} // namespace keldra
