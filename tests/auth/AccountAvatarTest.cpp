@@ -2,6 +2,7 @@
 #include "auth/views/AccountAvatar.h"
 #include "auth/views/ServerBadge.h"
 #include "support/FaultServer.h"
+#include "support/LoopbackPictureFixture.h"
 #include "support/PictureServer.h"
 #include "support/RunTask.h"
 #include "ui/Appearance.h"
@@ -49,19 +50,8 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3)
         && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
-class AccountAvatarTest : public ::testing::Test {
+class AccountAvatarTest : public test::LoopbackPictureFixture {
 protected:
-    void SetUp() override
-    {
-        AccountPicture::allowLoopbackHTTPForTesting(true);
-        Appearance::shared().setOverride(false);
-    }
-    void TearDown() override
-    {
-        AccountPicture::allowLoopbackHTTPForTesting(false);
-        Appearance::shared().setOverride(std::nullopt);
-    }
-
     // Loads the picture and waits for the load to end; false when no load started.
     static bool load(AccountAvatar& avatar, const QString& picture)
     {

@@ -1,7 +1,7 @@
 #include "auth/AccountPicture.h"
+#include "support/LoopbackPictureFixture.h"
 #include "support/PictureServer.h"
 #include "support/RunTask.h"
-#include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
 #include "window/views/AccountFaces.h"
 
@@ -36,19 +36,8 @@ Account accountWith(std::optional<QString> picture, const QString& name = QStrin
     return account;
 }
 
-class AccountFacesTest : public ::testing::Test {
+class AccountFacesTest : public test::LoopbackPictureFixture {
 protected:
-    void SetUp() override
-    {
-        AccountPicture::allowLoopbackHTTPForTesting(true);
-        Appearance::shared().setOverride(false);
-    }
-    void TearDown() override
-    {
-        AccountPicture::allowLoopbackHTTPForTesting(false);
-        Appearance::shared().setOverride(std::nullopt);
-    }
-
     AccountFaces& faces = AccountFaces::shared();
 };
 
