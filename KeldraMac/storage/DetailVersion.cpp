@@ -143,12 +143,18 @@ void sortEntries(std::vector<std::pair<QString, QString>>& entries)
 }
 
 // A detail column's value as it enters the canonical text: JSON columns parsed when they parse.
+// The column text comes from the server, so it goes through the parser that bounds nesting: the
+// canonical text recurses once per level.
 json::Json detailValue(const QString& column, const json::Json& value)
 {
     if (!value.is_string() || !isJSONDetailColumn(column))
         return value;
-    json::Json parsed = json::Json::parse(value.get_ref<const std::string&>(), nullptr, false);
-    return parsed.is_discarded() ? value : parsed;
+    const std::string& text = value.get_ref<const std::string&>();
+    try {
+        return json::parse(QByteArray(text.data(), qsizetype(text.size())));
+    } catch (const DecodingError&) {
+        return value;
+    }
 }
 
 } // namespace

@@ -65,6 +65,10 @@ TEST(DetailVersionTest, ReadsJsonColumnsAndKeepsPlainTextColumnsAsText)
     EXPECT_EQ(localDetailVersion(QStringLiteral("conversation"), row(R"({"data":"{\"b\":2,\"a\":\"x\"}"})")),
               localDetailVersion(QStringLiteral("conversation"), row(R"({"data":"{\"a\":\"x\",\"b\":2.0}"})")));
     EXPECT_FALSE(localDetailVersion(QStringLiteral("electric_sync_state"), row(R"({"data":"1"})")).has_value());
+    // A column nested far too deeply to walk enters as its text instead of exhausting the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(localDetailVersion(QStringLiteral("task"), Json{{"data", deep}}),
+              versionHash(QStringLiteral("{\"data\":\"%1\"}").arg(QString::fromStdString(deep))));
 }
 
 TEST(DetailVersionTest, TellsWhetherTheLocalDetailIsStale)
