@@ -28,16 +28,23 @@ JobPtr<Job> makeJob(const QString& service, const QString& key)
     return job;
 }
 
-// Starts the job and resumes when it has finished. Resumed directly from the finished signal:
-// a queued resumption could reach a coroutine that has already moved on.
+// Starts the job and resumes once it has finished, from the event loop rather than inside the
+// finished signal: the keychain runs its jobs one at a time and starts the next only after that
+// signal returns, so a caller that went on to wait for another keychain job (in a nested event
+// loop, as sign-out does while the syncs stop) would wait for nothing. The job lives in the
+// awaiting frame, which stays suspended until the resumption.
 struct JobFinished {
     QKeychain::Job* job;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) const
     {
-        QObject::connect(job, &QKeychain::Job::finished, job, [waiting](QKeychain::Job*) { waiting.resume(); },
-                         Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(
+            job, &QKeychain::Job::finished, job,
+            [waiting](QKeychain::Job* finished) {
+                QMetaObject::invokeMethod(finished, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+            },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
         job->start();
     }
     void await_resume() const noexcept {}
