@@ -2,7 +2,6 @@
 
 #include "api/models/AssetDetailResponse.h"
 #include "app/MacSection.h"
-#include "app/TaskFlowRouter.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
 #include "documents/EditedText.h"
@@ -13,6 +12,7 @@
 #include "memories/MemoryCategory.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "speech/ChatVoiceInputViewModel.h"
+#include "tasks/TaskFlowRouter.h"
 #include "tasks/TasksViewModel.h"
 #include "threads/MacThreadScope.h"
 #include "threads/ThreadDetailViewModel.h"

@@ -1,5 +1,5 @@
-#include "app/TaskFlowRouter.h"
 #include "tabs/MacTabSession.h"
+#include "tasks/TaskFlowRouter.h"
 
 #include <QCoreApplication>
 
