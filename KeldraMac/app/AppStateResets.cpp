@@ -2,12 +2,12 @@
 
 #include "app/AppState.h"
 
+#include "app/MacTabSession.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
 #include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
-#include "tabs/MacTabSession.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadsViewModel.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 
 #include <algorithm>
 

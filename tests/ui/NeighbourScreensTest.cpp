@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "app/MacViewEnvironment.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/AuthState.h"
@@ -23,7 +24,6 @@
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/Screenshot.h"
-#include "tabs/MacTabSession.h"
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"
 #include "threads/views/MacThreadDetailView.h"

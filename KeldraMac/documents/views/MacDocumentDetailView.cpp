@@ -1,9 +1,9 @@
 #include "documents/views/MacDocumentDetailView.h"
 
+#include "app/MacTabSession.h"
 #include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "documents/views/MacMarkdownToolbar.h"
-#include "tabs/MacTabSession.h"
 #include "ui/MacScreenPlaceholder.h"
 
 #include <QVBoxLayout>

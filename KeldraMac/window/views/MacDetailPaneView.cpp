@@ -1,6 +1,7 @@
 #include "window/views/MacDetailPaneView.h"
 
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
@@ -12,7 +13,6 @@
 #include "memories/views/MacMemoryDetailView.h"
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
-#include "tabs/MacTabSession.h"
 #include "tabs/views/MacTabBarView.h"
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"

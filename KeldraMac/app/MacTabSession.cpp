@@ -1,4 +1,4 @@
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 
 #include <QCoreApplication>
 
