@@ -1,12 +1,12 @@
 #include "app/AppState.h"
 
+#include "app/MacTabSession.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "email/GmailOnboardingViewModel.h"
 #include "home/HomeViewModel.h"
 #include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
-#include "tabs/MacTabSession.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadsViewModel.h"
 #include "work/WorkListViewModel.h"

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,7 +40,6 @@ class GmailOnboardingViewModel;
 class HomeViewModel;
 class InboxDepthSetting;
 class MacTabSession;
-class MacWriterAutosaveController;
 class MemoriesViewModel;
 class TasksService;
 class ThreadsViewModel;
@@ -386,8 +386,8 @@ private:
     GmailOnboardingViewModel* gmailOnboarding_ = nullptr;
     AssetsService* assetsService_ = nullptr;
     TasksService* tasksService_ = nullptr;
-    // The autosaves of closed tabs still writing their last edits; a new account drops them.
-    std::vector<std::weak_ptr<MacWriterAutosaveController>> finishingSaves_;
+    // Each drops the saves a closed tab still runs for its last edits; a new account calls them.
+    std::vector<std::function<void()>> finishingSaves_;
     std::set<QString> pendingTextNoteIds_;
     std::map<QString, QString> threadUpdateNotes_;
     std::shared_ptr<WorkListViewModel> workListViewModel_;

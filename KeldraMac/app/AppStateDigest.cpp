@@ -2,8 +2,9 @@
 
 #include "app/AppState.h"
 
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 #include "threads/MacThreadScope.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 
 namespace keldra {
@@ -11,7 +12,8 @@ namespace keldra {
 std::optional<ThreadTrack> AppState::currentDigestTrack() const
 {
     const auto session = activeTabSession();
-    const MacThreadScope scope = session ? session->homeThreadScope() : MacThreadScope::all;
+    const ThreadTabState* threads = session ? session->existingState<ThreadTabState>() : nullptr;
+    const MacThreadScope scope = threads ? threads->homeThreadScope() : MacThreadScope::all;
     const std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(scope, threadsListViewModel_->threads());
     if (tracks.empty())
         return std::nullopt;

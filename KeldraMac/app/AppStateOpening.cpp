@@ -3,8 +3,8 @@
 
 #include "app/AppState.h"
 
+#include "app/MacTabSession.h"
 #include "app/MacTabTitle.h"
-#include "tabs/MacTabSession.h"
 
 #include <QUuid>
 

@@ -3,8 +3,8 @@
 
 #include "app/AppState.h"
 
+#include "app/MacTabSession.h"
 #include "memories/MemoryTypeContextPack.h"
-#include "tabs/MacTabSession.h"
 
 namespace keldra {
 

@@ -2,14 +2,14 @@
 
 #include "app/AppState.h"
 
-#include "documents/MacWriterAutosaveController.h"
+#include "app/MacTabSession.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
 #include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
-#include "tabs/MacTabSession.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "work/WorkListViewModel.h"
 
@@ -28,10 +28,8 @@ void AppState::resetForAccount()
             entry.second->dispose();
     }
     // Edits of a tab closed under the previous account must not reach the next one.
-    for (const auto& handle : std::exchange(finishingSaves_, {})) {
-        if (const auto autosave = handle.lock())
-            autosave->cancelAll();
-    }
+    for (const auto& cancel : std::exchange(finishingSaves_, {}))
+        cancel();
     setTabs({MacTab::makeDefault()});
     setTabSessions({{MacTab::defaultId, makeDefaultSession()}});
     setActiveTabId(MacTab::defaultId);
@@ -59,8 +57,10 @@ void AppState::resetForSignOut()
     std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
     homeListViewModel_->setRecents(std::move(recents));
 
-    for (const auto& entry : tabSessions_)
-        entry.second->releaseThreadViewModels();
+    for (const auto& entry : tabSessions_) {
+        if (ThreadTabState* threads = entry.second->existingState<ThreadTabState>())
+            threads->releaseViewModels();
+    }
 
     gmailDraftSync_->reset();
     calendarSettings_->reset();

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 
 #include <algorithm>
 
@@ -93,9 +93,8 @@ void AppState::closeTab(QString tabId)
         sessions.erase(found);
         setTabSessions(std::move(sessions));
         // Closing keeps the user's last edits: the session writes them before it ends.
-        session->closeAndFlush();
-        if (session->documentAutosave().queuedSaveCount() > 0)
-            finishingSaves_.push_back(session->documentAutosaveHandle());
+        for (TabWorkCanceller& cancel : session->closeAndFlush())
+            finishingSaves_.push_back(std::move(cancel));
     }
     auto links = emailTabLinks_;
     links.erase(tabId);

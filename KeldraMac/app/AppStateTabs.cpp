@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 
+#include "app/MacTabSession.h"
 #include "logging/RemoteLog.h"
-#include "tabs/MacTabSession.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

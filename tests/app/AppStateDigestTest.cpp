@@ -1,5 +1,6 @@
 #include "AppStateTabsFixture.h"
 
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 
 namespace keldra {
@@ -41,12 +42,12 @@ TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
          {"a1", "Action", ListSection::action}});
     EXPECT_EQ(state.currentDigestTrack()->id, "a1") << "all scopes list action threads first";
 
-    state.activeTabSession()->setHomeThreadScope(MacThreadScope::resolved);
+    state.activeTabSession()->state<ThreadTabState>().setHomeThreadScope(MacThreadScope::resolved);
     EXPECT_TRUE(state.openDailyDigest());
     EXPECT_EQ(state.activeTab()->itemId, "r1");
     EXPECT_EQ(state.activeTab()->title, "Resolved one");
 
-    state.activeTabSession()->setHomeThreadScope(MacThreadScope::archived);
+    state.activeTabSession()->state<ThreadTabState>().setHomeThreadScope(MacThreadScope::archived);
     EXPECT_FALSE(state.hasDailyDigest());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 
 #include <QObject>
 

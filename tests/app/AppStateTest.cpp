@@ -1,11 +1,11 @@
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "core/Defaults.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
 #include "support/TestClock.h"
-#include "tabs/MacTabSession.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "work/WorkListViewModel.h"
 

@@ -2,6 +2,8 @@
 #include "api/APIClient.h"
 #include "core/JsonCoder.h"
 #include "documents/DocumentContentSave.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
 #include "support/FaultServer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -35,7 +37,7 @@ protected:
 TEST_F(DocumentAutosaveBackendTest, ClosingATabStoresTheTextStillWaitingForAPause)
 {
     const QString tabId = openTab(MacSection::write, assetId);
-    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->documentAutosave();
+    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->state<DocumentTabState>().autosave();
     autosave->configure(contentSave());
     autosave->stage(assetId, "Typed just before closing");
 
@@ -49,7 +51,7 @@ TEST_F(DocumentAutosaveBackendTest, ClosingATabStoresTheTextStillWaitingForAPaus
 TEST_F(DocumentAutosaveBackendTest, TextTheBackendCouldNotTakeIsSentByTheNextSave)
 {
     const auto session = state.activeTabSession();
-    MacWriterAutosaveController& autosave = session->documentAutosave();
+    MacWriterAutosaveController& autosave = session->state<DocumentTabState>().autosave();
     autosave.setRetryDelays({});
     autosave.configure(contentSave());
     backend.pointAt(test::FaultServer::refusedURL());
@@ -70,7 +72,7 @@ TEST_F(DocumentAutosaveBackendTest, TextTheBackendCouldNotTakeIsSentByTheNextSav
 TEST_F(DocumentAutosaveBackendTest, AClosedTabsRetriesEndWhenTheNextAccountSignsIn)
 {
     const QString tabId = openTab(MacSection::write, assetId);
-    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->documentAutosave();
+    QPointer<MacWriterAutosaveController> autosave = &state.tabSession(tabId)->state<DocumentTabState>().autosave();
     autosave->setRetryDelays({std::chrono::seconds(30)});
     autosave->configure(contentSave());
     backend.pointAt(test::FaultServer::refusedURL());

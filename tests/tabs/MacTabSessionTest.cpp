@@ -1,11 +1,20 @@
-#include "app/TaskFlowRouter.h"
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
+#include "chat/ChatTabState.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
+#include "memories/MemoryDetailViewModel.h"
+#include "memories/MemoryTabState.h"
+#include "tasks/TaskTabState.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadTabState.h"
+#include "work/WorkTabState.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <coroutine>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -102,27 +111,29 @@ TEST(MacTabSessionTest, LifecycleAndEditorRoutersFollowActivation)
 {
     MacTabSession session("tab", MacSection::home, std::nullopt, false);
     EXPECT_EQ(session.lifecycle(), Lifecycle::inactive);
-    EXPECT_FALSE(session.documentEditorCommands().isActive());
+    MacEditorCommandRouter& documentCommands = session.state<DocumentTabState>().editorCommands();
+    MacEditorCommandRouter& memoryCommands = session.state<MemoryTabState>().editorCommands();
+    EXPECT_FALSE(documentCommands.isActive());
     FocusedEditor editor;
-    session.memoryEditorCommands().setTarget(&editor);
+    memoryCommands.setTarget(&editor);
 
     session.deactivate();
     EXPECT_EQ(editor.resigned, 0) << "an inactive session does nothing";
     session.activate();
     EXPECT_EQ(session.lifecycle(), Lifecycle::active);
-    EXPECT_TRUE(session.documentEditorCommands().isActive());
-    EXPECT_TRUE(session.memoryEditorCommands().isActive());
+    EXPECT_TRUE(documentCommands.isActive());
+    EXPECT_TRUE(memoryCommands.isActive());
     session.deactivate();
-    EXPECT_FALSE(session.memoryEditorCommands().isActive());
+    EXPECT_FALSE(memoryCommands.isActive());
     EXPECT_EQ(editor.resigned, 1);
 
     session.dispose();
     EXPECT_EQ(session.lifecycle(), Lifecycle::disposed);
     session.activate();
     session.retarget(MacSection::tasks, QString("task-2"));
-    session.closeAndFlush();
+    EXPECT_TRUE(session.closeAndFlush().empty());
     EXPECT_EQ(session.lifecycle(), Lifecycle::disposed);
-    EXPECT_FALSE(session.documentEditorCommands().isActive());
+    EXPECT_FALSE(documentCommands.isActive());
     EXPECT_EQ(session.section(), MacSection::home);
     EXPECT_EQ(session.generation(), 0);
 }
@@ -132,53 +143,57 @@ class RetargetTest : public ::testing::Test {
 protected:
     RetargetTest()
     {
-        session.documentAutosave().configure(save.operation());
+        document.autosave().configure(save.operation());
         save.open();
-        session.setChatComposeDraft("chat draft");
-        session.setChatVisibleSectionsCount(160);
-        session.setChatDidSendInitialMessage(true);
-        session.setDocumentIsLoading(false);
-        session.setDocumentIsEditing(true);
-        session.setDocumentText(EditedText{"base", "edited", {}});
-        session.setDocumentChatVisibleSectionsCount(240);
-        session.setMemoryViewModel(std::make_shared<MemoryDetailViewModel>());
-        session.setMemorySelectedTab(MacMemoryTab::notes);
-        session.setMemoryAskAIContentHeight(90);
-        session.setHomeThreadScope(MacThreadScope::resolved);
-        session.setWorkScope(WorkScope::quiet);
-        session.setMemoryCategory(MemoryCategory::ofType(MemoryType::standup));
-        session.setPlanOpenSteps({{"task-1", {"step-1"}}});
-        session.setDocumentChatWidth(420);
+        chat.setComposeDraft("chat draft");
+        chat.setVisibleSectionsCount(160);
+        chat.setDidSendInitialMessage(true);
+        document.setIsLoading(false);
+        document.setIsEditing(true);
+        document.setText(EditedText{"base", "edited", {}});
+        document.setChatVisibleSectionsCount(240);
+        memory.setViewModel(std::make_shared<MemoryDetailViewModel>());
+        memory.setSelectedTab(MacMemoryTab::notes);
+        memory.setAskAIContentHeight(90);
+        session.state<ThreadTabState>().setHomeThreadScope(MacThreadScope::resolved);
+        session.state<WorkTabState>().setScope(WorkScope::quiet);
+        memory.setCategory(MemoryCategory::ofType(MemoryType::standup));
+        tasks.setPlanOpenSteps({{"task-1", {"step-1"}}});
+        document.setChatWidth(420);
     }
 
     void attach(QString draft, std::vector<FileAttachment> files, std::vector<NoteReference> notes)
     {
-        session.setDocumentChatComposeDraft(std::move(draft));
-        session.documentChatAttachmentsViewModel().setFiles(std::move(files));
-        session.documentChatAttachmentsViewModel().setNotes(std::move(notes));
+        document.setChatComposeDraft(std::move(draft));
+        document.chatAttachmentsViewModel().setFiles(std::move(files));
+        document.chatAttachmentsViewModel().setNotes(std::move(notes));
     }
 
     GatedSave save;
     MacTabSession session{"tab", MacSection::write, QString("doc-1"), true};
+    ChatTabState& chat = session.state<ChatTabState>();
+    DocumentTabState& document = session.state<DocumentTabState>();
+    MemoryTabState& memory = session.state<MemoryTabState>();
+    TaskTabState& tasks = session.state<TaskTabState>();
 };
 
 TEST_F(RetargetTest, ATargetAlreadyShownChangesNothing)
 {
-    session.documentAutosave().stage("doc-1", "typed", std::chrono::hours(1));
+    document.autosave().stage("doc-1", "typed", std::chrono::hours(1));
     session.retarget(MacSection::write, QString("doc-1"));
     EXPECT_EQ(session.generation(), 0);
-    EXPECT_EQ(session.chatComposeDraft(), "chat draft");
-    EXPECT_EQ(session.documentText().local, "edited");
+    EXPECT_EQ(chat.composeDraft(), "chat draft");
+    EXPECT_EQ(document.text().local, "edited");
     EXPECT_TRUE(save.calls.empty()) << "nothing saved";
 }
 
 TEST_F(RetargetTest, AnotherTargetSavesResetsTheItemAndKeepsTheTabsChoices)
 {
-    session.documentAutosave().stage("doc-1", "typed", std::chrono::hours(1));
+    document.autosave().stage("doc-1", "typed", std::chrono::hours(1));
     int generations = 0;
     QObject::connect(&session, &MacTabSession::generationChanged, [&] { ++generations; });
     int flowResets = 0;
-    QObject::connect(&session.taskFlowRouter(), &TaskFlowRouter::pathChanged, [&] { ++flowResets; });
+    QObject::connect(&tasks.flowRouter(), &TaskFlowRouter::pathChanged, [&] { ++flowResets; });
 
     session.retarget(MacSection::tasks, QString("task-1"));
 
@@ -187,34 +202,34 @@ TEST_F(RetargetTest, AnotherTargetSavesResetsTheItemAndKeepsTheTabsChoices)
     EXPECT_EQ(generations, 1);
     EXPECT_EQ(session.section(), MacSection::tasks);
     EXPECT_EQ(session.itemId(), "task-1");
-    EXPECT_TRUE(session.chatComposeDraft().isEmpty());
-    EXPECT_EQ(session.chatVisibleSectionsCount(), 80);
-    EXPECT_FALSE(session.chatDidSendInitialMessage());
-    EXPECT_TRUE(session.documentIsLoading());
-    EXPECT_FALSE(session.documentIsEditing());
-    EXPECT_EQ(session.documentText(), EditedText{});
-    EXPECT_EQ(session.documentChatVisibleSectionsCount(), 80);
-    EXPECT_FALSE(session.memoryViewModel());
-    EXPECT_EQ(session.memorySelectedTab(), MacMemoryTab::summary);
-    EXPECT_EQ(session.memoryAskAIContentHeight(), 44);
+    EXPECT_TRUE(chat.composeDraft().isEmpty());
+    EXPECT_EQ(chat.visibleSectionsCount(), 80);
+    EXPECT_FALSE(chat.didSendInitialMessage());
+    EXPECT_TRUE(document.isLoading());
+    EXPECT_FALSE(document.isEditing());
+    EXPECT_EQ(document.text(), EditedText{});
+    EXPECT_EQ(document.chatVisibleSectionsCount(), 80);
+    EXPECT_FALSE(memory.viewModel());
+    EXPECT_EQ(memory.selectedTab(), MacMemoryTab::summary);
+    EXPECT_EQ(memory.askAIContentHeight(), 44);
     EXPECT_EQ(flowResets, 1) << "the task flow is back at its root";
 
-    EXPECT_EQ(session.homeThreadScope(), MacThreadScope::resolved);
-    EXPECT_EQ(session.workScope(), WorkScope::quiet);
-    EXPECT_EQ(session.memoryCategory(), MemoryCategory::ofType(MemoryType::standup));
-    EXPECT_EQ(session.planOpenSteps().size(), 1u);
-    EXPECT_EQ(session.documentChatWidth(), 420);
-    EXPECT_TRUE(session.documentEditorCommands().isActive()) << "an active tab keeps taking commands";
+    EXPECT_EQ(session.state<ThreadTabState>().homeThreadScope(), MacThreadScope::resolved);
+    EXPECT_EQ(session.state<WorkTabState>().scope(), WorkScope::quiet);
+    EXPECT_EQ(memory.category(), MemoryCategory::ofType(MemoryType::standup));
+    EXPECT_EQ(tasks.planOpenSteps().size(), 1u);
+    EXPECT_EQ(document.chatWidth(), 420);
+    EXPECT_TRUE(document.editorCommands().isActive()) << "an active tab keeps taking commands";
 }
 
 TEST_F(RetargetTest, ARetargetOfAHiddenTabLeavesItsEditorsInactive)
 {
     FocusedEditor editor;
-    session.documentEditorCommands().setTarget(&editor);
+    document.editorCommands().setTarget(&editor);
     session.deactivate();
     session.retarget(MacSection::read, QString("thread-1"));
-    EXPECT_FALSE(session.documentEditorCommands().isActive());
-    EXPECT_FALSE(session.memoryEditorCommands().isActive());
+    EXPECT_FALSE(document.editorCommands().isActive());
+    EXPECT_FALSE(memory.editorCommands().isActive());
     EXPECT_GT(editor.resigned, 1) << "the editor gives up focus again";
 }
 
@@ -226,51 +241,52 @@ TEST_F(RetargetTest, ADocumentChatsInputWaitsForItsDocument)
     attach("ask about this", {ready, uploading}, {note});
 
     session.retarget(MacSection::write, QString("doc-2"));
-    ASSERT_EQ(session.keptChats().count("doc-1"), 1u);
-    EXPECT_EQ(session.keptChats().at("doc-1"), (MacTabSession::KeptChat{"ask about this", {ready}, {note}}));
-    EXPECT_TRUE(session.documentChatComposeDraft().isEmpty()) << "another document gets none of it";
-    EXPECT_TRUE(session.documentChatAttachmentsViewModel().files().empty());
+    ASSERT_EQ(document.keptChats().count("doc-1"), 1u);
+    EXPECT_EQ(document.keptChats().at("doc-1"), (DocumentTabState::KeptChat{"ask about this", {ready}, {note}}));
+    EXPECT_TRUE(document.chatComposeDraft().isEmpty()) << "another document gets none of it";
+    EXPECT_TRUE(document.chatAttachmentsViewModel().files().empty());
 
     session.retarget(MacSection::write, QString("doc-1"));
-    EXPECT_EQ(session.documentChatComposeDraft(), "ask about this");
-    EXPECT_EQ(session.documentChatAttachmentsViewModel().files(), std::vector<FileAttachment>{ready});
-    EXPECT_EQ(session.documentChatAttachmentsViewModel().notes(), std::vector<NoteReference>{note});
-    EXPECT_EQ(session.keptChats().count("doc-1"), 0u) << "restored once";
+    EXPECT_EQ(document.chatComposeDraft(), "ask about this");
+    EXPECT_EQ(document.chatAttachmentsViewModel().files(), std::vector<FileAttachment>{ready});
+    EXPECT_EQ(document.chatAttachmentsViewModel().notes(), std::vector<NoteReference>{note});
+    EXPECT_EQ(document.keptChats().count("doc-1"), 0u) << "restored once";
 
     // Leaving with nothing worth keeping, or only a file still uploading, keeps nothing.
     for (const auto& files : {std::vector<FileAttachment>{}, std::vector<FileAttachment>{uploading}}) {
         session.retarget(MacSection::write, QString("doc-1"));
         attach("", files, {});
         session.retarget(MacSection::home, std::nullopt);
-        EXPECT_EQ(session.keptChats().count("doc-1"), 0u);
+        EXPECT_EQ(document.keptChats().count("doc-1"), 0u);
     }
 }
 
 TEST(MacTabSessionThreadsTest, KeptThreadModelsAreCappedAndReleasedOutsideTheThreadSection)
 {
     MacTabSession session("tab", MacSection::read, QString("t0"), true);
+    ThreadTabState& threads = session.state<ThreadTabState>();
     std::vector<std::shared_ptr<ThreadDetailViewModel>> models;
     for (int i = 0; i < 13; ++i) {
         models.push_back(std::make_shared<ThreadDetailViewModel>(QString("t%1").arg(i)));
         models.back()->setTimelineBuild(std::make_shared<std::stop_source>());
-        session.keepThreadViewModel(models.back());
+        threads.keepViewModel(models.back());
     }
-    EXPECT_EQ(session.threadViewModels().size(), 12);
-    EXPECT_EQ(session.threadViewModel("t0"), nullptr);
+    EXPECT_EQ(threads.viewModels().size(), 12);
+    EXPECT_EQ(threads.viewModel("t0"), nullptr);
     EXPECT_EQ(models[0]->loadGeneration(), 1) << "the evicted model's loads are stale";
     EXPECT_FALSE(models[0]->hasTimelineBuild());
 
     const auto again = std::make_shared<ThreadDetailViewModel>("t5");
-    session.keepThreadViewModel(again);
-    EXPECT_EQ(session.threadViewModels().size(), 12);
-    EXPECT_EQ(session.threadViewModel("t5"), again);
-    EXPECT_EQ(session.threadViewModels().back(), again);
+    threads.keepViewModel(again);
+    EXPECT_EQ(threads.viewModels().size(), 12);
+    EXPECT_EQ(threads.viewModel("t5"), again);
+    EXPECT_EQ(threads.viewModels().back(), again);
     EXPECT_EQ(models[5]->loadGeneration(), 0) << "a replaced duplicate is not cancelled";
 
     session.retarget(MacSection::read, QString("t1"));
-    EXPECT_EQ(session.threadViewModels().size(), 12) << "moving between threads keeps them";
+    EXPECT_EQ(threads.viewModels().size(), 12) << "moving between threads keeps them";
     session.retarget(MacSection::tasks, std::nullopt);
-    EXPECT_TRUE(session.threadViewModels().isEmpty());
+    EXPECT_TRUE(threads.viewModels().isEmpty());
     EXPECT_EQ(models[12]->loadGeneration(), 1);
     EXPECT_FALSE(models[12]->hasTimelineBuild());
 }
@@ -278,45 +294,137 @@ TEST(MacTabSessionThreadsTest, KeptThreadModelsAreCappedAndReleasedOutsideTheThr
 TEST(MacTabSessionStopTest, LeavingAnItemStopsItsMemoryWorkAndAudio)
 {
     MacTabSession session("tab", MacSection::memories, QString("m1"), true);
+    MemoryTabState& state = session.state<MemoryTabState>();
     const auto memory = std::make_shared<MemoryDetailViewModel>();
-    session.setMemoryViewModel(memory);
-    session.memoryAudioPlayer().setIsPlaying(true);
-    session.memoryAudioPlayer().seek(12);
+    state.setViewModel(memory);
+    state.audioPlayer().setIsPlaying(true);
+    state.audioPlayer().seek(12);
 
     session.deactivate();
     EXPECT_EQ(memory->loadGeneration(), 1) << "observation paused";
-    EXPECT_TRUE(session.memoryAudioPlayer().isPlaying()) << "hiding the tab stops nothing the user started";
+    EXPECT_TRUE(state.audioPlayer().isPlaying()) << "hiding the tab stops nothing the user started";
 
     session.retarget(MacSection::memories, QString("m2"));
-    EXPECT_FALSE(session.memoryAudioPlayer().isPlaying());
-    EXPECT_EQ(session.memoryAudioPlayer().currentTime(), 0);
-    EXPECT_FALSE(session.memoryViewModel());
+    EXPECT_FALSE(state.audioPlayer().isPlaying());
+    EXPECT_EQ(state.audioPlayer().currentTime(), 0);
+    EXPECT_FALSE(state.viewModel());
 }
 
-// Closing a tab keeps the user's last edits; only the account reset drops them.
+// Closing a tab keeps the user's last edits; only the account reset drops them, whether it ends
+// the session or cancels what a closed tab handed back.
 TEST(MacTabSessionEndTest, ClosingSavesTheLastEditsAndTheAccountResetDropsThem)
 {
-    for (const bool close : {true, false}) {
-        SCOPED_TRACE(close ? "close" : "account reset");
+    enum class End { close, closeThenReset, reset };
+    const struct {
+        const char* name;
+        End end;
+        Calls expected;
+    } cases[] = {
+        {"close", End::close, {{"doc-1", "first"}, {"doc-1", "last"}}},
+        {"close, then the account reset", End::closeThenReset, {{"doc-1", "first"}}},
+        {"account reset", End::reset, {{"doc-1", "first"}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
         GatedSave save;
         auto session = std::make_shared<MacTabSession>("tab", MacSection::write, QString("doc-1"), true);
-        MacWriterAutosaveController& autosave = session->documentAutosave();
+        MacWriterAutosaveController& autosave = session->state<DocumentTabState>().autosave();
         autosave.configure(save.operation());
         autosave.stage("doc-1", "first", std::chrono::hours(1));
         session->deactivate();
         session->activate();
         autosave.stage("doc-1", "last", std::chrono::hours(1));
 
-        if (close)
-            session->closeAndFlush();
-        else
+        std::vector<TabWorkCanceller> running;
+        if (test.end == End::reset)
             session->dispose();
+        else
+            running = session->closeAndFlush();
+        EXPECT_EQ(running.size(), test.end == End::reset ? 0u : 1u) << "a close hands back its running saves";
         EXPECT_EQ(session->lifecycle(), Lifecycle::disposed);
         session.reset();
+        if (test.end == End::closeThenReset) {
+            for (const auto& cancel : running)
+                cancel();
+        }
         save.open();
 
-        const Calls expected = close ? Calls{{"doc-1", "first"}, {"doc-1", "last"}} : Calls{{"doc-1", "first"}};
-        EXPECT_EQ(save.calls, expected) << "a close lets the started saves finish; a reset lets the running attempt end";
+        EXPECT_EQ(save.calls, test.expected)
+            << "a close lets the started saves finish; a reset lets the running attempt end";
+    }
+}
+
+// Every hook the session calls, as "state:hook", in order.
+std::vector<QString> tabStateHooks;
+
+// A feature's state that records what the session tells it.
+template <char Name>
+class HookRecordingState : public TabState {
+public:
+    explicit HookRecordingState(const MacTabSession& session) : session_(session) {}
+
+    void resumeEditors() override { record("resumeEditors"); }
+    void stopEditors() override { record("stopEditors"); }
+    void saveNow() override { record("saveNow"); }
+    void keepItem() override { record("keepItem " + session_.itemId().value_or("none")); }
+    void pauseObservation() override { record("pauseObservation"); }
+    void stopActivity() override { record("stopActivity"); }
+    void resetItem(MacSection next) override { record("resetItem " + mac_section::toRaw(next)); }
+    void restoreItem() override { record("restoreItem " + session_.itemId().value_or("none")); }
+    TabWorkCanceller closeSaves() override
+    {
+        record("closeSaves");
+        return {};
+    }
+    void dropSaves() override { record("dropSaves"); }
+    void release() override { record("release"); }
+
+private:
+    void record(const QString& hook) { tabStateHooks.push_back(QChar(Name) + u':' + hook); }
+
+    const MacTabSession& session_;
+};
+
+// Each phase reaches every state, in the order they were made, before the next phase starts.
+std::vector<QString> inEveryState(const QStringList& phases)
+{
+    std::vector<QString> hooks;
+    for (const QString& phase : phases) {
+        for (const char* state : {"A:", "B:"})
+            hooks.push_back(state + phase);
+    }
+    return hooks;
+}
+
+TEST(MacTabSessionPhasesTest, EveryStateHearsEachPhaseBeforeTheNextStarts)
+{
+    const struct {
+        const char* name;
+        std::function<void(MacTabSession&)> change;
+        QStringList phases;
+    } cases[] = {
+        {"hide", [](MacTabSession& session) { session.deactivate(); },
+         {"stopEditors", "saveNow", "pauseObservation"}},
+        {"show another item", [](MacTabSession& session) { session.retarget(MacSection::tasks, QString("task-1")); },
+         {"stopEditors", "saveNow", "keepItem doc-1", "pauseObservation", "stopActivity", "resetItem tasks",
+          "restoreItem task-1", "resumeEditors"}},
+        {"close", [](MacTabSession& session) { session.closeAndFlush(); },
+         {"stopEditors", "closeSaves", "pauseObservation", "stopActivity", "release"}},
+        {"account reset", [](MacTabSession& session) { session.dispose(); },
+         {"stopEditors", "dropSaves", "pauseObservation", "stopActivity", "release"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        MacTabSession session("tab", MacSection::write, QString("doc-1"), true);
+        EXPECT_EQ(session.existingState<HookRecordingState<'A'>>(), nullptr);
+        auto& first = session.state<HookRecordingState<'A'>>();
+        EXPECT_EQ(session.existingState<HookRecordingState<'A'>>(), &first);
+        EXPECT_EQ(&session.state<HookRecordingState<'A'>>(), &first) << "made once";
+        session.state<HookRecordingState<'B'>>();
+        tabStateHooks.clear();
+
+        test.change(session);
+        EXPECT_EQ(tabStateHooks, inEveryState(test.phases));
     }
 }
 

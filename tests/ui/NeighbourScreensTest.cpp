@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "app/MacViewEnvironment.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/AuthState.h"
@@ -7,6 +8,7 @@
 #include "chat/views/MacChatView.h"
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
+#include "documents/DocumentTabState.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
 #include "documents/views/MacMarkdownToolbar.h"
@@ -17,13 +19,14 @@
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportSheetView.h"
 #include "logging/views/MacDebugInspectorView.h"
+#include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoriesEmptyView.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryDetailView.h"
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/Screenshot.h"
-#include "tabs/MacTabSession.h"
+#include "tasks/TaskTabState.h"
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"
 #include "threads/views/MacThreadDetailView.h"
@@ -104,7 +107,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
         QStringList kept;
         QString shown;
     };
-    TaskFlowRouter& router = session->taskFlowRouter();
+    TaskFlowRouter& router = session->state<TaskTabState>().flowRouter();
     const auto routerText = [&router](const TaskFlowRouter& given) {
         return &given == &router ? QStringLiteral("router") : QStringLiteral("another router");
     };
@@ -320,8 +323,9 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     RecordingEditor documentEditor;
     documentEditor.textView = &text;
     RecordingEditor memoryEditor;
-    session->documentEditorCommands().setTarget(&documentEditor);
-    session->memoryEditorCommands().setTarget(&memoryEditor);
+    MacEditorCommandRouter& documentCommands = session->state<DocumentTabState>().editorCommands();
+    documentCommands.setTarget(&documentEditor);
+    session->state<MemoryTabState>().editorCommands().setTarget(&memoryEditor);
 
     MacDocumentDetailView view(env, "d1", "T4", session, true);
     const auto button = [&view](const char* name) { return view.toolbar()->findChild<QToolButton*>(name); };
@@ -330,10 +334,10 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     EXPECT_EQ(text.toPlainText(), "");
 
     button("format-bold")->click();
-    session->documentEditorCommands().setIsActive(false);
+    documentCommands.setIsActive(false);
     button("format-italic")->click();
-    session->documentEditorCommands().setIsActive(true);
-    session->documentEditorCommands().setTarget(nullptr);
+    documentCommands.setIsActive(true);
+    documentCommands.setTarget(nullptr);
     button("format-code")->click();
     EXPECT_EQ(documentEditor.applied, std::vector<MarkdownFormat>{MarkdownFormat::bold});
     EXPECT_TRUE(memoryEditor.applied.empty());

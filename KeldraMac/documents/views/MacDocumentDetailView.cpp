@@ -1,9 +1,10 @@
 #include "documents/views/MacDocumentDetailView.h"
 
+#include "app/MacTabSession.h"
 #include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
+#include "documents/DocumentTabState.h"
 #include "documents/views/MacMarkdownToolbar.h"
-#include "tabs/MacTabSession.h"
 #include "ui/MacScreenPlaceholder.h"
 
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ std::shared_ptr<MacEditorCommandRouter> documentRouter(const std::shared_ptr<Mac
 {
     if (!session)
         return std::make_shared<MacEditorCommandRouter>();
-    return {session, &session->documentEditorCommands()};
+    return {session, &session->state<DocumentTabState>().editorCommands()};
 }
 
 } // namespace

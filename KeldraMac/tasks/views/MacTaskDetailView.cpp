@@ -1,6 +1,6 @@
 #include "tasks/views/MacTaskDetailView.h"
 
-#include "tabs/MacTabSession.h"
+#include "app/MacTabSession.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {

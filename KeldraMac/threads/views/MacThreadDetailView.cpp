@@ -1,8 +1,8 @@
 #include "threads/views/MacThreadDetailView.h"
 
+#include "app/MacTabSession.h"
 #include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
-#include "tabs/MacTabSession.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {

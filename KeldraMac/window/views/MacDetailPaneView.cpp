@@ -1,6 +1,7 @@
 #include "window/views/MacDetailPaneView.h"
 
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
@@ -12,8 +13,8 @@
 #include "memories/views/MacMemoryDetailView.h"
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
-#include "tabs/MacTabSession.h"
 #include "tabs/views/MacTabBarView.h"
+#include "tasks/TaskTabState.h"
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"
 #include "threads/views/MacThreadDetailView.h"
@@ -233,7 +234,8 @@ QWidget* MacDetailPaneView::makeItemScreen(const MacTab& tab, const std::shared_
         if (tab.viewHint == MacViewHint::detail)
             return new MacTaskDetailView(env_, item, tab.id, session, contentArea_);
         return new MacTaskFlowNavigation(env_, item, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
-                                         session->taskFlowRouter(), tab.id, tab.viewHint, contentArea_);
+                                         session->state<TaskTabState>().flowRouter(), tab.id, tab.viewHint,
+                                         contentArea_);
     case MacSection::write:
         return new MacDocumentDetailView(env_, item, tab.id, session, true, contentArea_);
     case MacSection::read:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TaskFlowRoute.h"
+#include "tasks/TaskFlowRoute.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/TaskFlowRouter.h"
+#include "tasks/TaskFlowRouter.h"
 
 namespace keldra {
 

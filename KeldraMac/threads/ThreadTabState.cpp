@@ -1,0 +1,71 @@
+#include "threads/ThreadTabState.h"
+
+#include "core/AssignChanged.h"
+#include "threads/ThreadDetailViewModel.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+// Drops the model's work in flight.
+void invalidateKeptThread(ThreadDetailViewModel& model)
+{
+    model.invalidateLoads();
+    model.cancelTimelineBuild();
+}
+
+} // namespace
+
+ThreadTabState::ThreadTabState(const MacTabSession&) {}
+
+ThreadTabState::~ThreadTabState() = default;
+
+void ThreadTabState::setHomeThreadScope(MacThreadScope scope)
+{
+    assignChanged(*this, homeThreadScope_, scope, &ThreadTabState::homeThreadScopeChanged);
+}
+
+void ThreadTabState::setViewModels(QList<std::shared_ptr<ThreadDetailViewModel>> models)
+{
+    viewModels_ = std::move(models);
+    emit viewModelsChanged();
+}
+
+std::shared_ptr<ThreadDetailViewModel> ThreadTabState::viewModel(const QString& threadId) const
+{
+    const auto found = std::find_if(viewModels_.rbegin(), viewModels_.rend(),
+                                    [&](const auto& model) { return model->threadId() == threadId; });
+    return found == viewModels_.rend() ? nullptr : *found;
+}
+
+void ThreadTabState::keepViewModel(std::shared_ptr<ThreadDetailViewModel> model)
+{
+    auto models = viewModels_;
+    models.removeIf([&](const auto& kept) { return kept == model || kept->threadId() == model->threadId(); });
+    models.append(std::move(model));
+    while (models.size() > maxViewModels)
+        invalidateKeptThread(*models.takeFirst());
+    setViewModels(std::move(models));
+}
+
+void ThreadTabState::releaseViewModels()
+{
+    for (const auto& model : viewModels_)
+        invalidateKeptThread(*model);
+    setViewModels({});
+}
+
+void ThreadTabState::resetItem(MacSection next)
+{
+    if (next != MacSection::read)
+        releaseViewModels();
+}
+
+void ThreadTabState::release()
+{
+    releaseViewModels();
+}
+
+} // namespace keldra
