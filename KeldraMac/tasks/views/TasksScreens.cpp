@@ -1,0 +1,29 @@
+#include "tasks/views/TasksScreens.h"
+
+#include "app/MacTab.h"
+#include "tabs/MacTabSession.h"
+#include "tasks/views/MacTaskDetailView.h"
+#include "tasks/views/MacTaskFlowNavigation.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra {
+
+namespace {
+
+QWidget* makeTaskScreen(const MacViewEnvironment& env, const MacTab& tab,
+                        const std::shared_ptr<MacTabSession>& session, QWidget* parent)
+{
+    if (tab.viewHint == MacViewHint::detail)
+        return new MacTaskDetailView(env, *tab.itemId, tab.id, session, parent);
+    return new MacTaskFlowNavigation(env, *tab.itemId, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
+                                     session->taskFlowRouter(), tab.id, tab.viewHint, parent);
+}
+
+} // namespace
+
+void registerTasksScreens(ScreenRegistry& registry)
+{
+    registry.registerItemScreen(MacSection::tasks, makeTaskScreen);
+}
+
+} // namespace keldra
