@@ -40,15 +40,15 @@ protected:
     }
 
     // What the registry built, checked to sit in the parent it was given; "none" when nothing.
-    QString built(QWidget* widget) const
+    std::string built(QWidget* widget) const
     {
         if (!widget)
-            return QStringLiteral("none");
+            return "none";
         EXPECT_EQ(widget->parentWidget(), &parent);
-        return widget->objectName();
+        return widget->objectName().toStdString();
     }
 
-    QString itemScreen(MacSection section, const QString& item)
+    std::string itemScreen(MacSection section, const QString& item)
     {
         const MacTab tab{.id = QStringLiteral("T1"), .section = section, .itemId = item};
         return built(registry.makeItemScreen(env, tab, nullptr, &parent));
@@ -74,7 +74,7 @@ TEST_F(ScreenRegistryTest, AnItemGoesToItsSectionsBuilderOrTheLongestPrefixThatN
     struct Case {
         MacSection section;
         QString item;
-        QString built;
+        std::string built;
     };
     const Case cases[] = {
         {MacSection::read, "t1", "thread:T1:t1"},
