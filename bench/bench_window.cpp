@@ -6,10 +6,12 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/views/MacFeatureScreens.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/KeychainTokenStore.h"
 #include "platform/Keychain.h"
 #include "core/Defaults.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/MacMainView.h"
 
 #include <QApplication>
@@ -99,6 +101,7 @@ int main(int argc, char** argv)
     const std::vector<double> referenceTimes = switchStackedPages(reference, reference);
     reference.hide();
 
+    registerFeatureScreens(ScreenRegistry::shared());
     MacMainView window(model.viewEnvironment());
     window.resize(1200, 800);
     window.show();

@@ -3,14 +3,17 @@
 #include "support/AppModelFixture.h"
 
 #include "app/AppState.h"
+#include "app/views/MacFeatureScreens.h"
 #include "ui/MotionPreference.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QWidget>
 
 namespace keldra::test {
 
-// A started application model for the main window's views, which run without animation so that
-// every change is complete when the call returns. The view under test is dropped before the model.
+// A started application model for the main window's views, which show the features' screens and run
+// without animation so that every change is complete when the call returns. The view under test is
+// dropped before the model.
 class MainWindowFixture : public AppModelFixture {
 protected:
     void SetUp() override
@@ -18,6 +21,7 @@ protected:
         AppModelFixture::SetUp();
         runTask(model->start());
         MotionPreference::shared().setOverride(true);
+        registerFeatureScreens(ScreenRegistry::shared());
     }
 
     void TearDown() override

@@ -6,9 +6,11 @@
 #include "app/MacAppDelegate.h"
 #include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
+#include "app/views/MacFeatureScreens.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/WindowConfigurator.h"
 
 #include <QSystemTrayIcon>
@@ -21,6 +23,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
       menu_(std::make_unique<MenuBarExtraContent>(app.model(), [&app] { app.delegate().requestTermination(); })),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
+    registerFeatureScreens(ScreenRegistry::shared());
     tray_->setContextMenu(menu_.get());
     AppModel& model = app_.model();
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);

@@ -10,6 +10,7 @@ struct MacViewEnvironment;
 // shown; isActive tells it whether its tab is the one showing.
 class MacRecordingView : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool isActive READ isActive WRITE setIsActive)
 
 public:
     MacRecordingView(const MacViewEnvironment& env, bool isActive, QWidget* parent = nullptr);

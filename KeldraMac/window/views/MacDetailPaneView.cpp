@@ -2,26 +2,12 @@
 
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
-#include "chat/views/MacChatView.h"
-#include "documents/views/MacDocumentDetailView.h"
-#include "documents/views/MacDocumentsEmptyView.h"
-#include "email/views/MacEmailDetailView.h"
-#include "home/views/MacDigestDetailView.h"
-#include "home/views/MacHomeLandingView.h"
-#include "logging/views/MacDebugInspectorView.h"
-#include "memories/views/MacMemoriesEmptyView.h"
-#include "memories/views/MacMemoryDetailView.h"
-#include "people/views/MacPersonDetailView.h"
-#include "recording/views/MacRecordingView.h"
 #include "tabs/views/MacTabBarView.h"
-#include "tasks/TaskTabState.h"
-#include "tasks/views/MacTaskDetailView.h"
-#include "tasks/views/MacTaskFlowNavigation.h"
-#include "threads/views/MacThreadDetailView.h"
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
 #include "ui/MacShellColors.h"
 #include "ui/Palette.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/MacDetailPlaceholderView.h"
 #include "window/views/MacDetailToolbarView.h"
 
@@ -33,7 +19,6 @@ namespace keldra {
 namespace {
 
 constexpr int recordingFadeMilliseconds = 200;
-const QString digestPrefix = QStringLiteral("digest:");
 
 QWidget* makeDivider(QWidget* parent)
 {
@@ -74,11 +59,6 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
     restyle();
     refresh();
-}
-
-MacRecordingView* MacDetailPaneView::recordingView() const
-{
-    return recording_;
 }
 
 QString MacDetailPaneView::screenIdentity(const MacTab& tab)
@@ -138,11 +118,13 @@ void MacDetailPaneView::refreshRecordingLayer()
     if (recording_ && recordingSession_ != appState.recordingSessionId())
         dropRecordingLayer(false);
     if (!recording_) {
-        recording_ = new MacRecordingView(env_, showing, contentArea_);
+        recording_ = ScreenRegistry::shared().makeRecordingScreen(env_, showing, contentArea_);
+        if (!recording_)
+            return;
         recordingSession_ = appState.recordingSessionId();
         recording_->setGeometry(contentArea_->rect());
     }
-    recording_->setIsActive(showing);
+    recording_->setProperty("isActive", showing);
     recording_->setVisible(showing);
     if (showing && entering) {
         fade::to(recording_, 0, 0);
@@ -154,7 +136,7 @@ void MacDetailPaneView::dropRecordingLayer(bool animated)
 {
     if (!recording_)
         return;
-    QPointer<MacRecordingView> leaving = recording_;
+    QPointer<QWidget> leaving = recording_;
     recording_ = nullptr;
     if (!animated || !leaving->isVisible()) {
         delete leaving;
@@ -181,25 +163,20 @@ void MacDetailPaneView::refreshContent()
         return;
     delete content_;
     contentIdentity_ = identity;
-    content_ = hasItem ? makeItemScreen(*tab, session) : makeEmptyState(currentSection());
+    content_ = hasItem ? ScreenRegistry::shared().makeItemScreen(env_, *tab, session, contentArea_)
+                       : makeEmptyState(currentSection());
     if (!content_)
         return;
     content_->setGeometry(contentArea_->rect());
     content_->show();
 }
 
+// A section's start screen, or the window's own prompt where its feature registers none.
 QWidget* MacDetailPaneView::makeEmptyState(MacSection section)
 {
+    if (QWidget* screen = ScreenRegistry::shared().makeStartScreen(section, env_, contentArea_))
+        return screen;
     switch (section) {
-    case MacSection::home:
-        return new MacHomeLandingView(env_, contentArea_);
-    case MacSection::memories:
-        return new MacMemoriesEmptyView(env_, contentArea_);
-    case MacSection::work:
-    case MacSection::write:
-        return new MacDocumentsEmptyView(env_, contentArea_);
-    case MacSection::debug:
-        return new MacDebugInspectorView(env_, contentArea_);
     case MacSection::read:
         return new MacDetailPlaceholderView(QStringLiteral("book"), QStringLiteral("Select a thread"), contentArea_);
     case MacSection::tasks:
@@ -211,45 +188,12 @@ QWidget* MacDetailPaneView::makeEmptyState(MacSection section)
     case MacSection::person:
         return new MacDetailPlaceholderView(QStringLiteral("person.crop.circle"), QStringLiteral("Select a person"),
                                             contentArea_);
-    }
-    return nullptr;
-}
-
-QWidget* MacDetailPaneView::makeItemScreen(const MacTab& tab, const std::shared_ptr<MacTabSession>& session)
-{
-    const QString item = *tab.itemId;
-    switch (tab.section) {
     case MacSection::home:
-        return new MacChatView(env_,
-                               {.conversationId = tab.initialMessage ? std::nullopt : tab.itemId,
-                                .transcriptId = std::nullopt,
-                                .initialMessage = tab.initialMessage,
-                                .tabId = tab.id,
-                                .owningItemId = item,
-                                .session = session},
-                               contentArea_);
     case MacSection::memories:
-        return new MacMemoryDetailView(env_, item, tab.id, session, true, contentArea_);
-    case MacSection::tasks:
-        if (tab.viewHint == MacViewHint::detail)
-            return new MacTaskDetailView(env_, item, tab.id, session, contentArea_);
-        return new MacTaskFlowNavigation(env_, item, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
-                                         session->state<TaskTabState>().flowRouter(), tab.id, tab.viewHint,
-                                         contentArea_);
-    case MacSection::write:
-        return new MacDocumentDetailView(env_, item, tab.id, session, true, contentArea_);
-    case MacSection::read:
-        if (item.startsWith(digestPrefix) && item.size() > digestPrefix.size())
-            return new MacDigestDetailView(env_, item.mid(digestPrefix.size()), tab.id, contentArea_);
-        return new MacThreadDetailView(env_, item, tab.id, session, contentArea_);
-    case MacSection::email:
-        return new MacEmailDetailView(env_, item, tab.id, contentArea_);
-    case MacSection::person:
-        return new MacPersonDetailView(env_, item, contentArea_);
     case MacSection::work:
-        return nullptr;
+    case MacSection::write:
     case MacSection::debug:
-        return new MacDebugInspectorView(env_, contentArea_);
+        break;
     }
     return nullptr;
 }

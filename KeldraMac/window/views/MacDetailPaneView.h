@@ -8,7 +8,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 namespace keldra {
@@ -16,12 +15,12 @@ namespace keldra {
 class MacDetailToolbarView;
 class MacRecordingView;
 class MacTabBarView;
-class MacTabSession;
 
 // The right-hand column: the tab bar, the detail toolbar when the active tab calls for one, and the
 // screen of the active tab's item, or the current section's start screen when there is none. Only
 // the active tab's screen exists; a different tab, item or way of showing it builds a fresh one.
-// While a recording runs its screen stays alive underneath, shown only while its tab is active.
+// While a recording runs its screen stays alive underneath, shown only while its tab is active. The
+// screens come from the screen registry that the features fill.
 class MacDetailPaneView : public QWidget {
     Q_OBJECT
 
@@ -39,7 +38,12 @@ public:
     // The tab's screen or empty state; none while the recording tab shows or for a work item.
     QWidget* content() const { return content_; }
     const std::optional<QString>& contentIdentity() const { return contentIdentity_; }
-    MacRecordingView* recordingView() const;
+    // The recording's screen while a recording runs, read as its feature's type by those who know it.
+    template <class View = MacRecordingView>
+    View* recordingView() const
+    {
+        return qobject_cast<View*>(recording_.data());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,7 +56,6 @@ private:
     void refreshContent();
     MacSection currentSection() const;
     QWidget* makeEmptyState(MacSection section);
-    QWidget* makeItemScreen(const MacTab& tab, const std::shared_ptr<MacTabSession>& session);
     void dropRecordingLayer(bool animated);
     void placeLayers();
 
@@ -63,7 +66,7 @@ private:
     QWidget* contentArea_;
     QPointer<QWidget> content_;
     std::optional<QString> contentIdentity_;
-    QPointer<MacRecordingView> recording_;
+    QPointer<QWidget> recording_;
     QUuid recordingSession_;
 };
 

@@ -1,12 +1,10 @@
 #include "window/views/MacListPaneView.h"
 
 #include "app/AppState.h"
-#include "home/views/MacHomeListView.h"
-#include "memories/views/MacMemoriesListView.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
+#include "ui/ScreenRegistry.h"
 #include "ui/WindowDragArea.h"
-#include "work/views/MacWorkListView.h"
 
 #include <QPainter>
 
@@ -39,23 +37,12 @@ QWidget* MacListPaneView::list(MacSection section) const
     return found == lists_.end() ? nullptr : found->second.data();
 }
 
+// A section that shows another section's list gets a list of that kind of its own; a section without
+// a list gets an empty area.
 QWidget* MacListPaneView::makeList(MacSection section)
 {
-    switch (section) {
-    case MacSection::home:
-    case MacSection::write:
-    case MacSection::read:
-    case MacSection::tasks:
-    case MacSection::email:
-    case MacSection::person:
-        return new MacHomeListView(env_, this);
-    case MacSection::memories:
-        return new MacMemoriesListView(env_, this);
-    case MacSection::work:
-        return new MacWorkListView(env_, this);
-    case MacSection::debug:
-        break;
-    }
+    if (QWidget* built = ScreenRegistry::shared().makeList(listSection(section), env_, this))
+        return built;
     return new QWidget(this);
 }
 

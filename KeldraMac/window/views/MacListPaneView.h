@@ -15,7 +15,7 @@ class WindowDragArea;
 // The middle column: the list of the current section over an area that drags the window. A list
 // is built the first time its section is shown and then kept, hidden while another section is
 // current, so that coming back finds it as it was left. The sections opened from home share the
-// home list.
+// home list. The lists come from the screen registry that the features fill.
 class MacListPaneView : public QWidget {
     Q_OBJECT
 

@@ -1,0 +1,32 @@
+#include "app/views/MacFeatureScreens.h"
+
+#include "chat/views/ChatScreens.h"
+#include "documents/views/DocumentsScreens.h"
+#include "email/views/EmailScreens.h"
+#include "home/views/HomeScreens.h"
+#include "logging/views/DebugScreens.h"
+#include "memories/views/MemoriesScreens.h"
+#include "people/views/PeopleScreens.h"
+#include "recording/views/RecordingScreens.h"
+#include "tasks/views/TasksScreens.h"
+#include "threads/views/ThreadsScreens.h"
+#include "work/views/WorkScreens.h"
+
+namespace keldra {
+
+void registerFeatureScreens(ScreenRegistry& registry)
+{
+    registerHomeScreens(registry);
+    registerChatScreens(registry);
+    registerMemoriesScreens(registry);
+    registerWorkScreens(registry);
+    registerDocumentsScreens(registry);
+    registerThreadsScreens(registry);
+    registerTasksScreens(registry);
+    registerEmailScreens(registry);
+    registerPeopleScreens(registry);
+    registerRecordingScreens(registry);
+    registerDebugScreens(registry);
+}
+
+} // namespace keldra

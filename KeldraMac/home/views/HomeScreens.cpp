@@ -1,0 +1,33 @@
+#include "home/views/HomeScreens.h"
+
+#include "app/MacTab.h"
+#include "home/views/MacDigestDetailView.h"
+#include "home/views/MacHomeLandingView.h"
+#include "home/views/MacHomeListView.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra {
+
+namespace {
+
+// A read tab's item id for the digest of a day: the prefix and the date.
+const QString homeDigestPrefix = QStringLiteral("digest:");
+
+} // namespace
+
+void registerHomeScreens(ScreenRegistry& registry)
+{
+    registry.registerList(MacSection::home,
+                          [](const MacViewEnvironment& env, QWidget* parent) { return new MacHomeListView(env, parent); });
+    registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment& env, QWidget* parent) {
+        return new MacHomeLandingView(env, parent);
+    });
+    registry.registerItemScreen(
+        MacSection::read,
+        [](const MacViewEnvironment& env, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {
+            return new MacDigestDetailView(env, tab.itemId->mid(homeDigestPrefix.size()), tab.id, parent);
+        },
+        homeDigestPrefix);
+}
+
+} // namespace keldra

@@ -1,0 +1,15 @@
+#include "recording/views/RecordingScreens.h"
+
+#include "recording/views/MacRecordingView.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra {
+
+void registerRecordingScreens(ScreenRegistry& registry)
+{
+    registry.registerRecordingScreen([](const MacViewEnvironment& env, bool isActive, QWidget* parent) {
+        return new MacRecordingView(env, isActive, parent);
+    });
+}
+
+} // namespace keldra

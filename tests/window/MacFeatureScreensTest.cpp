@@ -1,0 +1,95 @@
+#include "support/MainWindowFixture.h"
+
+#include "app/MacTab.h"
+#include "app/views/MacFeatureScreens.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra::test {
+namespace {
+
+// The registry as the program fills it, building the real screens into a parent that the fixture
+// drops before the model.
+class MacFeatureScreensTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        registerFeatureScreens(registry);
+        shown = std::make_unique<QWidget>();
+        parent = shown.get();
+    }
+
+    // The class of what was built, or "none".
+    static std::string kind(QWidget* built)
+    {
+        return built ? built->metaObject()->className() : "none";
+    }
+
+    std::string itemScreen(MacSection section, const QString& item, MacViewHint hint)
+    {
+        const QString id = app().openTab(section, item, QString(), hint);
+        const std::optional<MacTab> tab = app().activeTab();
+        EXPECT_EQ(tab->id, id);
+        return kind(registry.makeItemScreen(model->viewEnvironment(), *tab, app().tabSession(id), parent));
+    }
+
+    ScreenRegistry registry;
+    QWidget* parent = nullptr;
+};
+
+TEST_F(MacFeatureScreensTest, EveryItemOfASectionGetsItsFeaturesScreen)
+{
+    struct Case {
+        MacSection section;
+        QString item;
+        MacViewHint hint;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {MacSection::home, "conv-1", MacViewHint::default_, "keldra::MacChatView"},
+        {MacSection::memories, "mem-1", MacViewHint::default_, "keldra::MacMemoryDetailView"},
+        {MacSection::write, "doc-1", MacViewHint::default_, "keldra::MacDocumentDetailView"},
+        {MacSection::read, "thread-1", MacViewHint::default_, "keldra::MacThreadDetailView"},
+        {MacSection::read, "digest:2026-01-05", MacViewHint::default_, "keldra::MacDigestDetailView"},
+        {MacSection::tasks, "task-1", MacViewHint::plan, "keldra::MacTaskFlowNavigation"},
+        {MacSection::tasks, "task-1", MacViewHint::detail, "keldra::MacTaskDetailView"},
+        {MacSection::email, "email-1", MacViewHint::default_, "keldra::MacEmailDetailView"},
+        {MacSection::person, "ada@example.com", MacViewHint::default_, "keldra::MacPersonDetailView"},
+        {MacSection::debug, "requests", MacViewHint::default_, "keldra::MacDebugInspectorView"},
+        {MacSection::work, "doc-1", MacViewHint::default_, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mac_section::toRaw(c.section).toStdString() + " " + c.item.toStdString());
+        EXPECT_EQ(itemScreen(c.section, c.item, c.hint), c.kind);
+    }
+}
+
+TEST_F(MacFeatureScreensTest, EachSectionGetsItsListAndStartScreenOrNoneForTheWindowsPlaceholder)
+{
+    struct Case {
+        MacSection section;
+        std::string list;
+        std::string start;
+    };
+    const Case cases[] = {
+        {MacSection::home, "keldra::MacHomeListView", "keldra::MacHomeLandingView"},
+        {MacSection::memories, "keldra::MacMemoriesListView", "keldra::MacMemoriesEmptyView"},
+        {MacSection::work, "keldra::MacWorkListView", "keldra::MacDocumentsEmptyView"},
+        {MacSection::write, "none", "keldra::MacDocumentsEmptyView"},
+        {MacSection::debug, "none", "keldra::MacDebugInspectorView"},
+        {MacSection::read, "none", "none"},
+        {MacSection::tasks, "none", "none"},
+        {MacSection::email, "none", "none"},
+        {MacSection::person, "none", "none"},
+    };
+    const MacViewEnvironment env = model->viewEnvironment();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mac_section::toRaw(c.section).toStdString());
+        EXPECT_EQ(kind(registry.makeList(c.section, env, parent)), c.list);
+        EXPECT_EQ(kind(registry.makeStartScreen(c.section, env, parent)), c.start);
+    }
+    EXPECT_EQ(kind(registry.makeRecordingScreen(env, true, parent)), "keldra::MacRecordingView");
+}
+
+} // namespace
+} // namespace keldra::test
