@@ -58,8 +58,9 @@ QCoro::Task<QString> OAuthTokenProvider::sharedRefresh(Need need)
     inFlightRefresh_ = refresh;
     QString token;
     std::exception_ptr error;
+    bool sessionEnded = false;
     try {
-        token = co_await performRefresh(need);
+        token = co_await performRefresh(need, sessionEnded);
     } catch (...) {
         error = std::current_exception();
     }
@@ -67,20 +68,24 @@ QCoro::Task<QString> OAuthTokenProvider::sharedRefresh(Need need)
     if (inFlightRefresh_ == refresh)
         inFlightRefresh_.reset();
     if (error) {
+        // The callers waiting for this refresh hear of its failure before the session ends: ending
+        // it waits for work (the syncs) that may itself be waiting here.
         refresh->fail(error);
+        if (sessionEnded)
+            co_await reportAuthFailure();
         std::rethrow_exception(error);
     }
     refresh->succeed(token);
     co_return token;
 }
 
-QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need)
+QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need, bool& sessionEnded)
 {
     // The service is pinned here: whatever the store points at later, this set is renewed and
     // saved under the service it came from.
     const TokenStore::Pinned pinned = co_await tokenStore_->loadPinned();
     if (!pinned.tokens) {
-        co_await reportAuthFailure();
+        sessionEnded = true;
         throw APIError::unauthorized();
     }
     const TokenStore::Tokens old = *pinned.tokens;
@@ -113,8 +118,7 @@ QCoro::Task<QString> OAuthTokenProvider::performRefresh(Need need)
         if (replaced && tokenStore_->service() == pinned.service)
             co_return replaced->idToken;
         // Only the session in use is ended: another account may have become current meanwhile.
-        if (!replaced && tokenStore_->service() == pinned.service)
-            co_await reportAuthFailure();
+        sessionEnded = !replaced && tokenStore_->service() == pinned.service;
         throw APIError::unauthorized();
     }
 

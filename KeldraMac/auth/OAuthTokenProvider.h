@@ -37,7 +37,8 @@ private:
     enum class Need { expiring, unauthorized };
 
     QCoro::Task<QString> sharedRefresh(Need need);
-    QCoro::Task<QString> performRefresh(Need need);
+    // Sets sessionEnded when the failure it throws ends the session in use.
+    QCoro::Task<QString> performRefresh(Need need, bool& sessionEnded);
     QCoro::Task<void> reportAuthFailure();
 
     std::shared_ptr<TokenStore> tokenStore_;

@@ -132,6 +132,37 @@ TEST_F(TokenProviderTest, ARefusedRefreshEndsTheSessionOnceUntilReset)
     EXPECT_EQ(runTask(store->load()), std::nullopt);
 }
 
+// Ending the session waits for work (the syncs) that may itself be waiting on the refused refresh.
+TEST_F(TokenProviderTest, CallersWaitingOnARefusedRefreshHearOfItBeforeTheSessionEnds)
+{
+    signInExpiringIn(-1s);
+    server->failNext("POST", "/auth/oauth2/token", scriptedReply(400, R"({"error":"invalid_grant"})"));
+    bool waiterAnswered = false;
+    std::optional<bool> answeredWhenEnding;
+    const auto ending = std::make_shared<OAuthTokenProvider>(
+        store, oauth,
+        [&]() -> QCoro::Task<void> {
+            answeredWhenEnding = waiterAnswered;
+            co_return;
+        },
+        clock, coalescer);
+    const auto caller = [&](bool* answered) -> QCoro::Task<void> {
+        try {
+            co_await ending->validAccessToken();
+        } catch (const APIError&) {
+        }
+        if (answered)
+            *answered = true;
+    };
+    runTask([&]() -> QCoro::Task<void> {
+        auto refreshing = caller(nullptr);
+        auto waiting = caller(&waiterAnswered);
+        co_await std::move(refreshing);
+        co_await std::move(waiting);
+    }());
+    EXPECT_EQ(answeredWhenEnding, true);
+}
+
 TEST_F(TokenProviderTest, OtherRefreshFailuresKeepTheSession)
 {
     const TokenStore::Tokens tokens = signInExpiringIn(-1s);
