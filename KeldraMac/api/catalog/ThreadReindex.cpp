@@ -1,3 +1,5 @@
+#include "api/catalog/ThreadEndpoints.h"
+
 #include "api/APIClient.h"
 #include "api/models/ReindexJobResponse.h"
 #include "api/models/ThreadReindexError.h"
@@ -26,27 +28,17 @@ void to_json(json::Json& j, const ReindexBody& body)
     json::put(j, "refresh", thread_refresh_choice::toRaw(body.refresh));
 }
 
-Endpoint statusEndpoint()
-{
-    Endpoint endpoint;
-    endpoint.method = HTTPMethod::get;
-    endpoint.path = QStringLiteral("/api/private/threads/status");
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::once();
-    return endpoint;
-}
-
 } // namespace
 
-QCoro::Task<void> APIClient::reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
+QCoro::Task<void> ThreadEndpoints::reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
     qint64 maxPolls) const
 {
-    co_await post<ReindexJobResponse>(QStringLiteral("/api/private/threads"), ReindexBody{mode});
+    co_await client_.post<ReindexJobResponse>(QStringLiteral("/api/private/threads"), ReindexBody{mode});
     // Counting up to the limit, rather than waiting to meet it, makes a negative count poll not at
     // all instead of for ever.
     for (qint64 poll = 1; poll <= maxPolls; ++poll) {
         co_await QCoro::sleepFor(pollInterval);
-        const auto status = co_await execute<ThreadsRegenerationStatus>(statusEndpoint());
+        const auto status = co_await client_.get<ThreadsRegenerationStatus>(QStringLiteral("/api/private/threads/status"));
         if (status.state == ThreadsRegenerationStatus::State::completed)
             co_return;
         if (status.state == ThreadsRegenerationStatus::State::failed)
