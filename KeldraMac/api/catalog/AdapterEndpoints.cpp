@@ -76,7 +76,8 @@ QCoro::Task<bool> AdapterEndpoints::setAdapterTaskFavorite(QString id, bool isFa
 
 QCoro::Task<bool> AdapterEndpoints::moveAdapterConversation(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(client_, conversation, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+    return changeAdapterItem(client_, conversation, std::move(id),
+        AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
 QCoro::Task<bool> AdapterEndpoints::setAdapterConversationFavorite(QString id, bool isFavorite) const

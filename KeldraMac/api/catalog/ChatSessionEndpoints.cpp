@@ -30,7 +30,8 @@ QString withWorker(QString path, const std::optional<QString>& workerId)
 } // namespace
 
 // Requests are built before the await: g++ 12 mishandles temporaries inside a co_await operand.
-QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::askChatSession(QString chatId, CodingAgentSessionReport report) const
+QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::askChatSession(QString chatId,
+    CodingAgentSessionReport report) const
 {
     co_return co_await client_.post<CodingAgentSessionReply>(chatSessionPath(chatId), std::move(report));
 }
@@ -41,7 +42,8 @@ QCoro::Task<void> ChatSessionEndpoints::endChatSession(QString chatId, std::opti
     co_await client_.delete_(std::move(path));
 }
 
-QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::assetCodingAgentSession(QString id, CodingAgentSessionReport report) const
+QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::assetCodingAgentSession(QString id,
+    CodingAgentSessionReport report) const
 {
     co_return co_await client_.post<CodingAgentSessionReply>(assetSessionPath(id), std::move(report));
 }

@@ -85,7 +85,8 @@ QCoro::Task<void> putFile(const QUrl& address, const QString& path, const QByteA
 QCoro::Task<void> MemoryEndpoints::uploadMemoryAudio(QString id, QUrl file, MemoryAudioKind kind) const
 {
     const QString path = file.toLocalFile();
-    QString announcePath = QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(id) + QStringLiteral("/audio");
+    QString announcePath =
+        QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(id) + QStringLiteral("/audio");
     MemoryAudioUploadRequest body{file.fileName(), fileSize(path), kind};
     const auto announced = co_await client_.post<MemoryAudioUploadResponse>(std::move(announcePath), std::move(body));
 

@@ -84,10 +84,12 @@ QCoro::Task<MutationResponse> MemoryEndpoints::setMemoryNotes(QString id, QStrin
         std::move(body));
 }
 
-QCoro::Task<AttendeesUpdateResponse> MemoryEndpoints::setMemoryAttendees(QString id, std::vector<QString> attendees) const
+QCoro::Task<AttendeesUpdateResponse> MemoryEndpoints::setMemoryAttendees(QString id,
+    std::vector<QString> attendees) const
 {
     AttendeesUpdateRequest body{std::move(attendees)};
-    co_return co_await client_.put<AttendeesUpdateResponse>(memoryPath(id, QLatin1String("/attendees")), std::move(body));
+    co_return co_await client_.put<AttendeesUpdateResponse>(memoryPath(id, QLatin1String("/attendees")),
+        std::move(body));
 }
 
 QCoro::Task<MutationResponse> MemoryEndpoints::setMemoryTitle(QString id, QString title) const
@@ -119,7 +121,8 @@ QCoro::Task<MemorySearchResponse> MemoryEndpoints::searchMemories(QString query,
 QCoro::Task<TextNoteCreated> MemoryEndpoints::createTextNote(QString id, std::optional<QString> title) const
 {
     TextNoteBody body{std::move(id), std::move(title)};
-    co_return co_await client_.post<TextNoteCreated>(QStringLiteral("/api/private/mobile/memories/text-notes"), std::move(body));
+    co_return co_await client_.post<TextNoteCreated>(QStringLiteral("/api/private/mobile/memories/text-notes"),
+        std::move(body));
 }
 
 QCoro::Task<TextNoteNaming> MemoryEndpoints::nameTextNote(QString id) const
@@ -131,14 +134,16 @@ QCoro::Task<TextNoteNaming> MemoryEndpoints::nameTextNote(QString id) const
 QCoro::Task<ImproveNotesResult> MemoryEndpoints::improveMemoryNotes(QString id, QString text) const
 {
     ImproveNotesBody body{std::move(text)};
-    co_return co_await client_.post<ImproveNotesResult>(memoryPath(id, QLatin1String("/improve-notes")), std::move(body));
+    co_return co_await client_.post<ImproveNotesResult>(memoryPath(id, QLatin1String("/improve-notes")),
+        std::move(body));
 }
 
 QCoro::Task<RetranscribeResponse> MemoryEndpoints::retranscribeMemory(QString id, std::optional<QString> model,
     bool overwriteEdits) const
 {
     RetranscribeBody body{std::move(model), overwriteEdits};
-    co_return co_await client_.post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")), std::move(body));
+    co_return co_await client_.post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")),
+        std::move(body));
 }
 
 } // namespace keldra

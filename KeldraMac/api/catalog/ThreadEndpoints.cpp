@@ -90,8 +90,8 @@ QCoro::Task<ThreadDetailResponse> ThreadEndpoints::thread(QString id) const
 QCoro::Task<IncomingMessageAnswer> ThreadEndpoints::markIncomingMessage(QString threadId, QString messageId,
     IncomingMessageAction action) const
 {
-    const QString path = threadPath(threadId) + QStringLiteral("/incoming/") + APIClient::pathSegment(messageId) + QLatin1Char('/')
-        + incoming_message_action::toRaw(action);
+    const QString path = threadPath(threadId) + QStringLiteral("/incoming/") + APIClient::pathSegment(messageId)
+        + QLatin1Char('/') + incoming_message_action::toRaw(action);
     co_return co_await client_.post<IncomingMessageAnswer>(path, EmptyBody{});
 }
 
@@ -125,13 +125,14 @@ QCoro::Task<SuccessResponse> ThreadEndpoints::dismissThreadStatus(QString id) co
 
 QCoro::Task<ThreadStatusRefreshResponse> ThreadEndpoints::refreshThreadStatus(QString id) const
 {
-    co_return co_await client_.post<ThreadStatusRefreshResponse>(threadPath(id) + QStringLiteral("/status/refresh"), EmptyBody{});
+    co_return co_await client_.post<ThreadStatusRefreshResponse>(threadPath(id) + QStringLiteral("/status/refresh"),
+        EmptyBody{});
 }
 
 QCoro::Task<OpenedRecommendedAction> ThreadEndpoints::openRecommendedAction(QString threadId, QString actionId) const
 {
-    const QString path = threadPath(threadId) + QStringLiteral("/recommended-actions/") + APIClient::pathSegment(actionId)
-        + QStringLiteral("/open");
+    const QString path = threadPath(threadId) + QStringLiteral("/recommended-actions/")
+        + APIClient::pathSegment(actionId) + QStringLiteral("/open");
     co_return co_await client_.post<OpenedRecommendedAction>(path, EmptyBody{});
 }
 
@@ -147,14 +148,16 @@ QCoro::Task<ThreadSectionResponse> ThreadEndpoints::unresolveThread(QString id) 
 
 QCoro::Task<ThreadMoveResult> ThreadEndpoints::setThreadUserState(QString id, ThreadMove choice) const
 {
-    co_return co_await client_.put<ThreadMoveResult>(threadPath(id) + QStringLiteral("/user-state"), ChoiceBody{choice});
+    co_return co_await client_.put<ThreadMoveResult>(threadPath(id) + QStringLiteral("/user-state"),
+        ChoiceBody{choice});
 }
 
 QCoro::Task<StartedThreadAction> ThreadEndpoints::startThreadAction(QString threadId, std::optional<QString> title,
     std::optional<QString> capabilityId) const
 {
     ActionBody body{std::move(title), std::move(capabilityId)};
-    co_return co_await client_.post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"), std::move(body));
+    co_return co_await client_.post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"),
+        std::move(body));
 }
 
 QCoro::Task<SuccessResponse> ThreadEndpoints::restoreThread(QString id) const
@@ -165,7 +168,8 @@ QCoro::Task<SuccessResponse> ThreadEndpoints::restoreThread(QString id) const
 QCoro::Task<MutationResponse> ThreadEndpoints::moveThread(QString id, std::optional<QString> workspaceId) const
 {
     WorkspaceBody body{std::move(workspaceId)};
-    co_return co_await client_.patch<MutationResponse>(QStringLiteral("/api/private/threads/") + APIClient::pathSegment(id), std::move(body));
+    QString path = QStringLiteral("/api/private/threads/") + APIClient::pathSegment(id);
+    co_return co_await client_.patch<MutationResponse>(std::move(path), std::move(body));
 }
 
 } // namespace keldra
