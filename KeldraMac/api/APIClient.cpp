@@ -60,9 +60,4 @@ QString APIClient::strictQueryValue(const QString& text)
 
 void from_json(const json::Json&, APIClient::EmptyResponse&) {}
 
-void from_json(const json::Json& j, APIClient::SuccessResponse& reply)
-{
-    reply.success = json::required<bool>(j, "success");
-}
-
 } // namespace keldra

@@ -1,6 +1,7 @@
 #include "app/DetailItemCommands.h"
 
-#include "api/APIClient.h"
+#include "api/catalog/AccountEndpoints.h"
+#include "api/catalog/AdapterEndpoints.h"
 
 namespace keldra {
 
@@ -13,24 +14,27 @@ bool DetailItemCommands::serves(MacSection section)
 
 QCoro::Task<void> DetailItemCommands::setConversationFavorite(QString id, bool isFavorite) const
 {
-    co_await client_->setAdapterConversationFavorite(std::move(id), isFavorite);
+    const AdapterEndpoints adapter(*client_);
+    co_await adapter.setAdapterConversationFavorite(std::move(id), isFavorite);
 }
 
 QCoro::Task<void> DetailItemCommands::moveToWorkspace(MacSection section, QString id,
                                                       std::optional<QString> workspaceId) const
 {
+    const AdapterEndpoints adapter(*client_);
     if (section == MacSection::home)
-        co_await client_->moveAdapterConversation(std::move(id), std::move(workspaceId));
+        co_await adapter.moveAdapterConversation(std::move(id), std::move(workspaceId));
     else
-        co_await client_->moveAdapterTask(std::move(id), std::move(workspaceId));
+        co_await adapter.moveAdapterTask(std::move(id), std::move(workspaceId));
 }
 
 QCoro::Task<void> DetailItemCommands::moveToTrash(MacSection section, QString id) const
 {
+    const AccountEndpoints account(*client_);
     if (section == MacSection::home)
-        co_await client_->deleteConversation(std::move(id));
+        co_await account.deleteConversation(std::move(id));
     else
-        co_await client_->deleteTask(std::move(id));
+        co_await account.deleteTask(std::move(id));
 }
 
 } // namespace keldra

@@ -5,7 +5,7 @@
 
 #include "IDTokenClaims.h"
 #include "SessionCleanup.h"
-#include "api/APIClient.h"
+#include "api/catalog/AccountEndpoints.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
@@ -192,7 +192,7 @@ QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Toke
 {
     if (!tokens)
         co_return;
-    URLRequest request = APIClient::revokeSessionsRequest(server, tokens->idToken);
+    URLRequest request = AccountEndpoints::revokeSessionsRequest(server, tokens->idToken);
     request.timeout = revocationTimeout;
     const auto session = session_;
     int status = 0;

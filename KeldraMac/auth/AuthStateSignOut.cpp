@@ -3,7 +3,7 @@
 
 #include "AuthState.h"
 
-#include "api/APIClient.h"
+#include "api/catalog/AccountEndpoints.h"
 #include "core/Defaults.h"
 #include "core/ServerEnvironment.h"
 #include "storage/AppDatabase.h"
@@ -77,7 +77,8 @@ QCoro::Task<void> AuthState::signOutAll()
 
 QCoro::Task<void> AuthState::deleteAccount(const APIClient& client)
 {
-    co_await client.deleteAccount();
+    const AccountEndpoints account(client);
+    co_await account.deleteAccount();
     if (const auto active = accountList_.activeAccount())
         co_await signOut(*active);
     else

@@ -1,6 +1,6 @@
 #include "documents/DocumentContentSave.h"
 
-#include "api/APIClient.h"
+#include "api/catalog/DocumentEndpoints.h"
 #include "core/Error.h"
 
 namespace keldra {
@@ -10,8 +10,9 @@ namespace {
 QCoro::Task<bool> storeContent(std::shared_ptr<const APIClient> client, QString assetId, QString content)
 {
     try {
+        const DocumentEndpoints documents(*client);
         // Named, not a temporary of the co_await expression: g++ 12 destroys those twice.
-        auto request = client->setAssetContent(std::move(assetId), std::move(content));
+        auto request = documents.setAssetContent(std::move(assetId), std::move(content));
         const MutationResponse reply = co_await request;
         co_return reply.success;
     } catch (const Error&) {

@@ -40,7 +40,6 @@ public:
     explicit MacWriterAutosaveController(Sleep sleep = {}, QObject* parent = nullptr);
     ~MacWriterAutosaveController() override;
 
-    bool hasSaveOperation() const { return static_cast<bool>(saveOperation_); }
     const std::optional<PendingSave>& pendingSave() const { return pendingSave_; }
     bool isDebouncing() const { return debounce_ != nullptr; }
     const std::map<QString, QString>& latestStaged() const { return latestStaged_; }

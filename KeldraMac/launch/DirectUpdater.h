@@ -17,7 +17,6 @@ public:
 
     // Takes the bundle's information once; not in a test run.
     void configure(const QVariantMap& info);
-    bool isConfigured() const { return configured_; }
 
     bool shouldDrainBeforeQuit() const override { return false; }
     QCoro::Task<bool> drainBeforeQuit() override;

@@ -26,7 +26,6 @@ public:
     void launch(std::shared_ptr<APIClient> apiClient);
     // Whether any notebook has a run loop; none exist yet.
     bool hasOpenNotebooks() const { return false; }
-    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
     // Ends every notebook run and session; returns when they have ended or the limit has passed.
     QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
 

@@ -56,7 +56,6 @@ public:
 
     // Keeps the client device tokens are registered through.
     void start(std::shared_ptr<APIClient> apiClient);
-    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
     // The desktop shows notifications without asking the user first.
     QCoro::Task<void> requestAuthorization();
     void handle(Tap tap);

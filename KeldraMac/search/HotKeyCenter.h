@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <set>
 
 namespace keldra {
 
@@ -17,12 +16,8 @@ public:
 
     // Whether the key combination (its stored form) now works from anywhere.
     bool registerShortcut(GlobalShortcutSlot slot, const QString& shortcut);
-    const std::set<GlobalShortcutSlot>& registered() const { return registered_; }
     // Called by the desktop layer when a registered combination is pressed.
     void press(GlobalShortcutSlot slot) const;
-
-private:
-    std::set<GlobalShortcutSlot> registered_;
 };
 
 } // namespace keldra

@@ -1,13 +1,15 @@
 #include "tasks/TasksService.h"
 
 #include "api/APIClient.h"
+#include "api/catalog/AccountEndpoints.h"
 
 namespace keldra {
 
 QCoro::Task<APITaskItem> TasksService::createTask(CreateTaskRequest request) const
 {
     const APIClient client(transport_, transport_->sharedRequestBuilder());
-    co_return co_await client.createTask(std::move(request));
+    const AccountEndpoints account(client);
+    co_return co_await account.createTask(std::move(request));
 }
 
 } // namespace keldra

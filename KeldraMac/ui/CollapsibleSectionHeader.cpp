@@ -65,13 +65,6 @@ void CollapsibleSectionHeader::setOpen(bool isOpen)
     update();
 }
 
-void CollapsibleSectionHeader::setCount(std::optional<int> count)
-{
-    count_ = count;
-    updateGeometry();
-    update();
-}
-
 void CollapsibleSectionHeader::updateHint()
 {
     setAccessibleDescription(isOpen_ ? tr("Hides this section") : tr("Shows this section"));

@@ -193,12 +193,6 @@ InlineMarkdownText::InlineMarkdownText(Inputs inputs, QWidget* parent)
     rebuild();
 }
 
-void InlineMarkdownText::setInputs(Inputs inputs)
-{
-    inputs_ = std::move(inputs);
-    rebuild();
-}
-
 void InlineMarkdownText::build(const Inputs& inputs, bool dark, QTextDocument& document)
 {
     document.clear();

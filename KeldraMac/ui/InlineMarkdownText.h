@@ -30,7 +30,6 @@ public:
     explicit InlineMarkdownText(Inputs inputs, QWidget* parent = nullptr);
 
     const Inputs& inputs() const { return inputs_; }
-    void setInputs(Inputs inputs);
     // The styled text, one fragment per run.
     const QTextDocument& styledText() const { return document_; }
     // Fills a document with the styled text of the inputs, resolved for one appearance.

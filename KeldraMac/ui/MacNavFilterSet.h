@@ -45,7 +45,6 @@ public:
     void refresh();
 
     bool hasFilterRow() const;
-    QWidget* filterRow() const { return filterRow_; }
     QLineEdit* searchField() const { return searchField_; }
     QAbstractButton* clearButton() const { return clearButton_; }
     QAbstractButton* favoritesSwitch() const { return favoritesSwitch_; }

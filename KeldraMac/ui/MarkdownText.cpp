@@ -29,14 +29,6 @@ MarkdownText::MarkdownText(Inputs inputs, QWidget* parent)
     rebuild();
 }
 
-void MarkdownText::setInputs(Inputs inputs)
-{
-    if (inputs == inputs_)
-        return;
-    inputs_ = std::move(inputs);
-    rebuild();
-}
-
 MarkdownStyle MarkdownText::style(const Inputs& inputs)
 {
     MarkdownStyle style = MarkdownStyle::standard();

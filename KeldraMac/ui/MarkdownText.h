@@ -30,8 +30,6 @@ public:
     explicit MarkdownText(Inputs inputs, QWidget* parent = nullptr);
 
     const Inputs& inputs() const { return inputs_; }
-    // Rebuilds only when something changed.
-    void setInputs(Inputs inputs);
 
     // The renderer settings the inputs stand for.
     static MarkdownStyle style(const Inputs& inputs);

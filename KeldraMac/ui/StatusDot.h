@@ -23,7 +23,6 @@ public:
     StatusMark mark() const { return mark_; }
     void setMark(StatusMark mark);
     void setLabel(std::optional<QString> label);
-    qreal dotSize() const { return size_; }
 
     bool isPulsing() const { return pulsing_; }
     bool hasRing() const { return mark_ == StatusMark::working; }

@@ -1,4 +1,4 @@
-#include "api/APIClient.h"
+#include "api/catalog/AccountEndpoints.h"
 #include "platform/URLError.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -12,7 +12,7 @@ using namespace keldra::test;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(const APIClient&, QString)>;
+using Call = std::function<QCoro::Task<void>(const AccountEndpoints&, QString)>;
 
 struct TrashCase {
     const char* name;
@@ -24,15 +24,16 @@ struct TrashCase {
 TEST(AccountEndpointsTest, TrashCallsSendTheIdAsOneSegment)
 {
     const TrashCase cases[] = {
-        {"task", [](const APIClient& client, QString id) { return client.deleteTask(std::move(id)); },
+        {"task", [](const AccountEndpoints& account, QString id) { return account.deleteTask(std::move(id)); },
          "/api/private/mobile/tasks/"},
-        {"conversation", [](const APIClient& client, QString id) { return client.deleteConversation(std::move(id)); },
+        {"conversation", [](const AccountEndpoints& account, QString id) { return account.deleteConversation(std::move(id)); },
          "/api/private/mobile/chat/"},
     };
     for (const TrashCase& c : cases) {
         TestBackend backend;
+        const AccountEndpoints account(backend.client());
         try {
-            runTask(c.call(backend.client(), QStringLiteral("x?y#z")));
+            runTask(c.call(account, QStringLiteral("x?y#z")));
         } catch (const std::exception&) {
         }
         const auto sent = backend.server().requests();
@@ -41,7 +42,7 @@ TEST(AccountEndpointsTest, TrashCallsSendTheIdAsOneSegment)
         EXPECT_EQ(sent[0].path, std::string(c.prefix) + "x?y#z") << c.name;
         EXPECT_TRUE(sent[0].query.empty()) << c.name;
 
-        EXPECT_THROW(runTask(c.call(backend.client(), QStringLiteral(".."))), URLError) << c.name;
+        EXPECT_THROW(runTask(c.call(account, QStringLiteral(".."))), URLError) << c.name;
         EXPECT_EQ(backend.server().requests().size(), 1u) << c.name;
     }
 }
@@ -57,7 +58,7 @@ TEST(AccountEndpointsTest, RevocationGoesBelowTheServersOwnPath)
         {"https://a.example/base?x=1#f", "https://a.example/base/api/private/mobile/revoke-sessions"},
     };
     for (const auto& c : cases) {
-        const URLRequest request = APIClient::revokeSessionsRequest(QUrl(QString::fromLatin1(c.server)),
+        const URLRequest request = AccountEndpoints::revokeSessionsRequest(QUrl(QString::fromLatin1(c.server)),
                                                                     QStringLiteral("id-token"));
         EXPECT_EQ(request.url.toString(), QString::fromLatin1(c.url)) << c.server;
         EXPECT_EQ(request.method, "POST");

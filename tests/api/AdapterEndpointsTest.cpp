@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/AdapterEndpoints.h"
 #include "api/models/PipelineRetryRequest.h"
 #include "api/models/PipelineRetryResponse.h"
 #include "core/JsonCoder.h"
@@ -31,7 +32,7 @@ const TestClock fixedClock{Timestamp{std::chrono::microseconds(1'750'012'245'678
 
 struct Change {
     const char* name;
-    std::function<QCoro::Task<bool>(APIClient&)> call;
+    std::function<QCoro::Task<bool>(const AdapterEndpoints&)> call;
     std::string path;
     std::string body;
 };
@@ -39,21 +40,21 @@ struct Change {
 const std::vector<Change>& changes()
 {
     static const std::vector<Change> rows = {
-        {"delete transcript", [](APIClient& c) { return c.deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock); },
+        {"delete transcript", [](const AdapterEndpoints& c) { return c.deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"deletedAt":"2025-06-15T18:30:45Z"}})"},
-        {"move transcript", [](APIClient& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
+        {"move transcript", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":"ws 2"}})"},
-        {"move task out of its workspace", [](APIClient& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
+        {"move task out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
-        {"move task", [](APIClient& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
+        {"move task", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":"ws-2"}})"},
-        {"favourite task", [](APIClient& c) { return c.setAdapterTaskFavorite(QStringLiteral("task-demo-1"), true); },
+        {"favourite task", [](const AdapterEndpoints& c) { return c.setAdapterTaskFavorite(QStringLiteral("task-demo-1"), true); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{"isFavorite":true}})"},
-        {"move conversation", [](APIClient& c) { return c.moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-3")); },
+        {"move conversation", [](const AdapterEndpoints& c) { return c.moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-3")); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":"ws-3"}})"},
-        {"unfavourite conversation", [](APIClient& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
+        {"unfavourite conversation", [](const AdapterEndpoints& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"isFavorite":false}})"},
-        {"move asset", [](APIClient& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-1"), QStringLiteral("ws-1")); },
+        {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-1"), QStringLiteral("ws-1")); },
             "/api/private/adapter/asset/asset-demo-1", R"({"fields":{"workspaceId":"ws-1"}})"},
     };
     return rows;
@@ -72,12 +73,13 @@ protected:
     std::vector<QString> jobIds(std::optional<QString> status, qint64 limit)
     {
         std::vector<QString> ids;
-        for (const APIPipelineJob& job : runTask(client().pipelineJobs(std::move(status), limit)).items)
+        for (const APIPipelineJob& job : runTask(endpoints.pipelineJobs(std::move(status), limit)).items)
             ids.push_back(job.id);
         return ids;
     }
 
     TestBackend backend;
+    const AdapterEndpoints endpoints{backend.client()};
 };
 
 TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
@@ -85,7 +87,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
     for (const Change& change : changes()) {
         SCOPED_TRACE(change.name);
         backend.server().clearRequests();
-        const bool success = runTask(change.call(client()));
+        const bool success = runTask(change.call(endpoints));
         const auto requests = backend.server().requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].method, "PATCH");
@@ -95,7 +97,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
         EXPECT_EQ(success, change.body != R"({"fields":{}})") << "the stand-in applies nothing for empty fields";
 
         backend.server().failNext("PATCH", change.path, truncatedReply(R"({"success":true})"));
-        EXPECT_EQ(apiErrorKind([&] { runTask(change.call(client())); }), APIError::Kind::networkError);
+        EXPECT_EQ(apiErrorKind([&] { runTask(change.call(endpoints)); }), APIError::Kind::networkError);
         EXPECT_EQ(backend.server().requests("PATCH", change.path).size(), 2u);
     }
 }
@@ -103,7 +105,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
 TEST_F(AdapterEndpointsTest, SuccessIsTheReplysFlag)
 {
     const std::string path = "/api/private/adapter/task/t1";
-    const auto favourite = [&] { return runTask(client().setAdapterTaskFavorite(QStringLiteral("t1"), true)); };
+    const auto favourite = [&] { return runTask(endpoints.setAdapterTaskFavorite(QStringLiteral("t1"), true)); };
     backend.server().failNext("PATCH", path, scriptedReply(200, R"({"success":false,"extra":1})"));
     EXPECT_FALSE(favourite());
     backend.server().failNext("PATCH", path, scriptedReply(200, R"({"success":true})"));
@@ -117,11 +119,11 @@ TEST_F(AdapterEndpointsTest, SuccessIsTheReplysFlag)
 TEST_F(AdapterEndpointsTest, IdentifiersAreOneEncodedSegment)
 {
     backend.server().failNext("PATCH", "/api/private/adapter/asset/a 1?b#c", scriptedReply(200, R"({"success":true})"));
-    EXPECT_TRUE(runTask(client().moveAdapterAsset(QStringLiteral("a 1?b#c"), std::nullopt)));
+    EXPECT_TRUE(runTask(endpoints.moveAdapterAsset(QStringLiteral("a 1?b#c"), std::nullopt)));
     EXPECT_EQ(backend.server().requests("PATCH", "/api/private/adapter/asset/a 1?b#c").at(0).query, "");
 
     try {
-        runTask(client().moveAdapterTask(QStringLiteral("missing"), QStringLiteral("ws-1")));
+        runTask(endpoints.moveAdapterTask(QStringLiteral("missing"), QStringLiteral("ws-1")));
         ADD_FAILURE() << "an unknown task is not found";
     } catch (const APIError& error) {
         EXPECT_EQ(error.statusCode(), 404);
@@ -130,11 +132,11 @@ TEST_F(AdapterEndpointsTest, IdentifiersAreOneEncodedSegment)
 
 TEST_F(AdapterEndpointsTest, StandInKeepsEachChange)
 {
-    EXPECT_TRUE(runTask(client().deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock)));
-    EXPECT_TRUE(runTask(client().moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws-9"))));
-    EXPECT_TRUE(runTask(client().setAdapterTaskFavorite(QStringLiteral("task-demo-2"), false)));
-    EXPECT_TRUE(runTask(client().moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-2"))));
-    EXPECT_TRUE(runTask(client().setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), true)));
+    EXPECT_TRUE(runTask(endpoints.deleteAdapterTranscript(QStringLiteral("mem-demo-1"), fixedClock)));
+    EXPECT_TRUE(runTask(endpoints.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws-9"))));
+    EXPECT_TRUE(runTask(endpoints.setAdapterTaskFavorite(QStringLiteral("task-demo-2"), false)));
+    EXPECT_TRUE(runTask(endpoints.moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-2"))));
+    EXPECT_TRUE(runTask(endpoints.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), true)));
 
     EXPECT_EQ(readItem("transcript", "mem-demo-1"),
         ordered_json::parse(R"({"id":"mem-demo-1","kind":"transcript","title":"Planning sync","workspaceId":"ws-9",)"
@@ -161,7 +163,7 @@ TEST_F(AdapterEndpointsTest, DeletionTimeIsTheClocksWholeSecondInUTC)
     for (const Row& row : rows) {
         moving.set(row.instant);
         backend.server().clearRequests();
-        runTask(client().deleteAdapterTranscript(QStringLiteral("mem-demo-2"), moving));
+        runTask(endpoints.deleteAdapterTranscript(QStringLiteral("mem-demo-2"), moving));
         EXPECT_EQ(backend.server().requests().at(0).body, std::string(R"({"fields":{"deletedAt":")") + row.text + "\"}}");
     }
 }
@@ -189,7 +191,7 @@ TEST_F(AdapterEndpointsTest, PipelineJobsQueryAndFilter)
         EXPECT_EQ(request.query, row.query);
     }
 
-    const auto jobs = runTask(client().pipelineJobs(QStringLiteral("processing"), 5)).items;
+    const auto jobs = runTask(endpoints.pipelineJobs(QStringLiteral("processing"), 5)).items;
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].memoryId, "mem-demo-2");
     EXPECT_EQ(jobs[0].progress, 0.4);
@@ -209,7 +211,7 @@ TEST_F(AdapterEndpointsTest, StandInRetriesOnlyFailedJobs)
     EXPECT_TRUE(retried.success);
     EXPECT_EQ(retried.jobId, "job-demo-3");
     EXPECT_TRUE(jobIds(QStringLiteral("failed"), 10).empty());
-    const auto queued = runTask(client().pipelineJobs(QStringLiteral("queued"), 10)).items;
+    const auto queued = runTask(endpoints.pipelineJobs(QStringLiteral("queued"), 10)).items;
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_FALSE(queued[1].error) << "a retried job loses its error";
     EXPECT_FALSE(retry("job-demo-1").success);

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/GenerationEndpoints.h"
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationRefusal.h"
 #include "api/models/AssetsResponse.h"
@@ -51,10 +52,10 @@ std::string data(const std::string& event)
 
 // How a call ended, in one comparable line: "ack a1", "ack a1 finished", "ended a1", "ended -",
 // "refused message|code|asset".
-std::string outcomeOf(APIClient& client, const AssetGenerateRequest& request)
+std::string outcomeOf(const GenerationEndpoints& generation, const AssetGenerateRequest& request)
 {
     try {
-        const AssetGenerationAcknowledgment ack = runTask(client.generateAsset(request, ChatModel::chosenId()));
+        const AssetGenerationAcknowledgment ack = runTask(generation.generateAsset(request, ChatModel::chosenId()));
         std::string text = "ack " + ack.assetID.toStdString();
         if (ack.workflow)
             text += " workflow " + ack.workflow->workflowID.toStdString();
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(AssetGenerationStreamTest, SendsOneEventStreamPostAndReturnsAtTheStartedEvent)
 {
-    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
+    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), std::nullopt, false}));
 
     const auto requests = backend.server().requests();
@@ -118,14 +119,14 @@ TEST_F(AssetGenerationStreamTest, ModelComesFromTheRequestOrTheStoredChoiceThrou
             Defaults::shared().remove(modelKey);
         AssetGenerateRequest request = generationRequest();
         request.model = c.requested;
-        runTask(backend.client().generateAsset(request, ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(request, ChatModel::chosenId()));
         EXPECT_EQ(lastBody().value("model", ""), c.sent) << c.stored.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
 TEST_F(AssetGenerationStreamTest, GroundedGenerationReturnsTheWorkflowThatStarted)
 {
-    const AssetGenerationAcknowledgment ack = runTask(backend.client().generateAsset(generationRequest(true), ChatModel::chosenId()));
+    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(true), ChatModel::chosenId()));
     const WorkflowStartAcknowledgment workflow{
         QStringLiteral("a1"), QStringLiteral("wf-a1"), QStringLiteral("m3"), QStringLiteral("w1"), reading()};
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), workflow, false}));
@@ -171,7 +172,7 @@ TEST_F(AssetGenerationStreamTest, StreamSettlesAtItsFirstDecidingLine)
     };
     for (const Case& c : cases) {
         backend.server().failNext("POST", generatePath, eventStream(c.body));
-        EXPECT_EQ(outcomeOf(backend.client(), generationRequest(c.grounded)), c.outcome) << c.name;
+        EXPECT_EQ(outcomeOf(GenerationEndpoints(backend.client()), generationRequest(c.grounded)), c.outcome) << c.name;
     }
 }
 
@@ -194,7 +195,7 @@ TEST_F(AssetGenerationStreamTest, LinesAreLimitedToOneMebibyte)
     };
     for (const Case& c : cases) {
         backend.server().failNext("POST", generatePath, eventStream(c.body));
-        EXPECT_EQ(outcomeOf(backend.client(), generationRequest(c.grounded)), c.outcome) << c.name;
+        EXPECT_EQ(outcomeOf(GenerationEndpoints(backend.client()), generationRequest(c.grounded)), c.outcome) << c.name;
     }
 }
 
@@ -205,7 +206,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     refused.body = R"({"message":"Busy","code":"BUSY","retryable":true})";
     backend.server().failNext("POST", generatePath, refused);
     try {
-        runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.kind(), APIError::Kind::serverError);
@@ -217,7 +218,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     FaultServer dropping(FaultServer::Behaviour::partialReplyThenClose);
     backend.pointAt(dropping.baseURL());
     try {
-        runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::Code::networkConnectionLost);
@@ -227,7 +228,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
 
 TEST_F(AssetGenerationStreamTest, StandInWritesTheGeneratedDocumentForTheAction)
 {
-    runTask(backend.client().generateAsset(generationRequest(), ChatModel::chosenId()));
+    runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
     const auto assets = runTask(
         backend.client().get<AssetsResponse>(QStringLiteral("/api/private/mobile/assets?taskId=t1&actionId=x1")));
     ASSERT_EQ(assets.items.size(), 1u);
@@ -245,7 +246,7 @@ TEST_F(AssetGenerationStreamTest, StandInRefusesARequestWithoutAnAsset)
     AssetGenerateRequest request = generationRequest();
     request.assetId.clear();
     try {
-        runTask(backend.client().generateAsset(request, ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(request, ChatModel::chosenId()));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.statusCode(), 400);

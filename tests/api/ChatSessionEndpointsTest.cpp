@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/ChatSessionEndpoints.h"
 #include "core/JsonCoder.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
@@ -32,12 +33,10 @@ const char* const attachedBody =
 
 class ChatSessionEndpointsTest : public ::testing::Test {
 protected:
-    APIClient& client() { return backend.client(); }
-
     std::optional<ChatSkillState> codingSkill(std::optional<QString> conversationId, std::optional<QString> assetId,
         ChatSkillSurface surface = ChatSkillSurface::chat)
     {
-        const auto response = runTask(client().chatSkills(surface, ChatSkillPlatform::mac, conversationId, assetId));
+        const auto response = runTask(endpoints.chatSkills(surface, ChatSkillPlatform::mac, conversationId, assetId));
         for (const ChatSkillState& skill : response.skills) {
             if (skill.id == "coding")
                 return skill;
@@ -46,13 +45,14 @@ protected:
     }
 
     TestBackend backend;
+    const ChatSessionEndpoints endpoints{backend.client()};
 };
 
 TEST_F(ChatSessionEndpointsTest, RequestsFollowTheCatalog)
 {
     struct Row {
         const char* name;
-        std::function<void(APIClient&)> call;
+        std::function<void(const ChatSessionEndpoints&)> call;
         std::string method;
         std::string path;
         std::string query;
@@ -60,30 +60,30 @@ TEST_F(ChatSessionEndpointsTest, RequestsFollowTheCatalog)
     };
     const std::vector<Row> rows = {
         // "?" and " " inside an identifier are percent-encoded: the stand-in sees one path segment and no query.
-        {"ask with a worker", [](APIClient& c) { runTask(c.askChatSession(QStringLiteral("chat 1?x"), attached(QStringLiteral("w 1")))); },
+        {"ask with a worker", [](const ChatSessionEndpoints& c) { runTask(c.askChatSession(QStringLiteral("chat 1?x"), attached(QStringLiteral("w 1")))); },
             "POST", "/api/private/mobile/chat/chat 1?x/ask-session", "", attachedBody},
         {"ask without a worker",
-            [](APIClient& c) {
+            [](const ChatSessionEndpoints& c) {
                 runTask(c.askChatSession(QStringLiteral("c2"),
                     {QStringLiteral("not_ready"), std::nullopt, std::nullopt, QStringLiteral("folder_missing")}));
             },
             "POST", "/api/private/mobile/chat/c2/ask-session", "", R"({"state":"not_ready","why":"folder_missing"})"},
-        {"end chat without a worker", [](APIClient& c) { runTask(c.endChatSession(QStringLiteral("c2"), std::nullopt)); },
+        {"end chat without a worker", [](const ChatSessionEndpoints& c) { runTask(c.endChatSession(QStringLiteral("c2"), std::nullopt)); },
             "DELETE", "/api/private/mobile/chat/c2/ask-session", "", ""},
-        {"end chat with a worker", [](APIClient& c) { runTask(c.endChatSession(QStringLiteral("c2"), QStringLiteral("worker 1&x=y"))); },
+        {"end chat with a worker", [](const ChatSessionEndpoints& c) { runTask(c.endChatSession(QStringLiteral("c2"), QStringLiteral("worker 1&x=y"))); },
             "DELETE", "/api/private/mobile/chat/c2/ask-session", "workerId=worker%201%26x%3Dy", ""},
-        {"asset report", [](APIClient& c) { runTask(c.assetCodingAgentSession(QStringLiteral("asset 1?x"), attached(QStringLiteral("w 1")))); },
+        {"asset report", [](const ChatSessionEndpoints& c) { runTask(c.assetCodingAgentSession(QStringLiteral("asset 1?x"), attached(QStringLiteral("w 1")))); },
             "POST", "/api/private/mobile/assets/asset 1?x/coding-agent-session", "", attachedBody},
-        {"end asset session", [](APIClient& c) { runTask(c.endAssetCodingAgentSession(QStringLiteral("asset-1"), QStringLiteral("w1"))); },
+        {"end asset session", [](const ChatSessionEndpoints& c) { runTask(c.endAssetCodingAgentSession(QStringLiteral("asset-1"), QStringLiteral("w1"))); },
             "DELETE", "/api/private/mobile/assets/asset-1/coding-agent-session", "workerId=w1", ""},
         {"end asset session without a worker",
-            [](APIClient& c) { runTask(c.endAssetCodingAgentSession(QStringLiteral("asset-1"), std::nullopt)); },
+            [](const ChatSessionEndpoints& c) { runTask(c.endAssetCodingAgentSession(QStringLiteral("asset-1"), std::nullopt)); },
             "DELETE", "/api/private/mobile/assets/asset-1/coding-agent-session", "", ""},
         {"document skills with an asset",
-            [](APIClient& c) { runTask(c.chatSkills(ChatSkillSurface::document, ChatSkillPlatform::mac, std::nullopt, QStringLiteral("asset 1"))); },
+            [](const ChatSessionEndpoints& c) { runTask(c.chatSkills(ChatSkillSurface::document, ChatSkillPlatform::mac, std::nullopt, QStringLiteral("asset 1"))); },
             "GET", "/api/private/mobile/chat/skills", "surface=document&platform=mac&assetId=asset%201", ""},
         {"chat skills with both ids",
-            [](APIClient& c) {
+            [](const ChatSessionEndpoints& c) {
                 runTask(c.chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::iphone, QStringLiteral("c&1"), QStringLiteral("a1")));
             },
             "GET", "/api/private/mobile/chat/skills", "surface=chat&platform=iphone&conversationId=c%261&assetId=a1", ""},
@@ -91,7 +91,7 @@ TEST_F(ChatSessionEndpointsTest, RequestsFollowTheCatalog)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         backend.server().clearRequests();
-        row.call(client());
+        row.call(endpoints);
         const auto requests = backend.server().requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].method, row.method);
@@ -105,7 +105,7 @@ TEST_F(ChatSessionEndpointsTest, RequestsFollowTheCatalog)
 TEST_F(ChatSessionEndpointsTest, OnlyTheSkillsReadIsResent)
 {
     backend.server().failNext("GET", "/api/private/mobile/chat/skills", truncatedReply(R"({"state":"attached"})"));
-    EXPECT_EQ(runTask(client().chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)).skills.size(), 11u);
+    EXPECT_EQ(runTask(endpoints.chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)).skills.size(), 11u);
     EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), 2u);
 
     struct Row {
@@ -114,12 +114,12 @@ TEST_F(ChatSessionEndpointsTest, OnlyTheSkillsReadIsResent)
         std::function<void()> call;
     };
     const std::vector<Row> changes = {
-        {"POST", "/api/private/mobile/chat/c1/ask-session", [&] { runTask(client().askChatSession(QStringLiteral("c1"), attached(QStringLiteral("w")))); }},
-        {"DELETE", "/api/private/mobile/chat/c1/ask-session", [&] { runTask(client().endChatSession(QStringLiteral("c1"), std::nullopt)); }},
+        {"POST", "/api/private/mobile/chat/c1/ask-session", [&] { runTask(endpoints.askChatSession(QStringLiteral("c1"), attached(QStringLiteral("w")))); }},
+        {"DELETE", "/api/private/mobile/chat/c1/ask-session", [&] { runTask(endpoints.endChatSession(QStringLiteral("c1"), std::nullopt)); }},
         {"POST", "/api/private/mobile/assets/a1/coding-agent-session",
-            [&] { runTask(client().assetCodingAgentSession(QStringLiteral("a1"), attached(QStringLiteral("w")))); }},
+            [&] { runTask(endpoints.assetCodingAgentSession(QStringLiteral("a1"), attached(QStringLiteral("w")))); }},
         {"DELETE", "/api/private/mobile/assets/a1/coding-agent-session",
-            [&] { runTask(client().endAssetCodingAgentSession(QStringLiteral("a1"), QStringLiteral("w"))); }},
+            [&] { runTask(endpoints.endAssetCodingAgentSession(QStringLiteral("a1"), QStringLiteral("w"))); }},
     };
     for (const Row& row : changes) {
         backend.server().failNext(row.method, row.path, truncatedReply(R"({"state":"attached"})"));
@@ -130,53 +130,53 @@ TEST_F(ChatSessionEndpointsTest, OnlyTheSkillsReadIsResent)
 
 TEST_F(ChatSessionEndpointsTest, RepliesDecodeAsTheirRecords)
 {
-    const auto sessionReply = runTask(client().assetCodingAgentSession(QStringLiteral("a1"), attached(QStringLiteral("w1"))));
+    const auto sessionReply = runTask(endpoints.assetCodingAgentSession(QStringLiteral("a1"), attached(QStringLiteral("w1"))));
     EXPECT_EQ(sessionReply,
         (CodingAgentSessionReply{QStringLiteral("attached"), QStringLiteral("w1"), QStringLiteral("asset-run-1"), QStringLiteral("1")}));
 
     const char* const path = "/api/private/mobile/chat/c1/ask-session";
     backend.server().failNext("POST", path, scriptedReply(200, R"({"runId":"r1"})"));
-    EXPECT_EQ(apiErrorKind([&] { runTask(client().askChatSession(QStringLiteral("c1"), attached(QStringLiteral("w")))); }),
+    EXPECT_EQ(apiErrorKind([&] { runTask(endpoints.askChatSession(QStringLiteral("c1"), attached(QStringLiteral("w")))); }),
         APIError::Kind::decodingError);
 
     for (const char* wellFormed : {"{}", "[]", "null", R"({"ended":false})"}) {
         backend.server().failNext("DELETE", path, scriptedReply(200, wellFormed));
-        EXPECT_NO_THROW(runTask(client().endChatSession(QStringLiteral("c1"), std::nullopt))) << wellFormed;
+        EXPECT_NO_THROW(runTask(endpoints.endChatSession(QStringLiteral("c1"), std::nullopt))) << wellFormed;
     }
     backend.server().failNext("DELETE", path, scriptedReply(200, ""));
-    EXPECT_EQ(apiErrorKind([&] { runTask(client().endChatSession(QStringLiteral("c1"), std::nullopt)); }),
+    EXPECT_EQ(apiErrorKind([&] { runTask(endpoints.endChatSession(QStringLiteral("c1"), std::nullopt)); }),
         APIError::Kind::decodingError);
 
     backend.server().failNext("GET", "/api/private/mobile/chat/skills",
         scriptedReply(200, R"({"skills":[{"id":"a","command":"a","title":"A","description":"d","kind":"prompt","status":"pending"}]})"));
-    EXPECT_EQ(apiErrorKind([&] { runTask(client().chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)); }),
+    EXPECT_EQ(apiErrorKind([&] { runTask(endpoints.chatSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac, std::nullopt, std::nullopt)); }),
         APIError::Kind::decodingError);
 }
 
 TEST_F(ChatSessionEndpointsTest, StandInKeepsTheHoldingWorkerUntilItEnds)
 {
     const QString chat = QStringLiteral("conv-7");
-    EXPECT_EQ(runTask(client().askChatSession(chat, attached(QStringLiteral("w1")))).runId, "chat-run-1");
-    EXPECT_EQ(runTask(client().askChatSession(chat, attached(QStringLiteral("w1")))).runId, "chat-run-1")
+    EXPECT_EQ(runTask(endpoints.askChatSession(chat, attached(QStringLiteral("w1")))).runId, "chat-run-1");
+    EXPECT_EQ(runTask(endpoints.askChatSession(chat, attached(QStringLiteral("w1")))).runId, "chat-run-1")
         << "the same worker and reading keep their run";
     auto skill = codingSkill(chat, std::nullopt);
     ASSERT_TRUE(skill);
     EXPECT_EQ(skill->status, ChatSkillState::Status::ready);
     EXPECT_EQ(skill->device, "w1");
 
-    runTask(client().endChatSession(chat, QStringLiteral("w2")));
+    runTask(endpoints.endChatSession(chat, QStringLiteral("w2")));
     EXPECT_EQ(codingSkill(chat, std::nullopt).value().status, ChatSkillState::Status::ready) << "another worker cannot end it";
-    runTask(client().endChatSession(chat, QStringLiteral("w1")));
+    runTask(endpoints.endChatSession(chat, QStringLiteral("w1")));
     skill = codingSkill(chat, std::nullopt);
     ASSERT_TRUE(skill);
     EXPECT_EQ(skill->status, ChatSkillState::Status::needsSetup);
 
-    const auto next = runTask(client().askChatSession(chat, attached(QStringLiteral("w2"))));
+    const auto next = runTask(endpoints.askChatSession(chat, attached(QStringLiteral("w2"))));
     EXPECT_EQ(next.workerId, "w2");
     EXPECT_EQ(next.runId, "chat-run-2");
     EXPECT_EQ(next.revision, "2");
 
-    const auto notReady = runTask(client().askChatSession(
+    const auto notReady = runTask(endpoints.askChatSession(
         chat, {QStringLiteral("not_ready"), std::nullopt, std::nullopt, QStringLiteral("checkout_changed")}));
     EXPECT_EQ(notReady, (CodingAgentSessionReply{QStringLiteral("not_ready")}));
     skill = codingSkill(chat, std::nullopt);
@@ -205,7 +205,7 @@ TEST_F(ChatSessionEndpointsTest, StandInListsTheSkillsOfEachSurface)
             {"skills", "coding", "python", "tighten", "critique", "summarize"}, ChatSkillState::Status::notHere},
     };
     for (const Row& row : rows) {
-        const auto response = runTask(client().chatSkills(row.surface, row.platform, std::nullopt, std::nullopt));
+        const auto response = runTask(endpoints.chatSkills(row.surface, row.platform, std::nullopt, std::nullopt));
         std::vector<QString> ids;
         for (const ChatSkillState& skill : response.skills)
             ids.push_back(skill.id);
@@ -223,7 +223,7 @@ TEST_F(ChatSessionEndpointsTest, StandInRefusesIncompleteReports)
     const CodingAgentSessionReport noWorker{QStringLiteral("attached"), std::nullopt, repositoryReading(), std::nullopt};
     for (const auto& report : {noReading, noWorker}) {
         try {
-            runTask(client().askChatSession(QStringLiteral("c1"), report));
+            runTask(endpoints.askChatSession(QStringLiteral("c1"), report));
             ADD_FAILURE() << "an attached report needs its worker and reading";
         } catch (const APIError& error) {
             EXPECT_EQ(error.kind(), APIError::Kind::serverError);

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/DocumentEndpoints.h"
 #include "api/models/AssetDetailResponse.h"
 #include "api/models/StanceProposal.h"
 #include "api/models/StanceRequest.h"
@@ -19,7 +20,7 @@ using devserver::Fault;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(APIClient&)>;
+using Call = std::function<QCoro::Task<void>(const DocumentEndpoints&)>;
 
 // An identifier that would change the endpoint if it left its path segment.
 const QString oddId = QStringLiteral("d/1?x");
@@ -73,63 +74,63 @@ std::vector<Operation> operations()
     const std::string search = "/api/private/mobile/documents/search";
     return {
         {"search without kind", "GET", search, "q=budget%20review&limit=10", "", R"({"items":[]})",
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString query = "budget review";
              co_await c.searchDocuments(query, std::nullopt, 10);
          }},
         // The client writes the hyphen as %2D; QUrl sends the equivalent unreserved "-" on the wire.
         {"search with kind", "GET", search, "q=a%26b%3Dc%2Bd%23e&limit=5&kind=slide-deck", "", R"({"items":[]})",
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString query = "a&b=c+d#e";
              const std::optional<QString> kind = "slide-deck";
              co_await c.searchDocuments(query, kind, 5);
          }},
         {"content", "PUT", assetPath, "", R"({"content":"Hello"})", R"({"success":true})",
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString content = "Hello";
              co_await c.setAssetContent(oddId, content);
          }},
         {"email headers", "PUT", assetPath, "", R"({"emailHeaders":{"subject":"S","cc":"c@x.org"}})",
          R"({"success":true})",
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.setAssetEmailHeaders(oddId, headerEdits()); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.setAssetEmailHeaders(oddId, headerEdits()); }},
         {"title", "PUT", assetPath, "", R"({"title":"T"})", R"({"success":true})",
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString title = "T";
              co_await c.updateAsset(oddId, title);
          }},
         {"favourite", "PUT", assetPath + "/favorite", "", R"({"isFavorite":false})", R"({"success":true})",
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.setAssetFavorite(oddId, false); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.setAssetFavorite(oddId, false); }},
         {"rewrite", "POST", assetPath + "/rewrite", "", R"({"kind":"shorter"})", R"({"taskId":"t","actionId":"a"})",
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString kind = "shorter";
              co_await c.rewriteAsset(oddId, kind);
          }},
         {"cancel", "POST", assetPath + "/cancel", "", "{}", R"({"id":"a"})",
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.cancelAssetGeneration(oddId); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.cancelAssetGeneration(oddId); }},
         {"codebase run", "GET", assetPath + "/codebase-run", "", "", runReply,
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.codebaseRunStatus(oddId); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.codebaseRunStatus(oddId); }},
         {"assets of an action", "GET", "/api/private/mobile/assets", "taskId=t%201%26x&actionId=a%3Db", "",
-         R"({"items":[]})", [](APIClient& c) -> QCoro::Task<void> {
+         R"({"items":[]})", [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const QString task = "t 1&x";
              const QString action = "a=b";
              co_await c.assets(task, action);
          }},
         {"plan", "GET", taskPath + "/plan", "", "", planReply,
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.taskPlan(oddId); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.taskPlan(oddId); }},
         {"plan edits", "PATCH", taskPath + "/plan", "",
          R"({"header":{"importance":"High"},"steps":{"s1":{"instruction":"Do","stance":{"option":"Direct"}}}})",
          planReply,
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.editTaskPlan(oddId, importanceEdit(), stanceEdits()); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.editTaskPlan(oddId, importanceEdit(), stanceEdits()); }},
         {"plan edits, empty steps", "PATCH", taskPath + "/plan", "", R"({"steps":{}})", planReply,
-         [](APIClient& c) -> QCoro::Task<void> {
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
              const std::optional<std::map<QString, PlanStepEdits>> steps = std::map<QString, PlanStepEdits>{};
              co_await c.editTaskPlan(oddId, std::nullopt, steps);
          }},
         {"plan edits, nothing", "PATCH", taskPath + "/plan", "", "{}", planReply,
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.editTaskPlan(oddId, std::nullopt, std::nullopt); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.editTaskPlan(oddId, std::nullopt, std::nullopt); }},
         {"step edits", "PATCH", taskPath + "/step", "", R"({"type":"email","requirements":["Short"]})",
          R"({"step":{"type":"email"}})",
-         [](APIClient& c) -> QCoro::Task<void> { co_await c.editPlanStep(oddId, typeEdit()); }},
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.editPlanStep(oddId, typeEdit()); }},
     };
 }
 
@@ -158,6 +159,7 @@ protected:
     }
 
     TestBackend backend;
+    const DocumentEndpoints endpoints{backend.client()};
 };
 
 TEST_F(DocumentEndpointsTest, EveryOperationSendsItsMethodPathQueryAndBody)
@@ -166,7 +168,7 @@ TEST_F(DocumentEndpointsTest, EveryOperationSendsItsMethodPathQueryAndBody)
         SCOPED_TRACE(operation.name);
         server().clearRequests();
         server().failNext(operation.method, operation.path, scriptedReply(200, operation.reply));
-        EXPECT_NO_THROW(run(operation.call(client())));
+        EXPECT_NO_THROW(run(operation.call(endpoints)));
 
         test::expectOneRequest(server().requests(), operation.method, operation.path, operation.query, operation.body);
     }
@@ -181,7 +183,7 @@ TEST_F(DocumentEndpointsTest, OnlyReadsAreSentAgainAfterADroppedReply)
         server().failNext(operation.method, operation.path, truncatedReply());
         if (isRead)
             server().failNext(operation.method, operation.path, scriptedReply(200, operation.reply));
-        const auto kind = apiErrorKind([&] { run(operation.call(client())); });
+        const auto kind = apiErrorKind([&] { run(operation.call(endpoints)); });
         EXPECT_EQ(kind, isRead ? std::nullopt : std::optional(APIError::Kind::networkError));
         EXPECT_EQ(server().requests().size(), isRead ? 2u : 1u);
     }
@@ -203,7 +205,7 @@ TEST_F(DocumentEndpointsTest, RepliesThatDoNotDecodeFailTheOperation)
     for (const auto& [operation, reply] : cases) {
         SCOPED_TRACE(operation.name);
         server().failNext(operation.method, operation.path, scriptedReply(200, reply));
-        EXPECT_EQ(apiErrorKind([&] { run(operation.call(client())); }), APIError::Kind::decodingError);
+        EXPECT_EQ(apiErrorKind([&] { run(operation.call(endpoints)); }), APIError::Kind::decodingError);
     }
 }
 
@@ -211,19 +213,19 @@ TEST_F(DocumentEndpointsTest, ScriptedRepliesAreReturnedAsThePartSays)
 {
     // A plan without its task id carries the requested one; another task's id stays.
     server().failNext("GET", taskPath + "/plan", scriptedReply(200, R"({"taskId":"","header":{"title":"T","context":"C","importance":"I"}})"));
-    EXPECT_EQ(run(client().taskPlan(oddId)).taskId, oddId);
+    EXPECT_EQ(run(endpoints.taskPlan(oddId)).taskId, oddId);
     server().failNext("GET", taskPath + "/plan", scriptedReply(200, planReply));
-    EXPECT_EQ(run(client().taskPlan(oddId)).taskId, "t1");
+    EXPECT_EQ(run(endpoints.taskPlan(oddId)).taskId, "t1");
 
     server().failNext("GET", "/api/private/mobile/assets", scriptedReply(200, R"({"items":[{"id":"x1"},{"id":"x2"}]})"));
-    EXPECT_EQ(run(client().assets("t", "a")), std::optional<QString>("x1"));
+    EXPECT_EQ(run(endpoints.assets("t", "a")), std::optional<QString>("x1"));
     server().failNext("GET", "/api/private/mobile/assets", scriptedReply(200, R"({"items":[]})"));
-    EXPECT_EQ(run(client().assets("t", "a")), std::nullopt);
+    EXPECT_EQ(run(endpoints.assets("t", "a")), std::nullopt);
 
     server().failNext("GET", "/api/private/mobile/documents/search",
                       scriptedReply(200, R"({"items":[{"id":"d1","title":"Brief","assetType":"brief","state":"ready","passage":"p",
                                   "match":"Brief","updatedAt":"2025-01-02T03:04:05Z","extra":1}]})"));
-    const auto found = run(client().searchDocuments("b", std::nullopt, 12));
+    const auto found = run(endpoints.searchDocuments("b", std::nullopt, 12));
     ASSERT_EQ(found.items.size(), 1u);
     EXPECT_EQ(found.items[0].id, "d1");
     EXPECT_EQ(found.items[0].path, std::nullopt);
@@ -234,12 +236,12 @@ TEST_F(DocumentEndpointsTest, ScriptedRepliesAreReturnedAsThePartSays)
 TEST_F(DocumentEndpointsTest, AssetChangesAreSeenByTheNextRead)
 {
     const QString id = QStringLiteral("asset-demo-email");
-    const auto changed = run(client().setAssetContent(id, "New text é"));
+    const auto changed = run(endpoints.setAssetContent(id, "New text é"));
     EXPECT_TRUE(changed.success);
     EXPECT_TRUE(changed.updatedAt.has_value());
-    run(client().updateAsset(id, "New title"));
-    run(client().setAssetEmailHeaders(id, EmailHeaderEdits{std::nullopt, std::nullopt, "cc@example.com", std::nullopt}));
-    run(client().setAssetFavorite(id, true));
+    run(endpoints.updateAsset(id, "New title"));
+    run(endpoints.setAssetEmailHeaders(id, EmailHeaderEdits{std::nullopt, std::nullopt, "cc@example.com", std::nullopt}));
+    run(endpoints.setAssetFavorite(id, true));
 
     const auto asset = run(client().get<AssetDetailResponse>("/api/private/mobile/assets/" + id));
     EXPECT_EQ(asset.content, "New text é");
@@ -249,30 +251,30 @@ TEST_F(DocumentEndpointsTest, AssetChangesAreSeenByTheNextRead)
     EXPECT_EQ(asset.data->emailHeaders->subject, "Budget review"); // untouched headers stay
     EXPECT_EQ(asset.data->emailHeaders->cc, "cc@example.com");
 
-    const auto search = run(client().searchDocuments("new TITLE", std::nullopt, 10));
+    const auto search = run(endpoints.searchDocuments("new TITLE", std::nullopt, 10));
     ASSERT_EQ(search.items.size(), 1u);
     EXPECT_EQ(search.items[0].passage, "New text é");
 }
 
 TEST_F(DocumentEndpointsTest, DocumentSearchMatchesTitlesAndFiltersByKind)
 {
-    EXPECT_EQ(run(client().searchDocuments("budget", std::nullopt, 10)).items.size(), 2u);
-    EXPECT_EQ(run(client().searchDocuments("budget", std::nullopt, 1)).items.size(), 1u);
-    const auto briefs = run(client().searchDocuments("budget", "brief", 10));
+    EXPECT_EQ(run(endpoints.searchDocuments("budget", std::nullopt, 10)).items.size(), 2u);
+    EXPECT_EQ(run(endpoints.searchDocuments("budget", std::nullopt, 1)).items.size(), 1u);
+    const auto briefs = run(endpoints.searchDocuments("budget", "brief", 10));
     ASSERT_EQ(briefs.items.size(), 1u);
     EXPECT_EQ(briefs.items[0].id, "asset-demo-brief");
     // Wildcards in the text are taken literally.
-    EXPECT_TRUE(run(client().searchDocuments("%", std::nullopt, 10)).items.empty());
+    EXPECT_TRUE(run(endpoints.searchDocuments("%", std::nullopt, 10)).items.empty());
 }
 
 TEST_F(DocumentEndpointsTest, RewriteMakesTheNewDraftTheActionsAsset)
 {
-    EXPECT_EQ(run(client().assets("task-demo-1", "act-demo-email")), std::optional<QString>("asset-demo-email"));
-    EXPECT_EQ(run(client().assets("task-demo-1", "act-none")), std::nullopt);
+    EXPECT_EQ(run(endpoints.assets("task-demo-1", "act-demo-email")), std::optional<QString>("asset-demo-email"));
+    EXPECT_EQ(run(endpoints.assets("task-demo-1", "act-none")), std::nullopt);
 
-    const auto rewrite = run(client().rewriteAsset("asset-demo-email", "shorter"));
+    const auto rewrite = run(endpoints.rewriteAsset("asset-demo-email", "shorter"));
     EXPECT_EQ(rewrite, (DraftRewriteResult{"task-demo-1", "act-demo-email"}));
-    const auto latest = run(client().assets("task-demo-1", "act-demo-email"));
+    const auto latest = run(endpoints.assets("task-demo-1", "act-demo-email"));
     ASSERT_TRUE(latest);
     EXPECT_NE(*latest, "asset-demo-email");
 }
@@ -280,23 +282,23 @@ TEST_F(DocumentEndpointsTest, RewriteMakesTheNewDraftTheActionsAsset)
 TEST_F(DocumentEndpointsTest, CancellingAGroundedDesignStopsItsRun)
 {
     const QString id = QStringLiteral("asset-demo-design");
-    const auto before = run(client().codebaseRunStatus(id));
+    const auto before = run(endpoints.codebaseRunStatus(id));
     EXPECT_EQ(before.state, CodebaseRunStatusResponse::State::running);
     EXPECT_EQ(before.worker.reading.identity, "github.com/keldra-demo/shop");
 
-    const auto cancelled = run(client().cancelAssetGeneration(id));
+    const auto cancelled = run(endpoints.cancelAssetGeneration(id));
     EXPECT_EQ(cancelled.id, id);
     EXPECT_EQ(cancelled.processingStatus, "failed");
     ASSERT_TRUE(cancelled.progress);
     EXPECT_EQ(cancelled.progress->phase, "stopped");
-    EXPECT_EQ(run(client().codebaseRunStatus(id)).state, CodebaseRunStatusResponse::State::failed);
+    EXPECT_EQ(run(endpoints.codebaseRunStatus(id)).state, CodebaseRunStatusResponse::State::failed);
 
-    EXPECT_EQ(serverErrorStatus([&] { run(client().codebaseRunStatus("asset-demo-notes")); }), 404);
+    EXPECT_EQ(serverErrorStatus([&] { run(endpoints.codebaseRunStatus("asset-demo-notes")); }), 404);
 }
 
 TEST_F(DocumentEndpointsTest, PlanEditsAreStoredWithThePlan)
 {
-    const auto plan = run(client().taskPlan("task-demo-1"));
+    const auto plan = run(endpoints.taskPlan("task-demo-1"));
     EXPECT_EQ(plan.header.title, "Prepare the quarterly budget review");
     ASSERT_EQ(plan.actions.size(), 2u);
     EXPECT_EQ(plan.actions[0].type, TaskActionType::email);
@@ -305,13 +307,13 @@ TEST_F(DocumentEndpointsTest, PlanEditsAreStoredWithThePlan)
 
     PlanStepEdits edits;
     edits.instruction = "Keep it short";
-    const auto edited = run(client().editTaskPlan("task-demo-1", PlanHeaderEdits{std::nullopt, "Urgent", std::nullopt},
+    const auto edited = run(endpoints.editTaskPlan("task-demo-1", PlanHeaderEdits{std::nullopt, "Urgent", std::nullopt},
                                                   std::map<QString, PlanStepEdits>{{"act-demo-email", edits}}));
     PlanStepEdits more;
     more.stance = StepStance{std::nullopt, "Warm"};
-    run(client().editTaskPlan("task-demo-1", std::nullopt, std::map<QString, PlanStepEdits>{{"act-demo-email", more}}));
+    run(endpoints.editTaskPlan("task-demo-1", std::nullopt, std::map<QString, PlanStepEdits>{{"act-demo-email", more}}));
 
-    const auto reread = run(client().taskPlan("task-demo-1"));
+    const auto reread = run(endpoints.taskPlan("task-demo-1"));
     EXPECT_EQ(edited.header.importance, "Urgent");
     EXPECT_EQ(reread.header.importance, "Urgent");
     EXPECT_EQ(reread.header.context, plan.header.context);
@@ -319,8 +321,8 @@ TEST_F(DocumentEndpointsTest, PlanEditsAreStoredWithThePlan)
     edits.stance = more.stance;
     EXPECT_EQ(reread.stepEdits->at("act-demo-email"), edits);
 
-    EXPECT_NO_THROW(run(client().editPlanStep("task-demo-1", edits)));
-    EXPECT_EQ(serverErrorStatus([&] { run(client().taskPlan("task-unknown")); }), 404);
+    EXPECT_NO_THROW(run(endpoints.editPlanStep("task-demo-1", edits)));
+    EXPECT_EQ(serverErrorStatus([&] { run(endpoints.taskPlan("task-unknown")); }), 404);
 }
 
 TEST_F(DocumentEndpointsTest, StanceRequestLeavesOutAbsentMembers)

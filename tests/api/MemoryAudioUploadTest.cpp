@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/MemoryEndpoints.h"
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
@@ -33,7 +34,7 @@ protected:
 
     void upload(const QUrl& file, MemoryAudioKind kind = MemoryAudioKind::recording)
     {
-        runTask(backend.client().uploadMemoryAudio(QString::fromLatin1(memoryId), file, kind));
+        runTask(MemoryEndpoints(backend.client()).uploadMemoryAudio(QString::fromLatin1(memoryId), file, kind));
     }
 
     // The announcement answers with the given storage address and content type.
@@ -88,7 +89,7 @@ TEST_F(MemoryAudioUploadTest, AnnouncesThenStoresTheBytesWithoutAuthorisation)
     EXPECT_EQ(sent[0].body, bytes.toStdString());
 
     // The recording now plays from storage.
-    const auto audio = runTask(backend.client().memoryAudio(QString::fromLatin1(memoryId)));
+    const auto audio = runTask(MemoryEndpoints(backend.client()).memoryAudio(QString::fromLatin1(memoryId)));
     EXPECT_EQ(audio.contentType, "audio/mp4");
     EXPECT_TRUE(audio.expiresAt);
     const auto uploadPath = sent[0].path.substr(std::string("/storage/").size());
@@ -162,7 +163,7 @@ TEST_F(MemoryAudioUploadTest, AFailedAnnouncementSendsNothing)
 {
     const QUrl file = writeFile(QStringLiteral("take.m4a"), QByteArray(8, 'x'));
     EXPECT_EQ(apiErrorKind([&] {
-        runTask(backend.client().uploadMemoryAudio(QStringLiteral("mem-missing"), file, MemoryAudioKind::recording));
+        runTask(MemoryEndpoints(backend.client()).uploadMemoryAudio(QStringLiteral("mem-missing"), file, MemoryAudioKind::recording));
     }), APIError::Kind::serverError);
     Fault incomplete;
     incomplete.status = 200;

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/MemoryEndpoints.h"
 #include "core/JsonCoder.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/ShapeLog.h"
@@ -32,7 +33,7 @@ constexpr char textNote[] = "mem-demo-2";
 // One catalog operation against the stand-in: what it must send and a check of what it returns.
 struct MemoryOperation {
     const char* name;
-    std::function<QCoro::Task<void>(APIClient&)> call;
+    std::function<QCoro::Task<void>(const MemoryEndpoints&)> call;
     std::string method;
     std::string path;
     std::string query;
@@ -46,55 +47,55 @@ std::vector<MemoryOperation> memoryOperations()
     const QString id = QString::fromLatin1(demoMemory);
     const std::string m = std::string("/api/private/mobile/memories/") + demoMemory;
     return {
-        {"memory", [id](APIClient& c) -> QCoro::Task<void> {
+        {"memory", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto memory = co_await c.memory(id);
              EXPECT_EQ(memory.id, id);
              EXPECT_EQ(memory.title, "Planning sync");
              EXPECT_EQ(memory.durationSeconds, 1820);
              EXPECT_EQ(memory.transcript->segments->size(), 2u);
          }, "GET", m, "", "", true},
-        {"searchMemories", [](APIClient& c) -> QCoro::Task<void> {
+        {"searchMemories", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto found = co_await c.searchMemories(QStringLiteral("Sync"), 20);
              EXPECT_EQ(found.query, "Sync");
              EXPECT_EQ(found.items.size(), 1u);
              EXPECT_TRUE(!found.items.empty() && found.items[0].id == QLatin1String(demoMemory));
          }, "GET", "/api/private/mobile/memories/search", "q=Sync&limit=20", "", true},
-        {"setMemoryNotes", [id](APIClient& c) -> QCoro::Task<void> {
+        {"setMemoryNotes", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              EXPECT_TRUE((co_await c.setMemoryNotes(id, QStringLiteral("Slides by Wednesday"))).success);
          }, "PUT", m + "/notes", "", R"({"notes":"Slides by Wednesday"})"},
-        {"setMemoryAttendees", [id](APIClient& c) -> QCoro::Task<void> {
+        {"setMemoryAttendees", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const std::vector<QString> attendees{QString::fromLatin1("Dana Reyes")};
              EXPECT_EQ((co_await c.setMemoryAttendees(id, attendees)).attendees, attendees);
          }, "PUT", m + "/attendees", "", R"({"attendees":["Dana Reyes"]})"},
-        {"setMemoryTitle", [id](APIClient& c) -> QCoro::Task<void> {
+        {"setMemoryTitle", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto reply = co_await c.setMemoryTitle(id, QStringLiteral("Budget sync"));
              EXPECT_TRUE(reply.success);
              EXPECT_TRUE(reply.updatedAt);
          }, "PUT", m + "/title", "", R"({"title":"Budget sync"})"},
-        {"setMemoryFavorite", [id](APIClient& c) -> QCoro::Task<void> {
+        {"setMemoryFavorite", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              EXPECT_TRUE((co_await c.setMemoryFavorite(id, true)).success);
          }, "PUT", m + "/favorite", "", R"({"isFavorite":true})"},
-        {"setMemoryCapture", [id](APIClient& c) -> QCoro::Task<void> {
+        {"setMemoryCapture", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const std::map<QString, CaptureInputValue> inputs{
                  {"counterpart", CaptureInputValue::person({"Dana", QStringLiteral("dana@example.com")})},
                  {"focus", CaptureInputValue::text("Budget")}};
              EXPECT_TRUE((co_await c.setMemoryCapture(id, QStringLiteral("1-1-notes"), inputs)).success);
          }, "PUT", m + "/capture", "",
             R"({"captureType":"1-1-notes","captureInputs":{"counterpart":{"name":"Dana","email":"dana@example.com"},"focus":"Budget"}})"},
-        {"createTextNote", [](APIClient& c) -> QCoro::Task<void> {
+        {"createTextNote", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto note = co_await c.createTextNote(QStringLiteral("note-new-1"), QStringLiteral("Groceries"));
              EXPECT_EQ(note, (TextNoteCreated{"note-new-1", "Groceries", note.createdAt, true}));
          }, "POST", "/api/private/mobile/memories/text-notes", "", R"({"id":"note-new-1","title":"Groceries"})"},
-        {"nameTextNote", [](APIClient& c) -> QCoro::Task<void> {
+        {"nameTextNote", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto naming = co_await c.nameTextNote(QString::fromLatin1(textNote));
              EXPECT_EQ(naming, (TextNoteNaming{true, "Ideas and follow-ups", {}}));
          }, "POST", std::string("/api/private/mobile/memories/") + textNote + "/name", "", "{}"},
-        {"improveMemoryNotes", [id](APIClient& c) -> QCoro::Task<void> {
+        {"improveMemoryNotes", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto result = co_await c.improveMemoryNotes(id, QStringLiteral("slides wed"));
              EXPECT_TRUE(result.improved);
              EXPECT_TRUE(result.text && result.model);
          }, "POST", m + "/improve-notes", "", R"({"text":"slides wed"})"},
-        {"retranscribeMemory", [id](APIClient& c) -> QCoro::Task<void> {
+        {"retranscribeMemory", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto reply = co_await c.retranscribeMemory(id, QStringLiteral("large-v3"), false);
              EXPECT_EQ(reply, (RetranscribeResponse{true, false, {}, false}));
          }, "POST", m + "/retranscribe", "", R"({"model":"large-v3","overwriteEdits":false})"},
@@ -109,6 +110,7 @@ protected:
         return runTask(client().get<json::Json>(QStringLiteral("/api/private/mobile/memories/") + QLatin1String(id)));
     }
     TestBackend backend;
+    const MemoryEndpoints endpoints{backend.client()};
 };
 
 TEST_F(MemoryEndpointsTest, EachOperationSendsItsRequestAndDecodesTheReply)
@@ -116,7 +118,7 @@ TEST_F(MemoryEndpointsTest, EachOperationSendsItsRequestAndDecodesTheReply)
     for (const MemoryOperation& operation : memoryOperations()) {
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
-        runTask(operation.call(client()));
+        runTask(operation.call(endpoints));
         test::expectOneRequest(backend.server().requests(), operation.method, operation.path, operation.query, operation.body);
     }
 }
@@ -127,7 +129,7 @@ TEST_F(MemoryEndpointsTest, OnlyReadsAreResentAfterAConnectionCloses)
         SCOPED_TRACE(operation.name);
         backend.server().clearRequests();
         backend.server().failNext(operation.method, operation.path, truncatedReply("{}"));
-        const auto failure = apiErrorKind([&] { runTask(operation.call(client())); });
+        const auto failure = apiErrorKind([&] { runTask(operation.call(endpoints)); });
         EXPECT_EQ(failure, operation.isRead ? std::nullopt : std::optional(APIError::Kind::networkError));
         EXPECT_EQ(backend.server().requests(operation.method, operation.path).size(), operation.isRead ? 2u : 1u);
     }
@@ -136,12 +138,12 @@ TEST_F(MemoryEndpointsTest, OnlyReadsAreResentAfterAConnectionCloses)
 TEST_F(MemoryEndpointsTest, IdentifiersAndQueriesCannotChangeTheEndpoint)
 {
     backend.server().failNext("PUT", "/api/private/mobile/memories/a/b?c/title", scriptedReply(200, R"({"success":true})"));
-    runTask(client().setMemoryTitle(QStringLiteral("a/b?c"), QStringLiteral("T")));
+    runTask(endpoints.setMemoryTitle(QStringLiteral("a/b?c"), QStringLiteral("T")));
     EXPECT_EQ(backend.server().requests().back().path, "/api/private/mobile/memories/a/b?c/title");
     EXPECT_EQ(backend.server().requests().back().query, "");
 
     const QString query = QStringLiteral("R&D = 100% #1+");
-    runTask(client().searchMemories(query, 20));
+    runTask(endpoints.searchMemories(query, 20));
     const auto request = backend.server().requests().back();
     const QUrlQuery items(QString::fromStdString(request.query));
     ASSERT_EQ(items.queryItems().size(), 2);
@@ -152,12 +154,12 @@ TEST_F(MemoryEndpointsTest, IdentifiersAndQueriesCannotChangeTheEndpoint)
 
 TEST_F(MemoryEndpointsTest, AbsentOptionalsAreLeftOutOfBodies)
 {
-    const auto note = runTask(client().createTextNote(QStringLiteral("note-plain"), std::nullopt));
+    const auto note = runTask(endpoints.createTextNote(QStringLiteral("note-plain"), std::nullopt));
     EXPECT_EQ(backend.server().requests().back().body, R"({"id":"note-plain"})");
     EXPECT_EQ(note.title, "Untitled note");
-    runTask(client().retranscribeMemory(QString::fromLatin1(demoMemory), std::nullopt, true));
+    runTask(endpoints.retranscribeMemory(QString::fromLatin1(demoMemory), std::nullopt, true));
     EXPECT_EQ(backend.server().requests().back().body, R"({"overwriteEdits":true})");
-    runTask(client().setMemoryAttendees(QString::fromLatin1(demoMemory), {}));
+    runTask(endpoints.setMemoryAttendees(QString::fromLatin1(demoMemory), {}));
     EXPECT_EQ(backend.server().requests().back().body, R"({"attendees":[]})");
 }
 
@@ -166,26 +168,26 @@ TEST_F(MemoryEndpointsTest, StrictRepliesFailAsDecodingErrors)
     const std::string capture = std::string("/api/private/mobile/memories/") + demoMemory + "/capture";
     backend.server().failNext("PUT", capture, scriptedReply(200, R"({"ok":true})"));
     EXPECT_EQ(apiErrorKind([&] {
-        runTask(client().setMemoryCapture(QString::fromLatin1(demoMemory), QStringLiteral("standup"), {}));
+        runTask(endpoints.setMemoryCapture(QString::fromLatin1(demoMemory), QStringLiteral("standup"), {}));
     }), APIError::Kind::decodingError);
     const std::string notes = std::string("/api/private/mobile/memories/") + demoMemory + "/improve-notes";
     backend.server().failNext("POST", notes, scriptedReply(200, R"({"improved":"yes"})"));
     EXPECT_EQ(apiErrorKind([&] {
-        runTask(client().improveMemoryNotes(QString::fromLatin1(demoMemory), QStringLiteral("x")));
+        runTask(endpoints.improveMemoryNotes(QString::fromLatin1(demoMemory), QStringLiteral("x")));
     }), APIError::Kind::decodingError);
 }
 
 TEST_F(MemoryEndpointsTest, ChangesShowInTheNextDetailRead)
 {
     const QString id = QString::fromLatin1(demoMemory);
-    runTask(client().setMemoryNotes(id, QStringLiteral("Bring the numbers")));
-    runTask(client().setMemoryTitle(id, QStringLiteral("Budget sync")));
-    runTask(client().setMemoryAttendees(id, {QStringLiteral("Ann"), QStringLiteral("Bo")}));
-    runTask(client().setMemoryFavorite(id, true));
-    runTask(client().setMemoryCapture(id, QStringLiteral("1-1-notes"), {{"counterpart", CaptureInputValue::person({"Ann", {}})}}));
-    runTask(client().retranscribeMemory(id, std::nullopt, false));
+    runTask(endpoints.setMemoryNotes(id, QStringLiteral("Bring the numbers")));
+    runTask(endpoints.setMemoryTitle(id, QStringLiteral("Budget sync")));
+    runTask(endpoints.setMemoryAttendees(id, {QStringLiteral("Ann"), QStringLiteral("Bo")}));
+    runTask(endpoints.setMemoryFavorite(id, true));
+    runTask(endpoints.setMemoryCapture(id, QStringLiteral("1-1-notes"), {{"counterpart", CaptureInputValue::person({"Ann", {}})}}));
+    runTask(endpoints.retranscribeMemory(id, std::nullopt, false));
 
-    const auto memory = runTask(client().memory(id));
+    const auto memory = runTask(endpoints.memory(id));
     EXPECT_EQ(memory.title, "Budget sync");
     EXPECT_EQ(memory.notes, "Bring the numbers");
     EXPECT_EQ(memory.captureType, "1-1-notes");
@@ -195,7 +197,7 @@ TEST_F(MemoryEndpointsTest, ChangesShowInTheNextDetailRead)
     EXPECT_EQ(raw["isFavorite"], true);
     EXPECT_EQ(raw["captureInputs"], json::Json::parse(R"({"counterpart":{"name":"Ann"}})"));
 
-    const auto found = runTask(client().searchMemories(QStringLiteral("numbers"), 5));
+    const auto found = runTask(endpoints.searchMemories(QStringLiteral("numbers"), 5));
     ASSERT_EQ(found.items.size(), 1u);
     EXPECT_EQ(found.items[0].title, "Budget sync");
     EXPECT_TRUE(found.items[0].isFavorite);
@@ -203,30 +205,30 @@ TEST_F(MemoryEndpointsTest, ChangesShowInTheNextDetailRead)
 
 TEST_F(MemoryEndpointsTest, TextNotesAreCreatedOnceAndNamedFromTheirNotes)
 {
-    const auto created = runTask(client().createTextNote(QStringLiteral("note-7"), std::nullopt));
-    const auto again = runTask(client().createTextNote(QStringLiteral("note-7"), QStringLiteral("Other")));
+    const auto created = runTask(endpoints.createTextNote(QStringLiteral("note-7"), std::nullopt));
+    const auto again = runTask(endpoints.createTextNote(QStringLiteral("note-7"), QStringLiteral("Other")));
     EXPECT_TRUE(created.created);
     EXPECT_EQ(again, (TextNoteCreated{"note-7", "Untitled note", created.createdAt, false}));
 
-    const auto empty = runTask(client().nameTextNote(QStringLiteral("note-7")));
+    const auto empty = runTask(endpoints.nameTextNote(QStringLiteral("note-7")));
     EXPECT_FALSE(empty.named);
     EXPECT_TRUE(empty.reason);
-    runTask(client().setMemoryNotes(QStringLiteral("note-7"), QStringLiteral("Milk, eggs")));
-    EXPECT_TRUE(runTask(client().nameTextNote(QStringLiteral("note-7"))).named);
-    EXPECT_EQ(runTask(client().memory(QStringLiteral("note-7"))).title, "Ideas and follow-ups");
-    EXPECT_FALSE(runTask(client().retranscribeMemory(QStringLiteral("note-7"), std::nullopt, false)).ok);
+    runTask(endpoints.setMemoryNotes(QStringLiteral("note-7"), QStringLiteral("Milk, eggs")));
+    EXPECT_TRUE(runTask(endpoints.nameTextNote(QStringLiteral("note-7"))).named);
+    EXPECT_EQ(runTask(endpoints.memory(QStringLiteral("note-7"))).title, "Ideas and follow-ups");
+    EXPECT_FALSE(runTask(endpoints.retranscribeMemory(QStringLiteral("note-7"), std::nullopt, false)).ok);
 }
 
 TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
 {
     const QString missing = QStringLiteral("mem-missing");
     const std::vector<std::function<QCoro::Task<void>()>> calls{
-        [&]() -> QCoro::Task<void> { co_await client().memory(missing); },
-        [&]() -> QCoro::Task<void> { co_await client().memoryAudio(missing); },
-        [&]() -> QCoro::Task<void> { co_await client().setMemoryNotes(missing, QStringLiteral("x")); },
-        [&]() -> QCoro::Task<void> { co_await client().setMemoryFavorite(missing, true); },
-        [&]() -> QCoro::Task<void> { co_await client().nameTextNote(missing); },
-        [&]() -> QCoro::Task<void> { co_await client().retranscribeMemory(missing, std::nullopt, false); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.memory(missing); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.memoryAudio(missing); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.setMemoryNotes(missing, QStringLiteral("x")); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.setMemoryFavorite(missing, true); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.nameTextNote(missing); },
+        [&]() -> QCoro::Task<void> { co_await endpoints.retranscribeMemory(missing, std::nullopt, false); },
     };
     for (std::size_t i = 0; i < calls.size(); ++i) {
         try {
@@ -237,7 +239,7 @@ TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
         }
     }
     // The seeded memory has no uploaded audio yet.
-    EXPECT_EQ(apiErrorKind([&] { runTask(client().memoryAudio(QString::fromLatin1(demoMemory))); }),
+    EXPECT_EQ(apiErrorKind([&] { runTask(endpoints.memoryAudio(QString::fromLatin1(demoMemory))); }),
         APIError::Kind::serverError);
 }
 

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/ThreadEndpoints.h"
 #include "api/models/ArchivedThreadItem.h"
 #include "core/JsonCoder.h"
 #include "devserver/DevServer.h"
@@ -50,7 +51,7 @@ protected:
 
     bool listed(const QString& id)
     {
-        const auto page = run(client().threads(std::nullopt, 50));
+        const auto page = run(endpoints.threads(std::nullopt, 50));
         return std::any_of(page.items.begin(), page.items.end(), [&](const APIThreadItem& item) { return item.id == id; });
     }
 
@@ -62,12 +63,13 @@ protected:
     }
 
     TestBackend backend;
+    const ThreadEndpoints endpoints{backend.client()};
 };
 
 // One call of the catalog: what it sends, and a check of what it decoded from the stand-in.
 struct WireCase {
     const char* name;
-    std::function<void(APIClient&)> call;
+    std::function<void(const ThreadEndpoints&)> call;
     std::string method;
     std::string path;
     std::string query;
@@ -79,7 +81,7 @@ std::vector<WireCase> wireCases()
     const auto tts = threadPath + "/tts";
     return {
         {"first page",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto page = runTask(c.threads(std::nullopt, 2));
                 ASSERT_EQ(page.items.size(), 2u);
                 EXPECT_EQ(page.items[0].id, "thr-demo-3");
@@ -88,7 +90,7 @@ std::vector<WireCase> wireCases()
             },
             "GET", "/api/private/mobile/threads", "limit=2", ""},
         {"next page",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto page = runTask(c.threads(QStringLiteral("thr-demo-2"), 2));
                 ASSERT_EQ(page.items.size(), 1u);
                 EXPECT_EQ(page.items[0].id, "thr-demo-1");
@@ -97,7 +99,7 @@ std::vector<WireCase> wireCases()
             },
             "GET", "/api/private/mobile/threads", "limit=2&cursor=thr-demo-2", ""},
         {"detail",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto detail = runTask(c.thread(demoThread));
                 EXPECT_EQ(detail.id, demoThread);
                 EXPECT_EQ(detail.subject, "Quarterly planning");
@@ -106,52 +108,52 @@ std::vector<WireCase> wireCases()
             },
             "GET", threadPath, "", ""},
         {"mark incoming message",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto answer = runTask(
                     c.markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::seen));
                 EXPECT_EQ(answer.success, true);
             },
             "POST", threadPath + "/incoming/in-demo-1/seen", "", "{}"},
         {"speech state",
-            [](APIClient& c) { EXPECT_EQ(runTask(c.threadSpeech(demoThread)).status, "none"); }, "GET", tts, "", ""},
+            [](const ThreadEndpoints& c) { EXPECT_EQ(runTask(c.threadSpeech(demoThread)).status, "none"); }, "GET", tts, "", ""},
         {"speech with summary",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto state = runTask(c.requestThreadSpeech(demoThread, QStringLiteral("Short")));
                 EXPECT_EQ(state.status, "processing");
                 EXPECT_TRUE(state.workflowId);
             },
             "POST", tts, "", R"({"summary":"Short"})"},
         {"speech without summary",
-            [](APIClient& c) { runTask(c.requestThreadSpeech(demoThread, std::nullopt)); }, "POST", tts, "", "{}"},
+            [](const ThreadEndpoints& c) { runTask(c.requestThreadSpeech(demoThread, std::nullopt)); }, "POST", tts, "", "{}"},
         {"subject",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto reply = runTask(c.updateThread(demoThread, QStringLiteral("Budget & slides")));
                 EXPECT_TRUE(reply.success);
                 EXPECT_TRUE(reply.updatedAt);
             },
             "PUT", threadPath, "", R"({"subject":"Budget & slides"})"},
         {"favourite",
-            [](APIClient& c) { EXPECT_TRUE(runTask(c.setThreadFavorite(demoThread, false)).success); }, "PUT",
+            [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.setThreadFavorite(demoThread, false)).success); }, "PUT",
             threadPath + "/favorite", "", R"({"isFavorite":false})"},
         {"dismiss status",
-            [](APIClient& c) { EXPECT_TRUE(runTask(c.dismissThreadStatus(demoThread)).success); }, "POST",
+            [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.dismissThreadStatus(demoThread)).success); }, "POST",
             threadPath + "/status/dismiss", "", "{}"},
         {"refresh status",
-            [](APIClient& c) { EXPECT_TRUE(runTask(c.refreshThreadStatus(demoThread)).queued); }, "POST",
+            [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.refreshThreadStatus(demoThread)).queued); }, "POST",
             threadPath + "/status/refresh", "", "{}"},
         {"open recommended action",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 EXPECT_EQ(runTask(c.openRecommendedAction(demoThread, QStringLiteral("ra-demo-1"))).taskId, "task-demo-1");
             },
             "POST", threadPath + "/recommended-actions/ra-demo-1/open", "", "{}"},
         {"resolve",
-            [](APIClient& c) { EXPECT_EQ(runTask(c.resolveThread(demoThread)).section, ThreadListSection::resolved); },
+            [](const ThreadEndpoints& c) { EXPECT_EQ(runTask(c.resolveThread(demoThread)).section, ThreadListSection::resolved); },
             "POST", threadPath + "/resolve", "", "{}"},
         {"unresolve",
-            [](APIClient& c) { EXPECT_EQ(runTask(c.unresolveThread(demoThread)).section, ThreadListSection::action); },
+            [](const ThreadEndpoints& c) { EXPECT_EQ(runTask(c.unresolveThread(demoThread)).section, ThreadListSection::action); },
             "DELETE", threadPath + "/resolve", "", ""},
         {"file for later",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto result = runTask(c.setThreadUserState(demoThread, ThreadMove::later));
                 EXPECT_EQ(result.section, ThreadListSection::action);
                 EXPECT_EQ(result.userStatus, ThreadUserStatus::action);
@@ -160,23 +162,23 @@ std::vector<WireCase> wireCases()
             },
             "PUT", threadPath + "/user-state", "", R"({"choice":"later"})"},
         {"start titled action",
-            [](APIClient& c) {
+            [](const ThreadEndpoints& c) {
                 const auto started = runTask(c.startThreadAction(demoThread, QStringLiteral("Call Dana"), std::nullopt));
                 EXPECT_EQ(started.title, "Call Dana");
                 EXPECT_TRUE(started.taskId.startsWith("task-"));
             },
             "POST", threadPath + "/actions", "", R"({"title":"Call Dana"})"},
         {"start capability",
-            [](APIClient& c) { runTask(c.startThreadAction(demoThread, std::nullopt, QStringLiteral("cap-email"))); },
+            [](const ThreadEndpoints& c) { runTask(c.startThreadAction(demoThread, std::nullopt, QStringLiteral("cap-email"))); },
             "POST", threadPath + "/actions", "", R"({"capabilityId":"cap-email"})"},
         {"restore",
-            [](APIClient& c) { EXPECT_TRUE(runTask(c.restoreThread(demoThread)).success); }, "POST",
+            [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.restoreThread(demoThread)).success); }, "POST",
             threadPath + "/restore", "", "{}"},
         {"move to workspace",
-            [](APIClient& c) { EXPECT_TRUE(runTask(c.moveThread(demoThread, QStringLiteral("ws-1"))).success); },
+            [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.moveThread(demoThread, QStringLiteral("ws-1"))).success); },
             "PATCH", "/api/private/threads/thr-demo-1", "", R"({"workspaceId":"ws-1"})"},
         {"move out of workspaces",
-            [](APIClient& c) { runTask(c.moveThread(demoThread, std::nullopt)); }, "PATCH",
+            [](const ThreadEndpoints& c) { runTask(c.moveThread(demoThread, std::nullopt)); }, "PATCH",
             "/api/private/threads/thr-demo-1", "", "{}"},
     };
 }
@@ -186,7 +188,7 @@ TEST_F(ThreadEndpointsTest, EachOperationSendsItsRequestAndDecodesTheStandInsRep
     for (const WireCase& wire : wireCases()) {
         SCOPED_TRACE(wire.name);
         backend.server().clearRequests();
-        wire.call(client());
+        wire.call(endpoints);
         const auto requests = backend.server().requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].method, wire.method);
@@ -205,10 +207,10 @@ TEST_F(ThreadEndpointsTest, ReadsAreSentOnceMoreAfterADroppedReplyAndChangesNeve
         backend.server().clearRequests();
         backend.server().failNext(wire.method, wire.path, brokenReply());
         if (wire.method == "GET") {
-            wire.call(client());
+            wire.call(endpoints);
             EXPECT_EQ(backend.server().requests().size(), 2u);
         } else {
-            EXPECT_EQ(apiErrorKind([&] { wire.call(client()); }), APIError::Kind::networkError);
+            EXPECT_EQ(apiErrorKind([&] { wire.call(endpoints); }), APIError::Kind::networkError);
             EXPECT_EQ(backend.server().requests().size(), 1u);
         }
     }
@@ -216,9 +218,9 @@ TEST_F(ThreadEndpointsTest, ReadsAreSentOnceMoreAfterADroppedReplyAndChangesNeve
 
 TEST_F(ThreadEndpointsTest, IdentifiersStayInTheirSegmentAndTheCursorStaysOneValue)
 {
-    EXPECT_EQ(apiErrorKind([&] { run(client().unresolveThread(QStringLiteral("a/b?c"))); }), APIError::Kind::serverError);
+    EXPECT_EQ(apiErrorKind([&] { run(endpoints.unresolveThread(QStringLiteral("a/b?c"))); }), APIError::Kind::serverError);
     EXPECT_EQ(apiErrorKind([&] {
-        run(client().markIncomingMessage(demoThread, QStringLiteral("m/1"), IncomingMessageAction::restore));
+        run(endpoints.markIncomingMessage(demoThread, QStringLiteral("m/1"), IncomingMessageAction::restore));
     }),
         APIError::Kind::serverError);
     const auto requests = backend.server().requests();
@@ -229,7 +231,7 @@ TEST_F(ThreadEndpointsTest, IdentifiersStayInTheirSegmentAndTheCursorStaysOneVal
 
     const QString cursor = QStringLiteral("a&b=c+d#e é");
     backend.server().failNext("GET", "/api/private/mobile/threads", scriptedReply(200, R"({"items":[]})"));
-    run(client().threads(cursor, 50));
+    run(endpoints.threads(cursor, 50));
     const std::string query = backend.server().requests("GET", "/api/private/mobile/threads").at(0).query;
     EXPECT_TRUE(query.starts_with("limit=50&cursor=")) << query;
     const QUrlQuery items(QString::fromStdString(query));
@@ -240,7 +242,7 @@ TEST_F(ThreadEndpointsTest, IdentifiersStayInTheirSegmentAndTheCursorStaysOneVal
 TEST_F(ThreadEndpointsTest, AnEmptyIdentifierFailsBeforeAnythingIsSent)
 {
     try {
-        run(client().setThreadFavorite(QString(), true));
+        run(endpoints.setThreadFavorite(QString(), true));
         ADD_FAILURE() << "sent";
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::Code::badURL);
@@ -252,16 +254,16 @@ TEST_F(ThreadEndpointsTest, RepliesDecodeByTheirOwnRules)
 {
     const std::string incoming = threadPath + "/incoming/in-demo-1/restore";
     backend.server().failNext("POST", incoming, scriptedReply(200, "{}"));
-    EXPECT_FALSE(run(client().markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::restore))
+    EXPECT_FALSE(run(endpoints.markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::restore))
                      .success);
 
     // The section and move replies fall back member by member; only a non-object fails them.
     backend.server().failNext("DELETE", threadPath + "/resolve", scriptedReply(200, R"({"listSection":"pending"})"));
-    EXPECT_EQ(run(client().unresolveThread(demoThread)).section, ThreadListSection::other);
+    EXPECT_EQ(run(endpoints.unresolveThread(demoThread)).section, ThreadListSection::other);
     backend.server().failNext("PUT", threadPath + "/user-state", scriptedReply(200, R"({"listSection":5,"userStatus":"weird"})"));
-    EXPECT_EQ(run(client().setThreadUserState(demoThread, ThreadMove::dismissed)), ThreadMoveResult{});
+    EXPECT_EQ(run(endpoints.setThreadUserState(demoThread, ThreadMove::dismissed)), ThreadMoveResult{});
     backend.server().failNext("POST", threadPath + "/resolve", scriptedReply(200, "[]"));
-    EXPECT_EQ(apiErrorKind([&] { run(client().resolveThread(demoThread)); }), APIError::Kind::decodingError);
+    EXPECT_EQ(apiErrorKind([&] { run(endpoints.resolveThread(demoThread)); }), APIError::Kind::decodingError);
 
     const struct {
         const char* name;
@@ -270,13 +272,13 @@ TEST_F(ThreadEndpointsTest, RepliesDecodeByTheirOwnRules)
         std::function<void()> call;
     } strict[] = {
         {"dismiss without success", "POST", threadPath + "/status/dismiss",
-            [&] { run(client().dismissThreadStatus(demoThread)); }},
+            [&] { run(endpoints.dismissThreadStatus(demoThread)); }},
         {"refresh without queued", "POST", threadPath + "/status/refresh",
-            [&] { run(client().refreshThreadStatus(demoThread)); }},
+            [&] { run(endpoints.refreshThreadStatus(demoThread)); }},
         {"started action without title", "POST", threadPath + "/actions",
-            [&] { run(client().startThreadAction(demoThread, QStringLiteral("x"), std::nullopt)); }},
+            [&] { run(endpoints.startThreadAction(demoThread, QStringLiteral("x"), std::nullopt)); }},
         {"mutation without success", "PUT", threadPath + "/favorite",
-            [&] { run(client().setThreadFavorite(demoThread, true)); }},
+            [&] { run(endpoints.setThreadFavorite(demoThread, true)); }},
     };
     for (const auto& c : strict) {
         backend.server().failNext(c.method, c.path, scriptedReply(200, R"({"taskId":"t"})"));
@@ -286,16 +288,16 @@ TEST_F(ThreadEndpointsTest, RepliesDecodeByTheirOwnRules)
 
 TEST_F(ThreadEndpointsTest, TheStandInKeepsEveryChange)
 {
-    run(client().updateThread(demoThread, QStringLiteral("Budget & slides")));
-    run(client().setThreadFavorite(demoThread, false));
-    run(client().dismissThreadStatus(demoThread));
-    run(client().resolveThread(demoThread));
-    run(client().markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::dismiss));
-    const auto started = run(client().startThreadAction(demoThread, std::nullopt, QStringLiteral("cap-email")));
-    run(client().requestThreadSpeech(demoThread, std::nullopt));
-    run(client().moveThread(demoThread, QStringLiteral("ws-1")));
+    run(endpoints.updateThread(demoThread, QStringLiteral("Budget & slides")));
+    run(endpoints.setThreadFavorite(demoThread, false));
+    run(endpoints.dismissThreadStatus(demoThread));
+    run(endpoints.resolveThread(demoThread));
+    run(endpoints.markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::dismiss));
+    const auto started = run(endpoints.startThreadAction(demoThread, std::nullopt, QStringLiteral("cap-email")));
+    run(endpoints.requestThreadSpeech(demoThread, std::nullopt));
+    run(endpoints.moveThread(demoThread, QStringLiteral("ws-1")));
 
-    auto detail = run(client().thread(demoThread));
+    auto detail = run(endpoints.thread(demoThread));
     EXPECT_EQ(detail.subject, "Budget & slides");
     EXPECT_FALSE(detail.isFavorite);
     ASSERT_TRUE(detail.currentStatus);
@@ -305,14 +307,14 @@ TEST_F(ThreadEndpointsTest, TheStandInKeepsEveryChange)
     EXPECT_TRUE(detail.incomingMessages.empty());
     EXPECT_EQ(detail.actions.back().taskId, started.taskId);
     EXPECT_EQ(detail.ttsStatus, "processing");
-    EXPECT_EQ(run(client().threadSpeech(demoThread)).status, "ready");
+    EXPECT_EQ(run(endpoints.threadSpeech(demoThread)).status, "ready");
     const auto raw = run(client().get<json::Json>(QString::fromStdString(threadPath)));
     EXPECT_EQ(raw["workspaceId"], "ws-1");
 
-    run(client().refreshThreadStatus(demoThread));
-    run(client().unresolveThread(demoThread));
-    run(client().markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::restore));
-    detail = run(client().thread(demoThread));
+    run(endpoints.refreshThreadStatus(demoThread));
+    run(endpoints.unresolveThread(demoThread));
+    run(endpoints.markIncomingMessage(demoThread, QStringLiteral("in-demo-1"), IncomingMessageAction::restore));
+    detail = run(endpoints.thread(demoThread));
     EXPECT_EQ(detail.incomingMessages.at(0).state, APIThreadIncomingMessage::State::new_);
     EXPECT_FALSE(detail.currentStatus->dismissed);
     EXPECT_EQ(detail.listSection, ThreadListSection::action);
@@ -323,17 +325,17 @@ TEST_F(ThreadEndpointsTest, TheStandInKeepsEveryChange)
 TEST_F(ThreadEndpointsTest, ADismissedThreadLeavesTheListUntilRestored)
 {
     ASSERT_TRUE(listed(demoThread));
-    const auto moved = run(client().setThreadUserState(demoThread, ThreadMove::dismissed));
+    const auto moved = run(endpoints.setThreadUserState(demoThread, ThreadMove::dismissed));
     EXPECT_TRUE(moved.archived);
     EXPECT_EQ(moved.userStatus, ThreadUserStatus::dismissed);
     EXPECT_FALSE(listed(demoThread));
     EXPECT_TRUE(archived(demoThread));
-    EXPECT_TRUE(run(client().thread(demoThread)).archived);
+    EXPECT_TRUE(run(endpoints.thread(demoThread)).archived);
 
-    run(client().restoreThread(demoThread));
+    run(endpoints.restoreThread(demoThread));
     EXPECT_TRUE(listed(demoThread));
     EXPECT_FALSE(archived(demoThread));
-    const auto detail = run(client().thread(demoThread));
+    const auto detail = run(endpoints.thread(demoThread));
     EXPECT_FALSE(detail.archived);
     EXPECT_EQ(detail.userStatus, ThreadUserStatus::unset);
 }

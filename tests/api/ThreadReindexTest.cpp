@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/ThreadEndpoints.h"
 #include "api/models/ThreadReindexError.h"
 #include "api/models/ThreadsRegenerationStatus.h"
 #include "core/JsonCoder.h"
@@ -25,7 +26,7 @@ class ThreadReindexTest : public ::testing::Test {
 protected:
     void reindex(qint64 maxPolls, ThreadRefreshChoice mode = ThreadRefreshChoice::latest)
     {
-        runTask(backend.client().reindexThreads(mode, shortInterval, maxPolls));
+        runTask(ThreadEndpoints(backend.client()).reindexThreads(mode, shortInterval, maxPolls));
     }
 
     // The error the re-index ends with; fails the test when it completes.
@@ -160,7 +161,7 @@ TEST(ThreadsRegenerationStatusTest, DecodesTolerantly)
 TEST(ThreadsRegenerationStatusTest, ReadsTheStandInsCompletedJob)
 {
     TestBackend backend;
-    runTask(backend.client().reindexThreads(ThreadRefreshChoice::historical, shortInterval, 3));
+    runTask(ThreadEndpoints(backend.client()).reindexThreads(ThreadRefreshChoice::historical, shortInterval, 3));
     const auto status = runTask(backend.client().get<ThreadsRegenerationStatus>(QString::fromStdString(statusPath)));
     EXPECT_EQ(status.state, State::completed);
     ASSERT_TRUE(status.progress && status.stats && status.threadBuild);

@@ -1,3 +1,5 @@
+#include "api/catalog/AccountEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "core/JsonCoder.h"
@@ -21,12 +23,12 @@ QUrl accountServerURL(const QUrl& server, const QString& path)
 
 } // namespace
 
-QCoro::Task<void> APIClient::deleteAccount() const
+QCoro::Task<void> AccountEndpoints::deleteAccount() const
 {
-    return delete_(QStringLiteral("/api/private/user"));
+    return client_.delete_(QStringLiteral("/api/private/user"));
 }
 
-URLRequest APIClient::revokeSessionsRequest(const QUrl& server, const QString& idToken)
+URLRequest AccountEndpoints::revokeSessionsRequest(const QUrl& server, const QString& idToken)
 {
     URLRequest request;
     request.url = accountServerURL(server, QStringLiteral("/api/private/mobile/revoke-sessions"));
@@ -35,24 +37,24 @@ URLRequest APIClient::revokeSessionsRequest(const QUrl& server, const QString& i
     return request;
 }
 
-QCoro::Task<APITaskItem> APIClient::createTask(CreateTaskRequest request) const
+QCoro::Task<APITaskItem> AccountEndpoints::createTask(CreateTaskRequest request) const
 {
-    return post<APITaskItem>(QStringLiteral("/api/private/mobile/tasks"), std::move(request));
+    return client_.post<APITaskItem>(QStringLiteral("/api/private/mobile/tasks"), std::move(request));
 }
 
-QCoro::Task<void> APIClient::deleteTask(QString id) const
+QCoro::Task<void> AccountEndpoints::deleteTask(QString id) const
 {
-    return delete_(QStringLiteral("/api/private/mobile/tasks/") + pathSegment(id));
+    return client_.delete_(QStringLiteral("/api/private/mobile/tasks/") + APIClient::pathSegment(id));
 }
 
-QCoro::Task<void> APIClient::deleteConversation(QString id) const
+QCoro::Task<void> AccountEndpoints::deleteConversation(QString id) const
 {
-    return delete_(QStringLiteral("/api/private/mobile/chat/") + pathSegment(id));
+    return client_.delete_(QStringLiteral("/api/private/mobile/chat/") + APIClient::pathSegment(id));
 }
 
-QCoro::Task<CreateAssetResponse> APIClient::createAsset(CreateAssetRequest request) const
+QCoro::Task<CreateAssetResponse> AccountEndpoints::createAsset(CreateAssetRequest request) const
 {
-    return post<CreateAssetResponse>(QStringLiteral("/api/private/mobile/assets"), std::move(request));
+    return client_.post<CreateAssetResponse>(QStringLiteral("/api/private/mobile/assets"), std::move(request));
 }
 
 } // namespace keldra

@@ -1,4 +1,7 @@
+#include "api/catalog/AdapterEndpoints.h"
+
 #include "api/APIClient.h"
+#include "api/models/AdapterSuccessResponse.h"
 
 #include "core/JsonCoder.h"
 
@@ -50,48 +53,49 @@ QCoro::Task<bool> changeAdapterItem(const APIClient& client, QLatin1String kind,
 } // namespace
 
 // The deletion time is read when the call is made, not when the request is sent.
-QCoro::Task<bool> APIClient::deleteAdapterTranscript(QString id, const Clock& clock) const
+QCoro::Task<bool> AdapterEndpoints::deleteAdapterTranscript(QString id, const Clock& clock) const
 {
-    return changeAdapterItem(*this, transcript, std::move(id),
+    return changeAdapterItem(client_, transcript, std::move(id),
         AdapterFields{.deletedAt = timestamp::formatInternetDateTime(clock.now())});
 }
 
-QCoro::Task<bool> APIClient::moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const
+QCoro::Task<bool> AdapterEndpoints::moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(*this, transcript, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+    return changeAdapterItem(client_, transcript, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
-QCoro::Task<bool> APIClient::moveAdapterTask(QString id, std::optional<QString> workspaceId) const
+QCoro::Task<bool> AdapterEndpoints::moveAdapterTask(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(*this, task, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+    return changeAdapterItem(client_, task, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
-QCoro::Task<bool> APIClient::setAdapterTaskFavorite(QString id, bool isFavorite) const
+QCoro::Task<bool> AdapterEndpoints::setAdapterTaskFavorite(QString id, bool isFavorite) const
 {
-    return changeAdapterItem(*this, task, std::move(id), AdapterFields{.isFavorite = isFavorite});
+    return changeAdapterItem(client_, task, std::move(id), AdapterFields{.isFavorite = isFavorite});
 }
 
-QCoro::Task<bool> APIClient::moveAdapterConversation(QString id, std::optional<QString> workspaceId) const
+QCoro::Task<bool> AdapterEndpoints::moveAdapterConversation(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(*this, conversation, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+    return changeAdapterItem(client_, conversation, std::move(id),
+        AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
-QCoro::Task<bool> APIClient::setAdapterConversationFavorite(QString id, bool isFavorite) const
+QCoro::Task<bool> AdapterEndpoints::setAdapterConversationFavorite(QString id, bool isFavorite) const
 {
-    return changeAdapterItem(*this, conversation, std::move(id), AdapterFields{.isFavorite = isFavorite});
+    return changeAdapterItem(client_, conversation, std::move(id), AdapterFields{.isFavorite = isFavorite});
 }
 
-QCoro::Task<bool> APIClient::moveAdapterAsset(QString id, std::optional<QString> workspaceId) const
+QCoro::Task<bool> AdapterEndpoints::moveAdapterAsset(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(*this, asset, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
+    return changeAdapterItem(client_, asset, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
-QCoro::Task<PipelineJobsResponse> APIClient::pipelineJobs(std::optional<QString> status, qint64 limit) const
+QCoro::Task<PipelineJobsResponse> AdapterEndpoints::pipelineJobs(std::optional<QString> status, qint64 limit) const
 {
     QString path = QStringLiteral("/api/private/mobile/pipeline/jobs?limit=") + QString::number(limit);
     if (status)
-        path += QStringLiteral("&status=") + queryValue(*status);
-    co_return co_await get<PipelineJobsResponse>(std::move(path));
+        path += QStringLiteral("&status=") + APIClient::queryValue(*status);
+    co_return co_await client_.get<PipelineJobsResponse>(std::move(path));
 }
 
 } // namespace keldra

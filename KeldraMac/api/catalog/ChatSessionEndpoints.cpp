@@ -1,3 +1,5 @@
+#include "api/catalog/ChatSessionEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "core/JsonCoder.h"
@@ -28,39 +30,41 @@ QString withWorker(QString path, const std::optional<QString>& workerId)
 } // namespace
 
 // Requests are built before the await: g++ 12 mishandles temporaries inside a co_await operand.
-QCoro::Task<CodingAgentSessionReply> APIClient::askChatSession(QString chatId, CodingAgentSessionReport report) const
+QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::askChatSession(QString chatId,
+    CodingAgentSessionReport report) const
 {
-    co_return co_await post<CodingAgentSessionReply>(chatSessionPath(chatId), std::move(report));
+    co_return co_await client_.post<CodingAgentSessionReply>(chatSessionPath(chatId), std::move(report));
 }
 
-QCoro::Task<void> APIClient::endChatSession(QString chatId, std::optional<QString> workerId) const
+QCoro::Task<void> ChatSessionEndpoints::endChatSession(QString chatId, std::optional<QString> workerId) const
 {
     QString path = withWorker(chatSessionPath(chatId), workerId);
-    co_await delete_(std::move(path));
+    co_await client_.delete_(std::move(path));
 }
 
-QCoro::Task<CodingAgentSessionReply> APIClient::assetCodingAgentSession(QString id, CodingAgentSessionReport report) const
+QCoro::Task<CodingAgentSessionReply> ChatSessionEndpoints::assetCodingAgentSession(QString id,
+    CodingAgentSessionReport report) const
 {
-    co_return co_await post<CodingAgentSessionReply>(assetSessionPath(id), std::move(report));
+    co_return co_await client_.post<CodingAgentSessionReply>(assetSessionPath(id), std::move(report));
 }
 
-QCoro::Task<void> APIClient::endAssetCodingAgentSession(QString id, std::optional<QString> workerId) const
+QCoro::Task<void> ChatSessionEndpoints::endAssetCodingAgentSession(QString id, std::optional<QString> workerId) const
 {
     QString path = withWorker(assetSessionPath(id), workerId);
-    co_await delete_(std::move(path));
+    co_await client_.delete_(std::move(path));
 }
 
-QCoro::Task<ChatSkillsResponse> APIClient::chatSkills(ChatSkillSurface surface, ChatSkillPlatform platform,
+QCoro::Task<ChatSkillsResponse> ChatSessionEndpoints::chatSkills(ChatSkillSurface surface, ChatSkillPlatform platform,
     std::optional<QString> conversationId, std::optional<QString> assetId) const
 {
     QString path = QStringLiteral("/api/private/mobile/chat/skills?surface=")
-        + queryValue(chat_skill_surface::toRaw(surface)) + QStringLiteral("&platform=")
-        + queryValue(chat_skill_platform::toRaw(platform));
+        + APIClient::queryValue(chat_skill_surface::toRaw(surface)) + QStringLiteral("&platform=")
+        + APIClient::queryValue(chat_skill_platform::toRaw(platform));
     if (conversationId)
-        path += QStringLiteral("&conversationId=") + queryValue(*conversationId);
+        path += QStringLiteral("&conversationId=") + APIClient::queryValue(*conversationId);
     if (assetId)
-        path += QStringLiteral("&assetId=") + queryValue(*assetId);
-    co_return co_await get<ChatSkillsResponse>(std::move(path));
+        path += QStringLiteral("&assetId=") + APIClient::queryValue(*assetId);
+    co_return co_await client_.get<ChatSkillsResponse>(std::move(path));
 }
 
 } // namespace keldra

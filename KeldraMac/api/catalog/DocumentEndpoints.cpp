@@ -1,3 +1,5 @@
+#include "api/catalog/DocumentEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "api/models/FavoriteBody.h"
@@ -76,88 +78,88 @@ void from_json(const json::Json& j, StepAnswer& answer)
 
 // g++ 12 may destroy a temporary of a co_await expression twice: every argument is a named local.
 
-QCoro::Task<DesignSearchResponse> APIClient::searchDocuments(QString query, std::optional<QString> kind,
+QCoro::Task<DesignSearchResponse> DocumentEndpoints::searchDocuments(QString query, std::optional<QString> kind,
                                                              qint64 limit) const
 {
-    QString path = QStringLiteral("/api/private/mobile/documents/search?q=") + strictQueryValue(query)
+    QString path = QStringLiteral("/api/private/mobile/documents/search?q=") + APIClient::strictQueryValue(query)
         + QStringLiteral("&limit=") + QString::number(limit);
     if (kind)
-        path += QStringLiteral("&kind=") + strictQueryValue(*kind);
-    co_return co_await get<DesignSearchResponse>(std::move(path));
+        path += QStringLiteral("&kind=") + APIClient::strictQueryValue(*kind);
+    co_return co_await client_.get<DesignSearchResponse>(std::move(path));
 }
 
-QCoro::Task<MutationResponse> APIClient::setAssetContent(QString id, QString content) const
+QCoro::Task<MutationResponse> DocumentEndpoints::setAssetContent(QString id, QString content) const
 {
     ContentBody body{std::move(content)};
-    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
+    co_return co_await client_.put<MutationResponse>(assetPath(id), std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const
+QCoro::Task<MutationResponse> DocumentEndpoints::setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const
 {
     EmailHeadersBody body{std::move(headers)};
-    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
+    co_return co_await client_.put<MutationResponse>(assetPath(id), std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::updateAsset(QString id, QString title) const
+QCoro::Task<MutationResponse> DocumentEndpoints::updateAsset(QString id, QString title) const
 {
     TitleBody body{std::move(title)};
-    co_return co_await put<MutationResponse>(assetPath(id), std::move(body));
+    co_return co_await client_.put<MutationResponse>(assetPath(id), std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::setAssetFavorite(QString id, bool isFavorite) const
+QCoro::Task<MutationResponse> DocumentEndpoints::setAssetFavorite(QString id, bool isFavorite) const
 {
     const FavoriteBody body{isFavorite};
-    co_return co_await put<MutationResponse>(assetPath(id) + QStringLiteral("/favorite"), body);
+    co_return co_await client_.put<MutationResponse>(assetPath(id) + QStringLiteral("/favorite"), body);
 }
 
-QCoro::Task<DraftRewriteResult> APIClient::rewriteAsset(QString id, QString kind) const
+QCoro::Task<DraftRewriteResult> DocumentEndpoints::rewriteAsset(QString id, QString kind) const
 {
     QString path = assetPath(id) + QStringLiteral("/rewrite");
     RewriteBody body{std::move(kind)};
-    co_return co_await post<DraftRewriteResult>(std::move(path), std::move(body));
+    co_return co_await client_.post<DraftRewriteResult>(std::move(path), std::move(body));
 }
 
-QCoro::Task<DraftCancelResult> APIClient::cancelAssetGeneration(QString id) const
+QCoro::Task<DraftCancelResult> DocumentEndpoints::cancelAssetGeneration(QString id) const
 {
     const EmptyBody body;
-    co_return co_await post<DraftCancelResult>(assetPath(id) + QStringLiteral("/cancel"), body);
+    co_return co_await client_.post<DraftCancelResult>(assetPath(id) + QStringLiteral("/cancel"), body);
 }
 
-QCoro::Task<CodebaseRunStatusResponse> APIClient::codebaseRunStatus(QString assetId) const
+QCoro::Task<CodebaseRunStatusResponse> DocumentEndpoints::codebaseRunStatus(QString assetId) const
 {
     QString path = assetPath(assetId) + QStringLiteral("/codebase-run");
-    co_return co_await get<CodebaseRunStatusResponse>(std::move(path));
+    co_return co_await client_.get<CodebaseRunStatusResponse>(std::move(path));
 }
 
-QCoro::Task<std::optional<QString>> APIClient::assets(QString taskId, QString actionId) const
+QCoro::Task<std::optional<QString>> DocumentEndpoints::assets(QString taskId, QString actionId) const
 {
-    QString path = QStringLiteral("/api/private/mobile/assets?taskId=") + queryValue(taskId)
-        + QStringLiteral("&actionId=") + queryValue(actionId);
-    const AssetsResponse reply = co_await get<AssetsResponse>(std::move(path));
+    QString path = QStringLiteral("/api/private/mobile/assets?taskId=") + APIClient::queryValue(taskId)
+        + QStringLiteral("&actionId=") + APIClient::queryValue(actionId);
+    const AssetsResponse reply = co_await client_.get<AssetsResponse>(std::move(path));
     if (reply.items.empty())
         co_return std::nullopt;
     co_return reply.items.front().id;
 }
 
-QCoro::Task<TaskPlan> APIClient::taskPlan(QString id) const
+QCoro::Task<TaskPlan> DocumentEndpoints::taskPlan(QString id) const
 {
     QString path = taskPath(id) + QStringLiteral("/plan");
-    TaskPlan plan = co_await get<TaskPlan>(std::move(path));
+    TaskPlan plan = co_await client_.get<TaskPlan>(std::move(path));
     if (plan.taskId.isEmpty())
         plan.taskId = id;
     co_return plan;
 }
 
-QCoro::Task<TaskPlan> APIClient::editTaskPlan(QString id, std::optional<PlanHeaderEdits> header,
+QCoro::Task<TaskPlan> DocumentEndpoints::editTaskPlan(QString id, std::optional<PlanHeaderEdits> header,
                                               std::optional<std::map<QString, PlanStepEdits>> steps) const
 {
     PlanEditsBody body{std::move(header), std::move(steps)};
-    co_return co_await patch<TaskPlan>(taskPath(id) + QStringLiteral("/plan"), std::move(body));
+    co_return co_await client_.patch<TaskPlan>(taskPath(id) + QStringLiteral("/plan"), std::move(body));
 }
 
-QCoro::Task<void> APIClient::editPlanStep(QString id, PlanStepEdits edits) const
+QCoro::Task<void> DocumentEndpoints::editPlanStep(QString id, PlanStepEdits edits) const
 {
-    co_await patch<StepAnswer>(taskPath(id) + QStringLiteral("/step"), std::move(edits));
+    co_await client_.patch<StepAnswer>(taskPath(id) + QStringLiteral("/step"), std::move(edits));
 }
 
 } // namespace keldra

@@ -1,3 +1,5 @@
+#include "api/catalog/GenerationEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "api/models/AssetGenerateRequest.h"
@@ -97,14 +99,14 @@ std::optional<AssetGenerationAcknowledgment> settleChunk(EventStreamReader& even
 
 } // namespace
 
-QCoro::Task<AssetGenerationAcknowledgment> APIClient::generateAsset(AssetGenerateRequest request,
+QCoro::Task<AssetGenerationAcknowledgment> GenerationEndpoints::generateAsset(AssetGenerateRequest request,
                                                                     QString chosenModel) const
 {
     if (!request.model)
         request.model = std::move(chosenModel);
     GenerationOutcome outcome(request.codebase.has_value());
     Endpoint endpoint = generationEndpoint(std::move(request));
-    const StreamReply reply = co_await transport_->sendStreaming(std::move(endpoint));
+    const StreamReply reply = co_await client_.transport().sendStreaming(std::move(endpoint));
 
     // The backend acts on every data line on its own, the last one even without its line feed.
     EventStreamReader events(EventStreamReader::Dispatch::perDataLine);

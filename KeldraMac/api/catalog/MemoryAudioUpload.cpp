@@ -1,3 +1,5 @@
+#include "api/catalog/MemoryEndpoints.h"
+
 #include "api/APIClient.h"
 #include "api/models/MemoryAudioUploadResponse.h"
 #include "core/JsonCoder.h"
@@ -80,12 +82,13 @@ QCoro::Task<void> putFile(const QUrl& address, const QString& path, const QByteA
 
 } // namespace
 
-QCoro::Task<void> APIClient::uploadMemoryAudio(QString id, QUrl file, MemoryAudioKind kind) const
+QCoro::Task<void> MemoryEndpoints::uploadMemoryAudio(QString id, QUrl file, MemoryAudioKind kind) const
 {
     const QString path = file.toLocalFile();
-    QString announcePath = QStringLiteral("/api/private/mobile/memories/") + pathSegment(id) + QStringLiteral("/audio");
+    QString announcePath =
+        QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(id) + QStringLiteral("/audio");
     MemoryAudioUploadRequest body{file.fileName(), fileSize(path), kind};
-    const auto announced = co_await post<MemoryAudioUploadResponse>(std::move(announcePath), std::move(body));
+    const auto announced = co_await client_.post<MemoryAudioUploadResponse>(std::move(announcePath), std::move(body));
 
     const QUrl address = storageAddress(announced.uploadUrl);
     co_await putFile(address, path, contentTypeHeader(announced.contentType));

@@ -1,3 +1,5 @@
+#include "api/catalog/MemoryEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "api/models/AttendeesUpdateRequest.h"
@@ -65,78 +67,83 @@ QString memoryPath(const QString& id, QLatin1String suffix = {})
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
 
-QCoro::Task<MemoryDetailResponse> APIClient::memory(QString id) const
+QCoro::Task<MemoryDetailResponse> MemoryEndpoints::memory(QString id) const
 {
-    co_return co_await get<MemoryDetailResponse>(memoryPath(id));
+    co_return co_await client_.get<MemoryDetailResponse>(memoryPath(id));
 }
 
-QCoro::Task<MemoryAudioResponse> APIClient::memoryAudio(QString id) const
+QCoro::Task<MemoryAudioResponse> MemoryEndpoints::memoryAudio(QString id) const
 {
-    co_return co_await get<MemoryAudioResponse>(memoryPath(id, QLatin1String("/audio")));
+    co_return co_await client_.get<MemoryAudioResponse>(memoryPath(id, QLatin1String("/audio")));
 }
 
-QCoro::Task<MutationResponse> APIClient::setMemoryNotes(QString id, QString notes) const
+QCoro::Task<MutationResponse> MemoryEndpoints::setMemoryNotes(QString id, QString notes) const
 {
     NotesUpdateRequest body{std::move(notes)};
-    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/notes")),
+    co_return co_await client_.put<MutationResponse>(memoryPath(id, QLatin1String("/notes")),
         std::move(body));
 }
 
-QCoro::Task<AttendeesUpdateResponse> APIClient::setMemoryAttendees(QString id, std::vector<QString> attendees) const
+QCoro::Task<AttendeesUpdateResponse> MemoryEndpoints::setMemoryAttendees(QString id,
+    std::vector<QString> attendees) const
 {
     AttendeesUpdateRequest body{std::move(attendees)};
-    co_return co_await put<AttendeesUpdateResponse>(memoryPath(id, QLatin1String("/attendees")), std::move(body));
-}
-
-QCoro::Task<MutationResponse> APIClient::setMemoryTitle(QString id, QString title) const
-{
-    TitleUpdateRequest body{std::move(title)};
-    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/title")),
+    co_return co_await client_.put<AttendeesUpdateResponse>(memoryPath(id, QLatin1String("/attendees")),
         std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::setMemoryFavorite(QString id, bool isFavorite) const
+QCoro::Task<MutationResponse> MemoryEndpoints::setMemoryTitle(QString id, QString title) const
 {
-    const FavoriteBody body{isFavorite};
-    co_return co_await put<MutationResponse>(memoryPath(id, QLatin1String("/favorite")), body);
+    TitleUpdateRequest body{std::move(title)};
+    co_return co_await client_.put<MutationResponse>(memoryPath(id, QLatin1String("/title")),
+        std::move(body));
 }
 
-QCoro::Task<APIClient::SuccessResponse> APIClient::setMemoryCapture(QString id, QString captureType,
+QCoro::Task<MutationResponse> MemoryEndpoints::setMemoryFavorite(QString id, bool isFavorite) const
+{
+    const FavoriteBody body{isFavorite};
+    co_return co_await client_.put<MutationResponse>(memoryPath(id, QLatin1String("/favorite")), body);
+}
+
+QCoro::Task<SuccessResponse> MemoryEndpoints::setMemoryCapture(QString id, QString captureType,
     std::map<QString, CaptureInputValue> captureInputs) const
 {
     CaptureBody body{std::move(captureType), std::move(captureInputs)};
-    co_return co_await put<SuccessResponse>(memoryPath(id, QLatin1String("/capture")), std::move(body));
+    co_return co_await client_.put<SuccessResponse>(memoryPath(id, QLatin1String("/capture")), std::move(body));
 }
 
-QCoro::Task<MemorySearchResponse> APIClient::searchMemories(QString query, qint64 limit) const
+QCoro::Task<MemorySearchResponse> MemoryEndpoints::searchMemories(QString query, qint64 limit) const
 {
-    co_return co_await get<MemorySearchResponse>(QStringLiteral("/api/private/mobile/memories/search?q=")
-        + queryValue(query) + QStringLiteral("&limit=") + QString::number(limit));
+    co_return co_await client_.get<MemorySearchResponse>(QStringLiteral("/api/private/mobile/memories/search?q=")
+        + APIClient::queryValue(query) + QStringLiteral("&limit=") + QString::number(limit));
 }
 
-QCoro::Task<TextNoteCreated> APIClient::createTextNote(QString id, std::optional<QString> title) const
+QCoro::Task<TextNoteCreated> MemoryEndpoints::createTextNote(QString id, std::optional<QString> title) const
 {
     TextNoteBody body{std::move(id), std::move(title)};
-    co_return co_await post<TextNoteCreated>(QStringLiteral("/api/private/mobile/memories/text-notes"), std::move(body));
+    co_return co_await client_.post<TextNoteCreated>(QStringLiteral("/api/private/mobile/memories/text-notes"),
+        std::move(body));
 }
 
-QCoro::Task<TextNoteNaming> APIClient::nameTextNote(QString id) const
+QCoro::Task<TextNoteNaming> MemoryEndpoints::nameTextNote(QString id) const
 {
     const EmptyBody body;
-    co_return co_await post<TextNoteNaming>(memoryPath(id, QLatin1String("/name")), body);
+    co_return co_await client_.post<TextNoteNaming>(memoryPath(id, QLatin1String("/name")), body);
 }
 
-QCoro::Task<ImproveNotesResult> APIClient::improveMemoryNotes(QString id, QString text) const
+QCoro::Task<ImproveNotesResult> MemoryEndpoints::improveMemoryNotes(QString id, QString text) const
 {
     ImproveNotesBody body{std::move(text)};
-    co_return co_await post<ImproveNotesResult>(memoryPath(id, QLatin1String("/improve-notes")), std::move(body));
+    co_return co_await client_.post<ImproveNotesResult>(memoryPath(id, QLatin1String("/improve-notes")),
+        std::move(body));
 }
 
-QCoro::Task<RetranscribeResponse> APIClient::retranscribeMemory(QString id, std::optional<QString> model,
+QCoro::Task<RetranscribeResponse> MemoryEndpoints::retranscribeMemory(QString id, std::optional<QString> model,
     bool overwriteEdits) const
 {
     RetranscribeBody body{std::move(model), overwriteEdits};
-    co_return co_await post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")), std::move(body));
+    co_return co_await client_.post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")),
+        std::move(body));
 }
 
 } // namespace keldra

@@ -1,3 +1,5 @@
+#include "api/catalog/ThreadEndpoints.h"
+
 #include "api/APIClient.h"
 
 #include "api/models/FavoriteBody.h"
@@ -72,98 +74,102 @@ void to_json(json::Json& j, const WorkspaceBody& body)
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
 
-QCoro::Task<ThreadsResponse> APIClient::threads(std::optional<QString> cursor, qint64 limit) const
+QCoro::Task<ThreadsResponse> ThreadEndpoints::threads(std::optional<QString> cursor, qint64 limit) const
 {
     QString path = QStringLiteral("/api/private/mobile/threads?limit=") + QString::number(limit);
     if (cursor)
-        path += QStringLiteral("&cursor=") + queryValue(*cursor);
-    co_return co_await get<ThreadsResponse>(std::move(path));
+        path += QStringLiteral("&cursor=") + APIClient::queryValue(*cursor);
+    co_return co_await client_.get<ThreadsResponse>(std::move(path));
 }
 
-QCoro::Task<ThreadDetailResponse> APIClient::thread(QString id) const
+QCoro::Task<ThreadDetailResponse> ThreadEndpoints::thread(QString id) const
 {
-    co_return co_await get<ThreadDetailResponse>(threadPath(id));
+    co_return co_await client_.get<ThreadDetailResponse>(threadPath(id));
 }
 
-QCoro::Task<IncomingMessageAnswer> APIClient::markIncomingMessage(QString threadId, QString messageId,
+QCoro::Task<IncomingMessageAnswer> ThreadEndpoints::markIncomingMessage(QString threadId, QString messageId,
     IncomingMessageAction action) const
 {
-    const QString path = threadPath(threadId) + QStringLiteral("/incoming/") + pathSegment(messageId) + QLatin1Char('/')
-        + incoming_message_action::toRaw(action);
-    co_return co_await post<IncomingMessageAnswer>(path, EmptyBody{});
+    const QString path = threadPath(threadId) + QStringLiteral("/incoming/") + APIClient::pathSegment(messageId)
+        + QLatin1Char('/') + incoming_message_action::toRaw(action);
+    co_return co_await client_.post<IncomingMessageAnswer>(path, EmptyBody{});
 }
 
-QCoro::Task<TTSStatusResponse> APIClient::threadSpeech(QString id) const
+QCoro::Task<TTSStatusResponse> ThreadEndpoints::threadSpeech(QString id) const
 {
-    co_return co_await get<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"));
+    co_return co_await client_.get<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"));
 }
 
-QCoro::Task<TTSStatusResponse> APIClient::requestThreadSpeech(QString id, std::optional<QString> summary) const
+QCoro::Task<TTSStatusResponse> ThreadEndpoints::requestThreadSpeech(QString id, std::optional<QString> summary) const
 {
     SummaryBody body{std::move(summary)};
-    co_return co_await post<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"), std::move(body));
+    co_return co_await client_.post<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"), std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::updateThread(QString id, QString subject) const
+QCoro::Task<MutationResponse> ThreadEndpoints::updateThread(QString id, QString subject) const
 {
     SubjectBody body{std::move(subject)};
-    co_return co_await put<MutationResponse>(threadPath(id), std::move(body));
+    co_return co_await client_.put<MutationResponse>(threadPath(id), std::move(body));
 }
 
-QCoro::Task<MutationResponse> APIClient::setThreadFavorite(QString id, bool isFavorite) const
+QCoro::Task<MutationResponse> ThreadEndpoints::setThreadFavorite(QString id, bool isFavorite) const
 {
     const FavoriteBody body{isFavorite};
-    co_return co_await put<MutationResponse>(threadPath(id) + QStringLiteral("/favorite"), body);
+    co_return co_await client_.put<MutationResponse>(threadPath(id) + QStringLiteral("/favorite"), body);
 }
 
-QCoro::Task<APIClient::SuccessResponse> APIClient::dismissThreadStatus(QString id) const
+QCoro::Task<SuccessResponse> ThreadEndpoints::dismissThreadStatus(QString id) const
 {
-    co_return co_await post<SuccessResponse>(threadPath(id) + QStringLiteral("/status/dismiss"), EmptyBody{});
+    co_return co_await client_.post<SuccessResponse>(threadPath(id) + QStringLiteral("/status/dismiss"), EmptyBody{});
 }
 
-QCoro::Task<ThreadStatusRefreshResponse> APIClient::refreshThreadStatus(QString id) const
+QCoro::Task<ThreadStatusRefreshResponse> ThreadEndpoints::refreshThreadStatus(QString id) const
 {
-    co_return co_await post<ThreadStatusRefreshResponse>(threadPath(id) + QStringLiteral("/status/refresh"), EmptyBody{});
+    co_return co_await client_.post<ThreadStatusRefreshResponse>(threadPath(id) + QStringLiteral("/status/refresh"),
+        EmptyBody{});
 }
 
-QCoro::Task<OpenedRecommendedAction> APIClient::openRecommendedAction(QString threadId, QString actionId) const
+QCoro::Task<OpenedRecommendedAction> ThreadEndpoints::openRecommendedAction(QString threadId, QString actionId) const
 {
-    const QString path = threadPath(threadId) + QStringLiteral("/recommended-actions/") + pathSegment(actionId)
-        + QStringLiteral("/open");
-    co_return co_await post<OpenedRecommendedAction>(path, EmptyBody{});
+    const QString path = threadPath(threadId) + QStringLiteral("/recommended-actions/")
+        + APIClient::pathSegment(actionId) + QStringLiteral("/open");
+    co_return co_await client_.post<OpenedRecommendedAction>(path, EmptyBody{});
 }
 
-QCoro::Task<ThreadSectionResponse> APIClient::resolveThread(QString id) const
+QCoro::Task<ThreadSectionResponse> ThreadEndpoints::resolveThread(QString id) const
 {
-    co_return co_await post<ThreadSectionResponse>(threadPath(id) + QStringLiteral("/resolve"), EmptyBody{});
+    co_return co_await client_.post<ThreadSectionResponse>(threadPath(id) + QStringLiteral("/resolve"), EmptyBody{});
 }
 
-QCoro::Task<ThreadSectionResponse> APIClient::unresolveThread(QString id) const
+QCoro::Task<ThreadSectionResponse> ThreadEndpoints::unresolveThread(QString id) const
 {
-    co_return co_await delete_<ThreadSectionResponse>(threadPath(id) + QStringLiteral("/resolve"));
+    co_return co_await client_.delete_<ThreadSectionResponse>(threadPath(id) + QStringLiteral("/resolve"));
 }
 
-QCoro::Task<ThreadMoveResult> APIClient::setThreadUserState(QString id, ThreadMove choice) const
+QCoro::Task<ThreadMoveResult> ThreadEndpoints::setThreadUserState(QString id, ThreadMove choice) const
 {
-    co_return co_await put<ThreadMoveResult>(threadPath(id) + QStringLiteral("/user-state"), ChoiceBody{choice});
+    co_return co_await client_.put<ThreadMoveResult>(threadPath(id) + QStringLiteral("/user-state"),
+        ChoiceBody{choice});
 }
 
-QCoro::Task<StartedThreadAction> APIClient::startThreadAction(QString threadId, std::optional<QString> title,
+QCoro::Task<StartedThreadAction> ThreadEndpoints::startThreadAction(QString threadId, std::optional<QString> title,
     std::optional<QString> capabilityId) const
 {
     ActionBody body{std::move(title), std::move(capabilityId)};
-    co_return co_await post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"), std::move(body));
+    co_return co_await client_.post<StartedThreadAction>(threadPath(threadId) + QStringLiteral("/actions"),
+        std::move(body));
 }
 
-QCoro::Task<APIClient::SuccessResponse> APIClient::restoreThread(QString id) const
+QCoro::Task<SuccessResponse> ThreadEndpoints::restoreThread(QString id) const
 {
-    co_return co_await post<SuccessResponse>(threadPath(id) + QStringLiteral("/restore"), EmptyBody{});
+    co_return co_await client_.post<SuccessResponse>(threadPath(id) + QStringLiteral("/restore"), EmptyBody{});
 }
 
-QCoro::Task<MutationResponse> APIClient::moveThread(QString id, std::optional<QString> workspaceId) const
+QCoro::Task<MutationResponse> ThreadEndpoints::moveThread(QString id, std::optional<QString> workspaceId) const
 {
     WorkspaceBody body{std::move(workspaceId)};
-    co_return co_await patch<MutationResponse>(QStringLiteral("/api/private/threads/") + pathSegment(id), std::move(body));
+    QString path = QStringLiteral("/api/private/threads/") + APIClient::pathSegment(id);
+    co_return co_await client_.patch<MutationResponse>(std::move(path), std::move(body));
 }
 
 } // namespace keldra

@@ -1,3 +1,5 @@
+#include "api/catalog/ThreadEndpoints.h"
+
 #include "api/APIClient.h"
 #include "api/models/ReindexJobResponse.h"
 #include "api/models/ThreadReindexError.h"
@@ -14,6 +16,8 @@ namespace {
 // Every rebuild the program asks for covers this many documents and redoes Threads already built.
 constexpr qint64 reindexLimit = 200;
 
+const QString reindexStatusPath = QStringLiteral("/api/private/threads/status");
+
 struct ReindexBody {
     ThreadRefreshChoice refresh;
 };
@@ -26,27 +30,20 @@ void to_json(json::Json& j, const ReindexBody& body)
     json::put(j, "refresh", thread_refresh_choice::toRaw(body.refresh));
 }
 
-Endpoint statusEndpoint()
-{
-    Endpoint endpoint;
-    endpoint.method = HTTPMethod::get;
-    endpoint.path = QStringLiteral("/api/private/threads/status");
-    endpoint.requiresAuth = true;
-    endpoint.retryPolicy = RetryPolicy::once();
-    return endpoint;
-}
-
 } // namespace
 
-QCoro::Task<void> APIClient::reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
+QCoro::Task<void> ThreadEndpoints::reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
     qint64 maxPolls) const
 {
-    co_await post<ReindexJobResponse>(QStringLiteral("/api/private/threads"), ReindexBody{mode});
+    // The polls run after this object may be gone (callers often make it for one call): they
+    // reach the client itself.
+    const APIClient& client = client_;
+    co_await client.post<ReindexJobResponse>(QStringLiteral("/api/private/threads"), ReindexBody{mode});
     // Counting up to the limit, rather than waiting to meet it, makes a negative count poll not at
     // all instead of for ever.
     for (qint64 poll = 1; poll <= maxPolls; ++poll) {
         co_await QCoro::sleepFor(pollInterval);
-        const auto status = co_await execute<ThreadsRegenerationStatus>(statusEndpoint());
+        const auto status = co_await client.get<ThreadsRegenerationStatus>(reindexStatusPath);
         if (status.state == ThreadsRegenerationStatus::State::completed)
             co_return;
         if (status.state == ThreadsRegenerationStatus::State::failed)

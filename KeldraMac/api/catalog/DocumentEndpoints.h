@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/models/CodebaseRunStatusResponse.h"
+#include "api/models/DesignSearchResponse.h"
+#include "api/models/DraftCancelResult.h"
+#include "api/models/DraftRewriteResult.h"
+#include "api/models/EmailHeaderEdits.h"
+#include "api/models/MutationResponse.h"
+#include "api/models/PlanHeaderEdits.h"
+#include "api/models/PlanStepEdits.h"
+#include "api/models/TaskPlan.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace keldra {
+
+class APIClient;
+
+// Documents, assets and task plans. Sends through the client it is given, which must outlive every
+// call.
+class DocumentEndpoints {
+public:
+    explicit DocumentEndpoints(const APIClient& client) : client_(client) {}
+
+    QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
+    QCoro::Task<MutationResponse> setAssetContent(QString id, QString content) const;
+    QCoro::Task<MutationResponse> setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const;
+    QCoro::Task<MutationResponse> updateAsset(QString id, QString title) const;
+    QCoro::Task<MutationResponse> setAssetFavorite(QString id, bool isFavorite) const;
+    QCoro::Task<DraftRewriteResult> rewriteAsset(QString id, QString kind) const;
+    QCoro::Task<DraftCancelResult> cancelAssetGeneration(QString id) const;
+    QCoro::Task<CodebaseRunStatusResponse> codebaseRunStatus(QString assetId) const;
+    // The id of the first asset made for the task's action; none when there is none.
+    QCoro::Task<std::optional<QString>> assets(QString taskId, QString actionId) const;
+    // A plan whose task id is empty carries the requested one.
+    QCoro::Task<TaskPlan> taskPlan(QString id) const;
+    QCoro::Task<TaskPlan> editTaskPlan(QString id, std::optional<PlanHeaderEdits> header,
+                                       std::optional<std::map<QString, PlanStepEdits>> steps) const;
+    // The reply must carry the stored "step"; it is not returned.
+    QCoro::Task<void> editPlanStep(QString id, PlanStepEdits edits) const;
+
+private:
+    const APIClient& client_;
+};
+
+} // namespace keldra
