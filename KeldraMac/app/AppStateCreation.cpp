@@ -4,8 +4,8 @@
 #include "app/AppState.h"
 
 #include "core/Detached.h"
-#include "documents/AssetsService.h"
-#include "tasks/TasksService.h"
+#include "services/AssetsService.h"
+#include "services/TasksService.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 
 #include "app/AppState.h"
 
-#include "memories/MemoryTypeContextPack.h"
+#include "app/MemoryTypeContextPack.h"
 #include "tabs/MacTabSession.h"
 
 namespace keldra {

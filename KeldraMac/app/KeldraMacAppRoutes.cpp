@@ -10,7 +10,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ServerEnvironment.h"
 #include "core/ThreadLink.h"
-#include "home/DigestLink.h"
+#include "app/DigestLink.h"
 #include "providers/IntegrationService.h"
 
 namespace keldra {

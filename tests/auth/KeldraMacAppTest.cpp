@@ -4,7 +4,7 @@
 #include "app/KeldraMacApp.h"
 #include "app/views/MacAppCommands.h"
 #include "core/NotificationCenter.h"
-#include "home/DigestLink.h"
+#include "app/DigestLink.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "logging/RemoteLog.h"
