@@ -1,15 +1,8 @@
 #include "app/AppState.h"
 
-#include "email/GmailDraftSyncSetting.h"
-#include "email/GmailOnboardingViewModel.h"
-#include "home/HomeViewModel.h"
-#include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
 #include "tabs/MacTabSession.h"
-#include "threads/ArchivedThreadsModel.h"
-#include "threads/ThreadsViewModel.h"
-#include "work/WorkListViewModel.h"
 
 #include <algorithm>
 
@@ -18,15 +11,8 @@ namespace keldra {
 AppState::AppState(QObject* parent)
     : QObject(parent)
 {
-    gmailDraftSync_ = new GmailDraftSyncSetting(this);
     inboxDepth_ = new InboxDepthSetting(this);
     calendarSettings_ = new CalendarSettingsModel(this);
-    gmailOnboarding_ = new GmailOnboardingViewModel(this);
-    workListViewModel_ = std::make_shared<WorkListViewModel>();
-    homeListViewModel_ = new HomeViewModel(this);
-    memoriesListViewModel_ = new MemoriesViewModel(this);
-    threadsListViewModel_ = new ThreadsViewModel(this);
-    archivedThreadsModel_ = new ArchivedThreadsModel(this);
     recordingSessionId_ = QUuid::createUuid();
     tabs_ = {MacTab::makeDefault()};
     activeTabId_ = MacTab::defaultId;
@@ -38,11 +24,6 @@ AppState::~AppState() = default;
 std::shared_ptr<MacTabSession> AppState::makeDefaultSession()
 {
     return std::make_shared<MacTabSession>(MacTab::defaultId, MacSection::home, std::nullopt, true);
-}
-
-void AppState::setWorkListViewModel(std::shared_ptr<WorkListViewModel> model)
-{
-    assign(workListViewModel_, std::move(model), &AppState::workListViewModelChanged);
 }
 
 void AppState::setAssetsService(AssetsService* service)

@@ -2,7 +2,6 @@
 
 #include "api/models/CreateAssetRequest.h"
 #include "api/models/MemoryType.h"
-#include "app/MacContainerOrigin.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
@@ -10,8 +9,6 @@
 #include "app/Screen.h"
 #include "launcher/LauncherDeliverable.h"
 #include "settings/MacSettingsSection.h"
-#include "threads/ThreadTrack.h"
-#include "work/WorkListItem.h"
 
 #include <QCoroTask>
 
@@ -21,6 +18,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,26 +27,20 @@
 
 namespace keldra {
 
-class ArchivedThreadsModel;
 class AssetsService;
 class CalendarSettingsModel;
 class Clock;
 class Defaults;
-class GmailDraftSyncSetting;
-class GmailOnboardingViewModel;
-class HomeViewModel;
 class InboxDepthSetting;
 class MacTabSession;
 class MacWriterAutosaveController;
-class MemoriesViewModel;
 class TasksService;
-class ThreadsViewModel;
-class WorkListViewModel;
 
 // Where the user is in the main window: tabs and their sessions, the section, the settings page, the
-// history, the recording tab, the screen stack, hand-offs between screens and the list and setting
-// models several screens share. One for the whole run, main thread only. Assigning a value equal to
-// the current one (by the value types' own equality) stores it and notifies nobody.
+// history, the recording tab, the screen stack, hand-offs between screens and the setting models
+// several screens share; the features hang their own shared models on it and reset them on
+// signedOut(). One for the whole run, main thread only. Assigning a value equal to the current one
+// (by the value types' own equality) stores it and notifies nobody.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -84,18 +76,8 @@ public:
     void setRecentlyOpenedStore(Defaults* defaults, const Clock* clock);
 
     // Shared models, kept for the whole run.
-    GmailDraftSyncSetting& gmailDraftSync() const { return *gmailDraftSync_; }
     InboxDepthSetting& inboxDepth() const { return *inboxDepth_; }
     CalendarSettingsModel& calendarSettings() const { return *calendarSettings_; }
-    GmailOnboardingViewModel& gmailOnboarding() const { return *gmailOnboarding_; }
-    HomeViewModel& homeListViewModel() const { return *homeListViewModel_; }
-    MemoriesViewModel& memoriesListViewModel() const { return *memoriesListViewModel_; }
-    ThreadsViewModel& threadsListViewModel() const { return *threadsListViewModel_; }
-    ArchivedThreadsModel& archivedThreadsModel() const { return *archivedThreadsModel_; }
-
-    // The work list model; a fresh one replaces it at each sign-out.
-    const std::shared_ptr<WorkListViewModel>& workListViewModel() const { return workListViewModel_; }
-    void setWorkListViewModel(std::shared_ptr<WorkListViewModel> model);
 
     // The composition root's services, set by the application model once it has started.
     AssetsService* assetsService() const { return assetsService_; }
@@ -185,8 +167,8 @@ public:
 
     // Brings the tabs, history and section back to a fresh start before an account's services start.
     void resetForAccount();
-    // Empties the per-account models at sign-out; tabs, history and section stay until the next
-    // sign-in resets them.
+    // Empties the per-account models at sign-out, then emits signedOut(); tabs, history and section
+    // stay until the next sign-in resets them.
     void resetForSignOut();
 
     // Opening items. Whatever the main window shows goes through these; the tab of a running
@@ -265,12 +247,13 @@ public:
     void startRecording(std::optional<MemoryType> type);
     void finishRecording(const QString& memoryId);
 
-    // Today's digest, or else the first Thread of the active tab's home scope.
+    // Today's digest, or else what the digest fallback offers (the threads list sets it).
+    using DigestFallback = std::function<std::optional<MacTabTarget>()>;
+    void setDigestFallback(DigestFallback fallback) { digestFallback_ = std::move(fallback); }
 
     // Shows it in the active tab; false when there is nothing to show.
     bool openDailyDigest();
     bool hasDailyDigest() const;
-    std::optional<ThreadTrack> currentDigestTrack() const;
 
     // Hand-offs to screens that open later; each is taken once.
 
@@ -279,46 +262,23 @@ public:
     std::optional<MacMemoryAction> takePendingMemoryAction(const QString& memoryId);
     std::optional<QString> takePendingPlanSteps(const QString& taskId);
 
-    // Plan containers: a task group headed by its plan, which the main window treats as one place.
-    // A target of a container goes into the tab that already shows part of it.
+    // Shows a history entry in a place of its own before the ordinary opening rules apply; answers
+    // whether it did. The work list sets it for plan containers.
+    using HistoryEntryHandler = std::function<bool(const MacNavEntry&)>;
+    void setHistoryEntryHandler(HistoryEntryHandler handler) { historyEntryHandler_ = std::move(handler); }
 
-    // The task group of what the tab shows: a document's group, or the task of a plan tab.
-    std::optional<WorkListItem> taskGroupItem(const std::optional<MacTab>& tab) const;
-    // The same, kept only when the group is headed by its plan.
-    std::optional<WorkListItem> planContainerItem(const std::optional<MacTab>& tab) const;
-    std::optional<WorkListItem> planContainerItemForDocument(const QString& documentId) const;
-    // Whether the tab shows part of the task's plan container; never the recording tab of a recording.
-    bool tabShowsPlanContainerOf(const QString& tabId, const QString& taskId) const;
-    // The active tab, else the tabs of the history nearest the current entry, else any tab.
-    std::optional<QString> tabShowingPlanContainer(const QString& taskId) const;
-    static MacTabTarget documentTarget(const WorkAsset& asset);
-    // Selects the tab that shows exactly the target; answers whether there is one.
-    bool findPlanContainerTab(const MacTabTarget& target);
-    // Puts the target into the tab, and selects it when asked; answers whether the tab shows it.
-    bool focusPlanContainer(QString tabId, const MacTabTarget& target, bool select);
-    // The work menu's way into a container.
-    void openInPlanContainer(const MacTabTarget& target, const QString& taskId, const MacContainerOrigin& origin);
-    // Whether the document tab belongs to a task whose plan it can go to.
-    bool canOpenPlanContainer(const QString& tabId) const;
-    // Goes from the document tab to its plan, handing the document's plan step to the plan screen.
-    void openPlanContainer(QString tabId);
-
-    // Stepping through the history lands in the tab that shows the entry's container; answers whether
-    // this rule showed the entry.
-    bool showHistoryEntryInPlanContainer(const MacNavEntry& entry);
-    // Shows the plan in place of its document, without selecting the tab, and forgets the document's
-    // visits.
-    void replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
-                                    const QString& title);
-    // After a work list change: a tab whose plan document is gone for good falls back to the plan.
-    QCoro::Task<void> followRemovedPlanDocuments(std::vector<WorkListItem> previous, std::vector<WorkListItem> current);
+    // Position of the tab in tabs, or -1.
+    int tabIndex(const QString& tabId) const;
+    // Position of the first tab that shows the item of the section, or -1; no item matches no tab.
+    int firstTabShowing(MacSection section, const std::optional<QString>& itemId) const;
+    // The tab of a running recording, which keeps its content.
+    bool isProtectedRecordingTab(const QString& tabId) const;
 
 signals:
     void settingsSectionChanged();
     void lastSettingsSectionChanged();
     void accountSettingsAvailableChanged();
     void navigationPathChanged();
-    void workListViewModelChanged();
     void assetsServiceChanged();
     void tasksServiceChanged();
     void pendingTextNoteIdsChanged();
@@ -345,6 +305,8 @@ signals:
     void navHistoryChanged();
     void navHistoryIndexChanged();
     void isNavigatingHistoryChanged();
+    // The per-account models have been emptied at sign-out.
+    void signedOut();
 
 private:
     // Stores the value; notifies through the signal only when it differs from the current one.
@@ -360,12 +322,6 @@ private:
     // The session of the default tab: home, no item, active.
     static std::shared_ptr<MacTabSession> makeDefaultSession();
 
-    // Position of the tab in tabs, or -1.
-    int tabIndex(const QString& tabId) const;
-    // Position of the first tab that shows the item of the section, or -1; no item matches no tab.
-    int firstTabShowing(MacSection section, const std::optional<QString>& itemId) const;
-    // The tab of a running recording, which keeps its content.
-    bool isProtectedRecordingTab(const QString& tabId) const;
     // Changes the tab at the position through a copy of the list, so observers see one change.
     template <typename Change>
     void editTab(int index, Change change)
@@ -380,22 +336,15 @@ private:
     void openHistoryEntry(const MacNavEntry& entry);
 
     QList<Screen> navigationPath_;
-    GmailDraftSyncSetting* gmailDraftSync_ = nullptr;
     InboxDepthSetting* inboxDepth_ = nullptr;
     CalendarSettingsModel* calendarSettings_ = nullptr;
-    GmailOnboardingViewModel* gmailOnboarding_ = nullptr;
     AssetsService* assetsService_ = nullptr;
     TasksService* tasksService_ = nullptr;
     // The autosaves of closed tabs still writing their last edits; a new account drops them.
     std::vector<std::weak_ptr<MacWriterAutosaveController>> finishingSaves_;
     std::set<QString> pendingTextNoteIds_;
     std::map<QString, QString> threadUpdateNotes_;
-    std::shared_ptr<WorkListViewModel> workListViewModel_;
-    HomeViewModel* homeListViewModel_ = nullptr;
     std::optional<QString> homeLoadedAccount_;
-    MemoriesViewModel* memoriesListViewModel_ = nullptr;
-    ThreadsViewModel* threadsListViewModel_ = nullptr;
-    ArchivedThreadsModel* archivedThreadsModel_ = nullptr;
     MacSection selectedSection_ = MacSection::home;
     std::set<MacSection> loadedMacSections_{MacSection::home};
     std::map<QString, MacMemoryAction> pendingMemoryActions_;
@@ -422,6 +371,8 @@ private:
     std::map<QString, QString> pendingPlanSteps_;
     Defaults* recentlyOpenedDefaults_ = nullptr;
     const Clock* recentlyOpenedClock_ = nullptr;
+    DigestFallback digestFallback_;
+    HistoryEntryHandler historyEntryHandler_;
 };
 
 } // namespace keldra

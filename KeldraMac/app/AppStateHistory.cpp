@@ -47,7 +47,7 @@ void AppState::showHistoryEntry(const MacNavEntry& shown)
     const MacNavEntry entry = shown;
     setIsNavigatingHistory(true);
     setSelectedSection(entry.destination.value_or(entry.section()));
-    if (!showHistoryEntryInPlanContainer(entry))
+    if (!historyEntryHandler_ || !historyEntryHandler_(entry))
         openHistoryEntry(entry);
     setIsNavigatingHistory(false);
 }

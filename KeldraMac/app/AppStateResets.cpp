@@ -3,15 +3,8 @@
 #include "app/AppState.h"
 
 #include "documents/MacWriterAutosaveController.h"
-#include "email/GmailDraftSyncSetting.h"
-#include "home/HomeViewModel.h"
-#include "memories/MemoriesViewModel.h"
 #include "providers/CalendarSettingsModel.h"
 #include "tabs/MacTabSession.h"
-#include "threads/ArchivedThreadsModel.h"
-#include "threads/ThreadNextMeetingsStore.h"
-#include "threads/ThreadsViewModel.h"
-#include "work/WorkListViewModel.h"
 
 #include <utility>
 
@@ -46,28 +39,10 @@ void AppState::resetForAccount()
 
 void AppState::resetForSignOut()
 {
-    threadsListViewModel_->reset();
-    archivedThreadsModel_->reset();
-    memoriesListViewModel_->reset();
-
-    workListViewModel_->stop();
-    setWorkListViewModel(std::make_shared<WorkListViewModel>());
-
-    homeListViewModel_->stopConversationObservation();
-    homeListViewModel_->setDatabase(nullptr);
-    std::vector<RecentItem> recents = homeListViewModel_->recents();
-    std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
-    homeListViewModel_->setRecents(std::move(recents));
-
     for (const auto& entry : tabSessions_)
         entry.second->releaseThreadViewModels();
-
-    gmailDraftSync_->reset();
     calendarSettings_->reset();
-
-    ThreadNextMeetingsStore& nextMeetings = ThreadNextMeetingsStore::shared();
-    nextMeetings.setMeetings({});
-    nextMeetings.setLastRead(std::nullopt);
+    emit signedOut();
 }
 
 } // namespace keldra

@@ -11,7 +11,7 @@ using ListSection = ThreadListSection;
 TEST_F(DigestTest, TodaysDigestOpensInTheActiveTab)
 {
     state.setTodayDigestDate(QString("2026-03-04"));
-    state.threadsListViewModel().setThreads({{"t1", "First", ListSection::action}});
+    ThreadsViewModel::shared(state).setThreads({{"t1", "First", ListSection::action}});
     EXPECT_TRUE(state.hasDailyDigest());
 
     EXPECT_TRUE(state.openDailyDigest());
@@ -36,10 +36,10 @@ TEST_F(DigestTest, WithoutDigestOrThreadsNothingOpens)
 
 TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 {
-    state.threadsListViewModel().setThreads(
+    ThreadsViewModel::shared(state).setThreads(
         {{"o1", "Other", ListSection::other}, {"r1", "Resolved one", ListSection::resolved},
          {"a1", "Action", ListSection::action}});
-    EXPECT_EQ(state.currentDigestTrack()->id, "a1") << "all scopes list action threads first";
+    EXPECT_EQ(ThreadsViewModel::shared(state).digestTrack(state)->id, "a1") << "all scopes list action threads first";
 
     state.activeTabSession()->setHomeThreadScope(MacThreadScope::resolved);
     EXPECT_TRUE(state.openDailyDigest());

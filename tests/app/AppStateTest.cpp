@@ -7,6 +7,8 @@
 #include "support/TestClock.h"
 #include "tabs/MacTabSession.h"
 #include "threads/ThreadNextMeetingsStore.h"
+#include "window/SharedFeatureModels.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QRegularExpression>
@@ -23,11 +25,11 @@ using SettingsSection = MacSettingsSection;
 using Lifecycle = MacTabSession::Lifecycle;
 
 // Counts the emissions of one change signal.
-template <typename Signal>
-std::shared_ptr<int> countChanges(AppState& state, Signal signal)
+template <typename Sender, typename Signal>
+std::shared_ptr<int> countChanges(Sender& sender, Signal signal)
 {
     auto count = std::make_shared<int>(0);
-    QObject::connect(&state, signal, &state, [count] { ++*count; });
+    QObject::connect(&sender, signal, &sender, [count] { ++*count; });
     return count;
 }
 
@@ -64,8 +66,8 @@ TEST(AppStateTest, NewStateShowsOneActiveHomeTab)
     EXPECT_EQ(state.inboxDepth().depth(), 1000);
     EXPECT_TRUE(state.calendarSettings().autoLink());
     EXPECT_TRUE(state.calendarSettings().otherEvents());
-    EXPECT_FALSE(state.gmailDraftSync().isOn());
-    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
+    EXPECT_EQ(SharedWorkList::of(state).model()->database(), nullptr);
     EXPECT_EQ(state.assetsService(), nullptr);
     EXPECT_FALSE(state.recordingSessionId().isNull());
     EXPECT_NE(state.recordingSessionId(), AppState().recordingSessionId());
@@ -95,8 +97,9 @@ TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
     state.setTabs(tabs);
     EXPECT_EQ(*tabChanges, 1);
 
-    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
-    state.setWorkListViewModel(state.workListViewModel());
+    SharedWorkList& workList = SharedWorkList::of(state);
+    const auto workListChanges = countChanges(workList, &SharedWorkList::modelChanged);
+    workList.setModel(workList.model());
     EXPECT_EQ(*workListChanges, 0);
 }
 
@@ -176,34 +179,35 @@ RecentItem recent(const QString& type, const QString& id)
 TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
 {
     AppState state;
+    attachSharedFeatureModels(state);
     openTab(state, "A", MacSection::read, "thread-1");
     state.setSelectedSection(MacSection::memories);
-    state.homeListViewModel().setRecents({recent("conversation", "c1"), recent("thread", "t1"),
+    HomeViewModel::shared(state).setRecents({recent("conversation", "c1"), recent("thread", "t1"),
                                           recent("conversation", "c2"), recent("memory", "m1")});
-    state.gmailDraftSync().setIsOn(true);
-    state.gmailDraftSync().setIsAvailable(true);
-    state.gmailDraftSync().setErrorMessage(QString("failed"));
+    GmailDraftSyncSetting::shared(state).setIsOn(true);
+    GmailDraftSyncSetting::shared(state).setIsAvailable(true);
+    GmailDraftSyncSetting::shared(state).setErrorMessage(QString("failed"));
     state.calendarSettings().setOtherEvents(false);
     state.calendarSettings().setIsLoaded(true);
     state.calendarSettings().setBackfillNote(QString("busy"));
     ThreadNextMeetingsStore::shared().setMeetings({{"t1", ThreadNextMeeting{"s", "e", "p", "c", "Sync", "2024", {}, {}}}});
     ThreadNextMeetingsStore::shared().setLastRead(Timestamp{});
-    const auto oldWorkList = state.workListViewModel();
-    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
+    const auto oldWorkList = SharedWorkList::of(state).model();
+    const auto workListChanges = countChanges(SharedWorkList::of(state), &SharedWorkList::modelChanged);
 
     state.resetForSignOut();
 
     std::vector<QString> kept;
-    for (const RecentItem& item : state.homeListViewModel().recents())
+    for (const RecentItem& item : HomeViewModel::shared(state).recents())
         kept.push_back(item.type + ":" + item.id);
     EXPECT_EQ(kept, (std::vector<QString>{"thread:t1", "memory:m1"}));
-    EXPECT_EQ(state.homeListViewModel().database(), nullptr);
-    EXPECT_NE(state.workListViewModel(), oldWorkList);
-    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
+    EXPECT_EQ(HomeViewModel::shared(state).database(), nullptr);
+    EXPECT_NE(SharedWorkList::of(state).model(), oldWorkList);
+    EXPECT_EQ(SharedWorkList::of(state).model()->database(), nullptr);
     EXPECT_EQ(*workListChanges, 1);
-    EXPECT_FALSE(state.gmailDraftSync().isOn());
-    EXPECT_FALSE(state.gmailDraftSync().isAvailable());
-    EXPECT_EQ(state.gmailDraftSync().errorMessage(), std::nullopt);
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isAvailable());
+    EXPECT_EQ(GmailDraftSyncSetting::shared(state).errorMessage(), std::nullopt);
     EXPECT_TRUE(state.calendarSettings().otherEvents());
     EXPECT_FALSE(state.calendarSettings().isLoaded());
     EXPECT_EQ(state.calendarSettings().backfillNote(), std::nullopt);

@@ -12,6 +12,7 @@
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarView.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QAbstractButton>
@@ -148,7 +149,7 @@ TEST_F(MacSidebarViewTest, TheWorkBadgeCountsWhatNeedsTheUser)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         count = c.count;
-        app().setWorkListViewModel(std::make_shared<WorkListViewModel>());
+        SharedWorkList::of(app()).setModel(std::make_shared<WorkListViewModel>());
         MacSidebarItem* work = sidebar->item(MacSection::work);
         QLabel* badge = sidebar->findChild<QLabel*>(QStringLiteral("sidebar-work-count"));
         ASSERT_NE(badge, nullptr);

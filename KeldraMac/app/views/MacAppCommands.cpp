@@ -5,6 +5,7 @@
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
 #include "launcher/LauncherController.h"
+#include "work/PlanContainers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -132,7 +133,7 @@ void MacAppCommands::buildViewMenu()
     }
     add(menu, QStringLiteral("Go to Plan"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, [&state] {
         if (!state.settingsSection() && state.activeTabId())
-            state.openPlanContainer(*state.activeTabId());
+            PlanContainers(state).openPlanContainer(*state.activeTabId());
     });
     menu->addSeparator();
     LauncherController* launcher = app_.model().launcher();
@@ -144,7 +145,7 @@ void MacAppCommands::buildViewMenu()
 
 void MacAppCommands::updateEnabled()
 {
-    const AppState& state = app_.model().appState();
+    AppState& state = app_.model().appState();
     const bool signedIn = app_.model().authState().isAuthenticated();
     actions_.at(QStringLiteral("Import…"))->setEnabled(signedIn);
     importMenu_->setEnabled(signedIn);
@@ -152,7 +153,7 @@ void MacAppCommands::updateEnabled()
         actions_.at(QString::fromUtf8(title))->setEnabled(signedIn);
     actions_.at(QStringLiteral("Close Tab"))->setEnabled(state.tabs().size() > 1 || state.settingsSection());
     actions_.at(QStringLiteral("Go to Plan"))
-        ->setEnabled(state.activeTabId() && state.canOpenPlanContainer(*state.activeTabId()));
+        ->setEnabled(state.activeTabId() && PlanContainers(state).canOpenPlanContainer(*state.activeTabId()));
 }
 
 QAction* MacAppCommands::action(const QString& title) const

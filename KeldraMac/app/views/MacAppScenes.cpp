@@ -10,6 +10,7 @@
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
 #include "ui/WindowConfigurator.h"
+#include "window/SharedFeatureModels.h"
 
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
 {
     tray_->setContextMenu(menu_.get());
     AppModel& model = app_.model();
+    attachSharedFeatureModels(model.appState());
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(&model.appState(), &AppState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

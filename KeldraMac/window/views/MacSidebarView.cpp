@@ -9,6 +9,7 @@
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarLauncherButton.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QPainter>
@@ -97,7 +98,7 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
 
     connect(&appState, &AppState::selectedSectionChanged, this, &MacSidebarView::render);
     connect(&appState, &AppState::settingsSectionChanged, this, &MacSidebarView::render);
-    connect(&appState, &AppState::workListViewModelChanged, this, &MacSidebarView::watchWorkList);
+    connect(&SharedWorkList::of(appState), &SharedWorkList::modelChanged, this, &MacSidebarView::watchWorkList);
     connect(&authState, &AuthState::accountListChanged, this, &MacSidebarView::render);
     connect(&authState, &AuthState::isAuthenticatedChanged, this, &MacSidebarView::render);
     connect(&authState, &AuthState::currentUserChanged, this, &MacSidebarView::render);
@@ -123,9 +124,9 @@ void MacSidebarView::setNeedsYouCount(std::function<int()> count)
 void MacSidebarView::watchWorkList()
 {
     disconnect(workListConnection_);
-    if (appState_ && appState_->workListViewModel())
-        workListConnection_ = connect(appState_->workListViewModel().get(), &WorkListViewModel::snapshotChanged, this,
-                                      &MacSidebarView::refreshCount);
+    if (appState_ && SharedWorkList::of(*appState_).model())
+        workListConnection_ = connect(SharedWorkList::of(*appState_).model().get(), &WorkListViewModel::snapshotChanged,
+                                      this, &MacSidebarView::refreshCount);
     refreshCount();
 }
 
