@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
@@ -100,8 +101,8 @@ void AppModel::connectImports()
 {
     imports_->ensureMainWindow = [this] { showMainWindow(); };
     imports_->openMemory = [this](QString memoryId, QString title) {
-        appState_->setSettingsSection(std::nullopt);
-        appState_->setSelectedSection(MacSection::memories);
+        appState_->navigation().setSettingsSection(std::nullopt);
+        appState_->navigation().setSelectedSection(MacSection::memories);
         appState_->open(MacSection::memories, std::move(memoryId), std::move(title), MacViewHint::default_);
     };
     // Asked at most once per process, even while the first request is unanswered.

@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/Account.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> AppModel::start()
 void AppModel::routeNotifications()
 {
     PushRegistration& push = PushRegistration::shared();
-    push.showHome = [this] { appState_->setSelectedSection(MacSection::home); };
+    push.showHome = [this] { appState_->navigation().setSelectedSection(MacSection::home); };
     push.openThread = [this](ThreadLink link) {
         appState_->setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
         appState_->openTab(MacSection::read, link.threadId, QStringLiteral("Thread"), MacViewHint::default_);

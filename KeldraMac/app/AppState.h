@@ -6,9 +6,7 @@
 #include "app/MacSection.h"
 #include "app/MacTab.h"
 #include "app/MacTabTarget.h"
-#include "app/Screen.h"
 #include "launcher/LauncherDeliverable.h"
-#include "settings/MacSettingsSection.h"
 
 #include <QCoroTask>
 
@@ -29,18 +27,17 @@ namespace keldra {
 
 class AssetsService;
 class CalendarSettingsModel;
-class Clock;
-class Defaults;
 class InboxDepthSetting;
 class MacTabSession;
 class MacWriterAutosaveController;
+class Navigation;
 class TasksService;
 
-// Where the user is in the main window: tabs and their sessions, the section, the settings page, the
-// history, the recording tab, the screen stack, hand-offs between screens and the setting models
-// several screens share; the features hang their own shared models on it and reset them on
-// signedOut(). One for the whole run, main thread only. Assigning a value equal to the current one
-// (by the value types' own equality) stores it and notifies nobody.
+// Where the user is in the main window: tabs and their sessions, the history, the recording tab,
+// hand-offs between screens and the setting models several screens share, with its Navigation part
+// (section, sidebar, settings overlay, screen stack); the features hang their own shared models on it
+// and reset them on signedOut(). One for the whole run, main thread only. Assigning a value equal to
+// the current one (by the value types' own equality) stores it and notifies nobody.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -51,29 +48,8 @@ public:
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    // The settings overlay is open exactly while a section is set.
-    std::optional<MacSettingsSection> settingsSection() const { return settingsSection_; }
-    // Setting a section also remembers it as the last one; none closes the overlay.
-    void setSettingsSection(std::optional<MacSettingsSection> section);
-    std::optional<MacSettingsSection> lastSettingsSection() const { return lastSettingsSection_; }
-    void setLastSettingsSection(std::optional<MacSettingsSection> section);
-
-    bool accountSettingsAvailable() const { return accountSettingsAvailable_; }
-    // Turning account settings off closes an account page (a device page stays open) and forgets
-    // today's digest.
-    void setAccountSettingsAvailable(bool available);
-
-    // Opens the overlay on the requested page when it is visible, else on the last or first page.
-    void openSettings(std::optional<MacSettingsSection> requested = std::nullopt);
-
-    // The screen stack of the main window, newest last.
-    const QList<Screen>& navigationPath() const { return navigationPath_; }
-    void setNavigationPath(QList<Screen> path);
-    // Pushes the screen and notes the object it shows among the recently opened objects.
-    void recordRecentlyOpened(const Screen& screen);
-    // Where the recently opened objects are kept and what time they are noted with; the program's
-    // defaults and the system clock unless set.
-    void setRecentlyOpenedStore(Defaults* defaults, const Clock* clock);
+    // The section, the sidebar, the settings overlay and the screen stack.
+    Navigation& navigation() const { return *navigation_; }
 
     // Shared models, kept for the whole run.
     InboxDepthSetting& inboxDepth() const { return *inboxDepth_; }
@@ -99,16 +75,6 @@ public:
     // The account the home list was last loaded for.
     const std::optional<QString>& homeLoadedAccount() const { return homeLoadedAccount_; }
     void setHomeLoadedAccount(std::optional<QString> account);
-
-    MacSection selectedSection() const { return selectedSection_; }
-    void setSelectedSection(MacSection section);
-    // Sections whose pane the main window has built and keeps alive.
-    const std::set<MacSection>& loadedMacSections() const { return loadedMacSections_; }
-    void setLoadedMacSections(std::set<MacSection> sections);
-    // Adds the section; observers are told even when it was already there.
-    void insertLoadedMacSection(MacSection section);
-    bool sidebarCollapsed() const { return sidebarCollapsed_; }
-    void setSidebarCollapsed(bool collapsed);
 
     const std::map<QString, MacMemoryAction>& pendingMemoryActions() const { return pendingMemoryActions_; }
     void setPendingMemoryActions(std::map<QString, MacMemoryAction> actions);
@@ -164,6 +130,7 @@ public:
     QCoro::Task<bool> createTask(QString title, LauncherDeliverable deliverable);
     void createNewDocument(std::optional<TaskActionType> kind);
     void createNewNotebook();
+    void createAsset(CreateAssetRequest request);
 
     // Brings the tabs, history and section back to a fresh start before an account's services start.
     void resetForAccount();
@@ -205,19 +172,6 @@ public:
     void goForward();
     // Shows an entry again through the ordinary opening operations, without recording.
     void showHistoryEntry(const MacNavEntry& entry);
-
-    // The screen stack.
-
-    // Pushes the screen, notes its object among the recently opened and reports the screen view.
-    void navigate(const Screen& screen);
-    // Removes the newest screen, if any.
-    void popScreen();
-    // Replaces the newest screen, or pushes onto an empty stack.
-    void replaceTopScreen(const Screen& screen);
-    // Sends the screen-view analytics event.
-    void trackScreenView(const Screen& screen) const;
-    void trackSectionSwitch() const;
-    void createAsset(CreateAssetRequest request);
 
     // Tab lifecycle.
 
@@ -275,18 +229,11 @@ public:
     bool isProtectedRecordingTab(const QString& tabId) const;
 
 signals:
-    void settingsSectionChanged();
-    void lastSettingsSectionChanged();
-    void accountSettingsAvailableChanged();
-    void navigationPathChanged();
     void assetsServiceChanged();
     void tasksServiceChanged();
     void pendingTextNoteIdsChanged();
     void threadUpdateNotesChanged();
     void homeLoadedAccountChanged();
-    void selectedSectionChanged();
-    void loadedMacSectionsChanged();
-    void sidebarCollapsedChanged();
     void pendingMemoryActionsChanged();
     void pendingBriefingThreadIdChanged();
     void pendingPlanStepsChanged();
@@ -335,7 +282,7 @@ private:
     // Shows a history entry by the ordinary opening rules.
     void openHistoryEntry(const MacNavEntry& entry);
 
-    QList<Screen> navigationPath_;
+    Navigation* navigation_ = nullptr;
     InboxDepthSetting* inboxDepth_ = nullptr;
     CalendarSettingsModel* calendarSettings_ = nullptr;
     AssetsService* assetsService_ = nullptr;
@@ -345,13 +292,7 @@ private:
     std::set<QString> pendingTextNoteIds_;
     std::map<QString, QString> threadUpdateNotes_;
     std::optional<QString> homeLoadedAccount_;
-    MacSection selectedSection_ = MacSection::home;
-    std::set<MacSection> loadedMacSections_{MacSection::home};
     std::map<QString, MacMemoryAction> pendingMemoryActions_;
-    bool sidebarCollapsed_ = false;
-    std::optional<MacSettingsSection> settingsSection_;
-    std::optional<MacSettingsSection> lastSettingsSection_;
-    bool accountSettingsAvailable_ = true;
     bool isRecording_ = false;
     QUuid recordingSessionId_;
     std::optional<QString> recordingTabId_;
@@ -369,8 +310,6 @@ private:
     bool isNavigatingHistory_ = false;
     std::optional<QString> pendingBriefingThreadId_;
     std::map<QString, QString> pendingPlanSteps_;
-    Defaults* recentlyOpenedDefaults_ = nullptr;
-    const Clock* recentlyOpenedClock_ = nullptr;
     DigestFallback digestFallback_;
     HistoryEntryHandler historyEntryHandler_;
 };

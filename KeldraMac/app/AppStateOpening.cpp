@@ -3,6 +3,8 @@
 
 #include "app/AppState.h"
 
+#include "app/Navigation.h"
+
 #include "app/MacTabTitle.h"
 #include "tabs/MacTabSession.h"
 
@@ -165,7 +167,7 @@ bool AppState::retargetTab(QString tabId, MacSection showing, const std::optiona
 
 void AppState::showSection(MacSection section)
 {
-    setSelectedSection(section);
+    navigation_->setSelectedSection(section);
     if (const std::optional<MacTab> active = activeTab(); active && belongsToSection(*active, section)) {
         if (navHistoryIndex_ >= 0 && navHistoryIndex_ < navHistory_.size()) {
             QList<MacNavEntry> history = navHistory_;
@@ -189,7 +191,7 @@ void AppState::showSection(MacSection section)
 
 void AppState::switchToSection(MacSection section)
 {
-    setSettingsSection(std::nullopt);
+    navigation_->setSettingsSection(std::nullopt);
     showSection(section);
 }
 

@@ -3,6 +3,8 @@
 
 #include "app/AppState.h"
 
+#include "app/Navigation.h"
+
 #include "app/MemoryTypeContextPack.h"
 #include "tabs/MacTabSession.h"
 
@@ -56,7 +58,7 @@ void AppState::finishRecording(const QString& memoryId)
     const std::optional<QString> tabId = recordingTabId_;
     setIsRecording(false);
     setActiveTranscriptId(std::nullopt);
-    setSelectedSection(MacSection::memories);
+    navigation_->setSelectedSection(MacSection::memories);
     const QString title = QStringLiteral("Memory");
     const int index = tabId ? tabIndex(*tabId) : -1;
     if (index < 0) {

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 
+#include "app/Navigation.h"
+
 #include "documents/MacWriterAutosaveController.h"
 #include "providers/CalendarSettingsModel.h"
 #include "tabs/MacTabSession.h"
@@ -31,10 +33,10 @@ void AppState::resetForAccount()
     setEmailTabLinks({});
     setNavHistory({});
     setNavHistoryIndex(-1);
-    setSelectedSection(MacSection::home);
+    navigation_->setSelectedSection(MacSection::home);
     // Passing through "unavailable" closes an account page left open by the previous account.
-    setAccountSettingsAvailable(false);
-    setAccountSettingsAvailable(true);
+    navigation_->setAccountSettingsAvailable(false);
+    navigation_->setAccountSettingsAvailable(true);
 }
 
 void AppState::resetForSignOut()

@@ -1,49 +1,10 @@
-// The tabs, sections and history fields of AppState.
+// The tabs and history fields of AppState.
 
 #include "app/AppState.h"
 
-#include "logging/RemoteLog.h"
 #include "tabs/MacTabSession.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace keldra {
-
-void AppState::setSelectedSection(MacSection section)
-{
-    if (section == selectedSection_)
-        return;
-    selectedSection_ = section;
-    emit selectedSectionChanged();
-    // Sent later, with the section current then.
-    QMetaObject::invokeMethod(this, [this] { trackSectionSwitch(); }, Qt::QueuedConnection);
-}
-
-void AppState::trackSectionSwitch() const
-{
-    if (const auto log = RemoteLog::current()) {
-        const QJsonObject properties{{QStringLiteral("section"), mac_section::toRaw(selectedSection_)}};
-        log->event(QStringLiteral("User switched section"),
-                   QString::fromUtf8(QJsonDocument(properties).toJson(QJsonDocument::Compact)));
-    }
-}
-
-void AppState::setLoadedMacSections(std::set<MacSection> sections)
-{
-    assign(loadedMacSections_, std::move(sections), &AppState::loadedMacSectionsChanged);
-}
-
-void AppState::insertLoadedMacSection(MacSection section)
-{
-    loadedMacSections_.insert(section);
-    emit loadedMacSectionsChanged();
-}
-
-void AppState::setSidebarCollapsed(bool collapsed)
-{
-    assign(sidebarCollapsed_, collapsed, &AppState::sidebarCollapsedChanged);
-}
 
 void AppState::setTabs(QList<MacTab> tabs)
 {

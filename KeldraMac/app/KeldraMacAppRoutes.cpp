@@ -6,6 +6,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/OAuthService.h"
 #include "core/NotificationCenter.h"
 #include "core/ServerEnvironment.h"
@@ -22,7 +23,7 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
     if (const auto digest = DigestLink::fromURL(url)) {
         if (!signedIn)
             return;
-        state.setSelectedSection(MacSection::home);
+        state.navigation().setSelectedSection(MacSection::home);
         DigestLink::setPending(*digest);
         NotificationCenter::shared().post(QLatin1String(DigestLink::requested));
         return;
@@ -49,7 +50,7 @@ bool KeldraMacApp::routeChat(const QUrl& url)
     if (url.host() != u"chat")
         return false;
     AppState& state = model_.appState();
-    state.setSelectedSection(MacSection::home);
+    state.navigation().setSelectedSection(MacSection::home);
     // The root "/" counts as the first component, so a conversation id is the second.
     const QStringList pieces = url.path().split(u'/', Qt::SkipEmptyParts);
     if (!pieces.isEmpty())

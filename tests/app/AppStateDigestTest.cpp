@@ -1,5 +1,6 @@
 #include "AppStateTabsFixture.h"
 
+#include "app/Navigation.h"
 #include "threads/ThreadsViewModel.h"
 
 namespace keldra {
@@ -71,7 +72,7 @@ TEST_F(DigestTest, ShowingHomeWithNothingElseOpensTheDigest)
     state.setTodayDigestDate(QString("2026-03-04"));
     state.showSection(MacSection::home);
     EXPECT_EQ(state.activeTab()->itemId, "digest:2026-03-04");
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
 }
 
 TEST_F(DigestTest, DuringARecordingTheDigestOpensInANewTabAndStillReplacesTheHomeEntry)

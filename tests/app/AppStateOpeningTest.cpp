@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/Navigation.h"
 
 #include <QRegularExpression>
 
@@ -161,7 +162,7 @@ TEST_F(OpeningTest, ShowSectionStaysOnATabOfTheSectionAndMarksTheSidebarSection)
 
     state.showSection(MacSection::work);
 
-    EXPECT_EQ(state.selectedSection(), MacSection::work);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::work);
     EXPECT_EQ(state.activeTabId(), active);
     EXPECT_EQ(state.navHistory().last().destination, MacSection::work);
 }
@@ -199,7 +200,7 @@ TEST_F(OpeningTest, ShowSectionWithoutATabOfTheSectionShowsItsEmptyPageInTheActi
         ASSERT_EQ(fresh.tabs().size(), 1);
         EXPECT_EQ(fresh.tabs().front(),
                   (MacTab{MacTab::defaultId, shown, std::nullopt, title, MacViewHint::default_, std::nullopt}));
-        EXPECT_EQ(fresh.selectedSection(), section);
+        EXPECT_EQ(fresh.navigation().selectedSection(), section);
     }
 }
 

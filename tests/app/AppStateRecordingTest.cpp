@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/Navigation.h"
 
 namespace keldra {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(RecordingTest, FinishingTurnsTheRecordingTabIntoTheMemorysTab)
     EXPECT_FALSE(state.isRecording());
     EXPECT_EQ(state.activeTranscriptId(), std::nullopt);
     EXPECT_EQ(state.recordingTabId(), std::nullopt);
-    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::memories);
     EXPECT_EQ(tab(recordingTab),
               (MacTab{recordingTab, MacSection::memories, QString("m1"), "Memory", MacViewHint::default_, std::nullopt}));
     EXPECT_EQ(state.activeTabId(), recordingTab);

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "core/Defaults.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
@@ -57,12 +58,12 @@ TEST(AppStateTest, NewStateShowsOneActiveHomeTab)
     EXPECT_EQ(session->section(), MacSection::home);
     EXPECT_EQ(session->itemId(), std::nullopt);
 
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
-    EXPECT_EQ(state.loadedMacSections(), std::set{MacSection::home});
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().loadedMacSections(), std::set{MacSection::home});
     EXPECT_EQ(state.navHistoryIndex(), -1);
     EXPECT_TRUE(state.navHistory().isEmpty());
-    EXPECT_TRUE(state.accountSettingsAvailable());
-    EXPECT_FALSE(state.sidebarCollapsed());
+    EXPECT_TRUE(state.navigation().accountSettingsAvailable());
+    EXPECT_FALSE(state.navigation().sidebarCollapsed());
     EXPECT_EQ(state.inboxDepth().depth(), 1000);
     EXPECT_TRUE(state.calendarSettings().autoLink());
     EXPECT_TRUE(state.calendarSettings().otherEvents());
@@ -85,9 +86,9 @@ TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
     EXPECT_EQ(*historyChanges, 1);
     EXPECT_EQ(state.navHistory().front().title, "Renamed");
 
-    const auto pathChanges = countChanges(state, &AppState::navigationPathChanged);
-    state.setNavigationPath({Screen::taskPlan("t1", "One", false)});
-    state.setNavigationPath({Screen::taskPlan("t1", "Two", false, "th")});
+    const auto pathChanges = countChanges(state.navigation(), &Navigation::navigationPathChanged);
+    state.navigation().setNavigationPath({Screen::taskPlan("t1", "One", false)});
+    state.navigation().setNavigationPath({Screen::taskPlan("t1", "Two", false, "th")});
     EXPECT_EQ(*pathChanges, 1);
 
     const auto tabChanges = countChanges(state, &AppState::tabsChanged);
@@ -116,12 +117,12 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     state.setEmailTabLinks({{"B", QUrl("https://mail.example/1")}});
     state.setNavHistory({MacNavEntry(MacSection::write, QString("doc-1")), MacNavEntry(MacSection::read, QString("thread-1"))});
     state.setNavHistoryIndex(1);
-    state.setSelectedSection(MacSection::work);
+    state.navigation().setSelectedSection(MacSection::work);
     state.setIsRecording(true);
     state.setRecordingTabId(QString("B"));
-    state.setNavigationPath({Screen::threadDetail("thread-1")});
+    state.navigation().setNavigationPath({Screen::threadDetail("thread-1")});
     state.setPendingBriefingThreadId(QString("thread-1"));
-    const auto sectionChanges = countChanges(state, &AppState::selectedSectionChanged);
+    const auto sectionChanges = countChanges(state.navigation(), &Navigation::selectedSectionChanged);
 
     state.resetForAccount();
 
@@ -136,14 +137,14 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     EXPECT_TRUE(state.emailTabLinks().empty());
     EXPECT_TRUE(state.navHistory().isEmpty());
     EXPECT_EQ(state.navHistoryIndex(), -1);
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(*sectionChanges, 1);
-    EXPECT_TRUE(state.accountSettingsAvailable());
+    EXPECT_TRUE(state.navigation().accountSettingsAvailable());
 
     // Recording, hand-offs and the screen stack belong to what is still running.
     EXPECT_TRUE(state.isRecording());
     EXPECT_EQ(state.recordingTabId(), "B");
-    EXPECT_EQ(state.navigationPath().size(), 1);
+    EXPECT_EQ(state.navigation().navigationPath().size(), 1);
     EXPECT_EQ(state.pendingBriefingThreadId(), "thread-1");
 }
 
@@ -158,11 +159,11 @@ TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
     for (const auto& [open, after] : cases) {
         SCOPED_TRACE(MacSettingsSectionInfo::rawValue(open).toStdString());
         AppState state;
-        state.setSettingsSection(open);
+        state.navigation().setSettingsSection(open);
         state.setTodayDigestDate(QString("2024-05-01"));
         state.setTodayDigestChecked(true);
         state.resetForAccount();
-        EXPECT_EQ(state.settingsSection(), after);
+        EXPECT_EQ(state.navigation().settingsSection(), after);
         EXPECT_EQ(state.todayDigestDate(), std::nullopt);
         EXPECT_FALSE(state.todayDigestChecked());
     }
@@ -181,7 +182,7 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
     AppState state;
     attachSharedFeatureModels(state);
     openTab(state, "A", MacSection::read, "thread-1");
-    state.setSelectedSection(MacSection::memories);
+    state.navigation().setSelectedSection(MacSection::memories);
     HomeViewModel::shared(state).setRecents({recent("conversation", "c1"), recent("thread", "t1"),
                                           recent("conversation", "c2"), recent("memory", "m1")});
     GmailDraftSyncSetting::shared(state).setIsOn(true);
@@ -216,7 +217,7 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
 
     EXPECT_EQ(state.tabs().size(), 2);
     EXPECT_EQ(state.tabSessions().at("A")->lifecycle(), Lifecycle::inactive);
-    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::memories);
 }
 
 TEST(AppStateTest, TrackingIdsAreNewLowerCasePendingNotes)
@@ -247,10 +248,10 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
     Defaults defaults(folder.path() + "/defaults.json");
     test::TestClock clock;
     AppState state;
-    state.setRecentlyOpenedStore(&defaults, &clock);
+    state.navigation().setRecentlyOpenedStore(&defaults, &clock);
     for (const Screen& screen : {Screen::chat(std::nullopt), Screen::chat("conv-1"), Screen::assetEditor("doc-1", "conv-2"),
                                  Screen::memoryDetail("mem-1"), Screen::taskPlan("task-1", "T", false), Screen::home()})
-        state.recordRecentlyOpened(screen);
+        state.navigation().recordRecentlyOpened(screen);
 
     const auto stored = nlohmann::json::parse(defaults.string("recentlyOpened.objects").value_or("[]").toStdString());
     std::vector<std::string> objects;
@@ -258,7 +259,7 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
         objects.push_back(entry["kind"].get<std::string>() + ":" + entry["id"].get<std::string>()
                           + (entry.contains("conversationId") ? "@" + entry["conversationId"].get<std::string>() : ""));
     EXPECT_EQ(objects, (std::vector<std::string>{"memory:mem-1", "draft:doc-1@conv-2", "chat:conv-1"}));
-    EXPECT_EQ(state.navigationPath().size(), 6);
+    EXPECT_EQ(state.navigation().navigationPath().size(), 6);
 }
 
 } // namespace

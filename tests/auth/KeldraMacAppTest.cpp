@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
+#include "app/Navigation.h"
 #include "app/views/MacAppCommands.h"
 #include "core/NotificationCenter.h"
 #include "app/DigestLink.h"
@@ -71,9 +72,9 @@ TEST_F(KeldraMacAppTest, LinksThatNeedASignedInUserAreDroppedWhileSignedOut)
 TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
 {
     ASSERT_TRUE(signIn());
-    state().setSelectedSection(MacSection::memories);
+    state().navigation().setSelectedSection(MacSection::memories);
     open("ai.keldraapp.mac://digest/2024-05-31?listen=true");
-    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(DigestLink::takePending(), (DigestLink{"2024-05-31", false}));
     EXPECT_EQ(posted, QStringList{DigestLink::requested});
 
@@ -90,9 +91,9 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     EXPECT_EQ(state().activeTab()->title, QStringLiteral("Thread"));
 
     const qsizetype tabs = state().tabs().size();
-    state().setSelectedSection(MacSection::memories);
+    state().navigation().setSelectedSection(MacSection::memories);
     open("ai.keldraapp.mac://chat");
-    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(state().tabs().size(), tabs);
     open("ai.keldraapp.mac://chat/abc/def");
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
@@ -121,10 +122,10 @@ TEST_F(KeldraMacAppTest, NewTabTakesItsSectionAndTitleFromTheCurrentSection)
         {MacSection::debug, MacSection::debug, "Inspector"},
     };
     for (const auto& [current, section, title] : cases) {
-        state().setSelectedSection(current);
-        state().openSettings();
+        state().navigation().setSelectedSection(current);
+        state().navigation().openSettings();
         app->newTab();
-        EXPECT_EQ(state().settingsSection(), std::nullopt);
+        EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
         EXPECT_EQ(state().activeTab()->section, section) << title.toStdString();
         EXPECT_EQ(state().activeTab()->title, title);
     }
@@ -150,11 +151,11 @@ TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
     previous->trigger();
     EXPECT_EQ(state().activeTabId(), tabs.last().id);
 
-    state().openSettings();
+    state().navigation().openSettings();
     next->trigger();
     EXPECT_EQ(state().activeTabId(), tabs.last().id) << "the overlay stops tab cycling";
     close->trigger();
-    EXPECT_EQ(state().settingsSection(), std::nullopt) << "Close Tab closes only the overlay";
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt) << "Close Tab closes only the overlay";
     EXPECT_EQ(state().tabs().size(), 3);
     close->trigger();
     EXPECT_EQ(state().tabs().size(), 2);
@@ -163,15 +164,15 @@ TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
 TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
 {
     MacAppCommands commands(*app);
-    state().openSettings();
+    state().navigation().openSettings();
     commands.action("Search")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
     commands.action("Create New")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
-    EXPECT_TRUE(state().settingsSection());
+    EXPECT_TRUE(state().navigation().settingsSection());
     commands.action("Memories")->trigger();
-    EXPECT_EQ(state().settingsSection(), std::nullopt);
-    EXPECT_EQ(state().selectedSection(), MacSection::memories);
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories);
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
 }
 
@@ -216,10 +217,10 @@ TEST_F(KeldraMacAppTest, ImportsWaitForASignedInUser)
 
     ASSERT_TRUE(signIn());
     EXPECT_TRUE(commands.action("Jupyter Notebook…")->isEnabled());
-    state().openSettings();
+    state().navigation().openSettings();
     commands.action("Jupyter Notebook…")->trigger();
     EXPECT_EQ(chosen, QList<ImportMenuChoice>{ImportMenuChoice::notebook});
-    EXPECT_EQ(state().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
 }
 
 TEST_F(KeldraMacAppTest, TheLogUserFollowsTheSignedInUser)

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "support/Screenshot.h"
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
@@ -150,10 +151,10 @@ TEST_F(MacTabBarViewTest, ClicksSelectCloseAndToggleTheSidebar)
 
     const int expandedX = bar->sidebarToggle()->x();
     bar->sidebarToggle()->click();
-    EXPECT_TRUE(appState.sidebarCollapsed());
+    EXPECT_TRUE(appState.navigation().sidebarCollapsed());
     EXPECT_EQ(bar->sidebarToggle()->x(), expandedX + 64);
     bar->sidebarToggle()->click();
-    EXPECT_FALSE(appState.sidebarCollapsed());
+    EXPECT_FALSE(appState.navigation().sidebarCollapsed());
 }
 
 TEST_F(MacTabBarViewTest, TheAddButtonOpensATabForTheSelectedSection)
@@ -171,7 +172,7 @@ TEST_F(MacTabBarViewTest, TheAddButtonOpensATabForTheSelectedSection)
                           {MacSection::debug, MacSection::debug, "Inspector"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(mac_section::toRaw(c.selected).toStdString());
-        appState.setSelectedSection(c.selected);
+        appState.navigation().setSelectedSection(c.selected);
         const qsizetype before = appState.tabs().size();
         bar->addButton()->click();
         ASSERT_EQ(appState.tabs().size(), before + 1);

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
 #include "home/views/MacDigestDetailView.h"
@@ -88,16 +89,16 @@ TEST_F(MacDetailPaneViewTest, WithoutAnItemTheSectionsEmptyStateShows)
                           {MacSection::person, "person.crop.circle", "Select a person"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        app().setSelectedSection(c.section);
+        app().navigation().setSelectedSection(c.section);
         auto* placeholder = qobject_cast<MacDetailPlaceholderView*>(pane->content());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->symbol(), c.symbol);
         EXPECT_EQ(placeholder->text(), c.text);
         EXPECT_FALSE(toolbarShown());
     }
-    app().setSelectedSection(MacSection::work);
+    app().navigation().setSelectedSection(MacSection::work);
     EXPECT_NE(qobject_cast<MacDocumentsEmptyView*>(pane->content()), nullptr);
-    app().setSelectedSection(MacSection::home);
+    app().navigation().setSelectedSection(MacSection::home);
     EXPECT_NE(qobject_cast<MacHomeLandingView*>(pane->content()), nullptr);
     saveScreenshot(*pane, QStringLiteral("detail-pane-home-landing"));
 }

@@ -1,6 +1,7 @@
 #include "auth/views/MacLoginView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/OAuthService.h"
 #include "auth/views/AccountButtonLabel.h"
@@ -99,12 +100,12 @@ MacLoginView::MacLoginView(AuthState& authState, AppState& appState, QWidget* pa
 
     auto* settings = textButton(QStringLiteral("login.settingsButton"), QStringLiteral("Settings…"),
                                 Fonts::system(12), 0.4);
-    connect(settings, &QAbstractButton::clicked, this, [this] { appState_.openSettings(); });
+    connect(settings, &QAbstractButton::clicked, this, [this] { appState_.navigation().openSettings(); });
     column->addWidget(settings, 0, Qt::AlignHCenter);
 
     for (auto signal : {&AuthState::rememberedFirstNameChanged, &AuthState::errorChanged})
         connect(&authState_, signal, this, &MacLoginView::refresh);
-    connect(&appState_, &AppState::settingsSectionChanged, this, &MacLoginView::settingsSectionChanged);
+    connect(&appState_.navigation(), &Navigation::settingsSectionChanged, this, &MacLoginView::settingsSectionChanged);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacLoginView::restyle);
 
     restyle();
@@ -268,7 +269,7 @@ void MacLoginView::chooseEnvironment(ServerEnvironment environment)
 
 void MacLoginView::settingsSectionChanged()
 {
-    const bool open = appState_.settingsSection().has_value();
+    const bool open = appState_.navigation().settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(appState_, false, {}, this);
         settingsOverlay_->show();

@@ -3,6 +3,7 @@
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/LocalWork.h"
 #include "auth/views/AddAccountControl.h"
@@ -101,8 +102,8 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
         [appState = appState_](const QString& threadId) {
             if (!appState)
                 return;
-            appState->setSettingsSection(std::nullopt);
-            appState->navigate(Screen::threadDetail(threadId));
+            appState->navigation().setSettingsSection(std::nullopt);
+            appState->navigation().navigate(Screen::threadDetail(threadId));
         },
         this);
 
@@ -330,7 +331,7 @@ void MacProfileSettingsView::signOutConfirmed()
             const std::size_t before = auth->accountList().accounts.size();
             co_await auth->signOut(account);
             if (before == 1 && app)
-                app->setSettingsSection(std::nullopt);
+                app->navigation().setSettingsSection(std::nullopt);
         },
         QLatin1String(tag));
 }
@@ -354,7 +355,7 @@ void MacProfileSettingsView::signOutAllConfirmed()
             if (self)
                 self->setEditing(false);
             if (app)
-                app->setSettingsSection(std::nullopt);
+                app->navigation().setSettingsSection(std::nullopt);
         },
         QLatin1String(tag));
 }
@@ -404,7 +405,7 @@ void MacProfileSettingsView::deleteAccountConfirmed()
                 failure = describe(std::current_exception());
             }
             if (!failure && app)
-                app->setSettingsSection(std::nullopt);
+                app->navigation().setSettingsSection(std::nullopt);
             if (!self)
                 co_return;
             self->deleteError_ = failure;

@@ -1,6 +1,7 @@
 #include "settings/views/MacSettingsOverlay.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "settings/views/MacSettingsColors.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ int MacSettingsOverlay::leadingInset() const
 
 void MacSettingsOverlay::close()
 {
-    appState_.setSettingsSection(std::nullopt);
+    appState_.navigation().setSettingsSection(std::nullopt);
 }
 
 bool MacSettingsOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #include "settings/views/MacSettingsView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "settings/views/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "ui/Appearance.h"
@@ -58,9 +59,9 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
     connect(closeButton_, &QToolButton::clicked, this, &MacSettingsView::close);
 
     connect(rail_, &MacSettingsRail::sectionClicked, this,
-            [this](MacSettingsSection section) { appState_.setSettingsSection(section); });
-    connect(&appState_, &AppState::settingsSectionChanged, this, &MacSettingsView::sync);
-    connect(&appState_, &AppState::accountSettingsAvailableChanged, this, &MacSettingsView::sync);
+            [this](MacSettingsSection section) { appState_.navigation().setSettingsSection(section); });
+    connect(&appState_.navigation(), &Navigation::settingsSectionChanged, this, &MacSettingsView::sync);
+    connect(&appState_.navigation(), &Navigation::accountSettingsAvailableChanged, this, &MacSettingsView::sync);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacSettingsView::restyle);
     restyle();
     sync();
@@ -68,13 +69,13 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
 
 std::vector<MacSettingsSection> MacSettingsView::visibleSections() const
 {
-    return MacSettingsSectionInfo::visibleSections(appState_.accountSettingsAvailable());
+    return MacSettingsSectionInfo::visibleSections(appState_.navigation().accountSettingsAvailable());
 }
 
 std::optional<MacSettingsSection> MacSettingsView::selectedSection() const
 {
     const auto visible = visibleSections();
-    const auto open = appState_.settingsSection();
+    const auto open = appState_.navigation().settingsSection();
     if (open && std::ranges::find(visible, *open) != visible.end())
         return open;
     if (visible.empty())
@@ -93,7 +94,7 @@ bool MacSettingsView::step(int delta)
         return false;
     const auto index = (position - visible.begin()) + delta;
     if (index >= 0 && index < std::ssize(visible))
-        appState_.setSettingsSection(visible[std::size_t(index)]);
+        appState_.navigation().setSettingsSection(visible[std::size_t(index)]);
     return true;
 }
 
@@ -109,7 +110,7 @@ bool MacSettingsView::selectPrevious()
 
 void MacSettingsView::close()
 {
-    appState_.setSettingsSection(std::nullopt);
+    appState_.navigation().setSettingsSection(std::nullopt);
 }
 
 QWidget* MacSettingsView::makePane(MacSettingsSection section) const
@@ -124,7 +125,7 @@ QWidget* MacSettingsView::makePane(MacSettingsSection section) const
 void MacSettingsView::sync()
 {
     // A closed panel is about to go away with its overlay; it keeps what it showed.
-    if (!appState_.settingsSection())
+    if (!appState_.navigation().settingsSection())
         return;
     rail_->setSections(visibleSections());
     const auto selected = selectedSection();

@@ -1,6 +1,7 @@
 #include "window/views/InertWhileSettingsOpen.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "ui/AccessibilityHiding.h"
 
 #include <QWidget>
@@ -17,13 +18,13 @@ InertWhileSettingsOpen::InertWhileSettingsOpen(AppState& appState, QWidget* cont
     , appState_(appState)
     , content_(content)
 {
-    connect(&appState_, &AppState::settingsSectionChanged, this, &InertWhileSettingsOpen::update);
+    connect(&appState_.navigation(), &Navigation::settingsSectionChanged, this, &InertWhileSettingsOpen::update);
     update();
 }
 
 void InertWhileSettingsOpen::update()
 {
-    const bool open = appState_.settingsSection().has_value();
+    const bool open = appState_.navigation().settingsSection().has_value();
     if (!content_)
         return;
     content_->setEnabled(!open);

@@ -1,6 +1,7 @@
 #include "window/views/MacDetailPaneView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
@@ -67,9 +68,10 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
 
     AppState& appState = env_.appState;
     for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged,
-                         &AppState::selectedSectionChanged, &AppState::isRecordingChanged,
-                         &AppState::recordingTabIdChanged, &AppState::recordingSessionIdChanged})
+                         &AppState::isRecordingChanged, &AppState::recordingTabIdChanged,
+                         &AppState::recordingSessionIdChanged})
         connect(&appState, changed, this, &MacDetailPaneView::refresh);
+    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this, &MacDetailPaneView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
     restyle();
     refresh();
@@ -120,7 +122,7 @@ void MacDetailPaneView::refresh()
 MacSection MacDetailPaneView::currentSection() const
 {
     const std::optional<MacTab> tab = env_.appState.activeTab();
-    return tab ? tab->section : env_.appState.selectedSection();
+    return tab ? tab->section : env_.appState.navigation().selectedSection();
 }
 
 // The recording screen lives as long as the recording session; it is shown only while its tab is

@@ -1,6 +1,7 @@
 #include "window/views/MacListPaneView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "home/views/MacHomeListView.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "ui/Appearance.h"
@@ -19,12 +20,12 @@ MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
 {
     setObjectName(QStringLiteral("list-pane"));
     AppState& appState = env_.appState;
-    connect(&appState, &AppState::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
-    connect(&appState, &AppState::selectedSectionChanged, this,
-            [this] { env_.appState.insertLoadedMacSection(listSection(env_.appState.selectedSection())); });
+    connect(&appState.navigation(), &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
+    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this,
+            [this] { env_.appState.navigation().insertLoadedMacSection(listSection(env_.appState.navigation().selectedSection())); });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     mountLoaded();
-    appState.insertLoadedMacSection(listSection(appState.selectedSection()));
+    appState.navigation().insertLoadedMacSection(listSection(appState.navigation().selectedSection()));
 }
 
 MacSection MacListPaneView::listSection(MacSection section)
@@ -61,7 +62,7 @@ QWidget* MacListPaneView::makeList(MacSection section)
 
 void MacListPaneView::mountLoaded()
 {
-    for (MacSection section : env_.appState.loadedMacSections()) {
+    for (MacSection section : env_.appState.navigation().loadedMacSections()) {
         if (lists_.contains(section))
             continue;
         QWidget* built = makeList(section);
@@ -76,7 +77,7 @@ void MacListPaneView::mountLoaded()
 // technology.
 void MacListPaneView::showVisible()
 {
-    const MacSection visible = listSection(env_.appState.selectedSection());
+    const MacSection visible = listSection(env_.appState.navigation().selectedSection());
     for (const auto& [section, built] : lists_) {
         built->setVisible(section == visible);
         if (section == visible)

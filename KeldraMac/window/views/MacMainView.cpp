@@ -3,6 +3,7 @@
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "app/MacWindowDefaults.h"
+#include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
@@ -60,20 +61,20 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
         layoutColumns();
     });
     connect(revealAnimation_, &QVariantAnimation::finished, this, [this] {
-        if (env_.appState.sidebarCollapsed())
+        if (env_.appState.navigation().sidebarCollapsed())
             dropLeadingColumns();
     });
 
     restoreSplitWidth();
     adoptServices();
-    if (env_.appState.sidebarCollapsed())
+    if (env_.appState.navigation().sidebarCollapsed())
         reveal_ = 0;
     else
         buildLeadingColumns();
 
     AppState& appState = env_.appState;
-    connect(&appState, &AppState::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
-    connect(&appState, &AppState::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
+    connect(&appState.navigation(), &Navigation::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
+    connect(&appState.navigation(), &Navigation::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
@@ -165,7 +166,7 @@ void MacMainView::dropLeadingColumns()
 
 void MacMainView::sidebarCollapsedChanged()
 {
-    const bool collapsed = env_.appState.sidebarCollapsed();
+    const bool collapsed = env_.appState.navigation().sidebarCollapsed();
     if (!collapsed && !sidebar_)
         buildLeadingColumns();
     revealAnimation_->stop();
@@ -242,7 +243,7 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
 
 void MacMainView::settingsSectionChanged()
 {
-    const bool open = env_.appState.settingsSection().has_value();
+    const bool open = env_.appState.navigation().settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
             env_.appState, true, [this](MacSettingsSection section) { return makeSettingsPage(section); }, this);
@@ -324,7 +325,7 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     AppState& appState = env_.appState;
     const auto toggleSidebar = [&] {
-        appState.setSidebarCollapsed(!appState.sidebarCollapsed());
+        appState.navigation().setSidebarCollapsed(!appState.navigation().sidebarCollapsed());
         event->accept();
     };
     if (event->key() == Qt::Key_Backslash && modifiers.testFlag(Qt::ControlModifier))
@@ -333,7 +334,7 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
         return toggleSidebar();
     if (event->key() == Qt::Key_B && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const auto& docChatOpen = mac_window_defaults::docChatOpen;
-        if (!appState.settingsSection())
+        if (!appState.navigation().settingsSection())
             docChatOpen.write(env_.defaults, !docChatOpen.read(env_.defaults));
         event->accept();
         return;
