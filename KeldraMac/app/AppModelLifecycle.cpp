@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "auth/Account.h"
@@ -41,8 +42,8 @@ QCoro::Task<void> AppModel::start()
         return willSignOut(std::move(account), forget);
     });
     emit depsChanged();
-    appState_->setAssetsService(deps_->assetsService().get());
-    appState_->setTasksService(deps_->tasksService().get());
+    appState_->account().setAssetsService(deps_->assetsService().get());
+    appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
 
     SandcellService::shared().launch(deps_->apiClient());
@@ -65,7 +66,7 @@ void AppModel::routeNotifications()
     PushRegistration& push = PushRegistration::shared();
     push.showHome = [this] { appState_->navigation().setSelectedSection(MacSection::home); };
     push.openThread = [this](ThreadLink link) {
-        appState_->setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
+        appState_->account().setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
         appState_->openTab(MacSection::read, link.threadId, QStringLiteral("Thread"), MacViewHint::default_);
     };
     if (const std::optional<ThreadLink> link = std::exchange(push.pendingThread, std::nullopt))

@@ -2,6 +2,7 @@
 
 #include "api/models/CreateAssetRequest.h"
 #include "api/models/MemoryType.h"
+#include "app/MacMemoryActionKind.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
@@ -25,13 +26,10 @@
 
 namespace keldra {
 
-class AssetsService;
-class CalendarSettingsModel;
-class InboxDepthSetting;
+class AccountState;
 class MacTabSession;
 class MacWriterAutosaveController;
 class Navigation;
-class TasksService;
 
 // Where the user is in the main window: tabs and their sessions, the history, the recording tab,
 // hand-offs between screens and the setting models several screens share, with its Navigation part
@@ -42,8 +40,7 @@ class AppState : public QObject {
     Q_OBJECT
 
 public:
-    // An operation queued for a memory that its screen runs when it opens.
-    enum class MacMemoryAction { regenerateSummary, retranscribe };
+    using MacMemoryAction = MacMemoryActionKind;
 
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
@@ -51,54 +48,9 @@ public:
     // The section, the sidebar, the settings overlay and the screen stack.
     Navigation& navigation() const { return *navigation_; }
 
-    // Shared models, kept for the whole run.
-    InboxDepthSetting& inboxDepth() const { return *inboxDepth_; }
-    CalendarSettingsModel& calendarSettings() const { return *calendarSettings_; }
-
-    // The composition root's services, set by the application model once it has started.
-    AssetsService* assetsService() const { return assetsService_; }
-    void setAssetsService(AssetsService* service);
-    TasksService* tasksService() const { return tasksService_; }
-    void setTasksService(TasksService* service);
-
-    // Text notes created here and opened before the server has them.
-    const std::set<QString>& pendingTextNoteIds() const { return pendingTextNoteIds_; }
-    void setPendingTextNoteIds(std::set<QString> ids);
-    // Note id to thread id, for a text note written as an update of a thread.
-    const std::map<QString, QString>& threadUpdateNotes() const { return threadUpdateNotes_; }
-    void setThreadUpdateNotes(std::map<QString, QString> notes);
-    // A new lower-case UUID for a text note about to be created, already marked pending.
-    QString makeTrackingId();
-    // Links a new text note to the thread it updates, and marks it pending when asked.
-    void registerThreadUpdateNote(const QString& noteId, const QString& threadId, bool markPending);
-
-    // The account the home list was last loaded for.
-    const std::optional<QString>& homeLoadedAccount() const { return homeLoadedAccount_; }
-    void setHomeLoadedAccount(std::optional<QString> account);
-
-    const std::map<QString, MacMemoryAction>& pendingMemoryActions() const { return pendingMemoryActions_; }
-    void setPendingMemoryActions(std::map<QString, MacMemoryAction> actions);
-    // A thread whose briefing the thread screen plays when it opens.
-    const std::optional<QString>& pendingBriefingThreadId() const { return pendingBriefingThreadId_; }
-    void setPendingBriefingThreadId(std::optional<QString> threadId);
-    // Plan steps waiting for a plan container to open.
-    const std::map<QString, QString>& pendingPlanSteps() const { return pendingPlanSteps_; }
-    void setPendingPlanSteps(std::map<QString, QString> steps);
-
-    bool isRecording() const { return isRecording_; }
-    void setIsRecording(bool recording);
-    const QUuid& recordingSessionId() const { return recordingSessionId_; }
-    void setRecordingSessionId(QUuid id);
-    const std::optional<QString>& recordingTabId() const { return recordingTabId_; }
-    void setRecordingTabId(std::optional<QString> tabId);
-    const std::optional<QString>& recordingTemplateId() const { return recordingTemplateId_; }
-    void setRecordingTemplateId(std::optional<QString> templateId);
-    // The microphone chosen for the next recording.
-    const std::optional<QString>& preferredRecordingDeviceUID() const { return preferredRecordingDeviceUID_; }
-    void setPreferredRecordingDeviceUID(std::optional<QString> uid);
-    // The memory being recorded.
-    const std::optional<QString>& activeTranscriptId() const { return activeTranscriptId_; }
-    void setActiveTranscriptId(std::optional<QString> transcriptId);
+    // The account's side: services, hand-offs to screens that open later, the recording and today's
+    // digest.
+    AccountState& account() const { return *account_; }
 
     // The open tabs in tab-bar order; never empty.
     const QList<MacTab>& tabs() const { return tabs_; }
@@ -111,11 +63,6 @@ public:
     // One session per tab, under the tab's id.
     const std::map<QString, std::shared_ptr<MacTabSession>>& tabSessions() const { return tabSessions_; }
     void setTabSessions(std::map<QString, std::shared_ptr<MacTabSession>> sessions);
-
-    const std::optional<QString>& todayDigestDate() const { return todayDigestDate_; }
-    void setTodayDigestDate(std::optional<QString> date);
-    bool todayDigestChecked() const { return todayDigestChecked_; }
-    void setTodayDigestChecked(bool checked);
 
     // The back/forward history and the position in it (-1 for none).
     const QList<MacNavEntry>& navHistory() const { return navHistory_; }
@@ -209,12 +156,8 @@ public:
     bool openDailyDigest();
     bool hasDailyDigest() const;
 
-    // Hand-offs to screens that open later; each is taken once.
-
     // Queues the action for the memory's screen and opens the memory.
     void openMemory(const QString& memoryId, MacMemoryAction action, const QString& title);
-    std::optional<MacMemoryAction> takePendingMemoryAction(const QString& memoryId);
-    std::optional<QString> takePendingPlanSteps(const QString& taskId);
 
     // Shows a history entry in a place of its own before the ordinary opening rules apply; answers
     // whether it did. The work list sets it for plan containers.
@@ -229,26 +172,10 @@ public:
     bool isProtectedRecordingTab(const QString& tabId) const;
 
 signals:
-    void assetsServiceChanged();
-    void tasksServiceChanged();
-    void pendingTextNoteIdsChanged();
-    void threadUpdateNotesChanged();
-    void homeLoadedAccountChanged();
-    void pendingMemoryActionsChanged();
-    void pendingBriefingThreadIdChanged();
-    void pendingPlanStepsChanged();
-    void isRecordingChanged();
-    void recordingSessionIdChanged();
-    void recordingTabIdChanged();
-    void recordingTemplateIdChanged();
-    void preferredRecordingDeviceUIDChanged();
-    void activeTranscriptIdChanged();
     void tabsChanged();
     void activeTabIdChanged();
     void emailTabLinksChanged();
     void tabSessionsChanged();
-    void todayDigestDateChanged();
-    void todayDigestCheckedChanged();
     void navHistoryChanged();
     void navHistoryIndexChanged();
     void isNavigatingHistoryChanged();
@@ -277,39 +204,24 @@ private:
         change(tabs[index]);
         setTabs(std::move(tabs));
     }
+    // The account's recording hook: the tab that is active becomes the recording tab.
+    void recordingChanging(bool recording);
     void recordingStarted();
     void recordingStopped();
     // Shows a history entry by the ordinary opening rules.
     void openHistoryEntry(const MacNavEntry& entry);
 
     Navigation* navigation_ = nullptr;
-    InboxDepthSetting* inboxDepth_ = nullptr;
-    CalendarSettingsModel* calendarSettings_ = nullptr;
-    AssetsService* assetsService_ = nullptr;
-    TasksService* tasksService_ = nullptr;
+    AccountState* account_ = nullptr;
     // The autosaves of closed tabs still writing their last edits; a new account drops them.
     std::vector<std::weak_ptr<MacWriterAutosaveController>> finishingSaves_;
-    std::set<QString> pendingTextNoteIds_;
-    std::map<QString, QString> threadUpdateNotes_;
-    std::optional<QString> homeLoadedAccount_;
-    std::map<QString, MacMemoryAction> pendingMemoryActions_;
-    bool isRecording_ = false;
-    QUuid recordingSessionId_;
-    std::optional<QString> recordingTabId_;
-    std::optional<QString> recordingTemplateId_;
-    std::optional<QString> preferredRecordingDeviceUID_;
-    std::optional<QString> activeTranscriptId_;
     QList<MacTab> tabs_;
     std::optional<QString> activeTabId_;
     std::map<QString, QUrl> emailTabLinks_;
     std::map<QString, std::shared_ptr<MacTabSession>> tabSessions_;
-    std::optional<QString> todayDigestDate_;
-    bool todayDigestChecked_ = false;
     QList<MacNavEntry> navHistory_;
     int navHistoryIndex_ = -1;
     bool isNavigatingHistory_ = false;
-    std::optional<QString> pendingBriefingThreadId_;
-    std::map<QString, QString> pendingPlanSteps_;
     DigestFallback digestFallback_;
     HistoryEntryHandler historyEntryHandler_;
 };

@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 
+#include "app/AccountState.h"
 #include "core/Detached.h"
 #include "services/AssetsService.h"
 #include "services/TasksService.h"
@@ -33,14 +34,14 @@ CreateAssetRequest documentRequest(std::optional<TaskActionType> kind)
 
 QCoro::Task<bool> AppState::createTask(QString title, LauncherDeliverable deliverable)
 {
-    if (!tasksService_)
+    if (!account_->tasksService())
         co_return false;
     CreateTaskRequest request;
     request.title = std::move(title);
     if (deliverable.type)
         request.deliverable = task_action_type::toRaw(*deliverable.type);
     request.origin = QStringLiteral("launcher");
-    const TasksService* service = tasksService_;
+    const TasksService* service = account_->tasksService();
     std::optional<APITaskItem> task;
     try {
         task = co_await service->createTask(std::move(request));
@@ -65,10 +66,10 @@ void AppState::createNewNotebook()
 
 void AppState::createAsset(CreateAssetRequest request)
 {
-    if (!assetsService_)
+    if (!account_->assetsService())
         return;
     QPointer<AppState> self(this);
-    const AssetsService* service = assetsService_;
+    const AssetsService* service = account_->assetsService();
     detach(
         [self, service, request = std::move(request)]() -> QCoro::Task<void> {
             std::optional<CreateAssetResponse> created;

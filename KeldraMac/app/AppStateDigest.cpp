@@ -2,18 +2,20 @@
 
 #include "app/AppState.h"
 
+#include "app/AccountState.h"
+
 namespace keldra {
 
 bool AppState::hasDailyDigest() const
 {
-    return todayDigestDate_ || (digestFallback_ && digestFallback_());
+    return account_->todayDigestDate() || (digestFallback_ && digestFallback_());
 }
 
 bool AppState::openDailyDigest()
 {
     std::optional<MacTabTarget> target;
-    if (todayDigestDate_)
-        target = MacTabTarget{MacSection::read, QStringLiteral("digest:") + *todayDigestDate_,
+    if (account_->todayDigestDate())
+        target = MacTabTarget{MacSection::read, QStringLiteral("digest:") + *account_->todayDigestDate(),
                               QStringLiteral("Daily digest"), MacViewHint::default_};
     else if (digestFallback_)
         target = digestFallback_();

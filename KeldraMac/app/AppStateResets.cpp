@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 
+#include "app/AccountState.h"
 #include "app/Navigation.h"
-
 #include "documents/MacWriterAutosaveController.h"
 #include "providers/CalendarSettingsModel.h"
 #include "tabs/MacTabSession.h"
@@ -43,7 +43,7 @@ void AppState::resetForSignOut()
 {
     for (const auto& entry : tabSessions_)
         entry.second->releaseThreadViewModels();
-    calendarSettings_->reset();
+    account_->calendarSettings().reset();
     emit signedOut();
 }
 

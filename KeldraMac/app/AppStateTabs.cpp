@@ -26,16 +26,6 @@ void AppState::setTabSessions(std::map<QString, std::shared_ptr<MacTabSession>> 
     assign(tabSessions_, std::move(sessions), &AppState::tabSessionsChanged);
 }
 
-void AppState::setTodayDigestDate(std::optional<QString> date)
-{
-    assign(todayDigestDate_, std::move(date), &AppState::todayDigestDateChanged);
-}
-
-void AppState::setTodayDigestChecked(bool checked)
-{
-    assign(todayDigestChecked_, checked, &AppState::todayDigestCheckedChanged);
-}
-
 void AppState::setNavHistory(QList<MacNavEntry> history)
 {
     assign(navHistory_, std::move(history), &AppState::navHistoryChanged);

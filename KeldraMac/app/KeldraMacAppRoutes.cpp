@@ -4,6 +4,7 @@
 
 #include "app/KeldraMacApp.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
@@ -31,7 +32,7 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
     if (const auto thread = ThreadLink::fromURL(url)) {
         if (!signedIn)
             return;
-        state.setPendingBriefingThreadId(thread->playBriefing ? std::optional(thread->threadId) : std::nullopt);
+        state.account().setPendingBriefingThreadId(thread->playBriefing ? std::optional(thread->threadId) : std::nullopt);
         state.openTab(MacSection::read, thread->threadId, QStringLiteral("Thread"), MacViewHint::default_);
         return;
     }

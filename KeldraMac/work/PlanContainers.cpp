@@ -3,6 +3,7 @@
 
 #include "work/PlanContainers.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "documents/AssetKindDefinition.h"
 #include "work/SharedWorkList.h"
@@ -189,9 +190,9 @@ void PlanContainers::openPlanContainer(QString tabId)
                                        [&](const WorkAsset& asset) { return asset.id == documentId; });
     if (document != documents.end() && document->actionId && !document->actionId->isEmpty()
         && planListsStep(row, *document->actionId)) {
-        auto steps = state_.pendingPlanSteps();
+        auto steps = state_.account().pendingPlanSteps();
         steps[taskId] = *document->actionId;
-        state_.setPendingPlanSteps(std::move(steps));
+        state_.account().setPendingPlanSteps(std::move(steps));
     }
     const MacTabTarget target{MacSection::tasks, taskId, row.planTitle(), MacViewHint::plan};
     if (findPlanContainerTab(target) || focusPlanContainer(tabId, target, true))

@@ -1,5 +1,6 @@
 #include "AppStateTabsFixture.h"
 
+#include "app/AccountState.h"
 #include "app/Navigation.h"
 #include "threads/ThreadsViewModel.h"
 
@@ -11,7 +12,7 @@ using ListSection = ThreadListSection;
 
 TEST_F(DigestTest, TodaysDigestOpensInTheActiveTab)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     ThreadsViewModel::shared(state).setThreads({{"t1", "First", ListSection::action}});
     EXPECT_TRUE(state.hasDailyDigest());
 
@@ -53,7 +54,7 @@ TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 
 TEST_F(DigestTest, TheDigestTakesThePlaceOfTheItemlessHomePageInTheHistory)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.recordNavigation(MacSection::home, std::nullopt, "New Chat");
 
     state.openDailyDigest();
@@ -69,7 +70,7 @@ TEST_F(DigestTest, TheDigestTakesThePlaceOfTheItemlessHomePageInTheHistory)
 
 TEST_F(DigestTest, ShowingHomeWithNothingElseOpensTheDigest)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.showSection(MacSection::home);
     EXPECT_EQ(state.activeTab()->itemId, "digest:2026-03-04");
     EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
@@ -77,7 +78,7 @@ TEST_F(DigestTest, ShowingHomeWithNothingElseOpensTheDigest)
 
 TEST_F(DigestTest, DuringARecordingTheDigestOpensInANewTabAndStillReplacesTheHomeEntry)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.recordNavigation(MacSection::home, std::nullopt, "Conversations");
     state.startRecording(std::nullopt);
 

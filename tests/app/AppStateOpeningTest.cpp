@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/AccountState.h"
 #include "app/Navigation.h"
 
 #include <QRegularExpression>
@@ -102,7 +103,7 @@ TEST_F(OpeningTest, TheMemoryBeingRecordedBringsTheRecordingTabForward)
 {
     const QString recordingTab = openTab(MacSection::memories, "older", "Old memory");
     state.startRecording(std::nullopt);
-    state.setActiveTranscriptId(QString("M"));
+    state.account().setActiveTranscriptId(QString("M"));
     const QString other = openTab(MacSection::read, "T");
 
     state.open(MacSection::memories, QString("M"), std::nullopt, MacViewHint::default_);

@@ -1,4 +1,5 @@
 #include "AppStatePlansFixture.h"
+#include "app/AccountState.h"
 
 namespace keldra {
 namespace {
@@ -16,7 +17,7 @@ TEST_F(PlansTest, GoToPlanShowsThePlanInTheDocumentsTab)
     EXPECT_EQ(tabIds(), (QStringList{MacTab::defaultId, documentTab}));
     EXPECT_EQ(tab(documentTab), (MacTab{documentTab, MacSection::tasks, QString("T1"), "The plan", MacViewHint::plan, std::nullopt}));
     EXPECT_EQ(state.activeTabId(), documentTab);
-    EXPECT_EQ(state.pendingPlanSteps(), (std::map<QString, QString>{{"T1", "s1"}}));
+    EXPECT_EQ(state.account().pendingPlanSteps(), (std::map<QString, QString>{{"T1", "s1"}}));
     EXPECT_EQ(plans().planContainerItem(tab(documentTab))->row.taskId, "T1");
 }
 
@@ -55,7 +56,7 @@ TEST_F(PlansTest, TheDocumentsStepIsHandedToThePlanOnlyWhenThePlanCanShowIt)
         SharedWorkList::of(fresh).model()->setSnapshot(WorkListSnapshot{{example.item}});
         const QString documentTab = fresh.openTab(MacSection::write, QString("D"), "Doc", MacViewHint::default_);
         PlanContainers(fresh).openPlanContainer(documentTab);
-        EXPECT_EQ(fresh.takePendingPlanSteps("T"), example.step);
+        EXPECT_EQ(fresh.account().takePendingPlanSteps("T"), example.step);
         EXPECT_EQ(fresh.activeTab()->section, MacSection::tasks);
     }
 }

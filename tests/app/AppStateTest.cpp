@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/AccountState.h"
 #include "app/Navigation.h"
 #include "core/Defaults.h"
 #include "email/GmailDraftSyncSetting.h"
@@ -64,14 +65,14 @@ TEST(AppStateTest, NewStateShowsOneActiveHomeTab)
     EXPECT_TRUE(state.navHistory().isEmpty());
     EXPECT_TRUE(state.navigation().accountSettingsAvailable());
     EXPECT_FALSE(state.navigation().sidebarCollapsed());
-    EXPECT_EQ(state.inboxDepth().depth(), 1000);
-    EXPECT_TRUE(state.calendarSettings().autoLink());
-    EXPECT_TRUE(state.calendarSettings().otherEvents());
+    EXPECT_EQ(state.account().inboxDepth().depth(), 1000);
+    EXPECT_TRUE(state.account().calendarSettings().autoLink());
+    EXPECT_TRUE(state.account().calendarSettings().otherEvents());
     EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
     EXPECT_EQ(SharedWorkList::of(state).model()->database(), nullptr);
-    EXPECT_EQ(state.assetsService(), nullptr);
-    EXPECT_FALSE(state.recordingSessionId().isNull());
-    EXPECT_NE(state.recordingSessionId(), AppState().recordingSessionId());
+    EXPECT_EQ(state.account().assetsService(), nullptr);
+    EXPECT_FALSE(state.account().recordingSessionId().isNull());
+    EXPECT_NE(state.account().recordingSessionId(), AppState().account().recordingSessionId());
 }
 
 TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
@@ -118,10 +119,10 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     state.setNavHistory({MacNavEntry(MacSection::write, QString("doc-1")), MacNavEntry(MacSection::read, QString("thread-1"))});
     state.setNavHistoryIndex(1);
     state.navigation().setSelectedSection(MacSection::work);
-    state.setIsRecording(true);
-    state.setRecordingTabId(QString("B"));
+    state.account().setIsRecording(true);
+    state.account().setRecordingTabId(QString("B"));
     state.navigation().setNavigationPath({Screen::threadDetail("thread-1")});
-    state.setPendingBriefingThreadId(QString("thread-1"));
+    state.account().setPendingBriefingThreadId(QString("thread-1"));
     const auto sectionChanges = countChanges(state.navigation(), &Navigation::selectedSectionChanged);
 
     state.resetForAccount();
@@ -142,10 +143,10 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     EXPECT_TRUE(state.navigation().accountSettingsAvailable());
 
     // Recording, hand-offs and the screen stack belong to what is still running.
-    EXPECT_TRUE(state.isRecording());
-    EXPECT_EQ(state.recordingTabId(), "B");
+    EXPECT_TRUE(state.account().isRecording());
+    EXPECT_EQ(state.account().recordingTabId(), "B");
     EXPECT_EQ(state.navigation().navigationPath().size(), 1);
-    EXPECT_EQ(state.pendingBriefingThreadId(), "thread-1");
+    EXPECT_EQ(state.account().pendingBriefingThreadId(), "thread-1");
 }
 
 TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
@@ -160,12 +161,12 @@ TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
         SCOPED_TRACE(MacSettingsSectionInfo::rawValue(open).toStdString());
         AppState state;
         state.navigation().setSettingsSection(open);
-        state.setTodayDigestDate(QString("2024-05-01"));
-        state.setTodayDigestChecked(true);
+        state.account().setTodayDigestDate(QString("2024-05-01"));
+        state.account().setTodayDigestChecked(true);
         state.resetForAccount();
         EXPECT_EQ(state.navigation().settingsSection(), after);
-        EXPECT_EQ(state.todayDigestDate(), std::nullopt);
-        EXPECT_FALSE(state.todayDigestChecked());
+        EXPECT_EQ(state.account().todayDigestDate(), std::nullopt);
+        EXPECT_FALSE(state.account().todayDigestChecked());
     }
 }
 
@@ -188,9 +189,9 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
     GmailDraftSyncSetting::shared(state).setIsOn(true);
     GmailDraftSyncSetting::shared(state).setIsAvailable(true);
     GmailDraftSyncSetting::shared(state).setErrorMessage(QString("failed"));
-    state.calendarSettings().setOtherEvents(false);
-    state.calendarSettings().setIsLoaded(true);
-    state.calendarSettings().setBackfillNote(QString("busy"));
+    state.account().calendarSettings().setOtherEvents(false);
+    state.account().calendarSettings().setIsLoaded(true);
+    state.account().calendarSettings().setBackfillNote(QString("busy"));
     ThreadNextMeetingsStore::shared().setMeetings({{"t1", ThreadNextMeeting{"s", "e", "p", "c", "Sync", "2024", {}, {}}}});
     ThreadNextMeetingsStore::shared().setLastRead(Timestamp{});
     const auto oldWorkList = SharedWorkList::of(state).model();
@@ -209,9 +210,9 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
     EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
     EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isAvailable());
     EXPECT_EQ(GmailDraftSyncSetting::shared(state).errorMessage(), std::nullopt);
-    EXPECT_TRUE(state.calendarSettings().otherEvents());
-    EXPECT_FALSE(state.calendarSettings().isLoaded());
-    EXPECT_EQ(state.calendarSettings().backfillNote(), std::nullopt);
+    EXPECT_TRUE(state.account().calendarSettings().otherEvents());
+    EXPECT_FALSE(state.account().calendarSettings().isLoaded());
+    EXPECT_EQ(state.account().calendarSettings().backfillNote(), std::nullopt);
     EXPECT_TRUE(ThreadNextMeetingsStore::shared().meetings().empty());
     EXPECT_EQ(ThreadNextMeetingsStore::shared().lastRead(), std::nullopt);
 
@@ -223,23 +224,23 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
 TEST(AppStateTest, TrackingIdsAreNewLowerCasePendingNotes)
 {
     AppState state;
-    const auto pendingChanges = countChanges(state, &AppState::pendingTextNoteIdsChanged);
-    const QString first = state.makeTrackingId();
-    const QString second = state.makeTrackingId();
+    const auto pendingChanges = countChanges(state.account(), &AccountState::pendingTextNoteIdsChanged);
+    const QString first = state.account().makeTrackingId();
+    const QString second = state.account().makeTrackingId();
     const QRegularExpression lowerUuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
     EXPECT_TRUE(lowerUuid.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, second);
-    EXPECT_EQ(state.pendingTextNoteIds(), (std::set{first, second}));
+    EXPECT_EQ(state.account().pendingTextNoteIds(), (std::set{first, second}));
     EXPECT_EQ(*pendingChanges, 2);
 
-    state.registerThreadUpdateNote("note-1", "thread-1", false);
-    EXPECT_EQ(state.threadUpdateNotes(), (std::map<QString, QString>{{"note-1", "thread-1"}}));
-    EXPECT_EQ(state.pendingTextNoteIds().size(), 2u);
+    state.account().registerThreadUpdateNote("note-1", "thread-1", false);
+    EXPECT_EQ(state.account().threadUpdateNotes(), (std::map<QString, QString>{{"note-1", "thread-1"}}));
+    EXPECT_EQ(state.account().pendingTextNoteIds().size(), 2u);
     EXPECT_EQ(*pendingChanges, 2);
 
-    state.registerThreadUpdateNote("note-2", "thread-1", true);
-    EXPECT_EQ(state.threadUpdateNotes().size(), 2u);
-    EXPECT_TRUE(state.pendingTextNoteIds().contains("note-2"));
+    state.account().registerThreadUpdateNote("note-2", "thread-1", true);
+    EXPECT_EQ(state.account().threadUpdateNotes().size(), 2u);
+    EXPECT_TRUE(state.account().pendingTextNoteIds().contains("note-2"));
 }
 
 TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)

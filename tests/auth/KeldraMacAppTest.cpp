@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
 #include "app/Navigation.h"
@@ -63,7 +64,7 @@ TEST_F(KeldraMacAppTest, LinksThatNeedASignedInUserAreDroppedWhileSignedOut)
         EXPECT_EQ(state().tabs().size(), 1) << url;
     }
     EXPECT_EQ(DigestLink::pending(), std::nullopt);
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_TRUE(posted.isEmpty());
     ASSERT_TRUE(signIn());
     EXPECT_EQ(state().tabs().size(), 1) << "nothing is replayed after sign-in";
@@ -82,10 +83,10 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     EXPECT_EQ(DigestLink::pending(), std::nullopt);
 
     open("ai.keldraapp.mac://threads/t1?play=briefing");
-    EXPECT_EQ(state().pendingBriefingThreadId(), QStringLiteral("t1"));
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), QStringLiteral("t1"));
     const std::optional<QString> threadTab = state().activeTabId();
     open("ai.keldraapp.mac://threads/t1");
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_EQ(state().activeTabId(), threadTab) << "the tab showing the thread is selected again";
     EXPECT_EQ(state().activeTab()->section, MacSection::read);
     EXPECT_EQ(state().activeTab()->title, QStringLiteral("Thread"));
@@ -237,10 +238,10 @@ TEST_F(KeldraMacAppTest, NotificationTapsWaitingBeforeStartOpenOnceTheHooksAreSe
     PushRegistration& push = PushRegistration::shared();
     push.pendingThread = ThreadLink{"t9", false};
     push.pendingDraftId = QStringLiteral("d1");
-    state().setPendingBriefingThreadId(QStringLiteral("old"));
+    state().account().setPendingBriefingThreadId(QStringLiteral("old"));
     runTask(model->start());
     EXPECT_EQ(push.pendingThread, std::nullopt);
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_TRUE(tabItems().contains("t9"));
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("d1"));
     EXPECT_EQ(state().activeTab()->title, QStringLiteral("Design"));

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/AccountState.h"
 #include "app/Navigation.h"
 #include "support/Screenshot.h"
 #include "tabs/views/MacTabBarButton.h"
@@ -104,7 +105,7 @@ TEST_F(MacTabBarViewTest, NarrowerTabsDropTheirTitleThenTheirSymbol)
     }
     // The recording tab keeps its dot however narrow it is.
     appState.selectTab(appState.tabs().at(0).id);
-    appState.setIsRecording(true);
+    appState.account().setIsRecording(true);
     EXPECT_TRUE(tab(0)->showsDot());
     EXPECT_TRUE(bar->isTabRecordingPulse());
 }
@@ -113,9 +114,9 @@ TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)
 {
     EXPECT_TRUE(tab(0)->closeButton()->isHidden());
     openTabs(2);
-    appState.setIsRecording(true);
+    appState.account().setIsRecording(true);
     const QString recordingId = appState.tabs().at(1).id;
-    ASSERT_EQ(appState.recordingTabId(), recordingId);
+    ASSERT_EQ(appState.account().recordingTabId(), recordingId);
     MacTabBarTab* recording = tab(1);
     EXPECT_TRUE(recording->closeButton()->isHidden());
     EXPECT_FALSE(tab(0)->closeButton()->isHidden());
@@ -126,7 +127,7 @@ TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)
 
     // The close button shows on the active or hovered tab only.
     EXPECT_EQ(tab(0)->closeButton()->drawnOpacity(), 1.0);
-    appState.setIsRecording(false);
+    appState.account().setIsRecording(false);
     EXPECT_EQ(tab(1)->closeButton()->drawnOpacity(), 0.0);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(tab(1), &enter);

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
@@ -184,16 +185,16 @@ TEST_F(MacDetailPaneViewTest, TheRecordingScreenLivesUnderneathForTheWholeRecord
 {
     show();
     const QString other = open(MacSection::write, QStringLiteral("doc-1"));
-    app().setRecordingTabId(QStringLiteral("not-a-tab"));
-    app().setIsRecording(true);
-    app().setRecordingSessionId(QUuid::createUuid());
+    app().account().setRecordingTabId(QStringLiteral("not-a-tab"));
+    app().account().setIsRecording(true);
+    app().account().setRecordingSessionId(QUuid::createUuid());
     QPointer<MacRecordingView> recording = pane->recordingView();
     ASSERT_FALSE(recording.isNull()) << "a recording without its tab still has its screen";
     EXPECT_FALSE(recording->isVisible());
     EXPECT_NE(pane->content(), nullptr);
 
     const QString recordingTab = open(MacSection::memories, QStringLiteral("mem-1"));
-    app().setRecordingTabId(recordingTab);
+    app().account().setRecordingTabId(recordingTab);
     EXPECT_EQ(pane->recordingView(), recording.data());
     EXPECT_TRUE(recording->isVisible());
     EXPECT_TRUE(recording->isActive());
@@ -205,11 +206,11 @@ TEST_F(MacDetailPaneViewTest, TheRecordingScreenLivesUnderneathForTheWholeRecord
     EXPECT_FALSE(recording->isVisible());
     EXPECT_FALSE(recording->isActive());
 
-    app().setRecordingSessionId(QUuid::createUuid());
+    app().account().setRecordingSessionId(QUuid::createUuid());
     EXPECT_TRUE(waitUntil([&] { return recording.isNull(); })) << "a new session gets a fresh screen";
     EXPECT_NE(pane->recordingView(), nullptr);
 
-    app().setIsRecording(false);
+    app().account().setIsRecording(false);
     EXPECT_EQ(pane->recordingView(), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
@@ -56,8 +57,8 @@ TEST_F(MacMainViewTest, TheColumnsFillTheRowAndTheViewHasAMinimumSize)
     EXPECT_EQ(view->gutter()->geometry(), QRect(380, 0, 5, 800));
     EXPECT_EQ(view->resizeHandle()->geometry(), QRect(376, 0, 9, 800));
     EXPECT_EQ(view->detailPane()->geometry(), QRect(385, 0, 815, 800));
-    EXPECT_EQ(app().assetsService(), model->deps()->assetsService().get());
-    EXPECT_EQ(app().tasksService(), model->deps()->tasksService().get());
+    EXPECT_EQ(app().account().assetsService(), model->deps()->assetsService().get());
+    EXPECT_EQ(app().account().tasksService(), model->deps()->tasksService().get());
 }
 
 TEST_F(MacMainViewTest, DraggingTheHandleClampsFromTheStartWidthAndStoresOnlyAtTheEnd)

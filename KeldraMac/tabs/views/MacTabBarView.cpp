@@ -1,5 +1,6 @@
 #include "tabs/views/MacTabBarView.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "tabs/views/MacTabBarButton.h"
@@ -61,9 +62,11 @@ MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
     });
     connect(add_, &QAbstractButton::clicked, this, &MacTabBarView::addTab);
 
-    for (auto changed : {&AppState::tabsChanged, &AppState::activeTabIdChanged, &AppState::isRecordingChanged,
-                         &AppState::recordingTabIdChanged, &AppState::navHistoryChanged, &AppState::navHistoryIndexChanged})
+    for (auto changed : {&AppState::tabsChanged, &AppState::activeTabIdChanged, &AppState::navHistoryChanged,
+                         &AppState::navHistoryIndexChanged})
         connect(&appState, changed, this, &MacTabBarView::sync);
+    for (auto changed : {&AccountState::isRecordingChanged, &AccountState::recordingTabIdChanged})
+        connect(&appState.account(), changed, this, &MacTabBarView::sync);
     connect(&appState.navigation(), &Navigation::sidebarCollapsedChanged, this, &MacTabBarView::sync);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     sync();
@@ -178,7 +181,7 @@ void MacTabBarView::refreshLooks()
     if (!appState_)
         return;
     const QList<MacTab>& tabs = appState_->tabs();
-    const std::optional<QString> recordingTab = appState_->isRecording() ? appState_->recordingTabId() : std::nullopt;
+    const std::optional<QString> recordingTab = appState_->account().isRecording() ? appState_->account().recordingTabId() : std::nullopt;
     if (recordingTab && tabViews_.contains(*recordingTab))
         isTabRecordingPulse_ = true;
     for (const MacTab& tab : tabs) {

@@ -1,5 +1,6 @@
 #include "window/views/MacDetailPaneView.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "chat/views/MacChatView.h"
@@ -67,10 +68,11 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
     contentArea_->installEventFilter(this);
 
     AppState& appState = env_.appState;
-    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged,
-                         &AppState::isRecordingChanged, &AppState::recordingTabIdChanged,
-                         &AppState::recordingSessionIdChanged})
+    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged})
         connect(&appState, changed, this, &MacDetailPaneView::refresh);
+    for (auto changed : {&AccountState::isRecordingChanged, &AccountState::recordingTabIdChanged,
+                         &AccountState::recordingSessionIdChanged})
+        connect(&appState.account(), changed, this, &MacDetailPaneView::refresh);
     connect(&appState.navigation(), &Navigation::selectedSectionChanged, this, &MacDetailPaneView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
     restyle();
@@ -130,17 +132,17 @@ MacSection MacDetailPaneView::currentSection() const
 void MacDetailPaneView::refreshRecordingLayer()
 {
     const AppState& appState = env_.appState;
-    if (!appState.isRecording()) {
+    if (!appState.account().isRecording()) {
         dropRecordingLayer(true);
         return;
     }
     const bool showing = appState.isShowingRecordingTab();
     const bool entering = !recording_;
-    if (recording_ && recordingSession_ != appState.recordingSessionId())
+    if (recording_ && recordingSession_ != appState.account().recordingSessionId())
         dropRecordingLayer(false);
     if (!recording_) {
         recording_ = new MacRecordingView(env_, showing, contentArea_);
-        recordingSession_ = appState.recordingSessionId();
+        recordingSession_ = appState.account().recordingSessionId();
         recording_->setGeometry(contentArea_->rect());
     }
     recording_->setIsActive(showing);

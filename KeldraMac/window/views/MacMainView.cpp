@@ -1,5 +1,6 @@
 #include "window/views/MacMainView.h"
 
+#include "app/AccountState.h"
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "app/MacWindowDefaults.h"
@@ -131,8 +132,8 @@ void MacMainView::restoreSplitWidth()
 void MacMainView::adoptServices()
 {
     const AppDependencies* deps = env_.dependencies();
-    env_.appState.setAssetsService(deps ? deps->assetsService().get() : nullptr);
-    env_.appState.setTasksService(deps ? deps->tasksService().get() : nullptr);
+    env_.appState.account().setAssetsService(deps ? deps->assetsService().get() : nullptr);
+    env_.appState.account().setTasksService(deps ? deps->tasksService().get() : nullptr);
 }
 
 void MacMainView::buildLeadingColumns()
