@@ -11,7 +11,8 @@ void AppState::recordNavigation(MacSection section, std::optional<QString> itemI
     if (isNavigatingHistory_)
         return;
     const std::optional<MacTab> active = activeTab();
-    const MacNavEntry entry(section, std::move(itemId), std::move(title), mac_section::sidebarSection(navigation_->selectedSection()),
+    const MacNavEntry entry(section, std::move(itemId), std::move(title),
+                            mac_section::sidebarSection(navigation_->selectedSection()),
                             active ? active->viewHint : MacViewHint::default_,
                             active ? std::optional<QString>(active->id) : std::nullopt);
     const qsizetype count = navHistory_.size();

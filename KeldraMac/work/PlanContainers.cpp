@@ -91,13 +91,15 @@ std::optional<QString> PlanContainers::tabShowingPlanContainer(const QString& ta
     if (state_.activeTabId() && tabShowsPlanContainerOf(*state_.activeTabId(), taskId))
         return state_.activeTabId();
     // The current entry and the older ones, nearest first, then the forward entries.
+    const QList<MacNavEntry>& history = state_.navHistory();
+    const int current = state_.navHistoryIndex();
     std::vector<qsizetype> order;
-    for (qsizetype position = std::min<qsizetype>(state_.navHistoryIndex(), state_.navHistory().size() - 1); position >= 0; --position)
+    for (qsizetype position = std::min<qsizetype>(current, history.size() - 1); position >= 0; --position)
         order.push_back(position);
-    for (qsizetype position = std::max(state_.navHistoryIndex() + 1, 0); position < state_.navHistory().size(); ++position)
+    for (qsizetype position = std::max(current + 1, 0); position < history.size(); ++position)
         order.push_back(position);
     for (const qsizetype position : order) {
-        const std::optional<QString>& tabId = state_.navHistory()[position].tabId;
+        const std::optional<QString>& tabId = history[position].tabId;
         if (tabId && tabShowsPlanContainerOf(*tabId, taskId))
             return tabId;
     }
@@ -146,7 +148,8 @@ bool PlanContainers::focusPlanContainer(QString tabId, const MacTabTarget& targe
     return true;
 }
 
-void PlanContainers::openInPlanContainer(const MacTabTarget& target, const QString& taskId, const MacContainerOrigin& origin)
+void PlanContainers::openInPlanContainer(const MacTabTarget& target, const QString& taskId,
+                                         const MacContainerOrigin& origin)
 {
     if (findPlanContainerTab(target))
         return;

@@ -181,7 +181,8 @@ void MacTabBarView::refreshLooks()
     if (!appState_)
         return;
     const QList<MacTab>& tabs = appState_->tabs();
-    const std::optional<QString> recordingTab = appState_->account().isRecording() ? appState_->account().recordingTabId() : std::nullopt;
+    const AccountState& account = appState_->account();
+    const std::optional<QString> recordingTab = account.isRecording() ? account.recordingTabId() : std::nullopt;
     if (recordingTab && tabViews_.contains(*recordingTab))
         isTabRecordingPulse_ = true;
     for (const MacTab& tab : tabs) {

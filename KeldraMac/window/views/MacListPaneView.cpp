@@ -19,13 +19,13 @@ MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
     , dragArea_(new WindowDragArea(this))
 {
     setObjectName(QStringLiteral("list-pane"));
-    AppState& appState = env_.appState;
-    connect(&appState.navigation(), &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
-    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this,
-            [this] { env_.appState.navigation().insertLoadedMacSection(listSection(env_.appState.navigation().selectedSection())); });
+    Navigation& navigation = env_.appState.navigation();
+    connect(&navigation, &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
+    connect(&navigation, &Navigation::selectedSectionChanged, this,
+            [&navigation] { navigation.insertLoadedMacSection(listSection(navigation.selectedSection())); });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     mountLoaded();
-    appState.navigation().insertLoadedMacSection(listSection(appState.navigation().selectedSection()));
+    navigation.insertLoadedMacSection(listSection(navigation.selectedSection()));
 }
 
 MacSection MacListPaneView::listSection(MacSection section)
