@@ -67,7 +67,7 @@ protected:
 
     void makeView()
     {
-        view = std::make_unique<MacLoginView>(*state, appState);
+        view = std::make_unique<MacLoginView>(*state, appState.navigation());
         view->resize(900, 760);
         view->show();
     }

@@ -29,7 +29,7 @@ protected:
         appState.navigation().setAccountSettingsAvailable(accountSettings);
         appState.navigation().setSettingsSection(section);
         host.resize(size);
-        overlay = new MacSettingsOverlay(appState, besideSidebar, pageFactory(), &host);
+        overlay = new MacSettingsOverlay(appState.navigation(), besideSidebar, pageFactory(), &host);
         overlay->show();
         host.show();
     }

@@ -53,7 +53,7 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
-    InertWhileSettingsOpen::apply(env_.appState, detailPane_);
+    InertWhileSettingsOpen::apply(env_.appState.navigation(), detailPane_);
 
     revealAnimation_->setDuration(sidebarMilliseconds);
     revealAnimation_->setEasingCurve(Easing::easeInOut());
@@ -141,7 +141,7 @@ void MacMainView::buildLeadingColumns()
     AppState& appState = env_.appState;
     sidebar_ = new MacSidebarView(appState, env_.authState, env_.launcher, this);
     listPane_ = new MacListPaneView(env_, this);
-    InertWhileSettingsOpen::apply(appState, listPane_);
+    InertWhileSettingsOpen::apply(appState.navigation(), listPane_);
     gutter_ = new MacColumnGutter(this);
     handle_ = new ColumnResizeHandle(this);
     handle_->onHover = [this](bool inside) { handleHover(inside); };
@@ -247,7 +247,8 @@ void MacMainView::settingsSectionChanged()
     const bool open = env_.appState.navigation().settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
-            env_.appState, true, [this](MacSettingsSection section) { return makeSettingsPage(section); }, this);
+            env_.appState.navigation(), true, [this](MacSettingsSection section) { return makeSettingsPage(section); },
+            this);
         fade::to(settingsOverlay_, 0, 0);
         settingsOverlay_->show();
         settingsOverlay_->raise();

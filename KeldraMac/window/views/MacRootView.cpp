@@ -89,7 +89,7 @@ QWidget* MacRootView::makeContent(Screen screen)
     case Screen::login:
         break;
     }
-    return new MacLoginView(authState_, appState_, this);
+    return new MacLoginView(authState_, appState_.navigation(), this);
 }
 
 void MacRootView::fadeIn(QWidget* widget)
