@@ -67,7 +67,7 @@ protected:
         if (withDependencies) {
             deps = std::make_unique<AppDependencies>(store, oauth, []() -> QCoro::Task<void> { co_return; });
         }
-        page = std::make_unique<MacProfileSettingsView>(appState, *state, deps.get());
+        page = std::make_unique<MacProfileSettingsView>(appState.navigation(), *state, deps.get());
         page->resize(560, 640);
         page->show();
     }

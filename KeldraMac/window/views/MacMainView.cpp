@@ -239,7 +239,7 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
 {
     if (section != MacSettingsSection::profile)
         return nullptr;
-    return new MacProfileSettingsView(env_.appState, env_.authState, env_.dependencies());
+    return new MacProfileSettingsView(env_.appState.navigation(), env_.authState, env_.dependencies());
 }
 
 void MacMainView::settingsSectionChanged()
