@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Navigation.h"
+#include "app/NewItems.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
@@ -76,7 +77,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
     launcher_->appState = appState_.get();
     launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
     launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
-        return appState_->createTask(std::move(title), deliverable);
+        return new_items::createTask(*appState_, std::move(title), deliverable);
     };
     launcher_->hintDefaults = &defaults_;
     // A saved shortcut counts even when it could not be registered.

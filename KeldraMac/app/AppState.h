@@ -1,27 +1,21 @@
 #pragma once
 
-#include "api/models/CreateAssetRequest.h"
 #include "api/models/MemoryType.h"
 #include "app/MacMemoryActionKind.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
 #include "app/MacTabTarget.h"
-#include "launcher/LauncherDeliverable.h"
-
-#include <QCoroTask>
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QUuid>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace keldra {
@@ -71,13 +65,6 @@ public:
     void setNavHistoryIndex(int index);
     bool isNavigatingHistory() const { return isNavigatingHistory_; }
     void setIsNavigatingHistory(bool navigating);
-
-    // New items made on the backend and opened in a tab. A task returns whether it was created and
-    // shown; documents and notebooks are made in the background and fail silently.
-    QCoro::Task<bool> createTask(QString title, LauncherDeliverable deliverable);
-    void createNewDocument(std::optional<TaskActionType> kind);
-    void createNewNotebook();
-    void createAsset(CreateAssetRequest request);
 
     // Brings the tabs, history and section back to a fresh start before an account's services start.
     void resetForAccount();
