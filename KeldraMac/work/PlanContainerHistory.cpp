@@ -36,7 +36,7 @@ bool PlanContainers::showHistoryEntryInPlanContainer(const MacNavEntry& entry)
 }
 
 void PlanContainers::replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
-                                          const QString& title)
+                                                const QString& title)
 {
     const int index = state_.tabIndex(tabId);
     if (index < 0 || state_.tabs()[index].section != MacSection::write || state_.tabs()[index].itemId != documentId)
