@@ -1,9 +1,9 @@
 #include "app/AppDependencies.h"
 
-#include "documents/AssetsService.h"
-#include "memories/MemoriesService.h"
-#include "tasks/TasksService.h"
-#include "threads/ThreadsService.h"
+#include "services/AssetsService.h"
+#include "services/MemoriesService.h"
+#include "services/TasksService.h"
+#include "services/ThreadsService.h"
 
 #include "api/APIClient.h"
 #include "api/APITransport.h"
@@ -15,8 +15,8 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
-#include "threads/ThreadsRegenerationViewModel.h"
-#include "work/MacWorkLinks.h"
+#include "services/ThreadsRegenerationViewModel.h"
+#include "services/MacWorkLinks.h"
 
 namespace keldra {
 

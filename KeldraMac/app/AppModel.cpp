@@ -1,6 +1,8 @@
 #include "app/AppModel.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
+#include "app/NewItems.h"
 #include "auth/AccountIndexStore.h"
 #include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
@@ -75,7 +77,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
     launcher_->appState = appState_.get();
     launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
     launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
-        return appState_->createTask(std::move(title), deliverable);
+        return new_items::createTask(*appState_, std::move(title), deliverable);
     };
     launcher_->hintDefaults = &defaults_;
     // A saved shortcut counts even when it could not be registered.
@@ -100,8 +102,8 @@ void AppModel::connectImports()
 {
     imports_->ensureMainWindow = [this] { showMainWindow(); };
     imports_->openMemory = [this](QString memoryId, QString title) {
-        appState_->setSettingsSection(std::nullopt);
-        appState_->setSelectedSection(MacSection::memories);
+        appState_->navigation().setSettingsSection(std::nullopt);
+        appState_->navigation().setSelectedSection(MacSection::memories);
         appState_->open(MacSection::memories, std::move(memoryId), std::move(title), MacViewHint::default_);
     };
     // Asked at most once per process, even while the first request is unanswered.

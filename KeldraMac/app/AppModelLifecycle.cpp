@@ -1,6 +1,8 @@
 #include "app/AppModel.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/Account.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
@@ -40,8 +42,8 @@ QCoro::Task<void> AppModel::start()
         return willSignOut(std::move(account), forget);
     });
     emit depsChanged();
-    appState_->setAssetsService(deps_->assetsService().get());
-    appState_->setTasksService(deps_->tasksService().get());
+    appState_->account().setAssetsService(deps_->assetsService().get());
+    appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
 
     SandcellService::shared().launch(deps_->apiClient());
@@ -62,9 +64,9 @@ QCoro::Task<void> AppModel::start()
 void AppModel::routeNotifications()
 {
     PushRegistration& push = PushRegistration::shared();
-    push.showHome = [this] { appState_->setSelectedSection(MacSection::home); };
+    push.showHome = [this] { appState_->navigation().setSelectedSection(MacSection::home); };
     push.openThread = [this](ThreadLink link) {
-        appState_->setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
+        appState_->account().setPendingBriefingThreadId(link.playBriefing ? std::optional(link.threadId) : std::nullopt);
         appState_->openTab(MacSection::read, link.threadId, QStringLiteral("Thread"), MacViewHint::default_);
     };
     if (const std::optional<ThreadLink> link = std::exchange(push.pendingThread, std::nullopt))

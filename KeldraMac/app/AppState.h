@@ -1,156 +1,49 @@
 #pragma once
 
-#include "api/models/CreateAssetRequest.h"
 #include "api/models/MemoryType.h"
-#include "app/MacContainerOrigin.h"
+#include "app/MacMemoryActionKind.h"
 #include "app/MacNavEntry.h"
 #include "app/MacSection.h"
 #include "app/MacTab.h"
 #include "app/MacTabTarget.h"
-#include "app/Screen.h"
-#include "launcher/LauncherDeliverable.h"
-#include "settings/MacSettingsSection.h"
-#include "threads/ThreadTrack.h"
-#include "work/WorkListItem.h"
-
-#include <QCoroTask>
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QUuid>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace keldra {
 
-class ArchivedThreadsModel;
-class AssetsService;
-class CalendarSettingsModel;
-class Clock;
-class Defaults;
-class GmailDraftSyncSetting;
-class GmailOnboardingViewModel;
-class HomeViewModel;
-class InboxDepthSetting;
+class AccountState;
 class MacTabSession;
-class MemoriesViewModel;
-class TasksService;
-class ThreadsViewModel;
-class WorkListViewModel;
+class Navigation;
 
-// Where the user is in the main window: tabs and their sessions, the section, the settings page, the
-// history, the recording tab, the screen stack, hand-offs between screens and the list and setting
-// models several screens share. One for the whole run, main thread only. Assigning a value equal to
+// Where the user is in the main window: tabs and their sessions, the history, the recording tab,
+// hand-offs between screens and the setting models several screens share, with its Navigation part
+// (section, sidebar, settings overlay, screen stack); the features hang their own shared models on it
+// and reset them on signedOut(). One for the whole run, main thread only. Assigning a value equal to
 // the current one (by the value types' own equality) stores it and notifies nobody.
 class AppState : public QObject {
     Q_OBJECT
 
 public:
-    // An operation queued for a memory that its screen runs when it opens.
-    enum class MacMemoryAction { regenerateSummary, retranscribe };
+    using MacMemoryAction = MacMemoryActionKind;
 
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    // The settings overlay is open exactly while a section is set.
-    std::optional<MacSettingsSection> settingsSection() const { return settingsSection_; }
-    // Setting a section also remembers it as the last one; none closes the overlay.
-    void setSettingsSection(std::optional<MacSettingsSection> section);
-    std::optional<MacSettingsSection> lastSettingsSection() const { return lastSettingsSection_; }
-    void setLastSettingsSection(std::optional<MacSettingsSection> section);
+    // The section, the sidebar, the settings overlay and the screen stack.
+    Navigation& navigation() const { return *navigation_; }
 
-    bool accountSettingsAvailable() const { return accountSettingsAvailable_; }
-    // Turning account settings off closes an account page (a device page stays open) and forgets
-    // today's digest.
-    void setAccountSettingsAvailable(bool available);
-
-    // Opens the overlay on the requested page when it is visible, else on the last or first page.
-    void openSettings(std::optional<MacSettingsSection> requested = std::nullopt);
-
-    // The screen stack of the main window, newest last.
-    const QList<Screen>& navigationPath() const { return navigationPath_; }
-    void setNavigationPath(QList<Screen> path);
-    // Pushes the screen and notes the object it shows among the recently opened objects.
-    void recordRecentlyOpened(const Screen& screen);
-    // Where the recently opened objects are kept and what time they are noted with; the program's
-    // defaults and the system clock unless set.
-    void setRecentlyOpenedStore(Defaults* defaults, const Clock* clock);
-
-    // Shared models, kept for the whole run.
-    GmailDraftSyncSetting& gmailDraftSync() const { return *gmailDraftSync_; }
-    InboxDepthSetting& inboxDepth() const { return *inboxDepth_; }
-    CalendarSettingsModel& calendarSettings() const { return *calendarSettings_; }
-    GmailOnboardingViewModel& gmailOnboarding() const { return *gmailOnboarding_; }
-    HomeViewModel& homeListViewModel() const { return *homeListViewModel_; }
-    MemoriesViewModel& memoriesListViewModel() const { return *memoriesListViewModel_; }
-    ThreadsViewModel& threadsListViewModel() const { return *threadsListViewModel_; }
-    ArchivedThreadsModel& archivedThreadsModel() const { return *archivedThreadsModel_; }
-
-    // The work list model; a fresh one replaces it at each sign-out.
-    const std::shared_ptr<WorkListViewModel>& workListViewModel() const { return workListViewModel_; }
-    void setWorkListViewModel(std::shared_ptr<WorkListViewModel> model);
-
-    // The composition root's services, set by the application model once it has started.
-    AssetsService* assetsService() const { return assetsService_; }
-    void setAssetsService(AssetsService* service);
-    TasksService* tasksService() const { return tasksService_; }
-    void setTasksService(TasksService* service);
-
-    // Text notes created here and opened before the server has them.
-    const std::set<QString>& pendingTextNoteIds() const { return pendingTextNoteIds_; }
-    void setPendingTextNoteIds(std::set<QString> ids);
-    // Note id to thread id, for a text note written as an update of a thread.
-    const std::map<QString, QString>& threadUpdateNotes() const { return threadUpdateNotes_; }
-    void setThreadUpdateNotes(std::map<QString, QString> notes);
-    // A new lower-case UUID for a text note about to be created, already marked pending.
-    QString makeTrackingId();
-    // Links a new text note to the thread it updates, and marks it pending when asked.
-    void registerThreadUpdateNote(const QString& noteId, const QString& threadId, bool markPending);
-
-    // The account the home list was last loaded for.
-    const std::optional<QString>& homeLoadedAccount() const { return homeLoadedAccount_; }
-    void setHomeLoadedAccount(std::optional<QString> account);
-
-    MacSection selectedSection() const { return selectedSection_; }
-    void setSelectedSection(MacSection section);
-    // Sections whose pane the main window has built and keeps alive.
-    const std::set<MacSection>& loadedMacSections() const { return loadedMacSections_; }
-    void setLoadedMacSections(std::set<MacSection> sections);
-    // Adds the section; observers are told even when it was already there.
-    void insertLoadedMacSection(MacSection section);
-    bool sidebarCollapsed() const { return sidebarCollapsed_; }
-    void setSidebarCollapsed(bool collapsed);
-
-    const std::map<QString, MacMemoryAction>& pendingMemoryActions() const { return pendingMemoryActions_; }
-    void setPendingMemoryActions(std::map<QString, MacMemoryAction> actions);
-    // A thread whose briefing the thread screen plays when it opens.
-    const std::optional<QString>& pendingBriefingThreadId() const { return pendingBriefingThreadId_; }
-    void setPendingBriefingThreadId(std::optional<QString> threadId);
-    // Plan steps waiting for a plan container to open.
-    const std::map<QString, QString>& pendingPlanSteps() const { return pendingPlanSteps_; }
-    void setPendingPlanSteps(std::map<QString, QString> steps);
-
-    bool isRecording() const { return isRecording_; }
-    void setIsRecording(bool recording);
-    const QUuid& recordingSessionId() const { return recordingSessionId_; }
-    void setRecordingSessionId(QUuid id);
-    const std::optional<QString>& recordingTabId() const { return recordingTabId_; }
-    void setRecordingTabId(std::optional<QString> tabId);
-    const std::optional<QString>& recordingTemplateId() const { return recordingTemplateId_; }
-    void setRecordingTemplateId(std::optional<QString> templateId);
-    // The microphone chosen for the next recording.
-    const std::optional<QString>& preferredRecordingDeviceUID() const { return preferredRecordingDeviceUID_; }
-    void setPreferredRecordingDeviceUID(std::optional<QString> uid);
-    // The memory being recorded.
-    const std::optional<QString>& activeTranscriptId() const { return activeTranscriptId_; }
-    void setActiveTranscriptId(std::optional<QString> transcriptId);
+    // The account's side: services, hand-offs to screens that open later, the recording and today's
+    // digest.
+    AccountState& account() const { return *account_; }
 
     // The open tabs in tab-bar order; never empty.
     const QList<MacTab>& tabs() const { return tabs_; }
@@ -164,11 +57,6 @@ public:
     const std::map<QString, std::shared_ptr<MacTabSession>>& tabSessions() const { return tabSessions_; }
     void setTabSessions(std::map<QString, std::shared_ptr<MacTabSession>> sessions);
 
-    const std::optional<QString>& todayDigestDate() const { return todayDigestDate_; }
-    void setTodayDigestDate(std::optional<QString> date);
-    bool todayDigestChecked() const { return todayDigestChecked_; }
-    void setTodayDigestChecked(bool checked);
-
     // The back/forward history and the position in it (-1 for none).
     const QList<MacNavEntry>& navHistory() const { return navHistory_; }
     void setNavHistory(QList<MacNavEntry> history);
@@ -177,16 +65,10 @@ public:
     bool isNavigatingHistory() const { return isNavigatingHistory_; }
     void setIsNavigatingHistory(bool navigating);
 
-    // New items made on the backend and opened in a tab. A task returns whether it was created and
-    // shown; documents and notebooks are made in the background and fail silently.
-    QCoro::Task<bool> createTask(QString title, LauncherDeliverable deliverable);
-    void createNewDocument(std::optional<TaskActionType> kind);
-    void createNewNotebook();
-
     // Brings the tabs, history and section back to a fresh start before an account's services start.
     void resetForAccount();
-    // Empties the per-account models at sign-out; tabs, history and section stay until the next
-    // sign-in resets them.
+    // Empties the per-account models at sign-out, then emits signedOut(); tabs, history and section
+    // stay until the next sign-in resets them.
     void resetForSignOut();
 
     // Opening items. Whatever the main window shows goes through these; the tab of a running
@@ -224,19 +106,6 @@ public:
     // Shows an entry again through the ordinary opening operations, without recording.
     void showHistoryEntry(const MacNavEntry& entry);
 
-    // The screen stack.
-
-    // Pushes the screen, notes its object among the recently opened and reports the screen view.
-    void navigate(const Screen& screen);
-    // Removes the newest screen, if any.
-    void popScreen();
-    // Replaces the newest screen, or pushes onto an empty stack.
-    void replaceTopScreen(const Screen& screen);
-    // Sends the screen-view analytics event.
-    void trackScreenView(const Screen& screen) const;
-    void trackSectionSwitch() const;
-    void createAsset(CreateAssetRequest request);
-
     // Tab lifecycle.
 
     // Puts the item into the active tab in place, or into a new tab when the active tab is missing or
@@ -265,86 +134,39 @@ public:
     void startRecording(std::optional<MemoryType> type);
     void finishRecording(const QString& memoryId);
 
-    // Today's digest, or else the first Thread of the active tab's home scope.
+    // Today's digest, or else what the digest fallback offers (the threads list sets it).
+    using DigestFallback = std::function<std::optional<MacTabTarget>()>;
+    void setDigestFallback(DigestFallback fallback) { digestFallback_ = std::move(fallback); }
 
     // Shows it in the active tab; false when there is nothing to show.
     bool openDailyDigest();
     bool hasDailyDigest() const;
-    std::optional<ThreadTrack> currentDigestTrack() const;
-
-    // Hand-offs to screens that open later; each is taken once.
 
     // Queues the action for the memory's screen and opens the memory.
     void openMemory(const QString& memoryId, MacMemoryAction action, const QString& title);
-    std::optional<MacMemoryAction> takePendingMemoryAction(const QString& memoryId);
-    std::optional<QString> takePendingPlanSteps(const QString& taskId);
 
-    // Plan containers: a task group headed by its plan, which the main window treats as one place.
-    // A target of a container goes into the tab that already shows part of it.
+    // Shows a history entry in a place of its own before the ordinary opening rules apply; answers
+    // whether it did. The work list sets it for plan containers.
+    using HistoryEntryHandler = std::function<bool(const MacNavEntry&)>;
+    void setHistoryEntryHandler(HistoryEntryHandler handler) { historyEntryHandler_ = std::move(handler); }
 
-    // The task group of what the tab shows: a document's group, or the task of a plan tab.
-    std::optional<WorkListItem> taskGroupItem(const std::optional<MacTab>& tab) const;
-    // The same, kept only when the group is headed by its plan.
-    std::optional<WorkListItem> planContainerItem(const std::optional<MacTab>& tab) const;
-    std::optional<WorkListItem> planContainerItemForDocument(const QString& documentId) const;
-    // Whether the tab shows part of the task's plan container; never the recording tab of a recording.
-    bool tabShowsPlanContainerOf(const QString& tabId, const QString& taskId) const;
-    // The active tab, else the tabs of the history nearest the current entry, else any tab.
-    std::optional<QString> tabShowingPlanContainer(const QString& taskId) const;
-    static MacTabTarget documentTarget(const WorkAsset& asset);
-    // Selects the tab that shows exactly the target; answers whether there is one.
-    bool findPlanContainerTab(const MacTabTarget& target);
-    // Puts the target into the tab, and selects it when asked; answers whether the tab shows it.
-    bool focusPlanContainer(QString tabId, const MacTabTarget& target, bool select);
-    // The work menu's way into a container.
-    void openInPlanContainer(const MacTabTarget& target, const QString& taskId, const MacContainerOrigin& origin);
-    // Whether the document tab belongs to a task whose plan it can go to.
-    bool canOpenPlanContainer(const QString& tabId) const;
-    // Goes from the document tab to its plan, handing the document's plan step to the plan screen.
-    void openPlanContainer(QString tabId);
-
-    // Stepping through the history lands in the tab that shows the entry's container; answers whether
-    // this rule showed the entry.
-    bool showHistoryEntryInPlanContainer(const MacNavEntry& entry);
-    // Shows the plan in place of its document, without selecting the tab, and forgets the document's
-    // visits.
-    void replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
-                                    const QString& title);
-    // After a work list change: a tab whose plan document is gone for good falls back to the plan.
-    QCoro::Task<void> followRemovedPlanDocuments(std::vector<WorkListItem> previous, std::vector<WorkListItem> current);
+    // Position of the tab in tabs, or -1.
+    int tabIndex(const QString& tabId) const;
+    // Position of the first tab that shows the item of the section, or -1; no item matches no tab.
+    int firstTabShowing(MacSection section, const std::optional<QString>& itemId) const;
+    // The tab of a running recording, which keeps its content.
+    bool isProtectedRecordingTab(const QString& tabId) const;
 
 signals:
-    void settingsSectionChanged();
-    void lastSettingsSectionChanged();
-    void accountSettingsAvailableChanged();
-    void navigationPathChanged();
-    void workListViewModelChanged();
-    void assetsServiceChanged();
-    void tasksServiceChanged();
-    void pendingTextNoteIdsChanged();
-    void threadUpdateNotesChanged();
-    void homeLoadedAccountChanged();
-    void selectedSectionChanged();
-    void loadedMacSectionsChanged();
-    void sidebarCollapsedChanged();
-    void pendingMemoryActionsChanged();
-    void pendingBriefingThreadIdChanged();
-    void pendingPlanStepsChanged();
-    void isRecordingChanged();
-    void recordingSessionIdChanged();
-    void recordingTabIdChanged();
-    void recordingTemplateIdChanged();
-    void preferredRecordingDeviceUIDChanged();
-    void activeTranscriptIdChanged();
     void tabsChanged();
     void activeTabIdChanged();
     void emailTabLinksChanged();
     void tabSessionsChanged();
-    void todayDigestDateChanged();
-    void todayDigestCheckedChanged();
     void navHistoryChanged();
     void navHistoryIndexChanged();
     void isNavigatingHistoryChanged();
+    // The per-account models have been emptied at sign-out.
+    void signedOut();
 
 private:
     // Stores the value; notifies through the signal only when it differs from the current one.
@@ -360,12 +182,6 @@ private:
     // The session of the default tab: home, no item, active.
     static std::shared_ptr<MacTabSession> makeDefaultSession();
 
-    // Position of the tab in tabs, or -1.
-    int tabIndex(const QString& tabId) const;
-    // Position of the first tab that shows the item of the section, or -1; no item matches no tab.
-    int firstTabShowing(MacSection section, const std::optional<QString>& itemId) const;
-    // The tab of a running recording, which keeps its content.
-    bool isProtectedRecordingTab(const QString& tabId) const;
     // Changes the tab at the position through a copy of the list, so observers see one change.
     template <typename Change>
     void editTab(int index, Change change)
@@ -374,54 +190,26 @@ private:
         change(tabs[index]);
         setTabs(std::move(tabs));
     }
+    // The account's recording hook: the tab that is active becomes the recording tab.
+    void recordingChanging(bool recording);
     void recordingStarted();
     void recordingStopped();
     // Shows a history entry by the ordinary opening rules.
     void openHistoryEntry(const MacNavEntry& entry);
 
-    QList<Screen> navigationPath_;
-    GmailDraftSyncSetting* gmailDraftSync_ = nullptr;
-    InboxDepthSetting* inboxDepth_ = nullptr;
-    CalendarSettingsModel* calendarSettings_ = nullptr;
-    GmailOnboardingViewModel* gmailOnboarding_ = nullptr;
-    AssetsService* assetsService_ = nullptr;
-    TasksService* tasksService_ = nullptr;
+    Navigation* navigation_ = nullptr;
+    AccountState* account_ = nullptr;
     // Each drops the saves a closed tab still runs for its last edits; a new account calls them.
     std::vector<std::function<void()>> finishingSaves_;
-    std::set<QString> pendingTextNoteIds_;
-    std::map<QString, QString> threadUpdateNotes_;
-    std::shared_ptr<WorkListViewModel> workListViewModel_;
-    HomeViewModel* homeListViewModel_ = nullptr;
-    std::optional<QString> homeLoadedAccount_;
-    MemoriesViewModel* memoriesListViewModel_ = nullptr;
-    ThreadsViewModel* threadsListViewModel_ = nullptr;
-    ArchivedThreadsModel* archivedThreadsModel_ = nullptr;
-    MacSection selectedSection_ = MacSection::home;
-    std::set<MacSection> loadedMacSections_{MacSection::home};
-    std::map<QString, MacMemoryAction> pendingMemoryActions_;
-    bool sidebarCollapsed_ = false;
-    std::optional<MacSettingsSection> settingsSection_;
-    std::optional<MacSettingsSection> lastSettingsSection_;
-    bool accountSettingsAvailable_ = true;
-    bool isRecording_ = false;
-    QUuid recordingSessionId_;
-    std::optional<QString> recordingTabId_;
-    std::optional<QString> recordingTemplateId_;
-    std::optional<QString> preferredRecordingDeviceUID_;
-    std::optional<QString> activeTranscriptId_;
     QList<MacTab> tabs_;
     std::optional<QString> activeTabId_;
     std::map<QString, QUrl> emailTabLinks_;
     std::map<QString, std::shared_ptr<MacTabSession>> tabSessions_;
-    std::optional<QString> todayDigestDate_;
-    bool todayDigestChecked_ = false;
     QList<MacNavEntry> navHistory_;
     int navHistoryIndex_ = -1;
     bool isNavigatingHistory_ = false;
-    std::optional<QString> pendingBriefingThreadId_;
-    std::map<QString, QString> pendingPlanSteps_;
-    Defaults* recentlyOpenedDefaults_ = nullptr;
-    const Clock* recentlyOpenedClock_ = nullptr;
+    DigestFallback digestFallback_;
+    HistoryEntryHandler historyEntryHandler_;
 };
 
 } // namespace keldra

@@ -1,43 +1,26 @@
-// Opening today's digest, or the first Thread of the home list, when home has nothing else to show.
+// Opening today's digest, or what the digest fallback offers, when home has nothing else to show.
 
 #include "app/AppState.h"
 
-#include "app/MacTabSession.h"
-#include "threads/MacThreadScope.h"
-#include "threads/ThreadTabState.h"
-#include "threads/ThreadsViewModel.h"
+#include "app/AccountState.h"
 
 namespace keldra {
 
-std::optional<ThreadTrack> AppState::currentDigestTrack() const
-{
-    const auto session = activeTabSession();
-    const ThreadTabState* threads = session ? session->existingState<ThreadTabState>() : nullptr;
-    const MacThreadScope scope = threads ? threads->homeThreadScope() : MacThreadScope::all;
-    const std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(scope, threadsListViewModel_->threads());
-    if (tracks.empty())
-        return std::nullopt;
-    return tracks.front();
-}
-
 bool AppState::hasDailyDigest() const
 {
-    return todayDigestDate_ || currentDigestTrack();
+    return account_->todayDigestDate() || (digestFallback_ && digestFallback_());
 }
 
 bool AppState::openDailyDigest()
 {
-    QString itemId;
-    QString title;
-    if (todayDigestDate_) {
-        itemId = QStringLiteral("digest:") + *todayDigestDate_;
-        title = QStringLiteral("Daily digest");
-    } else if (const std::optional<ThreadTrack> track = currentDigestTrack()) {
-        itemId = track->id;
-        title = track->title;
-    } else {
+    std::optional<MacTabTarget> target;
+    if (account_->todayDigestDate())
+        target = MacTabTarget{MacSection::read, QStringLiteral("digest:") + *account_->todayDigestDate(),
+                              QStringLiteral("Daily digest"), MacViewHint::default_};
+    else if (digestFallback_)
+        target = digestFallback_();
+    if (!target)
         return false;
-    }
     // What is opened now takes the place of the item-less home page in the history.
     if (navHistoryIndex_ >= 0 && navHistoryIndex_ < navHistory_.size()) {
         const MacNavEntry& current = navHistory_[navHistoryIndex_];
@@ -49,7 +32,7 @@ bool AppState::openDailyDigest()
             setNavHistoryIndex(index);
         }
     }
-    showInActiveTab(MacSection::read, itemId, title, MacViewHint::default_);
+    showInActiveTab(target->section, target->itemId, target->title, target->viewHint);
     return true;
 }
 

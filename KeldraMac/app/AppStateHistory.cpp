@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 
+#include "app/Navigation.h"
+
 namespace keldra {
 
 void AppState::recordNavigation(MacSection section, std::optional<QString> itemId, QString title)
@@ -9,7 +11,8 @@ void AppState::recordNavigation(MacSection section, std::optional<QString> itemI
     if (isNavigatingHistory_)
         return;
     const std::optional<MacTab> active = activeTab();
-    const MacNavEntry entry(section, std::move(itemId), std::move(title), mac_section::sidebarSection(selectedSection_),
+    const MacNavEntry entry(section, std::move(itemId), std::move(title),
+                            mac_section::sidebarSection(navigation_->selectedSection()),
                             active ? active->viewHint : MacViewHint::default_,
                             active ? std::optional<QString>(active->id) : std::nullopt);
     const qsizetype count = navHistory_.size();
@@ -46,8 +49,8 @@ void AppState::showHistoryEntry(const MacNavEntry& shown)
     // A copy: the opening operations below may change the history the entry came from.
     const MacNavEntry entry = shown;
     setIsNavigatingHistory(true);
-    setSelectedSection(entry.destination.value_or(entry.section()));
-    if (!showHistoryEntryInPlanContainer(entry))
+    navigation_->setSelectedSection(entry.destination.value_or(entry.section()));
+    if (!historyEntryHandler_ || !historyEntryHandler_(entry))
         openHistoryEntry(entry);
     setIsNavigatingHistory(false);
 }

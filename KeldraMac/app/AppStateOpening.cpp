@@ -3,8 +3,10 @@
 
 #include "app/AppState.h"
 
+#include "app/AccountState.h"
 #include "app/MacTabSession.h"
 #include "app/MacTabTitle.h"
+#include "app/Navigation.h"
 
 #include <QUuid>
 
@@ -52,7 +54,7 @@ int AppState::firstTabShowing(MacSection section, const std::optional<QString>& 
 
 bool AppState::isProtectedRecordingTab(const QString& tabId) const
 {
-    return isRecording_ && recordingTabId_ == tabId;
+    return account_->isRecording() && account_->recordingTabId() == tabId;
 }
 
 std::optional<MacTab> AppState::activeTab() const
@@ -65,7 +67,7 @@ std::optional<MacTab> AppState::activeTab() const
 
 bool AppState::isShowingRecordingTab() const
 {
-    return isRecording_ && recordingTabId_ && activeTabId_ == recordingTabId_;
+    return account_->isRecording() && account_->recordingTabId() && activeTabId_ == account_->recordingTabId();
 }
 
 void AppState::selectTab(QString tabId)
@@ -88,11 +90,12 @@ void AppState::selectTab(QString tabId)
 
 bool AppState::focusRecordingTab(MacSection section, const std::optional<QString>& itemId)
 {
-    if (section != MacSection::memories || !isRecording_ || !itemId || activeTranscriptId_ != itemId
-        || !recordingTabId_ || tabIndex(*recordingTabId_) < 0)
+    const AccountState& account = *account_;
+    if (section != MacSection::memories || !account.isRecording() || !itemId || account.activeTranscriptId() != itemId
+        || !account.recordingTabId() || tabIndex(*account.recordingTabId()) < 0)
         return false;
-    if (activeTabId_ != recordingTabId_)
-        selectTab(*recordingTabId_);
+    if (activeTabId_ != account_->recordingTabId())
+        selectTab(*account_->recordingTabId());
     return true;
 }
 
@@ -120,8 +123,8 @@ void AppState::open(MacSection section, std::optional<QString> itemId, std::opti
 
 QString AppState::openTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint viewHint)
 {
-    if (recordingTabId_ && focusRecordingTab(section, itemId))
-        return *recordingTabId_;
+    if (account_->recordingTabId() && focusRecordingTab(section, itemId))
+        return *account_->recordingTabId();
     if (const int found = firstTabShowing(section, itemId); found >= 0) {
         editTab(found, [&](MacTab& tab) {
             tab.title = std::move(title);
@@ -165,7 +168,7 @@ bool AppState::retargetTab(QString tabId, MacSection showing, const std::optiona
 
 void AppState::showSection(MacSection section)
 {
-    setSelectedSection(section);
+    navigation_->setSelectedSection(section);
     if (const std::optional<MacTab> active = activeTab(); active && belongsToSection(*active, section)) {
         if (navHistoryIndex_ >= 0 && navHistoryIndex_ < navHistory_.size()) {
             QList<MacNavEntry> history = navHistory_;
@@ -189,8 +192,16 @@ void AppState::showSection(MacSection section)
 
 void AppState::switchToSection(MacSection section)
 {
-    setSettingsSection(std::nullopt);
+    navigation_->setSettingsSection(std::nullopt);
     showSection(section);
+}
+
+void AppState::openMemory(const QString& memoryId, MacMemoryAction action, const QString& title)
+{
+    auto actions = account_->pendingMemoryActions();
+    actions[memoryId] = action;
+    account_->setPendingMemoryActions(std::move(actions));
+    open(MacSection::memories, memoryId, title, MacViewHint::default_);
 }
 
 } // namespace keldra

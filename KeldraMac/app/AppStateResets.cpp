@@ -2,20 +2,12 @@
 
 #include "app/AppState.h"
 
+#include "app/AccountState.h"
 #include "app/MacTabSession.h"
-#include "email/GmailDraftSyncSetting.h"
-#include "home/HomeViewModel.h"
-#include "memories/MemoriesViewModel.h"
+#include "app/Navigation.h"
 #include "providers/CalendarSettingsModel.h"
-#include "threads/ArchivedThreadsModel.h"
-#include "threads/ThreadNextMeetingsStore.h"
-#include "threads/ThreadTabState.h"
-#include "threads/ThreadsViewModel.h"
-#include "work/WorkListViewModel.h"
 
 #include <utility>
-
-#include <algorithm>
 
 namespace keldra {
 
@@ -36,38 +28,16 @@ void AppState::resetForAccount()
     setEmailTabLinks({});
     setNavHistory({});
     setNavHistoryIndex(-1);
-    setSelectedSection(MacSection::home);
+    navigation_->setSelectedSection(MacSection::home);
     // Passing through "unavailable" closes an account page left open by the previous account.
-    setAccountSettingsAvailable(false);
-    setAccountSettingsAvailable(true);
+    navigation_->setAccountSettingsAvailable(false);
+    navigation_->setAccountSettingsAvailable(true);
 }
 
 void AppState::resetForSignOut()
 {
-    threadsListViewModel_->reset();
-    archivedThreadsModel_->reset();
-    memoriesListViewModel_->reset();
-
-    workListViewModel_->stop();
-    setWorkListViewModel(std::make_shared<WorkListViewModel>());
-
-    homeListViewModel_->stopConversationObservation();
-    homeListViewModel_->setDatabase(nullptr);
-    std::vector<RecentItem> recents = homeListViewModel_->recents();
-    std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
-    homeListViewModel_->setRecents(std::move(recents));
-
-    for (const auto& entry : tabSessions_) {
-        if (ThreadTabState* threads = entry.second->existingState<ThreadTabState>())
-            threads->releaseViewModels();
-    }
-
-    gmailDraftSync_->reset();
-    calendarSettings_->reset();
-
-    ThreadNextMeetingsStore& nextMeetings = ThreadNextMeetingsStore::shared();
-    nextMeetings.setMeetings({});
-    nextMeetings.setLastRead(std::nullopt);
+    account_->calendarSettings().reset();
+    emit signedOut();
 }
 
 } // namespace keldra

@@ -4,6 +4,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 
 #include <algorithm>
 
@@ -13,15 +14,15 @@ void KeldraMacApp::importFromMenu(ImportMenuChoice choice)
 {
     if (!model_.authState().isAuthenticated())
         return;
-    model_.appState().setSettingsSection(std::nullopt);
+    model_.appState().navigation().setSettingsSection(std::nullopt);
     model_.imports().choose(choice);
 }
 
 void KeldraMacApp::newTab()
 {
     AppState& state = model_.appState();
-    state.setSettingsSection(std::nullopt);
-    switch (state.selectedSection()) {
+    state.navigation().setSettingsSection(std::nullopt);
+    switch (state.navigation().selectedSection()) {
     case MacSection::memories:
         state.openTab(MacSection::memories, std::nullopt, QStringLiteral("Memories"), MacViewHint::default_);
         return;

@@ -4,13 +4,15 @@
 
 #include "app/KeldraMacApp.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/OAuthService.h"
 #include "core/NotificationCenter.h"
 #include "core/ServerEnvironment.h"
 #include "core/ThreadLink.h"
-#include "home/DigestLink.h"
+#include "app/DigestLink.h"
 #include "providers/IntegrationService.h"
 
 namespace keldra {
@@ -22,7 +24,7 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
     if (const auto digest = DigestLink::fromURL(url)) {
         if (!signedIn)
             return;
-        state.setSelectedSection(MacSection::home);
+        state.navigation().setSelectedSection(MacSection::home);
         DigestLink::setPending(*digest);
         NotificationCenter::shared().post(QLatin1String(DigestLink::requested));
         return;
@@ -30,7 +32,7 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
     if (const auto thread = ThreadLink::fromURL(url)) {
         if (!signedIn)
             return;
-        state.setPendingBriefingThreadId(thread->playBriefing ? std::optional(thread->threadId) : std::nullopt);
+        state.account().setPendingBriefingThreadId(thread->playBriefing ? std::optional(thread->threadId) : std::nullopt);
         state.openTab(MacSection::read, thread->threadId, QStringLiteral("Thread"), MacViewHint::default_);
         return;
     }
@@ -49,7 +51,7 @@ bool KeldraMacApp::routeChat(const QUrl& url)
     if (url.host() != u"chat")
         return false;
     AppState& state = model_.appState();
-    state.setSelectedSection(MacSection::home);
+    state.navigation().setSelectedSection(MacSection::home);
     // The root "/" counts as the first component, so a conversation id is the second.
     const QStringList pieces = url.path().split(u'/', Qt::SkipEmptyParts);
     if (!pieces.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "api/models/TaskActionPrompt.h"
 #include "api/models/TaskPlan.h"
-#include "email/EmailRef.h"
+#include "app/EmailRef.h"
 
 #include <QString>
 

@@ -1,6 +1,17 @@
 #include "email/GmailDraftSyncSetting.h"
 
+#include "app/AppState.h"
+
 namespace keldra {
+
+GmailDraftSyncSetting& GmailDraftSyncSetting::shared(AppState& state)
+{
+    if (auto* existing = state.findChild<GmailDraftSyncSetting*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    auto* setting = new GmailDraftSyncSetting(&state);
+    connect(&state, &AppState::signedOut, setting, &GmailDraftSyncSetting::reset);
+    return *setting;
+}
 
 void GmailDraftSyncSetting::setIsOn(bool on)
 {

@@ -7,6 +7,8 @@
 
 namespace keldra {
 
+class AppState;
+
 // Whether drafts written here are also kept as Gmail drafts; one shared instance for every screen
 // that shows the setting. Loading and saving it come with the email settings.
 class GmailDraftSyncSetting : public QObject {
@@ -14,6 +16,10 @@ class GmailDraftSyncSetting : public QObject {
 
 public:
     explicit GmailDraftSyncSetting(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The setting kept beside the window's state for the whole run and reset at each sign-out; made
+    // the first time it is asked for.
+    static GmailDraftSyncSetting& shared(AppState& state);
 
     bool isOn() const { return isOn_; }
     void setIsOn(bool on);

@@ -1,6 +1,26 @@
 #include "home/HomeViewModel.h"
 
+#include "app/AppState.h"
+
 namespace keldra {
+
+HomeViewModel& HomeViewModel::shared(AppState& state)
+{
+    if (auto* existing = state.findChild<HomeViewModel*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    auto* model = new HomeViewModel(&state);
+    connect(&state, &AppState::signedOut, model, &HomeViewModel::resetForSignOut);
+    return *model;
+}
+
+void HomeViewModel::resetForSignOut()
+{
+    stopConversationObservation();
+    setDatabase(nullptr);
+    std::vector<RecentItem> recents = recents_;
+    std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
+    setRecents(std::move(recents));
+}
 
 void HomeViewModel::setRecents(std::vector<RecentItem> recents)
 {

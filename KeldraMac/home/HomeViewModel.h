@@ -11,6 +11,7 @@
 namespace keldra {
 
 class AppDatabase;
+class AppState;
 
 // The home page: the recently opened items, the account's workspaces and its conversations. The
 // loading of all three arrives with the home page.
@@ -19,6 +20,10 @@ class HomeViewModel : public QObject {
 
 public:
     explicit HomeViewModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The home list the window's screens share, kept beside the window's state for the whole run and
+    // emptied of the account's data at each sign-out; made the first time it is asked for.
+    static HomeViewModel& shared(AppState& state);
 
     const std::vector<RecentItem>& recents() const { return recents_; }
     void setRecents(std::vector<RecentItem> recents);
@@ -31,6 +36,8 @@ public:
 
     // Cancels and forgets the observation of the conversations; none runs yet.
     void stopConversationObservation() {}
+    // Stops the observation and forgets the database and the conversations among the recents.
+    void resetForSignOut();
 
 signals:
     void recentsChanged();

@@ -4,9 +4,12 @@
 
 #include <QObject>
 
+#include <optional>
 #include <vector>
 
 namespace keldra {
+
+class AppState;
 
 // The threads list, one shared model for the screens that list threads. The observation of the
 // local database that fills it arrives with the threads list.
@@ -15,6 +18,11 @@ class ThreadsViewModel : public QObject {
 
 public:
     explicit ThreadsViewModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The list the window's screens share, kept beside the window's state for the whole run and
+    // emptied at each sign-out, with the next meetings. Made the first time it is asked for; from
+    // then on home falls back to its first Thread when there is no digest.
+    static ThreadsViewModel& shared(AppState& state);
 
     // The Threads in list order.
     const std::vector<ThreadTrack>& threads() const { return threads_; }
@@ -28,6 +36,9 @@ public:
 
     // Stops observing the local database (nothing observes it yet) and clears the list.
     void reset() { setThreads({}); }
+
+    // The first Thread of the active tab's home scope, which home shows when there is no digest.
+    std::optional<ThreadTrack> digestTrack(const AppState& state) const;
 
 signals:
     void threadsChanged();

@@ -4,6 +4,8 @@
 #include "app/AppState.h"
 #include "core/Detached.h"
 #include "sync/ShapeSyncManager.h"
+#include "work/PlanContainers.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QGuiApplication>
@@ -17,7 +19,7 @@ MacWorkListFeed::MacWorkListFeed(const MacViewEnvironment& env, QObject* parent)
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { isAppActive_ = state == Qt::ApplicationActive; });
-    connect(&env_.appState, &AppState::workListViewModelChanged, this, [this] {
+    connect(&SharedWorkList::of(env_.appState), &SharedWorkList::modelChanged, this, [this] {
         watchModel();
         bindIfChanged();
     });
@@ -38,7 +40,7 @@ std::shared_ptr<AppDatabase> MacWorkListFeed::database() const
 void MacWorkListFeed::bindIfChanged()
 {
     const std::shared_ptr<AppDatabase> current = database();
-    WorkListViewModel* model = env_.appState.workListViewModel().get();
+    WorkListViewModel* model = SharedWorkList::of(env_.appState).model().get();
     if (bool(current) == boundHasDatabase_ && model == boundModel_)
         return;
     boundHasDatabase_ = bool(current);
@@ -54,7 +56,7 @@ void MacWorkListFeed::watchModel()
     if (const AppDependencies* deps = env_.dependencies())
         databaseWatch_ = connect(deps->shapeSyncManager().get(), &ShapeSyncManager::databaseChanged, this,
                                  &MacWorkListFeed::bindIfChanged);
-    const std::shared_ptr<WorkListViewModel>& model = env_.appState.workListViewModel();
+    const std::shared_ptr<WorkListViewModel>& model = SharedWorkList::of(env_.appState).model();
     if (!model)
         return;
     auto previous = std::make_shared<std::vector<WorkListItem>>(model->snapshot().items);
@@ -63,7 +65,7 @@ void MacWorkListFeed::watchModel()
                                  std::vector<WorkListItem> current = model->snapshot().items;
                                  detach(
                                      [appState = &env_.appState, before = *previous, current] {
-                                         return appState->followRemovedPlanDocuments(before, current);
+                                         return PlanContainers::followRemovedPlanDocuments(*appState, before, current);
                                      },
                                      QStringLiteral("Work"));
                                  *previous = std::move(current);

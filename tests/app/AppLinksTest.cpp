@@ -1,5 +1,5 @@
 #include "core/ThreadLink.h"
-#include "home/DigestLink.h"
+#include "app/DigestLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "AppStateTabsFixture.h"
 
+#include "app/AccountState.h"
+#include "app/Navigation.h"
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 
@@ -11,8 +13,8 @@ using ListSection = ThreadListSection;
 
 TEST_F(DigestTest, TodaysDigestOpensInTheActiveTab)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
-    state.threadsListViewModel().setThreads({{"t1", "First", ListSection::action}});
+    state.account().setTodayDigestDate(QString("2026-03-04"));
+    ThreadsViewModel::shared(state).setThreads({{"t1", "First", ListSection::action}});
     EXPECT_TRUE(state.hasDailyDigest());
 
     EXPECT_TRUE(state.openDailyDigest());
@@ -37,10 +39,10 @@ TEST_F(DigestTest, WithoutDigestOrThreadsNothingOpens)
 
 TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 {
-    state.threadsListViewModel().setThreads(
+    ThreadsViewModel::shared(state).setThreads(
         {{"o1", "Other", ListSection::other}, {"r1", "Resolved one", ListSection::resolved},
          {"a1", "Action", ListSection::action}});
-    EXPECT_EQ(state.currentDigestTrack()->id, "a1") << "all scopes list action threads first";
+    EXPECT_EQ(ThreadsViewModel::shared(state).digestTrack(state)->id, "a1") << "all scopes list action threads first";
 
     state.activeTabSession()->state<ThreadTabState>().setHomeThreadScope(MacThreadScope::resolved);
     EXPECT_TRUE(state.openDailyDigest());
@@ -53,7 +55,7 @@ TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 
 TEST_F(DigestTest, TheDigestTakesThePlaceOfTheItemlessHomePageInTheHistory)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.recordNavigation(MacSection::home, std::nullopt, "New Chat");
 
     state.openDailyDigest();
@@ -69,15 +71,15 @@ TEST_F(DigestTest, TheDigestTakesThePlaceOfTheItemlessHomePageInTheHistory)
 
 TEST_F(DigestTest, ShowingHomeWithNothingElseOpensTheDigest)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.showSection(MacSection::home);
     EXPECT_EQ(state.activeTab()->itemId, "digest:2026-03-04");
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
 }
 
 TEST_F(DigestTest, DuringARecordingTheDigestOpensInANewTabAndStillReplacesTheHomeEntry)
 {
-    state.setTodayDigestDate(QString("2026-03-04"));
+    state.account().setTodayDigestDate(QString("2026-03-04"));
     state.recordNavigation(MacSection::home, std::nullopt, "Conversations");
     state.startRecording(std::nullopt);
 

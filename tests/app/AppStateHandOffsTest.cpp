@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/AccountState.h"
 
 namespace keldra {
 namespace {
@@ -14,11 +15,11 @@ TEST_F(HandOffsTest, TheNewestMemoryActionWinsAndIsTakenOnce)
     EXPECT_EQ(state.activeTab()->title, "Standup");
     EXPECT_EQ(state.tabs().size(), 2);
 
-    const auto changes = countChanges(&AppState::pendingMemoryActionsChanged);
-    EXPECT_EQ(state.takePendingMemoryAction("other"), std::nullopt);
+    const auto changes = countChanges(state.account(), &AccountState::pendingMemoryActionsChanged);
+    EXPECT_EQ(state.account().takePendingMemoryAction("other"), std::nullopt);
     EXPECT_EQ(*changes, 0);
-    EXPECT_EQ(state.takePendingMemoryAction("m1"), Action::retranscribe);
-    EXPECT_EQ(state.takePendingMemoryAction("m1"), std::nullopt);
+    EXPECT_EQ(state.account().takePendingMemoryAction("m1"), Action::retranscribe);
+    EXPECT_EQ(state.account().takePendingMemoryAction("m1"), std::nullopt);
     EXPECT_EQ(*changes, 1);
 }
 
@@ -30,16 +31,16 @@ TEST_F(HandOffsTest, OpeningAMemoryTheActiveTabShowsOnlyQueuesTheAction)
     state.openMemory("m1", Action::regenerateSummary, "Other title");
 
     EXPECT_EQ(state.tabs(), tabs);
-    EXPECT_EQ(state.pendingMemoryActions().at("m1"), Action::regenerateSummary);
+    EXPECT_EQ(state.account().pendingMemoryActions().at("m1"), Action::regenerateSummary);
     EXPECT_EQ(state.activeTabId(), tabId);
 }
 
 TEST_F(HandOffsTest, APlanStepIsTakenOnce)
 {
-    state.setPendingPlanSteps({{"task-1", "step-2"}, {"task-2", "step-9"}});
-    EXPECT_EQ(state.takePendingPlanSteps("task-1"), "step-2");
-    EXPECT_EQ(state.takePendingPlanSteps("task-1"), std::nullopt);
-    EXPECT_EQ(state.pendingPlanSteps(), (std::map<QString, QString>{{"task-2", "step-9"}}));
+    state.account().setPendingPlanSteps({{"task-1", "step-2"}, {"task-2", "step-9"}});
+    EXPECT_EQ(state.account().takePendingPlanSteps("task-1"), "step-2");
+    EXPECT_EQ(state.account().takePendingPlanSteps("task-1"), std::nullopt);
+    EXPECT_EQ(state.account().pendingPlanSteps(), (std::map<QString, QString>{{"task-2", "step-9"}}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/Navigation.h"
 
 namespace keldra {
 namespace {
@@ -20,9 +21,9 @@ TEST_F(HistoryTest, AnEmptyHistoryCannotStepAndTheFirstVisitBecomesEntryZero)
 TEST_F(HistoryTest, AnEntryRemembersTheSidebarSectionAndTheActiveTab)
 {
     const QString tabId = state.openTab(MacSection::tasks, QString("task-1"), "Plan", MacViewHint::plan);
-    state.setSelectedSection(MacSection::work);
+    state.navigation().setSelectedSection(MacSection::work);
     state.recordNavigation(MacSection::write, QString("d1"), "Doc");
-    state.setSelectedSection(MacSection::read);
+    state.navigation().setSelectedSection(MacSection::read);
     state.recordNavigation(MacSection::write, QString("d2"), "Doc 2");
 
     const MacNavEntry& first = state.navHistory()[0];
@@ -114,10 +115,10 @@ TEST_F(HistoryTest, SteppingToAnItemlessEntrySelectsAnItemlessTabOfItsSection)
     state.recordNavigation(MacSection::email, std::nullopt, "Email");
     const QString threadTab = openTab(MacSection::read, "t1");
     const QList<MacTab> tabs = state.tabs();
-    state.setSelectedSection(MacSection::memories);
+    state.navigation().setSelectedSection(MacSection::memories);
 
     state.goBack();
-    EXPECT_EQ(state.selectedSection(), MacSection::home) << "the entry's destination";
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home) << "the entry's destination";
     EXPECT_EQ(state.tabs(), tabs);
     EXPECT_EQ(state.activeTabId(), threadTab);
 
@@ -133,7 +134,7 @@ TEST_F(HistoryTest, AnEntryWithoutDestinationSelectsItsOwnSection)
     state.setNavHistory({MacNavEntry(MacSection::memories, QString("m1")), MacNavEntry(MacSection::read, QString("t1"))});
     state.setNavHistoryIndex(1);
     state.goBack();
-    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::memories);
     EXPECT_FALSE(state.isNavigatingHistory());
     state.open(MacSection::write, QString("d1"), std::nullopt, MacViewHint::default_);
     EXPECT_EQ(history(), (QStringList{"memories:m1", "write:d1"})) << "recording works again afterwards";

@@ -1,4 +1,6 @@
 #include "AppStateTabsFixture.h"
+#include "app/AccountState.h"
+#include "app/Navigation.h"
 
 #include <QRegularExpression>
 
@@ -101,7 +103,7 @@ TEST_F(OpeningTest, TheMemoryBeingRecordedBringsTheRecordingTabForward)
 {
     const QString recordingTab = openTab(MacSection::memories, "older", "Old memory");
     state.startRecording(std::nullopt);
-    state.setActiveTranscriptId(QString("M"));
+    state.account().setActiveTranscriptId(QString("M"));
     const QString other = openTab(MacSection::read, "T");
 
     state.open(MacSection::memories, QString("M"), std::nullopt, MacViewHint::default_);
@@ -161,7 +163,7 @@ TEST_F(OpeningTest, ShowSectionStaysOnATabOfTheSectionAndMarksTheSidebarSection)
 
     state.showSection(MacSection::work);
 
-    EXPECT_EQ(state.selectedSection(), MacSection::work);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::work);
     EXPECT_EQ(state.activeTabId(), active);
     EXPECT_EQ(state.navHistory().last().destination, MacSection::work);
 }
@@ -199,7 +201,7 @@ TEST_F(OpeningTest, ShowSectionWithoutATabOfTheSectionShowsItsEmptyPageInTheActi
         ASSERT_EQ(fresh.tabs().size(), 1);
         EXPECT_EQ(fresh.tabs().front(),
                   (MacTab{MacTab::defaultId, shown, std::nullopt, title, MacViewHint::default_, std::nullopt}));
-        EXPECT_EQ(fresh.selectedSection(), section);
+        EXPECT_EQ(fresh.navigation().selectedSection(), section);
     }
 }
 

@@ -94,11 +94,11 @@ TEST_F(PlanHistoryTest, EntriesOutsideTheRuleAreLeftToTheOrdinaryRules)
     const QList<MacTab> tabs = state.tabs();
 
     const MacNavEntry taskEntry(MacSection::tasks, QString("T1"), QString("Task"), std::nullopt, MacViewHint::default_, taskTab);
-    EXPECT_FALSE(state.showHistoryEntryInPlanContainer(taskEntry)) << "a task shown without its plan";
-    EXPECT_FALSE(state.showHistoryEntryInPlanContainer(MacNavEntry(MacSection::write, QString("loose"))));
+    EXPECT_FALSE(plans().showHistoryEntryInPlanContainer(taskEntry)) << "a task shown without its plan";
+    EXPECT_FALSE(plans().showHistoryEntryInPlanContainer(MacNavEntry(MacSection::write, QString("loose"))));
     // D1 was visited in a tab that has since moved to the other task's container.
     const MacNavEntry movedEntry(MacSection::write, QString("D1"), QString("D1"), std::nullopt, MacViewHint::default_, movedTab);
-    EXPECT_FALSE(state.showHistoryEntryInPlanContainer(movedEntry));
+    EXPECT_FALSE(plans().showHistoryEntryInPlanContainer(movedEntry));
 
     EXPECT_EQ(state.tabs(), tabs);
     EXPECT_EQ(state.activeTabId(), taskTab);
@@ -111,7 +111,7 @@ TEST_F(PlanHistoryTest, APlanReplacingItsDocumentForgetsTheDocumentsVisits)
     const QString documentTab = openTab(MacSection::write, "D1");
     state.selectTab(MacTab::defaultId);
 
-    state.replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
+    plans().replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
 
     EXPECT_EQ(tab(documentTab), (MacTab{documentTab, MacSection::tasks, QString("T1"), "The plan", MacViewHint::plan, std::nullopt}));
     EXPECT_EQ(state.activeTabId(), MacTab::defaultId) << "not selected";
@@ -119,7 +119,7 @@ TEST_F(PlanHistoryTest, APlanReplacingItsDocumentForgetsTheDocumentsVisits)
     EXPECT_EQ(state.navHistoryIndex(), 1);
 
     const QList<MacTab> tabs = state.tabs();
-    state.replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
+    plans().replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
     EXPECT_EQ(state.tabs(), tabs) << "the tab no longer shows the document";
 }
 
@@ -130,7 +130,7 @@ TEST_F(PlanHistoryTest, TheRecordingTabKeepsItsDocumentAndHistory)
     state.startRecording(std::nullopt);
     const QStringList before = history();
 
-    state.replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
+    plans().replaceDocumentTabWithPlan(documentTab, "D1", "T1", "The plan");
 
     EXPECT_EQ(tab(documentTab).itemId, "D1");
     EXPECT_EQ(history(), before);
@@ -143,12 +143,12 @@ protected:
     {
         QDir(DatabaseLocation::databasesRoot()).removeRecursively();
         database = std::make_shared<AppDatabase>(QStringLiteral("api.example.com/user-1"));
-        state.setWorkListViewModel(std::make_shared<WorkListViewModel>(database));
+        SharedWorkList::of(state).setModel(std::make_shared<WorkListViewModel>(database));
     }
 
     void TearDown() override
     {
-        state.setWorkListViewModel(std::make_shared<WorkListViewModel>());
+        SharedWorkList::of(state).setModel(std::make_shared<WorkListViewModel>());
         database->dbQueue()->close();
         database.reset();
         QDir(DatabaseLocation::databasesRoot()).removeRecursively();
@@ -168,7 +168,7 @@ protected:
 
     void follow(std::vector<WorkListItem> previous, std::vector<WorkListItem> current)
     {
-        test::runTask(state.followRemovedPlanDocuments(std::move(previous), std::move(current)));
+        test::runTask(PlanContainers::followRemovedPlanDocuments(state, std::move(previous), std::move(current)));
     }
 
     std::shared_ptr<AppDatabase> database;
@@ -209,7 +209,7 @@ TEST_F(FollowRemovedTest, DocumentsThatMovedOrStillExistOrLostTheirWholePlanStay
 
 TEST_F(FollowRemovedTest, WithoutADatabaseNothingCountsAsGone)
 {
-    state.setWorkListViewModel(std::make_shared<WorkListViewModel>());
+    SharedWorkList::of(state).setModel(std::make_shared<WorkListViewModel>());
     const QString tabId = openTab(MacSection::write, "D1");
     follow({group("T1", plan("P1"), {document("D1")})}, {group("T1", plan("P1"))});
     EXPECT_EQ(tab(tabId).itemId, "D1");

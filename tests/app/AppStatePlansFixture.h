@@ -2,6 +2,8 @@
 
 #include "AppStateTabsFixture.h"
 
+#include "work/PlanContainers.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 namespace keldra::test {
@@ -30,7 +32,7 @@ protected:
 
     void setWorkList(std::vector<WorkListItem> items)
     {
-        state.workListViewModel()->setSnapshot(WorkListSnapshot{std::move(items)});
+        SharedWorkList::of(state).model()->setSnapshot(WorkListSnapshot{std::move(items)});
     }
 
     // Task T1 headed by plan P1 with documents D1 (step s1) and D2 (step s9); task T2 likewise.
@@ -39,6 +41,8 @@ protected:
         setWorkList({group("T1", plan("P1"), {document("D1", QString("s1")), document("D2", QString("s9"))}),
                      group("T2", plan("P2"), {document("E1", QString("s1"))})});
     }
+
+    PlanContainers plans() { return PlanContainers(state); }
 
     QString openPlanTab(const QString& taskId)
     {

@@ -1,4 +1,5 @@
 #include "AppStatePlansFixture.h"
+#include "app/AccountState.h"
 
 namespace keldra {
 namespace {
@@ -9,15 +10,15 @@ TEST_F(PlansTest, GoToPlanShowsThePlanInTheDocumentsTab)
 {
     setTwoContainers();
     const QString documentTab = openTab(MacSection::write, "D1");
-    ASSERT_TRUE(state.canOpenPlanContainer(documentTab));
+    ASSERT_TRUE(plans().canOpenPlanContainer(documentTab));
 
-    state.openPlanContainer(documentTab);
+    plans().openPlanContainer(documentTab);
 
     EXPECT_EQ(tabIds(), (QStringList{MacTab::defaultId, documentTab}));
     EXPECT_EQ(tab(documentTab), (MacTab{documentTab, MacSection::tasks, QString("T1"), "The plan", MacViewHint::plan, std::nullopt}));
     EXPECT_EQ(state.activeTabId(), documentTab);
-    EXPECT_EQ(state.pendingPlanSteps(), (std::map<QString, QString>{{"T1", "s1"}}));
-    EXPECT_EQ(state.planContainerItem(tab(documentTab))->row.taskId, "T1");
+    EXPECT_EQ(state.account().pendingPlanSteps(), (std::map<QString, QString>{{"T1", "s1"}}));
+    EXPECT_EQ(plans().planContainerItem(tab(documentTab))->row.taskId, "T1");
 }
 
 TEST_F(PlansTest, GoToPlanSelectsATabThatAlreadyShowsThePlan)
@@ -26,7 +27,7 @@ TEST_F(PlansTest, GoToPlanSelectsATabThatAlreadyShowsThePlan)
     const QString planTab = openPlanTab("T1");
     const QString documentTab = openTab(MacSection::write, "D1");
 
-    state.openPlanContainer(documentTab);
+    plans().openPlanContainer(documentTab);
 
     EXPECT_EQ(state.activeTabId(), planTab);
     EXPECT_EQ(tab(documentTab).itemId, "D1");
@@ -52,10 +53,10 @@ TEST_F(PlansTest, TheDocumentsStepIsHandedToThePlanOnlyWhenThePlanCanShowIt)
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
         AppState fresh;
-        fresh.workListViewModel()->setSnapshot(WorkListSnapshot{{example.item}});
+        SharedWorkList::of(fresh).model()->setSnapshot(WorkListSnapshot{{example.item}});
         const QString documentTab = fresh.openTab(MacSection::write, QString("D"), "Doc", MacViewHint::default_);
-        fresh.openPlanContainer(documentTab);
-        EXPECT_EQ(fresh.takePendingPlanSteps("T"), example.step);
+        PlanContainers(fresh).openPlanContainer(documentTab);
+        EXPECT_EQ(fresh.account().takePendingPlanSteps("T"), example.step);
         EXPECT_EQ(fresh.activeTab()->section, MacSection::tasks);
     }
 }
@@ -66,39 +67,39 @@ TEST_F(PlansTest, TheRecordingTabKeepsItsDocumentWhenGoingToThePlan)
     const QString documentTab = openTab(MacSection::write, "D1");
     state.startRecording(std::nullopt);
 
-    state.openPlanContainer(documentTab);
+    plans().openPlanContainer(documentTab);
     EXPECT_EQ(tab(documentTab).itemId, "D1");
     const QString planTab = *state.activeTabId();
     EXPECT_EQ(tab(planTab).itemId, "T1");
     EXPECT_EQ(tab(planTab).viewHint, MacViewHint::plan);
 
     state.selectTab(documentTab);
-    state.openPlanContainer(documentTab);
+    plans().openPlanContainer(documentTab);
     EXPECT_EQ(state.activeTabId(), planTab);
     EXPECT_EQ(state.tabs().size(), 3);
-    EXPECT_FALSE(state.tabShowsPlanContainerOf(documentTab, "T1"));
+    EXPECT_FALSE(plans().tabShowsPlanContainerOf(documentTab, "T1"));
 }
 
 TEST_F(PlansTest, FromTheWorkListADocumentOpensByTheOrdinaryRulesAndAPlanInItsOwnTab)
 {
     setTwoContainers();
     const QString writeTab = openTab(MacSection::write, "loose-doc");
-    const MacTabTarget documentTarget = state.documentTarget(document("D1"));
+    const MacTabTarget documentTarget = PlanContainers::documentTarget(document("D1"));
 
-    state.openInPlanContainer(documentTarget, "T1", MacContainerOrigin::workList());
+    plans().openInPlanContainer(documentTarget, "T1", MacContainerOrigin::workList());
     EXPECT_EQ(tab(writeTab).itemId, "D1") << "the active write tab takes it";
     EXPECT_EQ(tab(writeTab).title, "Memo D1");
     EXPECT_EQ(state.tabs().size(), 2);
 
     state.selectTab(MacTab::defaultId);
     const MacTabTarget planTarget{MacSection::tasks, "T2", "Plan two", MacViewHint::plan};
-    state.openInPlanContainer(planTarget, "T2", MacContainerOrigin::workList());
+    plans().openInPlanContainer(planTarget, "T2", MacContainerOrigin::workList());
     const QString planTab = *state.activeTabId();
     EXPECT_EQ(tab(planTab).itemId, "T2");
     EXPECT_EQ(state.tabs().size(), 3);
 
     state.selectTab(MacTab::defaultId);
-    state.openInPlanContainer(planTarget, "T2", MacContainerOrigin::workList());
+    plans().openInPlanContainer(planTarget, "T2", MacContainerOrigin::workList());
     EXPECT_EQ(state.activeTabId(), planTab);
     EXPECT_EQ(state.tabs().size(), 3);
 }
@@ -109,7 +110,7 @@ TEST_F(PlansTest, FromTheWorkListATargetGoesIntoTheTabThatShowsItsContainer)
     const QString containerTab = openTab(MacSection::write, "D1");
     state.selectTab(MacTab::defaultId);
 
-    state.openInPlanContainer(state.documentTarget(document("D2")), "T1", MacContainerOrigin::workList());
+    plans().openInPlanContainer(PlanContainers::documentTarget(document("D2")), "T1", MacContainerOrigin::workList());
 
     EXPECT_EQ(state.activeTabId(), containerTab);
     EXPECT_EQ(tab(containerTab).itemId, "D2");
@@ -121,7 +122,7 @@ TEST_F(PlansTest, FromATabTheTargetReplacesThatTabsContent)
     openPlanTab("T1");
     const QString documentTab = openTab(MacSection::write, "D1");
 
-    state.openInPlanContainer(state.documentTarget(document("D2")), "T1", MacContainerOrigin::tab(documentTab));
+    plans().openInPlanContainer(PlanContainers::documentTarget(document("D2")), "T1", MacContainerOrigin::tab(documentTab));
 
     EXPECT_EQ(tab(documentTab).itemId, "D2");
     EXPECT_EQ(state.activeTabId(), documentTab);
@@ -135,15 +136,15 @@ TEST_F(PlansTest, TheTabShowingAContainerIsTheActiveOneThenTheNearestInTheHistor
     const QString newer = openTab(MacSection::write, "D2");
     state.selectTab(MacTab::defaultId);
     ASSERT_EQ(state.navHistoryIndex(), 2);
-    EXPECT_EQ(state.tabShowingPlanContainer("T1"), newer);
+    EXPECT_EQ(plans().tabShowingPlanContainer("T1"), newer);
 
     state.setNavHistoryIndex(0);
-    EXPECT_EQ(state.tabShowingPlanContainer("T1"), older) << "the current entry before the forward ones";
+    EXPECT_EQ(plans().tabShowingPlanContainer("T1"), older) << "the current entry before the forward ones";
 
     state.selectTab(newer);
     state.setNavHistoryIndex(0);
-    EXPECT_EQ(state.tabShowingPlanContainer("T1"), newer) << "the active tab first";
-    EXPECT_EQ(state.tabShowingPlanContainer("T3"), std::nullopt);
+    EXPECT_EQ(plans().tabShowingPlanContainer("T1"), newer) << "the active tab first";
+    EXPECT_EQ(plans().tabShowingPlanContainer("T3"), std::nullopt);
 }
 
 TEST_F(PlansTest, ADocumentsTargetIsNamedByItsTitleOrItsKind)
@@ -158,7 +159,7 @@ TEST_F(PlansTest, ADocumentsTargetIsNamedByItsTitleOrItsKind)
         {{"d", "memo", "  ", {}, {}, {}}, "  "},
     };
     for (const auto& example : cases) {
-        EXPECT_EQ(AppState::documentTarget(example.asset),
+        EXPECT_EQ(PlanContainers::documentTarget(example.asset),
                   (MacTabTarget{MacSection::write, example.asset.id, example.title, MacViewHint::default_}));
     }
 }
@@ -169,14 +170,14 @@ TEST_F(PlansTest, FindingAPlanTabSetsItsHintButADocumentTabKeepsIts)
     const QString planTab = state.openTab(MacSection::tasks, QString("T1"), "Task", MacViewHint::default_);
     const QString documentTab = state.openTab(MacSection::write, QString("D1"), "Doc", MacViewHint::detail);
 
-    EXPECT_TRUE(state.findPlanContainerTab({MacSection::tasks, "T1", "Other", MacViewHint::plan}));
+    EXPECT_TRUE(plans().findPlanContainerTab({MacSection::tasks, "T1", "Other", MacViewHint::plan}));
     EXPECT_EQ(state.activeTabId(), planTab);
     EXPECT_EQ(tab(planTab).viewHint, MacViewHint::plan);
     EXPECT_EQ(tab(planTab).title, "Task");
 
-    EXPECT_TRUE(state.findPlanContainerTab({MacSection::write, "D1", "Other", MacViewHint::default_}));
+    EXPECT_TRUE(plans().findPlanContainerTab({MacSection::write, "D1", "Other", MacViewHint::default_}));
     EXPECT_EQ(tab(documentTab).viewHint, MacViewHint::detail);
-    EXPECT_FALSE(state.findPlanContainerTab({MacSection::write, "D9", "Other", MacViewHint::default_}));
+    EXPECT_FALSE(plans().findPlanContainerTab({MacSection::write, "D9", "Other", MacViewHint::default_}));
 }
 
 TEST_F(PlansTest, OnlyADocumentOfATaskCanGoToItsPlan)
@@ -191,13 +192,13 @@ TEST_F(PlansTest, OnlyADocumentOfATaskCanGoToItsPlan)
     const QString loose = openTab(MacSection::write, "G1");
 
     for (const QString& tabId : {planTab, unknown, noTask, loose, QString("no-such-tab")})
-        EXPECT_FALSE(state.canOpenPlanContainer(tabId));
+        EXPECT_FALSE(plans().canOpenPlanContainer(tabId));
     const QList<MacTab> tabs = state.tabs();
-    state.openPlanContainer(noTask);
-    state.openPlanContainer(loose);
+    plans().openPlanContainer(noTask);
+    plans().openPlanContainer(loose);
     EXPECT_EQ(state.tabs(), tabs);
-    EXPECT_EQ(state.planContainerItemForDocument("D1")->row.taskId, "T1");
-    EXPECT_EQ(state.planContainerItemForDocument("G1"), std::nullopt);
+    EXPECT_EQ(plans().planContainerItemForDocument("D1")->row.taskId, "T1");
+    EXPECT_EQ(plans().planContainerItemForDocument("G1"), std::nullopt);
 }
 
 } // namespace

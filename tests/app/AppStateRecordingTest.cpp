@@ -1,4 +1,6 @@
 #include "AppStateTabsFixture.h"
+#include "app/AccountState.h"
+#include "app/Navigation.h"
 
 namespace keldra {
 namespace {
@@ -9,20 +11,20 @@ TEST_F(RecordingTest, TheActiveTabBecomesTheRecordingTabAndASecondStartChangesNo
 {
     const QString tabId = openTab(MacSection::read, "t1");
     state.startRecording(std::nullopt);
-    const QUuid sessionId = state.recordingSessionId();
+    const QUuid sessionId = state.account().recordingSessionId();
 
-    EXPECT_TRUE(state.isRecording());
-    EXPECT_EQ(state.recordingTabId(), tabId);
-    EXPECT_EQ(state.recordingTemplateId(), std::nullopt);
+    EXPECT_TRUE(state.account().isRecording());
+    EXPECT_EQ(state.account().recordingTabId(), tabId);
+    EXPECT_EQ(state.account().recordingTemplateId(), std::nullopt);
     EXPECT_TRUE(state.isShowingRecordingTab());
     EXPECT_EQ(lifecycle(tabId), Lifecycle::inactive);
     EXPECT_EQ(state.tabs().size(), 2) << "no tab is opened for a recording";
 
     state.selectTab(MacTab::defaultId);
     state.startRecording(MemoryType::standup);
-    EXPECT_EQ(state.recordingSessionId(), sessionId);
-    EXPECT_EQ(state.recordingTabId(), tabId);
-    EXPECT_EQ(state.recordingTemplateId(), std::nullopt);
+    EXPECT_EQ(state.account().recordingSessionId(), sessionId);
+    EXPECT_EQ(state.account().recordingTabId(), tabId);
+    EXPECT_EQ(state.account().recordingTemplateId(), std::nullopt);
     EXPECT_FALSE(state.isShowingRecordingTab());
 }
 
@@ -36,10 +38,10 @@ TEST_F(RecordingTest, TheRecordingTemplateIsTheTypesContextPack)
     };
     for (const auto& [type, pack] : cases) {
         AppState fresh;
-        const QUuid before = fresh.recordingSessionId();
+        const QUuid before = fresh.account().recordingSessionId();
         fresh.startRecording(type);
-        EXPECT_EQ(fresh.recordingTemplateId(), pack);
-        EXPECT_NE(fresh.recordingSessionId(), before);
+        EXPECT_EQ(fresh.account().recordingTemplateId(), pack);
+        EXPECT_NE(fresh.account().recordingSessionId(), before);
     }
 }
 
@@ -54,23 +56,23 @@ TEST_F(RecordingTest, TheRecordingTabsSessionStaysOffWhileTheRecordingRuns)
     EXPECT_EQ(lifecycle(MacTab::defaultId), Lifecycle::inactive);
     EXPECT_EQ(lifecycle(other), Lifecycle::inactive);
 
-    state.setIsRecording(false);
+    state.account().setIsRecording(false);
     EXPECT_EQ(lifecycle(MacTab::defaultId), Lifecycle::active) << "the active recording tab comes back on";
-    EXPECT_EQ(state.recordingTabId(), std::nullopt);
+    EXPECT_EQ(state.account().recordingTabId(), std::nullopt);
 }
 
 TEST_F(RecordingTest, StoppingInTheBackgroundClearsTheTabWithoutActivatingIt)
 {
     state.startRecording(std::nullopt);
     const QString other = openTab(MacSection::read, "t1");
-    const auto changes = countChanges(&AppState::isRecordingChanged);
+    const auto changes = countChanges(state.account(), &AccountState::isRecordingChanged);
 
-    state.setIsRecording(false);
-    state.setIsRecording(false);
+    state.account().setIsRecording(false);
+    state.account().setIsRecording(false);
 
     EXPECT_EQ(*changes, 1);
     EXPECT_EQ(lifecycle(MacTab::defaultId), Lifecycle::inactive);
-    EXPECT_EQ(state.recordingTabId(), std::nullopt);
+    EXPECT_EQ(state.account().recordingTabId(), std::nullopt);
     EXPECT_EQ(state.activeTabId(), other);
     EXPECT_EQ(state.tabs().front(), MacTab::makeDefault()) << "the tab keeps its content";
 }
@@ -80,15 +82,15 @@ TEST_F(RecordingTest, FinishingTurnsTheRecordingTabIntoTheMemorysTab)
     const QString recordingTab = openTab(MacSection::home, "chat-1");
     state.replaceTabItem(recordingTab, QString("chat-1"), "Chat", QString("unsent"));
     state.startRecording(MemoryType::meeting);
-    state.setActiveTranscriptId(QString("m1"));
+    state.account().setActiveTranscriptId(QString("m1"));
     const QString other = openTab(MacSection::read, "t1");
 
     state.finishRecording("m1");
 
-    EXPECT_FALSE(state.isRecording());
-    EXPECT_EQ(state.activeTranscriptId(), std::nullopt);
-    EXPECT_EQ(state.recordingTabId(), std::nullopt);
-    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+    EXPECT_FALSE(state.account().isRecording());
+    EXPECT_EQ(state.account().activeTranscriptId(), std::nullopt);
+    EXPECT_EQ(state.account().recordingTabId(), std::nullopt);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::memories);
     EXPECT_EQ(tab(recordingTab),
               (MacTab{recordingTab, MacSection::memories, QString("m1"), "Memory", MacViewHint::default_, std::nullopt}));
     EXPECT_EQ(state.activeTabId(), recordingTab);

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "core/Defaults.h"
 #include "core/Timestamp.h"
 #include "logging/RemoteLog.h"
@@ -37,7 +38,7 @@ public:
 
 class AppStateScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override { state.setRecentlyOpenedStore(&defaults, &clock); }
+    void SetUp() override { state.navigation().setRecentlyOpenedStore(&defaults, &clock); }
 
     Json stored() const
     {
@@ -46,7 +47,7 @@ protected:
 
     void open(const QString& threadId)
     {
-        state.recordRecentlyOpened(Screen::threadDetail(threadId));
+        state.navigation().recordRecentlyOpened(Screen::threadDetail(threadId));
         clock.advance(std::chrono::seconds(1));
     }
 
@@ -59,7 +60,7 @@ protected:
 TEST_F(AppStateScreensTest, OpeningAThreadPushesItsScreenAndPutsItFirstAmongTheRecentlyOpened)
 {
     int changes = 0;
-    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
+    QObject::connect(&state.navigation(), &Navigation::navigationPathChanged, [&] { ++changes; });
     const double first = timestamp::secondsSinceReferenceDate(clock.now());
     open(QStringLiteral("t1"));
     open(QStringLiteral("t2"));
@@ -67,7 +68,7 @@ TEST_F(AppStateScreensTest, OpeningAThreadPushesItsScreenAndPutsItFirstAmongTheR
     open(QStringLiteral("t1"));
 
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(state.navigationPath(),
+    EXPECT_EQ(state.navigation().navigationPath(),
               (QList<Screen>{Screen::threadDetail("t1"), Screen::threadDetail("t2"), Screen::threadDetail("t1")}));
     const Json list = stored();
     ASSERT_EQ(list.size(), 2u);
@@ -111,10 +112,10 @@ TEST_F(AppStateScreensTest, AssigningAnEqualPathNotifiesNobody)
 {
     open(QStringLiteral("t1"));
     int changes = 0;
-    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
-    state.setNavigationPath({Screen::threadDetail("t1")});
+    QObject::connect(&state.navigation(), &Navigation::navigationPathChanged, [&] { ++changes; });
+    state.navigation().setNavigationPath({Screen::threadDetail("t1")});
     EXPECT_EQ(changes, 0);
-    state.setNavigationPath({});
+    state.navigation().setNavigationPath({});
     EXPECT_EQ(changes, 1);
 }
 
@@ -124,13 +125,13 @@ TEST_F(AppStateScreensTest, NavigatingReportsTheScreenViewFromTheEventLoop)
     RemoteLog::install(log);
     const Screen plan = Screen::taskPlan("t1", "Plan", false);
 
-    state.navigate(plan);
-    state.navigate(Screen::threadDetail("th1"));
+    state.navigation().navigate(plan);
+    state.navigation().navigate(Screen::threadDetail("th1"));
     EXPECT_TRUE(log->entries.empty()) << "sent later, not from inside the push";
-    QCoreApplication::sendPostedEvents(&state);
+    QCoreApplication::sendPostedEvents(&state.navigation());
     RemoteLog::install(nullptr);
 
-    EXPECT_EQ(state.navigationPath(), (QList<Screen>{plan, Screen::threadDetail("th1")}));
+    EXPECT_EQ(state.navigation().navigationPath(), (QList<Screen>{plan, Screen::threadDetail("th1")}));
     ASSERT_EQ(log->entries.size(), 2u);
     EXPECT_EQ(log->entries[0].message, "User navigated to: " + plan.description());
     EXPECT_EQ(log->entries[1].message, R"(User navigated to: threadDetail(threadId: "th1"))");
@@ -145,11 +146,11 @@ TEST_F(AppStateScreensTest, SwitchingSectionsSendsOneEventWithTheSectionCurrentW
 {
     const auto log = std::make_shared<CapturedLog>();
     RemoteLog::install(log);
-    state.setSelectedSection(MacSection::home);
-    state.setSelectedSection(MacSection::memories);
-    state.setSelectedSection(MacSection::work);
+    state.navigation().setSelectedSection(MacSection::home);
+    state.navigation().setSelectedSection(MacSection::memories);
+    state.navigation().setSelectedSection(MacSection::work);
     EXPECT_TRUE(log->events.empty());
-    QCoreApplication::sendPostedEvents(&state);
+    QCoreApplication::sendPostedEvents(&state.navigation());
     RemoteLog::install(nullptr);
     EXPECT_EQ(log->events, (std::vector<QString>(2, R"(User switched section {"section":"work"})")));
 }
@@ -157,19 +158,19 @@ TEST_F(AppStateScreensTest, SwitchingSectionsSendsOneEventWithTheSectionCurrentW
 TEST_F(AppStateScreensTest, PoppingAndReplacingRecordNothing)
 {
     int changes = 0;
-    QObject::connect(&state, &AppState::navigationPathChanged, [&] { ++changes; });
-    state.popScreen();
-    state.replaceTopScreen(Screen::memoryDetail("m1"));
-    EXPECT_EQ(state.navigationPath(), QList<Screen>{Screen::memoryDetail("m1")}) << "an empty stack gets a push";
-    state.navigate(Screen::threadDetail("t1"));
+    QObject::connect(&state.navigation(), &Navigation::navigationPathChanged, [&] { ++changes; });
+    state.navigation().popScreen();
+    state.navigation().replaceTopScreen(Screen::memoryDetail("m1"));
+    EXPECT_EQ(state.navigation().navigationPath(), QList<Screen>{Screen::memoryDetail("m1")}) << "an empty stack gets a push";
+    state.navigation().navigate(Screen::threadDetail("t1"));
     changes = 0;
 
-    state.replaceTopScreen(Screen::threadDetail("t1"));
+    state.navigation().replaceTopScreen(Screen::threadDetail("t1"));
     EXPECT_EQ(changes, 0) << "the same screen on top";
-    state.replaceTopScreen(Screen::threadDetail("t2"));
-    EXPECT_EQ(state.navigationPath(), (QList<Screen>{Screen::memoryDetail("m1"), Screen::threadDetail("t2")}));
-    state.popScreen();
-    EXPECT_EQ(state.navigationPath(), QList<Screen>{Screen::memoryDetail("m1")});
+    state.navigation().replaceTopScreen(Screen::threadDetail("t2"));
+    EXPECT_EQ(state.navigation().navigationPath(), (QList<Screen>{Screen::memoryDetail("m1"), Screen::threadDetail("t2")}));
+    state.navigation().popScreen();
+    EXPECT_EQ(state.navigation().navigationPath(), QList<Screen>{Screen::memoryDetail("m1")});
     EXPECT_EQ(changes, 2);
     const Json list = stored();
     ASSERT_EQ(list.size(), 1u);

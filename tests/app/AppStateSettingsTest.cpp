@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +29,26 @@ TEST(AppStateSettingsTest, OpenSettingsChoosesAVisiblePage)
     for (const OpenCase& test : cases) {
         SCOPED_TRACE(test.name);
         AppState state;
-        state.setLastSettingsSection(test.last);
-        state.setAccountSettingsAvailable(test.accountSettings);
-        state.openSettings(test.requested);
-        EXPECT_EQ(state.settingsSection(), test.opened);
-        EXPECT_EQ(state.lastSettingsSection(), test.opened);
+        state.navigation().setLastSettingsSection(test.last);
+        state.navigation().setAccountSettingsAvailable(test.accountSettings);
+        state.navigation().openSettings(test.requested);
+        EXPECT_EQ(state.navigation().settingsSection(), test.opened);
+        EXPECT_EQ(state.navigation().lastSettingsSection(), test.opened);
     }
 }
 
 TEST(AppStateSettingsTest, LosingAccountSettingsClosesOnlyAccountPages)
 {
     AppState state;
-    state.setSettingsSection(SettingsSection::calendars);
-    state.setAccountSettingsAvailable(false);
-    EXPECT_EQ(state.settingsSection(), std::nullopt);
-    EXPECT_EQ(state.lastSettingsSection(), SettingsSection::calendars);
+    state.navigation().setSettingsSection(SettingsSection::calendars);
+    state.navigation().setAccountSettingsAvailable(false);
+    EXPECT_EQ(state.navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state.navigation().lastSettingsSection(), SettingsSection::calendars);
 
-    state.setAccountSettingsAvailable(true);
-    state.setSettingsSection(SettingsSection::updates);
-    state.setAccountSettingsAvailable(false);
-    EXPECT_EQ(state.settingsSection(), SettingsSection::updates);
+    state.navigation().setAccountSettingsAvailable(true);
+    state.navigation().setSettingsSection(SettingsSection::updates);
+    state.navigation().setAccountSettingsAvailable(false);
+    EXPECT_EQ(state.navigation().settingsSection(), SettingsSection::updates);
 }
 
 TEST(AppStateSettingsTest, ClosingKeepsTheLastPageAndSignalsOnlyChanges)
@@ -55,14 +56,14 @@ TEST(AppStateSettingsTest, ClosingKeepsTheLastPageAndSignalsOnlyChanges)
     AppState state;
     int sectionChanged = 0;
     int lastChanged = 0;
-    QObject::connect(&state, &AppState::settingsSectionChanged, [&] { ++sectionChanged; });
-    QObject::connect(&state, &AppState::lastSettingsSectionChanged, [&] { ++lastChanged; });
-    state.setSettingsSection(SettingsSection::models);
-    state.setSettingsSection(SettingsSection::models);
-    state.setSettingsSection(std::nullopt);
+    QObject::connect(&state.navigation(), &Navigation::settingsSectionChanged, [&] { ++sectionChanged; });
+    QObject::connect(&state.navigation(), &Navigation::lastSettingsSectionChanged, [&] { ++lastChanged; });
+    state.navigation().setSettingsSection(SettingsSection::models);
+    state.navigation().setSettingsSection(SettingsSection::models);
+    state.navigation().setSettingsSection(std::nullopt);
     EXPECT_EQ(sectionChanged, 2);
     EXPECT_EQ(lastChanged, 1);
-    EXPECT_EQ(state.lastSettingsSection(), SettingsSection::models);
+    EXPECT_EQ(state.navigation().lastSettingsSection(), SettingsSection::models);
 }
 
 } // namespace

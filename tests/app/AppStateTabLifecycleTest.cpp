@@ -1,4 +1,5 @@
 #include "AppStateTabsFixture.h"
+#include "app/AccountState.h"
 
 #include <QUrl>
 
@@ -70,7 +71,7 @@ TEST_F(TabLifecycleTest, TheRecordingTabStaysOpenUntilTheRecordingEnds)
     EXPECT_FALSE(state.closeTab(recordingTab, MacSection::memories, QString("m1")));
     EXPECT_EQ(state.tabs().size(), 2);
 
-    state.setIsRecording(false);
+    state.account().setIsRecording(false);
     EXPECT_TRUE(state.closeTab(recordingTab, MacSection::memories, QString("m1")));
 }
 

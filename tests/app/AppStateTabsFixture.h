@@ -48,8 +48,14 @@ protected:
     template <typename Signal>
     std::shared_ptr<int> countChanges(Signal signal)
     {
+        return countChanges(state, signal);
+    }
+
+    template <typename Sender, typename Signal>
+    static std::shared_ptr<int> countChanges(Sender& sender, Signal signal)
+    {
         auto count = std::make_shared<int>(0);
-        QObject::connect(&state, signal, &state, [count] { ++*count; });
+        QObject::connect(&sender, signal, &sender, [count] { ++*count; });
         return count;
     }
 

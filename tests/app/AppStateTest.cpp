@@ -1,5 +1,7 @@
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "app/Navigation.h"
 #include "core/Defaults.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
@@ -7,6 +9,8 @@
 #include "settings/InboxDepthSetting.h"
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingsStore.h"
+#include "window/SharedFeatureModels.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QRegularExpression>
@@ -23,11 +27,11 @@ using SettingsSection = MacSettingsSection;
 using Lifecycle = MacTabSession::Lifecycle;
 
 // Counts the emissions of one change signal.
-template <typename Signal>
-std::shared_ptr<int> countChanges(AppState& state, Signal signal)
+template <typename Sender, typename Signal>
+std::shared_ptr<int> countChanges(Sender& sender, Signal signal)
 {
     auto count = std::make_shared<int>(0);
-    QObject::connect(&state, signal, &state, [count] { ++*count; });
+    QObject::connect(&sender, signal, &sender, [count] { ++*count; });
     return count;
 }
 
@@ -55,20 +59,20 @@ TEST(AppStateTest, NewStateShowsOneActiveHomeTab)
     EXPECT_EQ(session->section(), MacSection::home);
     EXPECT_EQ(session->itemId(), std::nullopt);
 
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
-    EXPECT_EQ(state.loadedMacSections(), std::set{MacSection::home});
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().loadedMacSections(), std::set{MacSection::home});
     EXPECT_EQ(state.navHistoryIndex(), -1);
     EXPECT_TRUE(state.navHistory().isEmpty());
-    EXPECT_TRUE(state.accountSettingsAvailable());
-    EXPECT_FALSE(state.sidebarCollapsed());
-    EXPECT_EQ(state.inboxDepth().depth(), 1000);
-    EXPECT_TRUE(state.calendarSettings().autoLink());
-    EXPECT_TRUE(state.calendarSettings().otherEvents());
-    EXPECT_FALSE(state.gmailDraftSync().isOn());
-    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
-    EXPECT_EQ(state.assetsService(), nullptr);
-    EXPECT_FALSE(state.recordingSessionId().isNull());
-    EXPECT_NE(state.recordingSessionId(), AppState().recordingSessionId());
+    EXPECT_TRUE(state.navigation().accountSettingsAvailable());
+    EXPECT_FALSE(state.navigation().sidebarCollapsed());
+    EXPECT_EQ(state.account().inboxDepth().depth(), 1000);
+    EXPECT_TRUE(state.account().calendarSettings().autoLink());
+    EXPECT_TRUE(state.account().calendarSettings().otherEvents());
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
+    EXPECT_EQ(SharedWorkList::of(state).model()->database(), nullptr);
+    EXPECT_EQ(state.account().assetsService(), nullptr);
+    EXPECT_FALSE(state.account().recordingSessionId().isNull());
+    EXPECT_NE(state.account().recordingSessionId(), AppState().account().recordingSessionId());
 }
 
 TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
@@ -83,9 +87,9 @@ TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
     EXPECT_EQ(*historyChanges, 1);
     EXPECT_EQ(state.navHistory().front().title, "Renamed");
 
-    const auto pathChanges = countChanges(state, &AppState::navigationPathChanged);
-    state.setNavigationPath({Screen::taskPlan("t1", "One", false)});
-    state.setNavigationPath({Screen::taskPlan("t1", "Two", false, "th")});
+    const auto pathChanges = countChanges(state.navigation(), &Navigation::navigationPathChanged);
+    state.navigation().setNavigationPath({Screen::taskPlan("t1", "One", false)});
+    state.navigation().setNavigationPath({Screen::taskPlan("t1", "Two", false, "th")});
     EXPECT_EQ(*pathChanges, 1);
 
     const auto tabChanges = countChanges(state, &AppState::tabsChanged);
@@ -95,8 +99,9 @@ TEST(AppStateTest, AnEqualValueIsStoredWithoutNotifying)
     state.setTabs(tabs);
     EXPECT_EQ(*tabChanges, 1);
 
-    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
-    state.setWorkListViewModel(state.workListViewModel());
+    SharedWorkList& workList = SharedWorkList::of(state);
+    const auto workListChanges = countChanges(workList, &SharedWorkList::modelChanged);
+    workList.setModel(workList.model());
     EXPECT_EQ(*workListChanges, 0);
 }
 
@@ -113,12 +118,12 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     state.setEmailTabLinks({{"B", QUrl("https://mail.example/1")}});
     state.setNavHistory({MacNavEntry(MacSection::write, QString("doc-1")), MacNavEntry(MacSection::read, QString("thread-1"))});
     state.setNavHistoryIndex(1);
-    state.setSelectedSection(MacSection::work);
-    state.setIsRecording(true);
-    state.setRecordingTabId(QString("B"));
-    state.setNavigationPath({Screen::threadDetail("thread-1")});
-    state.setPendingBriefingThreadId(QString("thread-1"));
-    const auto sectionChanges = countChanges(state, &AppState::selectedSectionChanged);
+    state.navigation().setSelectedSection(MacSection::work);
+    state.account().setIsRecording(true);
+    state.account().setRecordingTabId(QString("B"));
+    state.navigation().setNavigationPath({Screen::threadDetail("thread-1")});
+    state.account().setPendingBriefingThreadId(QString("thread-1"));
+    const auto sectionChanges = countChanges(state.navigation(), &Navigation::selectedSectionChanged);
 
     state.resetForAccount();
 
@@ -133,15 +138,15 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     EXPECT_TRUE(state.emailTabLinks().empty());
     EXPECT_TRUE(state.navHistory().isEmpty());
     EXPECT_EQ(state.navHistoryIndex(), -1);
-    EXPECT_EQ(state.selectedSection(), MacSection::home);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(*sectionChanges, 1);
-    EXPECT_TRUE(state.accountSettingsAvailable());
+    EXPECT_TRUE(state.navigation().accountSettingsAvailable());
 
     // Recording, hand-offs and the screen stack belong to what is still running.
-    EXPECT_TRUE(state.isRecording());
-    EXPECT_EQ(state.recordingTabId(), "B");
-    EXPECT_EQ(state.navigationPath().size(), 1);
-    EXPECT_EQ(state.pendingBriefingThreadId(), "thread-1");
+    EXPECT_TRUE(state.account().isRecording());
+    EXPECT_EQ(state.account().recordingTabId(), "B");
+    EXPECT_EQ(state.navigation().navigationPath().size(), 1);
+    EXPECT_EQ(state.account().pendingBriefingThreadId(), "thread-1");
 }
 
 TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
@@ -155,13 +160,13 @@ TEST(AppStateTest, ResetForAccountClosesOnlyAnAccountSettingsPage)
     for (const auto& [open, after] : cases) {
         SCOPED_TRACE(MacSettingsSectionInfo::rawValue(open).toStdString());
         AppState state;
-        state.setSettingsSection(open);
-        state.setTodayDigestDate(QString("2024-05-01"));
-        state.setTodayDigestChecked(true);
+        state.navigation().setSettingsSection(open);
+        state.account().setTodayDigestDate(QString("2024-05-01"));
+        state.account().setTodayDigestChecked(true);
         state.resetForAccount();
-        EXPECT_EQ(state.settingsSection(), after);
-        EXPECT_EQ(state.todayDigestDate(), std::nullopt);
-        EXPECT_FALSE(state.todayDigestChecked());
+        EXPECT_EQ(state.navigation().settingsSection(), after);
+        EXPECT_EQ(state.account().todayDigestDate(), std::nullopt);
+        EXPECT_FALSE(state.account().todayDigestChecked());
     }
 }
 
@@ -176,65 +181,66 @@ RecentItem recent(const QString& type, const QString& id)
 TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
 {
     AppState state;
+    attachSharedFeatureModels(state);
     openTab(state, "A", MacSection::read, "thread-1");
-    state.setSelectedSection(MacSection::memories);
-    state.homeListViewModel().setRecents({recent("conversation", "c1"), recent("thread", "t1"),
+    state.navigation().setSelectedSection(MacSection::memories);
+    HomeViewModel::shared(state).setRecents({recent("conversation", "c1"), recent("thread", "t1"),
                                           recent("conversation", "c2"), recent("memory", "m1")});
-    state.gmailDraftSync().setIsOn(true);
-    state.gmailDraftSync().setIsAvailable(true);
-    state.gmailDraftSync().setErrorMessage(QString("failed"));
-    state.calendarSettings().setOtherEvents(false);
-    state.calendarSettings().setIsLoaded(true);
-    state.calendarSettings().setBackfillNote(QString("busy"));
+    GmailDraftSyncSetting::shared(state).setIsOn(true);
+    GmailDraftSyncSetting::shared(state).setIsAvailable(true);
+    GmailDraftSyncSetting::shared(state).setErrorMessage(QString("failed"));
+    state.account().calendarSettings().setOtherEvents(false);
+    state.account().calendarSettings().setIsLoaded(true);
+    state.account().calendarSettings().setBackfillNote(QString("busy"));
     ThreadNextMeetingsStore::shared().setMeetings({{"t1", ThreadNextMeeting{"s", "e", "p", "c", "Sync", "2024", {}, {}}}});
     ThreadNextMeetingsStore::shared().setLastRead(Timestamp{});
-    const auto oldWorkList = state.workListViewModel();
-    const auto workListChanges = countChanges(state, &AppState::workListViewModelChanged);
+    const auto oldWorkList = SharedWorkList::of(state).model();
+    const auto workListChanges = countChanges(SharedWorkList::of(state), &SharedWorkList::modelChanged);
 
     state.resetForSignOut();
 
     std::vector<QString> kept;
-    for (const RecentItem& item : state.homeListViewModel().recents())
+    for (const RecentItem& item : HomeViewModel::shared(state).recents())
         kept.push_back(item.type + ":" + item.id);
     EXPECT_EQ(kept, (std::vector<QString>{"thread:t1", "memory:m1"}));
-    EXPECT_EQ(state.homeListViewModel().database(), nullptr);
-    EXPECT_NE(state.workListViewModel(), oldWorkList);
-    EXPECT_EQ(state.workListViewModel()->database(), nullptr);
+    EXPECT_EQ(HomeViewModel::shared(state).database(), nullptr);
+    EXPECT_NE(SharedWorkList::of(state).model(), oldWorkList);
+    EXPECT_EQ(SharedWorkList::of(state).model()->database(), nullptr);
     EXPECT_EQ(*workListChanges, 1);
-    EXPECT_FALSE(state.gmailDraftSync().isOn());
-    EXPECT_FALSE(state.gmailDraftSync().isAvailable());
-    EXPECT_EQ(state.gmailDraftSync().errorMessage(), std::nullopt);
-    EXPECT_TRUE(state.calendarSettings().otherEvents());
-    EXPECT_FALSE(state.calendarSettings().isLoaded());
-    EXPECT_EQ(state.calendarSettings().backfillNote(), std::nullopt);
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isOn());
+    EXPECT_FALSE(GmailDraftSyncSetting::shared(state).isAvailable());
+    EXPECT_EQ(GmailDraftSyncSetting::shared(state).errorMessage(), std::nullopt);
+    EXPECT_TRUE(state.account().calendarSettings().otherEvents());
+    EXPECT_FALSE(state.account().calendarSettings().isLoaded());
+    EXPECT_EQ(state.account().calendarSettings().backfillNote(), std::nullopt);
     EXPECT_TRUE(ThreadNextMeetingsStore::shared().meetings().empty());
     EXPECT_EQ(ThreadNextMeetingsStore::shared().lastRead(), std::nullopt);
 
     EXPECT_EQ(state.tabs().size(), 2);
     EXPECT_EQ(state.tabSessions().at("A")->lifecycle(), Lifecycle::inactive);
-    EXPECT_EQ(state.selectedSection(), MacSection::memories);
+    EXPECT_EQ(state.navigation().selectedSection(), MacSection::memories);
 }
 
 TEST(AppStateTest, TrackingIdsAreNewLowerCasePendingNotes)
 {
     AppState state;
-    const auto pendingChanges = countChanges(state, &AppState::pendingTextNoteIdsChanged);
-    const QString first = state.makeTrackingId();
-    const QString second = state.makeTrackingId();
+    const auto pendingChanges = countChanges(state.account(), &AccountState::pendingTextNoteIdsChanged);
+    const QString first = state.account().makeTrackingId();
+    const QString second = state.account().makeTrackingId();
     const QRegularExpression lowerUuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
     EXPECT_TRUE(lowerUuid.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, second);
-    EXPECT_EQ(state.pendingTextNoteIds(), (std::set{first, second}));
+    EXPECT_EQ(state.account().pendingTextNoteIds(), (std::set{first, second}));
     EXPECT_EQ(*pendingChanges, 2);
 
-    state.registerThreadUpdateNote("note-1", "thread-1", false);
-    EXPECT_EQ(state.threadUpdateNotes(), (std::map<QString, QString>{{"note-1", "thread-1"}}));
-    EXPECT_EQ(state.pendingTextNoteIds().size(), 2u);
+    state.account().registerThreadUpdateNote("note-1", "thread-1", false);
+    EXPECT_EQ(state.account().threadUpdateNotes(), (std::map<QString, QString>{{"note-1", "thread-1"}}));
+    EXPECT_EQ(state.account().pendingTextNoteIds().size(), 2u);
     EXPECT_EQ(*pendingChanges, 2);
 
-    state.registerThreadUpdateNote("note-2", "thread-1", true);
-    EXPECT_EQ(state.threadUpdateNotes().size(), 2u);
-    EXPECT_TRUE(state.pendingTextNoteIds().contains("note-2"));
+    state.account().registerThreadUpdateNote("note-2", "thread-1", true);
+    EXPECT_EQ(state.account().threadUpdateNotes().size(), 2u);
+    EXPECT_TRUE(state.account().pendingTextNoteIds().contains("note-2"));
 }
 
 TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
@@ -243,10 +249,10 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
     Defaults defaults(folder.path() + "/defaults.json");
     test::TestClock clock;
     AppState state;
-    state.setRecentlyOpenedStore(&defaults, &clock);
+    state.navigation().setRecentlyOpenedStore(&defaults, &clock);
     for (const Screen& screen : {Screen::chat(std::nullopt), Screen::chat("conv-1"), Screen::assetEditor("doc-1", "conv-2"),
                                  Screen::memoryDetail("mem-1"), Screen::taskPlan("task-1", "T", false), Screen::home()})
-        state.recordRecentlyOpened(screen);
+        state.navigation().recordRecentlyOpened(screen);
 
     const auto stored = nlohmann::json::parse(defaults.string("recentlyOpened.objects").value_or("[]").toStdString());
     std::vector<std::string> objects;
@@ -254,7 +260,7 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
         objects.push_back(entry["kind"].get<std::string>() + ":" + entry["id"].get<std::string>()
                           + (entry.contains("conversationId") ? "@" + entry["conversationId"].get<std::string>() : ""));
     EXPECT_EQ(objects, (std::vector<std::string>{"memory:mem-1", "draft:doc-1@conv-2", "chat:conv-1"}));
-    EXPECT_EQ(state.navigationPath().size(), 6);
+    EXPECT_EQ(state.navigation().navigationPath().size(), 6);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
@@ -50,8 +51,8 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     const Account account = *auth().accountList().activeAccount();
     const AppDependencies& deps = *model->deps();
-    EXPECT_EQ(model->appState().assetsService(), deps.assetsService().get());
-    EXPECT_EQ(model->appState().tasksService(), deps.tasksService().get());
+    EXPECT_EQ(model->appState().account().assetsService(), deps.assetsService().get());
+    EXPECT_EQ(model->appState().account().tasksService(), deps.tasksService().get());
     EXPECT_EQ(model->codebaseController()->userId(), account.userId);
     EXPECT_EQ(NotebookSetupStore::shared().setup.packages, QStringList{"numpy"});
     ASSERT_TRUE(NotebookSetupStore::shared().scope);

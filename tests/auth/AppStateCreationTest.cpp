@@ -1,6 +1,7 @@
 #include "support/AppModelFixture.h"
 
 #include "app/AppState.h"
+#include "app/NewItems.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,7 @@ TEST_F(AppStateCreationTest, DocumentsAndNotebooksSendTheirKindsBodyAndOpenAWrit
     for (const Case& c : cases) {
         server->clearRequests();
         const qsizetype tabs = state().tabs().size();
-        state().createNewDocument(c.kind);
+        new_items::createNewDocument(state(), c.kind);
         ASSERT_TRUE(waitUntil([&] { return state().tabs().size() == tabs + 1; })) << c.body.dump();
         const auto bodies = sentBodies("/api/private/mobile/assets");
         ASSERT_EQ(bodies.size(), 1u);
@@ -58,17 +59,18 @@ TEST_F(AppStateCreationTest, DocumentsAndNotebooksSendTheirKindsBodyAndOpenAWrit
 
     // Two quick requests make two documents.
     const qsizetype tabs = state().tabs().size();
-    state().createNewNotebook();
-    state().createNewNotebook();
+    new_items::createNewNotebook(state());
+    new_items::createNewNotebook(state());
     EXPECT_TRUE(waitUntil([&] { return state().tabs().size() == tabs + 2; }));
 }
 
 TEST_F(AppStateCreationTest, LauncherTasksOpenTheirPlanAndReuseTheTabThatShowsThem)
 {
     startSignedIn();
-    EXPECT_TRUE(runTask(state().createTask(QStringLiteral("Plan the offsite"), LauncherDeliverable::automatic())));
+    EXPECT_TRUE(
+        runTask(new_items::createTask(state(), QStringLiteral("Plan the offsite"), LauncherDeliverable::automatic())));
     EXPECT_TRUE(runTask(
-        state().createTask(QStringLiteral("Pitch the client"), LauncherDeliverable{TaskActionType::proposal})));
+        new_items::createTask(state(), QStringLiteral("Pitch the client"), LauncherDeliverable{TaskActionType::proposal})));
     const auto bodies = sentBodies("/api/private/mobile/tasks");
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], (nlohmann::json{{"title", "Plan the offsite"}, {"origin", "launcher"}}));
@@ -86,8 +88,8 @@ TEST_F(AppStateCreationTest, LauncherTasksOpenTheirPlanAndReuseTheTabThatShowsTh
 
 TEST_F(AppStateCreationTest, NothingIsSentBeforeStartUpOrWhenTheBackendRefuses)
 {
-    EXPECT_FALSE(runTask(state().createTask(QStringLiteral("Early"), LauncherDeliverable::automatic())));
-    state().createNewDocument(std::nullopt);
+    EXPECT_FALSE(runTask(new_items::createTask(state(), QStringLiteral("Early"), LauncherDeliverable::automatic())));
+    new_items::createNewDocument(state(), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_TRUE(server->requests("POST", "/api/private/mobile/tasks").empty());
     EXPECT_TRUE(server->requests("POST", "/api/private/mobile/assets").empty());
@@ -96,8 +98,8 @@ TEST_F(AppStateCreationTest, NothingIsSentBeforeStartUpOrWhenTheBackendRefuses)
     const QList<MacTab> tabs = state().tabs();
     server->failNext("POST", "/api/private/mobile/tasks", {.status = 500, .body = R"({"message":"down"})"});
     server->failNext("POST", "/api/private/mobile/assets", {.status = 400, .body = R"({"message":"no"})"});
-    EXPECT_FALSE(runTask(state().createTask(QStringLiteral("Refused"), LauncherDeliverable::automatic())));
-    state().createNewDocument(std::nullopt);
+    EXPECT_FALSE(runTask(new_items::createTask(state(), QStringLiteral("Refused"), LauncherDeliverable::automatic())));
+    new_items::createNewDocument(state(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", "/api/private/mobile/assets").empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(state().tabs(), tabs);

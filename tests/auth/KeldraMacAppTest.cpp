@@ -1,10 +1,12 @@
 #include "support/AppModelFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
+#include "app/Navigation.h"
 #include "app/views/MacAppCommands.h"
 #include "core/NotificationCenter.h"
-#include "home/DigestLink.h"
+#include "app/DigestLink.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "logging/RemoteLog.h"
@@ -62,7 +64,7 @@ TEST_F(KeldraMacAppTest, LinksThatNeedASignedInUserAreDroppedWhileSignedOut)
         EXPECT_EQ(state().tabs().size(), 1) << url;
     }
     EXPECT_EQ(DigestLink::pending(), std::nullopt);
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_TRUE(posted.isEmpty());
     ASSERT_TRUE(signIn());
     EXPECT_EQ(state().tabs().size(), 1) << "nothing is replayed after sign-in";
@@ -71,9 +73,9 @@ TEST_F(KeldraMacAppTest, LinksThatNeedASignedInUserAreDroppedWhileSignedOut)
 TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
 {
     ASSERT_TRUE(signIn());
-    state().setSelectedSection(MacSection::memories);
+    state().navigation().setSelectedSection(MacSection::memories);
     open("ai.keldraapp.mac://digest/2024-05-31?listen=true");
-    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(DigestLink::takePending(), (DigestLink{"2024-05-31", false}));
     EXPECT_EQ(posted, QStringList{DigestLink::requested});
 
@@ -81,18 +83,18 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     EXPECT_EQ(DigestLink::pending(), std::nullopt);
 
     open("ai.keldraapp.mac://threads/t1?play=briefing");
-    EXPECT_EQ(state().pendingBriefingThreadId(), QStringLiteral("t1"));
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), QStringLiteral("t1"));
     const std::optional<QString> threadTab = state().activeTabId();
     open("ai.keldraapp.mac://threads/t1");
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_EQ(state().activeTabId(), threadTab) << "the tab showing the thread is selected again";
     EXPECT_EQ(state().activeTab()->section, MacSection::read);
     EXPECT_EQ(state().activeTab()->title, QStringLiteral("Thread"));
 
     const qsizetype tabs = state().tabs().size();
-    state().setSelectedSection(MacSection::memories);
+    state().navigation().setSelectedSection(MacSection::memories);
     open("ai.keldraapp.mac://chat");
-    EXPECT_EQ(state().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
     EXPECT_EQ(state().tabs().size(), tabs);
     open("ai.keldraapp.mac://chat/abc/def");
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
@@ -121,10 +123,10 @@ TEST_F(KeldraMacAppTest, NewTabTakesItsSectionAndTitleFromTheCurrentSection)
         {MacSection::debug, MacSection::debug, "Inspector"},
     };
     for (const auto& [current, section, title] : cases) {
-        state().setSelectedSection(current);
-        state().openSettings();
+        state().navigation().setSelectedSection(current);
+        state().navigation().openSettings();
         app->newTab();
-        EXPECT_EQ(state().settingsSection(), std::nullopt);
+        EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
         EXPECT_EQ(state().activeTab()->section, section) << title.toStdString();
         EXPECT_EQ(state().activeTab()->title, title);
     }
@@ -150,11 +152,11 @@ TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
     previous->trigger();
     EXPECT_EQ(state().activeTabId(), tabs.last().id);
 
-    state().openSettings();
+    state().navigation().openSettings();
     next->trigger();
     EXPECT_EQ(state().activeTabId(), tabs.last().id) << "the overlay stops tab cycling";
     close->trigger();
-    EXPECT_EQ(state().settingsSection(), std::nullopt) << "Close Tab closes only the overlay";
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt) << "Close Tab closes only the overlay";
     EXPECT_EQ(state().tabs().size(), 3);
     close->trigger();
     EXPECT_EQ(state().tabs().size(), 2);
@@ -163,15 +165,15 @@ TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
 TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
 {
     MacAppCommands commands(*app);
-    state().openSettings();
+    state().navigation().openSettings();
     commands.action("Search")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
     commands.action("Create New")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
-    EXPECT_TRUE(state().settingsSection());
+    EXPECT_TRUE(state().navigation().settingsSection());
     commands.action("Memories")->trigger();
-    EXPECT_EQ(state().settingsSection(), std::nullopt);
-    EXPECT_EQ(state().selectedSection(), MacSection::memories);
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories);
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
 }
 
@@ -216,10 +218,10 @@ TEST_F(KeldraMacAppTest, ImportsWaitForASignedInUser)
 
     ASSERT_TRUE(signIn());
     EXPECT_TRUE(commands.action("Jupyter Notebook…")->isEnabled());
-    state().openSettings();
+    state().navigation().openSettings();
     commands.action("Jupyter Notebook…")->trigger();
     EXPECT_EQ(chosen, QList<ImportMenuChoice>{ImportMenuChoice::notebook});
-    EXPECT_EQ(state().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
 }
 
 TEST_F(KeldraMacAppTest, TheLogUserFollowsTheSignedInUser)
@@ -236,10 +238,10 @@ TEST_F(KeldraMacAppTest, NotificationTapsWaitingBeforeStartOpenOnceTheHooksAreSe
     PushRegistration& push = PushRegistration::shared();
     push.pendingThread = ThreadLink{"t9", false};
     push.pendingDraftId = QStringLiteral("d1");
-    state().setPendingBriefingThreadId(QStringLiteral("old"));
+    state().account().setPendingBriefingThreadId(QStringLiteral("old"));
     runTask(model->start());
     EXPECT_EQ(push.pendingThread, std::nullopt);
-    EXPECT_EQ(state().pendingBriefingThreadId(), std::nullopt);
+    EXPECT_EQ(state().account().pendingBriefingThreadId(), std::nullopt);
     EXPECT_TRUE(tabItems().contains("t9"));
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("d1"));
     EXPECT_EQ(state().activeTab()->title, QStringLiteral("Design"));

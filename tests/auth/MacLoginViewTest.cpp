@@ -1,6 +1,7 @@
 #include "support/AuthStateFixture.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/views/AccountButtonLabel.h"
 #include "auth/views/LoginPlainButton.h"
 #include "auth/views/MacLoginView.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         AuthStateFixture::SetUp();
-        appState.setAccountSettingsAvailable(false);
+        appState.navigation().setAccountSettingsAvailable(false);
         setAlpha(false);
         Defaults::shared().remove(environmentKey);
     }
@@ -66,7 +67,7 @@ protected:
 
     void makeView()
     {
-        view = std::make_unique<MacLoginView>(*state, appState);
+        view = std::make_unique<MacLoginView>(*state, appState.navigation());
         view->resize(900, 760);
         view->show();
     }
@@ -273,7 +274,7 @@ TEST_F(MacLoginViewTest, DeveloperOptionsFollowTheAlphaSwitch)
     // Changes made while the settings are open show when they close.
     button("login.settingsButton")->click();
     setAlpha(false);
-    appState.setSettingsSection(std::nullopt);
+    appState.navigation().setSettingsSection(std::nullopt);
     EXPECT_FALSE(shown("login.developerOptions"));
 
     button("login.settingsButton")->click();
@@ -281,7 +282,7 @@ TEST_F(MacLoginViewTest, DeveloperOptionsFollowTheAlphaSwitch)
     Defaults::shared().setString(environmentKey, server_environment::rawValue(ServerEnvironment::alpha));
     // Read again on closing (alpha was off then), not on opening.
     EXPECT_EQ(find<QLabel>("login.environmentLabel")->text(), "production");
-    appState.setSettingsSection(std::nullopt);
+    appState.navigation().setSettingsSection(std::nullopt);
     EXPECT_TRUE(shown("login.developerOptions"));
     EXPECT_TRUE(shown("login.environmentButton"));
     EXPECT_EQ(find<QLabel>("login.environmentLabel")->text(), "alpha");
@@ -292,7 +293,7 @@ TEST_F(MacLoginViewTest, SettingsOpenOverTheWholeScreenAndCloseOnEscape)
     showScreen();
     EXPECT_FALSE(overlayOpen());
     button("login.settingsButton")->click();
-    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::updates);
+    EXPECT_EQ(appState.navigation().settingsSection(), MacSettingsSection::updates);
     ASSERT_TRUE(overlayOpen());
     auto* overlay = view->findChild<MacSettingsOverlay*>();
     EXPECT_FALSE(overlay->besideSidebar());
@@ -303,7 +304,7 @@ TEST_F(MacLoginViewTest, SettingsOpenOverTheWholeScreenAndCloseOnEscape)
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(overlay->panel()->rail(), &escape);
-    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+    EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
     EXPECT_FALSE(overlayOpen());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/LocalWork.h"
 #include "auth/views/AccountAvatar.h"
 #include "auth/views/AddAccountControl.h"
@@ -47,7 +48,7 @@ protected:
         signIns.setSigningIn(std::nullopt);
         signIns.setMessage(std::nullopt);
         Defaults::shared().setBool(QStringLiteral("keldra_update_alpha"), false);
-        appState.openSettings(MacSettingsSection::profile);
+        appState.navigation().openSettings(MacSettingsSection::profile);
     }
 
     void TearDown() override
@@ -66,7 +67,7 @@ protected:
         if (withDependencies) {
             deps = std::make_unique<AppDependencies>(store, oauth, []() -> QCoro::Task<void> { co_return; });
         }
-        page = std::make_unique<MacProfileSettingsView>(appState, *state, deps.get());
+        page = std::make_unique<MacProfileSettingsView>(appState.navigation(), *state, deps.get());
         page->resize(560, 640);
         page->show();
     }
@@ -150,7 +151,7 @@ TEST_F(MacProfileSettingsViewTest, SigningOutOneOfTwoKeepsTheSettingsOpenAndTheL
     ASSERT_TRUE(waitUntil([&] { return state->accountList().accounts.size() == 1; }));
     EXPECT_EQ(state->accountList().accounts.front().key, second.key);
     settle();
-    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::profile);
+    EXPECT_EQ(appState.navigation().settingsSection(), MacSettingsSection::profile);
     EXPECT_TRUE(page->isEditing()) << "a single sign-out stays in edit mode";
     EXPECT_FALSE(row(first));
     EXPECT_TRUE(row(second));
@@ -162,7 +163,7 @@ TEST_F(MacProfileSettingsViewTest, SigningOutOneOfTwoKeepsTheSettingsOpenAndTheL
 
     inRow<QPushButton>(second, "settings-accounts-sign-out")->click();
     choose(alert("settings-accounts-sign-out-alert"), QStringLiteral("Sign Out"));
-    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    ASSERT_TRUE(waitUntil([&] { return !appState.navigation().settingsSection(); }));
     EXPECT_TRUE(state->accountList().accounts.empty());
 }
 
@@ -178,7 +179,7 @@ TEST_F(MacProfileSettingsViewTest, SigningOutAllLeavesEditModeAndClosesTheSettin
     EXPECT_EQ(box->text(), "Sign out of all accounts?");
     EXPECT_EQ(box->informativeText(), "Their data on this Mac is removed.");
     choose(box, QStringLiteral("Sign Out All Accounts"));
-    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    ASSERT_TRUE(waitUntil([&] { return !appState.navigation().settingsSection(); }));
     EXPECT_TRUE(state->accountList().accounts.empty());
     EXPECT_FALSE(page->isEditing());
 }
@@ -421,7 +422,7 @@ TEST_F(MacProfileSettingsViewTest, DeletionAsksTwiceAndShowsAFailure)
     choose(failed, QStringLiteral("OK"));
 
     startDeletion();
-    ASSERT_TRUE(waitUntil([&] { return !appState.settingsSection(); }));
+    ASSERT_TRUE(waitUntil([&] { return !appState.navigation().settingsSection(); }));
     EXPECT_FALSE(state->isAuthenticated());
     EXPECT_EQ(server->requests("DELETE", "/api/private/user").size(), 2u);
 }
@@ -434,7 +435,7 @@ TEST_F(MacProfileSettingsViewTest, DeletionWithoutDependenciesSendsNothing)
     EXPECT_FALSE(page->isDeletingAccount());
     settle();
     EXPECT_TRUE(server->requests("DELETE", "/api/private/user").empty());
-    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::profile);
+    EXPECT_EQ(appState.navigation().settingsSection(), MacSettingsSection::profile);
 }
 
 TEST_F(MacProfileSettingsViewTest, Screenshots)

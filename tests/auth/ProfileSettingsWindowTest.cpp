@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/Navigation.h"
 #include "app/views/MacAppRoot.h"
 #include "auth/views/AccountAvatar.h"
 #include "auth/views/MacProfileSettingsView.h"
@@ -60,7 +61,7 @@ protected:
             root->resize(1200, 800);
             root->show();
         }
-        app().openSettings(MacSettingsSection::profile);
+        app().navigation().openSettings(MacSettingsSection::profile);
         page = root->findChild<MacProfileSettingsView*>();
         ASSERT_TRUE(page);
     }
@@ -152,7 +153,7 @@ TEST_F(ProfileSettingsWindowTest, SigningOutTheOnlyAccountThroughItsAlert)
     EXPECT_TRUE(choose("settings-accounts-sign-out-alert", QStringLiteral("Sign Out")))
         << "the alert outlives its own click";
     ASSERT_TRUE(waitUntil([&] { return signedOut(); }, signOutLimit));
-    EXPECT_FALSE(app().settingsSection());
+    EXPECT_FALSE(app().navigation().settingsSection());
     expectGone(account);
     expectSignedOutDefaults();
 }
@@ -174,7 +175,7 @@ TEST_F(ProfileSettingsWindowTest, SigningOutAllAccountsThroughTheirAlert)
         EXPECT_TRUE(choose("settings-accounts-sign-out-all-alert", QStringLiteral("Sign Out All Accounts")))
             << "the alert outlives its own click";
         ASSERT_TRUE(waitUntil([&] { return signedOut(); }, signOutLimit));
-        EXPECT_FALSE(app().settingsSection());
+        EXPECT_FALSE(app().navigation().settingsSection());
         for (const Account& account : accounts)
             expectGone(account);
         expectSignedOutDefaults();
@@ -226,7 +227,7 @@ TEST_F(ProfileSettingsWindowTest, OpeningAndClosingTheSettingsPaintsCleanly)
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(root->findChild<MacSettingsOverlay*>()->panel()->rail(), &escape);
-    ASSERT_FALSE(app().settingsSection());
+    ASSERT_FALSE(app().navigation().settingsSection());
     ASSERT_TRUE(waitUntil([&] { return !root->findChild<MacSettingsOverlay*>(); })) << "the overlay faded out";
     EXPECT_TRUE(output.linesStartingWith(QStringLiteral("QPainter")).isEmpty())
         << output.lines().join(u'\n').toStdString();

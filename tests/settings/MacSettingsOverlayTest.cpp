@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "settings/views/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
@@ -25,10 +26,10 @@ class MacSettingsOverlayTest : public ::testing::Test {
 protected:
     void open(bool accountSettings, SettingsSection section, bool besideSidebar = false, QSize size = QSize(1100, 800))
     {
-        appState.setAccountSettingsAvailable(accountSettings);
-        appState.setSettingsSection(section);
+        appState.navigation().setAccountSettingsAvailable(accountSettings);
+        appState.navigation().setSettingsSection(section);
         host.resize(size);
-        overlay = new MacSettingsOverlay(appState, besideSidebar, pageFactory(), &host);
+        overlay = new MacSettingsOverlay(appState.navigation(), besideSidebar, pageFactory(), &host);
         overlay->show();
         host.show();
     }
@@ -85,7 +86,7 @@ TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
     EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates", "About *"}));
     EXPECT_EQ(panel().pane()->objectName(), "settings.pane.about");
 
-    appState.setAccountSettingsAvailable(true);
+    appState.navigation().setAccountSettingsAvailable(true);
     const std::vector<QString> all{"Settings", "ACCOUNT", "Profile", "Shortcuts", "Display", "Models", "Email",
                                    "Calendars", "AI assistants", "Activity", "Setup", "Experimental", "THIS MAC",
                                    "Updates", "About *"};
@@ -101,10 +102,10 @@ TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
 TEST_F(MacSettingsOverlayTest, AnInvisibleOpenSectionShowsTheFirstVisibleOneWithoutStoringIt)
 {
     open(false, SettingsSection::about);
-    appState.setSettingsSection(SettingsSection::profile);
+    appState.navigation().setSettingsSection(SettingsSection::profile);
     EXPECT_EQ(panel().selectedSection(), SettingsSection::updates);
     EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates *", "About"}));
-    EXPECT_EQ(appState.settingsSection(), SettingsSection::profile);
+    EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::profile);
     EXPECT_EQ(built[SettingsSection::profile], 0);
 }
 
@@ -126,7 +127,7 @@ TEST_F(MacSettingsOverlayTest, ArrowKeysWalkTheRailWithoutWrapping)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
         EXPECT_EQ(keyHandled(step.key), step.handled);
-        EXPECT_EQ(appState.settingsSection(), step.after);
+        EXPECT_EQ(appState.navigation().settingsSection(), step.after);
     }
 }
 
@@ -139,8 +140,8 @@ TEST_F(MacSettingsOverlayTest, EachSectionGetsAFreshPage)
     EXPECT_TRUE(page->content());
 
     panel().findChild<MacSettingsSectionRow*>("settings.section.display")->click();
-    EXPECT_EQ(appState.settingsSection(), SettingsSection::display);
-    EXPECT_EQ(appState.lastSettingsSection(), SettingsSection::display);
+    EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::display);
+    EXPECT_EQ(appState.navigation().lastSettingsSection(), SettingsSection::display);
     page = qobject_cast<MacSettingsPage*>(panel().pane());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), "Display");
@@ -157,16 +158,16 @@ TEST_F(MacSettingsOverlayTest, OnlyTheDimmedAreaAndTheCloseButtonClose)
     const QRect frame = panel().geometry();
     clickOverlay(frame.center());
     clickOverlay(QPoint(frame.center().x(), MacSettingsOverlay::dragStripHeight / 2));
-    EXPECT_EQ(appState.settingsSection(), SettingsSection::updates);
+    EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::updates);
     clickOverlay(QPoint(frame.left() / 2, frame.center().y()));
-    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+    EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
 
-    appState.setSettingsSection(SettingsSection::about);
+    appState.navigation().setSettingsSection(SettingsSection::about);
     auto* close = panel().findChild<QAbstractButton*>("settings.closeButton");
     ASSERT_TRUE(close);
     EXPECT_EQ(close->accessibleName(), "Close Settings");
     close->click();
-    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+    EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
 }
 
 struct GeometryCase {

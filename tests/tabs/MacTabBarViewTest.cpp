@@ -1,4 +1,6 @@
 #include "app/AppState.h"
+#include "app/AccountState.h"
+#include "app/Navigation.h"
 #include "support/Screenshot.h"
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
@@ -103,7 +105,7 @@ TEST_F(MacTabBarViewTest, NarrowerTabsDropTheirTitleThenTheirSymbol)
     }
     // The recording tab keeps its dot however narrow it is.
     appState.selectTab(appState.tabs().at(0).id);
-    appState.setIsRecording(true);
+    appState.account().setIsRecording(true);
     EXPECT_TRUE(tab(0)->showsDot());
     EXPECT_TRUE(bar->isTabRecordingPulse());
 }
@@ -112,9 +114,9 @@ TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)
 {
     EXPECT_TRUE(tab(0)->closeButton()->isHidden());
     openTabs(2);
-    appState.setIsRecording(true);
+    appState.account().setIsRecording(true);
     const QString recordingId = appState.tabs().at(1).id;
-    ASSERT_EQ(appState.recordingTabId(), recordingId);
+    ASSERT_EQ(appState.account().recordingTabId(), recordingId);
     MacTabBarTab* recording = tab(1);
     EXPECT_TRUE(recording->closeButton()->isHidden());
     EXPECT_FALSE(tab(0)->closeButton()->isHidden());
@@ -125,7 +127,7 @@ TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)
 
     // The close button shows on the active or hovered tab only.
     EXPECT_EQ(tab(0)->closeButton()->drawnOpacity(), 1.0);
-    appState.setIsRecording(false);
+    appState.account().setIsRecording(false);
     EXPECT_EQ(tab(1)->closeButton()->drawnOpacity(), 0.0);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(tab(1), &enter);
@@ -150,10 +152,10 @@ TEST_F(MacTabBarViewTest, ClicksSelectCloseAndToggleTheSidebar)
 
     const int expandedX = bar->sidebarToggle()->x();
     bar->sidebarToggle()->click();
-    EXPECT_TRUE(appState.sidebarCollapsed());
+    EXPECT_TRUE(appState.navigation().sidebarCollapsed());
     EXPECT_EQ(bar->sidebarToggle()->x(), expandedX + 64);
     bar->sidebarToggle()->click();
-    EXPECT_FALSE(appState.sidebarCollapsed());
+    EXPECT_FALSE(appState.navigation().sidebarCollapsed());
 }
 
 TEST_F(MacTabBarViewTest, TheAddButtonOpensATabForTheSelectedSection)
@@ -171,7 +173,7 @@ TEST_F(MacTabBarViewTest, TheAddButtonOpensATabForTheSelectedSection)
                           {MacSection::debug, MacSection::debug, "Inspector"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(mac_section::toRaw(c.selected).toStdString());
-        appState.setSelectedSection(c.selected);
+        appState.navigation().setSelectedSection(c.selected);
         const qsizetype before = appState.tabs().size();
         bar->addButton()->click();
         ASSERT_EQ(appState.tabs().size(), before + 1);

@@ -1,8 +1,10 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "app/Navigation.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
 #include "home/views/MacDigestDetailView.h"
@@ -88,16 +90,16 @@ TEST_F(MacDetailPaneViewTest, WithoutAnItemTheSectionsEmptyStateShows)
                           {MacSection::person, "person.crop.circle", "Select a person"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        app().setSelectedSection(c.section);
+        app().navigation().setSelectedSection(c.section);
         auto* placeholder = qobject_cast<MacDetailPlaceholderView*>(pane->content());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->symbol(), c.symbol);
         EXPECT_EQ(placeholder->text(), c.text);
         EXPECT_FALSE(toolbarShown());
     }
-    app().setSelectedSection(MacSection::work);
+    app().navigation().setSelectedSection(MacSection::work);
     EXPECT_NE(qobject_cast<MacDocumentsEmptyView*>(pane->content()), nullptr);
-    app().setSelectedSection(MacSection::home);
+    app().navigation().setSelectedSection(MacSection::home);
     EXPECT_NE(qobject_cast<MacHomeLandingView*>(pane->content()), nullptr);
     saveScreenshot(*pane, QStringLiteral("detail-pane-home-landing"));
 }
@@ -183,16 +185,16 @@ TEST_F(MacDetailPaneViewTest, TheRecordingScreenLivesUnderneathForTheWholeRecord
 {
     show();
     const QString other = open(MacSection::write, QStringLiteral("doc-1"));
-    app().setRecordingTabId(QStringLiteral("not-a-tab"));
-    app().setIsRecording(true);
-    app().setRecordingSessionId(QUuid::createUuid());
+    app().account().setRecordingTabId(QStringLiteral("not-a-tab"));
+    app().account().setIsRecording(true);
+    app().account().setRecordingSessionId(QUuid::createUuid());
     QPointer<MacRecordingView> recording = pane->recordingView();
     ASSERT_FALSE(recording.isNull()) << "a recording without its tab still has its screen";
     EXPECT_FALSE(recording->isVisible());
     EXPECT_NE(pane->content(), nullptr);
 
     const QString recordingTab = open(MacSection::memories, QStringLiteral("mem-1"));
-    app().setRecordingTabId(recordingTab);
+    app().account().setRecordingTabId(recordingTab);
     EXPECT_EQ(pane->recordingView(), recording.data());
     EXPECT_TRUE(recording->isVisible());
     EXPECT_TRUE(recording->isActive());
@@ -204,11 +206,11 @@ TEST_F(MacDetailPaneViewTest, TheRecordingScreenLivesUnderneathForTheWholeRecord
     EXPECT_FALSE(recording->isVisible());
     EXPECT_FALSE(recording->isActive());
 
-    app().setRecordingSessionId(QUuid::createUuid());
+    app().account().setRecordingSessionId(QUuid::createUuid());
     EXPECT_TRUE(waitUntil([&] { return recording.isNull(); })) << "a new session gets a fresh screen";
     EXPECT_NE(pane->recordingView(), nullptr);
 
-    app().setIsRecording(false);
+    app().account().setIsRecording(false);
     EXPECT_EQ(pane->recordingView(), nullptr);
 }
 

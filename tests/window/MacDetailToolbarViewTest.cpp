@@ -7,6 +7,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "window/views/MacDetailToolbarView.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkBreadcrumb.h"
 
@@ -62,7 +63,7 @@ protected:
     }
 
     AppState& app() const { return model->appState(); }
-    HomeViewModel& home() const { return app().homeListViewModel(); }
+    HomeViewModel& home() const { return HomeViewModel::shared(app()); }
 
     MacDetailToolbarView& show()
     {
@@ -344,7 +345,7 @@ TEST_F(MacDetailToolbarViewTest, APlanTabWhoseEntryResolvesShowsTheWorkBreadcrum
     EXPECT_EQ(bar.shownTitle(), QStringLiteral("Plan"));
     EXPECT_EQ(bar.breadcrumb(), nullptr);
 
-    app().workListViewModel()->setSnapshot({{entry, group("task-memo-1", memo)}});
+    SharedWorkList::of(app()).model()->setSnapshot({{entry, group("task-memo-1", memo)}});
     ASSERT_NE(bar.breadcrumb(), nullptr);
     EXPECT_FALSE(bar.shownTitle().has_value());
     EXPECT_EQ(bar.breadcrumb()->item(), entry);
@@ -371,9 +372,9 @@ TEST_F(MacDetailToolbarViewTest, APlanTabWhoseEntryResolvesShowsTheWorkBreadcrum
     // A fresh work list model (as after signing out) is followed too.
     open(MacSection::tasks, "task-plan-1", "Plan", MacViewHint::plan);
     ASSERT_NE(bar.breadcrumb(), nullptr);
-    app().setWorkListViewModel(std::make_shared<WorkListViewModel>());
+    SharedWorkList::of(app()).setModel(std::make_shared<WorkListViewModel>());
     EXPECT_EQ(bar.breadcrumb(), nullptr);
-    app().workListViewModel()->setSnapshot({{entry}});
+    SharedWorkList::of(app()).model()->setSnapshot({{entry}});
     EXPECT_NE(bar.breadcrumb(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "home/views/MacHomeListView.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "ui/WindowDragArea.h"
@@ -35,25 +36,25 @@ protected:
 
 TEST_F(MacListPaneViewTest, AListIsBuiltOnTheFirstVisitOfItsSection)
 {
-    app().setLoadedMacSections({});
-    app().setSelectedSection(MacSection::memories);
+    app().navigation().setLoadedMacSections({});
+    app().navigation().setSelectedSection(MacSection::memories);
     show();
-    EXPECT_EQ(app().loadedMacSections(), std::set<MacSection>{MacSection::memories});
+    EXPECT_EQ(app().navigation().loadedMacSections(), std::set<MacSection>{MacSection::memories});
     EXPECT_EQ(mounted(), std::set<MacSection>{MacSection::memories});
     EXPECT_NE(qobject_cast<MacMemoriesListView*>(pane->list(MacSection::memories)), nullptr);
 
-    app().setSelectedSection(MacSection::tasks);
-    EXPECT_EQ(app().loadedMacSections(), (std::set<MacSection>{MacSection::home, MacSection::memories}));
+    app().navigation().setSelectedSection(MacSection::tasks);
+    EXPECT_EQ(app().navigation().loadedMacSections(), (std::set<MacSection>{MacSection::home, MacSection::memories}));
     QWidget* home = pane->list(MacSection::home);
     ASSERT_NE(qobject_cast<MacHomeListView*>(home), nullptr);
     EXPECT_TRUE(home->isVisible());
     EXPECT_FALSE(pane->list(MacSection::memories)->isVisible()) << "kept, hidden and inert";
 
-    app().setSelectedSection(MacSection::work);
+    app().navigation().setSelectedSection(MacSection::work);
     EXPECT_NE(qobject_cast<MacWorkListView*>(pane->list(MacSection::work)), nullptr);
     for (const MacSection section : {MacSection::write, MacSection::read, MacSection::email, MacSection::person,
                                      MacSection::home}) {
-        app().setSelectedSection(section);
+        app().navigation().setSelectedSection(section);
         EXPECT_EQ(pane->list(MacSection::home), home) << "the home list is built once and shared";
         EXPECT_TRUE(home->isVisible());
     }
@@ -62,7 +63,7 @@ TEST_F(MacListPaneViewTest, AListIsBuiltOnTheFirstVisitOfItsSection)
 
 TEST_F(MacListPaneViewTest, TheDebugSectionLeavesOnlyTheDragArea)
 {
-    app().setSelectedSection(MacSection::debug);
+    app().navigation().setSelectedSection(MacSection::debug);
     show();
     QWidget* debug = pane->list(MacSection::debug);
     ASSERT_NE(debug, nullptr);
@@ -75,16 +76,16 @@ TEST_F(MacListPaneViewTest, ASectionPutThereByOthersGetsAListThatNeverShows)
 {
     show();
     int notices = 0;
-    QObject::connect(&app(), &AppState::loadedMacSectionsChanged, [&notices] { ++notices; });
-    app().insertLoadedMacSection(MacSection::tasks);
+    QObject::connect(&app().navigation(), &Navigation::loadedMacSectionsChanged, [&notices] { ++notices; });
+    app().navigation().insertLoadedMacSection(MacSection::tasks);
     EXPECT_EQ(notices, 1);
     ASSERT_NE(qobject_cast<MacHomeListView*>(pane->list(MacSection::tasks)), nullptr);
-    app().setSelectedSection(MacSection::tasks);
+    app().navigation().setSelectedSection(MacSection::tasks);
     EXPECT_FALSE(pane->list(MacSection::tasks)->isVisible());
     EXPECT_TRUE(pane->list(MacSection::home)->isVisible());
 
     notices = 0;
-    app().setSelectedSection(MacSection::tasks);
+    app().navigation().setSelectedSection(MacSection::tasks);
     EXPECT_EQ(notices, 0) << "selecting the selected section inserts nothing";
 }
 

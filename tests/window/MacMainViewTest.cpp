@@ -1,7 +1,9 @@
 #include "support/MainWindowFixture.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "imports/ImportCoordinator.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "support/Screenshot.h"
@@ -55,8 +57,8 @@ TEST_F(MacMainViewTest, TheColumnsFillTheRowAndTheViewHasAMinimumSize)
     EXPECT_EQ(view->gutter()->geometry(), QRect(380, 0, 5, 800));
     EXPECT_EQ(view->resizeHandle()->geometry(), QRect(376, 0, 9, 800));
     EXPECT_EQ(view->detailPane()->geometry(), QRect(385, 0, 815, 800));
-    EXPECT_EQ(app().assetsService(), model->deps()->assetsService().get());
-    EXPECT_EQ(app().tasksService(), model->deps()->tasksService().get());
+    EXPECT_EQ(app().account().assetsService(), model->deps()->assetsService().get());
+    EXPECT_EQ(app().account().tasksService(), model->deps()->tasksService().get());
 }
 
 TEST_F(MacMainViewTest, DraggingTheHandleClampsFromTheStartWidthAndStoresOnlyAtTheEnd)
@@ -122,32 +124,32 @@ TEST_F(MacMainViewTest, ShortcutsToggleTheSidebarAndTheDocumentChat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString());
-        const bool before = app().sidebarCollapsed();
+        const bool before = app().navigation().sidebarCollapsed();
         EXPECT_EQ(press(c.key, c.modifiers), c.handled);
-        EXPECT_EQ(app().sidebarCollapsed(), c.togglesSidebar ? !before : before);
+        EXPECT_EQ(app().navigation().sidebarCollapsed(), c.togglesSidebar ? !before : before);
     }
 
     EXPECT_TRUE(press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_TRUE(model->defaults().boolValue(docChatKey));
-    app().openSettings();
+    app().navigation().openSettings();
     EXPECT_TRUE(press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier)) << "consumed while settings are open";
     EXPECT_TRUE(model->defaults().boolValue(docChatKey));
-    const bool before = app().sidebarCollapsed();
+    const bool before = app().navigation().sidebarCollapsed();
     EXPECT_TRUE(press(Qt::Key_B, Qt::ControlModifier));
-    EXPECT_NE(app().sidebarCollapsed(), before) << "the sidebar toggles beside the settings too";
+    EXPECT_NE(app().navigation().sidebarCollapsed(), before) << "the sidebar toggles beside the settings too";
 }
 
 TEST_F(MacMainViewTest, CollapsingRemovesTheSidebarAndTheListWithTheirState)
 {
     show();
-    app().setSelectedSection(MacSection::memories);
-    app().setSidebarCollapsed(true);
+    app().navigation().setSelectedSection(MacSection::memories);
+    app().navigation().setSidebarCollapsed(true);
     EXPECT_EQ(view->sidebar(), nullptr);
     EXPECT_EQ(view->listPane(), nullptr);
     EXPECT_EQ(view->resizeHandle(), nullptr);
     EXPECT_EQ(view->detailPane()->geometry(), QRect(0, 0, 1200, 800));
 
-    app().setSidebarCollapsed(false);
+    app().navigation().setSidebarCollapsed(false);
     ASSERT_NE(view->listPane(), nullptr);
     EXPECT_NE(view->listPane()->list(MacSection::memories), nullptr) << "mounted lists come back at once";
     EXPECT_EQ(view->listPane()->x(), 80);
@@ -156,7 +158,7 @@ TEST_F(MacMainViewTest, CollapsingRemovesTheSidebarAndTheListWithTheirState)
 TEST_F(MacMainViewTest, OpenSettingsMakeTheListAndDetailInertButNotTheSidebar)
 {
     show();
-    app().openSettings();
+    app().navigation().openSettings();
     ASSERT_NE(view->settingsOverlay(), nullptr);
     EXPECT_TRUE(view->settingsOverlay()->isVisible());
     EXPECT_FALSE(view->listPane()->isEnabled());
@@ -166,7 +168,7 @@ TEST_F(MacMainViewTest, OpenSettingsMakeTheListAndDetailInertButNotTheSidebar)
     EXPECT_TRUE(view->sidebar()->isEnabled());
     EXPECT_FALSE(accessibility::isHidden(view->sidebar()));
 
-    app().setSettingsSection(std::nullopt);
+    app().navigation().setSettingsSection(std::nullopt);
     EXPECT_EQ(view->settingsOverlay(), nullptr);
     EXPECT_TRUE(view->listPane()->isEnabled());
     EXPECT_TRUE(view->detailPane()->isEnabled());

@@ -1,6 +1,7 @@
 #include "support/AuthStateFixture.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/views/MacLoginView.h"
 #include "launch/DirectLaunch.h"
 #include "support/Screenshot.h"
@@ -38,7 +39,7 @@ TEST_F(MacRootViewTest, LoadingGivesWayToSignInThenToTheMainView)
     ASSERT_TRUE(state->isLoading());
     showRoot();
     EXPECT_EQ(view->screen(), Screen::loading);
-    EXPECT_FALSE(appState.accountSettingsAvailable());
+    EXPECT_FALSE(appState.navigation().accountSettingsAvailable());
     saveScreenshot(*view, "launch-loading");
 
     runTask(state->restore());
@@ -47,7 +48,7 @@ TEST_F(MacRootViewTest, LoadingGivesWayToSignInThenToTheMainView)
 
     ASSERT_TRUE(signInAs("demo-user"));
     EXPECT_EQ(view->screen(), Screen::main);
-    EXPECT_TRUE(appState.accountSettingsAvailable());
+    EXPECT_TRUE(appState.navigation().accountSettingsAvailable());
 }
 
 TEST_F(MacRootViewTest, SigningOutClosesAnAccountSettingsPageButNotAbout)
@@ -55,17 +56,17 @@ TEST_F(MacRootViewTest, SigningOutClosesAnAccountSettingsPageButNotAbout)
     runTask(state->restore());
     ASSERT_TRUE(signInAs("demo-user"));
     showRoot();
-    EXPECT_TRUE(appState.accountSettingsAvailable());
+    EXPECT_TRUE(appState.navigation().accountSettingsAvailable());
 
-    appState.setSettingsSection(MacSettingsSection::about);
+    appState.navigation().setSettingsSection(MacSettingsSection::about);
     runTask(state->signOutAll());
     EXPECT_EQ(view->screen(), Screen::login);
-    EXPECT_EQ(appState.settingsSection(), MacSettingsSection::about);
+    EXPECT_EQ(appState.navigation().settingsSection(), MacSettingsSection::about);
 
     ASSERT_TRUE(signInAs("demo-user"));
-    appState.setSettingsSection(MacSettingsSection::profile);
+    appState.navigation().setSettingsSection(MacSettingsSection::profile);
     runTask(state->signOutAll());
-    EXPECT_EQ(appState.settingsSection(), std::nullopt);
+    EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
 }
 
 TEST_F(MacRootViewTest, TheDataMoveScreenTakesOverAndWritesNothingWhileShown)
@@ -75,11 +76,11 @@ TEST_F(MacRootViewTest, TheDataMoveScreenTakesOverAndWritesNothingWhileShown)
     DirectLaunch::shared().setState(DirectLaunch::State::moving);
     showRoot();
     EXPECT_EQ(view->screen(), Screen::storageTransition);
-    appState.setAccountSettingsAvailable(false);
+    appState.navigation().setAccountSettingsAvailable(false);
 
     DirectLaunch::shared().setState(DirectLaunch::State::preparing);
     EXPECT_EQ(view->screen(), Screen::main);
-    EXPECT_TRUE(appState.accountSettingsAvailable());
+    EXPECT_TRUE(appState.navigation().accountSettingsAvailable());
 }
 
 TEST_F(MacRootViewTest, EachSignInScreenStartsAfresh)

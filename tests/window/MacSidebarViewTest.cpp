@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/LocalWork.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "launcher/LauncherController.h"
@@ -12,6 +13,7 @@
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarView.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QAbstractButton>
@@ -81,7 +83,7 @@ TEST_F(MacSidebarViewTest, SectionItemsShowTheirSectionAndMarkTheSidebarSection)
     for (const MacSection section : {MacSection::memories, MacSection::work, MacSection::home}) {
         SCOPED_TRACE(mac_section::toRaw(section).toStdString());
         sidebar->item(section)->click();
-        EXPECT_EQ(app().selectedSection(), section);
+        EXPECT_EQ(app().navigation().selectedSection(), section);
         EXPECT_EQ(highlighted(), std::vector<MacSection>{section});
     }
     struct Case {
@@ -93,7 +95,7 @@ TEST_F(MacSidebarViewTest, SectionItemsShowTheirSectionAndMarkTheSidebarSection)
                           {MacSection::person, {MacSection::home}}, {MacSection::debug, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(mac_section::toRaw(c.selected).toStdString());
-        app().setSelectedSection(c.selected);
+        app().navigation().setSelectedSection(c.selected);
         EXPECT_EQ(highlighted(), c.marked);
     }
     EXPECT_EQ(sidebar->item(MacSection::work)->objectName(), "sidebar-work");
@@ -104,15 +106,15 @@ TEST_F(MacSidebarViewTest, WithSettingsOpenNothingIsMarkedAndASectionClickCloses
 {
     show();
     app().showSection(MacSection::memories);
-    app().openSettings();
-    ASSERT_TRUE(app().settingsSection());
+    app().navigation().openSettings();
+    ASSERT_TRUE(app().navigation().settingsSection());
     EXPECT_TRUE(highlighted().empty());
     EXPECT_EQ(sidebar->accountButton()->caption()->palette().color(QPalette::WindowText), MacShellColors::accent().current());
     EXPECT_TRUE(sidebar->accountButton()->currentAvatar()->isActive());
 
     sidebar->item(MacSection::work)->click();
-    EXPECT_EQ(app().settingsSection(), std::nullopt);
-    EXPECT_EQ(app().selectedSection(), MacSection::work);
+    EXPECT_EQ(app().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(app().navigation().selectedSection(), MacSection::work);
     EXPECT_EQ(highlighted(), std::vector<MacSection>{MacSection::work});
     EXPECT_EQ(sidebar->accountButton()->caption()->palette().color(QPalette::WindowText),
               MacShellColors::faintForeground().current());
@@ -148,7 +150,7 @@ TEST_F(MacSidebarViewTest, TheWorkBadgeCountsWhatNeedsTheUser)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         count = c.count;
-        app().setWorkListViewModel(std::make_shared<WorkListViewModel>());
+        SharedWorkList::of(app()).setModel(std::make_shared<WorkListViewModel>());
         MacSidebarItem* work = sidebar->item(MacSection::work);
         QLabel* badge = sidebar->findChild<QLabel*>(QStringLiteral("sidebar-work-count"));
         ASSERT_NE(badge, nullptr);
@@ -183,10 +185,10 @@ TEST_F(MacSidebarViewTest, WithoutAccountsTheProfileButtonTogglesSettings)
     EXPECT_EQ(button->toolTip(), "Profile and settings (⌘,)");
     EXPECT_EQ(button->accessibleName(), "Profile");
     button->click();
-    EXPECT_TRUE(app().settingsSection());
+    EXPECT_TRUE(app().navigation().settingsSection());
     EXPECT_TRUE(button->isChecked());
     button->click();
-    EXPECT_EQ(app().settingsSection(), std::nullopt);
+    EXPECT_EQ(app().navigation().settingsSection(), std::nullopt);
     EXPECT_FALSE(button->isChecked());
 
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
@@ -235,8 +237,8 @@ TEST_F(MacSidebarViewTest, TwoAccountsMakeTheSwitcherAndItsMenu)
     current->trigger();
     EXPECT_FALSE(auth().isSwitchingAccount());
     settings->trigger();
-    EXPECT_TRUE(app().settingsSection());
-    app().setSettingsSection(std::nullopt);
+    EXPECT_TRUE(app().navigation().settingsSection());
+    app().navigation().setSettingsSection(std::nullopt);
 
     other->trigger();
     EXPECT_TRUE(waitUntil([&] { return auth().accountList().activeKey == first.key && !auth().isSwitchingAccount(); }));

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
+#include "app/Navigation.h"
 #include "app/views/MacAppRoot.h"
 #include "app/views/MacAppScenes.h"
 #include "tabs/views/MacTabBarButton.h"
@@ -55,7 +56,7 @@ TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
     ASSERT_NE(mainView(), nullptr);
 
     mainView()->sidebar()->item(MacSection::memories)->click();
-    EXPECT_EQ(app().selectedSection(), MacSection::memories);
+    EXPECT_EQ(app().navigation().selectedSection(), MacSection::memories);
     EXPECT_TRUE(mainView()->listPane()->list(MacSection::memories)->isVisible());
     mainView()->sidebar()->item(MacSection::home)->click();
     EXPECT_TRUE(mainView()->listPane()->list(MacSection::home)->isVisible());
@@ -86,7 +87,7 @@ TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
     ASSERT_TRUE(waitUntil([&] { return auth().accountList().activeKey == first.key && !auth().isSwitchingAccount(); }));
     ASSERT_NE(mainView(), nullptr);
     EXPECT_EQ(app().tabs().size(), 1) << "the next account starts from the default tab";
-    EXPECT_EQ(app().selectedSection(), MacSection::home);
+    EXPECT_EQ(app().navigation().selectedSection(), MacSection::home);
 }
 
 // However the user goes to a section, the sidebar's mark, the list column and the detail column go

@@ -4,7 +4,9 @@
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
+#include "app/Navigation.h"
 #include "launcher/LauncherController.h"
+#include "work/PlanContainers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,8 +41,9 @@ MacAppCommands::MacAppCommands(KeldraMacApp& app, QObject* parent)
     buildViewMenu();
     AppModel& model = app_.model();
     connect(&model.authState(), &AuthState::isAuthenticatedChanged, this, &MacAppCommands::updateEnabled);
-    for (auto signal : {&AppState::tabsChanged, &AppState::settingsSectionChanged, &AppState::activeTabIdChanged})
+    for (auto signal : {&AppState::tabsChanged, &AppState::activeTabIdChanged})
         connect(&model.appState(), signal, this, &MacAppCommands::updateEnabled);
+    connect(&model.appState().navigation(), &Navigation::settingsSectionChanged, this, &MacAppCommands::updateEnabled);
     updateEnabled();
 }
 
@@ -61,7 +64,7 @@ QAction* MacAppCommands::add(QMenu* menu, const QString& title, QList<QKeySequen
 
 void MacAppCommands::closeOverlay()
 {
-    app_.model().appState().setSettingsSection(std::nullopt);
+    app_.model().appState().navigation().setSettingsSection(std::nullopt);
 }
 
 void MacAppCommands::buildApplicationMenu()
@@ -72,7 +75,7 @@ void MacAppCommands::buildApplicationMenu()
     add(menu, QStringLiteral("Check for Updates…"), {}, [] {})->setEnabled(false);
     menu->addSeparator();
     add(menu, QStringLiteral("Settings…"), {keys(Qt::CTRL | Qt::Key_Comma)},
-        [this] { app_.model().appState().openSettings(); });
+        [this] { app_.model().appState().navigation().openSettings(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
         [this] { app_.delegate().requestTermination(); });
@@ -94,7 +97,7 @@ void MacAppCommands::buildFileMenu()
     add(menu, QStringLiteral("New Tab"), {keys(Qt::CTRL | Qt::Key_T)}, [this] { app_.newTab(); });
     add(menu, QStringLiteral("Close Tab"), {keys(Qt::CTRL | Qt::Key_W)}, [this] {
         AppState& state = app_.model().appState();
-        if (state.settingsSection()) {
+        if (state.navigation().settingsSection()) {
             closeOverlay();
             return;
         }
@@ -105,12 +108,12 @@ void MacAppCommands::buildFileMenu()
     // Shift turns "]" into "}" on most layouts; both forms are bound.
     add(menu, QStringLiteral("Next Tab"),
         {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight), keys(Qt::CTRL | Qt::Key_BraceRight)}, [this] {
-            if (!app_.model().appState().settingsSection())
+            if (!app_.model().appState().navigation().settingsSection())
                 app_.cycleTab(1);
         });
     add(menu, QStringLiteral("Previous Tab"),
         {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft), keys(Qt::CTRL | Qt::Key_BraceLeft)}, [this] {
-            if (!app_.model().appState().settingsSection())
+            if (!app_.model().appState().navigation().settingsSection())
                 app_.cycleTab(-1);
         });
 }
@@ -131,8 +134,8 @@ void MacAppCommands::buildViewMenu()
             [&state, section = section] { state.switchToSection(section); });
     }
     add(menu, QStringLiteral("Go to Plan"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, [&state] {
-        if (!state.settingsSection() && state.activeTabId())
-            state.openPlanContainer(*state.activeTabId());
+        if (!state.navigation().settingsSection() && state.activeTabId())
+            PlanContainers(state).openPlanContainer(*state.activeTabId());
     });
     menu->addSeparator();
     LauncherController* launcher = app_.model().launcher();
@@ -144,15 +147,15 @@ void MacAppCommands::buildViewMenu()
 
 void MacAppCommands::updateEnabled()
 {
-    const AppState& state = app_.model().appState();
+    AppState& state = app_.model().appState();
     const bool signedIn = app_.model().authState().isAuthenticated();
     actions_.at(QStringLiteral("Import…"))->setEnabled(signedIn);
     importMenu_->setEnabled(signedIn);
     for (const auto& [choice, title] : importChoices)
         actions_.at(QString::fromUtf8(title))->setEnabled(signedIn);
-    actions_.at(QStringLiteral("Close Tab"))->setEnabled(state.tabs().size() > 1 || state.settingsSection());
+    actions_.at(QStringLiteral("Close Tab"))->setEnabled(state.tabs().size() > 1 || state.navigation().settingsSection());
     actions_.at(QStringLiteral("Go to Plan"))
-        ->setEnabled(state.activeTabId() && state.canOpenPlanContainer(*state.activeTabId()));
+        ->setEnabled(state.activeTabId() && PlanContainers(state).canOpenPlanContainer(*state.activeTabId()));
 }
 
 QAction* MacAppCommands::action(const QString& title) const

@@ -1,5 +1,6 @@
 #include "app/views/MacAppScenes.h"
 
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
@@ -12,6 +13,7 @@
 #include "settings/views/MenuBarIcons.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/WindowConfigurator.h"
+#include "window/SharedFeatureModels.h"
 
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -26,8 +28,9 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     registerFeatureScreens(ScreenRegistry::shared());
     tray_->setContextMenu(menu_.get());
     AppModel& model = app_.model();
+    attachSharedFeatureModels(model.appState());
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
-    connect(&model.appState(), &AppState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);
+    connect(&model.appState().account(), &AccountState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             app_.model().showMainWindow();
@@ -43,7 +46,7 @@ MacAppScenes::~MacAppScenes()
 
 void MacAppScenes::updateMenuBarItem()
 {
-    const bool recording = app_.model().appState().isRecording();
+    const bool recording = app_.model().appState().account().isRecording();
     tray_->setIcon(recording ? MenuBarIcons::menuBarRecordingIcon() : MenuBarIcons::menuBarIcon());
     tray_->setToolTip(MenuBarIcons::description(recording));
     tray_->setVisible(app_.model().menuBar().isVisible());

@@ -1,6 +1,6 @@
 #include "auth/views/MacLoginView.h"
 
-#include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/OAuthService.h"
 #include "auth/views/AccountButtonLabel.h"
@@ -59,10 +59,10 @@ QLabel* logoLabel(QWidget* parent)
 
 } // namespace
 
-MacLoginView::MacLoginView(AuthState& authState, AppState& appState, QWidget* parent)
+MacLoginView::MacLoginView(AuthState& authState, Navigation& navigation, QWidget* parent)
     : QWidget(parent)
     , authState_(authState)
-    , appState_(appState)
+    , navigation_(navigation)
     , selectedEnvironment_(server_environment::current())
 {
     setObjectName(QStringLiteral("login"));
@@ -99,12 +99,12 @@ MacLoginView::MacLoginView(AuthState& authState, AppState& appState, QWidget* pa
 
     auto* settings = textButton(QStringLiteral("login.settingsButton"), QStringLiteral("Settings…"),
                                 Fonts::system(12), 0.4);
-    connect(settings, &QAbstractButton::clicked, this, [this] { appState_.openSettings(); });
+    connect(settings, &QAbstractButton::clicked, this, [this] { navigation_.openSettings(); });
     column->addWidget(settings, 0, Qt::AlignHCenter);
 
     for (auto signal : {&AuthState::rememberedFirstNameChanged, &AuthState::errorChanged})
         connect(&authState_, signal, this, &MacLoginView::refresh);
-    connect(&appState_, &AppState::settingsSectionChanged, this, &MacLoginView::settingsSectionChanged);
+    connect(&navigation_, &Navigation::settingsSectionChanged, this, &MacLoginView::settingsSectionChanged);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacLoginView::restyle);
 
     restyle();
@@ -268,9 +268,9 @@ void MacLoginView::chooseEnvironment(ServerEnvironment environment)
 
 void MacLoginView::settingsSectionChanged()
 {
-    const bool open = appState_.settingsSection().has_value();
+    const bool open = navigation_.settingsSection().has_value();
     if (open && !settingsOverlay_) {
-        settingsOverlay_ = new MacSettingsOverlay(appState_, false, {}, this);
+        settingsOverlay_ = new MacSettingsOverlay(navigation_, false, {}, this);
         settingsOverlay_->show();
         settingsOverlay_->raise();
     } else if (!open && settingsOverlay_) {

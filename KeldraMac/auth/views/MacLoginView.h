@@ -12,10 +12,10 @@ class QMenu;
 namespace keldra {
 
 class AccountButtonLabel;
-class AppState;
 class AuthState;
 class LoginPlainButton;
 class MacSettingsOverlay;
+class Navigation;
 
 // The sign-in screen of the main window. All sign-in logic lives in AuthState; the screen keeps
 // its own actions from overlapping, shows their progress and the last error, opens the settings
@@ -27,7 +27,7 @@ class MacLoginView : public QWidget {
 public:
     static constexpr char alphaUpdatesKey[] = "keldra_update_alpha";
 
-    MacLoginView(AuthState& authState, AppState& appState, QWidget* parent = nullptr);
+    MacLoginView(AuthState& authState, Navigation& navigation, QWidget* parent = nullptr);
 
     // Guarded against overlapping actions: return at once while a sign-in or forget runs. Safe to
     // outlive the view: nothing is touched after it is gone.
@@ -61,7 +61,7 @@ private:
     void restyle();
 
     AuthState& authState_;
-    AppState& appState_;
+    Navigation& navigation_;
     bool isSigningIn_ = false;
     bool isForgettingAccount_ = false;
     bool showDevSettings_ = false;

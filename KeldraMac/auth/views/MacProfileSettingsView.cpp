@@ -2,7 +2,7 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
-#include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/LocalWork.h"
 #include "auth/views/AddAccountControl.h"
@@ -46,10 +46,10 @@ QLabel* namedLabel(const QString& objectName, const QFont& font, QWidget* parent
 
 } // namespace
 
-MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& authState, const AppDependencies* deps,
+MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState& authState, const AppDependencies* deps,
                                                QWidget* parent)
     : QWidget(parent)
-    , appState_(&appState)
+    , navigation_(&navigation)
     , authState_(&authState)
     , deps_(deps)
     , patterns_(new SuccessPatternsViewModel(this))
@@ -98,11 +98,11 @@ MacProfileSettingsView::MacProfileSettingsView(AppState& appState, AuthState& au
 
     auto* section = new SuccessPatternsSection(
         *patterns_,
-        [appState = appState_](const QString& threadId) {
-            if (!appState)
+        [navigation = navigation_](const QString& threadId) {
+            if (!navigation)
                 return;
-            appState->setSettingsSection(std::nullopt);
-            appState->navigate(Screen::threadDetail(threadId));
+            navigation->setSettingsSection(std::nullopt);
+            navigation->navigate(Screen::threadDetail(threadId));
         },
         this);
 
@@ -324,13 +324,13 @@ void MacProfileSettingsView::signOutConfirmed()
     const Account account = *signingOut_;
     signingOut_.reset();
     detach(
-        [auth = authState_, app = appState_, account]() -> QCoro::Task<void> {
+        [auth = authState_, navigation = navigation_, account]() -> QCoro::Task<void> {
             if (!auth)
                 co_return;
             const std::size_t before = auth->accountList().accounts.size();
             co_await auth->signOut(account);
-            if (before == 1 && app)
-                app->setSettingsSection(std::nullopt);
+            if (before == 1 && navigation)
+                navigation->setSettingsSection(std::nullopt);
         },
         QLatin1String(tag));
 }
@@ -348,13 +348,13 @@ void MacProfileSettingsView::presentSignOutAll()
 void MacProfileSettingsView::signOutAllConfirmed()
 {
     detach(
-        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, app = appState_]() -> QCoro::Task<void> {
+        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, navigation = navigation_]() -> QCoro::Task<void> {
             if (auth)
                 co_await auth->signOutAll();
             if (self)
                 self->setEditing(false);
-            if (app)
-                app->setSettingsSection(std::nullopt);
+            if (navigation)
+                navigation->setSettingsSection(std::nullopt);
         },
         QLatin1String(tag));
 }
@@ -394,7 +394,7 @@ void MacProfileSettingsView::deleteAccountConfirmed()
         return;
     }
     detach(
-        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, app = appState_,
+        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, navigation = navigation_,
          client = deps_->apiClient()]() -> QCoro::Task<void> {
             std::optional<QString> failure;
             try {
@@ -403,8 +403,8 @@ void MacProfileSettingsView::deleteAccountConfirmed()
             } catch (...) {
                 failure = describe(std::current_exception());
             }
-            if (!failure && app)
-                app->setSettingsSection(std::nullopt);
+            if (!failure && navigation)
+                navigation->setSettingsSection(std::nullopt);
             if (!self)
                 co_return;
             self->deleteError_ = failure;

@@ -17,10 +17,10 @@ namespace keldra {
 
 class AddAccountControl;
 class AppDependencies;
-class AppState;
 class AuthState;
 class CardButton;
 class LinkButton;
+class Navigation;
 class ProfileAccountList;
 class ProfileAccountRow;
 class SuccessPatternsViewModel;
@@ -33,7 +33,7 @@ class MacProfileSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    MacProfileSettingsView(AppState& appState, AuthState& authState, const AppDependencies* deps = nullptr,
+    MacProfileSettingsView(Navigation& navigation, AuthState& authState, const AppDependencies* deps = nullptr,
                            QWidget* parent = nullptr);
     ~MacProfileSettingsView() override;
 
@@ -65,7 +65,7 @@ private:
     void presentDeleteFinalConfirmation();
     void presentDeleteError();
 
-    QPointer<AppState> appState_;
+    QPointer<Navigation> navigation_;
     QPointer<AuthState> authState_;
     const AppDependencies* deps_;
     bool isEditing_ = false;

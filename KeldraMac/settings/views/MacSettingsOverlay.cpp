@@ -1,6 +1,6 @@
 #include "settings/views/MacSettingsOverlay.h"
 
-#include "app/AppState.h"
+#include "app/Navigation.h"
 #include "settings/views/MacSettingsColors.h"
 
 #include <QApplication>
@@ -38,12 +38,12 @@ void paintPanelShadow(QPainter& painter, const QRectF& panel)
 
 } // namespace
 
-MacSettingsOverlay::MacSettingsOverlay(AppState& appState, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
-                                       QWidget* parent)
+MacSettingsOverlay::MacSettingsOverlay(Navigation& navigation, bool besideSidebar,
+                                       MacSettingsView::PageFactory pageFactory, QWidget* parent)
     : QWidget(parent)
-    , appState_(appState)
+    , navigation_(navigation)
     , besideSidebar_(besideSidebar)
-    , panel_(new MacSettingsView(appState, std::move(pageFactory), this))
+    , panel_(new MacSettingsView(navigation, std::move(pageFactory), this))
 {
     setObjectName(QStringLiteral("settings.overlay"));
     setFocusPolicy(Qt::ClickFocus);
@@ -60,7 +60,7 @@ int MacSettingsOverlay::leadingInset() const
 
 void MacSettingsOverlay::close()
 {
-    appState_.setSettingsSection(std::nullopt);
+    navigation_.setSettingsSection(std::nullopt);
 }
 
 bool MacSettingsOverlay::eventFilter(QObject* watched, QEvent* event)

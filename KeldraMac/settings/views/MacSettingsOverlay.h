@@ -7,7 +7,7 @@
 
 namespace keldra {
 
-class AppState;
+class Navigation;
 
 // Lies over its host while a settings section is open: dims the host, centres the settings panel,
 // closes the settings on Escape or a click on the dimmed area, and gives the keyboard focus back
@@ -21,7 +21,7 @@ public:
     static constexpr int sidebarInset = 80;
 
     // besideSidebar: the host is the main window, whose sidebar stays uncovered on the leading side.
-    MacSettingsOverlay(AppState& appState, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
+    MacSettingsOverlay(Navigation& navigation, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
                        QWidget* parent);
 
     bool besideSidebar() const { return besideSidebar_; }
@@ -44,7 +44,7 @@ private:
     void rememberFocus();
     void restoreFocus();
 
-    AppState& appState_;
+    Navigation& navigation_;
     QPointer<QWidget> focusBeforeOpening_;
     bool besideSidebar_;
     MacSettingsView* panel_;

@@ -1,6 +1,6 @@
 #include "settings/views/MacSettingsView.h"
 
-#include "app/AppState.h"
+#include "app/Navigation.h"
 #include "settings/views/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "ui/Appearance.h"
@@ -28,9 +28,9 @@ constexpr int closeButtonInset = 16;
 
 } // namespace
 
-MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QWidget* parent)
+MacSettingsView::MacSettingsView(Navigation& navigation, PageFactory pageFactory, QWidget* parent)
     : QWidget(parent)
-    , appState_(appState)
+    , navigation_(navigation)
     , pageFactory_(std::move(pageFactory))
     , rail_(new MacSettingsRail([this](int delta) { return step(delta); }, this))
     , paneArea_(new QWidget(this))
@@ -58,9 +58,9 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
     connect(closeButton_, &QToolButton::clicked, this, &MacSettingsView::close);
 
     connect(rail_, &MacSettingsRail::sectionClicked, this,
-            [this](MacSettingsSection section) { appState_.setSettingsSection(section); });
-    connect(&appState_, &AppState::settingsSectionChanged, this, &MacSettingsView::sync);
-    connect(&appState_, &AppState::accountSettingsAvailableChanged, this, &MacSettingsView::sync);
+            [this](MacSettingsSection section) { navigation_.setSettingsSection(section); });
+    connect(&navigation_, &Navigation::settingsSectionChanged, this, &MacSettingsView::sync);
+    connect(&navigation_, &Navigation::accountSettingsAvailableChanged, this, &MacSettingsView::sync);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacSettingsView::restyle);
     restyle();
     sync();
@@ -68,13 +68,13 @@ MacSettingsView::MacSettingsView(AppState& appState, PageFactory pageFactory, QW
 
 std::vector<MacSettingsSection> MacSettingsView::visibleSections() const
 {
-    return MacSettingsSectionInfo::visibleSections(appState_.accountSettingsAvailable());
+    return MacSettingsSectionInfo::visibleSections(navigation_.accountSettingsAvailable());
 }
 
 std::optional<MacSettingsSection> MacSettingsView::selectedSection() const
 {
     const auto visible = visibleSections();
-    const auto open = appState_.settingsSection();
+    const auto open = navigation_.settingsSection();
     if (open && std::ranges::find(visible, *open) != visible.end())
         return open;
     if (visible.empty())
@@ -93,7 +93,7 @@ bool MacSettingsView::step(int delta)
         return false;
     const auto index = (position - visible.begin()) + delta;
     if (index >= 0 && index < std::ssize(visible))
-        appState_.setSettingsSection(visible[std::size_t(index)]);
+        navigation_.setSettingsSection(visible[std::size_t(index)]);
     return true;
 }
 
@@ -109,7 +109,7 @@ bool MacSettingsView::selectPrevious()
 
 void MacSettingsView::close()
 {
-    appState_.setSettingsSection(std::nullopt);
+    navigation_.setSettingsSection(std::nullopt);
 }
 
 QWidget* MacSettingsView::makePane(MacSettingsSection section) const
@@ -124,7 +124,7 @@ QWidget* MacSettingsView::makePane(MacSettingsSection section) const
 void MacSettingsView::sync()
 {
     // A closed panel is about to go away with its overlay; it keeps what it showed.
-    if (!appState_.settingsSection())
+    if (!navigation_.settingsSection())
         return;
     rail_->setSections(visibleSections());
     const auto selected = selectedSection();

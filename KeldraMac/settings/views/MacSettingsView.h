@@ -13,11 +13,11 @@ class QVBoxLayout;
 
 namespace keldra {
 
-class AppState;
 class MacSettingsRail;
+class Navigation;
 
 // The settings panel: the rail of visible sections, a divider, and the page of the selected
-// section with the close button over its top trailing corner. The open section lives in AppState;
+// section with the close button over its top trailing corner. The open section lives in Navigation;
 // the panel only reads it and writes the user's choices back. Its host paints its shadow.
 class MacSettingsView : public QWidget {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     // Builds a section's page; nullptr leaves the section with an empty page frame.
     using PageFactory = std::function<QWidget*(MacSettingsSection)>;
 
-    explicit MacSettingsView(AppState& appState, PageFactory pageFactory = {}, QWidget* parent = nullptr);
+    explicit MacSettingsView(Navigation& navigation, PageFactory pageFactory = {}, QWidget* parent = nullptr);
 
     // The open section when it is visible, else the first visible one. Never written back.
     std::optional<MacSettingsSection> selectedSection() const;
@@ -53,7 +53,7 @@ private:
     QWidget* makePane(MacSettingsSection section) const;
     void restyle();
 
-    AppState& appState_;
+    Navigation& navigation_;
     PageFactory pageFactory_;
     MacSettingsRail* rail_;
     QWidget* paneArea_;

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 
 namespace keldra {
 
@@ -12,7 +13,7 @@ MenuBarExtraContent::MenuBarExtraContent(AppModel& model, std::function<void()> 
     addAction(QStringLiteral("Open Keldra"), this, [&model] { model.showMainWindow(); });
     addAction(QStringLiteral("Settings…"), this, [&model] {
         model.showMainWindow();
-        model.appState().openSettings();
+        model.appState().navigation().openSettings();
     });
     addSeparator();
     addAction(QStringLiteral("Quit Keldra"), this, std::move(quit));

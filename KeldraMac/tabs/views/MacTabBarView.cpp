@@ -1,6 +1,8 @@
 #include "tabs/views/MacTabBarView.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
@@ -48,7 +50,7 @@ MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
     add_->setAccessibleName(QStringLiteral("New Tab"));
     connect(sidebarToggle_, &QAbstractButton::clicked, this, [this] {
         if (appState_)
-            appState_->setSidebarCollapsed(!appState_->sidebarCollapsed());
+            appState_->navigation().setSidebarCollapsed(!appState_->navigation().sidebarCollapsed());
     });
     connect(back_, &QAbstractButton::clicked, this, [this] {
         if (appState_)
@@ -60,10 +62,12 @@ MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
     });
     connect(add_, &QAbstractButton::clicked, this, &MacTabBarView::addTab);
 
-    for (auto changed : {&AppState::tabsChanged, &AppState::activeTabIdChanged, &AppState::sidebarCollapsedChanged,
-                         &AppState::isRecordingChanged, &AppState::recordingTabIdChanged, &AppState::navHistoryChanged,
+    for (auto changed : {&AppState::tabsChanged, &AppState::activeTabIdChanged, &AppState::navHistoryChanged,
                          &AppState::navHistoryIndexChanged})
         connect(&appState, changed, this, &MacTabBarView::sync);
+    for (auto changed : {&AccountState::isRecordingChanged, &AccountState::recordingTabIdChanged})
+        connect(&appState.account(), changed, this, &MacTabBarView::sync);
+    connect(&appState.navigation(), &Navigation::sidebarCollapsedChanged, this, &MacTabBarView::sync);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     sync();
 }
@@ -109,7 +113,7 @@ void MacTabBarView::addTab()
 {
     if (!appState_)
         return;
-    const auto [section, title] = newTabFor(appState_->selectedSection());
+    const auto [section, title] = newTabFor(appState_->navigation().selectedSection());
     appState_->openTab(section, std::nullopt, title, MacViewHint::default_);
 }
 
@@ -177,7 +181,8 @@ void MacTabBarView::refreshLooks()
     if (!appState_)
         return;
     const QList<MacTab>& tabs = appState_->tabs();
-    const std::optional<QString> recordingTab = appState_->isRecording() ? appState_->recordingTabId() : std::nullopt;
+    const AccountState& account = appState_->account();
+    const std::optional<QString> recordingTab = account.isRecording() ? account.recordingTabId() : std::nullopt;
     if (recordingTab && tabViews_.contains(*recordingTab))
         isTabRecordingPulse_ = true;
     for (const MacTab& tab : tabs) {
@@ -199,7 +204,7 @@ void MacTabBarView::layoutRow()
     topDragArea_->setGeometry(0, 0, width(), titlebarClearance);
     const int rowTop = titlebarClearance;
     const auto centred = [rowTop](int side) { return rowTop + (tabBarHeight - side) / 2; };
-    int x = appState_->sidebarCollapsed() ? 72 : 8;
+    int x = appState_->navigation().sidebarCollapsed() ? 72 : 8;
     sidebarToggle_->move(x, centred(iconButtonSide));
     x += iconButtonSide + 8;
     back_->move(x, centred(iconButtonSide));

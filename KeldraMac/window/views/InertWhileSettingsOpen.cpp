@@ -1,29 +1,29 @@
 #include "window/views/InertWhileSettingsOpen.h"
 
-#include "app/AppState.h"
+#include "app/Navigation.h"
 #include "ui/AccessibilityHiding.h"
 
 #include <QWidget>
 
 namespace keldra {
 
-void InertWhileSettingsOpen::apply(AppState& appState, QWidget* content)
+void InertWhileSettingsOpen::apply(Navigation& navigation, QWidget* content)
 {
-    new InertWhileSettingsOpen(appState, content);
+    new InertWhileSettingsOpen(navigation, content);
 }
 
-InertWhileSettingsOpen::InertWhileSettingsOpen(AppState& appState, QWidget* content)
+InertWhileSettingsOpen::InertWhileSettingsOpen(Navigation& navigation, QWidget* content)
     : QObject(content)
-    , appState_(appState)
+    , navigation_(navigation)
     , content_(content)
 {
-    connect(&appState_, &AppState::settingsSectionChanged, this, &InertWhileSettingsOpen::update);
+    connect(&navigation_, &Navigation::settingsSectionChanged, this, &InertWhileSettingsOpen::update);
     update();
 }
 
 void InertWhileSettingsOpen::update()
 {
-    const bool open = appState_.settingsSection().has_value();
+    const bool open = navigation_.settingsSection().has_value();
     if (!content_)
         return;
     content_->setEnabled(!open);

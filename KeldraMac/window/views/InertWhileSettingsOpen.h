@@ -7,7 +7,7 @@ class QWidget;
 
 namespace keldra {
 
-class AppState;
+class Navigation;
 
 // Makes content inert while the settings overlay is open: disabled (content that was disabled
 // stays so) and hidden from assistive technology. Lives as long as the content.
@@ -15,13 +15,13 @@ class InertWhileSettingsOpen : public QObject {
     Q_OBJECT
 
 public:
-    static void apply(AppState& appState, QWidget* content);
+    static void apply(Navigation& navigation, QWidget* content);
 
 private:
-    InertWhileSettingsOpen(AppState& appState, QWidget* content);
+    InertWhileSettingsOpen(Navigation& navigation, QWidget* content);
     void update();
 
-    AppState& appState_;
+    Navigation& navigation_;
     QPointer<QWidget> content_;
 };
 

@@ -1,7 +1,9 @@
 #include "window/views/MacDetailPaneView.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "app/Navigation.h"
 #include "tabs/views/MacTabBarView.h"
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
@@ -52,10 +54,12 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
     contentArea_->installEventFilter(this);
 
     AppState& appState = env_.appState;
-    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged,
-                         &AppState::selectedSectionChanged, &AppState::isRecordingChanged,
-                         &AppState::recordingTabIdChanged, &AppState::recordingSessionIdChanged})
+    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabsChanged, &AppState::tabSessionsChanged})
         connect(&appState, changed, this, &MacDetailPaneView::refresh);
+    for (auto changed : {&AccountState::isRecordingChanged, &AccountState::recordingTabIdChanged,
+                         &AccountState::recordingSessionIdChanged})
+        connect(&appState.account(), changed, this, &MacDetailPaneView::refresh);
+    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this, &MacDetailPaneView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
     restyle();
     refresh();
@@ -101,7 +105,7 @@ void MacDetailPaneView::refresh()
 MacSection MacDetailPaneView::currentSection() const
 {
     const std::optional<MacTab> tab = env_.appState.activeTab();
-    return tab ? tab->section : env_.appState.selectedSection();
+    return tab ? tab->section : env_.appState.navigation().selectedSection();
 }
 
 // The recording screen lives as long as the recording session; it is shown only while its tab is
@@ -109,19 +113,19 @@ MacSection MacDetailPaneView::currentSection() const
 void MacDetailPaneView::refreshRecordingLayer()
 {
     const AppState& appState = env_.appState;
-    if (!appState.isRecording()) {
+    if (!appState.account().isRecording()) {
         dropRecordingLayer(true);
         return;
     }
     const bool showing = appState.isShowingRecordingTab();
     const bool entering = !recording_;
-    if (recording_ && recordingSession_ != appState.recordingSessionId())
+    if (recording_ && recordingSession_ != appState.account().recordingSessionId())
         dropRecordingLayer(false);
     if (!recording_) {
         recording_ = ScreenRegistry::shared().makeRecordingScreen(env_, showing, contentArea_);
         if (!recording_)
             return;
-        recordingSession_ = appState.recordingSessionId();
+        recordingSession_ = appState.account().recordingSessionId();
         recording_->setGeometry(contentArea_->rect());
     }
     recording_->setProperty("isActive", showing);

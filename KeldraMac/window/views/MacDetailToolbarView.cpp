@@ -17,6 +17,8 @@
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "work/PlanContainers.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkBreadcrumb.h"
 
@@ -222,9 +224,9 @@ MacDetailToolbarView::MacDetailToolbarView(const MacViewEnvironment& env, QWidge
     AppState& state = env_.appState;
     for (auto changed : {&AppState::tabsChanged, &AppState::activeTabIdChanged, &AppState::emailTabLinksChanged})
         connect(&state, changed, this, &MacDetailToolbarView::render);
-    connect(&state, &AppState::workListViewModelChanged, this, &MacDetailToolbarView::watchWorkList);
-    connect(&state.homeListViewModel(), &HomeViewModel::recentsChanged, this, &MacDetailToolbarView::render);
-    connect(&state.homeListViewModel(), &HomeViewModel::workspacesChanged, this, &MacDetailToolbarView::render);
+    connect(&SharedWorkList::of(state), &SharedWorkList::modelChanged, this, &MacDetailToolbarView::watchWorkList);
+    connect(&HomeViewModel::shared(state), &HomeViewModel::recentsChanged, this, &MacDetailToolbarView::render);
+    connect(&HomeViewModel::shared(state), &HomeViewModel::workspacesChanged, this, &MacDetailToolbarView::render);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailToolbarView::applyColors);
     watchWorkList();
 }
@@ -262,7 +264,7 @@ bool MacDetailToolbarView::isFavorite(const MacTab& tab) const
 {
     if (!tab.itemId)
         return false;
-    const std::vector<RecentItem>& recents = env_.appState.homeListViewModel().recents();
+    const std::vector<RecentItem>& recents = HomeViewModel::shared(env_.appState).recents();
     const auto found = std::find_if(recents.begin(), recents.end(),
                                     [&](const RecentItem& item) { return item.id == *tab.itemId; });
     return found != recents.end() && found->isFavorite;
@@ -271,7 +273,7 @@ bool MacDetailToolbarView::isFavorite(const MacTab& tab) const
 void MacDetailToolbarView::watchWorkList()
 {
     disconnect(workListConnection_);
-    if (const std::shared_ptr<WorkListViewModel>& model = env_.appState.workListViewModel())
+    if (const std::shared_ptr<WorkListViewModel>& model = SharedWorkList::of(env_.appState).model())
         workListConnection_ =
             connect(model.get(), &WorkListViewModel::snapshotChanged, this, &MacDetailToolbarView::render);
     render();
@@ -288,7 +290,7 @@ void MacDetailToolbarView::render()
 void MacDetailToolbarView::renderLeft(const std::optional<MacTab>& tab)
 {
     const std::optional<WorkListItem> plan =
-        tab && tab->section == MacSection::tasks ? env_.appState.planContainerItem(tab) : std::nullopt;
+        tab && tab->section == MacSection::tasks ? PlanContainers(env_.appState).planContainerItem(tab) : std::nullopt;
     const bool keepsBreadcrumb = plan && breadcrumb_ && breadcrumb_->tabId() == tab->id && breadcrumb_->item() == *plan;
     if (!keepsBreadcrumb) {
         delete breadcrumb_;
@@ -347,7 +349,7 @@ std::unique_ptr<QMenu> MacDetailToolbarView::makeMoreMenu()
         });
         menu->addSeparator();
     }
-    MacWorkspaceSubmenu{env_.appState.homeListViewModel().workspaces(), std::nullopt,
+    MacWorkspaceSubmenu{HomeViewModel::shared(env_.appState).workspaces(), std::nullopt,
                         [self, tab](std::optional<QString> workspaceId) {
                             if (self)
                                 self->setWorkspace(tab, std::move(workspaceId));
@@ -414,7 +416,7 @@ void MacDetailToolbarView::setFavorite(const MacTab& tab, bool isFavorite) const
     const AppDependencies* deps = env_.dependencies();
     if (!tab.itemId || tab.section != MacSection::home || !deps)
         return;
-    HomeViewModel& home = env_.appState.homeListViewModel();
+    HomeViewModel& home = HomeViewModel::shared(env_.appState);
     std::vector<RecentItem> recents = home.recents();
     const auto found = std::find_if(recents.begin(), recents.end(),
                                     [&](const RecentItem& item) { return item.id == *tab.itemId; });

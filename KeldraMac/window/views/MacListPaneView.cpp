@@ -1,6 +1,7 @@
 #include "window/views/MacListPaneView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
 #include "ui/ScreenRegistry.h"
@@ -16,13 +17,13 @@ MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
     , dragArea_(new WindowDragArea(this))
 {
     setObjectName(QStringLiteral("list-pane"));
-    AppState& appState = env_.appState;
-    connect(&appState, &AppState::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
-    connect(&appState, &AppState::selectedSectionChanged, this,
-            [this] { env_.appState.insertLoadedMacSection(listSection(env_.appState.selectedSection())); });
+    Navigation& navigation = env_.appState.navigation();
+    connect(&navigation, &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
+    connect(&navigation, &Navigation::selectedSectionChanged, this,
+            [&navigation] { navigation.insertLoadedMacSection(listSection(navigation.selectedSection())); });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     mountLoaded();
-    appState.insertLoadedMacSection(listSection(appState.selectedSection()));
+    navigation.insertLoadedMacSection(listSection(navigation.selectedSection()));
 }
 
 MacSection MacListPaneView::listSection(MacSection section)
@@ -48,7 +49,7 @@ QWidget* MacListPaneView::makeList(MacSection section)
 
 void MacListPaneView::mountLoaded()
 {
-    for (MacSection section : env_.appState.loadedMacSections()) {
+    for (MacSection section : env_.appState.navigation().loadedMacSections()) {
         if (lists_.contains(section))
             continue;
         QWidget* built = makeList(section);
@@ -63,7 +64,7 @@ void MacListPaneView::mountLoaded()
 // technology.
 void MacListPaneView::showVisible()
 {
-    const MacSection visible = listSection(env_.appState.selectedSection());
+    const MacSection visible = listSection(env_.appState.navigation().selectedSection());
     for (const auto& [section, built] : lists_) {
         built->setVisible(section == visible);
         if (section == visible)

@@ -1,8 +1,10 @@
 #include "window/views/MacMainView.h"
 
+#include "app/AccountState.h"
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "app/MacWindowDefaults.h"
+#include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
@@ -51,7 +53,7 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
-    InertWhileSettingsOpen::apply(env_.appState, detailPane_);
+    InertWhileSettingsOpen::apply(env_.appState.navigation(), detailPane_);
 
     revealAnimation_->setDuration(sidebarMilliseconds);
     revealAnimation_->setEasingCurve(Easing::easeInOut());
@@ -60,20 +62,20 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
         layoutColumns();
     });
     connect(revealAnimation_, &QVariantAnimation::finished, this, [this] {
-        if (env_.appState.sidebarCollapsed())
+        if (env_.appState.navigation().sidebarCollapsed())
             dropLeadingColumns();
     });
 
     restoreSplitWidth();
     adoptServices();
-    if (env_.appState.sidebarCollapsed())
+    if (env_.appState.navigation().sidebarCollapsed())
         reveal_ = 0;
     else
         buildLeadingColumns();
 
     AppState& appState = env_.appState;
-    connect(&appState, &AppState::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
-    connect(&appState, &AppState::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
+    connect(&appState.navigation(), &Navigation::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
+    connect(&appState.navigation(), &Navigation::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
@@ -130,8 +132,8 @@ void MacMainView::restoreSplitWidth()
 void MacMainView::adoptServices()
 {
     const AppDependencies* deps = env_.dependencies();
-    env_.appState.setAssetsService(deps ? deps->assetsService().get() : nullptr);
-    env_.appState.setTasksService(deps ? deps->tasksService().get() : nullptr);
+    env_.appState.account().setAssetsService(deps ? deps->assetsService().get() : nullptr);
+    env_.appState.account().setTasksService(deps ? deps->tasksService().get() : nullptr);
 }
 
 void MacMainView::buildLeadingColumns()
@@ -139,7 +141,7 @@ void MacMainView::buildLeadingColumns()
     AppState& appState = env_.appState;
     sidebar_ = new MacSidebarView(appState, env_.authState, env_.launcher, this);
     listPane_ = new MacListPaneView(env_, this);
-    InertWhileSettingsOpen::apply(appState, listPane_);
+    InertWhileSettingsOpen::apply(appState.navigation(), listPane_);
     gutter_ = new MacColumnGutter(this);
     handle_ = new ColumnResizeHandle(this);
     handle_->onHover = [this](bool inside) { handleHover(inside); };
@@ -165,7 +167,7 @@ void MacMainView::dropLeadingColumns()
 
 void MacMainView::sidebarCollapsedChanged()
 {
-    const bool collapsed = env_.appState.sidebarCollapsed();
+    const bool collapsed = env_.appState.navigation().sidebarCollapsed();
     if (!collapsed && !sidebar_)
         buildLeadingColumns();
     revealAnimation_->stop();
@@ -237,15 +239,16 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
 {
     if (section != MacSettingsSection::profile)
         return nullptr;
-    return new MacProfileSettingsView(env_.appState, env_.authState, env_.dependencies());
+    return new MacProfileSettingsView(env_.appState.navigation(), env_.authState, env_.dependencies());
 }
 
 void MacMainView::settingsSectionChanged()
 {
-    const bool open = env_.appState.settingsSection().has_value();
+    const bool open = env_.appState.navigation().settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
-            env_.appState, true, [this](MacSettingsSection section) { return makeSettingsPage(section); }, this);
+            env_.appState.navigation(), true, [this](MacSettingsSection section) { return makeSettingsPage(section); },
+            this);
         fade::to(settingsOverlay_, 0, 0);
         settingsOverlay_->show();
         settingsOverlay_->raise();
@@ -272,7 +275,7 @@ void MacMainView::presentedImportsChanged()
         sheet->setWindowModality(Qt::WindowModal);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* content = new ImportSheetView(env_, *env_.imports, env_.appState.homeListViewModel().workspaces(), sheet);
+        auto* content = new ImportSheetView(env_, *env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
         layout->addWidget(content);
         connect(content, &ImportSheetView::closeRequested, sheet, &QDialog::reject);
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
@@ -324,7 +327,7 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     AppState& appState = env_.appState;
     const auto toggleSidebar = [&] {
-        appState.setSidebarCollapsed(!appState.sidebarCollapsed());
+        appState.navigation().setSidebarCollapsed(!appState.navigation().sidebarCollapsed());
         event->accept();
     };
     if (event->key() == Qt::Key_Backslash && modifiers.testFlag(Qt::ControlModifier))
@@ -333,7 +336,7 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
         return toggleSidebar();
     if (event->key() == Qt::Key_B && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const auto& docChatOpen = mac_window_defaults::docChatOpen;
-        if (!appState.settingsSection())
+        if (!appState.navigation().settingsSection())
             docChatOpen.write(env_.defaults, !docChatOpen.read(env_.defaults));
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "window/views/MacRootView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/views/MacLoginView.h"
 #include "launch/DirectLaunch.h"
@@ -88,7 +89,7 @@ QWidget* MacRootView::makeContent(Screen screen)
     case Screen::login:
         break;
     }
-    return new MacLoginView(authState_, appState_, this);
+    return new MacLoginView(authState_, appState_.navigation(), this);
 }
 
 void MacRootView::fadeIn(QWidget* widget)
@@ -99,7 +100,7 @@ void MacRootView::fadeIn(QWidget* widget)
 
 void MacRootView::syncAccountSettings()
 {
-    appState_.setAccountSettingsAvailable(authState_.isAuthenticated());
+    appState_.navigation().setAccountSettingsAvailable(authState_.isAuthenticated());
 }
 
 void MacRootView::paintEvent(QPaintEvent*)

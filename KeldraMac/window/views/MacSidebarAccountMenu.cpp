@@ -4,6 +4,7 @@
 
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "core/Detached.h"
 #include "ui/Labels.h"
@@ -100,7 +101,7 @@ std::unique_ptr<QMenu> MacSidebarView::makeAccountMenu()
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [appState = appState_] {
         if (appState)
-            appState->openSettings();
+            appState->navigation().openSettings();
     });
     return menu;
 }

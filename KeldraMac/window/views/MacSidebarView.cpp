@@ -1,6 +1,7 @@
 #include "window/views/MacSidebarView.h"
 
 #include "app/AppState.h"
+#include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "launcher/LauncherController.h"
 #include "ui/Appearance.h"
@@ -9,6 +10,7 @@
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarLauncherButton.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
 #include <QPainter>
@@ -95,9 +97,9 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
             toggleSettings();
     });
 
-    connect(&appState, &AppState::selectedSectionChanged, this, &MacSidebarView::render);
-    connect(&appState, &AppState::settingsSectionChanged, this, &MacSidebarView::render);
-    connect(&appState, &AppState::workListViewModelChanged, this, &MacSidebarView::watchWorkList);
+    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this, &MacSidebarView::render);
+    connect(&appState.navigation(), &Navigation::settingsSectionChanged, this, &MacSidebarView::render);
+    connect(&SharedWorkList::of(appState), &SharedWorkList::modelChanged, this, &MacSidebarView::watchWorkList);
     connect(&authState, &AuthState::accountListChanged, this, &MacSidebarView::render);
     connect(&authState, &AuthState::isAuthenticatedChanged, this, &MacSidebarView::render);
     connect(&authState, &AuthState::currentUserChanged, this, &MacSidebarView::render);
@@ -123,9 +125,9 @@ void MacSidebarView::setNeedsYouCount(std::function<int()> count)
 void MacSidebarView::watchWorkList()
 {
     disconnect(workListConnection_);
-    if (appState_ && appState_->workListViewModel())
-        workListConnection_ = connect(appState_->workListViewModel().get(), &WorkListViewModel::snapshotChanged, this,
-                                      &MacSidebarView::refreshCount);
+    if (appState_ && SharedWorkList::of(*appState_).model())
+        workListConnection_ = connect(SharedWorkList::of(*appState_).model().get(), &WorkListViewModel::snapshotChanged,
+                                      this, &MacSidebarView::refreshCount);
     refreshCount();
 }
 
@@ -151,18 +153,18 @@ void MacSidebarView::toggleSettings()
 {
     if (!appState_)
         return;
-    if (appState_->settingsSection())
-        appState_->setSettingsSection(std::nullopt);
+    if (appState_->navigation().settingsSection())
+        appState_->navigation().setSettingsSection(std::nullopt);
     else
-        appState_->openSettings();
+        appState_->navigation().openSettings();
 }
 
 void MacSidebarView::render()
 {
     if (!appState_ || !authState_)
         return;
-    const bool settingsOpen = appState_->settingsSection().has_value();
-    const MacSection marked = mac_section::sidebarSection(appState_->selectedSection());
+    const bool settingsOpen = appState_->navigation().settingsSection().has_value();
+    const MacSection marked = mac_section::sidebarSection(appState_->navigation().selectedSection());
     for (const auto& [section, item] : items_)
         item->setSelected(!settingsOpen && section == marked);
     renderAccountArea();
@@ -179,7 +181,7 @@ void MacSidebarView::renderAccountArea()
     }
     const bool isSwitcher = list.accounts.size() >= 2;
     accountButton_->setState(isSwitcher ? MacSidebarAccountButton::Variant::switcher : MacSidebarAccountButton::Variant::profile,
-                             authState_->displayUser(), others, appState_->settingsSection().has_value(),
+                             authState_->displayUser(), others, appState_->navigation().settingsSection().has_value(),
                              active ? active->displayName() : QString());
     followFaces();
 }

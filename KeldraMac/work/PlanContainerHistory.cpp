@@ -1,16 +1,18 @@
 // Plan containers in the history and after a plan's document is removed: stepping lands in the tab
 // that shows the container, and a tab whose document is gone falls back to the plan.
 
-#include "app/AppState.h"
+#include "work/PlanContainers.h"
 
+#include "app/AppState.h"
 #include "app/NavHistoryCleaning.h"
 #include "core/Detached.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/WorkRole.h"
 
 namespace keldra {
 
-bool AppState::showHistoryEntryInPlanContainer(const MacNavEntry& entry)
+bool PlanContainers::showHistoryEntryInPlanContainer(const MacNavEntry& entry)
 {
     const MacSection section = entry.section();
     if (!entry.itemId() || (section != MacSection::write && section != MacSection::tasks))
@@ -24,33 +26,34 @@ bool AppState::showHistoryEntryInPlanContainer(const MacNavEntry& entry)
     if (findPlanContainerTab(target))
         return true;
     // The tab the entry was visited in, while it still shows part of the same container.
-    const int index = entry.tabId ? tabIndex(*entry.tabId) : -1;
+    const int index = entry.tabId ? state_.tabIndex(*entry.tabId) : -1;
     if (index < 0)
         return false;
-    const std::optional<WorkListItem> tabGroup = taskGroupItem(tabs_[index]);
+    const std::optional<WorkListItem> tabGroup = taskGroupItem(state_.tabs()[index]);
     if (!tabGroup || tabGroup->row.taskId != group->row.taskId)
         return false;
     return focusPlanContainer(*entry.tabId, target, true);
 }
 
-void AppState::replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
-                                          const QString& title)
+void PlanContainers::replaceDocumentTabWithPlan(QString tabId, const QString& documentId, const QString& taskId,
+                                                const QString& title)
 {
-    const int index = tabIndex(tabId);
-    if (index < 0 || tabs_[index].section != MacSection::write || tabs_[index].itemId != documentId)
+    const int index = state_.tabIndex(tabId);
+    if (index < 0 || state_.tabs()[index].section != MacSection::write || state_.tabs()[index].itemId != documentId)
         return;
     if (!focusPlanContainer(tabId, MacTabTarget{MacSection::tasks, taskId, title, MacViewHint::plan}, false))
         return;
-    CleanedHistory cleaned = removingHistoryEntries(MacSection::write, documentId, navHistory_, navHistoryIndex_);
-    setNavHistory(std::move(cleaned.entries));
-    setNavHistoryIndex(cleaned.index);
+    CleanedHistory cleaned =
+        removingHistoryEntries(MacSection::write, documentId, state_.navHistory(), state_.navHistoryIndex());
+    state_.setNavHistory(std::move(cleaned.entries));
+    state_.setNavHistoryIndex(cleaned.index);
 }
 
-QCoro::Task<void> AppState::followRemovedPlanDocuments(std::vector<WorkListItem> previous,
-                                                       std::vector<WorkListItem> current)
+QCoro::Task<void> PlanContainers::followRemovedPlanDocuments(AppState& state, std::vector<WorkListItem> previous,
+                                                             std::vector<WorkListItem> current)
 {
-    const Bound bound(this);
-    const QList<MacTab> tabs = tabs_;
+    const Bound bound(&state);
+    const QList<MacTab> tabs = state.tabs();
     for (const MacTab& tab : tabs) {
         if (tab.section != MacSection::write || !tab.itemId)
             continue;
@@ -66,11 +69,11 @@ QCoro::Task<void> AppState::followRemovedPlanDocuments(std::vector<WorkListItem>
         if (!group)
             continue;
         // The model may be replaced at sign-out while the read runs: keep this one alive.
-        const std::shared_ptr<WorkListViewModel> model = workListViewModel_;
+        const std::shared_ptr<WorkListViewModel> model = SharedWorkList::of(state).model();
         auto reading = bound(model->isDocumentGone(documentId));
         const bool gone = co_await reading;
         if (gone)
-            replaceDocumentTabWithPlan(tab.id, documentId, taskId, group->row.planTitle());
+            PlanContainers(state).replaceDocumentTabWithPlan(tab.id, documentId, taskId, group->row.planTitle());
     }
 }
 

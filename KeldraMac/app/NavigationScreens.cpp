@@ -1,6 +1,6 @@
-// The screen stack of AppState and the list of recently opened objects it feeds.
+// The screen stack and the list of recently opened objects it feeds.
 
-#include "app/AppState.h"
+#include "app/Navigation.h"
 
 #include "core/Clock.h"
 #include "core/Defaults.h"
@@ -89,7 +89,7 @@ void recordOpened(Defaults& defaults, const OpenedObject& object, Timestamp open
 
 } // namespace
 
-void AppState::setNavigationPath(QList<Screen> path)
+void Navigation::setNavigationPath(QList<Screen> path)
 {
     if (path == navigationPath_)
         return;
@@ -97,7 +97,7 @@ void AppState::setNavigationPath(QList<Screen> path)
     emit navigationPathChanged();
 }
 
-void AppState::recordRecentlyOpened(const Screen& screen)
+void Navigation::recordRecentlyOpened(const Screen& screen)
 {
     navigationPath_.append(screen);
     emit navigationPathChanged();
@@ -108,14 +108,14 @@ void AppState::recordRecentlyOpened(const Screen& screen)
     }
 }
 
-void AppState::navigate(const Screen& screen)
+void Navigation::navigate(const Screen& screen)
 {
     recordRecentlyOpened(screen);
     // Sent later from the event loop, as every analytics event; dropped when the state is gone.
     QMetaObject::invokeMethod(this, [this, screen] { trackScreenView(screen); }, Qt::QueuedConnection);
 }
 
-void AppState::popScreen()
+void Navigation::popScreen()
 {
     if (navigationPath_.isEmpty())
         return;
@@ -123,7 +123,7 @@ void AppState::popScreen()
     emit navigationPathChanged();
 }
 
-void AppState::replaceTopScreen(const Screen& screen)
+void Navigation::replaceTopScreen(const Screen& screen)
 {
     QList<Screen> path = navigationPath_;
     if (!path.isEmpty())
@@ -132,14 +132,14 @@ void AppState::replaceTopScreen(const Screen& screen)
     setNavigationPath(std::move(path));
 }
 
-void AppState::trackScreenView(const Screen& screen) const
+void Navigation::trackScreenView(const Screen& screen) const
 {
     if (const auto log = RemoteLog::current())
         log->log(RemoteLog::Level::info, QStringLiteral("User navigated to: ") + screen.description(),
                  QStringLiteral("Analytics"), std::nullopt);
 }
 
-void AppState::setRecentlyOpenedStore(Defaults* defaults, const Clock* clock)
+void Navigation::setRecentlyOpenedStore(Defaults* defaults, const Clock* clock)
 {
     recentlyOpenedDefaults_ = defaults;
     recentlyOpenedClock_ = clock;

@@ -1,9 +1,12 @@
 // Plan containers: moving between a plan and its documents prefers the tab that already shows part
 // of the same container over a tab per document.
 
-#include "app/AppState.h"
+#include "work/PlanContainers.h"
 
+#include "app/AccountState.h"
+#include "app/AppState.h"
 #include "documents/AssetKindDefinition.h"
+#include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/WorkRole.h"
 
@@ -38,11 +41,21 @@ bool planListsStep(const WorkRow& row, const QString& actionId)
 
 } // namespace
 
-std::optional<WorkListItem> AppState::taskGroupItem(const std::optional<MacTab>& tab) const
+PlanContainers::PlanContainers(AppState& state)
+    : state_(state)
+{
+}
+
+const std::vector<WorkListItem>& PlanContainers::workListItems() const
+{
+    return SharedWorkList::of(state_).model()->snapshot().items;
+}
+
+std::optional<WorkListItem> PlanContainers::taskGroupItem(const std::optional<MacTab>& tab) const
 {
     if (!tab || !tab->itemId)
         return std::nullopt;
-    const std::vector<WorkListItem>& items = workListViewModel_->snapshot().items;
+    const std::vector<WorkListItem>& items = workListItems();
     if (tab->section == MacSection::write) {
         std::optional<WorkListItem> item = workListItemContainingAsset(*tab->itemId, items);
         if (item && item->row.kind == WorkRow::Kind::taskGroup)
@@ -54,48 +67,50 @@ std::optional<WorkListItem> AppState::taskGroupItem(const std::optional<MacTab>&
     return std::nullopt;
 }
 
-std::optional<WorkListItem> AppState::planContainerItem(const std::optional<MacTab>& tab) const
+std::optional<WorkListItem> PlanContainers::planContainerItem(const std::optional<MacTab>& tab) const
 {
     return keptWhenPlanContainer(taskGroupItem(tab));
 }
 
-std::optional<WorkListItem> AppState::planContainerItemForDocument(const QString& documentId) const
+std::optional<WorkListItem> PlanContainers::planContainerItemForDocument(const QString& documentId) const
 {
-    return keptWhenPlanContainer(workListItemContainingAsset(documentId, workListViewModel_->snapshot().items));
+    return keptWhenPlanContainer(workListItemContainingAsset(documentId, workListItems()));
 }
 
-bool AppState::tabShowsPlanContainerOf(const QString& tabId, const QString& taskId) const
+bool PlanContainers::tabShowsPlanContainerOf(const QString& tabId, const QString& taskId) const
 {
-    const int index = tabIndex(tabId);
-    if (isProtectedRecordingTab(tabId) || index < 0)
+    const int index = state_.tabIndex(tabId);
+    if (state_.isProtectedRecordingTab(tabId) || index < 0)
         return false;
-    const std::optional<WorkListItem> container = planContainerItem(tabs_[index]);
+    const std::optional<WorkListItem> container = planContainerItem(state_.tabs()[index]);
     return container && container->row.taskId == taskId;
 }
 
-std::optional<QString> AppState::tabShowingPlanContainer(const QString& taskId) const
+std::optional<QString> PlanContainers::tabShowingPlanContainer(const QString& taskId) const
 {
-    if (activeTabId_ && tabShowsPlanContainerOf(*activeTabId_, taskId))
-        return activeTabId_;
+    if (state_.activeTabId() && tabShowsPlanContainerOf(*state_.activeTabId(), taskId))
+        return state_.activeTabId();
     // The current entry and the older ones, nearest first, then the forward entries.
+    const QList<MacNavEntry>& history = state_.navHistory();
+    const int current = state_.navHistoryIndex();
     std::vector<qsizetype> order;
-    for (qsizetype position = std::min<qsizetype>(navHistoryIndex_, navHistory_.size() - 1); position >= 0; --position)
+    for (qsizetype position = std::min<qsizetype>(current, history.size() - 1); position >= 0; --position)
         order.push_back(position);
-    for (qsizetype position = std::max(navHistoryIndex_ + 1, 0); position < navHistory_.size(); ++position)
+    for (qsizetype position = std::max(current + 1, 0); position < history.size(); ++position)
         order.push_back(position);
     for (const qsizetype position : order) {
-        const std::optional<QString>& tabId = navHistory_[position].tabId;
+        const std::optional<QString>& tabId = history[position].tabId;
         if (tabId && tabShowsPlanContainerOf(*tabId, taskId))
             return tabId;
     }
-    for (const MacTab& tab : tabs_) {
+    for (const MacTab& tab : state_.tabs()) {
         if (tabShowsPlanContainerOf(tab.id, taskId))
             return tab.id;
     }
     return std::nullopt;
 }
 
-MacTabTarget AppState::documentTarget(const WorkAsset& asset)
+MacTabTarget PlanContainers::documentTarget(const WorkAsset& asset)
 {
     const QString title = asset.title.isEmpty()
                               ? QStringLiteral("Untitled ") + AssetKindDefinition::labelFor(asset.assetType).toLower()
@@ -103,34 +118,38 @@ MacTabTarget AppState::documentTarget(const WorkAsset& asset)
     return MacTabTarget{MacSection::write, asset.id, title, MacViewHint::default_};
 }
 
-bool AppState::findPlanContainerTab(const MacTabTarget& target)
+bool PlanContainers::findPlanContainerTab(const MacTabTarget& target)
 {
-    const int index = firstTabShowing(target.section, target.itemId);
+    const int index = state_.firstTabShowing(target.section, target.itemId);
     if (index < 0)
         return false;
-    if (target.section == MacSection::tasks)
-        editTab(index, [&](MacTab& tab) { tab.viewHint = target.viewHint; });
-    const QString id = tabs_[index].id;
-    selectTab(id);
+    if (target.section == MacSection::tasks) {
+        QList<MacTab> tabs = state_.tabs();
+        tabs[index].viewHint = target.viewHint;
+        state_.setTabs(std::move(tabs));
+    }
+    const QString id = state_.tabs()[index].id;
+    state_.selectTab(id);
     return true;
 }
 
-bool AppState::focusPlanContainer(QString tabId, const MacTabTarget& target, bool select)
+bool PlanContainers::focusPlanContainer(QString tabId, const MacTabTarget& target, bool select)
 {
-    const int index = tabIndex(tabId);
-    if (isProtectedRecordingTab(tabId) || index < 0)
+    const int index = state_.tabIndex(tabId);
+    if (state_.isProtectedRecordingTab(tabId) || index < 0)
         return false;
-    const MacTab shown = tabs_[index];
-    const bool replaced = retargetTab(tabId, shown.section, shown.itemId, target.section, target.itemId,
+    const MacTab shown = state_.tabs()[index];
+    const bool replaced = state_.retargetTab(tabId, shown.section, shown.itemId, target.section, target.itemId,
                                       target.title, target.viewHint);
     if (!replaced || !select)
         return replaced;
-    if (activeTabId_ != tabId)
-        selectTab(tabId);
+    if (state_.activeTabId() != tabId)
+        state_.selectTab(tabId);
     return true;
 }
 
-void AppState::openInPlanContainer(const MacTabTarget& target, const QString& taskId, const MacContainerOrigin& origin)
+void PlanContainers::openInPlanContainer(const MacTabTarget& target, const QString& taskId,
+                                         const MacContainerOrigin& origin)
 {
     if (findPlanContainerTab(target))
         return;
@@ -142,29 +161,29 @@ void AppState::openInPlanContainer(const MacTabTarget& target, const QString& ta
         if (containerTab && focusPlanContainer(*containerTab, target, true))
             return;
         if (target.section == MacSection::write) {
-            open(target.section, target.itemId, target.title, MacViewHint::default_);
+            state_.open(target.section, target.itemId, target.title, MacViewHint::default_);
             return;
         }
     }
-    openTab(target.section, target.itemId, target.title, target.viewHint);
+    state_.openTab(target.section, target.itemId, target.title, target.viewHint);
 }
 
-bool AppState::canOpenPlanContainer(const QString& tabId) const
+bool PlanContainers::canOpenPlanContainer(const QString& tabId) const
 {
-    const int index = tabIndex(tabId);
-    if (index < 0 || tabs_[index].section != MacSection::write)
+    const int index = state_.tabIndex(tabId);
+    if (index < 0 || state_.tabs()[index].section != MacSection::write)
         return false;
-    const std::optional<WorkListItem> group = taskGroupItem(tabs_[index]);
+    const std::optional<WorkListItem> group = taskGroupItem(state_.tabs()[index]);
     return group && group->row.taskId;
 }
 
-void AppState::openPlanContainer(QString tabId)
+void PlanContainers::openPlanContainer(QString tabId)
 {
-    const int index = tabIndex(tabId);
-    if (index < 0 || tabs_[index].section != MacSection::write || !tabs_[index].itemId)
+    const int index = state_.tabIndex(tabId);
+    if (index < 0 || state_.tabs()[index].section != MacSection::write || !state_.tabs()[index].itemId)
         return;
-    const QString documentId = *tabs_[index].itemId;
-    const std::optional<WorkListItem> group = taskGroupItem(tabs_[index]);
+    const QString documentId = *state_.tabs()[index].itemId;
+    const std::optional<WorkListItem> group = taskGroupItem(state_.tabs()[index]);
     if (!group || !group->row.taskId)
         return;
     const WorkRow& row = group->row;
@@ -174,14 +193,14 @@ void AppState::openPlanContainer(QString tabId)
                                        [&](const WorkAsset& asset) { return asset.id == documentId; });
     if (document != documents.end() && document->actionId && !document->actionId->isEmpty()
         && planListsStep(row, *document->actionId)) {
-        auto steps = pendingPlanSteps_;
+        auto steps = state_.account().pendingPlanSteps();
         steps[taskId] = *document->actionId;
-        setPendingPlanSteps(std::move(steps));
+        state_.account().setPendingPlanSteps(std::move(steps));
     }
     const MacTabTarget target{MacSection::tasks, taskId, row.planTitle(), MacViewHint::plan};
     if (findPlanContainerTab(target) || focusPlanContainer(tabId, target, true))
         return;
-    openTab(target.section, target.itemId, target.title, target.viewHint);
+    state_.openTab(target.section, target.itemId, target.title, target.viewHint);
 }
 
 } // namespace keldra

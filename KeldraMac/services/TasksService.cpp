@@ -1,4 +1,4 @@
-#include "tasks/TasksService.h"
+#include "services/TasksService.h"
 
 #include "api/APIClient.h"
 #include "api/catalog/AccountEndpoints.h"

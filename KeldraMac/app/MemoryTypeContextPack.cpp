@@ -1,4 +1,4 @@
-#include "memories/MemoryTypeContextPack.h"
+#include "app/MemoryTypeContextPack.h"
 
 namespace keldra::memory_type {
 

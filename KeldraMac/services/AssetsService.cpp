@@ -1,4 +1,4 @@
-#include "documents/AssetsService.h"
+#include "services/AssetsService.h"
 
 #include "api/APIClient.h"
 #include "api/catalog/AccountEndpoints.h"

@@ -1,11 +1,13 @@
 // New items made on the backend and shown in a tab: a task typed into the launcher, a blank or
 // typed document, and a notebook.
 
-#include "app/AppState.h"
+#include "app/NewItems.h"
 
+#include "app/AccountState.h"
+#include "app/AppState.h"
 #include "core/Detached.h"
-#include "documents/AssetsService.h"
-#include "tasks/TasksService.h"
+#include "services/AssetsService.h"
+#include "services/TasksService.h"
 
 #include <QPointer>
 
@@ -31,44 +33,46 @@ CreateAssetRequest documentRequest(std::optional<TaskActionType> kind)
 
 } // namespace
 
-QCoro::Task<bool> AppState::createTask(QString title, LauncherDeliverable deliverable)
+namespace new_items {
+
+QCoro::Task<bool> createTask(AppState& state, QString title, LauncherDeliverable deliverable)
 {
-    if (!tasksService_)
+    if (!state.account().tasksService())
         co_return false;
     CreateTaskRequest request;
     request.title = std::move(title);
     if (deliverable.type)
         request.deliverable = task_action_type::toRaw(*deliverable.type);
     request.origin = QStringLiteral("launcher");
-    const TasksService* service = tasksService_;
+    const TasksService* service = state.account().tasksService();
     std::optional<APITaskItem> task;
     try {
         task = co_await service->createTask(std::move(request));
     } catch (const std::exception&) {
         co_return false;
     }
-    openTab(MacSection::tasks, task->id, task->title, MacViewHint::plan);
+    state.openTab(MacSection::tasks, task->id, task->title, MacViewHint::plan);
     co_return true;
 }
 
-void AppState::createNewDocument(std::optional<TaskActionType> kind)
+void createNewDocument(AppState& state, std::optional<TaskActionType> kind)
 {
     if (kind == TaskActionType::analysis)
-        return createNewNotebook();
-    createAsset(documentRequest(kind));
+        return createNewNotebook(state);
+    createAsset(state, documentRequest(kind));
 }
 
-void AppState::createNewNotebook()
+void createNewNotebook(AppState& state)
 {
-    createAsset(notebookRequest());
+    createAsset(state, notebookRequest());
 }
 
-void AppState::createAsset(CreateAssetRequest request)
+void createAsset(AppState& state, CreateAssetRequest request)
 {
-    if (!assetsService_)
+    if (!state.account().assetsService())
         return;
-    QPointer<AppState> self(this);
-    const AssetsService* service = assetsService_;
+    QPointer<AppState> self(&state);
+    const AssetsService* service = state.account().assetsService();
     detach(
         [self, service, request = std::move(request)]() -> QCoro::Task<void> {
             std::optional<CreateAssetResponse> created;
@@ -82,5 +86,7 @@ void AppState::createAsset(CreateAssetRequest request)
         },
         QStringLiteral("new document"));
 }
+
+} // namespace new_items
 
 } // namespace keldra

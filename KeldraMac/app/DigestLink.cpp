@@ -1,4 +1,4 @@
-#include "DigestLink.h"
+#include "app/DigestLink.h"
 
 #include "core/LinkPath.h"
 

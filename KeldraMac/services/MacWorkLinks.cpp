@@ -1,4 +1,4 @@
-#include "work/MacWorkLinks.h"
+#include "services/MacWorkLinks.h"
 
 namespace keldra::MacWorkLinks {
 

@@ -1,4 +1,4 @@
-#include "threads/ThreadsRegenerationViewModel.h"
+#include "services/ThreadsRegenerationViewModel.h"
 
 namespace keldra {
 

@@ -1,0 +1,18 @@
+#include "window/SharedFeatureModels.h"
+
+#include "email/GmailDraftSyncSetting.h"
+#include "home/HomeViewModel.h"
+#include "threads/ThreadsViewModel.h"
+#include "work/SharedWorkList.h"
+
+namespace keldra {
+
+void attachSharedFeatureModels(AppState& state)
+{
+    ThreadsViewModel::shared(state);
+    SharedWorkList::of(state);
+    HomeViewModel::shared(state);
+    GmailDraftSyncSetting::shared(state);
+}
+
+} // namespace keldra

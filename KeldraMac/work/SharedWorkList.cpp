@@ -1,0 +1,39 @@
+#include "work/SharedWorkList.h"
+
+#include "app/AppState.h"
+#include "work/PlanContainers.h"
+#include "work/WorkListViewModel.h"
+
+namespace keldra {
+
+SharedWorkList& SharedWorkList::of(AppState& state)
+{
+    if (auto* existing = state.findChild<SharedWorkList*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new SharedWorkList(state);
+}
+
+SharedWorkList::SharedWorkList(AppState& state)
+    : QObject(&state)
+    , model_(std::make_shared<WorkListViewModel>())
+{
+    connect(&state, &AppState::signedOut, this, &SharedWorkList::replaceAtSignOut);
+    state.setHistoryEntryHandler(
+        [&state](const MacNavEntry& entry) { return PlanContainers(state).showHistoryEntryInPlanContainer(entry); });
+}
+
+void SharedWorkList::setModel(std::shared_ptr<WorkListViewModel> model)
+{
+    if (model == model_)
+        return;
+    model_ = std::move(model);
+    emit modelChanged();
+}
+
+void SharedWorkList::replaceAtSignOut()
+{
+    model_->stop();
+    setModel(std::make_shared<WorkListViewModel>());
+}
+
+} // namespace keldra
