@@ -52,3 +52,32 @@ function(keldra_check_layer_sources root)
     message(FATAL_ERROR "Two libraries list the sources of ${folders}")
   endif()
 endfunction()
+
+# scripts/layer-check as a build step that every library waits for: ON fails the build on an
+# include that points up the layers or two folders that include each other; REPORT prints the
+# counts and goes on; OFF skips it. It runs again when a source or the layer table changes.
+set(KELDRA_LAYER_CHECK ON CACHE STRING "Check includes against docs/architecture.md: ON, REPORT or OFF")
+set_property(CACHE KELDRA_LAYER_CHECK PROPERTY STRINGS ON REPORT OFF)
+if(NOT KELDRA_LAYER_CHECK MATCHES "^(ON|REPORT|OFF)$")
+  message(FATAL_ERROR "KELDRA_LAYER_CHECK must be ON, REPORT or OFF, not '${KELDRA_LAYER_CHECK}'")
+endif()
+
+function(keldra_add_layer_check root)
+  if(KELDRA_LAYER_CHECK STREQUAL "OFF")
+    add_custom_target(keldra_layer_check)
+    return()
+  endif()
+  set(strict "")
+  if(KELDRA_LAYER_CHECK STREQUAL "ON")
+    set(strict --strict)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+  set(stamp ${CMAKE_BINARY_DIR}/layer-check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/layer-check ${strict}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/scripts/layer-check
+    COMMENT "Checking includes against the layers of docs/architecture.md"
+    VERBATIM)
+  add_custom_target(keldra_layer_check DEPENDS ${stamp})
+endfunction()
