@@ -9,7 +9,7 @@
 #include "settings/InboxDepthSetting.h"
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingsStore.h"
-#include "window/SharedFeatureModels.h"
+#include "threads/ThreadsViewModel.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 
@@ -181,7 +181,8 @@ RecentItem recent(const QString& type, const QString& id)
 TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
 {
     AppState state;
-    attachSharedFeatureModels(state);
+    // The threads list forgets the next meetings: the other models attach as the test reads them.
+    ThreadsViewModel::shared(state);
     openTab(state, "A", MacSection::read, "thread-1");
     state.navigation().setSelectedSection(MacSection::memories);
     HomeViewModel::shared(state).setRecents({recent("conversation", "c1"), recent("thread", "t1"),
