@@ -52,10 +52,4 @@ void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> d
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-qreal opacity(const QWidget* widget)
-{
-    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    return effect ? effect->opacity() : 1;
-}
-
 } // namespace keldra::fade

@@ -12,7 +12,5 @@ namespace keldra::fade {
 // without a duration, or when the user asks for less motion, the target is set at once. At the end
 // a fully opaque widget drops its effect and done runs (also when set at once).
 void to(QWidget* widget, qreal opacity, int milliseconds, std::function<void()> done = {});
-// The widget's current opacity (1 without an effect).
-qreal opacity(const QWidget* widget);
 
 } // namespace keldra::fade

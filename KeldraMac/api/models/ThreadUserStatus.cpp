@@ -10,15 +10,6 @@ constexpr std::pair<ThreadUserStatus, const char*> names[] = {
 };
 } // namespace
 
-QString toRaw(ThreadUserStatus status)
-{
-    for (const auto& [value, name] : names) {
-        if (value == status)
-            return QString::fromLatin1(name);
-    }
-    return {};
-}
-
 std::optional<ThreadUserStatus> fromRaw(const QString& raw)
 {
     for (const auto& [value, name] : names) {

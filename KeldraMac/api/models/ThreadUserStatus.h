@@ -10,7 +10,6 @@ namespace keldra {
 enum class ThreadUserStatus { unset, action, resolved, dismissed, reported };
 
 namespace thread_user_status {
-QString toRaw(ThreadUserStatus status);
 // Exact, case-sensitive match; any other string is no value.
 std::optional<ThreadUserStatus> fromRaw(const QString& raw);
 } // namespace thread_user_status

@@ -30,7 +30,6 @@ public:
 
     // The actions by their titles, in menu order.
     QAction* action(const QString& title) const;
-    const QList<QMenu*>& menus() const { return menus_; }
 
 private:
     QAction* add(QMenu* menu, const QString& title, QList<QKeySequence> keys, std::function<void()> run);

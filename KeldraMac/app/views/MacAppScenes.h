@@ -30,7 +30,6 @@ public:
     QWidget* openMainWindow();
     QList<QWidget*> mainWindows() const;
     QSystemTrayIcon& menuBarItem() const { return *tray_; }
-    MacAppCommands& commands() const { return *commands_; }
 
 private:
     void updateMenuBarItem();

@@ -48,11 +48,6 @@ void CardButton::setBusy(bool busy)
     progress_->setVisible(busy);
 }
 
-bool CardButton::isBusy() const
-{
-    return !progress_->isHidden();
-}
-
 QSize CardButton::sizeHint() const
 {
     return layout()->sizeHint();

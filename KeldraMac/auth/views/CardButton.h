@@ -19,7 +19,6 @@ public:
     CardButton(const QString& symbol, const QString& title, Color color, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
-    bool isBusy() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

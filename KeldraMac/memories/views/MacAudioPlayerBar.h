@@ -38,7 +38,6 @@ public:
     QAbstractButton* forwardButton() const { return forwardButton_; }
     QLabel* elapsedLabel() const { return elapsed_; }
     QLabel* totalLabel() const { return total_; }
-    MacPlayerScrubber* scrubber() const { return scrubber_; }
     QToolButton* speedMenuButton() const { return speed_; }
     // The bar's opacity: full while ready or loading, 0.6 while idle or unavailable.
     double barOpacity() const;

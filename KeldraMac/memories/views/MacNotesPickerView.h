@@ -13,7 +13,6 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace keldra {
@@ -70,7 +69,6 @@ private:
     MemoriesViewModel* viewModel_;
     QLineEdit* searchField_ = nullptr;
     QWidget* searchBox_ = nullptr;
-    QStackedLayout* stack_ = nullptr;
     QWidget* loading_ = nullptr;
     QScrollArea* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;

@@ -97,16 +97,6 @@ bool MacSettingsView::step(int delta)
     return true;
 }
 
-bool MacSettingsView::selectNext()
-{
-    return step(1);
-}
-
-bool MacSettingsView::selectPrevious()
-{
-    return step(-1);
-}
-
 void MacSettingsView::close()
 {
     navigation_.setSettingsSection(std::nullopt);

@@ -37,9 +37,6 @@ public:
     QWidget* pane() const { return pane_; }
     MacSettingsRail* rail() const { return rail_; }
 
-    // The arrow keys: true when handled, also at either end of the list (no wrap-around).
-    bool selectNext();
-    bool selectPrevious();
     void close();
 
 protected:
@@ -48,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The arrow keys: true when handled, also at either end of the list (no wrap-around).
     bool step(int delta);
     void sync();
     QWidget* makePane(MacSettingsSection section) const;

@@ -52,7 +52,6 @@ public:
     QColor titleColor() const;
     // 0.4 while dragged.
     double drawnOpacity() const { return look_.dragged ? 0.4 : 1.0; }
-    double dotOpacity() const { return dotOpacity_; }
     MacTabBarButton* closeButton() const { return close_; }
 
     static QString symbolName(MacSection section);

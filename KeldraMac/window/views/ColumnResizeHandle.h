@@ -19,8 +19,6 @@ public:
     std::function<void(qreal)> onDrag = [](qreal) {};
     std::function<void()> onDragEnded = [] {};
 
-    const std::optional<qreal>& dragStartX() const { return dragStartX_; }
-
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -25,7 +25,6 @@ public:
     // kept where it was as far as the new text reaches; an equal one leaves caret and selection alone.
     // Always measures again afterwards.
     void refresh();
-    void setOnReturn(std::function<void()> onReturn) { onReturn_ = std::move(onReturn); }
 
     bool isHeightUpdateScheduled() const { return heightUpdateScheduled_; }
     // The height the text needs within the limits, as measured now.

@@ -53,7 +53,6 @@ public:
     bool canSend() const;
     static bool canSend(const QString& text, const MacComposeAttachmentsViewModel& attachments);
     static QString fileChipLabel(const MacComposeAttachmentsViewModel::FileAttachment& file);
-    double composeContentHeight() const { return composeContentHeight_; }
     ToolVariant toolVariant() const { return toolVariant_; }
     // The text field; none while an answer streams.
     MacComposeTextView* textView() const { return textView_; }

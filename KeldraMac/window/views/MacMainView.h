@@ -41,7 +41,6 @@ public:
 
     qreal splitWidth() const { return splitWidth_; }
     bool isDragging() const { return isDragging_; }
-    bool isHandleHovered() const { return isHandleHovered_; }
 
     MacSidebarView* sidebar() const;
     MacListPaneView* listPane() const;
@@ -51,7 +50,6 @@ public:
     MacSettingsOverlay* settingsOverlay() const;
     QDialog* importSheet() const;
     QMessageBox* noticeAlert() const;
-    MacWorkListFeed* workListFeed() const { return feed_; }
 
     // The resize handle's reports; dx is measured from where the press began.
     void handleHover(bool inside);

@@ -36,7 +36,6 @@ public:
     static std::optional<Placement> placement(const std::vector<MacThreadGroup>& groups, const MacPinnedHeaders& headers);
     static QString title(ThreadListSection section);
 
-    const std::optional<Placement>& currentPlacement() const { return placement_; }
     MacSectionHeader* header() const { return header_; }
 
     QSize sizeHint() const override;
