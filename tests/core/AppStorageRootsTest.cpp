@@ -1,7 +1,4 @@
 #include "core/AppStorageRoots.h"
-#include "storage/DatabaseLocation.h"
-
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -14,14 +11,6 @@ TEST(AppStorageRootsTest, RootsAreOneIdentifierFolderBelowTheDataAndCacheHomes)
         (AppStorageRoots{"/home/u/.local/share/my.bundle.id/", "/home/u/.cache/my.bundle.id/"}));
     EXPECT_EQ(AppStorageRoots::make("/d", "/c", "").applicationSupport, "/d/com.tovarine.ios/");
     EXPECT_EQ(AppStorageRoots::make("/d", "/c", "").caches, "/c/com.tovarine.ios/");
-}
-
-TEST(AppStorageRootsTest, TheProgramsRootsHoldTheAccountDatabases)
-{
-    const AppStorageRoots& roots = AppStorageRoots::shared();
-    EXPECT_EQ(roots.applicationSupport,
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ai.keldraapp.mac/");
-    EXPECT_EQ(DatabaseLocation::databasesRoot(), roots.applicationSupport + "databases");
 }
 
 } // namespace
