@@ -270,7 +270,7 @@ void MacMainView::presentedImportsChanged()
         sheet->setWindowModality(Qt::WindowModal);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* content = new ImportSheetView(env_, *env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
+        auto* content = new ImportSheetView(*env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
         layout->addWidget(content);
         connect(content, &ImportSheetView::closeRequested, sheet, &QDialog::reject);
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
