@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/AppState.h"
+#include "app/MacViewEnvironment.h"
 #include "app/Navigation.h"
 #include "app/NewItems.h"
 #include "auth/AccountIndexStore.h"
@@ -145,12 +146,9 @@ void AppModel::chooseImport(ImportMenuChoice choice)
 
 MacViewEnvironment AppModel::viewEnvironment() const
 {
-    return {.appState = *appState_,
-            .authState = *authState_,
-            .defaults = defaults_,
-            .deps = [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; },
-            .imports = imports_.get(),
-            .launcher = launcher_.get()};
+    return {*appState_, *authState_, defaults_,
+            [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; }, imports_.get(),
+            launcher_.get()};
 }
 
 bool AppModel::isRunningTests()

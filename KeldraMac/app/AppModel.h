@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/AppDependencies.h"
-#include "app/MacViewEnvironment.h"
 #include "auth/AuthState.h"
 #include "launcher/LauncherHosting.h"
 
@@ -27,6 +26,7 @@ class MenuBarVisibility;
 class OAuthService;
 class TokenStore;
 struct Account;
+struct MacViewEnvironment;
 
 // The application model: the objects that live for the whole process and belong to no account
 // (navigation state, sign-in state with its two keychain stores, imports, the menu-bar setting,

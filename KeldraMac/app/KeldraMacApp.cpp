@@ -2,7 +2,6 @@
 
 #include "api/TokenStore.h"
 #include "app/AppModel.h"
-#include "app/AppState.h"
 #include "app/MacAppDelegate.h"
 #include "app/TerminationObserver.h"
 #include "audio/SystemAudioCapturer.h"

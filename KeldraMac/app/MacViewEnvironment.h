@@ -1,29 +1,50 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace keldra {
 
+class APIClient;
+class AccountState;
 class AppDependencies;
 class AppState;
+class AssetsService;
 class AuthState;
 class Defaults;
 class ImportCoordinator;
 class LauncherController;
+class Navigation;
+class ShapeSyncManager;
+class TasksService;
 
-// What the main window's views read from around them: the navigation and sign-in state, the
-// defaults, and, where the program has them, the services, the imports and the launcher. Views keep
-// a copy; everything it names outlives the window.
+// What the main window's views read from around them, by part, so that a view takes and includes
+// only the parts it uses: the tabs and history, the navigation, the account's side, the sign-in
+// state, the defaults and, where the program has them, the services, the imports and the launcher.
+// Views keep a copy; everything it names outlives the window.
 struct MacViewEnvironment {
+    // The composition root, read when used: none before the program has started.
+    using Dependencies = std::function<const AppDependencies*()>;
+
+    // The navigation and the account's side are the app state's own parts.
+    MacViewEnvironment(AppState& appState, AuthState& authState, Defaults& defaults, Dependencies deps = {},
+                       ImportCoordinator* imports = nullptr, LauncherController* launcher = nullptr);
+
+    // The tabs and the history; the features hang the models their screens share on it.
     AppState& appState;
+    Navigation& navigation;
+    AccountState& account;
     AuthState& authState;
     Defaults& defaults;
-    // The composition root, read when used: none before the program has started.
-    std::function<const AppDependencies*()> deps;
-    ImportCoordinator* imports = nullptr;
-    LauncherController* launcher = nullptr;
+    Dependencies deps;
+    ImportCoordinator* imports;
+    LauncherController* launcher;
 
-    const AppDependencies* dependencies() const { return deps ? deps() : nullptr; }
+    // The composition root's services; none before the program has started.
+    std::shared_ptr<APIClient> apiClient() const;
+    std::shared_ptr<ShapeSyncManager> shapeSyncManager() const;
+    AssetsService* assetsService() const;
+    TasksService* tasksService() const;
 };
 
 } // namespace keldra

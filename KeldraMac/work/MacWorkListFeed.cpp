@@ -1,7 +1,5 @@
 #include "work/MacWorkListFeed.h"
 
-#include "app/AppDependencies.h"
-#include "app/AppState.h"
 #include "core/Detached.h"
 #include "sync/ShapeSyncManager.h"
 #include "work/PlanContainers.h"
@@ -31,8 +29,8 @@ MacWorkListFeed::MacWorkListFeed(const MacViewEnvironment& env, QObject* parent)
 
 std::shared_ptr<AppDatabase> MacWorkListFeed::database() const
 {
-    const AppDependencies* deps = env_.dependencies();
-    return deps ? deps->shapeSyncManager()->database() : nullptr;
+    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
+    return sync ? sync->database() : nullptr;
 }
 
 // Runs again only when whether there is a database, or the model, changed; a database replaced by
@@ -53,9 +51,8 @@ void MacWorkListFeed::watchModel()
 {
     disconnect(snapshotWatch_);
     disconnect(databaseWatch_);
-    if (const AppDependencies* deps = env_.dependencies())
-        databaseWatch_ = connect(deps->shapeSyncManager().get(), &ShapeSyncManager::databaseChanged, this,
-                                 &MacWorkListFeed::bindIfChanged);
+    if (const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager())
+        databaseWatch_ = connect(sync.get(), &ShapeSyncManager::databaseChanged, this, &MacWorkListFeed::bindIfChanged);
     const std::shared_ptr<WorkListViewModel>& model = SharedWorkList::of(env_.appState).model();
     if (!model)
         return;

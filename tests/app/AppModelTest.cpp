@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/DeviceTimeZoneReporter.h"
+#include "app/MacViewEnvironment.h"
 #include "audio/AudioChunkProcessor.h"
 #include "auth/LocalWork.h"
 #include "codebase/ManagedCodebaseService.h"
@@ -36,6 +37,27 @@ TEST_F(AppModelTest, StartsOnceAndNotAtAllInATestRun)
     EXPECT_TRUE(model->hasStarted());
     EXPECT_EQ(model->deps()->apiClient(), client);
     EXPECT_FALSE(auth().isLoading());
+}
+
+// The window copies the environment when it opens, which may be before start() builds the services:
+// every copy reads them when used.
+TEST_F(AppModelTest, TheViewEnvironmentHandsOutTheStatePartsAndReadsTheServicesWhenUsed)
+{
+    const MacViewEnvironment env = model->viewEnvironment();
+    EXPECT_EQ(&env.navigation, &model->appState().navigation());
+    EXPECT_EQ(&env.account, &model->appState().account());
+    EXPECT_EQ(env.apiClient(), nullptr);
+    EXPECT_EQ(env.shapeSyncManager(), nullptr);
+    EXPECT_EQ(env.assetsService(), nullptr);
+    EXPECT_EQ(env.tasksService(), nullptr);
+
+    runTask(model->start());
+    ASSERT_TRUE(model->deps());
+    const AppDependencies& deps = *model->deps();
+    EXPECT_EQ(env.apiClient(), deps.apiClient());
+    EXPECT_EQ(env.shapeSyncManager(), deps.shapeSyncManager());
+    EXPECT_EQ(env.assetsService(), deps.assetsService().get());
+    EXPECT_EQ(env.tasksService(), deps.tasksService().get());
 }
 
 TEST_F(AppModelTest, SignInActivatesTheAccount)

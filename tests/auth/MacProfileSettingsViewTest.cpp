@@ -67,7 +67,8 @@ protected:
         if (withDependencies) {
             deps = std::make_unique<AppDependencies>(store, oauth, []() -> QCoro::Task<void> { co_return; });
         }
-        page = std::make_unique<MacProfileSettingsView>(appState.navigation(), *state, deps.get());
+        page = std::make_unique<MacProfileSettingsView>(appState.navigation(), *state,
+                                                        deps ? deps->apiClient() : nullptr);
         page->resize(560, 640);
         page->show();
     }

@@ -3,6 +3,7 @@
 #include "support/AppModelFixture.h"
 
 #include "app/AppState.h"
+#include "app/MacViewEnvironment.h"
 #include "app/views/MacFeatureScreens.h"
 #include "ui/MotionPreference.h"
 #include "ui/ScreenRegistry.h"

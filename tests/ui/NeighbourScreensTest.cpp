@@ -1,9 +1,4 @@
-#include "app/AppState.h"
 #include "app/MacTabSession.h"
-#include "app/MacViewEnvironment.h"
-#include "auth/AccountIndexStore.h"
-#include "auth/AuthState.h"
-#include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
 #include "chat/views/MacChatView.h"
 #include "core/AppStorageRoots.h"
@@ -62,13 +57,9 @@ protected:
 
     QTemporaryDir dir;
     Defaults defaults{defaultsPath()};
-    AppState appState;
-    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
-                   {.defaults = &defaults}};
     AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
     LocalWork localWork;
     ImportCoordinator imports{roots, localWork};
-    MacViewEnvironment env{appState, auth, defaults, {}, &imports};
     std::shared_ptr<MacTabSession> session =
         std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::home, QStringLiteral("a7"), true);
 };
@@ -114,8 +105,9 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
     const Case cases[] = {
         {"chat with an initial message",
          [&] {
-             auto view = std::make_unique<MacChatView>(env, MacChatView::Arguments{.initialMessage = "Plan my week",
-                 .tabId = "T1", .owningItemId = "a7", .session = session});
+             auto view = std::make_unique<MacChatView>(defaults,
+                 MacChatView::Arguments{.initialMessage = "Plan my week", .tabId = "T1", .owningItemId = "a7",
+                     .session = session});
              const MacChatView::Arguments& given = view->arguments();
              const QStringList kept{orNone(given.conversationId), orNone(given.transcriptId),
                  orNone(given.initialMessage), given.tabId, given.owningItemId, sessionText(given.session),
@@ -125,24 +117,24 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"none", "none", "Plan my week", "T1", "a7", "session", "80", "mac-chat-bottom"}, "Chat"},
         {"memory",
          [&] {
-             auto view = std::make_unique<MacMemoryDetailView>(env, "m1", "T2", session, true);
+             auto view = std::make_unique<MacMemoryDetailView>(defaults, "m1", "T2", session, true);
              const QStringList kept{view->memoryId(), view->tabId(), sessionText(view->session()),
                  flag(view->isActive())};
              return Built{std::move(view), kept};
          },
          {"m1", "T2", "session", "true"}, "Memory"},
-        {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(env), {}}; }, {}, "Memories"},
-        {"memories list", [&] { return Built{std::make_unique<MacMemoriesListView>(env), {}}; }, {}, "list: Memories"},
+        {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults), {}}; }, {}, "Memories"},
+        {"memories list", [&] { return Built{std::make_unique<MacMemoriesListView>(), {}}; }, {}, "list: Memories"},
         {"task detail",
          [&] {
-             auto view = std::make_unique<MacTaskDetailView>(env, "t1", "T3", session);
+             auto view = std::make_unique<MacTaskDetailView>("t1", "T3", session);
              const QStringList kept{view->taskId(), view->tabId(), sessionText(view->session())};
              return Built{std::move(view), kept};
          },
          {"t1", "T3", "session"}, "Task"},
         {"task flow",
          [&] {
-             auto view = std::make_unique<MacTaskFlowNavigation>(env, "t1", "Ship it", false, router, "T3",
+             auto view = std::make_unique<MacTaskFlowNavigation>("t1", "Ship it", false, router, "T3",
                                                                  MacViewHint::plan);
              const QStringList kept{view->taskId(), view->taskTitle(), flag(view->hasExistingPlan()),
                  routerText(view->router()), view->tabId(), mac_view_hint::toRaw(view->viewHint())};
@@ -151,7 +143,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"t1", "Ship it", "false", "router", "T3", "plan"}, "Ship it"},
         {"task flow without a title",
          [&] {
-             auto view = std::make_unique<MacTaskFlowNavigation>(env, "t2", "", true, router, "T3",
+             auto view = std::make_unique<MacTaskFlowNavigation>("t2", "", true, router, "T3",
                                                                  MacViewHint::default_);
              const QStringList kept{view->taskTitle(), flag(view->hasExistingPlan())};
              return Built{std::move(view), kept};
@@ -159,64 +151,64 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"", "true"}, "Task"},
         {"document",
          [&] {
-             auto view = std::make_unique<MacDocumentDetailView>(env, "d1", "T4", session, true);
+             auto view = std::make_unique<MacDocumentDetailView>(defaults, "d1", "T4", session, true);
              const QStringList kept{view->assetId(), view->tabId(), sessionText(view->session()),
                  flag(view->isActive()), flag(view->toolbar()->isEmbedded())};
              return Built{std::move(view), kept};
          },
          {"d1", "T4", "session", "true", "false"}, "Document"},
-        {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(env), {}}; }, {}, "Documents"},
-        {"home start", [&] { return Built{std::make_unique<MacHomeLandingView>(env), {}}; }, {}, "Home"},
-        {"home list", [&] { return Built{std::make_unique<MacHomeListView>(env), {}}; }, {}, "list: Home"},
+        {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(), {}}; }, {}, "Documents"},
+        {"home start", [&] { return Built{std::make_unique<MacHomeLandingView>(), {}}; }, {}, "Home"},
+        {"home list", [&] { return Built{std::make_unique<MacHomeListView>(), {}}; }, {}, "list: Home"},
         {"digest",
          [&] {
-             auto view = std::make_unique<MacDigestDetailView>(env, "2026-01-05", "T5");
+             auto view = std::make_unique<MacDigestDetailView>("2026-01-05", "T5");
              const QStringList kept{view->date(), view->tabId()};
              return Built{std::move(view), kept};
          },
          {"2026-01-05", "T5"}, "Digest"},
         {"thread",
          [&] {
-             auto view = std::make_unique<MacThreadDetailView>(env, "digest:", "T6", session);
+             auto view = std::make_unique<MacThreadDetailView>(defaults, "digest:", "T6", session);
              const QStringList kept{view->threadId(), view->tabId(), sessionText(view->session())};
              return Built{std::move(view), kept};
          },
          {"digest:", "T6", "session"}, "Thread"},
         {"email",
          [&] {
-             auto view = std::make_unique<MacEmailDetailView>(env, "e1", "T7");
+             auto view = std::make_unique<MacEmailDetailView>("e1", "T7");
              const QStringList kept{view->itemId(), view->tabId()};
              return Built{std::move(view), kept};
          },
          {"e1", "T7"}, "Email"},
         {"person",
          [&] {
-             auto view = std::make_unique<MacPersonDetailView>(env, "ada@example.com");
+             auto view = std::make_unique<MacPersonDetailView>("ada@example.com");
              const QStringList kept{view->address()};
              return Built{std::move(view), kept};
          },
          {"ada@example.com"}, "ada@example.com"},
         {"recording, then its tab shows",
          [&] {
-             auto view = std::make_unique<MacRecordingView>(env, false);
+             auto view = std::make_unique<MacRecordingView>(false);
              QStringList kept{flag(view->isActive())};
              view->setIsActive(true);
              kept << flag(view->isActive());
              return Built{std::move(view), kept};
          },
          {"false", "true"}, "Recording"},
-        {"work list", [&] { return Built{std::make_unique<MacWorkListView>(env), {}}; }, {}, "list: Work"},
+        {"work list", [&] { return Built{std::make_unique<MacWorkListView>(), {}}; }, {}, "list: Work"},
         {"import sheet",
          [&] {
-             auto view = std::make_unique<ImportSheetView>(env, imports,
-                 std::vector<WorkspaceItem>{{.id = "w1", .name = "Studio"}, {.id = "w2", .name = "Lab"}});
+             auto view = std::make_unique<ImportSheetView>(
+                 imports, std::vector<WorkspaceItem>{{.id = "w1", .name = "Studio"}, {.id = "w2", .name = "Lab"}});
              QStringList kept{&view->coordinator() == &imports ? "coordinator" : "another coordinator"};
              for (const WorkspaceItem& workspace : view->workspaces())
                  kept << workspace.id + u' ' + workspace.name;
              return Built{std::move(view), kept};
          },
          {"coordinator", "w1 Studio", "w2 Lab"}, "Import"},
-        {"debug inspector", [&] { return Built{std::make_unique<MacDebugInspectorView>(env), {}}; }, {}, "Network"},
+        {"debug inspector", [&] { return Built{std::make_unique<MacDebugInspectorView>(), {}}; }, {}, "Network"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -262,11 +254,11 @@ TEST_F(NeighbourScreensTest, BoundKeysReadTheirDefaultsAndEveryBinderSeesAWrite)
         std::function<QVariant()> read;
         std::function<void(const QVariant&)> write;
     };
-    MacChatView chat(env, {.tabId = "T1", .session = session});
-    MacMemoryDetailView memory(env, "m1", "T2", session, true);
-    MacMemoriesEmptyView memoriesStart(env);
-    MacDocumentDetailView document(env, "d1", "T4", session, true);
-    MacThreadDetailView thread(env, "h1", "T6", session);
+    MacChatView chat(defaults, {.tabId = "T1", .session = session});
+    MacMemoryDetailView memory(defaults, "m1", "T2", session, true);
+    MacMemoriesEmptyView memoriesStart(defaults);
+    MacDocumentDetailView document(defaults, "d1", "T4", session, true);
+    MacThreadDetailView thread(defaults, "h1", "T6", session);
     const KeyBinding bindings[] = {
         {"chat model", "keldra_selected_chat_model", QStringLiteral("gpt-6-sol"),
          [&] { return chat.selectedModelId(); },
@@ -327,7 +319,7 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     documentCommands.setTarget(&documentEditor);
     session->state<MemoryTabState>().editorCommands().setTarget(&memoryEditor);
 
-    MacDocumentDetailView view(env, "d1", "T4", session, true);
+    MacDocumentDetailView view(defaults, "d1", "T4", session, true);
     const auto button = [&view](const char* name) { return view.toolbar()->findChild<QToolButton*>(name); };
     ASSERT_TRUE(button("undo-edit")->isEnabled());
     button("undo-edit")->click();
@@ -343,14 +335,14 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     EXPECT_TRUE(memoryEditor.applied.empty());
 
     // A screen built without a session drops every command.
-    MacDocumentDetailView detached(env, "d1", "T4", nullptr, true);
+    MacDocumentDetailView detached(defaults, "d1", "T4", nullptr, true);
     EXPECT_FALSE(detached.toolbar()->findChild<QToolButton*>("undo-edit")->isEnabled());
     detached.toolbar()->findChild<QToolButton*>("format-bold")->click();
 }
 
 TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 {
-    ImportSheetView sheet(env, imports, {});
+    ImportSheetView sheet(imports, {});
     int requests = 0;
     QObject::connect(&sheet, &ImportSheetView::closeRequested, [&requests] { ++requests; });
     auto* close = sheet.findChild<QPushButton*>(QStringLiteral("import-close"));
@@ -362,8 +354,8 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
-    MacThreadDetailView thread(env, "h1", "T6", session);
-    MacHomeListView list(env);
+    MacThreadDetailView thread(defaults, "h1", "T6", session);
+    MacHomeListView list;
     thread.resize(480, 320);
     list.resize(480, 320);
     auto* text = thread.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));

@@ -25,8 +25,7 @@ protected:
 
     void showRoot()
     {
-        view = std::make_unique<MacRootView>(MacViewEnvironment{.appState = appState, .authState = *state, .defaults = defaults},
-                                             DirectLaunch::shared());
+        view = std::make_unique<MacRootView>(MacViewEnvironment{appState, *state, defaults}, DirectLaunch::shared());
         view->resize(900, 700);
     }
 

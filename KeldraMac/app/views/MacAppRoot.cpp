@@ -1,6 +1,7 @@
 #include "app/views/MacAppRoot.h"
 
 #include "app/AppModel.h"
+#include "app/MacViewEnvironment.h"
 #include "launch/DirectLaunch.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"

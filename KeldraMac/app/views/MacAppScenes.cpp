@@ -22,7 +22,9 @@ namespace keldra {
 
 MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     : QObject(parent), app_(app), commands_(std::make_unique<MacAppCommands>(app)),
-      menu_(std::make_unique<MenuBarExtraContent>(app.model(), [&app] { app.delegate().requestTermination(); })),
+      menu_(std::make_unique<MenuBarExtraContent>([&app] { app.model().showMainWindow(); },
+                                                  app.model().appState().navigation(),
+                                                  [&app] { app.delegate().requestTermination(); })),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
     registerFeatureScreens(ScreenRegistry::shared());

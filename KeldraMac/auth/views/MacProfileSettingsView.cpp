@@ -1,6 +1,5 @@
 #include "auth/views/MacProfileSettingsView.h"
 
-#include "app/AppDependencies.h"
 #include "app/AppModel.h"
 #include "app/Navigation.h"
 #include "auth/AuthState.h"
@@ -46,12 +45,12 @@ QLabel* namedLabel(const QString& objectName, const QFont& font, QWidget* parent
 
 } // namespace
 
-MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState& authState, const AppDependencies* deps,
-                                               QWidget* parent)
+MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState& authState,
+                                               std::shared_ptr<APIClient> client, QWidget* parent)
     : QWidget(parent)
     , navigation_(&navigation)
     , authState_(&authState)
-    , deps_(deps)
+    , client_(std::move(client))
     , patterns_(new SuccessPatternsViewModel(this))
     , accountsHeader_(
           namedLabel(QStringLiteral("settings-accounts-header"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
@@ -249,9 +248,9 @@ void MacProfileSettingsView::reloadPatternsIfFrontChanged()
     if (patternsKey_ && *patternsKey_ == front.value_or(QString()))
         return;
     patternsKey_ = front.value_or(QString());
-    if (!deps_)
+    if (!client_)
         return;
-    patterns_->setClient(SuccessPatternsService{deps_->apiClient(), QLatin1String(SuccessPatternsService::profileBase)});
+    patterns_->setClient(SuccessPatternsService{client_, QLatin1String(SuccessPatternsService::profileBase)});
     detach(
         [model = QPointer<SuccessPatternsViewModel>(patterns_)]() -> QCoro::Task<void> {
             if (model)
@@ -388,14 +387,14 @@ void MacProfileSettingsView::deleteAccountConfirmed()
 {
     isDeletingAccount_ = true;
     render();
-    if (!deps_ || !authState_) {
+    if (!client_ || !authState_) {
         isDeletingAccount_ = false;
         render();
         return;
     }
     detach(
         [self = QPointer<MacProfileSettingsView>(this), auth = authState_, navigation = navigation_,
-         client = deps_->apiClient()]() -> QCoro::Task<void> {
+         client = client_]() -> QCoro::Task<void> {
             std::optional<QString> failure;
             try {
                 if (auth)

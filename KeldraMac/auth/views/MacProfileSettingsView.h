@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -15,8 +16,8 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class APIClient;
 class AddAccountControl;
-class AppDependencies;
 class AuthState;
 class CardButton;
 class LinkButton;
@@ -33,7 +34,8 @@ class MacProfileSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    MacProfileSettingsView(Navigation& navigation, AuthState& authState, const AppDependencies* deps = nullptr,
+    // Without a client the success patterns stay unloaded and deleting the account does nothing.
+    MacProfileSettingsView(Navigation& navigation, AuthState& authState, std::shared_ptr<APIClient> client = nullptr,
                            QWidget* parent = nullptr);
     ~MacProfileSettingsView() override;
 
@@ -67,7 +69,7 @@ private:
 
     QPointer<Navigation> navigation_;
     QPointer<AuthState> authState_;
-    const AppDependencies* deps_;
+    std::shared_ptr<APIClient> client_;
     bool isEditing_ = false;
     bool isAdding_ = false;
     std::optional<Account> signingOut_;

@@ -1,6 +1,7 @@
 #include "chat/views/ChatScreens.h"
 
 #include "app/MacTab.h"
+#include "app/MacViewEnvironment.h"
 #include "chat/views/MacChatView.h"
 #include "ui/ScreenRegistry.h"
 
@@ -11,7 +12,7 @@ void registerChatScreens(ScreenRegistry& registry)
 {
     registry.registerItemScreen(MacSection::home, [](const MacViewEnvironment& env, const MacTab& tab,
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
-        return new MacChatView(env,
+        return new MacChatView(env.defaults,
                                {.conversationId = tab.initialMessage ? std::nullopt : tab.itemId,
                                 .transcriptId = std::nullopt,
                                 .initialMessage = tab.initialMessage,

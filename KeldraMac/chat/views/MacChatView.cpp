@@ -1,15 +1,14 @@
 #include "chat/views/MacChatView.h"
 
 #include "app/MacTabSession.h"
-#include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 
-MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
+MacChatView::MacChatView(Defaults& defaults, Arguments arguments, QWidget* parent)
     : QWidget(parent)
-    , defaults_(env.defaults)
+    , defaults_(defaults)
     , arguments_(std::move(arguments))
 {
     MacScreenPlaceholder::centredText(*this, tr("Chat"));

@@ -10,7 +10,6 @@ namespace keldra {
 
 class Defaults;
 class MacTabSession;
-struct MacViewEnvironment;
 
 // The chat screen of a tab.
 class MacChatView : public QWidget {
@@ -29,7 +28,7 @@ public:
         QString bottomAnchorId = QStringLiteral("mac-chat-bottom");
     };
 
-    MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent = nullptr);
+    MacChatView(Defaults& defaults, Arguments arguments, QWidget* parent = nullptr);
 
     const Arguments& arguments() const { return arguments_; }
     QString selectedModelId() const;

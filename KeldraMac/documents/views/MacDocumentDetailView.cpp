@@ -1,7 +1,6 @@
 #include "documents/views/MacDocumentDetailView.h"
 
 #include "app/MacTabSession.h"
-#include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "documents/DocumentTabState.h"
 #include "documents/views/MacMarkdownToolbar.h"
@@ -24,10 +23,10 @@ std::shared_ptr<MacEditorCommandRouter> documentRouter(const std::shared_ptr<Mac
 
 } // namespace
 
-MacDocumentDetailView::MacDocumentDetailView(const MacViewEnvironment& env, QString assetId, QString tabId,
+MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId, QString tabId,
                                              std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent)
     : QWidget(parent)
-    , defaults_(env.defaults)
+    , defaults_(defaults)
     , assetId_(std::move(assetId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))

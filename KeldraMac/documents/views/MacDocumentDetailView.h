@@ -10,7 +10,6 @@ namespace keldra {
 class Defaults;
 class MacMarkdownToolbar;
 class MacTabSession;
-struct MacViewEnvironment;
 
 // The document screen of a tab, with its formatting row above the document.
 class MacDocumentDetailView : public QWidget {
@@ -21,7 +20,7 @@ public:
     static constexpr double minMainWidth = 320;
     static constexpr double chatHandleWidth = 7;
 
-    MacDocumentDetailView(const MacViewEnvironment& env, QString assetId, QString tabId,
+    MacDocumentDetailView(Defaults& defaults, QString assetId, QString tabId,
                           std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent = nullptr);
 
     const QString& assetId() const { return assetId_; }

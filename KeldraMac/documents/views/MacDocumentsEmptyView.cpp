@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacDocumentsEmptyView::MacDocumentsEmptyView(const MacViewEnvironment&, QWidget* parent)
+MacDocumentsEmptyView::MacDocumentsEmptyView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::centredText(*this, tr("Documents"));

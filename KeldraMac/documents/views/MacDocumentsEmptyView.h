@@ -4,14 +4,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The start page of documents, shown in the work and write sections while no document is open.
 class MacDocumentsEmptyView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MacDocumentsEmptyView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+    explicit MacDocumentsEmptyView(QWidget* parent = nullptr);
 };
 
 } // namespace keldra

@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacEmailDetailView::MacEmailDetailView(const MacViewEnvironment&, QString itemId, QString tabId, QWidget* parent)
+MacEmailDetailView::MacEmailDetailView(QString itemId, QString tabId, QWidget* parent)
     : QWidget(parent)
     , itemId_(std::move(itemId))
     , tabId_(std::move(tabId))

@@ -5,14 +5,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The email screen of a tab.
 class MacEmailDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacEmailDetailView(const MacViewEnvironment& env, QString itemId, QString tabId, QWidget* parent = nullptr);
+    MacEmailDetailView(QString itemId, QString tabId, QWidget* parent = nullptr);
 
     const QString& itemId() const { return itemId_; }
     const QString& tabId() const { return tabId_; }

@@ -18,14 +18,14 @@ const QString homeDigestPrefix = QStringLiteral("digest:");
 void registerHomeScreens(ScreenRegistry& registry)
 {
     registry.registerList(MacSection::home,
-                          [](const MacViewEnvironment& env, QWidget* parent) { return new MacHomeListView(env, parent); });
-    registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment& env, QWidget* parent) {
-        return new MacHomeLandingView(env, parent);
+                          [](const MacViewEnvironment&, QWidget* parent) { return new MacHomeListView(parent); });
+    registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment&, QWidget* parent) {
+        return new MacHomeLandingView(parent);
     });
     registry.registerItemScreen(
         MacSection::read,
-        [](const MacViewEnvironment& env, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-            return new MacDigestDetailView(env, tab.itemId->mid(homeDigestPrefix.size()), tab.id, parent);
+        [](const MacViewEnvironment&, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {
+            return new MacDigestDetailView(tab.itemId->mid(homeDigestPrefix.size()), tab.id, parent);
         },
         homeDigestPrefix);
 }

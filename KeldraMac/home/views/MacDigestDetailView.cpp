@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacDigestDetailView::MacDigestDetailView(const MacViewEnvironment&, QString date, QString tabId, QWidget* parent)
+MacDigestDetailView::MacDigestDetailView(QString date, QString tabId, QWidget* parent)
     : QWidget(parent)
     , date_(std::move(date))
     , tabId_(std::move(tabId))

@@ -5,14 +5,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The daily digest of one date.
 class MacDigestDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacDigestDetailView(const MacViewEnvironment& env, QString date, QString tabId, QWidget* parent = nullptr);
+    MacDigestDetailView(QString date, QString tabId, QWidget* parent = nullptr);
 
     const QString& date() const { return date_; }
     const QString& tabId() const { return tabId_; }

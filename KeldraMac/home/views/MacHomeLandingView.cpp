@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacHomeLandingView::MacHomeLandingView(const MacViewEnvironment&, QWidget* parent)
+MacHomeLandingView::MacHomeLandingView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::centredText(*this, tr("Home"));

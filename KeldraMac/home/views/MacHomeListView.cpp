@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacHomeListView::MacHomeListView(const MacViewEnvironment&, QWidget* parent)
+MacHomeListView::MacHomeListView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::listTitle(*this, tr("Home"));

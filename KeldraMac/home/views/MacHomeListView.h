@@ -4,14 +4,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The home list of threads, shared by the sections whose items open from it.
 class MacHomeListView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MacHomeListView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+    explicit MacHomeListView(QWidget* parent = nullptr);
 };
 
 } // namespace keldra

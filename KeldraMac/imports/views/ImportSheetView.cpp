@@ -10,8 +10,8 @@
 
 namespace keldra {
 
-ImportSheetView::ImportSheetView(const MacViewEnvironment&, ImportCoordinator& coordinator,
-                                 std::vector<WorkspaceItem> workspaces, QWidget* parent)
+ImportSheetView::ImportSheetView(ImportCoordinator& coordinator, std::vector<WorkspaceItem> workspaces,
+                                 QWidget* parent)
     : QWidget(parent)
     , coordinator_(coordinator)
     , workspaces_(std::move(workspaces))

@@ -9,7 +9,6 @@
 namespace keldra {
 
 class ImportCoordinator;
-struct MacViewEnvironment;
 
 // The content of the import sheet: the imports the coordinator presents. The sheet's host closes
 // the sheet on closeRequested().
@@ -17,8 +16,7 @@ class ImportSheetView : public QWidget {
     Q_OBJECT
 
 public:
-    ImportSheetView(const MacViewEnvironment& env, ImportCoordinator& coordinator,
-                    std::vector<WorkspaceItem> workspaces, QWidget* parent = nullptr);
+    ImportSheetView(ImportCoordinator& coordinator, std::vector<WorkspaceItem> workspaces, QWidget* parent = nullptr);
 
     ImportCoordinator& coordinator() const { return coordinator_; }
     const std::vector<WorkspaceItem>& workspaces() const { return workspaces_; }

@@ -7,12 +7,12 @@ namespace keldra {
 
 void registerDebugScreens(ScreenRegistry& registry)
 {
-    registry.registerStartScreen(MacSection::debug, [](const MacViewEnvironment& env, QWidget* parent) {
-        return new MacDebugInspectorView(env, parent);
+    registry.registerStartScreen(MacSection::debug, [](const MacViewEnvironment&, QWidget* parent) {
+        return new MacDebugInspectorView(parent);
     });
-    registry.registerItemScreen(MacSection::debug, [](const MacViewEnvironment& env, const MacTab&,
+    registry.registerItemScreen(MacSection::debug, [](const MacViewEnvironment&, const MacTab&,
                                                       const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-        return new MacDebugInspectorView(env, parent);
+        return new MacDebugInspectorView(parent);
     });
 }
 

@@ -6,12 +6,12 @@
 
 namespace keldra {
 
-MacDebugInspectorView::MacDebugInspectorView(const MacViewEnvironment& env, QWidget* parent)
+MacDebugInspectorView::MacDebugInspectorView(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MacDebugNetworkView(env, this));
+    layout->addWidget(new MacDebugNetworkView(this));
 }
 
 } // namespace keldra

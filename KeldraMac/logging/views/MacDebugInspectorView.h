@@ -4,14 +4,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The debug inspector: the tabs of the debug section and its empty state.
 class MacDebugInspectorView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MacDebugInspectorView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+    explicit MacDebugInspectorView(QWidget* parent = nullptr);
 };
 
 } // namespace keldra

@@ -31,7 +31,7 @@ Cut cutAfter(const QString& text, qsizetype limit)
 
 } // namespace
 
-MacDebugNetworkView::MacDebugNetworkView(const MacViewEnvironment&, QWidget* parent)
+MacDebugNetworkView::MacDebugNetworkView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::centredText(*this, tr("Network"));

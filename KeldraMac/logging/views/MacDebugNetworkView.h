@@ -8,8 +8,6 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The network page of the debug inspector.
 class MacDebugNetworkView : public QWidget {
     Q_OBJECT
@@ -18,7 +16,7 @@ public:
     // Characters of a body shown before the preview is cut.
     static constexpr qsizetype previewLimit = 20000;
 
-    explicit MacDebugNetworkView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+    explicit MacDebugNetworkView(QWidget* parent = nullptr);
 
     // A recorded body as text: none for no or an empty body; the UTF-8 text, cut after previewLimit
     // characters with a note of the full count; a byte count for a body that is not UTF-8.

@@ -1,14 +1,13 @@
 #include "memories/views/MacMemoriesEmptyView.h"
 
-#include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 
-MacMemoriesEmptyView::MacMemoriesEmptyView(const MacViewEnvironment& env, QWidget* parent)
+MacMemoriesEmptyView::MacMemoriesEmptyView(Defaults& defaults, QWidget* parent)
     : QWidget(parent)
-    , defaults_(env.defaults)
+    , defaults_(defaults)
 {
     MacScreenPlaceholder::centredText(*this, tr("Memories"));
 }

@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacMemoriesListView::MacMemoriesListView(const MacViewEnvironment&, QWidget* parent)
+MacMemoriesListView::MacMemoriesListView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::listTitle(*this, tr("Memories"));

@@ -1,16 +1,15 @@
 #include "memories/views/MacMemoryDetailView.h"
 
 #include "app/MacTabSession.h"
-#include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 
-MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& env, QString memoryId, QString tabId,
+MacMemoryDetailView::MacMemoryDetailView(Defaults& defaults, QString memoryId, QString tabId,
                                          std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent)
     : QWidget(parent)
-    , defaults_(env.defaults)
+    , defaults_(defaults)
     , memoryId_(std::move(memoryId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))

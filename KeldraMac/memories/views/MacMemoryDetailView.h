@@ -9,14 +9,13 @@ namespace keldra {
 
 class Defaults;
 class MacTabSession;
-struct MacViewEnvironment;
 
 // The memory screen of a tab.
 class MacMemoryDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacMemoryDetailView(const MacViewEnvironment& env, QString memoryId, QString tabId,
+    MacMemoryDetailView(Defaults& defaults, QString memoryId, QString tabId,
                         std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent = nullptr);
 
     const QString& memoryId() const { return memoryId_; }

@@ -1,6 +1,7 @@
 #include "memories/views/MemoriesScreens.h"
 
 #include "app/MacTab.h"
+#include "app/MacViewEnvironment.h"
 #include "memories/views/MacMemoriesEmptyView.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryDetailView.h"
@@ -10,16 +11,16 @@ namespace keldra {
 
 void registerMemoriesScreens(ScreenRegistry& registry)
 {
-    registry.registerList(MacSection::memories, [](const MacViewEnvironment& env, QWidget* parent) {
-        return new MacMemoriesListView(env, parent);
+    registry.registerList(MacSection::memories, [](const MacViewEnvironment&, QWidget* parent) {
+        return new MacMemoriesListView(parent);
     });
     registry.registerStartScreen(MacSection::memories, [](const MacViewEnvironment& env, QWidget* parent) {
-        return new MacMemoriesEmptyView(env, parent);
+        return new MacMemoriesEmptyView(env.defaults, parent);
     });
     registry.registerItemScreen(MacSection::memories, [](const MacViewEnvironment& env, const MacTab& tab,
                                                          const std::shared_ptr<MacTabSession>& session,
                                                          QWidget* parent) {
-        return new MacMemoryDetailView(env, *tab.itemId, tab.id, session, true, parent);
+        return new MacMemoryDetailView(env.defaults, *tab.itemId, tab.id, session, true, parent);
     });
 }
 

@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacPersonDetailView::MacPersonDetailView(const MacViewEnvironment&, QString address, QWidget* parent)
+MacPersonDetailView::MacPersonDetailView(QString address, QWidget* parent)
     : QWidget(parent)
     , address_(std::move(address))
 {

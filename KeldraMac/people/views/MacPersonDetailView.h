@@ -5,14 +5,12 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The screen of one person, known by their address.
 class MacPersonDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacPersonDetailView(const MacViewEnvironment& env, QString address, QWidget* parent = nullptr);
+    explicit MacPersonDetailView(QString address, QWidget* parent = nullptr);
 
     const QString& address() const { return address_; }
 

@@ -8,9 +8,9 @@ namespace keldra {
 
 void registerPeopleScreens(ScreenRegistry& registry)
 {
-    registry.registerItemScreen(MacSection::person, [](const MacViewEnvironment& env, const MacTab& tab,
+    registry.registerItemScreen(MacSection::person, [](const MacViewEnvironment&, const MacTab& tab,
                                                        const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-        return new MacPersonDetailView(env, *tab.itemId, parent);
+        return new MacPersonDetailView(*tab.itemId, parent);
     });
 }
 

@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacRecordingView::MacRecordingView(const MacViewEnvironment&, bool isActive, QWidget* parent)
+MacRecordingView::MacRecordingView(bool isActive, QWidget* parent)
     : QWidget(parent)
     , isActive_(isActive)
 {

@@ -4,8 +4,6 @@
 
 namespace keldra {
 
-struct MacViewEnvironment;
-
 // The screen of the running recording. It lives for the whole recording, also while another tab is
 // shown; isActive tells it whether its tab is the one showing.
 class MacRecordingView : public QWidget {
@@ -13,7 +11,7 @@ class MacRecordingView : public QWidget {
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive)
 
 public:
-    MacRecordingView(const MacViewEnvironment& env, bool isActive, QWidget* parent = nullptr);
+    explicit MacRecordingView(bool isActive, QWidget* parent = nullptr);
 
     bool isActive() const { return isActive_; }
     void setIsActive(bool isActive) { isActive_ = isActive; }

@@ -7,8 +7,8 @@ namespace keldra {
 
 void registerRecordingScreens(ScreenRegistry& registry)
 {
-    registry.registerRecordingScreen([](const MacViewEnvironment& env, bool isActive, QWidget* parent) {
-        return new MacRecordingView(env, isActive, parent);
+    registry.registerRecordingScreen([](const MacViewEnvironment&, bool isActive, QWidget* parent) {
+        return new MacRecordingView(isActive, parent);
     });
 }
 

@@ -5,8 +5,8 @@
 
 namespace keldra {
 
-MacTaskDetailView::MacTaskDetailView(const MacViewEnvironment&, QString taskId, QString tabId,
-                                     std::shared_ptr<MacTabSession> session, QWidget* parent)
+MacTaskDetailView::MacTaskDetailView(QString taskId, QString tabId, std::shared_ptr<MacTabSession> session,
+                                     QWidget* parent)
     : QWidget(parent)
     , taskId_(std::move(taskId))
     , tabId_(std::move(tabId))

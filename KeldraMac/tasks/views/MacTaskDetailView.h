@@ -8,15 +8,13 @@
 namespace keldra {
 
 class MacTabSession;
-struct MacViewEnvironment;
 
 // The detail screen of a task.
 class MacTaskDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacTaskDetailView(const MacViewEnvironment& env, QString taskId, QString tabId,
-                      std::shared_ptr<MacTabSession> session, QWidget* parent = nullptr);
+    MacTaskDetailView(QString taskId, QString tabId, std::shared_ptr<MacTabSession> session, QWidget* parent = nullptr);
 
     const QString& taskId() const { return taskId_; }
     const QString& tabId() const { return tabId_; }

@@ -4,9 +4,9 @@
 
 namespace keldra {
 
-MacTaskFlowNavigation::MacTaskFlowNavigation(const MacViewEnvironment&, QString taskId, QString taskTitle,
-                                             bool hasExistingPlan, TaskFlowRouter& router, QString tabId,
-                                             MacViewHint viewHint, QWidget* parent)
+MacTaskFlowNavigation::MacTaskFlowNavigation(QString taskId, QString taskTitle, bool hasExistingPlan,
+                                             TaskFlowRouter& router, QString tabId, MacViewHint viewHint,
+                                             QWidget* parent)
     : QWidget(parent)
     , taskId_(std::move(taskId))
     , taskTitle_(std::move(taskTitle))

@@ -8,15 +8,14 @@
 namespace keldra {
 
 class TaskFlowRouter;
-struct MacViewEnvironment;
 
 // The task flow of a tab: its screens stacked on the tab session's router.
 class MacTaskFlowNavigation : public QWidget {
     Q_OBJECT
 
 public:
-    MacTaskFlowNavigation(const MacViewEnvironment& env, QString taskId, QString taskTitle, bool hasExistingPlan,
-                          TaskFlowRouter& router, QString tabId, MacViewHint viewHint, QWidget* parent = nullptr);
+    MacTaskFlowNavigation(QString taskId, QString taskTitle, bool hasExistingPlan, TaskFlowRouter& router,
+                          QString tabId, MacViewHint viewHint, QWidget* parent = nullptr);
 
     const QString& taskId() const { return taskId_; }
     const QString& taskTitle() const { return taskTitle_; }

@@ -1,16 +1,15 @@
 #include "threads/views/MacThreadDetailView.h"
 
 #include "app/MacTabSession.h"
-#include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
 #include "ui/MacScreenPlaceholder.h"
 
 namespace keldra {
 
-MacThreadDetailView::MacThreadDetailView(const MacViewEnvironment& env, QString threadId, QString tabId,
+MacThreadDetailView::MacThreadDetailView(Defaults& defaults, QString threadId, QString tabId,
                                          std::shared_ptr<MacTabSession> session, QWidget* parent)
     : QWidget(parent)
-    , defaults_(env.defaults)
+    , defaults_(defaults)
     , threadId_(std::move(threadId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))

@@ -9,14 +9,13 @@ namespace keldra {
 
 class Defaults;
 class MacTabSession;
-struct MacViewEnvironment;
 
 // The thread screen of a tab.
 class MacThreadDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacThreadDetailView(const MacViewEnvironment& env, QString threadId, QString tabId,
+    MacThreadDetailView(Defaults& defaults, QString threadId, QString tabId,
                         std::shared_ptr<MacTabSession> session, QWidget* parent = nullptr);
 
     const QString& threadId() const { return threadId_; }

@@ -1,6 +1,7 @@
 #include "threads/views/ThreadsScreens.h"
 
 #include "app/MacTab.h"
+#include "app/MacViewEnvironment.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/ScreenRegistry.h"
 
@@ -10,7 +11,7 @@ void registerThreadsScreens(ScreenRegistry& registry)
 {
     registry.registerItemScreen(MacSection::read, [](const MacViewEnvironment& env, const MacTab& tab,
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
-        return new MacThreadDetailView(env, *tab.itemId, tab.id, session, parent);
+        return new MacThreadDetailView(env.defaults, *tab.itemId, tab.id, session, parent);
     });
 }
 

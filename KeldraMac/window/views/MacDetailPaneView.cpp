@@ -58,8 +58,8 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
         connect(&appState, changed, this, &MacDetailPaneView::refresh);
     for (auto changed : {&AccountState::isRecordingChanged, &AccountState::recordingTabIdChanged,
                          &AccountState::recordingSessionIdChanged})
-        connect(&appState.account(), changed, this, &MacDetailPaneView::refresh);
-    connect(&appState.navigation(), &Navigation::selectedSectionChanged, this, &MacDetailPaneView::refresh);
+        connect(&env_.account, changed, this, &MacDetailPaneView::refresh);
+    connect(&env_.navigation, &Navigation::selectedSectionChanged, this, &MacDetailPaneView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDetailPaneView::restyle);
     restyle();
     refresh();
@@ -105,7 +105,7 @@ void MacDetailPaneView::refresh()
 MacSection MacDetailPaneView::currentSection() const
 {
     const std::optional<MacTab> tab = env_.appState.activeTab();
-    return tab ? tab->section : env_.appState.navigation().selectedSection();
+    return tab ? tab->section : env_.navigation.selectedSection();
 }
 
 // The recording screen lives as long as the recording session; it is shown only while its tab is
@@ -113,19 +113,20 @@ MacSection MacDetailPaneView::currentSection() const
 void MacDetailPaneView::refreshRecordingLayer()
 {
     const AppState& appState = env_.appState;
-    if (!appState.account().isRecording()) {
+    const AccountState& account = env_.account;
+    if (!account.isRecording()) {
         dropRecordingLayer(true);
         return;
     }
     const bool showing = appState.isShowingRecordingTab();
     const bool entering = !recording_;
-    if (recording_ && recordingSession_ != appState.account().recordingSessionId())
+    if (recording_ && recordingSession_ != account.recordingSessionId())
         dropRecordingLayer(false);
     if (!recording_) {
         recording_ = ScreenRegistry::shared().makeRecordingScreen(env_, showing, contentArea_);
         if (!recording_)
             return;
-        recordingSession_ = appState.account().recordingSessionId();
+        recordingSession_ = account.recordingSessionId();
         recording_->setGeometry(contentArea_->rect());
     }
     recording_->setProperty("isActive", showing);

@@ -1,8 +1,7 @@
 #include "window/views/MacDetailToolbarView.h"
 
-#include "app/AppDependencies.h"
-#include "app/DetailItemCommands.h"
 #include "app/AppState.h"
+#include "app/DetailItemCommands.h"
 #include "app/MacTabTitle.h"
 #include "core/Detached.h"
 #include "home/HomeViewModel.h"
@@ -413,8 +412,8 @@ void MacDetailToolbarView::copyLink(const MacTab& tab) const
 
 void MacDetailToolbarView::setFavorite(const MacTab& tab, bool isFavorite) const
 {
-    const AppDependencies* deps = env_.dependencies();
-    if (!tab.itemId || tab.section != MacSection::home || !deps)
+    const std::shared_ptr<APIClient> client = env_.apiClient();
+    if (!tab.itemId || tab.section != MacSection::home || !client)
         return;
     HomeViewModel& home = HomeViewModel::shared(env_.appState);
     std::vector<RecentItem> recents = home.recents();
@@ -424,7 +423,7 @@ void MacDetailToolbarView::setFavorite(const MacTab& tab, bool isFavorite) const
         found->isFavorite = isFavorite;
         home.setRecents(std::move(recents));
     }
-    startQuietly([commands = DetailItemCommands(deps->apiClient()), id = *tab.itemId,
+    startQuietly([commands = DetailItemCommands(client), id = *tab.itemId,
                   isFavorite]() -> QCoro::Task<void> {
         co_await commands.setConversationFavorite(id, isFavorite);
     });
@@ -432,10 +431,10 @@ void MacDetailToolbarView::setFavorite(const MacTab& tab, bool isFavorite) const
 
 void MacDetailToolbarView::setWorkspace(const MacTab& tab, std::optional<QString> workspaceId) const
 {
-    const AppDependencies* deps = env_.dependencies();
-    if (!tab.itemId || !hasCommands(tab.section) || !deps)
+    const std::shared_ptr<APIClient> client = env_.apiClient();
+    if (!tab.itemId || !hasCommands(tab.section) || !client)
         return;
-    startQuietly([commands = DetailItemCommands(deps->apiClient()), id = *tab.itemId, section = tab.section,
+    startQuietly([commands = DetailItemCommands(client), id = *tab.itemId, section = tab.section,
                   workspaceId = std::move(workspaceId)]() -> QCoro::Task<void> {
         co_await commands.moveToWorkspace(section, id, workspaceId);
     });
@@ -443,12 +442,12 @@ void MacDetailToolbarView::setWorkspace(const MacTab& tab, std::optional<QString
 
 void MacDetailToolbarView::moveToTrash(const MacTab& tab) const
 {
-    const AppDependencies* deps = env_.dependencies();
-    if (!tab.itemId || !hasCommands(tab.section) || !deps)
+    const std::shared_ptr<APIClient> client = env_.apiClient();
+    if (!tab.itemId || !hasCommands(tab.section) || !client)
         return;
     // Whatever the server answers, the tab goes, unless it shows something else by then.
     detach(
-        [commands = DetailItemCommands(deps->apiClient()), state = QPointer<AppState>(&env_.appState), tab]()
+        [commands = DetailItemCommands(client), state = QPointer<AppState>(&env_.appState), tab]()
             -> QCoro::Task<void> {
             try {
                 co_await commands.moveToTrash(tab.section, *tab.itemId);

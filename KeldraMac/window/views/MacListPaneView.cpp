@@ -1,6 +1,5 @@
 #include "window/views/MacListPaneView.h"
 
-#include "app/AppState.h"
 #include "app/Navigation.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
@@ -17,7 +16,7 @@ MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
     , dragArea_(new WindowDragArea(this))
 {
     setObjectName(QStringLiteral("list-pane"));
-    Navigation& navigation = env_.appState.navigation();
+    Navigation& navigation = env_.navigation;
     connect(&navigation, &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
     connect(&navigation, &Navigation::selectedSectionChanged, this,
             [&navigation] { navigation.insertLoadedMacSection(listSection(navigation.selectedSection())); });
@@ -49,7 +48,7 @@ QWidget* MacListPaneView::makeList(MacSection section)
 
 void MacListPaneView::mountLoaded()
 {
-    for (MacSection section : env_.appState.navigation().loadedMacSections()) {
+    for (MacSection section : env_.navigation.loadedMacSections()) {
         if (lists_.contains(section))
             continue;
         QWidget* built = makeList(section);
@@ -64,7 +63,7 @@ void MacListPaneView::mountLoaded()
 // technology.
 void MacListPaneView::showVisible()
 {
-    const MacSection visible = listSection(env_.appState.navigation().selectedSection());
+    const MacSection visible = listSection(env_.navigation.selectedSection());
     for (const auto& [section, built] : lists_) {
         built->setVisible(section == visible);
         if (section == visible)

@@ -1,8 +1,6 @@
 #include "window/views/MacMainView.h"
 
 #include "app/AccountState.h"
-#include "app/AppDependencies.h"
-#include "app/AppState.h"
 #include "app/MacWindowDefaults.h"
 #include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
@@ -53,7 +51,7 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
-    InertWhileSettingsOpen::apply(env_.appState.navigation(), detailPane_);
+    InertWhileSettingsOpen::apply(env_.navigation, detailPane_);
 
     revealAnimation_->setDuration(sidebarMilliseconds);
     revealAnimation_->setEasingCurve(Easing::easeInOut());
@@ -62,20 +60,19 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
         layoutColumns();
     });
     connect(revealAnimation_, &QVariantAnimation::finished, this, [this] {
-        if (env_.appState.navigation().sidebarCollapsed())
+        if (env_.navigation.sidebarCollapsed())
             dropLeadingColumns();
     });
 
     restoreSplitWidth();
     adoptServices();
-    if (env_.appState.navigation().sidebarCollapsed())
+    if (env_.navigation.sidebarCollapsed())
         reveal_ = 0;
     else
         buildLeadingColumns();
 
-    AppState& appState = env_.appState;
-    connect(&appState.navigation(), &Navigation::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
-    connect(&appState.navigation(), &Navigation::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
+    connect(&env_.navigation, &Navigation::sidebarCollapsedChanged, this, &MacMainView::sidebarCollapsedChanged);
+    connect(&env_.navigation, &Navigation::settingsSectionChanged, this, &MacMainView::settingsSectionChanged);
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
@@ -131,17 +128,15 @@ void MacMainView::restoreSplitWidth()
 
 void MacMainView::adoptServices()
 {
-    const AppDependencies* deps = env_.dependencies();
-    env_.appState.account().setAssetsService(deps ? deps->assetsService().get() : nullptr);
-    env_.appState.account().setTasksService(deps ? deps->tasksService().get() : nullptr);
+    env_.account.setAssetsService(env_.assetsService());
+    env_.account.setTasksService(env_.tasksService());
 }
 
 void MacMainView::buildLeadingColumns()
 {
-    AppState& appState = env_.appState;
-    sidebar_ = new MacSidebarView(appState, env_.authState, env_.launcher, this);
+    sidebar_ = new MacSidebarView(env_.appState, env_.authState, env_.launcher, this);
     listPane_ = new MacListPaneView(env_, this);
-    InertWhileSettingsOpen::apply(appState.navigation(), listPane_);
+    InertWhileSettingsOpen::apply(env_.navigation, listPane_);
     gutter_ = new MacColumnGutter(this);
     handle_ = new ColumnResizeHandle(this);
     handle_->onHover = [this](bool inside) { handleHover(inside); };
@@ -167,7 +162,7 @@ void MacMainView::dropLeadingColumns()
 
 void MacMainView::sidebarCollapsedChanged()
 {
-    const bool collapsed = env_.appState.navigation().sidebarCollapsed();
+    const bool collapsed = env_.navigation.sidebarCollapsed();
     if (!collapsed && !sidebar_)
         buildLeadingColumns();
     revealAnimation_->stop();
@@ -239,15 +234,15 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
 {
     if (section != MacSettingsSection::profile)
         return nullptr;
-    return new MacProfileSettingsView(env_.appState.navigation(), env_.authState, env_.dependencies());
+    return new MacProfileSettingsView(env_.navigation, env_.authState, env_.apiClient());
 }
 
 void MacMainView::settingsSectionChanged()
 {
-    const bool open = env_.appState.navigation().settingsSection().has_value();
+    const bool open = env_.navigation.settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
-            env_.appState.navigation(), true, [this](MacSettingsSection section) { return makeSettingsPage(section); },
+            env_.navigation, true, [this](MacSettingsSection section) { return makeSettingsPage(section); },
             this);
         fade::to(settingsOverlay_, 0, 0);
         settingsOverlay_->show();
@@ -275,7 +270,7 @@ void MacMainView::presentedImportsChanged()
         sheet->setWindowModality(Qt::WindowModal);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* content = new ImportSheetView(env_, *env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
+        auto* content = new ImportSheetView(*env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
         layout->addWidget(content);
         connect(content, &ImportSheetView::closeRequested, sheet, &QDialog::reject);
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
@@ -325,9 +320,9 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    AppState& appState = env_.appState;
+    Navigation& navigation = env_.navigation;
     const auto toggleSidebar = [&] {
-        appState.navigation().setSidebarCollapsed(!appState.navigation().sidebarCollapsed());
+        navigation.setSidebarCollapsed(!navigation.sidebarCollapsed());
         event->accept();
     };
     if (event->key() == Qt::Key_Backslash && modifiers.testFlag(Qt::ControlModifier))
@@ -336,7 +331,7 @@ void MacMainView::keyPressEvent(QKeyEvent* event)
         return toggleSidebar();
     if (event->key() == Qt::Key_B && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         const auto& docChatOpen = mac_window_defaults::docChatOpen;
-        if (!appState.navigation().settingsSection())
+        if (!navigation.settingsSection())
             docChatOpen.write(env_.defaults, !docChatOpen.read(env_.defaults));
         event->accept();
         return;

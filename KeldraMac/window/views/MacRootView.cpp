@@ -1,6 +1,5 @@
 #include "window/views/MacRootView.h"
 
-#include "app/AppState.h"
 #include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "auth/views/MacLoginView.h"
@@ -27,7 +26,6 @@ MacRootView::MacRootView(const MacViewEnvironment& env, DirectLaunch& launch, QW
     : QWidget(parent)
     , env_(env)
     , authState_(env.authState)
-    , appState_(env.appState)
     , launch_(launch)
 {
     setObjectName(QStringLiteral("root-view"));
@@ -89,7 +87,7 @@ QWidget* MacRootView::makeContent(Screen screen)
     case Screen::login:
         break;
     }
-    return new MacLoginView(authState_, appState_.navigation(), this);
+    return new MacLoginView(authState_, env_.navigation, this);
 }
 
 void MacRootView::fadeIn(QWidget* widget)
@@ -100,7 +98,7 @@ void MacRootView::fadeIn(QWidget* widget)
 
 void MacRootView::syncAccountSettings()
 {
-    appState_.navigation().setAccountSettingsAvailable(authState_.isAuthenticated());
+    env_.navigation.setAccountSettingsAvailable(authState_.isAuthenticated());
 }
 
 void MacRootView::paintEvent(QPaintEvent*)

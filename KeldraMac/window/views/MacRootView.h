@@ -7,7 +7,6 @@
 
 namespace keldra {
 
-class AppState;
 class AuthState;
 class DirectLaunch;
 
@@ -37,7 +36,6 @@ private:
 
     MacViewEnvironment env_;
     AuthState& authState_;
-    AppState& appState_;
     DirectLaunch& launch_;
     Screen screen_ = Screen::loading;
     QPointer<QWidget> content_;

@@ -3,7 +3,6 @@
 #include "window/views/MacSidebarView.h"
 
 #include "app/AppModel.h"
-#include "app/AppState.h"
 #include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "core/Detached.h"
@@ -51,7 +50,7 @@ std::unique_ptr<QMenu> MacSidebarView::makeAccountMenu()
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("sidebar-account-menu"));
     menu->setToolTipsVisible(true);
-    if (!appState_ || !authState_)
+    if (!navigation_ || !authState_)
         return menu;
     const AccountList& list = authState_->accountList();
     std::optional<QString> activeKey;
@@ -99,9 +98,9 @@ std::unique_ptr<QMenu> MacSidebarView::makeAccountMenu()
                                         QStringLiteral("Settings…"));
     settings->setObjectName(QStringLiteral("account-menu-settings"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    connect(settings, &QAction::triggered, this, [appState = appState_] {
-        if (appState)
-            appState->navigation().openSettings();
+    connect(settings, &QAction::triggered, this, [navigation = navigation_] {
+        if (navigation)
+            navigation->openSettings();
     });
     return menu;
 }

@@ -37,6 +37,7 @@ constexpr ItemSpec itemSpecs[] = {
 MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, LauncherController* launcher, QWidget* parent)
     : QWidget(parent)
     , appState_(&appState)
+    , navigation_(&appState.navigation())
     , authState_(&authState)
     , launcher_(launcher)
     , compose_(new MacSidebarLauncherButton(QStringLiteral("pencil.line"), Color(QColor(Qt::white)), MacShellColors::accent(),
@@ -151,20 +152,20 @@ void MacSidebarView::select(MacSection section)
 
 void MacSidebarView::toggleSettings()
 {
-    if (!appState_)
+    if (!navigation_)
         return;
-    if (appState_->navigation().settingsSection())
-        appState_->navigation().setSettingsSection(std::nullopt);
+    if (navigation_->settingsSection())
+        navigation_->setSettingsSection(std::nullopt);
     else
-        appState_->navigation().openSettings();
+        navigation_->openSettings();
 }
 
 void MacSidebarView::render()
 {
     if (!appState_ || !authState_)
         return;
-    const bool settingsOpen = appState_->navigation().settingsSection().has_value();
-    const MacSection marked = mac_section::sidebarSection(appState_->navigation().selectedSection());
+    const bool settingsOpen = navigation_->settingsSection().has_value();
+    const MacSection marked = mac_section::sidebarSection(navigation_->selectedSection());
     for (const auto& [section, item] : items_)
         item->setSelected(!settingsOpen && section == marked);
     renderAccountArea();
@@ -181,7 +182,7 @@ void MacSidebarView::renderAccountArea()
     }
     const bool isSwitcher = list.accounts.size() >= 2;
     accountButton_->setState(isSwitcher ? MacSidebarAccountButton::Variant::switcher : MacSidebarAccountButton::Variant::profile,
-                             authState_->displayUser(), others, appState_->navigation().settingsSection().has_value(),
+                             authState_->displayUser(), others, navigation_->settingsSection().has_value(),
                              active ? active->displayName() : QString());
     followFaces();
 }

@@ -23,6 +23,7 @@ class LauncherController;
 class MacSidebarAccountButton;
 class MacSidebarItem;
 class MacSidebarLauncherButton;
+class Navigation;
 
 // The narrow column at the window's left edge: a strip that drags the window, the launcher's
 // compose and search buttons, the Home, Memories and Work items, and at the bottom the profile
@@ -77,6 +78,7 @@ private:
     void stopFaces();
 
     QPointer<AppState> appState_;
+    QPointer<Navigation> navigation_;
     QPointer<AuthState> authState_;
     QPointer<LauncherController> launcher_;
     std::function<int()> needsYouCount_;

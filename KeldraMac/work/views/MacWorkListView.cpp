@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-MacWorkListView::MacWorkListView(const MacViewEnvironment&, QWidget* parent)
+MacWorkListView::MacWorkListView(QWidget* parent)
     : QWidget(parent)
 {
     MacScreenPlaceholder::listTitle(*this, tr("Work"));

@@ -8,7 +8,7 @@ namespace keldra {
 void registerWorkScreens(ScreenRegistry& registry)
 {
     registry.registerList(MacSection::work,
-                          [](const MacViewEnvironment& env, QWidget* parent) { return new MacWorkListView(env, parent); });
+                          [](const MacViewEnvironment&, QWidget* parent) { return new MacWorkListView(parent); });
 }
 
 } // namespace keldra
