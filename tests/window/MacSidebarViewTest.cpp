@@ -213,6 +213,9 @@ TEST_F(MacSidebarViewTest, TwoAccountsMakeTheSwitcherAndItsMenu)
     EXPECT_EQ(button->accessibleDescription(), second.displayName());
     ASSERT_EQ(button->otherAvatars().size(), 1u);
     EXPECT_EQ(button->otherAvatars()[0]->objectName(), QStringLiteral("sidebar-other-account-") + first.key);
+    // Dimmed by painting: an effect nested in the window's fade is drawn in the wrong place.
+    EXPECT_EQ(button->otherAvatars()[0]->graphicsEffect(), nullptr);
+    EXPECT_EQ(button->otherAvatars()[0]->opacity(), 1.0);
     EXPECT_EQ(button->stackWidth(), 58);
     saveScreenshots(QStringLiteral("sidebar-two-accounts"));
 

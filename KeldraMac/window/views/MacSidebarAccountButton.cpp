@@ -6,7 +6,6 @@
 #include "ui/MacShellColors.h"
 #include "window/views/MacAvatarView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 
@@ -91,7 +90,6 @@ void MacSidebarAccountButton::setState(Variant variant, const std::optional<Auth
     while (others_.size() < shown) {
         auto* avatar = new AccountAvatar(otherSize, this);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        avatar->setGraphicsEffect(new QGraphicsOpacityEffect(avatar));
         avatar->show();
         others_.push_back(avatar);
     }
@@ -99,7 +97,7 @@ void MacSidebarAccountButton::setState(Variant variant, const std::optional<Auth
         others_[i]->setPicture(others[i].picture);
         others_[i]->setInitials(others[i].initials());
         others_[i]->setObjectName(QStringLiteral("sidebar-other-account-") + others[i].key);
-        static_cast<QGraphicsOpacityEffect*>(others_[i]->graphicsEffect())->setOpacity(others[i].needsSignIn ? 0.5 : 1.0);
+        others_[i]->setOpacity(others[i].needsSignIn ? 0.5 : 1.0);
     }
     current_->setUser(current);
     current_->setActive(settingsOpen);
