@@ -8,8 +8,13 @@ namespace keldra::test {
 
 void sendMouse(QWidget& widget, QEvent::Type type, QPointF position)
 {
-    QMouseEvent event(type, position, widget.mapToGlobal(position), Qt::LeftButton,
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    sendMouse(widget, type, position, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton);
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, position, widget.mapToGlobal(position), button, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 

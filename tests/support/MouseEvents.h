@@ -7,9 +7,11 @@ class QWidget;
 
 namespace keldra::test {
 
-// Sends one left-button mouse event of `type` at `position`, in the widget's coordinates; a release
-// carries no buttons.
+// Sends one left-button mouse event of `type` at `position`, in the widget's coordinates. A move
+// names no button of its own; the buttons held are the left one, or none after a release, unless
+// given.
 void sendMouse(QWidget& widget, QEvent::Type type, QPointF position);
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButtons held);
 // A left-button press and release at `position`.
 void click(QWidget& widget, QPointF position);
 

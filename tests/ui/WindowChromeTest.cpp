@@ -1,21 +1,14 @@
+#include "support/MouseEvents.h"
 #include "ui/WindowConfigurator.h"
 #include "ui/WindowDragArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
-
-void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 TEST(WindowChromeTest, TheDoubleClickActionFollowsTheStoredSetting)
 {
@@ -40,7 +33,7 @@ TEST(WindowChromeTest, ADoubleClickNearTheTopRunsTheActionAndLowerDown)
     for (const auto& [y, maximised] : {std::pair{51, true}, std::pair{52, false}}) {
         window.showNormal();
         QCoreApplication::processEvents();
-        sendMouse(area, QEvent::MouseButtonDblClick, QPointF(100, y), Qt::LeftButton);
+        test::sendMouse(*area, QEvent::MouseButtonDblClick, QPointF(100, y));
         QCoreApplication::processEvents();
         EXPECT_EQ(window.isMaximized(), maximised) << y;
     }

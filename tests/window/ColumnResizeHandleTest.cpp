@@ -1,19 +1,10 @@
+#include "support/MouseEvents.h"
 #include "window/views/ColumnResizeHandle.h"
-
-#include <QCoreApplication>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
-
-void sendHandleMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 struct HandleFixture {
     QWidget window;
@@ -32,10 +23,10 @@ struct HandleFixture {
 TEST(ColumnResizeHandleTest, AColumnHandleMeasuresEveryDragFromThePress)
 {
     HandleFixture f;
-    sendHandleMouse(f.handle, QEvent::MouseButtonPress, {4, 50}, Qt::LeftButton);
-    sendHandleMouse(f.handle, QEvent::MouseMove, {34, 50}, Qt::LeftButton);
-    sendHandleMouse(f.handle, QEvent::MouseMove, {24, 50}, Qt::LeftButton);
-    sendHandleMouse(f.handle, QEvent::MouseButtonRelease, {24, 50}, Qt::NoButton);
+    test::sendMouse(*f.handle, QEvent::MouseButtonPress, {4, 50}, Qt::LeftButton);
+    test::sendMouse(*f.handle, QEvent::MouseMove, {34, 50}, Qt::LeftButton);
+    test::sendMouse(*f.handle, QEvent::MouseMove, {24, 50}, Qt::LeftButton);
+    test::sendMouse(*f.handle, QEvent::MouseButtonRelease, {24, 50}, Qt::NoButton);
     EXPECT_EQ(f.drags, (QList<qreal>{30, 20}));
     EXPECT_EQ(f.ended, 1);
     EXPECT_EQ(f.handle->cursor().shape(), Qt::SplitHCursor);
@@ -44,12 +35,12 @@ TEST(ColumnResizeHandleTest, AColumnHandleMeasuresEveryDragFromThePress)
 TEST(ColumnResizeHandleTest, AColumnHandleReleaseWithoutItsOwnPressReportsNothing)
 {
     HandleFixture f;
-    sendHandleMouse(f.handle, QEvent::MouseButtonPress, {4, 50}, Qt::LeftButton);
-    sendHandleMouse(f.handle, QEvent::MouseButtonRelease, {4, 50}, Qt::NoButton);
+    test::sendMouse(*f.handle, QEvent::MouseButtonPress, {4, 50}, Qt::LeftButton);
+    test::sendMouse(*f.handle, QEvent::MouseButtonRelease, {4, 50}, Qt::NoButton);
     EXPECT_TRUE(f.drags.isEmpty());
     EXPECT_EQ(f.ended, 1);
-    sendHandleMouse(f.handle, QEvent::MouseMove, {30, 50}, Qt::LeftButton);
-    sendHandleMouse(f.handle, QEvent::MouseButtonRelease, {30, 50}, Qt::NoButton);
+    test::sendMouse(*f.handle, QEvent::MouseMove, {30, 50}, Qt::LeftButton);
+    test::sendMouse(*f.handle, QEvent::MouseButtonRelease, {30, 50}, Qt::NoButton);
     EXPECT_TRUE(f.drags.isEmpty());
     EXPECT_EQ(f.ended, 1);
 }
