@@ -14,7 +14,7 @@ using ListSection = ThreadListSection;
 TEST_F(DigestTest, TodaysDigestOpensInTheActiveTab)
 {
     state.account().setTodayDigestDate(QString("2026-03-04"));
-    ThreadsViewModel::shared(state).setThreads({{"t1", "First", ListSection::action}});
+    ThreadsViewModel::shared(state).setThreads({{.id = "t1", .title = "First", .section = ListSection::action}});
     EXPECT_TRUE(state.hasDailyDigest());
 
     EXPECT_TRUE(state.openDailyDigest());
@@ -40,8 +40,8 @@ TEST_F(DigestTest, WithoutDigestOrThreadsNothingOpens)
 TEST_F(DigestTest, WithoutDigestTheFirstThreadOfTheActiveTabsScopeOpens)
 {
     ThreadsViewModel::shared(state).setThreads(
-        {{"o1", "Other", ListSection::other}, {"r1", "Resolved one", ListSection::resolved},
-         {"a1", "Action", ListSection::action}});
+        {{.id = "o1", .title = "Other", .section = ListSection::other}, {.id = "r1", .title = "Resolved one", .section = ListSection::resolved},
+         {.id = "a1", .title = "Action", .section = ListSection::action}});
     EXPECT_EQ(ThreadsViewModel::shared(state).digestTrack(state)->id, "a1") << "all scopes list action threads first";
 
     state.activeTabSession()->state<ThreadTabState>().setHomeThreadScope(MacThreadScope::resolved);

@@ -16,7 +16,7 @@ MacThreadGroup group(ListSection section, int threads)
 {
     MacThreadGroup result{section, {}};
     for (int index = 0; index < threads; ++index)
-        result.threads.push_back({QString::number(index), QStringLiteral("t"), section});
+        result.threads.push_back({.id = QString::number(index), .title = QStringLiteral("t"), .section = section});
     return result;
 }
 
