@@ -117,5 +117,21 @@ TEST_F(MacThreadSkeletonViewTest, ScreenshotsShowThePaletteInLightAndDark)
     }
 }
 
+TEST_F(MacThreadSkeletonViewTest, AnAppearanceSwitchRecoloursTheShownSkeleton)
+{
+    Appearance::shared().setOverride(false);
+    Screen screen(true, {1000, 700});
+    const QPoint titleBar(24 + 200, 24 + 12);
+    const QPoint sidebarEdge(1000 - 8, 450);
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        const QImage shot = screen.host.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        EXPECT_EQ(shot.pixelColor(titleBar * ratio).rgb(), Palette::border().rgb());
+        EXPECT_EQ(shot.pixelColor(sidebarEdge * ratio).rgb(), Palette::panelBackground().rgb());
+    }
+}
+
 } // namespace
 } // namespace keldra
