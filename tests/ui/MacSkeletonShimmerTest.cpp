@@ -10,10 +10,16 @@
 namespace keldra {
 namespace {
 
-// An opaque grey left half beside a transparent gap: what the band may and may not light.
+// A grey left half beside a transparent gap: what the band may and may not light. The half is
+// opaque down to y 30 and half transparent below.
 class HalfShape : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(0, 0, width() / 2, height(), QColor(128, 128, 128)); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(0, 0, width() / 2, 30, QColor(128, 128, 128));
+        painter.fillRect(0, 30, width() / 2, height() - 30, QColor(128, 128, 128, 128));
+    }
 };
 
 struct Stage {
@@ -42,9 +48,9 @@ struct Stage {
     }
 };
 
-int grey(const QImage& image, int x)
+int grey(const QImage& image, int x, int y = 20)
 {
-    return qRed(image.pixel(x, 20));
+    return qRed(image.pixel(x, y));
 }
 
 TEST(MacSkeletonShimmerTest, BandSweepsOnceEveryCycleFromOutsideLeftToOutsideRight)
@@ -83,6 +89,10 @@ TEST(MacSkeletonShimmerTest, LightsOnlyTheContentsShapesWhereTheBandIs)
     EXPECT_GT(grey(centred, 95), 150);
     EXPECT_EQ(grey(centred, 105), 0);
     EXPECT_EQ(grey(centred, 20), 128);
+    // Where the shape is half transparent, the band is dimmed by half as well.
+    const int opaqueGain = grey(centred, 95) - grey(resting, 95);
+    const int translucentGain = grey(centred, 95, 35) - grey(resting, 95, 35);
+    EXPECT_NEAR(translucentGain, opaqueGain / 2.0, 2);
 
     // A quarter of a sweep earlier the band lies further left: the highlight moves between frames.
     const QImage earlier = stage.frameAt(400);
