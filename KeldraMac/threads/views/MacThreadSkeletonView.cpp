@@ -19,12 +19,13 @@ using namespace skeleton;
 namespace {
 
 using LineWidths = std::initializer_list<std::optional<qreal>>;
-constexpr std::optional<qreal> full;
+// A line without a width spans its card.
+constexpr std::optional<qreal> fullWidth;
 
-const LineWidths firstEmailLines{full, full, 250};
-const LineWidths recordingLines{full, full, 180};
-const LineWidths upperPairLines{full, 300};
-const LineWidths lowerPairLines{full, full, 140};
+const LineWidths firstEmailLines{fullWidth, fullWidth, 250};
+const LineWidths recordingLines{fullWidth, fullWidth, 180};
+const LineWidths upperPairLines{fullWidth, 300};
+const LineWidths lowerPairLines{fullWidth, fullWidth, 140};
 
 QBoxLayout* sectionHeader(const QString& title, const QString& symbol, Ink tileInk, Ink symbolInk, bool badge)
 {
@@ -68,11 +69,11 @@ QWidget* buttonRow()
 QWidget* recapCard()
 {
     QBoxLayout* lines = column(9);
-    for (const std::optional<qreal> width : {full, full, full, std::optional<qreal>(360)})
+    for (const std::optional<qreal> width : {fullWidth, fullWidth, fullWidth, std::optional<qreal>(360)})
         add(lines, bar(width, 14, 4));
     add(lines, block([] {
         QBoxLayout* paragraph = column(0);
-        add(paragraph, bar(full, 14, 4));
+        add(paragraph, bar(fullWidth, 14, 4));
         return paragraph;
     }(), 6));
     add(lines, bar(210, 14, 4));
@@ -106,7 +107,7 @@ QWidget* railed(QWidget* entry, bool continues)
     return block(line);
 }
 
-struct Entry {
+struct TimelineEntry {
     QString symbol;
     qreal titleWidth;
     bool pill;
@@ -115,7 +116,7 @@ struct Entry {
     bool continues;
 };
 
-QWidget* entryCard(const Entry& entry)
+QWidget* entryCard(const TimelineEntry& entry)
 {
     QBoxLayout* heading = row(6);
     add(heading, glyph(entry.symbol, 11, &Palette::border));
@@ -172,11 +173,11 @@ QWidget* timeline()
 QWidget* nextSteps()
 {
     QBoxLayout* heading = column(7);
-    add(heading, bar(full, 19, 4));
+    add(heading, bar(fullWidth, 19, 4));
     add(heading, bar(300, 19, 4));
     QBoxLayout* text = column(7);
-    add(text, bar(full, 14, 4));
-    add(text, bar(full, 14, 4));
+    add(text, bar(fullWidth, 14, 4));
+    add(text, bar(fullWidth, 14, 4));
     add(text, bar(380, 14, 4));
     QBoxLayout* meta = column(6);
     add(meta, bar(190, 10, 4));
