@@ -265,6 +265,11 @@ QColor Palette::mutedInk()
     return currentColor(Entry::mutedInk);
 }
 
+QColor Palette::blueTint()
+{
+    return currentColor(Entry::blueTint);
+}
+
 QColor Palette::lightBlue()
 {
     return currentColor(Entry::lightBlue);
@@ -303,6 +308,11 @@ QColor Palette::amber()
 QColor Palette::badgeText()
 {
     return currentColor(Entry::badgeText);
+}
+
+QColor Palette::orangeTint()
+{
+    return currentColor(Entry::orangeTint);
 }
 
 QColor Palette::loginGreen()

@@ -45,6 +45,7 @@ public:
         static constexpr std::size_t faintestInk = 48;
         static constexpr std::size_t faintInk = 49;
         static constexpr std::size_t mutedInk = 50;
+        static constexpr std::size_t blueTint = 52;
         static constexpr std::size_t lightBlue = 56;
         static constexpr std::size_t strongBlue = 58;
         static constexpr std::size_t controlGlyph = 71;
@@ -53,6 +54,7 @@ public:
         static constexpr std::size_t badgeFill = 83;
         static constexpr std::size_t amber = 84;
         static constexpr std::size_t badgeText = 85;
+        static constexpr std::size_t orangeTint = 90;
         static constexpr std::size_t loginGreen = 95;
         static constexpr std::size_t headingInk = 96;
         static constexpr std::size_t ink = 97;
@@ -86,6 +88,7 @@ public:
     static QColor faintestInk();
     static QColor faintInk();
     static QColor mutedInk();
+    static QColor blueTint();
     static QColor lightBlue();
     static QColor strongBlue();
     static QColor controlGlyph();
@@ -94,6 +97,7 @@ public:
     static QColor badgeFill();
     static QColor amber();
     static QColor badgeText();
+    static QColor orangeTint();
     static QColor loginGreen();
     static QColor headingInk();
     static QColor ink();

@@ -5,6 +5,7 @@
 #include "ui/IconFillStyle.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
+#include "ui/MacSkeletonList.h"
 #include "ui/SkeletonShape.h"
 #include "ui/SwipeRowCoordinator.h"
 #include "ui/SystemColors.h"
@@ -112,6 +113,22 @@ TEST(SkeletonShapeTest, SizesAndShimmersWhileShown)
     EXPECT_FALSE(fixed->isShimmering());
 }
 
+TEST(MacSkeletonListTest, ShowsTheCountOfRowsShimmeringOnlyWhileShown)
+{
+    for (const int count : {0, 5}) {
+        SCOPED_TRACE(count);
+        MacSkeletonList list(count);
+        list.resize(320, 400);
+        list.show();
+        const QList<SkeletonShape*> shapes = list.findChildren<SkeletonShape*>();
+        EXPECT_EQ(list.count(), count);
+        EXPECT_EQ(shapes.size(), 2 * count);
+        EXPECT_TRUE(std::ranges::all_of(shapes, &SkeletonShape::isShimmering));
+        list.hide();
+        EXPECT_TRUE(std::ranges::none_of(shapes, &SkeletonShape::isShimmering));
+    }
+}
+
 TEST(SwipeRowCoordinatorTest, OneRowOpenAtATimeAndChangesAreAnnounced)
 {
     SwipeRowCoordinator coordinator;
@@ -142,7 +159,8 @@ TEST(SmallControlsScreenshots, LightAndDark)
         layout->addLayout(stars);
         layout->addWidget(new SkeletonShape(std::nullopt, 16, 6));
         layout->addWidget(new SkeletonShape(180, 12, 4));
-        page.resize(300, 100);
+        layout->addWidget(new MacSkeletonList(3));
+        page.resize(300, 300);
         EXPECT_FALSE(test::saveScreenshot(page, dark ? "small-controls-dark" : "small-controls-light").isEmpty());
     }
     Appearance::shared().setOverride(std::nullopt);
