@@ -37,6 +37,8 @@ DatabaseObservation::Value DatabaseObservation::takeResult()
 
 void DatabaseObservation::notifyChange()
 {
+    if (changePending_.exchange(true))
+        return;
     QMetaObject::invokeMethod(this, &DatabaseObservation::databaseChanged, Qt::QueuedConnection);
 }
 
@@ -54,6 +56,7 @@ void DatabaseObservation::cancel()
 
 void DatabaseObservation::databaseChanged()
 {
+    changePending_ = false;
     if (finished_)
         return;
     if (fetching_)

@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -71,6 +72,8 @@ private:
     Fetch fetch_;
     Equal equal_;
     std::uint64_t observerId_ = 0;
+    // A change is already on its way to this thread: later commits ride on it.
+    std::atomic<bool> changePending_ = false;
     QFutureWatcher<void> watcher_;
     std::shared_ptr<Outcome> outcome_;
     bool fetching_ = false;
