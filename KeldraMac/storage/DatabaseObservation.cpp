@@ -8,7 +8,7 @@
 namespace keldra {
 
 DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal)
-    : pool_(std::move(pool)), fetch_(std::move(fetchValue)), equal_(std::move(equal))
+    : pool_(std::move(pool)), fetch_(std::make_shared<const Fetch>(std::move(fetchValue))), equal_(std::move(equal))
 {
     connect(&watcher_, &QFutureWatcher<void>::finished, this, &DatabaseObservation::fetched);
     if (pool_->isClosed()) {
@@ -72,7 +72,7 @@ void DatabaseObservation::fetch()
     outcome_ = std::make_shared<Outcome>();
     watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
         try {
-            pool->readTracked([&](SQLite::Database& db) { outcome->value = fetch(db); }, outcome->tablesRead);
+            pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
             outcome->error = std::current_exception();
         }
@@ -90,11 +90,15 @@ void DatabaseObservation::fetched()
         return;
     }
     // A fetch that names no table (a count, say) is refreshed after every commit.
-    pool_->setObservedRegion(observerId_, outcome->tablesRead.empty()
-                                              ? std::nullopt
-                                              : std::optional<std::set<std::string>>(outcome->tablesRead));
+    auto region = outcome->tablesRead.empty() ? std::nullopt
+                                              : std::optional<std::set<std::string>>(std::move(outcome->tablesRead));
+    if (region != region_) {
+        region_ = std::move(region);
+        pool_->setObservedRegion(observerId_, region_);
+    }
     const bool duplicate = equal_ && last_ && equal_(last_.get(), outcome->value.get());
-    last_ = outcome->value;
+    if (equal_)
+        last_ = outcome->value;
     if (!duplicate) {
         results_.push_back(outcome->value);
         emit updated();

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -69,7 +70,8 @@ private:
     void finish(std::exception_ptr error);
 
     std::shared_ptr<DatabasePool> pool_;
-    Fetch fetch_;
+    // Shared with the running fetch rather than copied into each one.
+    std::shared_ptr<const Fetch> fetch_;
     Equal equal_;
     std::uint64_t observerId_ = 0;
     // A change is already on its way to this thread: later commits ride on it.
@@ -80,6 +82,9 @@ private:
     bool changedDuringFetch_ = false;
     bool finished_ = false;
     std::exception_ptr error_;
+    // The tables last handed to the pool; the pool's copy changes only when they do.
+    std::optional<std::set<std::string>> region_;
+    // The previous result, kept only to tell duplicates apart.
     Value last_;
     std::deque<Value> results_;
 };
