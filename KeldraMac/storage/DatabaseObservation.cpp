@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "DatabasePool.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace keldra {
@@ -26,6 +28,16 @@ DatabaseObservation::~DatabaseObservation()
     pool_->removeObserver(observerId_);
     // A fetch still running only touches its own outcome and the pool, which outlives it.
     watcher_.disconnect(this);
+}
+
+void DatabaseObservation::disposeInBackground(std::function<void()> destroy)
+{
+    // Once the application is going away the global pool may be gone too.
+    QThreadPool* threads = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr;
+    if (threads)
+        threads->start(std::move(destroy));
+    else
+        destroy();
 }
 
 DatabaseObservation::Value DatabaseObservation::takeResult()

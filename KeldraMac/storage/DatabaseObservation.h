@@ -38,6 +38,16 @@ public:
     using Equal = std::function<bool(const void*, const void*)>;
 
     DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal);
+
+    // A fetched value whose last owner, usually the main thread, hands its destruction to a
+    // background thread: freeing a large result there would hold up the next results.
+    template <class T>
+    static std::shared_ptr<const T> share(T value)
+    {
+        return std::shared_ptr<const T>(new T(std::move(value)), [](const T* finished) {
+            disposeInBackground([finished] { delete finished; });
+        });
+    }
     ~DatabaseObservation() override;
 
     bool hasResult() const { return !results_.empty(); }
@@ -58,6 +68,8 @@ signals:
     void updated();
 
 private:
+    static void disposeInBackground(std::function<void()> destroy);
+
     struct Outcome {
         Value value;
         std::set<std::string> tablesRead;

@@ -142,6 +142,34 @@ TEST_F(ValueObservationTest, ResultsArriveInOrderOnTheMainThreadWhileFetchesRunO
     EXPECT_FALSE(fetchedOnMainThread);
 }
 
+// Records the thread that frees it, which must not be the observing one: freeing a large result
+// there would hold up the results behind it.
+struct FreedOn {
+    std::shared_ptr<std::atomic<QThread*>> thread;
+    FreedOn() = default;
+    FreedOn(FreedOn&&) = default;
+    ~FreedOn()
+    {
+        if (thread)
+            *thread = QThread::currentThread();
+    }
+};
+
+TEST_F(ValueObservationTest, ADroppedResultIsFreedOffTheObservingThread)
+{
+    const auto freedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    {
+        ValueObservation<FreedOn> observation(pool_, [freedOn](SQLite::Database&) {
+            FreedOn value;
+            value.thread = freedOn;
+            return value;
+        });
+        ASSERT_NE(test::runTask(observation.next()), nullptr);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return freedOn->load() != nullptr; })) << "the result was never freed";
+    EXPECT_NE(freedOn->load(), QThread::currentThread());
+}
+
 TEST_F(ValueObservationTest, EqualResultsAreDroppedOnlyWhereAsked)
 {
     insert("a");
