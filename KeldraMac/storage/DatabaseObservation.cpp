@@ -83,6 +83,7 @@ void DatabaseObservation::fetch()
     changedDuringFetch_ = false;
     outcome_ = std::make_shared<Outcome>();
     watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
+        outcome->commitsSeen = pool->publishedCommits();
         try {
             pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
@@ -115,7 +116,8 @@ void DatabaseObservation::fetched()
         results_.push_back(outcome->value);
         emit updated();
     }
-    if (changedDuringFetch_)
+    // A notice that arrived while the fetch waited for a reader may be for a commit it already saw.
+    if (changedDuringFetch_ && pool_->publishedCommits() > outcome->commitsSeen)
         fetch();
 }
 

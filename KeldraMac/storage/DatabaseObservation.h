@@ -74,6 +74,8 @@ private:
         Value value;
         std::set<std::string> tablesRead;
         std::exception_ptr error;
+        // Commits published before the read began, all of which it sees.
+        std::uint64_t commitsSeen = 0;
     };
 
     void databaseChanged();
