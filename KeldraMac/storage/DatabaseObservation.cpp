@@ -3,12 +3,14 @@
 #include "DatabaseError.h"
 #include "DatabasePool.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace keldra {
 
 DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal)
-    : pool_(std::move(pool)), fetch_(std::move(fetchValue)), equal_(std::move(equal))
+    : pool_(std::move(pool)), fetch_(std::make_shared<const Fetch>(std::move(fetchValue))), equal_(std::move(equal))
 {
     connect(&watcher_, &QFutureWatcher<void>::finished, this, &DatabaseObservation::fetched);
     if (pool_->isClosed()) {
@@ -28,6 +30,16 @@ DatabaseObservation::~DatabaseObservation()
     watcher_.disconnect(this);
 }
 
+void DatabaseObservation::disposeInBackground(std::function<void()> destroy)
+{
+    // Once the application is going away the global pool may be gone too.
+    QThreadPool* threads = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr;
+    if (threads)
+        threads->start(std::move(destroy));
+    else
+        destroy();
+}
+
 DatabaseObservation::Value DatabaseObservation::takeResult()
 {
     Value value = std::move(results_.front());
@@ -37,6 +49,8 @@ DatabaseObservation::Value DatabaseObservation::takeResult()
 
 void DatabaseObservation::notifyChange()
 {
+    if (changePending_.exchange(true))
+        return;
     QMetaObject::invokeMethod(this, &DatabaseObservation::databaseChanged, Qt::QueuedConnection);
 }
 
@@ -54,6 +68,7 @@ void DatabaseObservation::cancel()
 
 void DatabaseObservation::databaseChanged()
 {
+    changePending_ = false;
     if (finished_)
         return;
     if (fetching_)
@@ -68,8 +83,9 @@ void DatabaseObservation::fetch()
     changedDuringFetch_ = false;
     outcome_ = std::make_shared<Outcome>();
     watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
+        outcome->commitsSeen = pool->publishedCommits();
         try {
-            pool->readTracked([&](SQLite::Database& db) { outcome->value = fetch(db); }, outcome->tablesRead);
+            pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
             outcome->error = std::current_exception();
         }
@@ -87,16 +103,21 @@ void DatabaseObservation::fetched()
         return;
     }
     // A fetch that names no table (a count, say) is refreshed after every commit.
-    pool_->setObservedRegion(observerId_, outcome->tablesRead.empty()
-                                              ? std::nullopt
-                                              : std::optional<std::set<std::string>>(outcome->tablesRead));
+    auto region = outcome->tablesRead.empty() ? std::nullopt
+                                              : std::optional<std::set<std::string>>(std::move(outcome->tablesRead));
+    if (region != region_) {
+        region_ = std::move(region);
+        pool_->setObservedRegion(observerId_, region_);
+    }
     const bool duplicate = equal_ && last_ && equal_(last_.get(), outcome->value.get());
-    last_ = outcome->value;
+    if (equal_)
+        last_ = outcome->value;
     if (!duplicate) {
         results_.push_back(outcome->value);
         emit updated();
     }
-    if (changedDuringFetch_)
+    // A notice that arrived while the fetch waited for a reader may be for a commit it already saw.
+    if (changedDuringFetch_ && pool_->publishedCommits() > outcome->commitsSeen)
         fetch();
 }
 

@@ -3,11 +3,13 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -36,6 +38,16 @@ public:
     using Equal = std::function<bool(const void*, const void*)>;
 
     DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal);
+
+    // A fetched value whose last owner, usually the main thread, hands its destruction to a
+    // background thread: freeing a large result there would hold up the next results.
+    template <class T>
+    static std::shared_ptr<const T> share(T value)
+    {
+        return std::shared_ptr<const T>(new T(std::move(value)), [](const T* finished) {
+            disposeInBackground([finished] { delete finished; });
+        });
+    }
     ~DatabaseObservation() override;
 
     bool hasResult() const { return !results_.empty(); }
@@ -56,10 +68,14 @@ signals:
     void updated();
 
 private:
+    static void disposeInBackground(std::function<void()> destroy);
+
     struct Outcome {
         Value value;
         std::set<std::string> tablesRead;
         std::exception_ptr error;
+        // Commits published before the read began, all of which it sees.
+        std::uint64_t commitsSeen = 0;
     };
 
     void databaseChanged();
@@ -68,15 +84,21 @@ private:
     void finish(std::exception_ptr error);
 
     std::shared_ptr<DatabasePool> pool_;
-    Fetch fetch_;
+    // Shared with the running fetch rather than copied into each one.
+    std::shared_ptr<const Fetch> fetch_;
     Equal equal_;
     std::uint64_t observerId_ = 0;
+    // A change is already on its way to this thread: later commits ride on it.
+    std::atomic<bool> changePending_ = false;
     QFutureWatcher<void> watcher_;
     std::shared_ptr<Outcome> outcome_;
     bool fetching_ = false;
     bool changedDuringFetch_ = false;
     bool finished_ = false;
     std::exception_ptr error_;
+    // The tables last handed to the pool; the pool's copy changes only when they do.
+    std::optional<std::set<std::string>> region_;
+    // The previous result, kept only to tell duplicates apart.
     Value last_;
     std::deque<Value> results_;
 };

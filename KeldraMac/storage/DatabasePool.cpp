@@ -130,8 +130,10 @@ void DatabasePool::performWrite(const Body& body)
         DatabaseError::rethrowTranslated(std::current_exception());
     }
     // Published while the writer is still held, so observations hear of commits in commit order.
-    if (!changedTables_.empty())
+    if (!changedTables_.empty()) {
+        ++publishedCommits_;
         publish(changedTables_);
+    }
 }
 
 std::unique_ptr<SQLite::Database> DatabasePool::acquireReader()

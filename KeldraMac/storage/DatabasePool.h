@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -148,6 +149,8 @@ private:
     // No region (std::nullopt) means every table: used before the first fetch has run.
     void setObservedRegion(std::uint64_t id, std::optional<std::set<std::string>> region);
     QThreadPool& readerThreads() { return readerThreads_; }
+    // How many commits have been published so far: a read begun after reading N sees the first N.
+    std::uint64_t publishedCommits() const { return publishedCommits_.load(); }
 
     const QString path_;
 
@@ -158,6 +161,7 @@ private:
     std::unique_ptr<SQLite::Database> writer_;
     std::set<std::string> changedTables_;
     std::string lastChangedTable_;
+    std::atomic<std::uint64_t> publishedCommits_ = 0;
 
     std::mutex readersMutex_;
     std::condition_variable readerReturned_;

@@ -62,48 +62,60 @@ std::optional<int> RowReader::indexOf(const char* column) const
     }
 }
 
-int RowReader::requiredIndex(const char* column, const char* typeName) const
+std::optional<SQLite::Column> RowReader::valueOf(const char* column) const
 {
     const auto index = indexOf(column);
-    const QString name = QString::fromUtf8(column);
     if (!index)
-        throw DecodingError::keyNotFound(name, name);
-    if (row_.isColumnNull(*index)) {
-        throw DecodingError(DecodingError::Kind::valueNotFound, name,
+        return std::nullopt;
+    SQLite::Column value = row_.getColumn(*index);
+    if (value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+SQLite::Column RowReader::requiredValue(const char* column, const char* typeName) const
+{
+    const auto index = indexOf(column);
+    const auto name = [column] { return QString::fromUtf8(column); };
+    if (!index)
+        throw DecodingError::keyNotFound(name(), name());
+    SQLite::Column value = row_.getColumn(*index);
+    if (value.isNull()) {
+        throw DecodingError(DecodingError::Kind::valueNotFound, name(),
                             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(typeName)));
     }
-    return *index;
+    return value;
 }
 
 QString RowReader::text(const char* column) const
 {
-    return readText(row_.getColumn(requiredIndex(column, "String")), column);
+    return readText(requiredValue(column, "String"), column);
 }
 
 qint64 RowReader::integer(const char* column) const
 {
-    return readInteger(row_.getColumn(requiredIndex(column, "Int64")), column, "Int64");
+    return readInteger(requiredValue(column, "Int64"), column, "Int64");
 }
 
 bool RowReader::flag(const char* column) const
 {
-    return readInteger(row_.getColumn(requiredIndex(column, "Bool")), column, "Bool") != 0;
+    return readInteger(requiredValue(column, "Bool"), column, "Bool") != 0;
 }
 
 std::optional<QString> RowReader::optionalText(const char* column) const
 {
-    const auto index = indexOf(column);
-    if (!index || row_.isColumnNull(*index))
+    const auto value = valueOf(column);
+    if (!value)
         return std::nullopt;
-    return readText(row_.getColumn(*index), column);
+    return readText(*value, column);
 }
 
 std::optional<double> RowReader::optionalReal(const char* column) const
 {
-    const auto index = indexOf(column);
-    if (!index || row_.isColumnNull(*index))
+    const auto value = valueOf(column);
+    if (!value)
         return std::nullopt;
-    return readReal(row_.getColumn(*index), column);
+    return readReal(*value, column);
 }
 
 } // namespace keldra

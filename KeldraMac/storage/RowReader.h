@@ -5,6 +5,7 @@
 #include <optional>
 
 namespace SQLite {
+class Column;
 class Statement;
 }
 
@@ -29,7 +30,9 @@ public:
 private:
     // The column's index, or none when the selection lacks it.
     std::optional<int> indexOf(const char* column) const;
-    int requiredIndex(const char* column, const char* typeName) const;
+    // The column's value, or none when the selection lacks it or it is NULL.
+    std::optional<SQLite::Column> valueOf(const char* column) const;
+    SQLite::Column requiredValue(const char* column, const char* typeName) const;
 
     SQLite::Statement& row_;
 };

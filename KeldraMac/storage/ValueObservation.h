@@ -33,7 +33,7 @@ public:
         : core_(std::make_unique<DatabaseObservation>(
               std::move(pool),
               [fetch = std::move(fetch)](SQLite::Database& db) -> DatabaseObservation::Value {
-                  return std::make_shared<const T>(fetch(db));
+                  return DatabaseObservation::share(fetch(db));
               },
               equality(options)))
     {

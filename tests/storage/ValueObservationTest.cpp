@@ -142,6 +142,61 @@ TEST_F(ValueObservationTest, ResultsArriveInOrderOnTheMainThreadWhileFetchesRunO
     EXPECT_FALSE(fetchedOnMainThread);
 }
 
+TEST_F(ValueObservationTest, ACommitMadeWhileTheFetchWaitsForAReaderCausesNoSecondFetch)
+{
+    // Every reader is held, so the first fetch waits in the queue while a commit lands.
+    std::atomic<bool> release = false;
+    std::vector<QCoro::Task<void>> holders;
+    for (int i = 0; i < DatabasePool::maximumReaderCount; ++i) {
+        holders.push_back(pool_->readAsync([&](SQLite::Database&) {
+            while (!release)
+                QThread::yieldCurrentThread();
+        }));
+    }
+    std::atomic<int> fetches = 0;
+    ValueObservation<Names> observation(pool_, [&](SQLite::Database& db) {
+        ++fetches;
+        return itemNames(db);
+    });
+    insert("a");
+    QCoreApplication::processEvents();
+    release = true;
+    for (auto& holder : holders)
+        test::runTask(std::move(holder));
+
+    EXPECT_EQ(next(observation), Names{"a"});
+    ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
+    EXPECT_EQ(fetches, 1);
+}
+
+// Records the thread that frees it, which must not be the observing one: freeing a large result
+// there would hold up the results behind it.
+struct FreedOn {
+    std::shared_ptr<std::atomic<QThread*>> thread;
+    FreedOn() = default;
+    FreedOn(FreedOn&&) = default;
+    ~FreedOn()
+    {
+        if (thread)
+            *thread = QThread::currentThread();
+    }
+};
+
+TEST_F(ValueObservationTest, ADroppedResultIsFreedOffTheObservingThread)
+{
+    const auto freedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+    {
+        ValueObservation<FreedOn> observation(pool_, [freedOn](SQLite::Database&) {
+            FreedOn value;
+            value.thread = freedOn;
+            return value;
+        });
+        ASSERT_NE(test::runTask(observation.next()), nullptr);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return freedOn->load() != nullptr; })) << "the result was never freed";
+    EXPECT_NE(freedOn->load(), QThread::currentThread());
+}
+
 TEST_F(ValueObservationTest, EqualResultsAreDroppedOnlyWhereAsked)
 {
     insert("a");
