@@ -194,7 +194,7 @@ void DevServer::Impl::handle(const httplib::Request& request, httplib::Response&
 Reply DevServer::Impl::route(const httplib::Request& request)
 {
     try {
-        const auto match = router.find(request.method, request.path);
+        const auto match = router.find(request.method, request.target.substr(0, request.target.find('?')));
         const bool requiresAuth = match ? match->route->requiresAuth : request.path.starts_with("/api/");
         std::string userId;
         if (requiresAuth) {
