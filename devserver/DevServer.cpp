@@ -148,6 +148,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
+        addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
@@ -386,6 +387,11 @@ std::optional<std::string> DevServer::storedObject(const std::string& objectPath
 ShapeLog& DevServer::shapeLog()
 {
     return impl_->shapes;
+}
+
+void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)
+{
+    ThreadStore(impl_->store).setSpeechScript(threadId, speechOutcomeName(outcome));
 }
 
 void DevServer::seedDemoShapes(const std::string& userId)

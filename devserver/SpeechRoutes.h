@@ -1,0 +1,32 @@
+#pragma once
+
+#include "devserver/Reply.h"
+
+#include <string>
+
+namespace keldra::devserver {
+
+class Router;
+class Store;
+class ThreadStore;
+struct RouteRequest;
+
+// How a Thread's spoken summary ends once asked for: ready with a tone to play, failed, pending for
+// ever, ready with an address that answers 404, or ready with an address that serves no audio.
+enum class SpeechOutcome { ready, failed, endless, missingAudio, garbageAudio };
+
+std::string speechOutcomeName(SpeechOutcome outcome);
+
+// The speech resource of a Thread: a request starts a render that the next status read finds done
+// (or as the Thread's scripted outcome says); a finished render carries the address of its audio.
+Reply threadSpeech(ThreadStore& threads, const RouteRequest& request);
+Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request);
+
+// Serves the rendered speech under "/media/speech/", without authorisation as a media player
+// fetches it.
+void addSpeechAudioRoute(Router& router, Store& store);
+
+// One second of a 440 Hz tone as 16-bit mono PCM in a WAV file.
+const std::string& speechTone();
+
+} // namespace keldra::devserver
