@@ -20,6 +20,7 @@ using nlohmann::ordered_json;
 
 constexpr const char* audioPrefix = "/media/speech/";
 constexpr const char* audioSuffix = ".wav";
+constexpr const char* tonePath = "/media/tone.wav";
 
 void appendLittleEndian(std::string& bytes, std::uint32_t value, int size)
 {
@@ -101,6 +102,11 @@ std::string speechOutcomeName(SpeechOutcome outcome)
     return "ready";
 }
 
+std::string speechToneURL(const RouteRequest& request)
+{
+    return "http://" + request.http.get_header_value("Host") + tonePath;
+}
+
 const std::string& speechTone()
 {
     static const std::string tone = makeTone();
@@ -141,6 +147,7 @@ void addSpeechAudioRoute(Router& router, Store& store)
     const auto threads = std::make_shared<ThreadStore>(store);
     router.add("GET", std::string(audioPrefix) + "{file}", false,
         [threads](const RouteRequest& request) { return speechAudio(*threads, request); });
+    router.add("GET", tonePath, false, [](const RouteRequest&) { return Reply{200, "audio/wav", speechTone()}; });
 }
 
 } // namespace keldra::devserver

@@ -22,9 +22,12 @@ std::string speechOutcomeName(SpeechOutcome outcome);
 Reply threadSpeech(ThreadStore& threads, const RouteRequest& request);
 Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request);
 
-// Serves the rendered speech under "/media/speech/", without authorisation as a media player
-// fetches it.
+// Serves the rendered speech under "/media/speech/", and the plain tone at speechToneURL(),
+// without authorisation as a media player fetches them.
 void addSpeechAudioRoute(Router& router, Store& store);
+
+// The address of the plain tone on the server the request reached.
+std::string speechToneURL(const RouteRequest& request);
 
 // One second of a 440 Hz tone as 16-bit mono PCM in a WAV file.
 const std::string& speechTone();

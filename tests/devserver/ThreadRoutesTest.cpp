@@ -218,4 +218,46 @@ TEST_F(HomeListRoutesTest, SpeechRendersEndAsScriptedAndReadyOnesServeTheirAudio
     EXPECT_EQ(keldra::devserver::speechTone().substr(8, 4), "WAVE");
 }
 
+TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
+{
+    struct Case {
+        const char* name;
+        std::string query;
+        int status;
+        bool hasDigest;
+    };
+    const std::vector<Case> cases{
+        {"today", "", 200, true},
+        {"a past day", "?date=2025-01-03", 200, true},
+        {"a day ahead", "?date=2999-01-01", 200, false},
+        {"not a day", "?date=yesterday", 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = send("GET", "/api/private/cli/v1/digest" + c.query);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, c.status);
+        if (c.status != 200)
+            continue;
+        const auto data = ordered_json::parse(reply->body)["data"];
+        ASSERT_EQ(data.contains("digest"), c.hasDigest);
+        if (!c.hasDigest) {
+            EXPECT_TRUE(data["reason"].is_string());
+            continue;
+        }
+        const auto& digest = data["digest"];
+        if (!c.query.empty())
+            EXPECT_EQ(digest["localDate"], "2025-01-03");
+        const auto& owed = digest["sections"]["owed"];
+        ASSERT_EQ(owed.size(), 1u);
+        EXPECT_EQ(owed[0]["threadRef"].get<std::string>().rfind("thread:", 0), 0u);
+        const auto& parts = digest["audio"]["parts"];
+        ASSERT_FALSE(parts.empty());
+        const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+        const std::string url = parts[0]["url"].get<std::string>();
+        ASSERT_EQ(url.substr(0, base.size()), base);
+        EXPECT_EQ(client->Get(url.substr(base.size()))->body, keldra::devserver::speechTone());
+    }
+}
+
 } // namespace
