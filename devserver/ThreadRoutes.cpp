@@ -558,7 +558,15 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("DELETE", thread, archive);
     add("PUT", thread + "/favorite", setFavorite);
     add("POST", thread + "/incoming/{messageId}/{action}", markIncomingMessage);
-    add("GET", thread + "/tts", threadSpeech);
+    // A status read that finds the render finished changes the Thread, so its row follows.
+    router.add("GET", thread + "/tts", true, [&shapes, threads](const RouteRequest& request) {
+        const auto before = threads->thread(request.userId, threadId(request));
+        Reply reply = threadSpeech(*threads, request);
+        const auto after = threads->thread(request.userId, threadId(request));
+        if (before && after && before->ttsStatus != after->ttsStatus)
+            mirrorToShape(*threads, shapes, request);
+        return reply;
+    });
     add("POST", thread + "/tts", requestThreadSpeech);
     add("POST", thread + "/status/dismiss", dismissStatus);
     add("POST", thread + "/status/refresh", refreshStatus);

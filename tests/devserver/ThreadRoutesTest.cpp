@@ -202,6 +202,7 @@ TEST_F(HomeListRoutesTest, SpeechRendersEndAsScriptedAndReadyOnesServeTheirAudio
         for (int read = 0; read < 3; ++read)
             status = ordered_json::parse(send("GET", speechPath)->body);
         EXPECT_EQ(status["status"], c.status);
+        EXPECT_EQ(threadRow(c.threadId)->at("ttsStatus"), c.status);
         ASSERT_EQ(status.contains("url"), c.audioStatus.has_value());
         if (!c.audioStatus)
             continue;
