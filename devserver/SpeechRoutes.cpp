@@ -102,6 +102,16 @@ std::string speechOutcomeName(SpeechOutcome outcome)
     return "ready";
 }
 
+std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name)
+{
+    for (const SpeechOutcome outcome : {SpeechOutcome::ready, SpeechOutcome::failed, SpeechOutcome::endless,
+             SpeechOutcome::missingAudio, SpeechOutcome::garbageAudio}) {
+        if (speechOutcomeName(outcome) == name)
+            return outcome;
+    }
+    return std::nullopt;
+}
+
 std::string speechToneURL(const RouteRequest& request)
 {
     return "http://" + request.http.get_header_value("Host") + tonePath;

@@ -2,6 +2,7 @@
 
 #include "devserver/Reply.h"
 
+#include <optional>
 #include <string>
 
 namespace keldra::devserver {
@@ -15,7 +16,9 @@ struct RouteRequest;
 // ever, ready with an address that answers 404, or ready with an address that serves no audio.
 enum class SpeechOutcome { ready, failed, endless, missingAudio, garbageAudio };
 
+// "ready", "failed", "endless", "missing" or "garbage".
 std::string speechOutcomeName(SpeechOutcome outcome);
+std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name);
 
 // The speech resource of a Thread: a request starts a render that the next status read finds done
 // (or as the Thread's scripted outcome says); a finished render carries the address of its audio.
