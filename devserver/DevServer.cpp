@@ -148,6 +148,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
+        addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
@@ -194,7 +195,7 @@ void DevServer::Impl::handle(const httplib::Request& request, httplib::Response&
 Reply DevServer::Impl::route(const httplib::Request& request)
 {
     try {
-        const auto match = router.find(request.method, request.path);
+        const auto match = router.find(request.method, request.target.substr(0, request.target.find('?')));
         const bool requiresAuth = match ? match->route->requiresAuth : request.path.starts_with("/api/");
         std::string userId;
         if (requiresAuth) {
@@ -386,6 +387,11 @@ std::optional<std::string> DevServer::storedObject(const std::string& objectPath
 ShapeLog& DevServer::shapeLog()
 {
     return impl_->shapes;
+}
+
+void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)
+{
+    ThreadStore(impl_->store).setSpeechScript(threadId, speechOutcomeName(outcome));
 }
 
 void DevServer::seedDemoShapes(const std::string& userId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/ShapeRoutes.h"
+#include "devserver/SpeechRoutes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -74,6 +75,8 @@ public:
     ShapeLog& shapeLog();
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
     void seedDemoShapes(const std::string& userId = "demo-user");
+    // How the Thread's next speech renders end.
+    void scriptSpeech(const std::string& threadId, SpeechOutcome outcome);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

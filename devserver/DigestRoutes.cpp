@@ -1,12 +1,18 @@
 #include "devserver/DigestRoutes.h"
 
 #include "devserver/Router.h"
+#include "devserver/SpeechRoutes.h"
 #include "devserver/Store.h"
+#include "devserver/ThreadStore.h"
 
 #include <SQLiteCpp/Statement.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <memory>
+#include <regex>
 
 namespace keldra::devserver {
 
@@ -58,11 +64,79 @@ Reply changeSettings(Store& store, const RouteRequest& request)
     return jsonReply(200, settingsOf(store, request.userId));
 }
 
+bool isDay(const std::string& text)
+{
+    static const std::regex day(R"(\d{4}-\d{2}-\d{2})");
+    return std::regex_match(text, day);
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+std::string threadRef(const ThreadStore::Thread& thread)
+{
+    return "thread:" + thread.id;
+}
+
+// The day's report over the user's newest Threads: one owed entry, one Thread waiting on someone,
+// one change, and a spoken part per Thread that plays the stand-in's tone.
+ordered_json digestOf(const ThreadStore& threads, const RouteRequest& request, const std::string& day)
+{
+    const auto page = threads.activePage(request.userId, 2, std::nullopt);
+    const std::vector<ThreadStore::Thread> newest = page ? page->threads : std::vector<ThreadStore::Thread>{};
+    const std::string at = day + " 07:00:00.000";
+    ordered_json sections{{"owed", ordered_json::array()}, {"waiting", ordered_json::array()},
+        {"work", ordered_json::array()}, {"stale", ordered_json::array()}, {"confirm", ordered_json::array()},
+        {"unlinkedCount", 0}, {"changes", ordered_json::object()}};
+    ordered_json parts = ordered_json::array();
+    if (!newest.empty()) {
+        sections["owed"].push_back({{"ref", "owed-1"}, {"title", "Reply with the revised figures"},
+            {"threadRef", threadRef(newest[0])}, {"threadSubject", newest[0].subject}, {"due", "today"},
+            {"reason", "changed"}});
+        sections["changes"][threadRef(newest[0])] = ordered_json::array(
+            {{{"kind", "email"}, {"title", "New reply"}, {"snippet", "Here are the numbers."}, {"at", at}}});
+    }
+    if (newest.size() > 1) {
+        sections["waiting"].push_back({{"threadRef", threadRef(newest[1])}, {"threadSubject", newest[1].subject},
+            {"nextStep", "They confirm the date"}, {"days", 2}});
+    }
+    for (const auto& thread : newest) {
+        parts.push_back({{"key", "part-" + thread.id}, {"title", thread.subject}, {"threadRef", threadRef(thread)},
+            {"status", "ready"}, {"url", speechToneURL(request)}, {"renderedAt", at}});
+    }
+    return {{"id", "digest-" + day}, {"localDate", day}, {"timeZone", "Etc/UTC"}, {"version", 1},
+        {"generatedAt", at}, {"revisedAt", at}, {"summary", "Two Threads moved since yesterday."},
+        {"quiet", newest.empty()}, {"sections", std::move(sections)},
+        {"audio", {{"status", "ready"}, {"url", speechToneURL(request)}, {"parts", std::move(parts)}}},
+        {"url", "https://keldra.local/digest/" + day}};
+}
+
+// Today's digest, or the one of the day asked; days still ahead have none yet.
+Reply readDigest(const ThreadStore& threads, const RouteRequest& request)
+{
+    const std::string day = request.http.has_param("date") ? request.http.get_param_value("date") : today();
+    if (!isDay(day))
+        return errorReply(400, "Invalid date", "BAD_REQUEST");
+    if (day > today())
+        return jsonReply(200, ordered_json{{"data", {{"reason", "not_generated"}}}});
+    return jsonReply(200, ordered_json{{"data", {{"digest", digestOf(threads, request, day)}}}});
+}
+
 } // namespace
 
 void addDigestRoutes(Router& router, Store& store)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(digestSchema); });
+    const auto threads = std::make_shared<ThreadStore>(store);
+    router.add("GET", "/api/private/cli/v1/digest", true,
+        [threads](const RouteRequest& request) { return readDigest(*threads, request); });
     router.add("GET", "/api/private/cli/v1/digest/settings", true,
         [&store](const RouteRequest& request) { return readSettings(store, request); });
     router.add("PATCH", "/api/private/cli/v1/digest/settings", true,

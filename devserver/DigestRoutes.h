@@ -5,8 +5,10 @@ namespace keldra::devserver {
 class Router;
 class Store;
 
-// The digest settings of the command-line API: "/api/private/cli/v1/digest/settings" (GET, and
-// PATCH with {"timeZone": "<area>/<location>"}), kept per user.
+// The daily digest of the command-line API: "/api/private/cli/v1/digest" (GET, with an optional
+// "date" of the form YYYY-MM-DD; the reply wrapped in {"data": ...}) over the user's newest
+// Threads, and its settings "/api/private/cli/v1/digest/settings" (GET, and PATCH with
+// {"timeZone": "<area>/<location>"}), kept per user.
 void addDigestRoutes(Router& router, Store& store);
 
 } // namespace keldra::devserver

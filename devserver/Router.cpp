@@ -6,6 +6,35 @@ namespace keldra::devserver {
 
 namespace {
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decodes one segment; a "%" not followed by two hex digits stays as it is.
+std::string decodeSegment(const std::string& segment)
+{
+    std::string decoded;
+    decoded.reserve(segment.size());
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        const int high = segment[i] == '%' && i + 2 < segment.size() ? hexValue(segment[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(segment[i + 2]) : -1;
+        if (low < 0) {
+            decoded += segment[i];
+            continue;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
 // "/a/b" -> {"a", "b"}; empty segments are kept so that "/a//b" and "/a/" never match "/a/b" or "/a".
 std::optional<std::vector<std::string>> splitPath(const std::string& path)
 {
@@ -15,7 +44,7 @@ std::optional<std::vector<std::string>> splitPath(const std::string& path)
     std::size_t start = 1;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        segments.push_back(path.substr(start, slash - start));
+        segments.push_back(decodeSegment(path.substr(start, slash - start)));
         if (slash == std::string::npos)
             return segments;
         start = slash + 1;

@@ -22,8 +22,10 @@ struct RouteRequest {
 
 using RouteHandler = std::function<Reply(const RouteRequest&)>;
 
-// Matches a method and a decoded path against patterns such as "/api/private/mobile/threads/{id}".
-// A last segment "{name...}" takes the rest of the path (one segment or more). HEAD uses GET's routes.
+// Matches a method and a path as sent (percent-encoded) against patterns such as
+// "/api/private/mobile/threads/{id}". The path is split before its segments are decoded, so an
+// identifier holding an encoded "/" stays one segment. A last segment "{name...}" takes the rest of
+// the path (one segment or more). HEAD uses GET's routes.
 class Router {
 public:
     struct Route {

@@ -52,6 +52,9 @@ std::string pick(const auto& names, int i)
 
 using Row = ShapeLog::Row;
 
+constexpr const char* seededWorkspaceId = "ws-seed-1";
+constexpr const char* slashedThreadId = "thr-seed/slash";
+
 ThreadStore::Thread seededThread(int i)
 {
     ThreadStore::Thread thread;
@@ -77,6 +80,32 @@ Row seededThreadRow(const ThreadStore::Thread& thread, int i)
     return row;
 }
 
+// A status line as the backend writes it into a Thread's data.
+constexpr const char* seededStatus =
+    R"({"state":"waiting","headline":"Waiting on the vendor's signed copy","asOf":"2025-01-03 10:30:00.000"})";
+
+// The Threads that show the list's less common cases: an icon the program has no symbol for, a
+// status line, a status line the user dismissed, one filed under a workspace, one archived.
+void featureSeededRow(Row& row, int i)
+{
+    switch (i) {
+    case 1:
+        row["icon"] = "no.such.symbol";
+        break;
+    case 2:
+        row["data"] = std::string(R"({"currentStatus":)") + seededStatus + "}";
+        break;
+    case 3:
+        row["data"] = std::string(R"({"currentStatus":)") + seededStatus + R"(,"statusDismissal":)" + seededStatus + "}";
+        break;
+    case 4:
+        row["workspaceId"] = seededWorkspaceId;
+        break;
+    default:
+        break;
+    }
+}
+
 void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
 {
     std::vector<Row> rows;
@@ -87,12 +116,29 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
         rows.back()["newEmailCount"] = "0";
     }
     std::vector<ThreadStore::Thread> seeded;
+    const std::size_t firstSeeded = rows.size();
     for (int i = 0; i < threadCount; ++i) {
         seeded.push_back(seededThread(i));
         rows.push_back(seededThreadRow(seeded.back(), i));
+        featureSeededRow(rows.back(), i);
     }
+    // An identifier that must travel as one encoded path segment.
+    ThreadStore::Thread slashed = seededThread(threadCount);
+    slashed.id = slashedThreadId;
+    seeded.push_back(slashed);
+    rows.push_back(seededThreadRow(slashed, threadCount));
     store.add(userId, seeded);
+    store.setWorkspace(userId, seeded[4].id, seededWorkspaceId);
+    store.archive(userId, seeded[5].id, seeded[5].createdAt);
+    rows[firstSeeded + 5]["deletedAt"] = seeded[5].createdAt;
     log.upsertMany(userId, "Thread", rows);
+}
+
+std::vector<Row> workspaces()
+{
+    const std::string at = daysAgo(30);
+    return {{{"id", seededWorkspaceId}, {"name", "Product launch"}, {"isFavorite", "false"}, {"createdAt", at},
+        {"updatedAt", at}}};
 }
 
 std::vector<Row> memories()
@@ -165,6 +211,13 @@ std::vector<Row> assets()
                         {"createdAt", at},
                         {"updatedAt", at}});
     }
+    // Email drafts made for the first seeded Threads: two open ones and a sent one.
+    const std::array<std::pair<int, const char*>, 3> drafts{{{0, nullptr}, {0, nullptr}, {2, "sent"}}};
+    for (std::size_t i = 0; i < drafts.size(); ++i) {
+        Row& row = rows[i * 3 + 2];
+        row["threadId"] = numbered("thr-seed", drafts[i].first);
+        row["draftState"] = drafts[i].second ? std::optional<std::string>(drafts[i].second) : std::nullopt;
+    }
     return rows;
 }
 
@@ -180,6 +233,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId)
     log.upsertMany(userId, "Task", tasks());
     log.upsertMany(userId, "Conversation", conversations());
     log.upsertMany(userId, "Asset", assets());
+    log.upsertMany(userId, "Workspace", workspaces());
 }
 
 } // namespace keldra::devserver

@@ -5,12 +5,14 @@
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/SpeechRoutes.h"
 #include "devserver/ThreadStore.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -310,37 +312,42 @@ Reply markIncomingMessage(ThreadStore& threads, const RouteRequest& request)
     });
 }
 
-ordered_json speechJSON(const ThreadStore::Thread& thread)
+// A server timestamp "days" from now, at the full hour.
+std::string serverTimestampInDays(int days, int hour)
 {
-    ordered_json reply{{"status", thread.ttsStatus}};
-    if (thread.ttsWorkflowId)
-        reply["workflowId"] = *thread.ttsWorkflowId;
-    return reply;
+    const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now + std::chrono::days(days) + std::chrono::hours(hour));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S.000", &utc);
+    return text;
 }
 
-// A summary asked for is "processing" until the next read finds it done. The stand-in speaks
-// nothing, so a finished summary has no audio address.
-Reply threadSpeech(ThreadStore& threads, const RouteRequest& request)
+// The seeded Threads that have a meeting ahead, with a link only for the first.
+Reply nextMeetings(ThreadStore& threads, const RouteRequest& request)
 {
-    auto thread = threads.thread(request.userId, threadId(request));
-    if (!thread)
-        return notFound();
-    if (thread->ttsStatus == "processing") {
-        threads.setSpeech(request.userId, thread->id, "ready", thread->ttsWorkflowId);
-        thread->ttsStatus = "ready";
+    static const std::array<std::pair<const char*, int>, 2> upcoming{{{"thr-seed-0000", 1}, {"thr-seed-0002", 3}}};
+    ordered_json meetings = ordered_json::object();
+    for (const auto& [id, days] : upcoming) {
+        if (!threads.thread(request.userId, id))
+            continue;
+        ordered_json meeting{{"seriesId", std::string("series-") + id}, {"eventId", std::string("event-") + id},
+            {"providerId", "google"}, {"calendarId", "primary"}, {"title", "Follow-up call"},
+            {"start", serverTimestampInDays(days, 15)}, {"end", serverTimestampInDays(days, 16)}};
+        if (meetings.empty())
+            meeting["url"] = "https://meet.example.com/follow-up";
+        meetings[id] = std::move(meeting);
     }
-    return jsonReply(200, speechJSON(*thread));
+    return jsonReply(200, ordered_json{{"meetings", std::move(meetings)}});
 }
 
-Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request)
+// Labels every active Thread on the first run; later runs find nothing left to label.
+Reply labelIcons(ThreadStore& threads, const RouteRequest& request)
 {
-    return withThreadBody(threads, request, [&](const ordered_json& body) {
-        if (!optionalString(body, "summary"))
-            return badRequest();
-        const std::string workflowId = crypto::newId("tts-");
-        threads.setSpeech(request.userId, threadId(request), "processing", workflowId);
-        return jsonReply(200, ordered_json{{"status", "processing"}, {"workflowId", workflowId}});
-    });
+    const std::int64_t runs = threads.countIconRun(request.userId);
+    const std::int64_t labeled = runs == 1 ? threads.activeCount(request.userId) : 0;
+    return jsonReply(200, ordered_json{{"labeled", labeled}, {"remaining", 0}});
 }
 
 Reply dismissStatus(ThreadStore& threads, const RouteRequest& request)
@@ -445,6 +452,13 @@ Reply restore(ThreadStore& threads, const RouteRequest& request)
     });
 }
 
+Reply archive(ThreadStore& threads, const RouteRequest& request)
+{
+    if (!threads.archive(request.userId, threadId(request), nowDate()))
+        return notFound();
+    return jsonReply(200, successReply());
+}
+
 Reply moveToWorkspace(ThreadStore& threads, const RouteRequest& request)
 {
     return withThreadBody(threads, request, [&](const ordered_json& body) {
@@ -518,7 +532,7 @@ ShapeLog::Row threadShapeRow(const ThreadStore::Thread& thread, const std::strin
 {
     return {{"id", thread.id}, {"subject", thread.subject}, {"isFavorite", thread.isFavorite ? "true" : "false"},
         {"listSection", thread.listSection}, {"workspaceId", thread.workspaceId}, {"ttsStatus", thread.ttsStatus},
-        {"createdAt", thread.createdAt}, {"updatedAt", updatedAt}, {"deletedAt", std::nullopt}};
+        {"createdAt", thread.createdAt}, {"updatedAt", updatedAt}, {"deletedAt", thread.archivedAt}};
 }
 
 void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
@@ -537,11 +551,22 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("GET", "/api/private/mobile/threads", [](ThreadStore& s, const RouteRequest& r) { return threadList(s, r); });
     add("GET", "/api/private/mobile/threads/archived",
         [](ThreadStore& s, const RouteRequest& r) { return archivedList(s, r); });
+    add("GET", "/api/private/mobile/threads/next-meetings", nextMeetings);
+    add("POST", "/api/private/mobile/threads/icons", labelIcons);
     add("GET", thread, [](ThreadStore& s, const RouteRequest& r) { return threadDetail(s, r); });
     add("PUT", thread, updateSubject);
+    add("DELETE", thread, archive);
     add("PUT", thread + "/favorite", setFavorite);
     add("POST", thread + "/incoming/{messageId}/{action}", markIncomingMessage);
-    add("GET", thread + "/tts", threadSpeech);
+    // A status read that finds the render finished changes the Thread, so its row follows.
+    router.add("GET", thread + "/tts", true, [&shapes, threads](const RouteRequest& request) {
+        const auto before = threads->thread(request.userId, threadId(request));
+        Reply reply = threadSpeech(*threads, request);
+        const auto after = threads->thread(request.userId, threadId(request));
+        if (before && after && before->ttsStatus != after->ttsStatus)
+            mirrorToShape(*threads, shapes, request);
+        return reply;
+    });
     add("POST", thread + "/tts", requestThreadSpeech);
     add("POST", thread + "/status/dismiss", dismissStatus);
     add("POST", thread + "/status/refresh", refreshStatus);

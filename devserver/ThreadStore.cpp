@@ -35,6 +35,14 @@ CREATE TABLE IF NOT EXISTS thread_started_actions (
     title TEXT NOT NULL,
     position INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS thread_speech_scripts (
+    thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+    outcome TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS thread_icon_runs (
+    user_id TEXT PRIMARY KEY,
+    runs INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS thread_reindex_jobs (
     user_id TEXT PRIMARY KEY,
     job_id TEXT NOT NULL,
@@ -252,6 +260,11 @@ bool ThreadStore::file(const std::string& userId, const std::string& threadId, c
         {filing.listSection, filing.userStatus, filing.note, filing.archived ? std::optional(at) : std::nullopt, at});
 }
 
+bool ThreadStore::archive(const std::string& userId, const std::string& threadId, const std::string& at)
+{
+    return change(userId, threadId, "archived_at = COALESCE(archived_at, ?)", {at});
+}
+
 bool ThreadStore::setWorkspace(
     const std::string& userId, const std::string& threadId, const std::optional<std::string>& workspaceId)
 {
@@ -262,6 +275,38 @@ bool ThreadStore::setSpeech(const std::string& userId, const std::string& thread
     const std::optional<std::string>& workflowId)
 {
     return change(userId, threadId, "tts_status = ?, tts_workflow_id = ?", {status, workflowId});
+}
+
+std::string ThreadStore::speechScript(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT outcome FROM thread_speech_scripts WHERE thread_id = ?");
+        query.bind(1, threadId);
+        return query.executeStep() ? query.getColumn(0).getString() : std::string("ready");
+    });
+}
+
+void ThreadStore::setSpeechScript(const std::string& threadId, const std::string& outcome)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_speech_scripts (thread_id, outcome) VALUES (?, ?) "
+            "ON CONFLICT (thread_id) DO UPDATE SET outcome = excluded.outcome");
+        upsert.bind(1, threadId);
+        upsert.bind(2, outcome);
+        upsert.exec();
+    });
+}
+
+std::optional<std::string> ThreadStore::threadOfSpeech(const std::string& workflowId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
+        SQLite::Statement query(db, "SELECT thread_id FROM thread_states WHERE tts_workflow_id = ?");
+        query.bind(1, workflowId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return query.getColumn(0).getString();
+    });
 }
 
 std::map<std::string, std::string> ThreadStore::messageStates(const std::string& threadId) const
@@ -311,6 +356,18 @@ void ThreadStore::addStartedAction(const std::string& threadId, const StartedAct
         insert.bind(2, threadId);
         insert.bind(3, action.title);
         insert.exec();
+    });
+}
+
+std::int64_t ThreadStore::countIconRun(const std::string& userId)
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_icon_runs (user_id, runs) VALUES (?, 1) "
+            "ON CONFLICT (user_id) DO UPDATE SET runs = runs + 1 RETURNING runs");
+        upsert.bind(1, userId);
+        upsert.executeStep();
+        return upsert.getColumn(0).getInt64();
     });
 }
 

@@ -78,9 +78,17 @@ public:
     bool setStatusDismissed(const std::string& userId, const std::string& threadId, bool dismissed);
     bool refreshStatus(const std::string& userId, const std::string& threadId, const std::string& asOf);
     bool file(const std::string& userId, const std::string& threadId, const Filing& filing, const std::string& at);
+    // Archives the Thread, keeping the time of an earlier archive.
+    bool archive(const std::string& userId, const std::string& threadId, const std::string& at);
     bool setWorkspace(const std::string& userId, const std::string& threadId, const std::optional<std::string>& workspaceId);
     bool setSpeech(const std::string& userId, const std::string& threadId, const std::string& status,
         const std::optional<std::string>& workflowId);
+
+    // The scripted end of the Thread's speech renders ("ready" when none was scripted).
+    std::string speechScript(const std::string& threadId) const;
+    void setSpeechScript(const std::string& threadId, const std::string& outcome);
+    // The Thread whose latest render has this workflow id.
+    std::optional<std::string> threadOfSpeech(const std::string& workflowId) const;
 
     // Incoming-message states by message id, for the messages the user changed.
     std::map<std::string, std::string> messageStates(const std::string& threadId) const;
@@ -88,6 +96,9 @@ public:
 
     std::vector<StartedAction> startedActions(const std::string& threadId) const;
     void addStartedAction(const std::string& threadId, const StartedAction& action);
+
+    // Counts one more icon-labelling request of the user; returns how many there were in all.
+    std::int64_t countIconRun(const std::string& userId);
 
     void startReindex(const std::string& userId, const ReindexJob& job);
     // Counts one more status read of the user's job and answers it; none when no job was started.

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -18,11 +19,13 @@ namespace {
 struct Arguments {
     keldra::devserver::DevServer::Options options;
     std::vector<std::string> tokens;
+    std::vector<std::pair<std::string, keldra::devserver::SpeechOutcome>> speech;
 };
 
 [[noreturn]] void usage()
 {
-    std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]...\n";
+    std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
+                 "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n";
     std::exit(2);
 }
 
@@ -36,6 +39,17 @@ int parsePort(const std::string& text)
     } catch (const std::exception&) {
     }
     usage();
+}
+
+std::pair<std::string, keldra::devserver::SpeechOutcome> parseSpeech(const std::string& text)
+{
+    const std::size_t equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0)
+        usage();
+    const auto outcome = keldra::devserver::speechOutcomeNamed(text.substr(equals + 1));
+    if (!outcome)
+        usage();
+    return {text.substr(0, equals), *outcome};
 }
 
 Arguments parseArguments(int argc, char** argv)
@@ -54,6 +68,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.options.dataDir = value;
         } else if (name == "--token") {
             arguments.tokens.push_back(value);
+        } else if (name == "--speech") {
+            arguments.speech.push_back(parseSpeech(value));
         } else {
             usage();
         }
@@ -81,6 +97,8 @@ int main(int argc, char** argv)
         for (const std::string& token : arguments.tokens)
             server.acceptToken(token);
         server.seedDemoShapes();
+        for (const auto& [threadId, outcome] : arguments.speech)
+            server.scriptSpeech(threadId, outcome);
         server.start();
         std::cout << "listening on " << server.baseURL() << std::endl;
 

@@ -119,7 +119,7 @@ std::vector<WireCase> wireCases()
         {"speech with summary",
             [](const ThreadEndpoints& c) {
                 const auto state = runTask(c.requestThreadSpeech(demoThread, QStringLiteral("Short")));
-                EXPECT_EQ(state.status, "processing");
+                EXPECT_EQ(state.status, "pending");
                 EXPECT_TRUE(state.workflowId);
             },
             "POST", tts, "", R"({"summary":"Short"})"},
@@ -306,8 +306,10 @@ TEST_F(ThreadEndpointsTest, TheStandInKeepsEveryChange)
     EXPECT_EQ(detail.userStatus, ThreadUserStatus::resolved);
     EXPECT_TRUE(detail.incomingMessages.empty());
     EXPECT_EQ(detail.actions.back().taskId, started.taskId);
-    EXPECT_EQ(detail.ttsStatus, "processing");
-    EXPECT_EQ(run(endpoints.threadSpeech(demoThread)).status, "ready");
+    EXPECT_EQ(detail.ttsStatus, "pending");
+    const auto speech = run(endpoints.threadSpeech(demoThread));
+    EXPECT_EQ(speech.status, "ready");
+    EXPECT_TRUE(speech.url);
     const auto raw = run(client().get<json::Json>(QString::fromStdString(threadPath)));
     EXPECT_EQ(raw["workspaceId"], "ws-1");
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 using keldra::devserver::DevServer;
@@ -189,13 +190,14 @@ TEST_F(ShapeMirrorTest, EverySeededThreadOpensThroughTheThreadRoutesAsTheShapeDe
 {
     server.seedDemoShapes(user);
     const auto threads = log().read(ShapeLog::Query{user, "Thread", std::nullopt, {}}, -1, 1000).operations;
-    ASSERT_EQ(threads.size(), 303u);
+    ASSERT_EQ(threads.size(), 304u);
     std::set<std::string> ids;
     for (const auto& thread : threads) {
         const std::string id = *thread.value.at("id");
         ids.insert(id);
         SCOPED_TRACE(id);
-        const auto reply = client->Get("/api/private/mobile/threads/" + id,
+        // Identifiers travel as one path segment.
+        const auto reply = client->Get("/api/private/mobile/threads/" + std::regex_replace(id, std::regex("/"), "%2F"),
                                       httplib::Headers{{"Authorization", std::string("Bearer ") + mirrorToken}});
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->status, 200);
@@ -205,12 +207,12 @@ TEST_F(ShapeMirrorTest, EverySeededThreadOpensThroughTheThreadRoutesAsTheShapeDe
         EXPECT_EQ(detail["listSection"], *thread.value.at("listSection"));
         EXPECT_EQ(detail["createdAt"], *thread.value.at("createdAt"));
     }
-    for (const char* demo : {"thr-demo-1", "thr-demo-2", "thr-demo-3", "thr-seed-0000", "thr-seed-0299"})
+    for (const char* demo : {"thr-demo-1", "thr-demo-2", "thr-demo-3", "thr-seed-0000", "thr-seed-0299", "thr-seed/slash"})
         EXPECT_TRUE(ids.contains(demo)) << demo;
 
     // Seeding again adds nothing to either side.
     server.seedDemoShapes(user);
-    EXPECT_EQ(log().read(ShapeLog::Query{user, "Thread", std::nullopt, {"id"}}, -1, 1000).operations.size(), 303u);
+    EXPECT_EQ(log().read(ShapeLog::Query{user, "Thread", std::nullopt, {"id"}}, -1, 1000).operations.size(), 304u);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(ShapeSyncManagerTest, BindingSyncsTheEightListShapesAndSignOutWaitsForThe
 {
     bind();
     EXPECT_EQ(manager->syncTasks().size(), 8u);
-    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("subject")).size(), 303u);
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("subject")).size(), 304u);
     EXPECT_EQ(localColumn(QStringLiteral("transcript"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("task"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("conversation"), QStringLiteral("name")).size(), 150u);

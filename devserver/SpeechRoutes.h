@@ -1,0 +1,38 @@
+#pragma once
+
+#include "devserver/Reply.h"
+
+#include <optional>
+#include <string>
+
+namespace keldra::devserver {
+
+class Router;
+class Store;
+class ThreadStore;
+struct RouteRequest;
+
+// How a Thread's spoken summary ends once asked for: ready with a tone to play, failed, pending for
+// ever, ready with an address that answers 404, or ready with an address that serves no audio.
+enum class SpeechOutcome { ready, failed, endless, missingAudio, garbageAudio };
+
+// "ready", "failed", "endless", "missing" or "garbage".
+std::string speechOutcomeName(SpeechOutcome outcome);
+std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name);
+
+// The speech resource of a Thread: a request starts a render that the next status read finds done
+// (or as the Thread's scripted outcome says); a finished render carries the address of its audio.
+Reply threadSpeech(ThreadStore& threads, const RouteRequest& request);
+Reply requestThreadSpeech(ThreadStore& threads, const RouteRequest& request);
+
+// Serves the rendered speech under "/media/speech/", and the plain tone at speechToneURL(),
+// without authorisation as a media player fetches them.
+void addSpeechAudioRoute(Router& router, Store& store);
+
+// The address of the plain tone on the server the request reached.
+std::string speechToneURL(const RouteRequest& request);
+
+// One second of a 440 Hz tone as 16-bit mono PCM in a WAV file.
+const std::string& speechTone();
+
+} // namespace keldra::devserver

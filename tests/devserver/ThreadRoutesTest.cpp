@@ -1,0 +1,264 @@
+#include "devserver/DevServer.h"
+#include "devserver/ShapeLog.h"
+#include "devserver/Store.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using keldra::devserver::DevServer;
+using keldra::devserver::ShapeLog;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* token = "threads-token";
+constexpr const char* user = "demo-user";
+constexpr const char* threadsPath = "/api/private/mobile/threads/";
+
+// The Home list's routes of the stand-in over HTTP on 127.0.0.1, with the demo account seeded.
+class HomeListRoutesTest : public ::testing::Test {
+protected:
+    HomeListRoutesTest()
+    {
+        keldra::devserver::Store(dataDir.path().toStdString()).withDatabase([](SQLite::Database& db) {
+            db.exec("INSERT INTO users (id, name) VALUES ('other-user', 'Other User')");
+        });
+        server = std::make_unique<DevServer>(DevServer::Options{dataDir.path().toStdString()});
+        server->start();
+        server->acceptToken(token, user);
+        server->acceptToken("other-token", "other-user");
+        server->seedDemoShapes(user);
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        client->set_read_timeout(std::chrono::seconds(20));
+    }
+
+    static httplib::Headers authorised(const std::string& bearer = token)
+    {
+        return {{"Authorization", "Bearer " + bearer}};
+    }
+
+    httplib::Result send(const std::string& method, const std::string& path, const std::string& bearer = token)
+    {
+        if (method == "DELETE")
+            return client->Delete(path, authorised(bearer));
+        if (method == "POST")
+            return client->Post(path, authorised(bearer), "{}", "application/json");
+        return client->Get(path, authorised(bearer));
+    }
+
+    std::optional<ShapeLog::Row> threadRow(const std::string& id)
+    {
+        const auto rows = server->shapeLog().read(ShapeLog::Query{user, "Thread", std::pair{std::string("id"), id}, {}}, -1, 1);
+        if (rows.operations.empty())
+            return std::nullopt;
+        return rows.operations.front().value;
+    }
+
+    std::vector<std::string> archivedIds()
+    {
+        const auto reply = send("GET", std::string(threadsPath) + "archived");
+        std::vector<std::string> ids;
+        for (const auto& item : ordered_json::parse(reply->body))
+            ids.push_back(item["id"].get<std::string>());
+        return ids;
+    }
+
+    QTemporaryDir dataDir;
+    std::unique_ptr<DevServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(HomeListRoutesTest, ArchiveTakesOneEncodedSegmentAndMirrorsDeletedAtIntoTheShapeRow)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string bearer;
+        int status;
+        std::optional<std::string> archivedId;
+    };
+    const std::vector<Case> cases{
+        {"plain id", std::string(threadsPath) + "thr-seed-0010", token, 200, "thr-seed-0010"},
+        {"id holding a slash", std::string(threadsPath) + "thr-seed%2Fslash", token, 200, "thr-seed/slash"},
+        {"unknown id", std::string(threadsPath) + "thr-missing", token, 404, std::nullopt},
+        {"someone else's Thread", std::string(threadsPath) + "thr-seed-0011", "other-token", 404, std::nullopt},
+        // A raw traversal never reaches the asset it names.
+        {"traversal", std::string(threadsPath) + "x%2F..%2F..%2Fassets%2Fasset-seed-0000", token, 404, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = server->shapeLog().lastSeenLsn();
+        const auto reply = send("DELETE", c.path, c.bearer);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        if (!c.archivedId) {
+            EXPECT_EQ(server->shapeLog().lastSeenLsn(), before);
+            continue;
+        }
+        EXPECT_EQ(ordered_json::parse(reply->body), (ordered_json{{"success", true}}));
+        const auto row = threadRow(*c.archivedId);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(row->at("deletedAt").has_value());
+        const auto archived = archivedIds();
+        EXPECT_NE(std::find(archived.begin(), archived.end(), *c.archivedId), archived.end());
+    }
+    EXPECT_FALSE(threadRow("thr-seed-0011")->at("deletedAt").has_value());
+
+    // Restoring clears the mirrored mark again.
+    ASSERT_EQ(send("POST", std::string(threadsPath) + "thr-seed-0010/restore")->status, 200);
+    EXPECT_FALSE(threadRow("thr-seed-0010")->at("deletedAt").has_value());
+}
+
+TEST_F(HomeListRoutesTest, SeedCarriesTheHomeListsUncommonCases)
+{
+    const auto archived = archivedIds();
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_TRUE(threadRow(archived.front())->at("deletedAt").has_value());
+
+    EXPECT_EQ(threadRow("thr-seed-0001")->at("icon"), "no.such.symbol");
+    const auto shown = ordered_json::parse(threadRow("thr-seed-0002")->at("data").value());
+    EXPECT_TRUE(shown["currentStatus"]["headline"].is_string());
+    EXPECT_FALSE(shown.contains("statusDismissal"));
+    const auto dismissed = ordered_json::parse(threadRow("thr-seed-0003")->at("data").value());
+    EXPECT_EQ(dismissed["statusDismissal"], dismissed["currentStatus"]);
+
+    const auto workspaceId = threadRow("thr-seed-0004")->at("workspaceId");
+    ASSERT_TRUE(workspaceId);
+    const auto workspaces = server->shapeLog().read(ShapeLog::Query{user, "Workspace", std::pair{std::string("id"), *workspaceId}, {}}, -1, 1);
+    EXPECT_EQ(workspaces.operations.size(), 1u);
+    const auto detail = ordered_json::parse(send("GET", std::string(threadsPath) + "thr-seed-0004")->body);
+    EXPECT_EQ(detail["workspaceId"], *workspaceId);
+
+    // Drafts per Thread: open ones count, a sent one does not.
+    std::map<std::string, std::pair<int, int>> drafts; // open, sent
+    for (const auto& op : server->shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations) {
+        const auto& thread = op.value.at("threadId");
+        if (!thread)
+            continue;
+        auto& counts = drafts[*thread];
+        (op.value.at("draftState") == "sent" ? counts.second : counts.first) += 1;
+    }
+    EXPECT_EQ(drafts["thr-seed-0000"], std::pair(2, 0));
+    EXPECT_EQ(drafts["thr-seed-0002"], std::pair(0, 1));
+}
+
+TEST_F(HomeListRoutesTest, NextMeetingsAndIconLabellingAnswerInTheirRecordsShape)
+{
+    const auto meetings = ordered_json::parse(send("GET", std::string(threadsPath) + "next-meetings")->body)["meetings"];
+    ASSERT_EQ(meetings.size(), 2u);
+    for (const auto& [id, meeting] : meetings.items()) {
+        SCOPED_TRACE(id);
+        for (const char* key : {"seriesId", "eventId", "providerId", "calendarId", "title", "start", "end"})
+            EXPECT_TRUE(meeting[key].is_string()) << key;
+        EXPECT_LT(meeting["start"].get<std::string>(), meeting["end"].get<std::string>());
+    }
+    EXPECT_TRUE(ordered_json::parse(send("GET", std::string(threadsPath) + "next-meetings", "other-token")->body)["meetings"].empty());
+
+    const auto first = ordered_json::parse(send("POST", std::string(threadsPath) + "icons")->body);
+    EXPECT_GT(first["labeled"].get<std::int64_t>(), 0);
+    EXPECT_EQ(first["remaining"], 0);
+    EXPECT_EQ(ordered_json::parse(send("POST", std::string(threadsPath) + "icons")->body)["labeled"], 0);
+    EXPECT_EQ(server->requests("POST", std::string(threadsPath) + "icons").size(), 2u);
+}
+
+// Asks for a render, reads the status until it leaves pending (or three times), then fetches the
+// audio address when one is given.
+TEST_F(HomeListRoutesTest, SpeechRendersEndAsScriptedAndReadyOnesServeTheirAudio)
+{
+    using keldra::devserver::SpeechOutcome;
+    struct Case {
+        const char* name;
+        std::string threadId;
+        std::optional<SpeechOutcome> script;
+        std::string status;
+        std::optional<int> audioStatus;
+    };
+    const std::vector<Case> cases{
+        {"ready", "thr-seed-0020", std::nullopt, "ready", 200},
+        {"id holding a slash", "thr-seed/slash", std::nullopt, "ready", 200},
+        {"failed", "thr-seed-0021", SpeechOutcome::failed, "failed", std::nullopt},
+        {"endless", "thr-seed-0022", SpeechOutcome::endless, "pending", std::nullopt},
+        {"missing audio", "thr-seed-0023", SpeechOutcome::missingAudio, "ready", 404},
+        {"garbage audio", "thr-seed-0024", SpeechOutcome::garbageAudio, "ready", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.script)
+            server->scriptSpeech(c.threadId, *c.script);
+        std::string encoded = c.threadId;
+        if (const auto slash = encoded.find('/'); slash != std::string::npos)
+            encoded.replace(slash, 1, "%2F");
+        const std::string speechPath = std::string(threadsPath) + encoded + "/tts";
+        const auto asked = ordered_json::parse(send("POST", speechPath)->body);
+        EXPECT_EQ(asked["status"], "pending");
+        EXPECT_FALSE(asked.contains("url"));
+        ordered_json status;
+        for (int read = 0; read < 3; ++read)
+            status = ordered_json::parse(send("GET", speechPath)->body);
+        EXPECT_EQ(status["status"], c.status);
+        EXPECT_EQ(threadRow(c.threadId)->at("ttsStatus"), c.status);
+        ASSERT_EQ(status.contains("url"), c.audioStatus.has_value());
+        if (!c.audioStatus)
+            continue;
+        const std::string url = status["url"].get<std::string>();
+        const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+        ASSERT_EQ(url.substr(0, base.size()), base);
+        const auto audio = client->Get(url.substr(base.size()));
+        ASSERT_TRUE(audio);
+        EXPECT_EQ(audio->status, *c.audioStatus);
+        const bool isTone = audio->body == keldra::devserver::speechTone();
+        EXPECT_EQ(isTone, c.audioStatus == 200 && !c.script);
+    }
+    EXPECT_EQ(keldra::devserver::speechTone().substr(0, 4), "RIFF");
+    EXPECT_EQ(keldra::devserver::speechTone().substr(8, 4), "WAVE");
+}
+
+TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
+{
+    struct Case {
+        const char* name;
+        std::string query;
+        int status;
+        bool hasDigest;
+    };
+    const std::vector<Case> cases{
+        {"today", "", 200, true},
+        {"a past day", "?date=2025-01-03", 200, true},
+        {"a day ahead", "?date=2999-01-01", 200, false},
+        {"not a day", "?date=yesterday", 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = send("GET", "/api/private/cli/v1/digest" + c.query);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, c.status);
+        if (c.status != 200)
+            continue;
+        const auto data = ordered_json::parse(reply->body)["data"];
+        ASSERT_EQ(data.contains("digest"), c.hasDigest);
+        if (!c.hasDigest) {
+            EXPECT_TRUE(data["reason"].is_string());
+            continue;
+        }
+        const auto& digest = data["digest"];
+        if (!c.query.empty())
+            EXPECT_EQ(digest["localDate"], "2025-01-03");
+        const auto& owed = digest["sections"]["owed"];
+        ASSERT_EQ(owed.size(), 1u);
+        EXPECT_EQ(owed[0]["threadRef"].get<std::string>().rfind("thread:", 0), 0u);
+        const auto& parts = digest["audio"]["parts"];
+        ASSERT_FALSE(parts.empty());
+        const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+        const std::string url = parts[0]["url"].get<std::string>();
+        ASSERT_EQ(url.substr(0, base.size()), base);
+        EXPECT_EQ(client->Get(url.substr(base.size()))->body, keldra::devserver::speechTone());
+    }
+}
+
+} // namespace
