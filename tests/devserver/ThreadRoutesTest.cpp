@@ -247,8 +247,9 @@ TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
             continue;
         }
         const auto& digest = data["digest"];
-        if (!c.query.empty())
+        if (!c.query.empty()) {
             EXPECT_EQ(digest["localDate"], "2025-01-03");
+        }
         const auto& owed = digest["sections"]["owed"];
         ASSERT_EQ(owed.size(), 1u);
         EXPECT_EQ(owed[0]["threadRef"].get<std::string>().rfind("thread:", 0), 0u);
