@@ -1,7 +1,9 @@
 #include "threads/ThreadsViewModel.h"
 
+#include "api/APIClient.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "storage/AppDatabase.h"
 #include "threads/MacThreadScope.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadTabState.h"
@@ -26,7 +28,83 @@ void releaseKeptThreads(const AppState& state)
     }
 }
 
+template <class T>
+bool assign(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
 } // namespace
+
+ThreadsViewModel::ThreadsViewModel(QObject* parent) : QObject(parent) {}
+
+ThreadsViewModel::~ThreadsViewModel() = default;
+
+void ThreadsViewModel::setThreads(std::vector<ThreadTrack> threads)
+{
+    if (assign(threads_, std::move(threads)))
+        emit threadsChanged();
+}
+
+void ThreadsViewModel::setIsLoading(bool loading)
+{
+    if (assign(isLoading_, loading))
+        emit isLoadingChanged();
+}
+
+void ThreadsViewModel::setIsLoadingMore(bool loading)
+{
+    if (assign(isLoadingMore_, loading))
+        emit isLoadingMoreChanged();
+}
+
+void ThreadsViewModel::setError(std::optional<QString> error)
+{
+    if (assign(error_, std::move(error)))
+        emit errorChanged();
+}
+
+void ThreadsViewModel::setActionError(std::optional<QString> error)
+{
+    if (assign(actionError_, std::move(error)))
+        emit actionErrorChanged();
+}
+
+void ThreadsViewModel::setIsReindexing(bool reindexing)
+{
+    if (assign(isReindexing_, reindexing))
+        emit isReindexingChanged();
+}
+
+void ThreadsViewModel::setApiClient(std::shared_ptr<APIClient> client)
+{
+    apiClient_ = std::move(client);
+    emit apiClientChanged();
+}
+
+void ThreadsViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
+{
+    database_ = std::move(database);
+    emit databaseChanged();
+}
+
+// Nothing observes the database yet.
+void ThreadsViewModel::stopObserving() {}
+
+void ThreadsViewModel::reset()
+{
+    stopObserving();
+    setThreads({});
+    setIsLoading(false);
+    setIsLoadingMore(false);
+    setError(std::nullopt);
+    setActionError(std::nullopt);
+    setDatabase(nullptr);
+    setApiClient(nullptr);
+}
 
 ThreadsViewModel& ThreadsViewModel::shared(AppState& state)
 {

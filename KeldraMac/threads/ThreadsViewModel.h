@@ -1,50 +1,113 @@
 #pragma once
 
+#include "api/models/ThreadListSection.h"
+#include "api/models/ThreadMove.h"
+#include "api/models/ThreadRefreshChoice.h"
+#include "api/models/ThreadsRegenerationStatus.h"
 #include "threads/ThreadTrack.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <qcorotask.h>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace keldra {
 
+class APIClient;
+class AppDatabase;
 class AppState;
 
-// The threads list, one shared model for the screens that list threads. The observation of the
-// local database that fills it arrives with the threads list.
+// The Threads list: the signed-in account's Threads read from the local thread table, newest
+// first, kept current while sync changes the table, with the list's server requests and its
+// optimistic actions. One shared instance lives beside the window's state for the whole run.
 class ThreadsViewModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit ThreadsViewModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ThreadsViewModel(QObject* parent = nullptr);
+    ~ThreadsViewModel() override;
 
-    // The list the window's screens share, kept beside the window's state for the whole run and
-    // emptied at each sign-out, with the next meetings. Made the first time it is asked for; from
-    // then on home falls back to its first Thread when there is no digest.
+    // The list the window's screens share, emptied at each sign-out with the next meetings. Made
+    // the first time it is asked for; from then on home falls back to its first Thread when there
+    // is no digest.
     static ThreadsViewModel& shared(AppState& state);
 
-    // The Threads in list order.
+    // The Threads in list order. Assigning an equal list notifies nobody.
     const std::vector<ThreadTrack>& threads() const { return threads_; }
-    void setThreads(std::vector<ThreadTrack> threads)
-    {
-        if (threads == threads_)
-            return;
-        threads_ = std::move(threads);
-        emit threadsChanged();
-    }
+    void setThreads(std::vector<ThreadTrack> threads);
 
-    // Stops observing the local database (nothing observes it yet) and clears the list.
-    void reset() { setThreads({}); }
+    bool isLoading() const { return isLoading_; }
+    void setIsLoading(bool loading);
+    bool isLoadingMore() const { return isLoadingMore_; }
+    void setIsLoadingMore(bool loading);
+    // Failure text of the last re-index.
+    const std::optional<QString>& error() const { return error_; }
+    void setError(std::optional<QString> error);
+    // Failure text of the last list action; the home screen also sets and clears it.
+    const std::optional<QString>& actionError() const { return actionError_; }
+    void setActionError(std::optional<QString> error);
+    bool isReindexing() const { return isReindexing_; }
+    void setIsReindexing(bool reindexing);
+
+    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
+    void setApiClient(std::shared_ptr<APIClient> client);
+    const std::shared_ptr<AppDatabase>& database() const { return database_; }
+    void setDatabase(std::shared_ptr<AppDatabase> database);
+
+    // Keeps threads() current from database(); idempotent for one database.
+    void startObserving();
+    void stopObserving();
+    // Back to the state at creation, except isReindexing().
+    void reset();
+    // Asks the backend once per program run to make icons for Threads that have none.
+    void requestIconsIfNeeded();
+
+    // Server requests.
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> reindex(ThreadRefreshChoice choice);
+    QCoro::Task<std::optional<ThreadsRegenerationStatus>> fetchRegenerationStatus();
+
+    // List actions: the change shows at once and is written to the local table, then the backend
+    // is asked.
+    QCoro::Task<void> archive(QString threadId);
+    void restoreLocally(const QString& threadId);
+    void deleteLocally(const QString& threadId);
+    void setArchived(ThreadListSection section, const QString& threadId, bool archived);
+    void toggleFavorite(const QString& threadId);
+    void rename(const QString& threadId, const QString& title);
+    void setWorkspace(std::optional<QString> workspaceId, const QString& threadId);
+    QCoro::Task<void> moveThread(QString threadId, std::optional<ThreadListSection> optimisticSection,
+                                 ThreadMove move);
+    QCoro::Task<void> resolveThread(QString threadId, std::optional<ThreadListSection> optimisticSection);
+    QCoro::Task<void> unresolveThread(QString threadId,
+                                      std::optional<ThreadListSection> optimisticSection);
 
     // The first Thread of the active tab's home scope, which home shows when there is no digest.
     std::optional<ThreadTrack> digestTrack(const AppState& state) const;
 
 signals:
     void threadsChanged();
+    void isLoadingChanged();
+    void isLoadingMoreChanged();
+    void errorChanged();
+    void actionErrorChanged();
+    void isReindexingChanged();
+    void apiClientChanged();
+    void databaseChanged();
 
 private:
     std::vector<ThreadTrack> threads_;
+    bool isLoading_ = false;
+    bool isLoadingMore_ = false;
+    std::optional<QString> error_;
+    std::optional<QString> actionError_;
+    std::shared_ptr<APIClient> apiClient_;
+    std::shared_ptr<AppDatabase> database_;
+    bool isReindexing_ = false;
 };
 
 } // namespace keldra

@@ -1,10 +1,10 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacListNavHeader.h"
+#include "ui/MacRefreshButton.h"
+#include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
-#include "window/views/MacRefreshButton.h"
 #include "window/views/MacScopeChoiceLabel.h"
-#include "window/views/MacSectionHeader.h"
 
 #include <QAction>
 #include <QLabel>

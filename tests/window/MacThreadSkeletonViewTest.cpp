@@ -20,11 +20,11 @@ protected:
 };
 
 // A Thread screen stand-in holding the skeleton, as the detail screen does while loading.
-struct Screen {
+struct LoadingScreen {
     QWidget host;
     MacThreadSkeletonView* skeleton;
 
-    Screen(bool showsSidebar, QSize size)
+    LoadingScreen(bool showsSidebar, QSize size)
         : skeleton(new MacThreadSkeletonView(showsSidebar))
     {
         auto* layout = new QVBoxLayout(&host);
@@ -46,7 +46,7 @@ TEST_F(MacThreadSkeletonViewTest, ColumnsFollowTheSidebarSettingAndTheWindowWidt
     };
     for (const Case& c : {Case{false, 1000}, Case{true, 1000 - 1 - 260}}) {
         SCOPED_TRACE(c.showsSidebar ? "with sidebar" : "without sidebar");
-        Screen screen(c.showsSidebar, {1000, 700});
+        LoadingScreen screen(c.showsSidebar, {1000, 700});
         EXPECT_EQ(screen.skeleton->showsSidebar(), c.showsSidebar);
         EXPECT_EQ(screen.skeleton->mainColumn()->width(), c.mainWidthAt1000);
         EXPECT_EQ(screen.skeleton->sidebar() != nullptr, c.showsSidebar);
@@ -79,7 +79,7 @@ TEST_F(MacThreadSkeletonViewTest, ColumnsFollowTheSidebarSettingAndTheWindowWidt
 
 TEST_F(MacThreadSkeletonViewTest, NeverScrollsTakesNoInputAndIsOneAccessibleElement)
 {
-    Screen screen(true, {900, 500});
+    LoadingScreen screen(true, {900, 500});
     QWidget* column = screen.skeleton->mainColumn();
     EXPECT_EQ(column->y(), 0);
     EXPECT_GT(column->height(), 500);
@@ -100,7 +100,7 @@ TEST_F(MacThreadSkeletonViewTest, ScreenshotsShowThePaletteInLightAndDark)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         Appearance::shared().setOverride(dark);
-        Screen screen(true, {1000, 900});
+        LoadingScreen screen(true, {1000, 900});
         const QImage shot = test::takeScreenshot(screen.host, dark ? "thread-skeleton-dark" : "thread-skeleton-light");
         ASSERT_EQ(shot.size() / shot.devicePixelRatio(), QSize(1000, 900));
         EXPECT_FALSE(test::isBlank(shot));
@@ -120,7 +120,7 @@ TEST_F(MacThreadSkeletonViewTest, ScreenshotsShowThePaletteInLightAndDark)
 TEST_F(MacThreadSkeletonViewTest, AnAppearanceSwitchRecoloursTheShownSkeleton)
 {
     Appearance::shared().setOverride(false);
-    Screen screen(true, {1000, 700});
+    LoadingScreen screen(true, {1000, 700});
     const QPoint titleBar(24 + 200, 24 + 12);
     const QPoint sidebarEdge(1000 - 8, 450);
     for (const bool dark : {false, true, false}) {

@@ -1,4 +1,4 @@
-#include "window/views/MacRefreshButton.h"
+#include "ui/MacRefreshButton.h"
 
 #include "ui/Appearance.h"
 #include "ui/Palette.h"

@@ -1,7 +1,7 @@
-#include "window/views/MacPinnedSectionHeader.h"
+#include "threads/views/MacPinnedSectionHeader.h"
 
-#include "window/MacPinnedHeaders.h"
-#include "window/views/MacSectionHeader.h"
+#include "ui/MacPinnedHeaders.h"
+#include "ui/MacSectionHeader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "window/views/MacSectionHeader.h"
+#include "ui/MacSectionHeader.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

@@ -1,6 +1,6 @@
-#include "window/MacPinnedHeaders.h"
-#include "window/views/MacPinnedSectionHeader.h"
-#include "window/views/MacSectionHeader.h"
+#include "ui/MacPinnedHeaders.h"
+#include "threads/views/MacPinnedSectionHeader.h"
+#include "ui/MacSectionHeader.h"
 
 #include <gtest/gtest.h>
 

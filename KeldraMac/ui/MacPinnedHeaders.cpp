@@ -1,4 +1,4 @@
-#include "window/MacPinnedHeaders.h"
+#include "ui/MacPinnedHeaders.h"
 
 namespace keldra {
 
