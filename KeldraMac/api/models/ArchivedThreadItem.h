@@ -17,6 +17,8 @@ struct ArchivedThreadItem {
     QString summary;
     qint64 messageCount = 0;
     std::optional<Timestamp> deletedAt;
+
+    bool operator==(const ArchivedThreadItem&) const = default;
 };
 
 void from_json(const json::Json& j, ArchivedThreadItem& item);
