@@ -63,7 +63,7 @@ void MacSectionHeader::setCount(int count)
 
 QString MacSectionHeader::countText() const
 {
-    return tr("%1").arg(count_);
+    return QString::number(count_);
 }
 
 void MacSectionHeader::updateAccessibility()
@@ -77,9 +77,7 @@ QSize MacSectionHeader::sizeHint() const
 {
     const qreal width = headerInset + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing
         + QFontMetricsF(headerCountFont()).horizontalAdvance(countText()) + headerInset;
-    const qreal height =
-        std::max(QFontMetricsF(headerTitleFont()).height(), QFontMetricsF(headerCountFont()).height()) + 2 * headerInset;
-    return {int(std::ceil(width)), int(std::ceil(height))};
+    return {int(std::ceil(width)), rowHeight()};
 }
 
 QSize MacSectionHeader::minimumSizeHint() const
@@ -90,18 +88,31 @@ QSize MacSectionHeader::minimumSizeHint() const
 void MacSectionHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Palette::panelBackground());
-    const QRectF content = QRectF(rect()).adjusted(headerInset, headerInset, -headerInset, -headerInset);
+    paint(painter, rect(), title_, count_);
+}
+
+void MacSectionHeader::paint(QPainter& painter, const QRect& rect, const QString& title, int count)
+{
+    const QString shown = title.toUpper();
+    const QString countText = QString::number(count);
+    painter.fillRect(rect, Palette::panelBackground());
+    const QRectF content = QRectF(rect).adjusted(headerInset, headerInset, -headerInset, -headerInset);
 
     painter.setFont(headerTitleFont());
     painter.setPen(Palette::mutedInk());
-    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shown);
 
-    const qreal countX = content.left() + QFontMetricsF(headerTitleFont()).horizontalAdvance(shownTitle()) + headerSpacing;
+    const qreal countX = content.left() + QFontMetricsF(headerTitleFont()).horizontalAdvance(shown) + headerSpacing;
     painter.setFont(headerCountFont());
     painter.setPen(Palette::faintInk());
     painter.drawText(QRectF(countX, content.top(), std::max(0.0, content.right() - countX), content.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, countText());
+        Qt::AlignLeft | Qt::AlignVCenter, countText);
+}
+
+int MacSectionHeader::rowHeight()
+{
+    return int(std::ceil(std::max(QFontMetricsF(headerTitleFont()).height(), QFontMetricsF(headerCountFont()).height())
+                         + 2 * headerInset));
 }
 
 } // namespace keldra

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace keldra {
 
 // The small upper-case header above a group of rows, with the group's count. Opaque in the list
@@ -16,6 +18,10 @@ public:
     void setCount(int count);
     QString shownTitle() const { return title_.toUpper(); }
     QString countText() const;
+
+    // Draws a header into a list row, as the widget draws itself.
+    static void paint(QPainter& painter, const QRect& rect, const QString& title, int count);
+    static int rowHeight();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
