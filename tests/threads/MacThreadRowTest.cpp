@@ -3,6 +3,8 @@
 #include "threads/views/ThreadNextMeetingBadge.h"
 
 #include "support/Screenshot.h"
+#include "support/TestClock.h"
+#include "threads/ThreadNextMeetingsStore.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -210,6 +212,20 @@ TEST_F(MacThreadRowTest, SectionMarksDraftLabelsAndMeetingTexts)
     EXPECT_EQ(MacThreadRow::accessibleText(track, rowState(false, standup())),
               "Quarterly plan review, The plan for the second quarter, with the budget and hiring., Action owed, "
               "2 drafts, Next meeting Standup, in 25 min., Today · 3:05 PM");
+}
+
+TEST_F(MacThreadRowTest, StateTakesTheMeetingFromTheSharedStore)
+{
+    const test::TestClock clock{rowNow};
+    ThreadNextMeetingsStore::shared().setMeetings({{"T1", standup()}});
+    ThreadTrack other = rowTrack();
+    other.id = "T2";
+    const MacThreadRowState withMeeting = MacThreadRowState::of(rowTrack(), true, clock);
+    EXPECT_EQ(withMeeting.nextMeeting, standup());
+    EXPECT_TRUE(withMeeting.isSelected);
+    EXPECT_EQ(withMeeting.now, rowNow);
+    EXPECT_EQ(MacThreadRowState::of(other, false, clock).nextMeeting, std::nullopt);
+    ThreadNextMeetingsStore::shared().setMeetings({});
 }
 
 TEST_F(MacThreadRowTest, ArchivedRowShowsSubjectSummaryAndDateByItsOwnRules)

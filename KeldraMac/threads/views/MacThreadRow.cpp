@@ -1,6 +1,7 @@
 #include "threads/views/MacThreadRow.h"
 
 #include "core/PlainTextFromMarkdown.h"
+#include "threads/ThreadNextMeetingsStore.h"
 #include "threads/views/ThreadNextMeetingBadge.h"
 #include "threads/views/ThreadRowParts.h"
 #include "ui/FavoriteStarButton.h"
@@ -166,6 +167,13 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
 }
 
 } // namespace
+
+MacThreadRowState MacThreadRowState::of(const ThreadTrack& track, bool isSelected, const Clock& clock)
+{
+    const auto& meetings = ThreadNextMeetingsStore::shared().meetings();
+    const auto found = meetings.find(track.id);
+    return {isSelected, found == meetings.end() ? std::nullopt : std::optional(found->second), clock.now(), QLocale()};
+}
 
 MacThreadRow::Layout MacThreadRow::layout(const QRectF& rect, const ThreadTrack& track,
                                           const MacThreadRowState& state)

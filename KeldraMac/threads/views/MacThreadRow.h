@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/ThreadNextMeeting.h"
+#include "core/Clock.h"
 #include "core/Timestamp.h"
 #include "threads/ThreadTrack.h"
 
@@ -25,6 +26,10 @@ struct MacThreadRowState {
     std::optional<ThreadNextMeeting> nextMeeting;
     Timestamp now{};
     QLocale locale;
+
+    // The row's state as the list draws it: its meeting from the shared next-meetings store, told
+    // against the clock's now. The list repaints its rows when the store's meetings change.
+    static MacThreadRowState of(const ThreadTrack& track, bool isSelected, const Clock& clock = Clock::system());
 };
 
 // Paints one Thread of the home list inside the rect the list's delegate gives it: the icon disc,
