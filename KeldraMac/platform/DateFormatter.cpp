@@ -1,6 +1,8 @@
 #include "DateFormatter.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -21,20 +23,68 @@ QString fromUnicode(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+icu::Locale icuLocale(const QLocale& locale)
+{
+    return icu::Locale(locale.name().toUtf8().constData());
+}
+
+UDate icuDate(Timestamp instant)
+{
+    return static_cast<UDate>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count());
+}
+
 } // namespace
 
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(toUnicode(pattern), icu::Locale(locale.name().toUtf8().constData()),
-                                    status);
+    icu::SimpleDateFormat formatter(toUnicode(pattern), icuLocale(locale), status);
     if (U_FAILURE(status))
         return QString();
     formatter.adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
     icu::UnicodeString text;
-    formatter.format(static_cast<UDate>(millis.count()), text);
+    formatter.format(icuDate(instant), text);
     return fromUnicode(text);
+}
+
+QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
+    if (!formatter)
+        return QString();
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
+    icu::UnicodeString text;
+    formatter->format(icuDate(instant), text);
+    return fromUnicode(text);
+}
+
+QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
+{
+    using namespace std::chrono;
+    const auto magnitude = offset < seconds::zero() ? -offset : offset;
+    const double sign = offset < seconds::zero() ? -1 : 1;
+    double amount = double(magnitude.count());
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    if (magnitude >= days(1)) {
+        amount = double(duration_cast<days>(magnitude).count());
+        unit = UDAT_REL_UNIT_DAY;
+    } else if (magnitude >= hours(1)) {
+        amount = double(duration_cast<hours>(magnitude).count());
+        unit = UDAT_REL_UNIT_HOUR;
+    } else if (magnitude >= minutes(1)) {
+        amount = double(duration_cast<minutes>(magnitude).count());
+        unit = UDAT_REL_UNIT_MINUTE;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return QString();
+    icu::UnicodeString text;
+    formatter.formatNumeric(sign * amount, unit, text, status);
+    return U_FAILURE(status) ? QString() : fromUnicode(text);
 }
 
 } // namespace keldra::date_formatter

@@ -12,4 +12,11 @@ namespace keldra::date_formatter {
 // locale's own month names and day-period texts. Empty when the pattern cannot be used.
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale);
 
+// The date alone in the locale's abbreviated style ("Dec 15, 2026").
+QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale);
+
+// How far an instant lies from now in the locale's short words, in its largest whole unit up to
+// days: "in 25 min.", "3 hr. ago".
+QString relativeShort(std::chrono::seconds offset, const QLocale& locale);
+
 } // namespace keldra::date_formatter

@@ -53,14 +53,14 @@ void FavoriteStarButton::setFavorite(bool isFavorite)
     update();
 }
 
-QString FavoriteStarButton::symbolName() const
+QString FavoriteStarButton::symbolName(bool isFavorite)
 {
-    return isFavorite_ ? QStringLiteral("star.fill") : QStringLiteral("star");
+    return isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star");
 }
 
-QColor FavoriteStarButton::symbolColor() const
+QColor FavoriteStarButton::symbolColor(bool isFavorite)
 {
-    if (isFavorite_)
+    if (isFavorite)
         return Palette::amber();
     return SystemColors::secondaryLabel().withOpacity(0.5).current();
 }
@@ -83,19 +83,33 @@ void FavoriteStarButton::tap()
 
 QSize FavoriteStarButton::sizeHint() const
 {
-    const int side = int(std::ceil(symbolSize() * pressedScale));
+    return boxSize(position_);
+}
+
+QSize FavoriteStarButton::boxSize(StarPosition position)
+{
+    const int side = int(std::ceil(symbolSize(position) * pressedScale));
     return {side, side};
+}
+
+void FavoriteStarButton::paintStar(QPainter& painter, const QRectF& box, bool isFavorite, StarPosition position,
+                                   qreal scale)
+{
+    const qreal size = symbolSize(position);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap star = Symbols::pixmap(symbolName(isFavorite), int(size), symbolColor(isFavorite), ratio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.drawPixmap(QRectF(-size / 2, -size / 2, size, size), star, star.rect());
+    painter.restore();
 }
 
 void FavoriteStarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal size = symbolSize();
-    const QPixmap star = Symbols::pixmap(symbolName(), int(size), symbolColor(), devicePixelRatioF());
-    painter.translate(QRectF(rect()).center());
-    painter.scale(scale_, scale_);
-    painter.drawPixmap(QRectF(-size / 2, -size / 2, size, size), star, star.rect());
+    paintStar(painter, QRectF(rect()), isFavorite_, position_, scale_);
 }
 
 } // namespace keldra

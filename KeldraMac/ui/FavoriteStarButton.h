@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace keldra {
@@ -22,13 +23,22 @@ public:
     bool isFavorite() const { return isFavorite_; }
     void setFavorite(bool isFavorite);
     bool isPressed() const { return isPressed_; }
-    qreal symbolSize() const { return position_ == StarPosition::titleRow ? 10 : 12; }
-    QString symbolName() const;
-    QColor symbolColor() const;
+    qreal symbolSize() const { return symbolSize(position_); }
+    QString symbolName() const { return symbolName(isFavorite_); }
+    QColor symbolColor() const { return symbolColor(isFavorite_); }
     // The star's scale as drawn now.
     qreal currentScale() const { return scale_; }
 
     QSize sizeHint() const override;
+
+    static qreal symbolSize(StarPosition position) { return position == StarPosition::titleRow ? 10 : 12; }
+    static QString symbolName(bool isFavorite);
+    static QColor symbolColor(bool isFavorite);
+    // The square the star takes, with room for its bounce.
+    static QSize boxSize(StarPosition position);
+    // Draws the star centred in the box at the scale; list rows paint it this way without a button.
+    static void paintStar(QPainter& painter, const QRectF& box, bool isFavorite, StarPosition position,
+                          qreal scale = 1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

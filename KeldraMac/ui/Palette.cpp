@@ -215,9 +215,29 @@ QColor Palette::selectedSurface()
     return currentColor(Entry::selectedSurface);
 }
 
+QColor Palette::accentText()
+{
+    return currentColor(Entry::accentText);
+}
+
+QColor Palette::accentSecondaryText()
+{
+    return currentColor(Entry::accentSecondaryText);
+}
+
 QColor Palette::primaryText()
 {
     return currentColor(Entry::primaryText);
+}
+
+QColor Palette::strongSecondaryText()
+{
+    return currentColor(Entry::strongSecondaryText);
+}
+
+QColor Palette::teal()
+{
+    return currentColor(Entry::teal);
 }
 
 QColor Palette::labelGrey()

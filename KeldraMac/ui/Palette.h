@@ -35,7 +35,11 @@ public:
         static constexpr std::size_t border = 23;
         static constexpr std::size_t cardBorder = 24;
         static constexpr std::size_t selectedSurface = 28;
+        static constexpr std::size_t accentText = 29;
+        static constexpr std::size_t accentSecondaryText = 30;
         static constexpr std::size_t primaryText = 34;
+        static constexpr std::size_t strongSecondaryText = 35;
+        static constexpr std::size_t teal = 37;
         static constexpr std::size_t labelGrey = 39;
         static constexpr std::size_t secondaryText = 40;
         static constexpr std::size_t avatarFill = 41;
@@ -78,7 +82,11 @@ public:
     static QColor border();
     static QColor cardBorder();
     static QColor selectedSurface();
+    static QColor accentText();
+    static QColor accentSecondaryText();
     static QColor primaryText();
+    static QColor strongSecondaryText();
+    static QColor teal();
     static QColor labelGrey();
     static QColor secondaryText();
     static QColor avatarFill();

@@ -4,7 +4,7 @@
 #include "ui/MacRefreshButton.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
-#include "window/views/MacScopeChoiceLabel.h"
+#include "ui/MacScopeChoiceLabel.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "window/views/MacScopeChoiceLabel.h"
+#include "ui/MacScopeChoiceLabel.h"
 
 #include "ui/Symbols.h"
 

@@ -1,0 +1,74 @@
+#include "threads/views/ThreadNextMeetingBadge.h"
+
+#include "platform/DateFormatter.h"
+#include "ui/Symbols.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal symbolSpacing = 4;
+
+std::optional<Timestamp> parseStart(const QString& start)
+{
+    if (auto withFraction = timestamp::parseInternetDateTime(start, true))
+        return withFraction;
+    return timestamp::parseInternetDateTime(start, false);
+}
+
+// The symbol is as tall as the text's ascent, so it scales with whatever font the badge is given.
+int symbolSize(const QFont& font)
+{
+    return int(std::lround(QFontMetricsF(font).ascent()));
+}
+
+} // namespace
+
+ThreadNextMeetingBadge::ThreadNextMeetingBadge(ThreadNextMeeting meeting, Timestamp now, QLocale locale)
+    : meeting_(std::move(meeting))
+    , now_(now)
+    , locale_(std::move(locale))
+{
+}
+
+QString ThreadNextMeetingBadge::when() const
+{
+    const auto start = parseStart(meeting_.start);
+    if (!start)
+        return meeting_.start;
+    return date_formatter::relativeShort(std::chrono::duration_cast<std::chrono::seconds>(*start - now_), locale_);
+}
+
+QString ThreadNextMeetingBadge::accessibleLabel() const
+{
+    return QStringLiteral("Next meeting %1, %2").arg(meeting_.title, when());
+}
+
+qreal ThreadNextMeetingBadge::width(const QFont& font) const
+{
+    return symbolSize(font) + symbolSpacing + QFontMetricsF(font).horizontalAdvance(when());
+}
+
+void ThreadNextMeetingBadge::paint(QPainter& painter, const QRectF& rect, const QFont& font,
+                                   const QColor& color) const
+{
+    const int size = symbolSize(font);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF symbol(rect.left(), rect.center().y() - size / 2.0, size, size);
+    painter.drawPixmap(symbol.topLeft(), Symbols::pixmap(QStringLiteral("calendar"), size, color, ratio));
+    const QRectF text = rect.adjusted(size + symbolSpacing, 0, 0, 0);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(when(), Qt::ElideRight, text.width()));
+    painter.restore();
+}
+
+} // namespace keldra
