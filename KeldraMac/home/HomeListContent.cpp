@@ -1,7 +1,8 @@
 #include "home/HomeListContent.h"
 
+#include "threads/MacThreadGroup.h"
+
 #include <algorithm>
-#include <array>
 
 namespace keldra::home_list {
 
@@ -23,22 +24,6 @@ bool matches(const ThreadTrack& track, const QString& query)
         || contains(track.statusHeadline.value_or(QString()), query);
 }
 
-std::optional<ThreadListSection> scopeSection(MacThreadScope scope)
-{
-    switch (scope) {
-    case MacThreadScope::action:
-        return ThreadListSection::action;
-    case MacThreadScope::other:
-        return ThreadListSection::other;
-    case MacThreadScope::resolved:
-        return ThreadListSection::resolved;
-    case MacThreadScope::all:
-    case MacThreadScope::archived:
-        break;
-    }
-    return std::nullopt;
-}
-
 HomeListEmptyState archivedEmptyState(const HomeListSources& sources)
 {
     if (sources.archived.empty())
@@ -51,26 +36,17 @@ HomeListEmptyState threadsEmptyState(const HomeListSources& sources, const HomeL
     if (sources.threads.empty())
         return {"book.closed", "No threads yet", "Email and transcript threads will appear here."};
     if (filter.isFlat()) {
-        const std::optional<ThreadListSection> section = scopeSection(*filter.tabScope);
-        const QString label = section ? sectionTitle(*section) : QString();
-        return {"book.closed", "No matching threads", QString("No Threads in %1.").arg(label)};
+        return {"book.closed", "No matching threads",
+                QString("No Threads in %1.").arg(mac_thread_scope::title(*filter.tabScope))};
     }
     return {"book.closed", "No matching threads", "Nothing matches your search."};
 }
 
 void appendGrouped(std::vector<HomeListRow>& rows, const std::vector<ThreadTrack>& visible)
 {
-    for (const ThreadListSection section :
-         std::array{ThreadListSection::action, ThreadListSection::other, ThreadListSection::resolved}) {
-        const auto count = std::count_if(visible.begin(), visible.end(),
-                                         [section](const ThreadTrack& track) { return track.section == section; });
-        if (count == 0)
-            continue;
-        rows.emplace_back(HomeSectionRow{section, static_cast<int>(count)});
-        for (const ThreadTrack& track : visible) {
-            if (track.section == section)
-                rows.emplace_back(track);
-        }
+    for (MacThreadGroup& group : MacThreadGroup::groups(visible)) {
+        rows.emplace_back(HomeSectionRow{group.section, static_cast<int>(group.threads.size())});
+        std::move(group.threads.begin(), group.threads.end(), std::back_inserter(rows));
     }
 }
 
@@ -127,19 +103,6 @@ std::vector<HomeListRow> rows(const HomeListSources& sources, const HomeListFilt
     if (auto empty = emptyState(sources, filter, visible.empty(), archived.empty()))
         rows.emplace_back(std::move(*empty));
     return rows;
-}
-
-QString sectionTitle(ThreadListSection section)
-{
-    switch (section) {
-    case ThreadListSection::action:
-        return QStringLiteral("Action owed");
-    case ThreadListSection::other:
-        return QStringLiteral("Unclear / other");
-    case ThreadListSection::resolved:
-        return QStringLiteral("Resolved");
-    }
-    return {};
 }
 
 } // namespace keldra::home_list

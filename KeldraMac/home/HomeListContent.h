@@ -67,9 +67,6 @@ std::optional<HomeListEmptyState> emptyState(const HomeListSources& sources, con
                                              bool noVisibleThreads, bool noVisibleArchived);
 std::vector<HomeListRow> rows(const HomeListSources& sources, const HomeListFilter& filter);
 
-// "Action owed", "Unclear / other", "Resolved".
-QString sectionTitle(ThreadListSection section);
-
 } // namespace home_list
 
 } // namespace keldra

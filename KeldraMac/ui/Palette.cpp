@@ -210,6 +210,11 @@ QColor Palette::cardBorder()
     return currentColor(Entry::cardBorder);
 }
 
+QColor Palette::softBorder()
+{
+    return currentColor(Entry::softBorder);
+}
+
 QColor Palette::selectedSurface()
 {
     return currentColor(Entry::selectedSurface);

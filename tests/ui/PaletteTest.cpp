@@ -78,6 +78,7 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::accent, 21},
         {&Palette::border, 23},
         {&Palette::cardBorder, 24},
+        {&Palette::softBorder, 26},
         {&Palette::selectedSurface, 28},
         {&Palette::primaryText, 34},
         {&Palette::labelGrey, 39},
