@@ -6,6 +6,7 @@
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -124,6 +125,7 @@ protected:
 // null sink, and the queue then rests on it.
 TEST_F(ThreadsPlayerSpeechTest, RendersPollsAndPlaysToTheEnd)
 {
+    test::OutputCapture output;
     playAlone(seeded("thr-seed-0020"));
     const ThreadTrack& played = state.tracks()[0];
     EXPECT_EQ(played.ttsStatus, "ready");
@@ -137,6 +139,25 @@ TEST_F(ThreadsPlayerSpeechTest, RendersPollsAndPlaysToTheEnd)
     EXPECT_DOUBLE_EQ(state.progress(), 1.0);
     EXPECT_EQ(state.currentTrackId(), "thr-seed-0020");
     EXPECT_EQ(state.player(), nullptr);
+    // The recording's address is the backend's to keep: it is never printed.
+    EXPECT_TRUE(output.lines().filter(QStringLiteral("/media/")).isEmpty());
+}
+
+// Stopping while a render's poll waits for its next request ends the poll; the loading marker
+// keeps its value.
+TEST_F(ThreadsPlayerSpeechTest, StopEndsAWaitingPoll)
+{
+    backend.server().scriptSpeech("thr-seed-0022", SpeechOutcome::endless);
+    state.setPollSchedule({300ms, 90});
+    state.setTracks({seeded("thr-seed-0022")});
+    state.play(0);
+    // The render was asked for and the poll now sleeps before its first request.
+    ASSERT_TRUE(test::waitUntil([&] { return state.tracks()[0].ttsStatus == QLatin1String("pending"); }));
+    state.stop();
+    test::runTask(QCoro::sleepFor(900ms));
+    EXPECT_EQ(speechReads("thr-seed-0022"), 0u);
+    EXPECT_EQ(state.ttsLoadingTrackId(), "thr-seed-0022");
+    EXPECT_FALSE(state.currentTrackId());
 }
 
 // How each scripted render ends: the speech status, and whether the item is left silent.
