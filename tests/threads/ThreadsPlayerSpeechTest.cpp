@@ -9,6 +9,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
@@ -130,8 +131,17 @@ TEST_F(ThreadsPlayerSpeechTest, RendersPollsAndPlaysToTheEnd)
     const ThreadTrack& played = state.tracks()[0];
     EXPECT_EQ(played.ttsStatus, "ready");
     ASSERT_TRUE(played.ttsURL);
-    EXPECT_TRUE(test::waitUntil([&] { return state.isPlaying(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state.isPlaying(); }));
     ASSERT_NE(state.player(), nullptr);
+    EXPECT_EQ(state.player()->playbackRate(), 1.0);
+    // A new speed takes effect when playback resumes.
+    state.setPlaybackSpeed(PlaybackSpeed::slow);
+    state.togglePlayPause();
+    EXPECT_FALSE(state.isPlaying());
+    EXPECT_EQ(state.player()->playbackState(), QMediaPlayer::PausedState);
+    state.togglePlayPause();
+    EXPECT_TRUE(state.isPlaying());
+    EXPECT_EQ(state.player()->playbackRate(), 0.75);
     EXPECT_EQ(state.tracks()[0].durationSeconds, 1);
     EXPECT_EQ(state.tracks()[0].duration, "0:01");
     EXPECT_TRUE(test::waitUntil([&] { return !state.isPlaying(); }));
