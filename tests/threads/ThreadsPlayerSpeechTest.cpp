@@ -24,6 +24,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Points the audio clients of this process at another PulseAudio server while alive.
+class PulseServerOverride {
+public:
+    explicit PulseServerOverride(const QByteArray& server)
+        : previous_(qgetenv("PULSE_SERVER"))
+        , hadPrevious_(qEnvironmentVariableIsSet("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", server);
+    }
+    ~PulseServerOverride()
+    {
+        if (hadPrevious_)
+            qputenv("PULSE_SERVER", previous_);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
 // A private PulseAudio with one null sink, so playback really runs without a sound card.
 class NullSink {
 public:
@@ -52,13 +74,13 @@ public:
                                    QStringLiteral("--log-level=error")});
         if (!daemon_.waitForStarted() || !test::waitUntil([&] { return QFile::exists(socket); }, 10s))
             return false;
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        server_.emplace(("unix:" + socket).toUtf8());
         return true;
     }
 
     ~NullSink()
     {
-        qunsetenv("PULSE_SERVER");
+        server_.reset();
         if (daemon_.state() != QProcess::NotRunning) {
             daemon_.terminate();
             if (!daemon_.waitForFinished(5000))
@@ -69,6 +91,7 @@ public:
 private:
     QTemporaryDir dir_;
     QProcess daemon_;
+    std::optional<PulseServerOverride> server_;
 };
 
 std::shared_ptr<APIClient> unowned(APIClient& client)
@@ -250,7 +273,7 @@ TEST(ThreadsPlayerNoSinkTest, PlaybackWithoutAnAudioServerEndsSanely)
     test::OutputCapture output;
     test::TestBackend backend;
     backend.server().seedDemoShapes();
-    qputenv("PULSE_SERVER", "unix:/nonexistent/keldra-no-pulse");
+    const PulseServerOverride noServer("unix:/nonexistent/keldra-no-pulse");
     ThreadsPlayerState state;
     state.setApiClient(unowned(backend.client()));
     state.setPollSchedule({20ms, 3});
@@ -266,6 +289,5 @@ TEST(ThreadsPlayerNoSinkTest, PlaybackWithoutAnAudioServerEndsSanely)
     // An empty summary is sent as none and logged as nothing before the dots.
     EXPECT_TRUE(output.lines().contains("[TTS] POST triggerTTS id=thr-seed-0020 summary=..."));
     state.stop();
-    qunsetenv("PULSE_SERVER");
     EXPECT_FALSE(state.isPlaying());
 }
