@@ -1,0 +1,590 @@
+#include "threads/ThreadsPlayerState.h"
+
+#include "api/APIClient.h"
+#include "api/catalog/ThreadEndpoints.h"
+#include "core/AssignChanged.h"
+#include "core/Console.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "threads/SpeechAudioFetch.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+const QString playerTag = QStringLiteral("TTS");
+constexpr int timeObservationMs = 250;
+
+void logTTS(const QString& line)
+{
+    printLine(lcApp, QtInfoMsg, QStringLiteral("[TTS] ") + line);
+}
+
+QString ttsFlagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The first `count` user-perceived characters, so the log never cuts a letter in half.
+QString leadingCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int taken = 0; taken < count && end < text.size(); ++taken)
+        end = finder.toNextBoundary();
+    return text.left(end);
+}
+
+// Qt picks its media backend once, at the first player; only GStreamer plays over a missing
+// audio device without crashing.
+void chooseMediaBackend()
+{
+    static const bool chosen = [] {
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        return true;
+    }();
+    Q_UNUSED(chosen);
+}
+
+// One speech request's outcome: the reply, or the failure's description.
+struct SpeechAnswer {
+    std::optional<TTSStatusResponse> reply;
+    QString error;
+};
+
+QCoro::Task<void> askForSpeech(std::shared_ptr<APIClient> client, QString id, bool render,
+    std::optional<QString> summary, SpeechAnswer& answer)
+{
+    try {
+        const ThreadEndpoints endpoints(*client);
+        if (render)
+            answer.reply = co_await endpoints.requestThreadSpeech(std::move(id), std::move(summary));
+        else
+            answer.reply = co_await endpoints.threadSpeech(std::move(id));
+    } catch (...) {
+        answer.error = describe(std::current_exception());
+    }
+}
+
+QCoro::Task<void> fetchAudioInto(QNetworkAccessManager& network, QUrl url, qint64 limit,
+    std::optional<QByteArray>& audio)
+{
+    audio = co_await fetchSpeechAudio(network, std::move(url), limit);
+}
+
+QCoro::Task<void> sleepBetweenPolls(std::chrono::milliseconds interval)
+{
+    co_await QCoro::sleepFor(interval);
+}
+
+} // namespace
+
+QString playbackTimeText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+ThreadsPlayerState::ThreadsPlayerState(QObject* parent)
+    : QObject(parent)
+{
+    applyFilters();
+}
+
+ThreadsPlayerState::~ThreadsPlayerState()
+{
+    tearDownPlayer();
+}
+
+void ThreadsPlayerState::setTracks(std::vector<ThreadTrack> tracks)
+{
+    assignChanged(*this, tracks_, std::move(tracks), &ThreadsPlayerState::tracksChanged);
+    dropMissingCurrentTrack();
+    applyFilters();
+}
+
+void ThreadsPlayerState::setPlaybackSpeed(PlaybackSpeed speed)
+{
+    assignChanged(*this, playbackSpeed_, speed, &ThreadsPlayerState::playbackSpeedChanged);
+}
+
+void ThreadsPlayerState::setActiveFilter(QString filter)
+{
+    assignChanged(*this, activeFilter_, std::move(filter), &ThreadsPlayerState::activeFilterChanged);
+    applyFilters();
+}
+
+void ThreadsPlayerState::setSearchText(QString text)
+{
+    assignChanged(*this, searchText_, std::move(text), &ThreadsPlayerState::searchTextChanged);
+    applyFilters();
+}
+
+void ThreadsPlayerState::setApiClient(std::shared_ptr<APIClient> client)
+{
+    apiClient_ = std::move(client);
+    emit apiClientChanged();
+}
+
+void ThreadsPlayerState::setCurrentTrackId(std::optional<QString> id)
+{
+    assignChanged(*this, currentTrackId_, std::move(id), &ThreadsPlayerState::currentTrackIdChanged);
+}
+
+void ThreadsPlayerState::setIsPlaying(bool playing)
+{
+    assignChanged(*this, isPlaying_, playing, &ThreadsPlayerState::isPlayingChanged);
+}
+
+void ThreadsPlayerState::setProgress(double progress)
+{
+    assignChanged(*this, progress_, progress, &ThreadsPlayerState::progressChanged);
+}
+
+void ThreadsPlayerState::setIsBuffering(bool buffering)
+{
+    assignChanged(*this, isBuffering_, buffering, &ThreadsPlayerState::isBufferingChanged);
+}
+
+void ThreadsPlayerState::setTtsLoadingTrackId(std::optional<QString> id)
+{
+    assignChanged(*this, ttsLoadingTrackId_, std::move(id), &ThreadsPlayerState::ttsLoadingTrackIdChanged);
+}
+
+void ThreadsPlayerState::applyFilters()
+{
+    std::vector<ThreadTrack> kept;
+    if (activeFilter_ == QLatin1String("Starred")) {
+        std::copy_if(tracks_.begin(), tracks_.end(), std::back_inserter(kept),
+            [](const ThreadTrack& track) { return track.isFavorite; });
+    } else if (activeFilter_ == QLatin1String("Recent") && tracks_.size() >= 4) {
+        kept.assign(tracks_.begin(), tracks_.begin() + 3);
+    } else {
+        kept = tracks_;
+    }
+    const QString needle = searchText_.trimmed().toLower();
+    if (!needle.isEmpty()) {
+        std::erase_if(kept, [&needle](const ThreadTrack& track) {
+            return !track.title.toLower().contains(needle) && !track.summary.toLower().contains(needle);
+        });
+    }
+    assignChanged(*this, filteredTracks_, std::move(kept), &ThreadsPlayerState::filteredTracksChanged);
+}
+
+void ThreadsPlayerState::dropMissingCurrentTrack()
+{
+    if (!currentTrackId_ || currentIndex())
+        return;
+    setCurrentTrackId(std::nullopt);
+    setProgress(0);
+    setIsPlaying(false);
+    tearDownPlayer();
+}
+
+void ThreadsPlayerState::writeTrack(qsizetype index, const std::function<void(ThreadTrack&)>& change)
+{
+    if (index < 0 || index >= static_cast<qsizetype>(tracks_.size()))
+        return;
+    std::vector<ThreadTrack> tracks = tracks_;
+    change(tracks[static_cast<size_t>(index)]);
+    setTracks(std::move(tracks));
+}
+
+void ThreadsPlayerState::setTrackSpeech(qsizetype index, const QString& status, const std::optional<QUrl>& url)
+{
+    writeTrack(index, [&](ThreadTrack& track) {
+        track.ttsStatus = status;
+        if (url)
+            track.ttsURL = url;
+    });
+}
+
+std::optional<qsizetype> ThreadsPlayerState::currentIndex() const
+{
+    if (!currentTrackId_)
+        return std::nullopt;
+    const auto found = std::find_if(tracks_.begin(), tracks_.end(),
+        [this](const ThreadTrack& track) { return track.id == *currentTrackId_; });
+    if (found == tracks_.end())
+        return std::nullopt;
+    return found - tracks_.begin();
+}
+
+QString ThreadsPlayerState::elapsedText() const
+{
+    const auto index = currentIndex();
+    if (!index)
+        return QStringLiteral("0:00");
+    const qint64 total = tracks_[static_cast<size_t>(*index)].durationSeconds;
+    if (total <= 0)
+        return QStringLiteral("0:00");
+    return playbackTimeText(static_cast<qint64>(progress_ * static_cast<double>(total)));
+}
+
+void ThreadsPlayerState::play(qsizetype index)
+{
+    if (index < 0 || index >= static_cast<qsizetype>(filteredTracks_.size()))
+        return;
+    const QString id = filteredTracks_[static_cast<size_t>(index)].id;
+    const auto found = std::find_if(tracks_.begin(), tracks_.end(),
+        [&id](const ThreadTrack& track) { return track.id == id; });
+    if (found == tracks_.end())
+        return;
+    const qsizetype position = found - tracks_.begin();
+    ThreadTrack track = *found;
+    setCurrentTrackId(id);
+    setProgress(0);
+    setIsPlaying(false);
+    const qint64 generation = ++selectGeneration_;
+    // After the current event, so that only the last of several quick selections resolves.
+    QTimer::singleShot(0, this, [this, position, track = std::move(track), generation] {
+        if (selectGeneration_ == generation)
+            resolveAndPlay(position, track, generation);
+    });
+}
+
+void ThreadsPlayerState::togglePlayPause()
+{
+    if (!currentIndex())
+        return;
+    setIsPlaying(!isPlaying_);
+    if (!player_)
+        return;
+    if (isPlaying_) {
+        player_->play();
+        player_->setPlaybackRate(playback_speed::rate(playbackSpeed_));
+    } else {
+        player_->pause();
+    }
+}
+
+void ThreadsPlayerState::seek(double toProgress)
+{
+    double clamped = std::isnan(toProgress) ? 1.0 : std::min(toProgress, 1.0);
+    if (clamped < 0)
+        clamped = 0;
+    setProgress(clamped);
+    if (!player_ || !playerItem_)
+        return;
+    const qint64 duration = player_->duration();
+    if (duration > 0)
+        player_->setPosition(static_cast<qint64>(static_cast<double>(duration) * clamped));
+}
+
+void ThreadsPlayerState::stop()
+{
+    ++selectGeneration_;
+    tearDownPlayer();
+    setIsPlaying(false);
+    setIsBuffering(false);
+    setProgress(0);
+    setCurrentTrackId(std::nullopt);
+}
+
+void ThreadsPlayerState::advanceToNextTrack()
+{
+    const auto index = currentIndex();
+    if (!index)
+        return;
+    const qsizetype next = *index + 1;
+    if (next >= static_cast<qsizetype>(tracks_.size())) {
+        setProgress(1.0);
+        setIsPlaying(false);
+        tearDownPlayer();
+        return;
+    }
+    ThreadTrack track = tracks_[static_cast<size_t>(next)];
+    setCurrentTrackId(track.id);
+    setProgress(0);
+    const qint64 generation = ++selectGeneration_;
+    QTimer::singleShot(0, this, [this, next, track = std::move(track), generation] {
+        resolveAndPlay(next, track, generation);
+    });
+}
+
+void ThreadsPlayerState::resolveAndPlay(qsizetype index, ThreadTrack track, qint64 generation)
+{
+    const QString& status = track.ttsStatus;
+    logTTS(QStringLiteral("resolveAndPlay id=%1 ttsStatus='%2' hasURL=%3")
+               .arg(track.id, status, ttsFlagText(track.ttsURL.has_value())));
+    if (status == QLatin1String("ready") && track.ttsURL) {
+        startPlayback(*track.ttsURL);
+    } else if (status == QLatin1String("ready")) {
+        logTTS(QStringLiteral("ready but no cached URL, fetching via GET"));
+        fetchAudioURLAndPlay(index, generation);
+    } else if (status == QLatin1String("none") || status == QLatin1String("failed")) {
+        logTTS(QStringLiteral("triggering POST"));
+        triggerTTSAndPoll(index, generation);
+    } else if (status == QLatin1String("pending")) {
+        logTTS(QStringLiteral("already pending, polling"));
+        pollUntilReady(index, generation);
+    } else {
+        logTTS(QStringLiteral("unhandled ttsStatus='%1'").arg(status));
+    }
+}
+
+void ThreadsPlayerState::fetchAudioURLAndPlay(qsizetype index, qint64 generation)
+{
+    if (!apiClient_ || index < 0 || index >= static_cast<qsizetype>(tracks_.size()))
+        return;
+    QString id = tracks_[static_cast<size_t>(index)].id;
+    detach(this, [this, client = apiClient_, id, index, generation](Bound bound) -> QCoro::Task<void> {
+        SpeechAnswer answer;
+        auto asking = askForSpeech(client, id, false, std::nullopt, answer);
+        co_await bound(std::move(asking));
+        if (!answer.reply || selectGeneration_ != generation)
+            co_return;
+        const auto address = speechAudioAddress(answer.reply->url);
+        if (answer.reply->status == QLatin1String("ready") && address) {
+            setTrackSpeech(index, QStringLiteral("ready"), address);
+            startPlayback(*address);
+        } else if (answer.reply->status == QLatin1String("pending")) {
+            setTrackSpeech(index, QStringLiteral("pending"), std::nullopt);
+            pollUntilReady(index, generation);
+        }
+    }, playerTag);
+}
+
+void ThreadsPlayerState::triggerTTSAndPoll(qsizetype index, qint64 generation)
+{
+    if (!apiClient_) {
+        logTTS(QStringLiteral("triggerTTSAndPoll: apiClient is nil!"));
+        return;
+    }
+    if (index < 0 || index >= static_cast<qsizetype>(tracks_.size()))
+        return;
+    const ThreadTrack& track = tracks_[static_cast<size_t>(index)];
+    setTtsLoadingTrackId(track.id);
+    logTTS(QStringLiteral("POST triggerTTS id=%1 summary=%2...").arg(track.id, leadingCharacters(track.summary, 50)));
+    std::optional<QString> summary;
+    if (!track.summary.isEmpty())
+        summary = track.summary;
+    detach(this, [this, client = apiClient_, id = track.id, summary, index, generation](Bound bound) -> QCoro::Task<void> {
+        SpeechAnswer answer;
+        auto asking = askForSpeech(client, id, true, summary, answer);
+        co_await bound(std::move(asking));
+        if (!answer.reply) {
+            logTTS(QStringLiteral("POST failed: ") + answer.error);
+            setTtsLoadingTrackId(std::nullopt);
+            co_return;
+        }
+        logTTS(QStringLiteral("POST response: status=%1 hasURL=%2")
+                   .arg(answer.reply->status, ttsFlagText(answer.reply->url.has_value())));
+        if (selectGeneration_ != generation) {
+            setTtsLoadingTrackId(std::nullopt);
+            co_return;
+        }
+        const auto address = speechAudioAddress(answer.reply->url);
+        if (answer.reply->status == QLatin1String("ready") && address) {
+            setTrackSpeech(index, QStringLiteral("ready"), address);
+            setTtsLoadingTrackId(std::nullopt);
+            startPlayback(*address);
+            co_return;
+        }
+        setTrackSpeech(index, QStringLiteral("pending"), std::nullopt);
+        pollUntilReady(index, generation);
+    }, playerTag);
+}
+
+void ThreadsPlayerState::pollUntilReady(qsizetype index, qint64 generation)
+{
+    if (!apiClient_ || index < 0 || index >= static_cast<qsizetype>(tracks_.size()))
+        return;
+    QString id = tracks_[static_cast<size_t>(index)].id;
+    setTtsLoadingTrackId(id);
+    if (pollingTask_)
+        *pollingTask_ = true;
+    auto cancelled = std::make_shared<bool>(false);
+    pollingTask_ = cancelled;
+    detach(this,
+        [this, client = apiClient_, id, index, generation, cancelled, schedule = pollSchedule_](
+            Bound bound) -> QCoro::Task<void> {
+            for (int pass = 1; pass <= schedule.maxPolls; ++pass) {
+                auto sleeping = sleepBetweenPolls(schedule.interval);
+                co_await bound(std::move(sleeping));
+                if (*cancelled)
+                    co_return;
+                SpeechAnswer answer;
+                auto asking = askForSpeech(client, id, false, std::nullopt, answer);
+                co_await bound(std::move(asking));
+                // A request under way when the poll was cancelled counts as a failed one.
+                if (!answer.reply || *cancelled) {
+                    setTtsLoadingTrackId(std::nullopt);
+                    co_return;
+                }
+                const auto address = speechAudioAddress(answer.reply->url);
+                if (answer.reply->status == QLatin1String("ready") && address) {
+                    if (selectGeneration_ == generation) {
+                        setTrackSpeech(index, QStringLiteral("ready"), address);
+                        setTtsLoadingTrackId(std::nullopt);
+                        startPlayback(*address);
+                    }
+                    co_return;
+                }
+                if (answer.reply->status == QLatin1String("failed")) {
+                    if (selectGeneration_ == generation) {
+                        setTrackSpeech(index, QStringLiteral("failed"), std::nullopt);
+                        setTtsLoadingTrackId(std::nullopt);
+                    }
+                    co_return;
+                }
+            }
+            setTtsLoadingTrackId(std::nullopt);
+        },
+        playerTag);
+}
+
+void ThreadsPlayerState::startPlayback(const QUrl& url)
+{
+    tearDownPlayer();
+    chooseMediaBackend();
+    player_ = new QMediaPlayer(this);
+    audioOutput_ = new QAudioOutput(player_);
+    player_->setAudioOutput(audioOutput_);
+    itemIsReady_ = false;
+    setIsBuffering(true);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            itemReady();
+        else if (status == QMediaPlayer::InvalidMedia)
+            itemFailed();
+        else if (status == QMediaPlayer::EndOfMedia)
+            // Hop out of the player's own signal: the next track tears this player down.
+            QTimer::singleShot(0, this, [this, item = itemGeneration_] {
+                if (item == itemGeneration_)
+                    advanceToNextTrack();
+            });
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { itemFailed(); });
+    timeObserver_ = new QTimer(this);
+    timeObserver_->setInterval(timeObservationMs);
+    connect(timeObserver_, &QTimer::timeout, this, &ThreadsPlayerState::updateProgressFromPlayer);
+    timeObserver_->start();
+
+    if (!isSpeechAudioAddress(url)) {
+        itemFailed();
+        return;
+    }
+    // The recording is loaded by us, not by the player: a missing file then fails at once, the
+    // size stays bounded, and the address never reaches the media framework's own logs.
+    const qint64 item = ++itemGeneration_;
+    if (!audioNetwork_)
+        audioNetwork_ = new QNetworkAccessManager(this);
+    detach(this, [this, url, item, limit = audioByteLimit_](Bound bound) -> QCoro::Task<void> {
+        std::optional<QByteArray> audio;
+        auto fetching = fetchAudioInto(*audioNetwork_, url, limit, audio);
+        co_await bound(std::move(fetching));
+        if (item != itemGeneration_)
+            co_return;
+        if (audio)
+            playLoaded(*audio);
+        else
+            itemFailed();
+    }, playerTag);
+}
+
+void ThreadsPlayerState::playLoaded(const QByteArray& audio)
+{
+    if (!player_)
+        return;
+    playerItem_ = new QBuffer(player_);
+    playerItem_->setData(audio);
+    playerItem_->open(QIODevice::ReadOnly);
+    // The media framework needs a name beside the bytes; it finds their format by content.
+    player_->setSourceDevice(playerItem_, QUrl(QStringLiteral("briefing")));
+}
+
+void ThreadsPlayerState::itemReady()
+{
+    if (itemIsReady_ || !player_)
+        return;
+    itemIsReady_ = true;
+    setIsBuffering(false);
+    const qint64 durationMs = player_->duration();
+    const auto index = currentIndex();
+    if (durationMs > 0 && index) {
+        const qint64 seconds = durationMs / 1000;
+        writeTrack(*index, [seconds](ThreadTrack& track) {
+            track.durationSeconds = seconds;
+            track.duration = playbackTimeText(seconds);
+        });
+    }
+    if (player_) {
+        player_->play();
+        player_->setPlaybackRate(playback_speed::rate(playbackSpeed_));
+    }
+    setIsPlaying(true);
+    prefetchNextAudioURL();
+}
+
+void ThreadsPlayerState::itemFailed()
+{
+    setIsBuffering(false);
+    setIsPlaying(false);
+}
+
+void ThreadsPlayerState::updateProgressFromPlayer()
+{
+    if (!player_)
+        return;
+    const qint64 duration = player_->duration();
+    if (duration > 0)
+        setProgress(static_cast<double>(player_->position()) / static_cast<double>(duration));
+}
+
+void ThreadsPlayerState::tearDownPlayer()
+{
+    if (pollingTask_) {
+        *pollingTask_ = true;
+        pollingTask_.reset();
+    }
+    if (timeObserver_) {
+        timeObserver_->stop();
+        timeObserver_->deleteLater();
+        timeObserver_ = nullptr;
+    }
+    ++itemGeneration_;
+    if (player_) {
+        player_->disconnect(this);
+        player_->pause();
+        player_->stop();
+        // Later, not now: this may run inside one of the player's own signals.
+        player_->deleteLater();
+    }
+    player_ = nullptr;
+    audioOutput_ = nullptr;
+    playerItem_ = nullptr;
+}
+
+void ThreadsPlayerState::prefetchNextAudioURL()
+{
+    const auto index = currentIndex();
+    if (!index || *index + 1 >= static_cast<qsizetype>(tracks_.size()))
+        return;
+    const qsizetype next = *index + 1;
+    const ThreadTrack& track = tracks_[static_cast<size_t>(next)];
+    if (track.ttsStatus != QLatin1String("ready") || track.ttsURL || !apiClient_)
+        return;
+    detach(this, [this, client = apiClient_, id = track.id, next](Bound bound) -> QCoro::Task<void> {
+        SpeechAnswer answer;
+        auto asking = askForSpeech(client, id, false, std::nullopt, answer);
+        co_await bound(std::move(asking));
+        if (!answer.reply || answer.reply->status != QLatin1String("ready"))
+            co_return;
+        if (const auto address = speechAudioAddress(answer.reply->url))
+            writeTrack(next, [&address](ThreadTrack& track) { track.ttsURL = address; });
+    }, playerTag);
+}
+
+} // namespace keldra
