@@ -2,6 +2,7 @@
 
 #include "api/models/ArchivedThreadItem.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +13,8 @@ namespace keldra {
 
 class APIClient;
 
-// The archived threads list and the restores running from it.
+// The archived threads list and the restores running from it. Main thread only. A reply that
+// arrives after reset() belongs to the account that was signed in before and is dropped.
 class ArchivedThreadsModel : public QObject {
     Q_OBJECT
 
@@ -29,7 +31,13 @@ public:
     APIClient* api() const { return api_; }
     void setApi(APIClient* api) { api_ = api; }
 
-    // Clears the list state: no items, not loading, nothing being restored.
+    // Replaces the items with the backend's list; a failure keeps them. Does nothing without an
+    // api.
+    QCoro::Task<void> load();
+    // Takes the row out at once and puts it back where it was when the backend refuses. False when
+    // the restore failed, or was not sent (no api, unknown id, a restore of it already running).
+    QCoro::Task<bool> restore(QString id);
+    // Clears the list state: no items, not loading, nothing being restored, no api.
     void reset();
 
 signals:
@@ -38,10 +46,16 @@ signals:
     void restoringIdsChanged();
 
 private:
+    void setItems(std::vector<ArchivedThreadItem> items);
+    void putBack(ArchivedThreadItem item, std::size_t position);
+    void endRestore(const QString& id);
+
     std::vector<ArchivedThreadItem> items_;
     bool isLoading_ = false;
     std::set<QString> restoringIds_;
     APIClient* api_ = nullptr;
+    // Bumped by reset(), so that replies of requests sent before it are told apart.
+    quint64 generation_ = 0;
 };
 
 } // namespace keldra
