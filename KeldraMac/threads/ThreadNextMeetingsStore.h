@@ -3,6 +3,7 @@
 #include "core/Timestamp.h"
 #include "api/models/ThreadNextMeeting.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -11,8 +12,9 @@
 
 namespace keldra {
 
-// The next meeting of each thread, shared by every screen that shows it. Main thread only. The
-// read from the backend arrives with the thread screens.
+class APIClient;
+
+// The next meeting of each thread, shared by every screen that shows it. Main thread only.
 class ThreadNextMeetingsStore : public QObject {
     Q_OBJECT
 
@@ -26,6 +28,10 @@ public:
     const std::optional<Timestamp>& lastRead() const { return lastRead_; }
     void setLastRead(std::optional<Timestamp> lastRead) { lastRead_ = lastRead; }
 
+    // Reads the meetings again unless a read is running or, without force, the last one is under
+    // 300 seconds older than now. A failed read keeps the meetings and the time of the last read.
+    QCoro::Task<void> refresh(APIClient* api, bool force, Timestamp now);
+
 signals:
     void meetingsChanged();
 
@@ -34,6 +40,7 @@ private:
 
     std::map<QString, ThreadNextMeeting> meetings_;
     std::optional<Timestamp> lastRead_;
+    bool reading_ = false;
 };
 
 } // namespace keldra
