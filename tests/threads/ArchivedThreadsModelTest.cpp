@@ -105,7 +105,11 @@ TEST_F(ArchivedThreadsModelTest, ARefusedRestorePutsTheRowBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadThree();
-        backend.server().failNext("POST", restorePath("b"), scriptedReply(c.status, c.reply));
+        devserver::Fault refusal = scriptedReply(c.status, c.reply);
+        // The refusal must come after the reload, which loopback answers at once.
+        if (!c.reloadedList.empty())
+            refusal.delay = std::chrono::seconds(1);
+        backend.server().failNext("POST", restorePath("b"), refusal);
         auto restoring = model.restore(QStringLiteral("b"));
         EXPECT_EQ(ids(model), (std::vector<QString>{"a", "c"}));
         if (!c.reloadedList.empty()) {
