@@ -45,6 +45,19 @@ struct APIDailyDigest {
     Audio audio;
     QString url;
 
+    // The reasons of the owed, waiting and confirm entries, in that order. Any reason present
+    // means the day is told as changes since the last digest.
+    std::vector<std::optional<QString>> reasons() const;
+    bool hasReasons() const;
+    // Reasons equal to "changed".
+    qint64 changedCount() const;
+    // Reasons equal to "nudge3" or "nudge7".
+    qint64 quietCount() const;
+    // One sentence for the home card: "Three things to do, two Threads waiting on others."
+    QString summaryLine() const;
+    // One to three words with counts in digits: "4 to do", "3 updated", "Nothing new".
+    QString shortLabel() const;
+
     bool operator==(const APIDailyDigest&) const = default;
 };
 
