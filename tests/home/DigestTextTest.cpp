@@ -1,5 +1,6 @@
 #include "api/models/APIDailyDigest.h"
 #include "home/DigestDate.h"
+#include "home/views/MacDigestRow.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,12 @@ TEST(DigestTextTest, DayLabelsAreEnglishAndLeaveOtherTextsAlone)
     for (const auto& [text, label] : cases)
         EXPECT_EQ(DigestDate::shortLabel(QString::fromUtf8(text)), QString::fromUtf8(label)) << text;
     QLocale::setDefault(before);
+
+    APIDailyDigest digest = digestOf({});
+    digest.revisedAt = QStringLiteral("soon");
+    EXPECT_EQ(MacDigestRow::timeText(digest), "Tue, Mar 5");
+    digest.revisedAt = QStringLiteral("2024-03-05 09:05:00.000");
+    EXPECT_FALSE(MacDigestRow::timeText(digest).contains(QStringLiteral("Mar")));
 }
 
 } // namespace
