@@ -1,6 +1,7 @@
 #include "threads/ArchivedThreadsModel.h"
 
 #include "api/catalog/ThreadEndpoints.h"
+#include "app/AppState.h"
 
 #include <QPointer>
 
@@ -17,6 +18,15 @@ bool holds(const std::vector<ArchivedThreadItem>& items, const QString& id)
 }
 
 } // namespace
+
+ArchivedThreadsModel& ArchivedThreadsModel::shared(AppState& state)
+{
+    if (auto* existing = state.findChild<ArchivedThreadsModel*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    auto* model = new ArchivedThreadsModel(&state);
+    connect(&state, &AppState::signedOut, model, &ArchivedThreadsModel::reset);
+    return *model;
+}
 
 void ArchivedThreadsModel::setIsLoading(bool loading)
 {
@@ -44,7 +54,8 @@ QCoro::Task<void> ArchivedThreadsModel::load()
 {
     if (!api_)
         co_return;
-    const ThreadEndpoints endpoints(*api_);
+    const std::shared_ptr<APIClient> client = api_;
+    const ThreadEndpoints endpoints(*client);
     const quint64 generation = generation_;
     QPointer<ArchivedThreadsModel> self(this);
     setIsLoading(true);
@@ -69,7 +80,8 @@ QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
         [&](const ArchivedThreadItem& item) { return item.id == id; });
     if (found == items_.end())
         co_return false;
-    const ThreadEndpoints endpoints(*api_);
+    const std::shared_ptr<APIClient> client = api_;
+    const ThreadEndpoints endpoints(*client);
     const quint64 generation = generation_;
     QPointer<ArchivedThreadsModel> self(this);
     ArchivedThreadItem kept = *found;
@@ -122,7 +134,7 @@ void ArchivedThreadsModel::reset()
     }
     setIsLoading(false);
     setRestoringIds({});
-    api_ = nullptr;
+    api_.reset();
 }
 
 } // namespace keldra

@@ -6,12 +6,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace keldra {
 
 class APIClient;
+class AppState;
 
 // The archived threads list and the restores running from it. Main thread only. A reply that
 // arrives after reset() belongs to the account that was signed in before and is dropped.
@@ -21,6 +23,10 @@ class ArchivedThreadsModel : public QObject {
 public:
     explicit ArchivedThreadsModel(QObject* parent = nullptr) : QObject(parent) {}
 
+    // The list the window's screens share, kept beside the window's state for the whole run and
+    // reset at each sign-out; made the first time it is asked for.
+    static ArchivedThreadsModel& shared(AppState& state);
+
     // Filled by the archived threads screen's load.
     const std::vector<ArchivedThreadItem>& items() const { return items_; }
     bool isLoading() const { return isLoading_; }
@@ -28,8 +34,9 @@ public:
     // Ids of the threads being restored.
     const std::set<QString>& restoringIds() const { return restoringIds_; }
     void setRestoringIds(std::set<QString> ids);
-    APIClient* api() const { return api_; }
-    void setApi(APIClient* api) { api_ = api; }
+    // Assigned by the home list's load before every load; a request keeps its client alive.
+    const std::shared_ptr<APIClient>& api() const { return api_; }
+    void setApi(std::shared_ptr<APIClient> api) { api_ = std::move(api); }
 
     // Replaces the items with the backend's list; a failure keeps them. Does nothing without an
     // api.
@@ -53,7 +60,7 @@ private:
     std::vector<ArchivedThreadItem> items_;
     bool isLoading_ = false;
     std::set<QString> restoringIds_;
-    APIClient* api_ = nullptr;
+    std::shared_ptr<APIClient> api_;
     // Bumped by reset(), so that replies of requests sent before it are told apart.
     quint64 generation_ = 0;
 };

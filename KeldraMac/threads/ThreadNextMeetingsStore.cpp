@@ -27,7 +27,7 @@ void ThreadNextMeetingsStore::setMeetings(std::map<QString, ThreadNextMeeting> m
     emit meetingsChanged();
 }
 
-QCoro::Task<void> ThreadNextMeetingsStore::refresh(APIClient* api, bool force, Timestamp now)
+QCoro::Task<void> ThreadNextMeetingsStore::refresh(std::shared_ptr<APIClient> api, bool force, Timestamp now)
 {
     if (!api || reading_)
         co_return;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace keldra {
@@ -30,7 +31,8 @@ public:
 
     // Reads the meetings again unless a read is running or, without force, the last one is under
     // 300 seconds older than now. A failed read keeps the meetings and the time of the last read.
-    QCoro::Task<void> refresh(APIClient* api, bool force, Timestamp now);
+    // The request keeps the client alive.
+    QCoro::Task<void> refresh(std::shared_ptr<APIClient> api, bool force, Timestamp now);
 
 signals:
     void meetingsChanged();

@@ -1,3 +1,4 @@
+#include "app/AppState.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         backend.server().seedDemoShapes("demo-user");
-        model.setApi(&backend.client());
+        model.setApi(backend.sharedClient());
     }
 
     // Loads a scripted list of a, b and c.
@@ -131,7 +132,7 @@ TEST_F(ArchivedThreadsModelTest, RepliesArrivingAfterResetAreDropped)
     EXPECT_TRUE(model.items().empty());
     EXPECT_FALSE(model.isLoading());
 
-    model.setApi(&backend.client());
+    model.setApi(backend.sharedClient());
     loadThree();
     backend.server().failNext("POST", restorePath("b"), scriptedReply(500, R"({"error":"no"})"));
     auto restoring = model.restore(QStringLiteral("b"));
@@ -139,6 +140,20 @@ TEST_F(ArchivedThreadsModelTest, RepliesArrivingAfterResetAreDropped)
     EXPECT_FALSE(runTask(std::move(restoring)));
     EXPECT_TRUE(model.items().empty());
     EXPECT_TRUE(model.restoringIds().empty());
+}
+
+TEST_F(ArchivedThreadsModelTest, TheSharedListIsEmptiedAtSignOut)
+{
+    AppState state;
+    ArchivedThreadsModel& shared = ArchivedThreadsModel::shared(state);
+    EXPECT_EQ(&ArchivedThreadsModel::shared(state), &shared);
+    shared.setApi(backend.sharedClient());
+    runTask(shared.load());
+    ASSERT_FALSE(shared.items().empty());
+
+    state.resetForSignOut();
+    EXPECT_TRUE(shared.items().empty());
+    EXPECT_FALSE(shared.api());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
 
     std::size_t reads() { return backend.server().requests("GET", meetingsPath).size(); }
 
-    void refresh(bool force) { runTask(store.refresh(&backend.client(), force, clock.now())); }
+    void refresh(bool force) { runTask(store.refresh(backend.sharedClient(), force, clock.now())); }
 
     TestBackend backend;
     TestClock clock;
@@ -85,8 +85,8 @@ TEST_F(ThreadNextMeetingsStoreTest, OneReadAtATimeAndNoneWithoutAnApi)
 {
     runTask(store.refresh(nullptr, true, clock.now()));
     EXPECT_EQ(reads(), 0u);
-    auto first = store.refresh(&backend.client(), true, clock.now());
-    runTask(store.refresh(&backend.client(), true, clock.now()));
+    auto first = store.refresh(backend.sharedClient(), true, clock.now());
+    runTask(store.refresh(backend.sharedClient(), true, clock.now()));
     runTask(std::move(first));
     EXPECT_EQ(reads(), 1u);
 }
