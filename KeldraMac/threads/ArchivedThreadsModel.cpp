@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace keldra {
 
@@ -99,6 +100,7 @@ QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
         co_await endpoints.restoreThread(id);
         restored = true;
     } catch (const std::exception&) {
+        // The caller tells the user when it gets false.
     }
     if (!self || generation != generation_)
         co_return restored;
