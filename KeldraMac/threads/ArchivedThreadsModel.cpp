@@ -1,6 +1,33 @@
 #include "threads/ArchivedThreadsModel.h"
 
+#include "api/catalog/ThreadEndpoints.h"
+#include "app/AppState.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
 namespace keldra {
+
+namespace {
+
+bool holds(const std::vector<ArchivedThreadItem>& items, const QString& id)
+{
+    return std::any_of(items.begin(), items.end(), [&](const ArchivedThreadItem& item) { return item.id == id; });
+}
+
+} // namespace
+
+ArchivedThreadsModel& ArchivedThreadsModel::shared(AppState& state)
+{
+    if (auto* existing = state.findChild<ArchivedThreadsModel*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    auto* model = new ArchivedThreadsModel(&state);
+    connect(&state, &AppState::signedOut, model, &ArchivedThreadsModel::reset);
+    return *model;
+}
 
 void ArchivedThreadsModel::setIsLoading(bool loading)
 {
@@ -18,14 +45,98 @@ void ArchivedThreadsModel::setRestoringIds(std::set<QString> ids)
     emit restoringIdsChanged();
 }
 
+void ArchivedThreadsModel::setItems(std::vector<ArchivedThreadItem> items)
+{
+    items_ = std::move(items);
+    emit itemsChanged();
+}
+
+QCoro::Task<void> ArchivedThreadsModel::load()
+{
+    if (!api_)
+        co_return;
+    const std::shared_ptr<APIClient> client = api_;
+    const ThreadEndpoints endpoints(*client);
+    const quint64 generation = generation_;
+    QPointer<ArchivedThreadsModel> self(this);
+    setIsLoading(true);
+    std::optional<std::vector<ArchivedThreadItem>> reply;
+    try {
+        reply = co_await endpoints.archivedThreads();
+    } catch (const std::exception&) {
+        // The list keeps what it showed; the next load tries again.
+    }
+    if (!self || generation != generation_)
+        co_return;
+    if (reply)
+        setItems(std::move(*reply));
+    setIsLoading(false);
+}
+
+QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
+{
+    if (!api_ || restoringIds_.count(id))
+        co_return false;
+    const auto found = std::find_if(items_.begin(), items_.end(),
+        [&](const ArchivedThreadItem& item) { return item.id == id; });
+    if (found == items_.end())
+        co_return false;
+    const std::shared_ptr<APIClient> client = api_;
+    const ThreadEndpoints endpoints(*client);
+    const quint64 generation = generation_;
+    QPointer<ArchivedThreadsModel> self(this);
+    ArchivedThreadItem kept = *found;
+    const auto position = static_cast<std::size_t>(found - items_.begin());
+    std::set<QString> restoring = restoringIds_;
+    restoring.insert(id);
+    setRestoringIds(std::move(restoring));
+    std::vector<ArchivedThreadItem> remaining = items_;
+    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(position));
+    setItems(std::move(remaining));
+
+    bool restored = false;
+    try {
+        // A reply without "success" fails to decode: the backend did not confirm the restore.
+        co_await endpoints.restoreThread(id);
+        restored = true;
+    } catch (const std::exception&) {
+        // The caller tells the user when it gets false.
+    }
+    if (!self || generation != generation_)
+        co_return restored;
+    if (!restored)
+        putBack(std::move(kept), position);
+    endRestore(id);
+    co_return restored;
+}
+
+void ArchivedThreadsModel::putBack(ArchivedThreadItem item, std::size_t position)
+{
+    // A reload meanwhile may have brought the Thread back already.
+    if (holds(items_, item.id))
+        return;
+    std::vector<ArchivedThreadItem> items = items_;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(position, items.size())), std::move(item));
+    setItems(std::move(items));
+}
+
+void ArchivedThreadsModel::endRestore(const QString& id)
+{
+    std::set<QString> restoring = restoringIds_;
+    restoring.erase(id);
+    setRestoringIds(std::move(restoring));
+}
+
 void ArchivedThreadsModel::reset()
 {
+    ++generation_;
     if (!items_.empty()) {
         items_.clear();
         emit itemsChanged();
     }
     setIsLoading(false);
     setRestoringIds({});
+    api_.reset();
 }
 
 } // namespace keldra

@@ -3,16 +3,19 @@
 #include "core/Timestamp.h"
 #include "api/models/ThreadNextMeeting.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace keldra {
 
-// The next meeting of each thread, shared by every screen that shows it. Main thread only. The
-// read from the backend arrives with the thread screens.
+class APIClient;
+
+// The next meeting of each thread, shared by every screen that shows it. Main thread only.
 class ThreadNextMeetingsStore : public QObject {
     Q_OBJECT
 
@@ -26,6 +29,11 @@ public:
     const std::optional<Timestamp>& lastRead() const { return lastRead_; }
     void setLastRead(std::optional<Timestamp> lastRead) { lastRead_ = lastRead; }
 
+    // Reads the meetings again unless a read is running or, without force, the last one is under
+    // 300 seconds older than now. A failed read keeps the meetings and the time of the last read.
+    // The request keeps the client alive.
+    QCoro::Task<void> refresh(std::shared_ptr<APIClient> api, bool force, Timestamp now);
+
 signals:
     void meetingsChanged();
 
@@ -34,6 +42,7 @@ private:
 
     std::map<QString, ThreadNextMeeting> meetings_;
     std::optional<Timestamp> lastRead_;
+    bool reading_ = false;
 };
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
+#include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadsViewModel.h"
 #include "work/SharedWorkList.h"
 
@@ -10,6 +11,7 @@ namespace keldra {
 void attachSharedFeatureModels(AppState& state)
 {
     ThreadsViewModel::shared(state);
+    ArchivedThreadsModel::shared(state);
     SharedWorkList::of(state);
     HomeViewModel::shared(state);
     GmailDraftSyncSetting::shared(state);

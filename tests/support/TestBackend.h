@@ -24,6 +24,8 @@ public:
 
     devserver::DevServer& server() { return *server_; }
     APIClient& client() { return *client_; }
+    // The same client as the program's models hold it; the backend still owns it.
+    std::shared_ptr<APIClient> sharedClient() { return {std::shared_ptr<APIClient>(), client_.get()}; }
     APITransport& transport() { return *transport_; }
     RequestBuilder& builder() { return *builder_; }
 

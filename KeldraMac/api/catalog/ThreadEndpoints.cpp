@@ -160,6 +160,16 @@ QCoro::Task<StartedThreadAction> ThreadEndpoints::startThreadAction(QString thre
         std::move(body));
 }
 
+QCoro::Task<std::vector<ArchivedThreadItem>> ThreadEndpoints::archivedThreads() const
+{
+    co_return co_await client_.get<std::vector<ArchivedThreadItem>>(mobileThreads + QStringLiteral("archived"));
+}
+
+QCoro::Task<ThreadNextMeetingsResponse> ThreadEndpoints::threadNextMeetings() const
+{
+    co_return co_await client_.get<ThreadNextMeetingsResponse>(mobileThreads + QStringLiteral("next-meetings"));
+}
+
 QCoro::Task<SuccessResponse> ThreadEndpoints::restoreThread(QString id) const
 {
     co_return co_await client_.post<SuccessResponse>(threadPath(id) + QStringLiteral("/restore"), EmptyBody{});

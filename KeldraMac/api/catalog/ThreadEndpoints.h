@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/ArchivedThreadItem.h"
 #include "api/models/IncomingMessageAction.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/StartedThreadAction.h"
@@ -8,6 +9,7 @@
 #include "api/models/ThreadDetailResponse.h"
 #include "api/models/ThreadMove.h"
 #include "api/models/ThreadMoveResult.h"
+#include "api/models/ThreadNextMeetingsResponse.h"
 #include "api/models/ThreadRefreshChoice.h"
 #include "api/models/ThreadReplies.h"
 #include "api/models/ThreadSectionResponse.h"
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -45,7 +48,10 @@ public:
     QCoro::Task<ThreadMoveResult> setThreadUserState(QString id, ThreadMove choice) const;
     QCoro::Task<StartedThreadAction> startThreadAction(QString threadId, std::optional<QString> title,
         std::optional<QString> capabilityId) const;
+    // Archived Threads, in the backend's order.
+    QCoro::Task<std::vector<ArchivedThreadItem>> archivedThreads() const;
     QCoro::Task<SuccessResponse> restoreThread(QString id) const;
+    QCoro::Task<ThreadNextMeetingsResponse> threadNextMeetings() const;
     QCoro::Task<MutationResponse> moveThread(QString id, std::optional<QString> workspaceId) const;
     // Starts the rebuild, then reads its status every pollInterval until it completes, at most
     // maxPolls times (a negative count polls not at all). Throws ThreadReindexError when the job

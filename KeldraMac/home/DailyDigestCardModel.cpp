@@ -1,0 +1,87 @@
+#include "home/DailyDigestCardModel.h"
+
+#include "api/catalog/DigestEndpoints.h"
+#include "core/Defaults.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace keldra {
+
+namespace {
+
+// The local date of the digest the user opened last, from the card or the digest screen.
+const QString openedKey = QStringLiteral("keldra.digest.opened");
+
+QCoro::Task<APIDailyDigestResult> fetchFrom(const APIClient* client, std::optional<QString> date)
+{
+    const DigestEndpoints endpoints(*client);
+    co_return co_await endpoints.dailyDigest(std::move(date));
+}
+
+} // namespace
+
+DailyDigestCardModel::DailyDigestCardModel(Load load, Open onOpen, Loaded onLoaded, Defaults& defaults, QObject* parent)
+    : QObject(parent)
+    , load_(std::move(load))
+    , onOpen_(std::move(onOpen))
+    , onLoaded_(std::move(onLoaded))
+    , defaults_(defaults)
+{
+}
+
+DailyDigestCardModel::Load DailyDigestCardModel::backendLoad(const APIClient& client)
+{
+    return [client = &client](std::optional<QString> date) { return fetchFrom(client, std::move(date)); };
+}
+
+bool DailyDigestCardModel::isUnread() const
+{
+    return !today_ || openedDate_ != today_->localDate;
+}
+
+QCoro::Task<void> DailyDigestCardModel::refresh()
+{
+    QPointer<DailyDigestCardModel> self(this);
+    std::optional<APIDailyDigest> digest;
+    try {
+        const std::optional<QString> current;
+        APIDailyDigestResult result = co_await load_(current);
+        digest = std::move(result.digest);
+    } catch (const std::exception&) {
+        // The card stays as it was; nothing is shown for a failed load.
+    }
+    if (!self)
+        co_return;
+    if (!digest) {
+        if (onLoaded_)
+            onLoaded_(std::nullopt);
+        co_return;
+    }
+    today_ = std::move(digest);
+    if (onLoaded_)
+        onLoaded_(today_);
+    const bool opened = defaults_.string(openedKey) == today_->localDate;
+    openedDate_ = opened ? std::optional(today_->localDate) : std::nullopt;
+    emit changed();
+}
+
+void DailyDigestCardModel::open(const QString& date, bool listen)
+{
+    defaults_.setString(openedKey, date);
+    if (today_ && today_->localDate == date)
+        setOpenedDate(date);
+    if (onOpen_)
+        onOpen_(date, listen);
+}
+
+void DailyDigestCardModel::setOpenedDate(std::optional<QString> date)
+{
+    if (date == openedDate_)
+        return;
+    openedDate_ = std::move(date);
+    emit changed();
+}
+
+} // namespace keldra

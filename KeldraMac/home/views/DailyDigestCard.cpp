@@ -1,0 +1,96 @@
+#include "home/views/DailyDigestCard.h"
+
+#include "core/Detached.h"
+#include "home/views/MacDigestRow.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace keldra {
+
+namespace {
+
+constexpr int padding = 12;
+constexpr qreal cornerRadius = 10;
+constexpr int preferredWidth = 320;
+// The home list's outline of an unselected row.
+constexpr std::size_t softBorder = 26;
+
+} // namespace
+
+DailyDigestCard::DailyDigestCard(DailyDigestCardModel::Load load, DailyDigestCardModel::Open onOpen,
+    DailyDigestCardModel::Loaded onLoaded, Defaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , model_(std::move(load), std::move(onOpen), std::move(onLoaded), defaults)
+{
+    setObjectName(QStringLiteral("digest-card"));
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&model_, &DailyDigestCardModel::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void DailyDigestCard::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    update();
+}
+
+int DailyDigestCard::heightForWidth(int width) const
+{
+    const auto& today = model_.today();
+    if (!today)
+        return 0;
+    const MacDigestRow row(*today, model_.isUnread(), selected_);
+    return qCeil(row.height(width - 2 * padding)) + 2 * padding;
+}
+
+QSize DailyDigestCard::sizeHint() const
+{
+    return {preferredWidth, heightForWidth(preferredWidth)};
+}
+
+void DailyDigestCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The model drops a load that ends after the card is gone.
+    detach(this, [this](Bound) { return model_.refresh(); }, QStringLiteral("Digest"));
+}
+
+void DailyDigestCard::paintEvent(QPaintEvent*)
+{
+    const auto& today = model_.today();
+    if (!today)
+        return;
+    const bool dark = Appearance::shared().isDark();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Palette::shared()[selected_ ? Palette::Entry::selectedSurface : Palette::Entry::panelBackground]
+                         .resolve(dark));
+    painter.setPen(selected_ ? QPen(Qt::NoPen) : QPen(Palette::shared()[softBorder].resolve(dark), 1));
+    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    const MacDigestRow row(*today, model_.isUnread(), selected_);
+    row.paint(painter, QRectF(rect()).adjusted(padding, padding, -padding, -padding), dark);
+}
+
+void DailyDigestCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto& today = model_.today();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !today) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    model_.open(today->localDate, false);
+}
+
+} // namespace keldra

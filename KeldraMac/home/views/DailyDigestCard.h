@@ -1,0 +1,36 @@
+#pragma once
+
+#include "home/DailyDigestCardModel.h"
+
+#include <QWidget>
+
+namespace keldra {
+
+// Today's daily digest on top of the home list, drawn as the digest row. It loads the digest each
+// time it comes on screen, takes no room until a digest has loaded, and opens it on a click.
+class DailyDigestCard : public QWidget {
+    Q_OBJECT
+
+public:
+    DailyDigestCard(DailyDigestCardModel::Load load, DailyDigestCardModel::Open onOpen,
+        DailyDigestCardModel::Loaded onLoaded, Defaults& defaults, QWidget* parent = nullptr);
+
+    DailyDigestCardModel& model() { return model_; }
+    // Whether the active tab shows a digest; decided by the home list.
+    void setSelected(bool selected);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    DailyDigestCardModel model_;
+    bool selected_ = false;
+};
+
+} // namespace keldra
