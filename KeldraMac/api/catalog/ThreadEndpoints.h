@@ -35,6 +35,8 @@ public:
         IncomingMessageAction action) const;
     QCoro::Task<TTSStatusResponse> threadSpeech(QString id) const;
     QCoro::Task<TTSStatusResponse> requestThreadSpeech(QString id, std::optional<QString> summary) const;
+    // Archives the Thread: DELETE on its path, the reply unused.
+    QCoro::Task<void> archiveThread(QString id) const;
     QCoro::Task<MutationResponse> updateThread(QString id, QString subject) const;
     QCoro::Task<MutationResponse> setThreadFavorite(QString id, bool isFavorite) const;
     QCoro::Task<SuccessResponse> dismissThreadStatus(QString id) const;
