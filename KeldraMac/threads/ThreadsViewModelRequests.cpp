@@ -4,7 +4,6 @@
 #include "api/APIError.h"
 #include "api/catalog/ThreadEndpoints.h"
 #include "core/Detached.h"
-#include "core/JsonCoder.h"
 
 namespace keldra {
 
@@ -12,8 +11,6 @@ namespace {
 
 // The refresh asks for the first page only: the list itself comes from the synced table.
 constexpr qint64 refreshPageSize = 30;
-
-const QString statusPath = QStringLiteral("/api/private/threads/status");
 
 QCoro::Task<void> pageOfThreads(std::shared_ptr<APIClient> client)
 {
@@ -30,7 +27,8 @@ QCoro::Task<void> reindexAll(std::shared_ptr<APIClient> client, ThreadRefreshCho
 
 QCoro::Task<void> readStatus(std::shared_ptr<APIClient> client, std::optional<ThreadsRegenerationStatus>& status)
 {
-    status = co_await client->get<ThreadsRegenerationStatus>(statusPath);
+    const ThreadEndpoints endpoints(*client);
+    status = co_await endpoints.threadsRegenerationStatus();
 }
 
 } // namespace

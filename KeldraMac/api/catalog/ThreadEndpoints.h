@@ -11,6 +11,7 @@
 #include "api/models/ThreadRefreshChoice.h"
 #include "api/models/ThreadReplies.h"
 #include "api/models/ThreadSectionResponse.h"
+#include "api/models/ThreadsRegenerationStatus.h"
 #include "api/models/ThreadsResponse.h"
 
 #include <QCoroTask>
@@ -54,6 +55,8 @@ public:
     // failed or the polls ran out.
     QCoro::Task<void> reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
         qint64 maxPolls) const;
+    // The current or last rebuild of all Threads.
+    QCoro::Task<ThreadsRegenerationStatus> threadsRegenerationStatus() const;
 
 private:
     const APIClient& client_;
