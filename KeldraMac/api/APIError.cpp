@@ -1,6 +1,7 @@
 #include "APIError.h"
 
 #include "core/JsonCoder.h"
+#include "platform/URLError.h"
 
 namespace keldra {
 
@@ -97,6 +98,19 @@ QString APIError::userMessage() const
         break;
     }
     return QStringLiteral("Request timed out.");
+}
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const URLError& e) {
+        return e.code() == URLError::Code::cancelled;
+    } catch (const APIError& e) {
+        return e.kind() == APIError::Kind::networkError && e.underlying() && isCancellation(e.underlying());
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace keldra

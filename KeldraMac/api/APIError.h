@@ -53,4 +53,8 @@ private:
     std::exception_ptr underlying_;
 };
 
+// A transfer that was cancelled, thrown bare or as the network error around it: the caller asked
+// for it to end, so it is neither undone nor reported.
+bool isCancellation(const std::exception_ptr& error);
+
 } // namespace keldra

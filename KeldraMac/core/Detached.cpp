@@ -78,4 +78,13 @@ void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QStrin
         runBound(owner, std::move(work), std::move(tag), std::move(ended));
 }
 
+QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& failure)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
 } // namespace keldra

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace keldra {
@@ -37,5 +38,9 @@ private:
 // ended, by finishing or by an error, unless the owner is gone by then.
 void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QString tag,
             std::function<void()> ended = {});
+
+// Runs a step to its end and keeps its failure instead of throwing it, so that a caller can await
+// the step through a Bound and still decide afterwards what the failure means.
+QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& failure);
 
 } // namespace keldra

@@ -11,6 +11,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     // Asks the backend once per program run to make icons for Threads that have none.
     void requestIconsIfNeeded();
 
+    // How a re-index waits for the rebuild; tests shorten it.
+    struct ReindexPolling {
+        std::chrono::milliseconds interval = std::chrono::seconds(5);
+        qint64 maxPolls = 1440;
+    };
+    void setReindexPolling(ReindexPolling polling) { reindexPolling_ = polling; }
+
     // Server requests.
     QCoro::Task<void> refresh();
     QCoro::Task<void> reindex(ThreadRefreshChoice choice);
@@ -108,6 +116,7 @@ private:
     std::shared_ptr<APIClient> apiClient_;
     std::shared_ptr<AppDatabase> database_;
     bool isReindexing_ = false;
+    ReindexPolling reindexPolling_;
 };
 
 } // namespace keldra

@@ -15,7 +15,7 @@ TestBackend::TestBackend(std::chrono::milliseconds requestTimeout)
 
     builder_ = std::make_shared<RequestBuilder>(tokens, tokenStore, requestTimeout);
     transport_ = std::make_shared<APITransport>(builder_, tokens);
-    client_ = std::make_unique<APIClient>(transport_, builder_);
+    client_ = std::make_shared<APIClient>(transport_, builder_);
 }
 
 TestBackend::~TestBackend()

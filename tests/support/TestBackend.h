@@ -24,8 +24,8 @@ public:
 
     devserver::DevServer& server() { return *server_; }
     APIClient& client() { return *client_; }
-    // The same client as the program's models hold it; the backend still owns it.
-    std::shared_ptr<APIClient> sharedClient() { return {std::shared_ptr<APIClient>(), client_.get()}; }
+    // For models that keep the client: work they leave running holds it past the test's end.
+    std::shared_ptr<APIClient> sharedClient() const { return client_; }
     APITransport& transport() { return *transport_; }
     RequestBuilder& builder() { return *builder_; }
 
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<devserver::DevServer> server_;
     std::shared_ptr<RequestBuilder> builder_;
     std::shared_ptr<APITransport> transport_;
-    std::unique_ptr<APIClient> client_;
+    std::shared_ptr<APIClient> client_;
 };
 
 } // namespace keldra::test

@@ -106,6 +106,11 @@ QCoro::Task<TTSStatusResponse> ThreadEndpoints::requestThreadSpeech(QString id, 
     co_return co_await client_.post<TTSStatusResponse>(threadPath(id) + QStringLiteral("/tts"), std::move(body));
 }
 
+QCoro::Task<void> ThreadEndpoints::archiveThread(QString id) const
+{
+    co_await client_.delete_(threadPath(id));
+}
+
 QCoro::Task<MutationResponse> ThreadEndpoints::updateThread(QString id, QString subject) const
 {
     SubjectBody body{std::move(subject)};

@@ -13,6 +13,7 @@
 #include "api/models/ThreadRefreshChoice.h"
 #include "api/models/ThreadReplies.h"
 #include "api/models/ThreadSectionResponse.h"
+#include "api/models/ThreadsRegenerationStatus.h"
 #include "api/models/ThreadsResponse.h"
 
 #include <QCoroTask>
@@ -38,6 +39,8 @@ public:
         IncomingMessageAction action) const;
     QCoro::Task<TTSStatusResponse> threadSpeech(QString id) const;
     QCoro::Task<TTSStatusResponse> requestThreadSpeech(QString id, std::optional<QString> summary) const;
+    // Archives the Thread: DELETE on its path, the reply unused.
+    QCoro::Task<void> archiveThread(QString id) const;
     QCoro::Task<MutationResponse> updateThread(QString id, QString subject) const;
     QCoro::Task<MutationResponse> setThreadFavorite(QString id, bool isFavorite) const;
     QCoro::Task<SuccessResponse> dismissThreadStatus(QString id) const;
@@ -58,6 +61,8 @@ public:
     // failed or the polls ran out.
     QCoro::Task<void> reindexThreads(ThreadRefreshChoice mode, std::chrono::milliseconds pollInterval,
         qint64 maxPolls) const;
+    // The current or last rebuild of all Threads.
+    QCoro::Task<ThreadsRegenerationStatus> threadsRegenerationStatus() const;
 
 private:
     const APIClient& client_;

@@ -52,4 +52,9 @@ QCoro::Task<void> ThreadEndpoints::reindexThreads(ThreadRefreshChoice mode, std:
     throw ThreadReindexError::timedOut();
 }
 
+QCoro::Task<ThreadsRegenerationStatus> ThreadEndpoints::threadsRegenerationStatus() const
+{
+    co_return co_await client_.get<ThreadsRegenerationStatus>(reindexStatusPath);
+}
+
 } // namespace keldra

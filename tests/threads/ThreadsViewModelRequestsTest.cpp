@@ -1,0 +1,93 @@
+#include "ThreadsListFixture.h"
+
+#include "support/ScriptedReply.h"
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+const std::string statusPath = "/api/private/threads/status";
+const std::string listPath = "/api/private/mobile/threads";
+
+using ThreadsListRequestsTest = ThreadsListFixture;
+
+TEST_F(ThreadsListRequestsTest, ReindexWaitsForTheRebuildThenRefreshesOrKeepsItsFailure)
+{
+    struct Case {
+        const char* name;
+        std::optional<devserver::Fault> status; // the stand-in's scripted first status, else its own job
+        qint64 maxPolls;
+        QString error;
+        bool refreshed;
+    };
+    const QString earlier = QStringLiteral("An earlier failure");
+    const Case cases[] = {
+        // The stand-in's job reports running, running, completed.
+        {"completed keeps an earlier failure", std::nullopt, 3, earlier, true},
+        {"failed with the server's message", scriptedReply(200, R"({"state":"failed","error":"Out of documents"})"), 3,
+         "Out of documents", false},
+        {"failed without a message", scriptedReply(200, R"({"state":"failed"})"), 3, "Re-index failed", false},
+        {"still running after the last poll", std::nullopt, 2, "Re-index timed out", false},
+        {"a refused status read", scriptedReply(500, R"({"message":"Status unavailable"})"), 3,
+         "Server error (500): Status unavailable", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.server().clearRequests();
+        model.setError(earlier);
+        model.setReindexPolling({std::chrono::milliseconds(2), c.maxPolls});
+        if (c.status)
+            backend.server().failNext("GET", statusPath, *c.status);
+
+        QCoro::Task<void> reindexing = model.reindex(ThreadRefreshChoice::historical);
+        EXPECT_TRUE(model.isReindexing());
+        runTask(std::move(reindexing));
+
+        EXPECT_FALSE(model.isReindexing());
+        EXPECT_EQ(model.error(), c.error);
+        const auto pages = backend.server().requests("GET", listPath);
+        ASSERT_EQ(pages.size(), c.refreshed ? 1u : 0u);
+        if (c.refreshed) {
+            EXPECT_EQ(pages[0].query, "limit=30");
+        }
+    }
+}
+
+TEST_F(ThreadsListRequestsTest, CancelledReindexEndsQuietly)
+{
+    model.setError(QStringLiteral("An earlier failure"));
+    cancelRequests();
+    runTask(model.reindex(ThreadRefreshChoice::latest));
+    EXPECT_FALSE(model.isReindexing());
+    EXPECT_EQ(model.error(), "An earlier failure");
+}
+
+TEST_F(ThreadsListRequestsTest, WithoutClientNothingIsAskedOrChanged)
+{
+    model.setApiClient(nullptr);
+    runTask(model.reindex(ThreadRefreshChoice::latest));
+    runTask(model.refresh());
+    EXPECT_EQ(runTask(model.fetchRegenerationStatus()), std::nullopt);
+    EXPECT_FALSE(model.isReindexing());
+    EXPECT_EQ(model.error(), std::nullopt);
+    EXPECT_TRUE(backend.server().requests().empty());
+}
+
+TEST_F(ThreadsListRequestsTest, StatusFetchReturnsTheStatusOrNoneAndRefreshSwallowsFailures)
+{
+    const auto status = runTask(model.fetchRegenerationStatus());
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->state, ThreadsRegenerationStatus::State::idle);
+    EXPECT_GT(status->threads.count, 0);
+
+    backend.server().failNext("GET", statusPath, scriptedReply(200, "[]"));
+    EXPECT_EQ(runTask(model.fetchRegenerationStatus()), std::nullopt);
+
+    backend.server().failNext("GET", listPath, scriptedReply(500, "{}"), 2);
+    runTask(model.refresh());
+    EXPECT_EQ(model.error(), std::nullopt);
+    EXPECT_FALSE(model.isReindexing());
+}
+
+} // namespace
