@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -45,15 +46,24 @@ ThreadRows fetchThreadRows(SQLite::Database& db)
     return result;
 }
 
+// Tracks are independent of each other: a long list is converted in slices on the pool's threads,
+// each slice with its own calendar, since time zones and formatters are not shared between threads.
 std::vector<ThreadTrack> threadTracks(const ThreadRows& fetched)
 {
-    const ThreadTrackCalendar calendar;
-    std::vector<ThreadTrack> tracks;
-    tracks.reserve(fetched.rows.size());
-    for (const ThreadRecord& row : fetched.rows) {
-        const auto count = fetched.draftCounts.find(row.id);
-        tracks.push_back(ThreadTrack::fromRecord(row, count == fetched.draftCounts.end() ? 0 : count->second, calendar));
-    }
+    constexpr std::size_t sliceSize = 500;
+    std::vector<ThreadTrack> tracks(fetched.rows.size());
+    std::vector<std::size_t> sliceStarts;
+    for (std::size_t start = 0; start < tracks.size(); start += sliceSize)
+        sliceStarts.push_back(start);
+    QtConcurrent::blockingMap(sliceStarts, [&](std::size_t start) {
+        const ThreadTrackCalendar calendar;
+        const std::size_t end = std::min(start + sliceSize, tracks.size());
+        for (std::size_t i = start; i < end; ++i) {
+            const ThreadRecord& row = fetched.rows[i];
+            const auto count = fetched.draftCounts.find(row.id);
+            tracks[i] = ThreadTrack::fromRecord(row, count == fetched.draftCounts.end() ? 0 : count->second, calendar);
+        }
+    });
     return tracks;
 }
 
