@@ -94,11 +94,17 @@ TEST_F(ThreadsListModelTest, StartingAgainOnTheSameDatabaseKeepsTheOneObservatio
     model.startObserving();
     EXPECT_EQ(notifications, 0);
 
+    // Without a database a start changes nothing: the running observation goes on.
+    model.setDatabase(nullptr);
+    model.startObserving();
+    addThread(*database, "newer", "2025-02-15 09:00:00");
+    ASSERT_TRUE(waitForIds({"newer", "new", "old"}));
+
     // One stop ends it: a second observation left running would still follow the table.
     model.stopObserving();
     addThread(*database, "newest", "2025-03-01 09:00:00");
     settle();
-    EXPECT_EQ(ids(), (std::vector<QString>{"new", "old"}));
+    EXPECT_EQ(ids(), (std::vector<QString>{"newer", "new", "old"}));
 }
 
 TEST_F(ThreadsListModelTest, AnotherDatabaseEmptiesTheListAndLoadsItsThreads)
@@ -136,6 +142,7 @@ TEST_F(ThreadsListModelTest, DeletedRowsAndOpenDraftsFollowEachCommit)
     addThread(*database, "t1", "2025-01-01 09:00:00");
     addThread(*database, "t2", "2025-01-02 09:00:00");
     addThread(*database, "gone", "2025-01-03 09:00:00");
+    addThread(*database, "twin", "2025-01-01 09:00:00");
     exec(*database, "UPDATE thread SET deletedAt = 'x' WHERE id = 'gone'");
     // Counted: no state, "outdated", a kind in upper case. Not: sent, sent and edited, archived,
     // an unknown kind, a deleted row.
@@ -150,15 +157,24 @@ TEST_F(ThreadsListModelTest, DeletedRowsAndOpenDraftsFollowEachCommit)
 
     model.setDatabase(database);
     model.startObserving();
-    ASSERT_TRUE(waitForIds({"t2", "t1"}));
-    EXPECT_EQ(model.threads()[0].draftCount, 0);
-    EXPECT_EQ(model.threads()[1].draftCount, 3);
+    // Equal creation times: both rows, in whichever order the database gives them.
+    ASSERT_TRUE(waitUntil([&] { return ids() == std::vector<QString>{"t2", "t1", "twin"}
+                                       || ids() == std::vector<QString>{"t2", "twin", "t1"}; }));
+    const auto draftsOf = [&](const QString& id) {
+        for (const ThreadTrack& track : model.threads()) {
+            if (track.id == id)
+                return track.draftCount;
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(draftsOf("t2"), 0);
+    EXPECT_EQ(draftsOf("t1"), 3);
 
     addAsset(*database, "t2-draft", "t2", "memo", "NULL");
-    ASSERT_TRUE(waitUntil([&] { return model.threads()[0].draftCount == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return draftsOf("t2") == 1; }));
 
     exec(*database, "UPDATE thread SET deletedAt = 'x' WHERE id = 't2'");
-    ASSERT_TRUE(waitForIds({"t1"}));
+    ASSERT_TRUE(waitUntil([&] { return draftsOf("t2") == -1 && model.threads().size() == 2; }));
 }
 
 TEST_F(ThreadsListModelTest, AFailedFirstReadLeavesTheListLoading)
