@@ -1,5 +1,7 @@
 #include "documents/AssetKindDefinition.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace keldra {
@@ -63,6 +65,18 @@ QString AssetKindDefinition::labelFor(const QString& kind)
 {
     const std::optional<AssetKindDefinition> row = definition(kind);
     return row ? row->label : QStringLiteral("Document");
+}
+
+AssetKindFilter assetKindFilterSQL(const QString& column)
+{
+    AssetKindFilter filter;
+    QStringList placeholders;
+    for (const AssetKindDefinition& kind : AssetKindDefinition::all()) {
+        placeholders.append(QStringLiteral("?"));
+        filter.arguments.push_back(kind.id);
+    }
+    filter.sql = QStringLiteral("lower(%1) IN (%2)").arg(column, placeholders.join(QStringLiteral(", ")));
+    return filter;
 }
 
 } // namespace keldra

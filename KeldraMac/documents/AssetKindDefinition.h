@@ -30,4 +30,13 @@ struct AssetKindDefinition {
     static QString labelFor(const QString& kind);
 };
 
+// A condition that keeps rows of the known kinds: "lower(<column>) IN (?, ?, ...)" with one
+// placeholder per kind, and the kind names to bind to them in the same order.
+struct AssetKindFilter {
+    QString sql;
+    std::vector<QString> arguments;
+};
+
+AssetKindFilter assetKindFilterSQL(const QString& column);
+
 } // namespace keldra

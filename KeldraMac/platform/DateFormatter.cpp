@@ -6,7 +6,9 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace keldra::date_formatter {
 
@@ -34,17 +36,34 @@ UDate icuDate(Timestamp instant)
         std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count());
 }
 
+// Making a formatter costs far more than formatting one date, and lists format thousands with
+// a few patterns. ICU formatters must not be shared between threads: each thread keeps its own.
+icu::SimpleDateFormat* cachedFormatter(const QString& pattern, const QTimeZone& zone, const QLocale& locale)
+{
+    using Key = std::tuple<QString, QByteArray, QString>;
+    thread_local std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    Key key{pattern, zone.id(), locale.name()};
+    const auto found = formatters.find(key);
+    if (found != formatters.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        toUnicode(pattern), icuLocale(locale), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
+    return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
 } // namespace
 
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(toUnicode(pattern), icuLocale(locale), status);
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat* formatter = cachedFormatter(pattern, zone, locale);
+    if (!formatter)
         return QString();
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
     icu::UnicodeString text;
-    formatter.format(icuDate(instant), text);
+    formatter->format(icuDate(instant), text);
     return fromUnicode(text);
 }
 

@@ -1,16 +1,71 @@
 #include "threads/ThreadsViewModel.h"
 
+#include "actions/ActionDrafts.h"
 #include "api/APIClient.h"
+#include "api/catalog/ThreadEndpoints.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "core/Detached.h"
 #include "storage/AppDatabase.h"
+#include "storage/ThreadRecord.h"
+#include "storage/ValueObservation.h"
 #include "threads/MacThreadScope.h"
+#include "threads/ThreadIconStyle.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadTabState.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <map>
 
 namespace keldra {
 
 namespace {
+
+// One read of the list: the live Thread rows, newest first, and the open drafts of each Thread,
+// both from the same snapshot.
+struct ThreadRows {
+    std::vector<ThreadRecord> rows;
+    std::map<QString, qint64> draftCounts;
+};
+
+ThreadRows fetchThreadRows(SQLite::Database& db)
+{
+    ThreadRows result;
+    SQLite::Statement select(db, R"(SELECT * FROM "thread" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC)");
+    while (select.executeStep())
+        result.rows.push_back(ThreadRecord::fromRow(select));
+    result.draftCounts = ActionDrafts::fetchDraftCountsByThread(db);
+    return result;
+}
+
+// Tracks are independent of each other: a long list is converted in slices on the pool's threads,
+// each slice with its own calendar, since time zones and formatters are not shared between threads.
+std::vector<ThreadTrack> threadTracks(const ThreadRows& fetched)
+{
+    constexpr std::size_t sliceSize = 500;
+    std::vector<ThreadTrack> tracks(fetched.rows.size());
+    std::vector<std::size_t> sliceStarts;
+    for (std::size_t start = 0; start < tracks.size(); start += sliceSize)
+        sliceStarts.push_back(start);
+    QtConcurrent::blockingMap(sliceStarts, [&](std::size_t start) {
+        const ThreadTrackCalendar calendar;
+        const std::size_t end = std::min(start + sliceSize, tracks.size());
+        for (std::size_t i = start; i < end; ++i) {
+            const ThreadRecord& row = fetched.rows[i];
+            const auto count = fetched.draftCounts.find(row.id);
+            tracks[i] = ThreadTrack::fromRecord(row, count == fetched.draftCounts.end() ? 0 : count->second, calendar);
+        }
+    });
+    return tracks;
+}
 
 void forgetNextMeetings()
 {
@@ -39,9 +94,46 @@ bool assign(T& field, T value)
 
 } // namespace
 
+struct ThreadsViewModel::Observation {
+    explicit Observation(const AppDatabase& database) : values(database.dbQueue(), fetchThreadRows) {}
+
+    ValueObservation<ThreadRows> values;
+    bool cancelled = false;
+};
+
+// Works through the observed reads one at a time, in order: each is turned into tracks off the main
+// thread and published unless the observation was stopped meanwhile. An observation error ends the
+// loop and leaves the list as it was.
+QCoro::Task<void> ThreadsViewModel::follow(QPointer<ThreadsViewModel> model, std::shared_ptr<Observation> observation)
+{
+    while (true) {
+        std::shared_ptr<const ThreadRows> fetched;
+        try {
+            auto next = observation->values.next();
+            fetched = co_await std::move(next);
+        } catch (...) {
+            co_return;
+        }
+        if (!fetched || !model || observation->cancelled)
+            co_return;
+        auto tracks = std::make_shared<std::vector<ThreadTrack>>();
+        QFuture<void> converting = QtConcurrent::run([fetched, tracks] { *tracks = threadTracks(*fetched); });
+        fetched.reset();
+        co_await converting;
+        if (!model || observation->cancelled)
+            co_return;
+        model->setThreads(std::move(*tracks));
+        model->setIsLoading(false);
+        model->requestIconsIfNeeded();
+    }
+}
+
 ThreadsViewModel::ThreadsViewModel(QObject* parent) : QObject(parent) {}
 
-ThreadsViewModel::~ThreadsViewModel() = default;
+ThreadsViewModel::~ThreadsViewModel()
+{
+    stopObserving();
+}
 
 void ThreadsViewModel::setThreads(std::vector<ThreadTrack> threads)
 {
@@ -91,8 +183,55 @@ void ThreadsViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
     emit databaseChanged();
 }
 
-// Nothing observes the database yet.
-void ThreadsViewModel::stopObserving() {}
+void ThreadsViewModel::startObserving()
+{
+    if (!database_)
+        return;
+    if (observationTask_) {
+        if (observedDatabase_ == database_)
+            return;
+        stopObserving();
+        setThreads({});
+    }
+    // The icon palette follows the appearance, which lives on the main thread: resolve it here
+    // before the first conversion asks for it on a worker.
+    threadIconStyle(std::nullopt);
+    observedDatabase_ = database_;
+    observationTask_ = std::make_shared<Observation>(*database_);
+    detach([model = QPointer(this), observation = observationTask_] { return follow(model, observation); },
+           QStringLiteral("ThreadsViewModel"));
+    if (threads_.empty())
+        setIsLoading(true);
+}
+
+void ThreadsViewModel::stopObserving()
+{
+    if (const auto observation = std::exchange(observationTask_, nullptr)) {
+        observation->cancelled = true;
+        observation->values.cancel();
+    }
+    observedDatabase_ = nullptr;
+}
+
+void ThreadsViewModel::requestIconsIfNeeded()
+{
+    if (iconsRequested_ || !apiClient_)
+        return;
+    if (std::all_of(threads_.begin(), threads_.end(), [](const ThreadTrack& track) { return track.hasChosenIcon; }))
+        return;
+    iconsRequested_ = true;
+    // The reply and any failure are of no use here: the icons arrive with the synced rows.
+    detach(
+        [client = apiClient_]() -> QCoro::Task<void> {
+            try {
+                const ThreadEndpoints endpoints(*client);
+                auto labelling = endpoints.labelThreadIcons();
+                co_await std::move(labelling);
+            } catch (...) {
+            }
+        },
+        QStringLiteral("ThreadsViewModel"));
+}
 
 void ThreadsViewModel::reset()
 {

@@ -66,6 +66,8 @@ public:
     void reset();
     // Asks the backend once per program run to make icons for Threads that have none.
     void requestIconsIfNeeded();
+    // Whether this run has asked for icons already; never cleared.
+    static bool iconsRequested() { return iconsRequested_; }
 
     // How a re-index waits for the rebuild; tests shorten it.
     struct ReindexPolling {
@@ -108,6 +110,10 @@ signals:
     void databaseChanged();
 
 private:
+    struct Observation;
+
+    static QCoro::Task<void> follow(QPointer<ThreadsViewModel> model, std::shared_ptr<Observation> observation);
+
     std::vector<ThreadTrack> threads_;
     bool isLoading_ = false;
     bool isLoadingMore_ = false;
@@ -115,8 +121,14 @@ private:
     std::optional<QString> actionError_;
     std::shared_ptr<APIClient> apiClient_;
     std::shared_ptr<AppDatabase> database_;
+    // The running observation and the database it reads; kept after the observation failed, so
+    // that starting again on the same database stays a no-op.
+    std::shared_ptr<Observation> observationTask_;
+    std::shared_ptr<AppDatabase> observedDatabase_;
     bool isReindexing_ = false;
     ReindexPolling reindexPolling_;
+
+    static inline bool iconsRequested_ = false;
 };
 
 } // namespace keldra

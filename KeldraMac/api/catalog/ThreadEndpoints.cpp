@@ -187,4 +187,9 @@ QCoro::Task<MutationResponse> ThreadEndpoints::moveThread(QString id, std::optio
     co_return co_await client_.patch<MutationResponse>(std::move(path), std::move(body));
 }
 
+QCoro::Task<ThreadIconLabelResult> ThreadEndpoints::labelThreadIcons() const
+{
+    co_return co_await client_.post<ThreadIconLabelResult>(mobileThreads + QStringLiteral("icons"), EmptyBody{});
+}
+
 } // namespace keldra

@@ -7,6 +7,7 @@
 #include "api/models/SuccessResponse.h"
 #include "api/models/TTSStatusResponse.h"
 #include "api/models/ThreadDetailResponse.h"
+#include "api/models/ThreadIconLabelResult.h"
 #include "api/models/ThreadMove.h"
 #include "api/models/ThreadMoveResult.h"
 #include "api/models/ThreadNextMeetingsResponse.h"
@@ -56,6 +57,8 @@ public:
     QCoro::Task<SuccessResponse> restoreThread(QString id) const;
     QCoro::Task<ThreadNextMeetingsResponse> threadNextMeetings() const;
     QCoro::Task<MutationResponse> moveThread(QString id, std::optional<QString> workspaceId) const;
+    // Has the backend choose icons for the Threads that have none.
+    QCoro::Task<ThreadIconLabelResult> labelThreadIcons() const;
     // Starts the rebuild, then reads its status every pollInterval until it completes, at most
     // maxPolls times (a negative count polls not at all). Throws ThreadReindexError when the job
     // failed or the polls ran out.

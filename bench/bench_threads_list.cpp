@@ -1,0 +1,285 @@
+// The Threads list model over 5,000 Threads (1.4 KB of data each) and 2,000 assets:
+//   observed_fetch_ratio  one observed refresh (commit to published list: rows, draft counts,
+//                         conversion, comparison) over a bare SELECT of the same rows
+//   main_thread_share     main-thread CPU time of a refresh over its wall time
+//   burst_drain_ratio     200 single-row commits in a burst, until the list shows the last, over
+//                         the same 200 commits each waited for
+//   peak_backlog          during the burst, most commits not yet shown by a published list
+// keystroke_ratio and star_stall_ms belong to the list's screen and are not measured here.
+
+#include "BenchStats.h"
+
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "threads/ThreadsViewModel.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace keldra;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int threadCount = 5000;
+constexpr int assetCount = 2000;
+constexpr int dataBytes = 1400;
+constexpr int refreshRuns = 15;
+constexpr int burstCommits = 200;
+
+constexpr char insertThread[] =
+    "INSERT INTO thread (id, detailVersion, subject, summary, messageCount, ttsStatus, data, date, isFavorite, "
+    "workspaceId, processingStatus, createdAt, updatedAt, listSection, icon, newEmailCount) "
+    "VALUES (?, 'v1', ?, ?, ?, 'none', ?, ?, ?, 'workspace-1', 'done', ?, ?, ?, ?, ?)";
+
+std::string stamp(int i)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "2025-%02d-%02dT%02d:%02d:00.000Z", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+    return text;
+}
+
+// The Thread's data as the backend writes it: a status, a dismissal and notes, padded to size.
+std::string threadData(int i)
+{
+    std::string data = R"({"currentStatus":{"headline":"Waiting on the contract for deal )" + std::to_string(i)
+        + R"(","updatedAt":"2025-03-01T10:00:00Z"},"statusDismissed":false,"notes":")";
+    data.append(std::size_t(std::max(0, dataBytes - int(data.size()) - 2)), 'n');
+    data += "\"}";
+    return data;
+}
+
+void insertThreadRow(SQLite::Statement& insert, const std::string& id, int i, const std::string& createdAt)
+{
+    static const char* sections[] = {"needs_you", "in_motion", "other", "resolved"};
+    insert.bind(1, id);
+    insert.bind(2, "Subject of thread " + std::to_string(i));
+    insert.bind(3, "A short summary of what happened in thread " + std::to_string(i) + " so far.");
+    insert.bind(4, i % 9);
+    insert.bind(5, threadData(i));
+    insert.bind(6, createdAt);
+    insert.bind(7, i % 5 == 0);
+    insert.bind(8, createdAt);
+    insert.bind(9, createdAt);
+    insert.bind(10, sections[i % 4]);
+    if (i % 3 == 0)
+        insert.bind(11);
+    else
+        insert.bind(11, "envelope");
+    insert.bind(12, i % 4);
+    insert.exec();
+    insert.reset();
+}
+
+void seed(DatabasePool& pool)
+{
+    pool.write([](SQLite::Database& db) {
+        SQLite::Statement threads(db, insertThread);
+        for (int i = 0; i < threadCount; ++i)
+            insertThreadRow(threads, "thread-" + std::to_string(i), i, stamp(i));
+        static const char* kinds[] = {"email", "brief", "memo", "photo"};
+        static const char* states[] = {nullptr, "outdated", "sent", "archived", nullptr};
+        SQLite::Statement assets(db, "INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId, "
+                                     "draftState) VALUES (?, ?, 'Draft', ?, ?, ?, ?)");
+        for (int i = 0; i < assetCount; ++i) {
+            assets.bind(1, "asset-" + std::to_string(i));
+            assets.bind(2, kinds[i % 4]);
+            assets.bind(3, stamp(i));
+            assets.bind(4, stamp(i));
+            assets.bind(5, "thread-" + std::to_string((i * 7) % threadCount));
+            if (const char* state = states[i % 5])
+                assets.bind(6, state);
+            else
+                assets.bind(6);
+            assets.exec();
+            assets.reset();
+        }
+    });
+}
+
+double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The rows the list reads, stepped through with every column touched, as plainly as SQLite allows.
+double bareSelectSeconds(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<double> runs;
+    for (int run = 0; run < refreshRuns; ++run) {
+        const auto start = SteadyClock::now();
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, R"(SELECT * FROM "thread" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC)", -1,
+                           &select, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(select); ++column) {
+                sqlite3_column_text(select, column);
+                bytes += std::size_t(sqlite3_column_bytes(select, column));
+            }
+        }
+        sqlite3_finalize(select);
+        runs.push_back(secondsSince(start));
+        if (bytes == 0)
+            std::fprintf(stderr, "bare select read nothing\n");
+    }
+    sqlite3_close(db);
+    return bench::percentile(runs, 0.5);
+}
+
+// Runs the event loop until the model publishes a changed list (after the publishing call returned).
+void waitForPublish(ThreadsViewModel& model)
+{
+    QEventLoop loop;
+    const auto connection =
+        QObject::connect(&model, &ThreadsViewModel::threadsChanged, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    QObject::disconnect(connection);
+}
+
+struct Refresh {
+    double seconds;
+    double mainCpuSeconds;
+};
+
+// One changed subject per run, timed from its commit's return to the published list.
+std::vector<Refresh> observedRefreshes(DatabasePool& pool, ThreadsViewModel& model)
+{
+    std::vector<Refresh> refreshes;
+    for (int run = 0; run < refreshRuns; ++run) {
+        pool.write([run](SQLite::Database& db) {
+            db.exec("UPDATE thread SET subject = 'Renamed " + std::to_string(run) + "' WHERE id = 'thread-17'");
+        });
+        const auto start = SteadyClock::now();
+        const double cpuStart = threadCpuSeconds();
+        waitForPublish(model);
+        refreshes.push_back({secondsSince(start), threadCpuSeconds() - cpuStart});
+    }
+    return refreshes;
+}
+
+std::size_t burstRowsShown(const ThreadsViewModel& model)
+{
+    return std::size_t(std::count_if(model.threads().begin(), model.threads().end(),
+                                     [](const ThreadTrack& track) { return track.id.startsWith("burst-"); }));
+}
+
+void commitBurstRow(DatabasePool& pool, const std::string& prefix, int i)
+{
+    pool.write([&](SQLite::Database& db) {
+        SQLite::Statement insert(db, insertThread);
+        insertThreadRow(insert, prefix + std::to_string(i), i, "2026-01-01T00:00:00." + std::to_string(100 + i) + "Z");
+    });
+}
+
+// Each commit waited for until the list shows it.
+double singleCommitsSeconds(DatabasePool& pool, ThreadsViewModel& model)
+{
+    const auto start = SteadyClock::now();
+    for (int i = 0; i < burstCommits; ++i) {
+        commitBurstRow(pool, "single-", i);
+        waitForPublish(model);
+    }
+    return secondsSince(start);
+}
+
+struct Burst {
+    double seconds;
+    int peakBacklog;
+};
+
+// The same number of commits from a writer thread as fast as they go, until the list shows the last.
+Burst burst(DatabasePool& pool, ThreadsViewModel& model)
+{
+    std::atomic<int> committed = 0;
+    int peakBacklog = 0;
+    QEventLoop loop;
+    QObject::connect(&model, &ThreadsViewModel::threadsChanged, &loop, [&] {
+        const int shown = int(burstRowsShown(model));
+        peakBacklog = std::max(peakBacklog, committed.load() - shown);
+        if (shown == burstCommits)
+            loop.quit();
+    }, Qt::QueuedConnection);
+    const auto start = SteadyClock::now();
+    std::thread writer([&] {
+        for (int i = 0; i < burstCommits; ++i) {
+            commitBurstRow(pool, "burst-", i);
+            ++committed;
+        }
+    });
+    loop.exec();
+    const double seconds = secondsSince(start);
+    writer.join();
+    return {seconds, peakBacklog};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    auto database = std::make_shared<AppDatabase>(QStringLiteral("bench-threads-list"));
+    DatabasePool& pool = *database->dbQueue();
+    seed(pool);
+    const double bare = bareSelectSeconds(pool.path());
+
+    ThreadsViewModel model;
+    model.setDatabase(database);
+    model.startObserving();
+    waitForPublish(model);
+
+    std::vector<Refresh> refreshes = observedRefreshes(pool, model);
+    std::vector<double> seconds;
+    std::vector<double> shares;
+    for (const Refresh& refresh : refreshes) {
+        seconds.push_back(refresh.seconds);
+        shares.push_back(refresh.mainCpuSeconds / refresh.seconds);
+    }
+    const double observed = bench::percentile(seconds, 0.5);
+
+    const double singles = singleCommitsSeconds(pool, model);
+    const Burst burstRun = burst(pool, model);
+
+    std::printf("bare_select_ms: %.2f\n", bare * 1000);
+    std::printf("observed_fetch_ms: %.2f\n", observed * 1000);
+    std::printf("observed_fetch_ratio: %.2f\n", observed / bare);
+    std::printf("main_thread_share: %.3f\n", bench::percentile(shares, 0.5));
+    std::printf("single_commits_ms: %.1f\n", singles * 1000);
+    std::printf("burst_drain_ms: %.1f\n", burstRun.seconds * 1000);
+    std::printf("burst_drain_ratio: %.2f\n", burstRun.seconds / singles);
+    std::printf("peak_backlog: %d\n", burstRun.peakBacklog);
+
+    model.stopObserving();
+    pool.close();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "platform/DateFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace keldra {
+namespace {
+
+// 2025-03-05 14:30 UTC.
+const Timestamp instant{std::chrono::seconds(1'741'185'000)};
+
+struct Case {
+    const char* pattern;
+    QByteArray zone;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* expected;
+};
+
+// Formatters are kept between calls: each pattern, zone and locale must still get its own.
+TEST(DateFormatterTest, EachPatternZoneAndLocaleReadsItsOwnWay)
+{
+    const std::vector<Case> cases{
+        {"h:mm a", "UTC", QLocale::English, QLocale::UnitedStates, "2:30 PM"},
+        {"h:mm a", "Asia/Tokyo", QLocale::English, QLocale::UnitedStates, "11:30 PM"},
+        {"MMM d", "UTC", QLocale::English, QLocale::UnitedStates, "Mar 5"},
+        {"MMM d", "UTC", QLocale::German, QLocale::Germany, "März 5"},
+        {"h:mm a", "UTC", QLocale::English, QLocale::UnitedStates, "2:30 PM"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(date_formatter::format(instant, c.pattern, QTimeZone(c.zone), QLocale(c.language, c.territory)),
+                  QString::fromUtf8(c.expected))
+            << c.pattern << " " << c.zone.constData();
+    }
+}
+
+TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
+{
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                if (date_formatter::format(instant, QStringLiteral("MMM d"), QTimeZone("UTC"),
+                                           QLocale(QLocale::English, QLocale::UnitedStates))
+                    != QStringLiteral("Mar 5"))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+} // namespace keldra
