@@ -6,6 +6,7 @@
 
 #include "storage/DatabaseMigrator.h"
 #include "storage/DatabasePool.h"
+#include "storage/RowReader.h"
 #include "storage/ThreadRecord.h"
 #include "storage/ValueObservation.h"
 
@@ -177,8 +178,9 @@ ThreadList fetchThreadList(SQLite::Database& db)
 {
     ThreadList list;
     SQLite::Statement query(db, "SELECT * FROM thread WHERE deletedAt IS NULL ORDER BY createdAt DESC");
+    const RowReader row(query);
     while (query.executeStep()) {
-        list.threads.push_back(ThreadRecord::fromRow(query));
+        list.threads.push_back(ThreadRecord::fromRow(row));
         if (list.threads.back().id == QLatin1String("thread-0"))
             list.stamp = list.threads.back().newEmailCount;
     }
@@ -248,8 +250,9 @@ double peakMegabytesReadingAll(const QString& path)
     const auto records = pool->read([](SQLite::Database& db) {
         std::vector<ThreadRecord> all;
         SQLite::Statement query(db, "SELECT * FROM thread");
+        const RowReader row(query);
         while (query.executeStep())
-            all.push_back(ThreadRecord::fromRow(query));
+            all.push_back(ThreadRecord::fromRow(row));
         return all;
     });
     if (records.size() != rowCount)

@@ -8,7 +8,11 @@ namespace keldra {
 
 AssetRecord AssetRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+AssetRecord AssetRecord::fromRow(const RowReader& in)
+{
     AssetRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

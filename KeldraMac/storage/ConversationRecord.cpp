@@ -8,7 +8,11 @@ namespace keldra {
 
 ConversationRecord ConversationRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+ConversationRecord ConversationRecord::fromRow(const RowReader& in)
+{
     ConversationRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

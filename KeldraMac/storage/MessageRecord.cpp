@@ -8,7 +8,11 @@ namespace keldra {
 
 MessageRecord MessageRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+MessageRecord MessageRecord::fromRow(const RowReader& in)
+{
     MessageRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

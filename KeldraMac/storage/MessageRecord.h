@@ -11,6 +11,8 @@ class Statement;
 
 namespace keldra {
 
+class RowReader;
+
 // One chat message row of the local "message" table as the shape sync wrote it.
 // Every field keeps the column's raw value: timestamps stay server text (parseServerDate reads them)
 // and object or array columns stay JSON text.
@@ -58,6 +60,8 @@ struct MessageRecord {
     // Maps the statement's current row by column name. A required column that is missing or NULL
     // throws DecodingError; an optional one that is missing or NULL reads as no value.
     static MessageRecord fromRow(SQLite::Statement& row);
+    // The same through a reader kept for every row of one statement, which looks the columns up once.
+    static MessageRecord fromRow(const RowReader& in);
 
     bool operator==(const MessageRecord&) const = default;
 };

@@ -7,33 +7,26 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 namespace keldra {
 
 namespace {
+
+// Texts up to this size are kept to share with the next row: statuses, sections, identifiers of a
+// few owners. Longer ones are rarely repeated and would cost a copy per row.
+constexpr int sharedTextLimit = 64;
 
 DecodingError mismatch(const char* column, const char* typeName)
 {
     return DecodingError::typeMismatch(QString::fromUtf8(column), QString::fromLatin1(typeName));
 }
 
-QString readText(const SQLite::Column& value, const char* column)
+qint64 readInteger(const SQLite::Column& value, int type, const char* column, const char* typeName)
 {
-    const int type = value.getType();
-    if (type == SQLite::TEXT || type == SQLite::BLOB)
-        return QString::fromUtf8(static_cast<const char*>(value.getBlob()), value.getBytes());
     if (type == SQLite::INTEGER)
-        return QString::number(value.getInt64());
-    if (type == SQLite::FLOAT)
-        return QString::number(value.getDouble(), 'g', QLocale::FloatingPointShortest);
-    throw mismatch(column, "String");
-}
-
-qint64 readInteger(const SQLite::Column& value, const char* column, const char* typeName)
-{
-    if (value.getType() == SQLite::INTEGER)
         return value.getInt64();
-    if (value.getType() == SQLite::FLOAT) {
+    if (type == SQLite::FLOAT) {
         const double number = value.getDouble();
         // 2^63 itself is out of range; anything below it converts exactly once integral.
         constexpr double limit = 9223372036854775808.0;
@@ -43,48 +36,95 @@ qint64 readInteger(const SQLite::Column& value, const char* column, const char* 
     throw mismatch(column, typeName);
 }
 
-double readReal(const SQLite::Column& value, const char* column)
+double readReal(const SQLite::Column& value, int type, const char* column)
 {
-    if (value.getType() == SQLite::FLOAT || value.getType() == SQLite::INTEGER)
+    if (type == SQLite::FLOAT || type == SQLite::INTEGER)
         return value.getDouble();
     throw mismatch(column, "Double");
 }
 
 } // namespace
 
-std::optional<int> RowReader::indexOf(const char* column) const
+RowReader::Position& RowReader::find(const char* column) const
 {
-    // The statement keeps a name map after its first lookup; a miss means a partial selection.
-    try {
-        return row_.getColumnIndex(column);
-    } catch (const SQLite::Exception&) {
-        return std::nullopt;
+    // Records ask for their fields in the same order on every row, so the guess nearly always holds.
+    if (next_ == positions_.size())
+        next_ = 0;
+    for (std::size_t tried = 0; tried < positions_.size(); ++tried) {
+        Position& position = positions_[next_];
+        if (++next_ == positions_.size())
+            next_ = 0;
+        if (position.column == column || std::strcmp(position.column, column) == 0)
+            return position;
     }
+    positions_.push_back(Position{column, lookUp(column), {}, {}});
+    next_ = positions_.size();
+    return positions_.back();
 }
 
-std::optional<SQLite::Column> RowReader::valueOf(const char* column) const
+std::optional<SQLite::Column> RowReader::lookUp(const char* column) const
 {
-    const auto index = indexOf(column);
-    if (!index)
-        return std::nullopt;
-    SQLite::Column value = row_.getColumn(*index);
-    if (value.isNull())
-        return std::nullopt;
-    return value;
+    for (int index = row_.getColumnCount() - 1; index >= 0; --index) {
+        if (std::strcmp(row_.getColumnName(index), column) == 0)
+            return row_.getColumn(index);
+    }
+    return std::nullopt;
 }
 
-SQLite::Column RowReader::requiredValue(const char* column, const char* typeName) const
+void RowReader::requireRow() const
 {
-    const auto index = indexOf(column);
+    // A kept column reads whatever the statement holds, so the row is checked here.
+    if (!row_.hasRow())
+        throw SQLite::Exception("No row to get a column from.");
+}
+
+std::optional<RowReader::Field> RowReader::presentValue(const char* column) const
+{
+    Position& position = find(column);
+    if (!position.value)
+        return std::nullopt;
+    requireRow();
+    const int type = position.value->getType();
+    if (type == SQLite::Null)
+        return std::nullopt;
+    return Field{&position, type};
+}
+
+RowReader::Field RowReader::requiredValue(const char* column, const char* typeName) const
+{
+    Position& position = find(column);
     const auto name = [column] { return QString::fromUtf8(column); };
-    if (!index)
+    if (!position.value)
         throw DecodingError::keyNotFound(name(), name());
-    SQLite::Column value = row_.getColumn(*index);
-    if (value.isNull()) {
+    requireRow();
+    const int type = position.value->getType();
+    if (type == SQLite::Null) {
         throw DecodingError(DecodingError::Kind::valueNotFound, name(),
                             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(typeName)));
     }
-    return value;
+    return Field{&position, type};
+}
+
+QString RowReader::readText(const Field& field, const char* column) const
+{
+    const SQLite::Column& value = *field.position->value;
+    if (field.type == SQLite::INTEGER)
+        return QString::number(value.getInt64());
+    if (field.type == SQLite::FLOAT)
+        return QString::number(value.getDouble(), 'g', QLocale::FloatingPointShortest);
+    if (field.type != SQLite::TEXT && field.type != SQLite::BLOB)
+        throw mismatch(column, "String");
+    // The bytes first, then their length, as SQLite asks.
+    const auto* bytes = static_cast<const char*>(value.getBlob());
+    const int size = value.getBytes();
+    if (size == 0 || size > sharedTextLimit)
+        return QString::fromUtf8(bytes, size);
+    Position& position = *field.position;
+    if (position.lastBytes.size() == std::size_t(size) && std::memcmp(position.lastBytes.data(), bytes, size) == 0)
+        return position.lastText;
+    position.lastBytes.assign(bytes, size);
+    position.lastText = QString::fromUtf8(bytes, size);
+    return position.lastText;
 }
 
 QString RowReader::text(const char* column) const
@@ -94,28 +134,30 @@ QString RowReader::text(const char* column) const
 
 qint64 RowReader::integer(const char* column) const
 {
-    return readInteger(requiredValue(column, "Int64"), column, "Int64");
+    const Field field = requiredValue(column, "Int64");
+    return readInteger(*field.position->value, field.type, column, "Int64");
 }
 
 bool RowReader::flag(const char* column) const
 {
-    return readInteger(requiredValue(column, "Bool"), column, "Bool") != 0;
+    const Field field = requiredValue(column, "Bool");
+    return readInteger(*field.position->value, field.type, column, "Bool") != 0;
 }
 
 std::optional<QString> RowReader::optionalText(const char* column) const
 {
-    const auto value = valueOf(column);
-    if (!value)
+    const auto field = presentValue(column);
+    if (!field)
         return std::nullopt;
-    return readText(*value, column);
+    return readText(*field, column);
 }
 
 std::optional<double> RowReader::optionalReal(const char* column) const
 {
-    const auto value = valueOf(column);
-    if (!value)
+    const auto field = presentValue(column);
+    if (!field)
         return std::nullopt;
-    return readReal(*value, column);
+    return readReal(*field->position->value, field->type, column);
 }
 
 } // namespace keldra

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <SQLiteCpp/Column.h>
+
 #include <QString>
 
 #include <optional>
-
-namespace SQLite {
-class Column;
-class Statement;
-}
+#include <string>
+#include <vector>
 
 namespace keldra {
 
@@ -16,6 +15,11 @@ namespace keldra {
 // A stored value of another kind than asked reads only when the conversion loses nothing (an
 // integer or real as text, an integral real as integer or flag, an integer as real); text or bytes in
 // a number column throw a type mismatch.
+//
+// Keep one reader for every row of a statement: it looks each column name up once (the last column
+// of a name wins where the selection repeats it) and shares a short text with the previous row's
+// equal text of the same column instead of decoding it again. Column names must outlive the
+// reader: pass string literals.
 class RowReader {
 public:
     explicit RowReader(SQLite::Statement& row) : row_(row) {}
@@ -28,13 +32,33 @@ public:
     std::optional<double> optionalReal(const char* column) const;
 
 private:
-    // The column's index, or none when the selection lacks it.
-    std::optional<int> indexOf(const char* column) const;
-    // The column's value, or none when the selection lacks it or it is NULL.
-    std::optional<SQLite::Column> valueOf(const char* column) const;
-    SQLite::Column requiredValue(const char* column, const char* typeName) const;
+    struct Position {
+        const char* column;
+        // None when the selection lacks the column; it reads whichever row is current.
+        std::optional<SQLite::Column> value;
+        // The column's last short text, as stored and as decoded.
+        std::string lastBytes;
+        QString lastText;
+    };
+
+    // A value of the current row: its column and SQLite's type of it.
+    struct Field {
+        Position* position;
+        int type;
+    };
+
+    Position& find(const char* column) const;
+    std::optional<SQLite::Column> lookUp(const char* column) const;
+    // The field, or none when the selection lacks it or it is NULL.
+    std::optional<Field> presentValue(const char* column) const;
+    Field requiredValue(const char* column, const char* typeName) const;
+    QString readText(const Field& field, const char* column) const;
+    void requireRow() const;
 
     SQLite::Statement& row_;
+    // Positions in the order the fields are asked for; `next_` guesses the next one.
+    mutable std::vector<Position> positions_;
+    mutable std::size_t next_ = 0;
 };
 
 } // namespace keldra

@@ -8,7 +8,11 @@ namespace keldra {
 
 TaskRecord TaskRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+TaskRecord TaskRecord::fromRow(const RowReader& in)
+{
     TaskRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

@@ -8,7 +8,11 @@ namespace keldra {
 
 ThreadRecord ThreadRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+ThreadRecord ThreadRecord::fromRow(const RowReader& in)
+{
     ThreadRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

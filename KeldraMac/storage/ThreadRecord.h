@@ -11,6 +11,8 @@ class Statement;
 
 namespace keldra {
 
+class RowReader;
+
 // One row of the local "thread" table as the shape sync wrote it.
 // Every field keeps the column's raw value: timestamps stay server text (parseServerDate reads them)
 // and object or array columns stay JSON text.
@@ -64,6 +66,8 @@ struct ThreadRecord {
     // Maps the statement's current row by column name. A required column that is missing or NULL
     // throws DecodingError; an optional one that is missing or NULL reads as no value.
     static ThreadRecord fromRow(SQLite::Statement& row);
+    // The same through a reader kept for every row of one statement, which looks the columns up once.
+    static ThreadRecord fromRow(const RowReader& in);
 
     bool operator==(const ThreadRecord&) const = default;
 };

@@ -52,7 +52,11 @@ std::string insertStatement()
 
 TranscriptRecord TranscriptRecord::fromRow(SQLite::Statement& row)
 {
-    const RowReader in(row);
+    return fromRow(RowReader(row));
+}
+
+TranscriptRecord TranscriptRecord::fromRow(const RowReader& in)
+{
     TranscriptRecord record;
     record.id = in.text("id");
     record.detailVersion = in.optionalText("detailVersion");

@@ -12,6 +12,8 @@ class Database;
 
 namespace keldra {
 
+class RowReader;
+
 // One memory row of the local "transcript" table: synced, or the local row of a recording in progress.
 // Every field keeps the column's raw value: timestamps stay server text (parseServerDate reads them)
 // and object or array columns stay JSON text.
@@ -81,6 +83,8 @@ struct TranscriptRecord {
     // Maps the statement's current row by column name. A required column that is missing or NULL
     // throws DecodingError; an optional one that is missing or NULL reads as no value.
     static TranscriptRecord fromRow(SQLite::Statement& row);
+    // The same through a reader kept for every row of one statement, which looks the columns up once.
+    static TranscriptRecord fromRow(const RowReader& in);
 
     // Inserts the row with a value for every column (absent fields as NULL). An existing row with the
     // same id makes it fail with the table's constraint error; nothing is replaced.

@@ -4,6 +4,7 @@
 #include "storage/ConversationRecord.h"
 #include "storage/DatabaseMigrator.h"
 #include "storage/MessageRecord.h"
+#include "storage/RowReader.h"
 #include "storage/TaskRecord.h"
 #include "storage/ThreadRecord.h"
 #include "storage/TranscriptRecord.h"
@@ -247,6 +248,30 @@ TEST_F(RowRecordTest, LosslessConversionsOfOtherStoredKinds)
 
     db.exec("INSERT INTO \"transcript\" (\"id\", \"duration\", \"createdAt\", \"updatedAt\") VALUES ('m', 61, 'c', 'u')");
     EXPECT_EQ(readOne<TranscriptRecord>("SELECT * FROM \"transcript\"").duration, 61.0);
+}
+
+TEST_F(RowRecordTest, OneReaderKeptForEveryRowReadsEachRowAsAFreshOne)
+{
+    // Neighbouring rows differ where a kept reader could carry a value over: a short text of the same
+    // length, a text that turns NULL and back, an empty text, a number read as text, long texts.
+    db.exec("INSERT INTO \"thread\" (\"id\", \"subject\", \"summary\", \"ttsStatus\", \"progress\", \"data\", "
+            "\"createdAt\", \"updatedAt\") VALUES "
+            "('t1', 'Same', 'abc', 'none', 42, replace(hex(zeroblob(50)), '0', 'x'), 'c', 'u'), "
+            "('t2', 'Same', 'abd', 'none', '42', replace(hex(zeroblob(50)), '0', 'x'), 'c', 'u'), "
+            "('t3', 'Same', NULL, '', '42', replace(hex(zeroblob(50)), '0', 'y'), 'c', 'u'), "
+            "('t4', 'Same', 'abd', '', 4.5, NULL, 'c', 'u')");
+    const char* sql = "SELECT * FROM \"thread\" ORDER BY \"id\"";
+    SQLite::Statement kept(db, sql);
+    SQLite::Statement fresh(db, sql);
+    const RowReader reader(kept);
+    std::vector<std::optional<QString>> summaries;
+    while (kept.executeStep()) {
+        ASSERT_TRUE(fresh.executeStep());
+        const auto record = ThreadRecord::fromRow(reader);
+        EXPECT_TRUE(record == ThreadRecord::fromRow(fresh)) << record.id.toStdString();
+        summaries.push_back(record.summary);
+    }
+    EXPECT_EQ(summaries, (std::vector<std::optional<QString>>{"abc", "abd", std::nullopt, "abd"}));
 }
 
 TEST_F(RowRecordTest, TranscriptInsertWritesEveryColumnAndNeverReplaces)
