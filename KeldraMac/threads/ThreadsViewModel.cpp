@@ -7,6 +7,7 @@
 #include "app/MacTabSession.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
+#include "storage/RowReader.h"
 #include "storage/ThreadRecord.h"
 #include "storage/ValueObservation.h"
 #include "threads/MacThreadScope.h"
@@ -40,8 +41,9 @@ ThreadRows fetchThreadRows(SQLite::Database& db)
 {
     ThreadRows result;
     SQLite::Statement select(db, R"(SELECT * FROM "thread" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC)");
+    const RowReader reader(select);
     while (select.executeStep())
-        result.rows.push_back(ThreadRecord::fromRow(select));
+        result.rows.push_back(ThreadRecord::fromRow(reader));
     result.draftCounts = ActionDrafts::fetchDraftCountsByThread(db);
     return result;
 }
