@@ -1,0 +1,225 @@
+#include "home/views/MacHomeListDelegate.h"
+
+#include "home/views/MacHomeListModel.h"
+#include "threads/views/MacArchivedThreadRow.h"
+#include "threads/views/MacPinnedSectionHeader.h"
+#include "threads/views/MacThreadRow.h"
+#include "ui/Fonts.h"
+#include "ui/MacSectionHeader.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace keldra {
+
+namespace {
+
+// The list's content inset from its edges, the gap between rows and a card's own padding.
+constexpr int sideInset = 8;
+constexpr int rowGap = 8;
+constexpr int cardPadding = 12;
+constexpr qreal cardRadius = 10;
+
+const MacHomeListModel& listModel(const QModelIndex& index)
+{
+    return static_cast<const MacHomeListModel&>(*index.model());
+}
+
+QRect contentRect(const QRect& card)
+{
+    return card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
+}
+
+void paintCard(QPainter& painter, const QRect& card, bool selected)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    painter.fillPath(shape, selected ? Palette::selectedSurface() : Palette::panelBackground());
+    if (!selected)
+        painter.strokePath(shape, QPen(Palette::softBorder(), 1));
+}
+
+int textHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+QFont emptyTitleFont()
+{
+    return Fonts::named(QStringLiteral("Charter-Bold"), 17);
+}
+
+int emptyStateHeight()
+{
+    return 40 + 34 + 8 + textHeight(emptyTitleFont()) + 8 + textHeight(Fonts::system(13)) + 40;
+}
+
+void paintEmptyState(QPainter& painter, const QRect& rect, const HomeListEmptyState& empty, qreal ratio)
+{
+    int y = rect.top() + 40;
+    const QPixmap symbol = Symbols::pixmap(empty.symbol, 28, Palette::accent(), ratio);
+    const QSize symbolSize = symbol.deviceIndependentSize().toSize();
+    painter.drawPixmap(rect.center().x() - symbolSize.width() / 2, y, symbol);
+    y += 34 + 8;
+    painter.setFont(emptyTitleFont());
+    painter.setPen(Palette::headingInk());
+    painter.drawText(QRect(rect.left(), y, rect.width(), textHeight(emptyTitleFont())), Qt::AlignHCenter, empty.title);
+    y += textHeight(emptyTitleFont()) + 8;
+    painter.setFont(Fonts::system(13));
+    painter.setPen(Palette::faintInk());
+    painter.drawText(QRect(rect.left(), y, rect.width(), textHeight(Fonts::system(13))), Qt::AlignHCenter,
+                     empty.subtitle);
+}
+
+void paintLoadingMore(QPainter& painter, const QRect& rect)
+{
+    const QString text = QStringLiteral("Loading more\u2026");
+    const QFont font = Fonts::system(12);
+    const int spinner = 12;
+    const int width = spinner + 8 + QFontMetrics(font).horizontalAdvance(text);
+    const int left = rect.center().x() - width / 2;
+    painter.setPen(QPen(Palette::faintInk(), 1.5));
+    painter.drawArc(QRect(left, rect.center().y() - spinner / 2, spinner, spinner), 90 * 16, 270 * 16);
+    painter.setFont(font);
+    painter.drawText(QRect(left + spinner + 8, rect.top(), width, rect.height()), Qt::AlignVCenter, text);
+}
+
+} // namespace
+
+MacHomeListDelegate::MacHomeListDelegate(OpenItemId openItemId, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , openItemId_(std::move(openItemId))
+{
+}
+
+void MacHomeListDelegate::setDigestHeight(int height)
+{
+    if (height == digestHeight_)
+        return;
+    digestHeight_ = height;
+    emit sizeHintChanged({});
+}
+
+QRect MacHomeListDelegate::cardRect(const QRect& rowRect)
+{
+    return rowRect.adjusted(sideInset, 0, -sideInset, -rowGap);
+}
+
+QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const MacHomeListModel& model = listModel(index);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    const int inner = width - 2 * sideInset - 2 * cardPadding;
+    int height = 0;
+    switch (model.kind(index)) {
+    case MacHomeListModel::Kind::digest:
+        return {width, rowGap + digestHeight_ + (digestHeight_ > 0 ? rowGap : 0)};
+    case MacHomeListModel::Kind::section:
+        height = MacSectionHeader::rowHeight();
+        break;
+    case MacHomeListModel::Kind::thread:
+    case MacHomeListModel::Kind::archived:
+        height = measuredHeight(index, inner) + 2 * cardPadding;
+        break;
+    case MacHomeListModel::Kind::loadingMore:
+        height = 16 + textHeight(Fonts::system(12)) + 16;
+        break;
+    case MacHomeListModel::Kind::empty:
+        height = emptyStateHeight();
+        break;
+    }
+    return {width, height + rowGap};
+}
+
+int MacHomeListDelegate::measuredHeight(const QModelIndex& index, int width) const
+{
+    if (width != measuredWidth_) {
+        heights_.clear();
+        measuredWidth_ = width;
+    }
+    const HomeListRow& row = listModel(index).row(index);
+    const bool archived = std::holds_alternative<ArchivedThreadItem>(row);
+    const QString key = archived ? u'a' + std::get<ArchivedThreadItem>(row).id : u't' + std::get<ThreadTrack>(row).id;
+    if (const auto known = heights_.constFind(key); known != heights_.cend())
+        return *known;
+    const int height = archived
+        ? MacArchivedThreadRow::sizeHint(std::get<ArchivedThreadItem>(row), {}, width).height()
+        : MacThreadRow::sizeHint(std::get<ThreadTrack>(row), MacThreadRowState::of(std::get<ThreadTrack>(row), false),
+                                 width)
+              .height();
+    heights_.insert(key, height);
+    return height;
+}
+
+void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const MacHomeListModel& model = listModel(index);
+    const MacHomeListModel::Kind kind = model.kind(index);
+    if (kind == MacHomeListModel::Kind::digest)
+        return;
+    const QRect card = cardRect(option.rect);
+    const HomeListRow& row = model.row(index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const std::optional<QString> openId = openItemId_();
+    switch (kind) {
+    case MacHomeListModel::Kind::section: {
+        const auto& header = std::get<HomeSectionRow>(row);
+        MacSectionHeader::paint(*painter, card, MacPinnedSectionHeader::title(header.section), header.count);
+        break;
+    }
+    case MacHomeListModel::Kind::thread: {
+        const auto& track = std::get<ThreadTrack>(row);
+        const bool selected = openId == track.id;
+        paintCard(*painter, card, selected);
+        MacThreadRow::paint(*painter, contentRect(card), track, MacThreadRowState::of(track, selected));
+        break;
+    }
+    case MacHomeListModel::Kind::archived: {
+        const auto& item = std::get<ArchivedThreadItem>(row);
+        const bool selected = openId == item.id;
+        paintCard(*painter, card, selected);
+        MacArchivedThreadRow::paint(*painter, contentRect(card), item, {selected});
+        break;
+    }
+    case MacHomeListModel::Kind::loadingMore:
+        paintLoadingMore(*painter, card);
+        break;
+    case MacHomeListModel::Kind::empty:
+        paintEmptyState(*painter, card, std::get<HomeListEmptyState>(row), painter->device()->devicePixelRatioF());
+        break;
+    case MacHomeListModel::Kind::digest:
+        break;
+    }
+    painter->restore();
+}
+
+bool MacHomeListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() != QEvent::MouseButtonRelease || mouse->button() != Qt::LeftButton)
+        return false;
+    const MacHomeListModel& model = listModel(index);
+    const MacHomeListModel::Kind kind = model.kind(index);
+    if (kind == MacHomeListModel::Kind::thread) {
+        const auto& track = std::get<ThreadTrack>(model.row(index));
+        const QRect content = contentRect(cardRect(option.rect));
+        if (MacThreadRow::starHitArea(content, track, MacThreadRowState{}).contains(mouse->position().toPoint())) {
+            emit favoriteToggled(track.id);
+            return true;
+        }
+    }
+    if (kind == MacHomeListModel::Kind::thread || kind == MacHomeListModel::Kind::archived) {
+        if (cardRect(option.rect).contains(mouse->position().toPoint()))
+            emit rowClicked(index);
+        return true;
+    }
+    return false;
+}
+
+} // namespace keldra

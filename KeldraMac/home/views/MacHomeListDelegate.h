@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+
+namespace keldra {
+
+struct ThreadTrack;
+
+// Paints every row of the home list (Thread and archived cards, section headers, the loading line,
+// the empty state) without a widget per row, and routes a click on a row's star.
+class MacHomeListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using OpenItemId = std::function<std::optional<QString>()>;
+
+    explicit MacHomeListDelegate(OpenItemId openItemId, QObject* parent = nullptr);
+
+    // The height the digest card's slot takes; the card lies over it.
+    void setDigestHeight(int height);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // Forgets the measured row heights after the rows' contents changed.
+    void clearSizeCache() { heights_.clear(); }
+
+    // The card of a row inside the list's row rect: inset from the list's edges, above the gap.
+    static QRect cardRect(const QRect& rowRect);
+
+signals:
+    void favoriteToggled(const QString& threadId);
+    // A click on a Thread or archived row outside its star.
+    void rowClicked(const QModelIndex& index);
+
+private:
+    int measuredHeight(const QModelIndex& index, int width) const;
+
+    OpenItemId openItemId_;
+    int digestHeight_ = 0;
+    // Row heights by item id for one width: filtering re-lays out every row, and measuring a row
+    // means laying out its wrapped summary.
+    mutable QHash<QString, int> heights_;
+    mutable int measuredWidth_ = 0;
+};
+
+} // namespace keldra

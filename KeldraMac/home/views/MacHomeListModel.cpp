@@ -1,0 +1,93 @@
+#include "home/views/MacHomeListModel.h"
+
+#include "threads/views/MacPinnedSectionHeader.h"
+
+namespace keldra {
+
+namespace {
+
+constexpr int digestRows = 1;
+
+QString identity(const HomeListRow& row)
+{
+    if (const auto* track = std::get_if<ThreadTrack>(&row))
+        return track->id;
+    if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
+        return item->id;
+    if (const auto* header = std::get_if<HomeSectionRow>(&row))
+        return thread_list_section::toRaw(header->section);
+    return {};
+}
+
+} // namespace
+
+MacHomeListModel::MacHomeListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void MacHomeListModel::setRows(std::vector<HomeListRow> rows)
+{
+    if (rows == rows_)
+        return;
+    const bool sameShape = rows.size() == rows_.size()
+        && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const HomeListRow& a, const HomeListRow& b) {
+               return a.index() == b.index() && identity(a) == identity(b);
+           });
+    if (!sameShape) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == rows_[i])
+            continue;
+        rows_[i] = std::move(rows[i]);
+        const QModelIndex changed = index(static_cast<int>(i) + digestRows);
+        emit dataChanged(changed, changed);
+    }
+}
+
+MacHomeListModel::Kind MacHomeListModel::kind(const QModelIndex& index) const
+{
+    if (index.row() < digestRows)
+        return Kind::digest;
+    static constexpr Kind kinds[] = {Kind::section, Kind::thread, Kind::archived, Kind::loadingMore, Kind::empty};
+    return kinds[row(index).index()];
+}
+
+const HomeListRow& MacHomeListModel::row(const QModelIndex& index) const
+{
+    return rows_.at(static_cast<std::size_t>(index.row() - digestRows));
+}
+
+int MacHomeListModel::rowOf(const QString& id) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const bool item = std::holds_alternative<ThreadTrack>(rows_[i]) || std::holds_alternative<ArchivedThreadItem>(rows_[i]);
+        if (item && identity(rows_[i]) == id)
+            return static_cast<int>(i) + digestRows;
+    }
+    return -1;
+}
+
+int MacHomeListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + digestRows;
+}
+
+QVariant MacHomeListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < digestRows)
+        return {};
+    const HomeListRow& value = row(index);
+    if (role == Qt::DisplayRole) {
+        if (const auto* track = std::get_if<ThreadTrack>(&value))
+            return track->title;
+        if (const auto* item = std::get_if<ArchivedThreadItem>(&value))
+            return item->subject;
+        if (const auto* header = std::get_if<HomeSectionRow>(&value))
+            return MacPinnedSectionHeader::title(header->section);
+    }
+    return {};
+}
+
+} // namespace keldra

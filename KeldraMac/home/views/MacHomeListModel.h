@@ -1,0 +1,38 @@
+#pragma once
+
+#include "home/HomeListContent.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace keldra {
+
+// The rows of the home list for one QListView: the digest card's slot first, then the rows the
+// filters leave. A row that keeps its identity and value is not reported as changed, so typing
+// that leaves most rows in place repaints only what moved.
+class MacHomeListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum class Kind { digest, section, thread, archived, loadingMore, empty };
+
+    explicit MacHomeListModel(QObject* parent = nullptr);
+
+    void setRows(std::vector<HomeListRow> rows);
+    const std::vector<HomeListRow>& rows() const { return rows_; }
+
+    Kind kind(const QModelIndex& index) const;
+    // The row under the digest slot; the index must not be the digest's.
+    const HomeListRow& row(const QModelIndex& index) const;
+    // The model row of the Thread or archived item with the id, or -1.
+    int rowOf(const QString& id) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<HomeListRow> rows_;
+};
+
+} // namespace keldra

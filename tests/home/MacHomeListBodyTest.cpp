@@ -1,0 +1,208 @@
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "core/Defaults.h"
+#include "home/HomeViewModel.h"
+#include "home/views/MacHomeListBody.h"
+#include "home/views/MacHomeListModel.h"
+#include "support/MouseEvents.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadTabState.h"
+#include "threads/ThreadsViewModel.h"
+#include "threads/views/MacThreadRow.h"
+#include "threads/views/MacThreadScopeMenu.h"
+#include "ui/Appearance.h"
+#include "ui/MacPinnedHeaders.h"
+#include "ui/MacNavFilterSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+ThreadTrack track(QString id, ThreadListSection section, QString title, bool favorite = false)
+{
+    ThreadTrack track;
+    track.id = std::move(id);
+    track.section = section;
+    track.title = std::move(title);
+    track.summary = QStringLiteral("A short summary of where things stand.");
+    track.timestamp = QStringLiteral("Today · 3:05 PM");
+    track.iconName = QStringLiteral("envelope");
+    track.iconColor = QColor(91, 133, 121);
+    track.iconBackground = QColor(240, 253, 244);
+    track.isFavorite = favorite;
+    return track;
+}
+
+class MacHomeListBodyTest : public ::testing::Test {
+protected:
+    MacHomeListBodyTest()
+    {
+        threads.setThreads({track("A1", ThreadListSection::action, "Invoice from Acme", true),
+                            track("O1", ThreadListSection::other, "Lunch plans"),
+                            track("R1", ThreadListSection::resolved, "Q3 budget review")});
+        archived.setApi(backend.sharedClient());
+        backend.server().failNext("GET", "/api/private/mobile/threads/archived",
+                                  scriptedReply(200, R"([{"id":"X1","subject":"Old offsite","summary":"Venue options",)"
+                                                     R"("deletedAt":"2026-12-15T10:00:00Z"},{"id":"X2","subject":""}])"));
+        runTask(archived.load());
+        body = std::make_unique<MacHomeListBody>(MacHomeListBody::Inputs{
+            state, threads, archived, home, pinnedHeaders, defaults, Binding<QString>::to(searchText),
+            Binding<bool>::to(favoritesOnly), [] { return std::shared_ptr<APIClient>(); },
+            [this](const ThreadTrack& track) { renamed.push_back(track.id); }});
+        body->resize(420, 640);
+        body->show();
+    }
+
+    ~MacHomeListBodyTest() override { Appearance::shared().setOverride(std::nullopt); }
+
+    // The rows as short names: "#action" for a header, the id for a Thread or archived item.
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (const HomeListRow& row : body->model().rows()) {
+            if (const auto* header = std::get_if<HomeSectionRow>(&row))
+                names << u'#' + thread_list_section::toRaw(header->section);
+            else if (const auto* t = std::get_if<ThreadTrack>(&row))
+                names << t->id;
+            else if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
+                names << item->id;
+            else if (const auto* empty = std::get_if<HomeListEmptyState>(&row))
+                names << empty->title;
+        }
+        return names;
+    }
+
+    QRect rowRect(const QString& id) const
+    {
+        return body->listView()->visualRect(body->model().index(body->model().rowOf(id)));
+    }
+
+    // The entries of the row's context menu, dividers as "-".
+    QStringList menuOf(const QString& id)
+    {
+        QStringList titles;
+        QObject::connect(body.get(), &MacHomeListBody::contextMenuReady, body.get(), [&](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            QTimer::singleShot(0, menu, &QMenu::close);
+        }, Qt::SingleShotConnection);
+        emit body->listView()->customContextMenuRequested(rowRect(id).center());
+        return titles;
+    }
+
+    // As typing does: the field's text changes by an edit.
+    void search(const QString& text)
+    {
+        QLineEdit& field = *body->filterSet()->searchField();
+        field.setText(text);
+        emit field.textEdited(text);
+    }
+
+    void setScope(MacThreadScope scope)
+    {
+        state.activeTabSession()->state<ThreadTabState>().setHomeThreadScope(scope);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    TestBackend backend;
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    AppState state;
+    ThreadsViewModel threads;
+    ArchivedThreadsModel archived;
+    HomeViewModel home;
+    MacPinnedHeaders pinnedHeaders;
+    QString searchText;
+    bool favoritesOnly = false;
+    QStringList renamed;
+    std::unique_ptr<MacHomeListBody> body;
+};
+
+TEST_F(MacHomeListBodyTest, GroupsUnderHeadersAndNarrowsToTheTabsScope)
+{
+    EXPECT_EQ(rowNames(), (QStringList{"#action", "A1", "#other", "O1", "#resolved", "R1"}));
+
+    search(QStringLiteral("  BUDGET "));
+    EXPECT_EQ(rowNames(), (QStringList{"#resolved", "R1"}));
+    EXPECT_EQ(searchText, QStringLiteral("  BUDGET "));
+    search({});
+
+    setScope(MacThreadScope::action);
+    EXPECT_EQ(rowNames(), (QStringList{"A1"}));
+    setScope(MacThreadScope::archived);
+    EXPECT_EQ(rowNames(), (QStringList{"X1", "X2"}));
+    setScope(MacThreadScope::resolved);
+    threads.setThreads({});
+    EXPECT_EQ(rowNames(), (QStringList{"No threads yet"}));
+}
+
+TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheFavourite)
+{
+    const QRect row = rowRect("O1");
+    QListView& list = *body->listView();
+    sendMouse(*list.viewport(), QEvent::MouseButtonPress, row.center());
+    sendMouse(*list.viewport(), QEvent::MouseButtonRelease, row.center());
+    ASSERT_TRUE(state.activeTab());
+    EXPECT_EQ(state.activeTab()->itemId, QStringLiteral("O1"));
+    EXPECT_EQ(state.activeTab()->title, QStringLiteral("Lunch plans"));
+
+    setScope(MacThreadScope::archived);
+    const QRect untitled = rowRect("X2");
+    sendMouse(*list.viewport(), QEvent::MouseButtonPress, untitled.center());
+    sendMouse(*list.viewport(), QEvent::MouseButtonRelease, untitled.center());
+    EXPECT_EQ(state.activeTab()->title, QStringLiteral("Thread"));
+
+    setScope(MacThreadScope::all);
+    const QRect card = rowRect("A1").adjusted(8 + 12, 12, -8 - 12, -8 - 12);
+    const QPoint star = MacThreadRow::starHitArea(card, threads.threads().front(), {}).center();
+    sendMouse(*list.viewport(), QEvent::MouseButtonPress, star);
+    sendMouse(*list.viewport(), QEvent::MouseButtonRelease, star);
+    EXPECT_FALSE(threads.threads().front().isFavorite);
+    EXPECT_EQ(state.activeTab()->title, QStringLiteral("Thread")) << "the star does not open the row";
+}
+
+TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
+{
+    const QStringList common{"Open in New Tab", "-", "Unfavorite", "Rename...", "Set Workspace", "Copy Link", "-"};
+    EXPECT_EQ(menuOf("A1"), common + QStringList({"Resolve", "Archive"}));
+    EXPECT_EQ(menuOf("O1").mid(7), (QStringList{"Do Later", "Resolve", "Archive"}));
+    EXPECT_EQ(menuOf("R1").mid(2, 1), QStringList{"Favorite"});
+    EXPECT_EQ(menuOf("R1").mid(7), (QStringList{"Do Later", "Unresolve", "Archive"}));
+
+    setScope(MacThreadScope::archived);
+    EXPECT_EQ(menuOf("X1"), (QStringList{"Open in New Tab", "-", "Unarchive"}));
+}
+
+TEST_F(MacHomeListBodyTest, ScreenshotsOfTheGroupedArchivedAndEmptyList)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString suffix = dark ? "dark" : "light";
+        setScope(MacThreadScope::all);
+        QImage grouped = takeScreenshot(*body, "home-list-grouped-" + suffix);
+        EXPECT_FALSE(isBlank(grouped));
+        setScope(MacThreadScope::archived);
+        EXPECT_FALSE(isBlank(takeScreenshot(*body, "home-list-archived-" + suffix)));
+        search(QStringLiteral("nothing like this"));
+        EXPECT_EQ(rowNames(), (QStringList{"No matching threads"}));
+        EXPECT_FALSE(isBlank(takeScreenshot(*body, "home-list-empty-" + suffix)));
+        search({});
+    }
+}
+
+} // namespace
