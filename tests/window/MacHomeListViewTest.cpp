@@ -10,6 +10,8 @@
 #include "home/views/MacHomeTimeView.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 #include "ui/MacRefreshButton.h"
 
 #include <QAction>
@@ -170,6 +172,26 @@ TEST_F(MacHomeListViewTest, AnActionErrorIsShownAtOnceAndOkClearsIt)
     ASSERT_NE(rename, nullptr);
     rename->reject();
     EXPECT_EQ(view.renameTarget(), std::nullopt) << "dismissing clears the target";
+}
+
+TEST_F(MacHomeListViewTest, TheFirstLoadRecordsTheAccountAndEachRefreshForcesAnother)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    const std::optional<QString> key = auth().accountList().activeKey;
+    const auto bootstraps = [this] { return server->requests("GET", "/api/private/mobile/bootstrap").size(); };
+    server->clearRequests();
+    MacHomeListView& view = showHome();
+    ASSERT_TRUE(waitUntil([&] { return app().account().homeLoadedAccount() == key; }));
+    EXPECT_EQ(bootstraps(), 1u);
+    EXPECT_EQ(HomeViewModel::shared(app()).profile()->email, QStringLiteral("demo@keldra.local"));
+
+    view.findChild<MacRefreshButton*>(QStringLiteral("home-refresh"))->click();
+    ASSERT_TRUE(waitUntil([&] { return bootstraps() == 2u; })) << "a refresh forces the loaded home model";
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        saveScreenshot(view, dark ? QStringLiteral("home-list-dark") : QStringLiteral("home-list-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // A home load that went on after its screen stopped it, or after the active account changed,

@@ -96,6 +96,7 @@ QWidget* MacHomeListView::makeHeader()
     more->setFixedSize(28, 28);
     more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk()));
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
     refreshThreadsAction_ = menu->addAction(
         Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), 13, Palette::primaryText()), tr("Refresh Threads"));
