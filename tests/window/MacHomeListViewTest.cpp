@@ -130,6 +130,23 @@ TEST_F(MacHomeListViewTest, ContentFollowsTheThreadsListAndKeepsAListWhileItLoad
     EXPECT_EQ(view.loadRequestID(), 3);
 }
 
+TEST_F(MacHomeListViewTest, TheScopeIsTheActiveTabsAndAllWithoutOne)
+{
+    MacHomeListView& view = showHome();
+    const std::optional<QString> tab = app().activeTabId();
+    ASSERT_TRUE(tab);
+    view.setThreadScope(MacThreadScope::resolved);
+    EXPECT_EQ(view.threadScope(), MacThreadScope::resolved);
+
+    app().setActiveTabId(std::nullopt);
+    EXPECT_EQ(view.threadScope(), MacThreadScope::all);
+    view.setThreadScope(MacThreadScope::archived);
+    EXPECT_EQ(view.threadScope(), MacThreadScope::all);
+
+    app().setActiveTabId(tab);
+    EXPECT_EQ(view.threadScope(), MacThreadScope::resolved) << "choosing without a tab changed nothing";
+}
+
 TEST_F(MacHomeListViewTest, RefreshThreadsIsOfferedOnlyWhileNoReindexRunsAndConfirmsFirst)
 {
     MacHomeListView& view = showHome();
@@ -192,6 +209,23 @@ TEST_F(MacHomeListViewTest, TheFirstLoadRecordsTheAccountAndEachRefreshForcesAno
         saveScreenshot(view, dark ? QStringLiteral("home-list-dark") : QStringLiteral("home-list-light"));
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST_F(MacHomeListViewTest, SwitchingTheAccountReloadsTheHomeForTheNewAccount)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    ASSERT_TRUE(signInThroughModel(QLatin1String(secondUser), true));
+    const QString first = auth().accountList().accounts.at(0).key;
+    const std::optional<QString> second = auth().accountList().activeKey;
+    MacHomeListView& view = showHome();
+    ASSERT_TRUE(waitUntil([&] { return app().account().homeLoadedAccount() == second; }));
+    EXPECT_EQ(HomeViewModel::shared(app()).profile()->email, QStringLiteral("second@keldra.local"));
+
+    ASSERT_TRUE(runTask(auth().switchAccount(first)));
+    ASSERT_TRUE(waitUntil([&] { return app().account().homeLoadedAccount() == first; }));
+    EXPECT_EQ(HomeViewModel::shared(app()).profile()->email, QStringLiteral("demo@keldra.local"))
+        << "the loaded home model is loaded again, forced";
+    EXPECT_EQ(view.loadRequestID(), 0);
 }
 
 // A home load that went on after its screen stopped it, or after the active account changed,

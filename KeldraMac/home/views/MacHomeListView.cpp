@@ -1,10 +1,13 @@
 #include "home/views/MacHomeListView.h"
 
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "home/HomeListLoader.h"
 #include "home/views/MacHomeListBody.h"
 #include "home/views/MacHomeTimeView.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
 #include "ui/Fonts.h"
@@ -179,6 +182,18 @@ MacHomeListView::Content MacHomeListView::content() const
     if (threads_.error() && threads_.threads().empty())
         return Content::error;
     return Content::list;
+}
+
+MacThreadScope MacHomeListView::threadScope() const
+{
+    const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession();
+    return session ? session->state<ThreadTabState>().homeThreadScope() : MacThreadScope::all;
+}
+
+void MacHomeListView::setThreadScope(MacThreadScope scope)
+{
+    if (const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession())
+        session->state<ThreadTabState>().setHomeThreadScope(scope);
 }
 
 void MacHomeListView::setListBody(QWidget* body)

@@ -3,6 +3,7 @@
 #include "api/models/ThreadsRegenerationStatus.h"
 #include "app/MacViewEnvironment.h"
 #include "home/HomeLens.h"
+#include "threads/MacThreadScope.h"
 #include "threads/ThreadTrack.h"
 
 #include <QDialog>
@@ -42,6 +43,10 @@ public:
     HomeLens lens() const { return lens_; }
     void setLens(HomeLens lens);
     Content content() const;
+
+    // The active tab's scope of the list: all when no tab is active, where choosing one does nothing.
+    MacThreadScope threadScope() const;
+    void setThreadScope(MacThreadScope scope);
 
     // The body the list content shows; the screen takes ownership and drops the previous one.
     QWidget* listBody() const { return listBody_; }
