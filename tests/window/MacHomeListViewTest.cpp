@@ -171,6 +171,12 @@ TEST_F(MacHomeListViewTest, RefreshThreadsIsOfferedOnlyWhileNoReindexRunsAndConf
     EXPECT_TRUE(sheet->findChild<QPushButton*>(QStringLiteral("thread-refresh-continue"))->isEnabled());
     sheet->findChild<QPushButton*>(QStringLiteral("thread-refresh-cancel"))->click();
     EXPECT_FALSE(view.showRefreshConfirmation());
+
+    refreshThreads->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view.showRefreshConfirmation(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.findChild<ThreadRefreshConfirmationView*>()->window()->close();
+    EXPECT_FALSE(view.showRefreshConfirmation()) << "closing the sheet by the system also ends it";
 }
 
 TEST_F(MacHomeListViewTest, AnActionErrorIsShownAtOnceAndOkClearsIt)

@@ -274,6 +274,10 @@ void MacHomeListView::presentRefreshConfirmation()
             detach([&threads, choice] { return threads.reindex(choice); }, QStringLiteral("[Home]"));
         },
         dialog));
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (refreshDialog_ == dialog)
+            refreshDialog_ = nullptr;
+    });
     refreshDialog_ = dialog;
     dialog->open();
 }
