@@ -7,6 +7,7 @@
 #include "storage/CacheManager.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 #include <QCoroSignal>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -57,6 +58,7 @@ void HomeViewModel::resetForSignOut()
 
 QCoro::Task<void> HomeViewModel::load(bool force)
 {
+    const QPointer<HomeViewModel> alive(this);
     bool forced = force;
     for (;;) {
         if ((hasLoadedOnce_ && !forced) || !apiClient_)
@@ -69,7 +71,7 @@ QCoro::Task<void> HomeViewModel::load(bool force)
                 ++bootstrapLoadGeneration_;
             }
             co_await waitForBootstrapLoad();
-            if (forced && pendingForcedBootstrapReload_)
+            if (alive && forced && pendingForcedBootstrapReload_)
                 continue;
             co_return;
         }
@@ -78,6 +80,8 @@ QCoro::Task<void> HomeViewModel::load(bool force)
         pendingForcedBootstrapReload_ = false;
         const quint64 generation = ++bootstrapLoadGeneration_;
         co_await performBootstrapLoad(std::move(client), std::move(cache), generation);
+        if (!alive)
+            co_return;
         const bool again = pendingForcedBootstrapReload_;
         finishBootstrapLoad(generation);
         if (!again)
@@ -94,20 +98,23 @@ QCoro::Task<void> HomeViewModel::waitForBootstrapLoad()
 QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient> client,
                                                       std::shared_ptr<CacheManager> cache, quint64 generation)
 {
+    // The model may go with its owner while a step is awaited; the load then ends there.
+    const QPointer<HomeViewModel> alive(this);
+    const auto mayGoOn = [&] { return alive && isCurrent(generation); };
     if (recents_.empty() && cache) {
         std::optional<CacheManager::Bootstrap> cached = co_await cache->loadBootstrap();
         if (cached) {
-            if (!isCurrent(generation))
+            if (!mayGoOn())
                 co_return;
             std::vector<RecentItem> cachedRecents = cached->second;
             std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(cachedRecents));
-            if (!isCurrent(generation))
+            if (!mayGoOn())
                 co_return;
             setProfile(cached->first);
             setRecents(std::move(recents));
         }
     }
-    if (!isCurrent(generation))
+    if (!mayGoOn())
         co_return;
     setIsLoading(recents_.empty());
     setError(std::nullopt);
@@ -117,13 +124,13 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
         const HomeEndpoints endpoints(*client);
         reply = co_await endpoints.bootstrap();
     } catch (const std::exception& error) {
-        if (isCurrent(generation) && recents_.empty())
+        if (mayGoOn() && recents_.empty())
             setError(failureText(error));
         co_return;
     }
     std::vector<RecentItem> replyRecents = reply->recents;
     std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(replyRecents));
-    if (!isCurrent(generation))
+    if (!mayGoOn())
         co_return;
     setProfile(reply->profile);
     setThreadCount(reply->threadCount.value_or(0));
@@ -133,6 +140,8 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
         BootstrapResponse::Profile profile = reply->profile;
         std::vector<RecentItem> received = reply->recents;
         co_await cache->saveBootstrap(std::move(profile), std::move(received));
+        if (!alive)
+            co_return;
     }
     co_await loadWorkspaces(std::move(client));
 }
@@ -140,9 +149,11 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
 QCoro::Task<void> HomeViewModel::loadWorkspaces(std::shared_ptr<APIClient> client)
 {
     try {
+        const QPointer<HomeViewModel> alive(this);
         const HomeEndpoints endpoints(*client);
         WorkspacesResponse reply = co_await endpoints.workspaces();
-        setWorkspaces(std::move(reply.items));
+        if (alive)
+            setWorkspaces(std::move(reply.items));
     } catch (const std::exception& error) {
         printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(error));
     }

@@ -80,6 +80,15 @@ TEST_F(HomeViewModelTest, WithoutAClientNothingLoadsAndAFailureIsKeptOnlyWithNot
     EXPECT_TRUE(failing->hasLoadedOnce());
 }
 
+TEST_F(HomeViewModelTest, AModelDroppedWhileItLoadsEndsItsLoadThere)
+{
+    std::unique_ptr<HomeViewModel> model = makeModel();
+    QCoro::Task<void> load = model->load(false);
+    model.reset();
+    runTask(std::move(load));
+    EXPECT_EQ(bootstraps(), 1u);
+}
+
 TEST(HomeViewModelRecentsTest, DeduplicationKeepsTheFirstOfEachTypeAndId)
 {
     const auto item = [](const char* type, const char* id, const char* title) {
