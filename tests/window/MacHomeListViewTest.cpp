@@ -116,6 +116,7 @@ TEST_F(MacHomeListViewTest, ContentFollowsTheThreadsListAndKeepsAListWhileItLoad
     for (const QLabel* label : error->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_EQ(texts, (QStringList{"Failed to load", "The network connection was lost."}));
+    saveScreenshot(view, QStringLiteral("home-list-failed"));
     click(view, QStringLiteral("home-retry"));
     click(view, QStringLiteral("home-retry"));
     EXPECT_EQ(view.loadRequestID(), 2) << "one request per click";
