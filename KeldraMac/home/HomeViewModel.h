@@ -47,6 +47,8 @@ public:
     const std::optional<QString>& error() const { return error_; }
     void setError(std::optional<QString> error);
     bool hasLoadedOnce() const { return hasLoadedOnce_; }
+    // A bootstrap load runs, workspaces included.
+    bool isBootstrapLoadInFlight() const { return isBootstrapLoadInFlight_; }
 
     // Set by the owning screen before each load; without a client nothing loads.
     const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }

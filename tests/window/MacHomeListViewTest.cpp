@@ -211,6 +211,7 @@ TEST_F(MacHomeListViewTest, TheFirstLoadRecordsTheAccountAndEachRefreshForcesAno
 
     view.findChild<MacRefreshButton*>(QStringLiteral("home-refresh"))->click();
     ASSERT_TRUE(waitUntil([&] { return bootstraps() == 2u; })) << "a refresh forces the loaded home model";
+    ASSERT_TRUE(waitUntil([&] { return !HomeViewModel::shared(app()).isBootstrapLoadInFlight(); }));
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         saveScreenshot(view, dark ? QStringLiteral("home-list-dark") : QStringLiteral("home-list-light"));
