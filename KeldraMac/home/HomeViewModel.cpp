@@ -1,8 +1,42 @@
 #include "home/HomeViewModel.h"
 
+#include "api/catalog/HomeEndpoints.h"
 #include "app/AppState.h"
+#include "core/Console.h"
+#include "core/Error.h"
+#include "storage/CacheManager.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QCoroSignal>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <set>
 
 namespace keldra {
+
+namespace {
+
+QCoro::Task<std::vector<RecentItem>> deduplicatedRecentsInBackground(std::vector<RecentItem> recents)
+{
+    QFuture<std::vector<RecentItem>> computing =
+        QtConcurrent::run([recents = std::move(recents)] { return HomeViewModel::deduplicatedRecents(recents); });
+    co_return co_await computing;
+}
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->userMessage();
+    return QStringLiteral("The home page could not be loaded.");
+}
+
+} // namespace
+
+HomeViewModel::HomeViewModel(QObject* parent)
+    : QObject(parent)
+{
+}
 
 HomeViewModel& HomeViewModel::shared(AppState& state)
 {
@@ -20,6 +54,161 @@ void HomeViewModel::resetForSignOut()
     std::vector<RecentItem> recents = recents_;
     std::erase_if(recents, [](const RecentItem& item) { return item.type == QLatin1String("conversation"); });
     setRecents(std::move(recents));
+}
+
+QCoro::Task<void> HomeViewModel::load(bool force)
+{
+    const QPointer<HomeViewModel> alive(this);
+    bool forced = force;
+    for (;;) {
+        if ((hasLoadedOnce_ && !forced) || !apiClient_)
+            co_return;
+        std::shared_ptr<APIClient> client = apiClient_;
+        std::shared_ptr<CacheManager> cache = cacheManager_;
+        if (isBootstrapLoadInFlight_) {
+            if (forced && !isCurrentBootstrapLoadForced_) {
+                pendingForcedBootstrapReload_ = true;
+                ++bootstrapLoadGeneration_;
+            }
+            co_await waitForBootstrapLoad();
+            if (alive && forced && pendingForcedBootstrapReload_)
+                continue;
+            co_return;
+        }
+        isBootstrapLoadInFlight_ = true;
+        isCurrentBootstrapLoadForced_ = forced;
+        pendingForcedBootstrapReload_ = false;
+        const quint64 generation = ++bootstrapLoadGeneration_;
+        co_await performBootstrapLoad(std::move(client), std::move(cache), generation);
+        if (!alive)
+            co_return;
+        const bool again = pendingForcedBootstrapReload_;
+        finishBootstrapLoad(generation);
+        if (!again)
+            co_return;
+        forced = true;
+    }
+}
+
+QCoro::Task<void> HomeViewModel::waitForBootstrapLoad()
+{
+    co_await qCoro(this, &HomeViewModel::bootstrapLoadFinished);
+}
+
+QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient> client,
+                                                      std::shared_ptr<CacheManager> cache, quint64 generation)
+{
+    // The model may go with its owner while a step is awaited; the load then ends there.
+    const QPointer<HomeViewModel> alive(this);
+    const auto mayGoOn = [&] { return alive && isCurrent(generation); };
+    if (recents_.empty() && cache) {
+        std::optional<CacheManager::Bootstrap> cached = co_await cache->loadBootstrap();
+        if (cached) {
+            if (!mayGoOn())
+                co_return;
+            std::vector<RecentItem> cachedRecents = cached->second;
+            std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(cachedRecents));
+            if (!mayGoOn())
+                co_return;
+            setProfile(cached->first);
+            setRecents(std::move(recents));
+        }
+    }
+    if (!mayGoOn())
+        co_return;
+    setIsLoading(recents_.empty());
+    setError(std::nullopt);
+
+    std::optional<BootstrapResponse> reply;
+    try {
+        const HomeEndpoints endpoints(*client);
+        reply = co_await endpoints.bootstrap();
+    } catch (const std::exception& error) {
+        if (mayGoOn() && recents_.empty())
+            setError(failureText(error));
+        co_return;
+    }
+    std::vector<RecentItem> replyRecents = reply->recents;
+    std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(replyRecents));
+    if (!mayGoOn())
+        co_return;
+    setProfile(reply->profile);
+    setThreadCount(reply->threadCount.value_or(0));
+    setRecents(std::move(recents));
+    hasLoadedOnce_ = true;
+    if (cache) {
+        BootstrapResponse::Profile profile = reply->profile;
+        std::vector<RecentItem> received = reply->recents;
+        co_await cache->saveBootstrap(std::move(profile), std::move(received));
+        if (!alive)
+            co_return;
+    }
+    co_await loadWorkspaces(std::move(client));
+}
+
+QCoro::Task<void> HomeViewModel::loadWorkspaces(std::shared_ptr<APIClient> client)
+{
+    try {
+        const QPointer<HomeViewModel> alive(this);
+        const HomeEndpoints endpoints(*client);
+        WorkspacesResponse reply = co_await endpoints.workspaces();
+        if (alive)
+            setWorkspaces(std::move(reply.items));
+    } catch (const std::exception& error) {
+        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(error));
+    }
+}
+
+void HomeViewModel::finishBootstrapLoad(quint64 generation)
+{
+    isBootstrapLoadInFlight_ = false;
+    isCurrentBootstrapLoadForced_ = false;
+    if (isCurrent(generation))
+        setIsLoading(false);
+    QMetaObject::invokeMethod(this, &HomeViewModel::bootstrapLoadFinished, Qt::QueuedConnection);
+}
+
+std::vector<RecentItem> HomeViewModel::deduplicatedRecents(const std::vector<RecentItem>& recents)
+{
+    std::set<QString> seen;
+    std::vector<RecentItem> kept;
+    for (const RecentItem& item : recents) {
+        if (seen.insert(item.type + u':' + item.id).second)
+            kept.push_back(item);
+    }
+    return kept;
+}
+
+void HomeViewModel::setProfile(std::optional<BootstrapResponse::Profile> profile)
+{
+    if (profile == profile_)
+        return;
+    profile_ = std::move(profile);
+    emit profileChanged();
+}
+
+void HomeViewModel::setThreadCount(qint64 count)
+{
+    if (count == threadCount_)
+        return;
+    threadCount_ = count;
+    emit threadCountChanged();
+}
+
+void HomeViewModel::setIsLoading(bool loading)
+{
+    if (loading == isLoading_)
+        return;
+    isLoading_ = loading;
+    emit isLoadingChanged();
+}
+
+void HomeViewModel::setError(std::optional<QString> error)
+{
+    if (error == error_)
+        return;
+    error_ = std::move(error);
+    emit errorChanged();
 }
 
 void HomeViewModel::setRecents(std::vector<RecentItem> recents)

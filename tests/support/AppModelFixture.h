@@ -5,6 +5,7 @@
 #include "app/AppDependencies.h"
 #include "app/AppModel.h"
 #include "devserver/ShapeLog.h"
+#include "home/HomeViewModel.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -36,6 +37,9 @@ protected:
     void TearDown() override
     {
         waitUntil([this] { return !auth().hasBackgroundWork(); });
+        // A home load still asking the stand-in would meet the cleared keychain and end the
+        // session of a model that is going.
+        waitUntil([this] { return !HomeViewModel::shared(model->appState()).isBootstrapLoadInFlight(); });
         if (model->deps())
             model->deps()->deactivate();
         for (const Account& account : auth().accountList().accounts)

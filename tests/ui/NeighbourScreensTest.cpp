@@ -10,7 +10,6 @@
 #include "email/views/MacEmailDetailView.h"
 #include "home/views/MacDigestDetailView.h"
 #include "home/views/MacHomeLandingView.h"
-#include "home/views/MacHomeListView.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportSheetView.h"
 #include "logging/views/MacDebugInspectorView.h"
@@ -159,7 +158,6 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"d1", "T4", "session", "true", "false"}, "Document"},
         {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(), {}}; }, {}, "Documents"},
         {"home start", [&] { return Built{std::make_unique<MacHomeLandingView>(), {}}; }, {}, "Home"},
-        {"home list", [&] { return Built{std::make_unique<MacHomeListView>(), {}}; }, {}, "list: Home"},
         {"digest",
          [&] {
              auto view = std::make_unique<MacDigestDetailView>("2026-01-05", "T5");
@@ -355,7 +353,7 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
     MacThreadDetailView thread(defaults, "h1", "T6", session);
-    MacHomeListView list;
+    MacMemoriesListView list;
     thread.resize(480, 320);
     list.resize(480, 320);
     auto* text = thread.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
@@ -364,7 +362,7 @@ TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
         EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         test::saveScreenshot(thread, QStringLiteral("neighbour-thread") + suffix);
-        test::saveScreenshot(list, QStringLiteral("neighbour-home-list") + suffix);
+        test::saveScreenshot(list, QStringLiteral("neighbour-memories-list") + suffix);
     }
 }
 

@@ -18,7 +18,7 @@ const QString homeDigestPrefix = QStringLiteral("digest:");
 void registerHomeScreens(ScreenRegistry& registry)
 {
     registry.registerList(MacSection::home,
-                          [](const MacViewEnvironment&, QWidget* parent) { return new MacHomeListView(parent); });
+                          [](const MacViewEnvironment& env, QWidget* parent) { return new MacHomeListView(env, parent); });
     registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment&, QWidget* parent) {
         return new MacHomeLandingView(parent);
     });

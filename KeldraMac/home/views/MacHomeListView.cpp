@@ -1,13 +1,361 @@
 #include "home/views/MacHomeListView.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "core/Clock.h"
+#include "core/Detached.h"
+#include "home/HomeListLoader.h"
+#include "home/HomeViewModel.h"
+#include "home/views/MacHomeListBody.h"
+#include "home/views/MacHomeTimeView.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadTabState.h"
+#include "threads/ThreadsViewModel.h"
+#include "threads/views/ThreadRefreshConfirmationView.h"
+#include "ui/Fonts.h"
+#include "ui/MacListNavHeader.h"
+#include "ui/MacPinnedHeaders.h"
+#include "ui/MacRefreshButton.h"
+#include "ui/MacSkeletonList.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacHomeListView::MacHomeListView(QWidget* parent)
-    : QWidget(parent)
+namespace {
+
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    MacScreenPlaceholder::listTitle(*this, tr("Home"));
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+MacHomeListView::MacHomeListView(const MacViewEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , env_(env)
+    , threads_(ThreadsViewModel::shared(env.appState))
+    , loader_(new HomeListLoader(env, this))
+    , lens_(home_lens::stored(env.defaults))
+    , pinnedHeaders_(new MacPinnedHeaders(this))
+{
+    content_ = new QStackedWidget(this);
+    placeholder_ = new MacSkeletonList(5, content_);
+    errorState_ = makeErrorState();
+    content_->addWidget(placeholder_);
+    content_->addWidget(errorState_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    layout->addWidget(makeLensPicker());
+    layout->addWidget(content_, 1);
+    setListBody(new MacHomeListBody({env.appState, threads_, ArchivedThreadsModel::shared(env.appState),
+                                     HomeViewModel::shared(env.appState), *pinnedHeaders_, env.defaults,
+                                     Binding<QString>::to(searchText_), Binding<bool>::to(showFavoritesOnly_),
+                                     [env = env_] { return env.apiClient(); },
+                                     [this](const ThreadTrack& track) { setRenameTarget(track, track.title); }}));
+
+    connect(&threads_, &ThreadsViewModel::threadsChanged, this, &MacHomeListView::updateContent);
+    connect(&threads_, &ThreadsViewModel::isLoadingChanged, this, &MacHomeListView::updateContent);
+    connect(&threads_, &ThreadsViewModel::errorChanged, this, &MacHomeListView::updateContent);
+    connect(&threads_, &ThreadsViewModel::isLoadingChanged, this, &MacHomeListView::updateHeader);
+    connect(&threads_, &ThreadsViewModel::isReindexingChanged, this, &MacHomeListView::updateHeader);
+    connect(&threads_, &ThreadsViewModel::actionErrorChanged, this, &MacHomeListView::presentActionError);
+    updateHeader();
+    updateContent();
+    presentActionError();
+    loader_->start();
+}
+
+MacHomeListView::~MacHomeListView()
+{
+    loader_->stop();
+}
+
+QWidget* MacHomeListView::makeHeader()
+{
+    auto* trailing = new QWidget;
+    auto* row = new QHBoxLayout(trailing);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    refreshButton_ = new MacRefreshButton(threads_.isLoading(), [this] { loader_->requestLoad(); }, trailing);
+    refreshButton_->setObjectName(QStringLiteral("home-refresh"));
+
+    auto* more = new QToolButton(trailing);
+    more->setObjectName(QStringLiteral("home-more"));
+    more->setAutoRaise(true);
+    more->setFixedSize(28, 28);
+    more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk()));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(more);
+    refreshThreadsAction_ = menu->addAction(
+        Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), 13, Palette::primaryText()), tr("Refresh Threads"));
+    refreshThreadsAction_->setObjectName(QStringLiteral("home-refresh-threads"));
+    connect(refreshThreadsAction_, &QAction::triggered, this, &MacHomeListView::confirmRefresh);
+    more->setMenu(menu);
+
+    row->addWidget(refreshButton_);
+    row->addWidget(more);
+    return new MacListNavHeader(tr("Home"), trailing, this);
+}
+
+QWidget* MacHomeListView::makeLensPicker()
+{
+    auto* picker = new QWidget(this);
+    picker->setObjectName(QStringLiteral("home-lens"));
+    picker->setAccessibleName(tr("View"));
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(12, 0, 12, 8);
+    row->setSpacing(0);
+    lensGroup_ = new QButtonGroup(picker);
+    const std::pair<HomeLens, QString> segments[] = {
+        {HomeLens::list, tr("List")}, {HomeLens::day, tr("Day")}, {HomeLens::week, tr("Week")}};
+    for (const auto& [lens, title] : segments) {
+        auto* segment = new QPushButton(title, picker);
+        segment->setObjectName(QStringLiteral("home-lens-") + home_lens::toRaw(lens));
+        segment->setCheckable(true);
+        segment->setFont(Fonts::system(11));
+        lensGroup_->addButton(segment, static_cast<int>(lens));
+        row->addWidget(segment, 1);
+    }
+    lensGroup_->button(static_cast<int>(lens_))->setChecked(true);
+    connect(lensGroup_, &QButtonGroup::idClicked, this, [this](int id) { setLens(static_cast<HomeLens>(id)); });
+    return picker;
+}
+
+QWidget* MacHomeListView::makeErrorState()
+{
+    auto* state = new QWidget(content_);
+    state->setObjectName(QStringLiteral("home-error"));
+    auto* column = new QVBoxLayout(state);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(plainLabel(tr("Failed to load"), Fonts::system(14, QFont::Medium), state));
+    errorText_ = plainLabel(QString(), Fonts::system(12), state);
+    QPalette secondary = errorText_->palette();
+    secondary.setColor(QPalette::WindowText, Palette::secondaryText());
+    errorText_->setPalette(secondary);
+    column->addWidget(errorText_);
+    auto* retry = new QPushButton(tr("Retry"), state);
+    retry->setObjectName(QStringLiteral("home-retry"));
+    retry->setFont(Fonts::system(13));
+    connect(retry, &QPushButton::clicked, this, [this] { loader_->requestLoad(); });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
+int MacHomeListView::loadRequestID() const
+{
+    return loader_->loadRequestID();
+}
+
+void MacHomeListView::setLens(HomeLens lens)
+{
+    home_lens::store(env_.defaults, lens);
+    if (lens == lens_)
+        return;
+    lens_ = lens;
+    lensGroup_->button(static_cast<int>(lens))->setChecked(true);
+    updateContent();
+}
+
+MacHomeListView::Content MacHomeListView::content() const
+{
+    if (lens_ != HomeLens::list)
+        return Content::timeView;
+    if (threads_.isLoading() && threads_.threads().empty())
+        return Content::placeholder;
+    if (threads_.error() && threads_.threads().empty())
+        return Content::error;
+    return Content::list;
+}
+
+MacThreadScope MacHomeListView::threadScope() const
+{
+    const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession();
+    return session ? session->state<ThreadTabState>().homeThreadScope() : MacThreadScope::all;
+}
+
+void MacHomeListView::setThreadScope(MacThreadScope scope)
+{
+    if (const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession())
+        session->state<ThreadTabState>().setHomeThreadScope(scope);
+}
+
+void MacHomeListView::setListBody(QWidget* body)
+{
+    if (listBody_) {
+        content_->removeWidget(listBody_);
+        listBody_->deleteLater();
+    }
+    listBody_ = body;
+    content_->addWidget(body);
+    updateContent();
+}
+
+void MacHomeListView::updateContent()
+{
+    const HomeTimeGrain grain = lens_ == HomeLens::week ? HomeTimeGrain::week : HomeTimeGrain::day;
+    if (timeView_ && (lens_ == HomeLens::list || timeView_->grain() != grain)) {
+        content_->removeWidget(timeView_);
+        timeView_->deleteLater();
+        timeView_ = nullptr;
+    }
+    switch (content()) {
+    case Content::timeView:
+        if (!timeView_) {
+            timeView_ = new MacHomeTimeView(grain, Clock::system(), content_);
+            content_->addWidget(timeView_);
+        }
+        content_->setCurrentWidget(timeView_);
+        break;
+    case Content::placeholder:
+        content_->setCurrentWidget(placeholder_);
+        break;
+    case Content::error:
+        errorText_->setText(threads_.error().value_or(QString()));
+        content_->setCurrentWidget(errorState_);
+        break;
+    case Content::list:
+        if (listBody_)
+            content_->setCurrentWidget(listBody_);
+        break;
+    }
+}
+
+void MacHomeListView::updateHeader()
+{
+    refreshButton_->setLoading(threads_.isLoading());
+    refreshThreadsAction_->setEnabled(!threads_.isReindexing());
+}
+
+void MacHomeListView::confirmRefresh()
+{
+    detach(
+        [self = QPointer(this)]() -> QCoro::Task<void> {
+            std::optional<ThreadsRegenerationStatus> status = co_await self->threads_.fetchRegenerationStatus();
+            if (!self)
+                co_return;
+            self->refreshStatus_ = std::move(status);
+            self->presentRefreshConfirmation();
+        },
+        QStringLiteral("[Home]"));
+}
+
+void MacHomeListView::presentRefreshConfirmation()
+{
+    closeRefreshConfirmation();
+    const bool running = refreshStatus_ && refreshStatus_->state == ThreadsRegenerationStatus::State::running;
+    std::optional<ThreadRefreshInfo> info = refreshStatus_ ? refreshStatus_->refresh : std::nullopt;
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ThreadRefreshConfirmationView(
+        std::move(info), running, [this] { closeRefreshConfirmation(); },
+        [this](ThreadRefreshChoice choice) {
+            closeRefreshConfirmation();
+            ThreadsViewModel& threads = threads_;
+            detach([&threads, choice] { return threads.reindex(choice); }, QStringLiteral("[Home]"));
+        },
+        dialog));
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (refreshDialog_ == dialog)
+            refreshDialog_ = nullptr;
+    });
+    refreshDialog_ = dialog;
+    dialog->open();
+}
+
+void MacHomeListView::closeRefreshConfirmation()
+{
+    if (QDialog* dialog = refreshDialog_) {
+        refreshDialog_ = nullptr;
+        dialog->close();
+    }
+}
+
+void MacHomeListView::setRenameTarget(std::optional<ThreadTrack> target, QString text)
+{
+    renameTarget_ = std::move(target);
+    renameText_ = std::move(text);
+    if (renameDialog_)
+        renameDialog_->close();
+    if (renameTarget_)
+        presentRename();
+}
+
+void MacHomeListView::presentRename()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("home-rename-dialog"));
+    dialog->setWindowTitle(tr("Rename Thread"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(plainLabel(tr("Enter a new subject for this thread."), Fonts::system(13), dialog));
+    auto* field = new QLineEdit(renameText_, dialog);
+    field->setObjectName(QStringLiteral("home-rename-subject"));
+    field->setPlaceholderText(tr("Subject"));
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { renameText_ = text; });
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(tr("Rename"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("home-rename"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (renameDialog_ != dialog)
+            return;
+        if (result == QDialog::Accepted && renameTarget_)
+            threads_.rename(renameTarget_->id, renameText_);
+        renameTarget_.reset();
+    });
+    renameDialog_ = dialog;
+    dialog->open();
+}
+
+void MacHomeListView::presentActionError()
+{
+    const std::optional<QString>& error = threads_.actionError();
+    if (!error) {
+        if (actionErrorAlert_)
+            actionErrorAlert_->close();
+        return;
+    }
+    if (!actionErrorAlert_) {
+        auto* alert = new QMessageBox(QMessageBox::Warning, tr("Couldn't update the Thread"), QString(),
+                                      QMessageBox::Ok, this);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setTextFormat(Qt::PlainText);
+        connect(alert, &QMessageBox::finished, this, [this] { threads_.setActionError(std::nullopt); });
+        actionErrorAlert_ = alert;
+        alert->open();
+    }
+    actionErrorAlert_->setText(*error);
 }
 
 } // namespace keldra
