@@ -14,11 +14,11 @@
 #include "threads/ThreadIconStyle.h"
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadTabState.h"
+#include "threads/ThreadTrackCache.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -46,27 +46,6 @@ ThreadRows fetchThreadRows(SQLite::Database& db)
         result.rows.push_back(ThreadRecord::fromRow(reader));
     result.draftCounts = ActionDrafts::fetchDraftCountsByThread(db);
     return result;
-}
-
-// Tracks are independent of each other: a long list is converted in slices on the pool's threads,
-// each slice with its own calendar, since time zones and formatters are not shared between threads.
-std::vector<ThreadTrack> threadTracks(const ThreadRows& fetched)
-{
-    constexpr std::size_t sliceSize = 500;
-    std::vector<ThreadTrack> tracks(fetched.rows.size());
-    std::vector<std::size_t> sliceStarts;
-    for (std::size_t start = 0; start < tracks.size(); start += sliceSize)
-        sliceStarts.push_back(start);
-    QtConcurrent::blockingMap(sliceStarts, [&](std::size_t start) {
-        const ThreadTrackCalendar calendar;
-        const std::size_t end = std::min(start + sliceSize, tracks.size());
-        for (std::size_t i = start; i < end; ++i) {
-            const ThreadRecord& row = fetched.rows[i];
-            const auto count = fetched.draftCounts.find(row.id);
-            tracks[i] = ThreadTrack::fromRecord(row, count == fetched.draftCounts.end() ? 0 : count->second, calendar);
-        }
-    });
-    return tracks;
 }
 
 void forgetNextMeetings()
@@ -100,6 +79,7 @@ struct ThreadsViewModel::Observation {
     explicit Observation(const AppDatabase& database) : values(database.dbQueue(), fetchThreadRows) {}
 
     ValueObservation<ThreadRows> values;
+    ThreadTrackCache tracks;
     bool cancelled = false;
 };
 
@@ -119,7 +99,9 @@ QCoro::Task<void> ThreadsViewModel::follow(QPointer<ThreadsViewModel> model, std
         if (!fetched || !model || observation->cancelled)
             co_return;
         auto tracks = std::make_shared<std::vector<ThreadTrack>>();
-        QFuture<void> converting = QtConcurrent::run([fetched, tracks] { *tracks = threadTracks(*fetched); });
+        QFuture<void> converting = QtConcurrent::run([fetched, tracks, observation] {
+            *tracks = observation->tracks.tracks(fetched->rows, fetched->draftCounts);
+        });
         fetched.reset();
         co_await converting;
         if (!model || observation->cancelled)

@@ -1,0 +1,62 @@
+#include "threads/ThreadTrackCache.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+namespace keldra {
+
+namespace {
+
+QDate today()
+{
+    const ThreadTrackCalendar calendar;
+    return timestamp::toQDateTime(calendar.clock->now()).toTimeZone(calendar.zone).date();
+}
+
+qint64 countOf(const std::map<QString, qint64>& draftCounts, const QString& id)
+{
+    const auto count = draftCounts.find(id);
+    return count == draftCounts.end() ? 0 : count->second;
+}
+
+} // namespace
+
+const ThreadTrackCache::Entry* ThreadTrackCache::reusable(const ThreadRecord& row, qint64 draftCount) const
+{
+    const auto entry = entries_.constFind(row.id);
+    if (entry == entries_.cend() || entry->draftCount != draftCount || !(entry->record == row))
+        return nullptr;
+    return &*entry;
+}
+
+// The rows not kept are converted in slices on the pool's threads, each slice with its own calendar,
+// since time zones and formatters are not shared between threads.
+std::vector<ThreadTrack> ThreadTrackCache::tracks(const std::vector<ThreadRecord>& rows,
+                                                  const std::map<QString, qint64>& draftCounts)
+{
+    if (const QDate day = today(); day != day_) {
+        entries_.clear();
+        day_ = day;
+    }
+    constexpr std::size_t sliceSize = 500;
+    std::vector<ThreadTrack> tracks(rows.size());
+    std::vector<std::size_t> sliceStarts;
+    for (std::size_t start = 0; start < rows.size(); start += sliceSize)
+        sliceStarts.push_back(start);
+    QtConcurrent::blockingMap(sliceStarts, [&](std::size_t start) {
+        const ThreadTrackCalendar calendar;
+        const std::size_t end = std::min(start + sliceSize, rows.size());
+        for (std::size_t i = start; i < end; ++i) {
+            const qint64 count = countOf(draftCounts, rows[i].id);
+            const Entry* kept = reusable(rows[i], count);
+            tracks[i] = kept ? kept->track : ThreadTrack::fromRecord(rows[i], count, calendar);
+        }
+    });
+    QHash<QString, Entry> entries;
+    entries.reserve(qsizetype(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        entries.insert(rows[i].id, Entry{rows[i], countOf(draftCounts, rows[i].id), tracks[i]});
+    entries_ = std::move(entries);
+    return tracks;
+}
+
+} // namespace keldra

@@ -1,0 +1,63 @@
+#include "storage/ThreadRecord.h"
+#include "threads/ThreadTrackCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace keldra {
+namespace {
+
+ThreadRecord row(QString id, QString subject)
+{
+    ThreadRecord record;
+    record.id = std::move(id);
+    record.subject = std::move(subject);
+    record.summary = QStringLiteral("Where things stand");
+    record.ttsStatus = QStringLiteral("none");
+    record.data = QStringLiteral(R"({"currentStatus":{"headline":"Waiting on legal"}})");
+    record.createdAt = QStringLiteral("2025-03-01T09:00:00Z");
+    record.updatedAt = record.createdAt;
+    record.listSection = QStringLiteral("action");
+    return record;
+}
+
+std::vector<ThreadTrack> fresh(const std::vector<ThreadRecord>& rows, const std::map<QString, qint64>& counts)
+{
+    std::vector<ThreadTrack> tracks;
+    for (const ThreadRecord& record : rows) {
+        const auto count = counts.find(record.id);
+        tracks.push_back(ThreadTrack::fromRecord(record, count == counts.end() ? 0 : count->second));
+    }
+    return tracks;
+}
+
+// Whatever changed between two reads, the kept tracks must equal a fresh conversion of the new read.
+TEST(ThreadTrackCacheTest, AKeptTrackNeverOutlivesAChangeOfItsRowOrDraftCount)
+{
+    struct Case {
+        const char* change;
+        std::function<void(std::vector<ThreadRecord>&, std::map<QString, qint64>&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](auto&, auto&) {}},
+        {"subject", [](auto& rows, auto&) { rows[1].subject = "Renamed"; }},
+        {"status in data", [](auto& rows, auto&) { rows[1].data = R"({"currentStatus":{"headline":"Signed"}})"; }},
+        {"draft count", [](auto&, auto& counts) { counts["B"] = 2; }},
+        {"draft removed", [](auto&, auto& counts) { counts.erase("A"); }},
+        {"row gone and back in another order",
+         [](auto& rows, auto&) { std::swap(rows[0], rows[2]); rows.pop_back(); }},
+        {"new row", [](auto& rows, auto&) { rows.push_back(row("D", "New")); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<ThreadRecord> rows = {row("A", "First"), row("B", "Second"), row("C", "Third")};
+        std::map<QString, qint64> counts = {{"A", 1}};
+        ThreadTrackCache cache;
+        ASSERT_EQ(cache.tracks(rows, counts), fresh(rows, counts));
+        c.apply(rows, counts);
+        EXPECT_EQ(cache.tracks(rows, counts), fresh(rows, counts)) << c.change;
+    }
+}
+
+} // namespace
+} // namespace keldra
