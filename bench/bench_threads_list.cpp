@@ -5,19 +5,30 @@
 //   burst_drain_ratio     200 single-row commits in a burst, until the list shows the last, over
 //                         the same 200 commits each waited for
 //   peak_backlog          during the burst, most commits not yet shown by a published list
-// keystroke_ratio and star_stall_ms belong to the list's screen and are not measured here.
+//   keystroke_ratio       one keystroke in the home list's search, from the edit to the painted
+//                         list, with 5,000 Threads over the same with 50
+//   star_stall_ms         the main thread's stall when a star is clicked while sync writes 5,000 rows
 
 #include "BenchStats.h"
 
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "app/AppState.h"
+#include "core/Defaults.h"
+#include "home/HomeViewModel.h"
+#include "home/views/MacHomeListBody.h"
+#include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadsViewModel.h"
+#include "ui/MacNavFilterSet.h"
+#include "ui/MacPinnedHeaders.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -237,6 +248,66 @@ Burst burst(DatabasePool& pool, ThreadsViewModel& model)
     return {seconds, peakBacklog};
 }
 
+// Median time from a search edit to the painted list, over a run of keystrokes typed and erased.
+double keystrokeSeconds(std::vector<ThreadTrack> tracks, const QString& folder)
+{
+    AppState state;
+    ThreadsViewModel threads;
+    threads.setThreads(std::move(tracks));
+    ArchivedThreadsModel archived;
+    HomeViewModel home;
+    MacPinnedHeaders pinned;
+    Defaults defaults(folder + QStringLiteral("/defaults.json"));
+    QString searchText;
+    bool favoritesOnly = false;
+    MacHomeListBody body({state, threads, archived, home, pinned, defaults, Binding<QString>::to(searchText),
+                          Binding<bool>::to(favoritesOnly), [] { return std::shared_ptr<APIClient>(); },
+                          [](const ThreadTrack&) {}});
+    body.resize(420, 800);
+    body.show();
+    QCoreApplication::processEvents();
+    QLineEdit& field = *body.filterSet()->searchField();
+    const QString typed = QStringLiteral("thread 12");
+    std::vector<double> runs;
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype length = 1; length <= typed.size() * 2; ++length) {
+            const QString text = typed.left(length <= typed.size() ? length : typed.size() * 2 - length);
+            const auto start = SteadyClock::now();
+            field.setText(text);
+            emit field.textEdited(text);
+            body.listView()->doItemsLayout();
+            body.listView()->viewport()->repaint();
+            runs.push_back(secondsSince(start));
+        }
+    }
+    return bench::percentile(runs, 0.5);
+}
+
+// A star clicked right after sync began one 5,000-row write: how long the click holds the main thread.
+double starStallSeconds(DatabasePool& pool, ThreadsViewModel& model)
+{
+    std::atomic<bool> writing = false;
+    std::thread sync([&] {
+        pool.write([&](SQLite::Database& db) {
+            writing = true;
+            SQLite::Statement update(db, "UPDATE thread SET summary = ? WHERE id = ?");
+            for (int i = 0; i < threadCount; ++i) {
+                update.bind(1, "Synced summary " + std::to_string(i));
+                update.bind(2, "thread-" + std::to_string(i));
+                update.exec();
+                update.reset();
+            }
+        });
+    });
+    while (!writing)
+        std::this_thread::yield();
+    const auto start = SteadyClock::now();
+    model.toggleFavorite(model.threads().front().id);
+    const double stall = secondsSince(start);
+    sync.join();
+    return stall;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -270,6 +341,10 @@ int main(int argc, char** argv)
     const double singles = singleCommitsSeconds(pool, model);
     const Burst burstRun = burst(pool, model);
 
+    const double fewKeystroke = keystrokeSeconds({model.threads().begin(), model.threads().begin() + 50}, home.path());
+    const double allKeystroke = keystrokeSeconds(model.threads(), home.path());
+    const double starStall = starStallSeconds(pool, model);
+
     std::printf("bare_select_ms: %.2f\n", bare * 1000);
     std::printf("observed_fetch_ms: %.2f\n", observed * 1000);
     std::printf("observed_fetch_ratio: %.2f\n", observed / bare);
@@ -278,6 +353,10 @@ int main(int argc, char** argv)
     std::printf("burst_drain_ms: %.1f\n", burstRun.seconds * 1000);
     std::printf("burst_drain_ratio: %.2f\n", burstRun.seconds / singles);
     std::printf("peak_backlog: %d\n", burstRun.peakBacklog);
+    std::printf("keystroke_50_ms: %.2f\n", fewKeystroke * 1000);
+    std::printf("keystroke_5000_ms: %.2f\n", allKeystroke * 1000);
+    std::printf("keystroke_ratio: %.2f\n", allKeystroke / fewKeystroke);
+    std::printf("star_stall_ms: %.1f\n", starStall * 1000);
 
     model.stopObserving();
     pool.close();
