@@ -139,19 +139,21 @@ int MacHomeListDelegate::measuredHeight(const QModelIndex& index, int width) con
 {
     if (width != measuredWidth_) {
         heights_.clear();
+        archivedHeights_.clear();
         measuredWidth_ = width;
     }
     const HomeListRow& row = listModel(index).row(index);
     const bool archived = std::holds_alternative<ArchivedThreadItem>(row);
-    const QString key = archived ? u'a' + std::get<ArchivedThreadItem>(row).id : u't' + std::get<ThreadTrack>(row).id;
-    if (const auto known = heights_.constFind(key); known != heights_.cend())
+    const QString& id = archived ? std::get<ArchivedThreadItem>(row).id : std::get<ThreadTrack>(row).id;
+    QHash<QString, int>& heights = archived ? archivedHeights_ : heights_;
+    if (const auto known = heights.constFind(id); known != heights.cend())
         return *known;
     const int height = archived
         ? MacArchivedThreadRow::sizeHint(std::get<ArchivedThreadItem>(row), {}, width).height()
         : MacThreadRow::sizeHint(std::get<ThreadTrack>(row), MacThreadRowState::of(std::get<ThreadTrack>(row), false),
                                  width)
               .height();
-    heights_.insert(key, height);
+    heights.insert(id, height);
     return height;
 }
 

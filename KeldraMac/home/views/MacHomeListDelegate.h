@@ -29,7 +29,11 @@ public:
                      const QModelIndex& index) override;
 
     // Forgets the measured row heights after the rows' contents changed.
-    void clearSizeCache() { heights_.clear(); }
+    void clearSizeCache()
+    {
+        heights_.clear();
+        archivedHeights_.clear();
+    }
 
     // The card of a row inside the list's row rect: inset from the list's edges, above the gap.
     static QRect cardRect(const QRect& rowRect);
@@ -47,6 +51,7 @@ private:
     // Row heights by item id for one width: filtering re-lays out every row, and measuring a row
     // means laying out its wrapped summary.
     mutable QHash<QString, int> heights_;
+    mutable QHash<QString, int> archivedHeights_;
     mutable int measuredWidth_ = 0;
 };
 
