@@ -70,17 +70,6 @@ void queueWrite(const std::shared_ptr<AppDatabase>& database, ThreadUpdate updat
         tag);
 }
 
-// Runs on the calling thread; a failure is ignored as above.
-void writeNow(const std::shared_ptr<AppDatabase>& database, const ThreadUpdate& update)
-{
-    if (!database)
-        return;
-    try {
-        database->dbQueue()->write([&update](SQLite::Database& db) { update.run(db); });
-    } catch (const std::exception&) {
-    }
-}
-
 QString nowText()
 {
     return timestamp::formatInternetDateTime(Clock::system().now());
@@ -245,7 +234,7 @@ void ThreadsViewModel::toggleFavorite(const QString& threadId)
     const bool favorite = !track->isFavorite;
     track->isFavorite = favorite;
     emit threadsChanged();
-    writeNow(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
+    queueWrite(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
     sendIgnoringReply(apiClient_, [threadId, favorite](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.setThreadFavorite(threadId, favorite);
     });
@@ -269,7 +258,7 @@ void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, const QS
         track->workspaceId = workspaceId;
         emit threadsChanged();
     }
-    writeNow(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
+    queueWrite(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
     sendIgnoringReply(apiClient_, [threadId, workspaceId](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.moveThread(threadId, workspaceId);
     });

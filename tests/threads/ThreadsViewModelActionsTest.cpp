@@ -150,6 +150,8 @@ TEST_F(ThreadListActionsTest, FavouriteWorkspaceAndRenameChangeAtOnceAndIgnoreTh
 
     model.toggleFavorite(id);
     EXPECT_TRUE(listed(id)->isFavorite);
+    // The table follows through the writer, which a long sync write may hold.
+    ASSERT_TRUE(waitUntil([&] { return column(id, "isFavorite") == "1" && column(id, "workspaceId") == "ws-1"; }));
     model.toggleFavorite(id);
     model.setWorkspace(std::nullopt, id);
     model.rename(id, QString());
@@ -157,8 +159,7 @@ TEST_F(ThreadListActionsTest, FavouriteWorkspaceAndRenameChangeAtOnceAndIgnoreTh
 
     EXPECT_FALSE(listed(id)->isFavorite);
     EXPECT_EQ(listed(id)->workspaceId, std::nullopt);
-    EXPECT_EQ(column(id, "isFavorite"), "0");
-    EXPECT_EQ(column(id, "workspaceId"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return column(id, "isFavorite") == "0" && !column(id, "workspaceId"); }));
     ASSERT_TRUE(waitUntil([&] { return backend.server().requests().size() == 5; }));
     std::multiset<std::string> favourites;
     for (const auto& request : backend.server().requests("PUT", path + "/favorite"))
