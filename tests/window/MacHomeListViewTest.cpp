@@ -1,20 +1,27 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/AccountState.h"
+#include "app/MacTabSession.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "home/HomeLens.h"
 #include "home/HomeListLoader.h"
 #include "home/HomeViewModel.h"
+#include "home/views/MacHomeListBody.h"
+#include "home/views/MacHomeListModel.h"
 #include "home/views/MacHomeListView.h"
 #include "home/views/MacHomeTimeView.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
+#include "support/MouseEvents.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacRefreshButton.h"
 
 #include <QAction>
+#include <QListView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -258,6 +265,36 @@ TEST_F(MacHomeListViewTest, AHomeLoadThatEndsForAnotherAccountLeavesThatAccountA
         << "the load did bring the second account's profile";
     EXPECT_EQ(auth().accountList().account(first.key), first);
     EXPECT_EQ(app().account().homeLoadedAccount(), std::nullopt);
+}
+
+// The signed-in account's Threads arrive through sync into the local table and from there into the
+// list; the archived ones come from the backend; a click opens one in the active tab.
+TEST_F(MacHomeListViewTest, ListsTheSyncedThreadsAndTheArchivedOnesAndOpensOne)
+{
+    server->seedDemoShapes("demo-user");
+    ASSERT_TRUE(signInWithSyncedThread());
+    MacHomeListView& view = showHome();
+    auto& body = *view.findChild<MacHomeListBody*>();
+    ASSERT_TRUE(waitUntil([&] { return !threads().threads().empty(); }));
+    EXPECT_EQ(view.content(), MacHomeListView::Content::list);
+    const auto& rows = body.model().rows();
+    ASSERT_TRUE(std::holds_alternative<HomeSectionRow>(rows.front())) << "grouped under section headers";
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const HomeListRow& row) { return std::holds_alternative<ThreadTrack>(row); });
+    ASSERT_NE(first, rows.end());
+    const ThreadTrack opened = std::get<ThreadTrack>(*first);
+    saveScreenshot(view, QStringLiteral("home-list-synced"));
+
+    const QRect row = body.listView()->visualRect(body.model().index(body.model().rowOf(opened.id)));
+    sendMouse(*body.listView()->viewport(), QEvent::MouseButtonPress, row.center());
+    sendMouse(*body.listView()->viewport(), QEvent::MouseButtonRelease, row.center());
+    ASSERT_TRUE(app().activeTab());
+    EXPECT_EQ(app().activeTab()->itemId, opened.id);
+
+    ArchivedThreadsModel& archived = ArchivedThreadsModel::shared(app());
+    ASSERT_TRUE(waitUntil([&] { return !archived.items().empty(); }));
+    app().activeTabSession()->state<ThreadTabState>().setHomeThreadScope(MacThreadScope::archived);
+    EXPECT_EQ(body.model().rowOf(archived.items().front().id), 1) << "right under the digest card";
 }
 
 } // namespace

@@ -100,6 +100,7 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &MacHomeListBody::applyColors);
     layout->addWidget(list_, 1);
@@ -209,6 +210,7 @@ void MacHomeListBody::applyColors()
 
 void MacHomeListBody::placeDigestCard()
 {
+    delegate_->setRowWidth(list_->viewport()->width());
     delegate_->setDigestHeight(digestCard_->heightForWidth(list_->viewport()->width() - 16));
     updatePinnedHeaders();
 }

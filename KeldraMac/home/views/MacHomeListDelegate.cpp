@@ -96,6 +96,14 @@ MacHomeListDelegate::MacHomeListDelegate(OpenItemId openItemId, QObject* parent)
 {
 }
 
+void MacHomeListDelegate::setRowWidth(int width)
+{
+    if (width == rowWidth_)
+        return;
+    rowWidth_ = width;
+    emit sizeHintChanged({});
+}
+
 void MacHomeListDelegate::setDigestHeight(int height)
 {
     if (height == digestHeight_)
@@ -112,7 +120,7 @@ QRect MacHomeListDelegate::cardRect(const QRect& rowRect)
 QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const MacHomeListModel& model = listModel(index);
-    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    const int width = rowWidth_ > 0 ? rowWidth_ : std::max(option.rect.width(), 320);
     const int inner = width - 2 * sideInset - 2 * cardPadding;
     int height = 0;
     switch (model.kind(index)) {

@@ -20,6 +20,8 @@ public:
 
     explicit MacHomeListDelegate(OpenItemId openItemId, QObject* parent = nullptr);
 
+    // The list's width: rows fill it and wrap their summaries within it.
+    void setRowWidth(int width);
     // The height the digest card's slot takes; the card lies over it.
     void setDigestHeight(int height);
 
@@ -48,6 +50,7 @@ private:
 
     OpenItemId openItemId_;
     int digestHeight_ = 0;
+    int rowWidth_ = 0;
     // Row heights by item id for one width: filtering re-lays out every row, and measuring a row
     // means laying out its wrapped summary.
     mutable QHash<QString, int> heights_;
