@@ -136,7 +136,7 @@ struct DevServer::Impl {
         , signer(this->options.clock)
         , shapes(store)
     {
-        addMobileRoutes(router, store);
+        addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addAccountRoutes(router, store);

@@ -1,10 +1,13 @@
 #include "devserver/MobileRoutes.h"
 
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <cstddef>
 
 namespace keldra::devserver {
 
@@ -54,12 +57,36 @@ Reply bootstrap(const Store& store, const RouteRequest& request)
             {"appMinVersion", "1.0.0"}});
 }
 
+constexpr std::size_t maxWorkspaces = 1000;
+
+// The user's workspaces as their synced rows hold them, so that both agree.
+Reply workspaces(const ShapeLog& shapes, const RouteRequest& request)
+{
+    ordered_json items = ordered_json::array();
+    const ShapeLog::Page page = shapes.read({request.userId, "Workspace", std::nullopt, {}}, -1, maxWorkspaces);
+    for (const ShapeLog::Operation& operation : page.operations) {
+        ordered_json item;
+        for (const auto& [column, value] : operation.value) {
+            if (!value)
+                continue;
+            if (column == "isFavorite")
+                item[column] = *value == "true";
+            else
+                item[column] = *value;
+        }
+        items.push_back(std::move(item));
+    }
+    return jsonReply(200, ordered_json{{"items", std::move(items)}});
+}
+
 } // namespace
 
-void addMobileRoutes(Router& router, Store& store)
+void addMobileRoutes(Router& router, Store& store, const ShapeLog& shapes)
 {
     router.add("GET", "/api/private/mobile/bootstrap", true,
         [&store](const RouteRequest& request) { return bootstrap(store, request); });
+    router.add("GET", "/api/private/mobile/workspaces", true,
+        [&shapes](const RouteRequest& request) { return workspaces(shapes, request); });
 }
 
 } // namespace keldra::devserver

@@ -3,9 +3,10 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 
 // The routes under "/api/private/mobile/" that the program calls.
-void addMobileRoutes(Router& router, Store& store);
+void addMobileRoutes(Router& router, Store& store, const ShapeLog& shapes);
 
 } // namespace keldra::devserver

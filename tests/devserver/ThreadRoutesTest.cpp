@@ -167,6 +167,17 @@ TEST_F(HomeListRoutesTest, NextMeetingsAndIconLabellingAnswerInTheirRecordsShape
     EXPECT_EQ(server->requests("POST", std::string(threadsPath) + "icons").size(), 2u);
 }
 
+// The workspace menu of a row lists what sync holds: the workspaces route answers from the same rows.
+TEST_F(HomeListRoutesTest, WorkspacesAnswerTheSyncedWorkspaceRows)
+{
+    const auto items = ordered_json::parse(send("GET", "/api/private/mobile/workspaces")->body)["items"];
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["id"], "ws-seed-1");
+    EXPECT_EQ(items[0]["name"], "Product launch");
+    EXPECT_EQ(items[0]["isFavorite"], false);
+    EXPECT_TRUE(ordered_json::parse(send("GET", "/api/private/mobile/workspaces", "other-token")->body)["items"].empty());
+}
+
 // Asks for a render, reads the status until it leaves pending (or three times), then fetches the
 // audio address when one is given.
 TEST_F(HomeListRoutesTest, SpeechRendersEndAsScriptedAndReadyOnesServeTheirAudio)
