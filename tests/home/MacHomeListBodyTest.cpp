@@ -16,6 +16,7 @@
 #include "threads/views/MacThreadScopeMenu.h"
 #include "ui/Appearance.h"
 #include "ui/MacPinnedHeaders.h"
+#include "ui/Palette.h"
 #include "ui/MacNavFilterSet.h"
 
 #include <QAction>
@@ -160,6 +161,11 @@ TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheF
     ASSERT_TRUE(state.activeTab());
     EXPECT_EQ(state.activeTab()->itemId, QStringLiteral("O1"));
     EXPECT_EQ(state.activeTab()->title, QStringLiteral("Lunch plans"));
+    // The opened Thread's card is drawn selected; the others are not.
+    const QImage shown = list.viewport()->grab().toImage();
+    const auto cardFill = [&](const QString& id) { return shown.pixelColor(rowRect(id).topLeft() + QPoint(8 + 4, 40)); };
+    EXPECT_EQ(hex(cardFill("O1")), hex(Palette::selectedSurface()));
+    EXPECT_EQ(hex(cardFill("A1")), hex(Palette::panelBackground()));
 
     setScope(MacThreadScope::archived);
     const QRect untitled = rowRect("X2");

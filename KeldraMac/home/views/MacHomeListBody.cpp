@@ -135,11 +135,10 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     for (auto signal : {&ArchivedThreadsModel::itemsChanged, &ArchivedThreadsModel::isLoadingChanged})
         connect(&inputs_.archived, signal, this, &MacHomeListBody::rebuild);
     connect(&inputs_.state, &AppState::activeTabIdChanged, this, &MacHomeListBody::watchActiveTab);
-    connect(&inputs_.state, &AppState::tabsChanged, this, &MacHomeListBody::markDigestSelection);
+    connect(&inputs_.state, &AppState::tabsChanged, this, &MacHomeListBody::markSelection);
     connect(&inputs_.state.account(), &AccountState::activeTranscriptIdChanged, list_->viewport(),
             qOverload<>(&QWidget::update));
     watchActiveTab();
-    markDigestSelection();
 }
 
 MacHomeListBody::~MacHomeListBody() = default;
@@ -183,6 +182,7 @@ void MacHomeListBody::watchActiveTab()
             connect(tab, &ThreadTabState::homeThreadScopeChanged, this, &MacHomeListBody::rebuild);
     }
     rebuild();
+    markSelection();
 }
 
 void MacHomeListBody::rebuild()
@@ -222,7 +222,7 @@ bool MacHomeListBody::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MacHomeListBody::markDigestSelection()
+void MacHomeListBody::markSelection()
 {
     const std::optional<QString> open = openItemId();
     digestCard_->setSelected(open && open->startsWith(u"digest:") && open->size() > 7);

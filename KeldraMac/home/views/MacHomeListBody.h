@@ -77,7 +77,7 @@ private:
     void updatePinnedHeaders();
     void placeDigestCard();
     void applyColors();
-    void markDigestSelection();
+    void markSelection();
     void openRow(const QModelIndex& index);
     void showContextMenu(const QPoint& position);
     std::optional<QString> openItemId() const;
