@@ -7,10 +7,62 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace keldra {
 
-DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal)
-    : pool_(std::move(pool)), fetch_(std::make_shared<const Fetch>(std::move(fetchValue))), equal_(std::move(equal))
+// The shared reads that have not begun yet, by pool and fetch. An observation joins one of these
+// rather than starting its own; one that has begun may have missed the commit the observation
+// was told of, so it leaves the list the moment it begins.
+class DatabaseObservation::PendingReads {
+public:
+    using Key = std::pair<const DatabasePool*, SharingKey>;
+    struct Read {
+        std::shared_ptr<Outcome> outcome;
+        QFuture<void> future;
+    };
+
+    static PendingReads& instance()
+    {
+        static PendingReads reads;
+        return reads;
+    }
+
+    // The pending read of the key, started by `start` when there is none.
+    template <class Start>
+    Read join(const Key& key, Start start)
+    {
+        // Held while the read is started, so that it cannot begin (and leave the list) before it is listed.
+        std::lock_guard lock(mutex_);
+        auto found = reads_.find(key);
+        if (found == reads_.end()) {
+            auto outcome = std::make_shared<Outcome>();
+            QFuture<void> future = start(outcome);
+            found = reads_.emplace(key, Read{std::move(outcome), std::move(future)}).first;
+        }
+        return found->second;
+    }
+
+    void begin(const Key& key, const Outcome* outcome)
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = reads_.find(key); found != reads_.end() && found->second.outcome.get() == outcome)
+            reads_.erase(found);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<Key, Read> reads_;
+};
+
+DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal,
+                                         std::optional<SharingKey> sharing)
+    : pool_(std::move(pool)),
+      fetch_(std::make_shared<const Fetch>(std::move(fetchValue))),
+      equal_(std::move(equal)),
+      sharing_(sharing)
 {
     connect(&watcher_, &QFutureWatcher<void>::finished, this, &DatabaseObservation::fetched);
     if (pool_->isClosed()) {
@@ -81,15 +133,32 @@ void DatabaseObservation::fetch()
 {
     fetching_ = true;
     changedDuringFetch_ = false;
-    outcome_ = std::make_shared<Outcome>();
-    watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
+    if (!sharing_) {
+        outcome_ = std::make_shared<Outcome>();
+        watcher_.setFuture(startRead(outcome_));
+        return;
+    }
+    auto read = PendingReads::instance().join({pool_.get(), *sharing_},
+                                              [this](std::shared_ptr<Outcome> outcome) { return startRead(std::move(outcome)); });
+    outcome_ = std::move(read.outcome);
+    watcher_.setFuture(read.future);
+}
+
+QFuture<void> DatabaseObservation::startRead(std::shared_ptr<Outcome> outcome)
+{
+    std::optional<PendingReads::Key> listed;
+    if (sharing_)
+        listed = PendingReads::Key{pool_.get(), *sharing_};
+    return QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome, listed] {
+        if (listed)
+            PendingReads::instance().begin(*listed, outcome.get());
         outcome->commitsSeen = pool->publishedCommits();
         try {
             pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
             outcome->error = std::current_exception();
         }
-    }));
+    });
 }
 
 void DatabaseObservation::fetched()
@@ -103,8 +172,8 @@ void DatabaseObservation::fetched()
         return;
     }
     // A fetch that names no table (a count, say) is refreshed after every commit.
-    auto region = outcome->tablesRead.empty() ? std::nullopt
-                                              : std::optional<std::set<std::string>>(std::move(outcome->tablesRead));
+    // The outcome may be shared with other observations: its tables are copied, not taken.
+    auto region = outcome->tablesRead.empty() ? std::nullopt : std::optional<std::set<std::string>>(outcome->tablesRead);
     if (region != region_) {
         region_ = std::move(region);
         pool_->setObservedRegion(observerId_, region_);
