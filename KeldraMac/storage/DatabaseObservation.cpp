@@ -13,46 +13,68 @@
 
 namespace keldra {
 
-// The shared reads that have not begun yet, by pool and fetch. An observation joins one of these
-// rather than starting its own; one that has begun may have missed the commit the observation
-// was told of, so it leaves the list the moment it begins.
-class DatabaseObservation::PendingReads {
+// The shared reads in progress, by pool and fetch. An observation joins the one of its fetch rather
+// than starting its own while that read still sees every commit published so far: it has not
+// begun, or it began after the last commit.
+class DatabaseObservation::SharedReads {
 public:
-    using Key = std::pair<const DatabasePool*, SharingKey>;
+    using Key = std::pair<DatabasePool*, SharingKey>;
     struct Read {
         std::shared_ptr<Outcome> outcome;
         QFuture<void> future;
+        bool begun = false;
     };
 
-    static PendingReads& instance()
+    static SharedReads& instance()
     {
-        static PendingReads reads;
+        static SharedReads reads;
         return reads;
     }
 
-    // The pending read of the key, started by `start` when there is none.
+    // The read of the key that sees every published commit, started by `start` when there is none.
     template <class Start>
     Read join(const Key& key, Start start)
     {
-        // Held while the read is started, so that it cannot begin (and leave the list) before it is listed.
+        // Held while the read is started, so that it cannot begin (or end) before it is listed.
         std::lock_guard lock(mutex_);
         auto found = reads_.find(key);
-        if (found == reads_.end()) {
+        if (found == reads_.end() || !seesEveryCommit(found->second, *key.first)) {
             auto outcome = std::make_shared<Outcome>();
             QFuture<void> future = start(outcome);
-            found = reads_.emplace(key, Read{std::move(outcome), std::move(future)}).first;
+            found = reads_.insert_or_assign(key, Read{std::move(outcome), std::move(future)}).first;
         }
         return found->second;
     }
 
-    void begin(const Key& key, const Outcome* outcome)
+    // Called as the read begins, before its snapshot is taken.
+    void begin(const Key& key, Outcome& outcome)
     {
         std::lock_guard lock(mutex_);
-        if (auto found = reads_.find(key); found != reads_.end() && found->second.outcome.get() == outcome)
+        outcome.commitsSeen = key.first->publishedCommits();
+        if (auto found = find(key, outcome); found != reads_.end())
+            found->second.begun = true;
+    }
+
+    void end(const Key& key, const Outcome& outcome)
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = find(key, outcome); found != reads_.end())
             reads_.erase(found);
     }
 
 private:
+    static bool seesEveryCommit(const Read& read, const DatabasePool& pool)
+    {
+        return !read.begun || read.outcome->commitsSeen >= pool.publishedCommits();
+    }
+
+    // The listed read of the key if it is still this one: a newer read may have replaced it.
+    std::map<Key, Read>::iterator find(const Key& key, const Outcome& outcome)
+    {
+        auto found = reads_.find(key);
+        return found != reads_.end() && found->second.outcome.get() == &outcome ? found : reads_.end();
+    }
+
     std::mutex mutex_;
     std::map<Key, Read> reads_;
 };
@@ -138,26 +160,29 @@ void DatabaseObservation::fetch()
         watcher_.setFuture(startRead(outcome_));
         return;
     }
-    auto read = PendingReads::instance().join({pool_.get(), *sharing_},
-                                              [this](std::shared_ptr<Outcome> outcome) { return startRead(std::move(outcome)); });
+    const auto start = [this](std::shared_ptr<Outcome> outcome) { return startRead(std::move(outcome)); };
+    auto read = SharedReads::instance().join({pool_.get(), *sharing_}, start);
     outcome_ = std::move(read.outcome);
     watcher_.setFuture(read.future);
 }
 
 QFuture<void> DatabaseObservation::startRead(std::shared_ptr<Outcome> outcome)
 {
-    std::optional<PendingReads::Key> listed;
+    std::optional<SharedReads::Key> listed;
     if (sharing_)
-        listed = PendingReads::Key{pool_.get(), *sharing_};
+        listed = SharedReads::Key{pool_.get(), *sharing_};
     return QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome, listed] {
         if (listed)
-            PendingReads::instance().begin(*listed, outcome.get());
-        outcome->commitsSeen = pool->publishedCommits();
+            SharedReads::instance().begin(*listed, *outcome);
+        else
+            outcome->commitsSeen = pool->publishedCommits();
         try {
             pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
             outcome->error = std::current_exception();
         }
+        if (listed)
+            SharedReads::instance().end(*listed, *outcome);
     });
 }
 
@@ -173,7 +198,8 @@ void DatabaseObservation::fetched()
     }
     // A fetch that names no table (a count, say) is refreshed after every commit.
     // The outcome may be shared with other observations: its tables are copied, not taken.
-    auto region = outcome->tablesRead.empty() ? std::nullopt : std::optional<std::set<std::string>>(outcome->tablesRead);
+    auto region = outcome->tablesRead.empty() ? std::nullopt
+                                              : std::optional<std::set<std::string>>(outcome->tablesRead);
     if (region != region_) {
         region_ = std::move(region);
         pool_->setObservedRegion(observerId_, region_);

@@ -46,7 +46,8 @@ public:
     template <class T, class F>
     struct SharingTag {};
 
-    // Observations given the same sharing key share reads (none shares without one).
+    // Observations given the same sharing key share reads that see the commits they were told of
+    // (none shares without a key).
     DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal,
                         std::optional<SharingKey> sharing = std::nullopt);
 
@@ -89,11 +90,11 @@ private:
         std::uint64_t commitsSeen = 0;
     };
 
-    class PendingReads;
+    class SharedReads;
 
     void databaseChanged();
     void fetch();
-    // Runs the fetch on a reader; a shared read is listed as pending until it begins.
+    // Runs the fetch on a reader; a shared read is listed until it ends.
     QFuture<void> startRead(std::shared_ptr<Outcome> outcome);
     void fetched();
     void finish(std::exception_ptr error);

@@ -31,9 +31,10 @@ struct ObservationOptions {
 template <class T>
 class ValueObservation {
 public:
-    // A fetch that carries no state of its own (a function, or a lambda that captures nothing) reads
-    // only the database, so observations of the same one share a read that has not begun yet: one
-    // read at a commit serves them all, each still getting its results in order.
+    // A fetch that carries no state of its own (a function, or a lambda that captures nothing) must
+    // read only the database, so observations of the same one share a read that sees every commit
+    // published when they ask: one read after a commit serves them all, each still getting its
+    // results in order.
     template <class F>
         requires std::is_invocable_r_v<T, F&, SQLite::Database&>
     ValueObservation(std::shared_ptr<DatabasePool> pool, F fetch, ObservationOptions options = {})

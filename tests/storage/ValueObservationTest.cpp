@@ -188,7 +188,7 @@ TEST_F(ValueObservationTest, ACommitMadeWhileTheFetchWaitsForAReaderCausesNoSeco
     EXPECT_EQ(fetches, 1);
 }
 
-TEST_F(ValueObservationTest, ObservationsOfOneStatelessFetchShareOnlyAReadThatHasNotBegun)
+TEST_F(ValueObservationTest, ObservationsOfOneStatelessFetchShareOnlyAReadThatSeesTheirCommits)
 {
     Probe::reads = 0;
     {
@@ -211,7 +211,7 @@ TEST_F(ValueObservationTest, ObservationsOfOneStatelessFetchShareOnlyAReadThatHa
         EXPECT_EQ(Probe::reads, 1);
     }
 
-    // A read that has begun may predate a commit: an observation started after the commit reads anew.
+    // A read that began before a commit does not see it: an observation started after the commit reads anew.
     Probe::holding = false;
     Probe::hold = true;
     ValueObservation<Names> early(pool_, probedItemNames);
