@@ -27,8 +27,9 @@ public:
 
     static SharedReads& instance()
     {
-        static SharedReads reads;
-        return reads;
+        // Never destroyed: a read may still end while static objects are being torn down.
+        static auto* reads = new SharedReads;
+        return *reads;
     }
 
     // The read of the key that sees every published commit, started by `start` when there is none.
