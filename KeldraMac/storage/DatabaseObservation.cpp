@@ -7,10 +7,85 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace keldra {
 
-DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal)
-    : pool_(std::move(pool)), fetch_(std::make_shared<const Fetch>(std::move(fetchValue))), equal_(std::move(equal))
+// The shared reads in progress, by pool and fetch. An observation joins the one of its fetch rather
+// than starting its own while that read still sees every commit published so far: it has not
+// begun, or it began after the last commit.
+class DatabaseObservation::SharedReads {
+public:
+    using Key = std::pair<DatabasePool*, SharingKey>;
+    struct Read {
+        std::shared_ptr<Outcome> outcome;
+        QFuture<void> future;
+        bool begun = false;
+    };
+
+    static SharedReads& instance()
+    {
+        // Never destroyed: a read may still end while static objects are being torn down.
+        static auto* reads = new SharedReads;
+        return *reads;
+    }
+
+    // The read of the key that sees every published commit, started by `start` when there is none.
+    template <class Start>
+    Read join(const Key& key, Start start)
+    {
+        // Held while the read is started, so that it cannot begin (or end) before it is listed.
+        std::lock_guard lock(mutex_);
+        auto found = reads_.find(key);
+        if (found == reads_.end() || !seesEveryCommit(found->second, *key.first)) {
+            auto outcome = std::make_shared<Outcome>();
+            QFuture<void> future = start(outcome);
+            found = reads_.insert_or_assign(key, Read{std::move(outcome), std::move(future)}).first;
+        }
+        return found->second;
+    }
+
+    // Called as the read begins, before its snapshot is taken.
+    void begin(const Key& key, Outcome& outcome)
+    {
+        std::lock_guard lock(mutex_);
+        outcome.commitsSeen = key.first->publishedCommits();
+        if (auto found = find(key, outcome); found != reads_.end())
+            found->second.begun = true;
+    }
+
+    void end(const Key& key, const Outcome& outcome)
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = find(key, outcome); found != reads_.end())
+            reads_.erase(found);
+    }
+
+private:
+    static bool seesEveryCommit(const Read& read, const DatabasePool& pool)
+    {
+        return !read.begun || read.outcome->commitsSeen >= pool.publishedCommits();
+    }
+
+    // The listed read of the key if it is still this one: a newer read may have replaced it.
+    std::map<Key, Read>::iterator find(const Key& key, const Outcome& outcome)
+    {
+        auto found = reads_.find(key);
+        return found != reads_.end() && found->second.outcome.get() == &outcome ? found : reads_.end();
+    }
+
+    std::mutex mutex_;
+    std::map<Key, Read> reads_;
+};
+
+DatabaseObservation::DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal,
+                                         std::optional<SharingKey> sharing)
+    : pool_(std::move(pool)),
+      fetch_(std::make_shared<const Fetch>(std::move(fetchValue))),
+      equal_(std::move(equal)),
+      sharing_(sharing)
 {
     connect(&watcher_, &QFutureWatcher<void>::finished, this, &DatabaseObservation::fetched);
     if (pool_->isClosed()) {
@@ -81,15 +156,35 @@ void DatabaseObservation::fetch()
 {
     fetching_ = true;
     changedDuringFetch_ = false;
-    outcome_ = std::make_shared<Outcome>();
-    watcher_.setFuture(QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome = outcome_] {
-        outcome->commitsSeen = pool->publishedCommits();
+    if (!sharing_) {
+        outcome_ = std::make_shared<Outcome>();
+        watcher_.setFuture(startRead(outcome_));
+        return;
+    }
+    const auto start = [this](std::shared_ptr<Outcome> outcome) { return startRead(std::move(outcome)); };
+    auto read = SharedReads::instance().join({pool_.get(), *sharing_}, start);
+    outcome_ = std::move(read.outcome);
+    watcher_.setFuture(read.future);
+}
+
+QFuture<void> DatabaseObservation::startRead(std::shared_ptr<Outcome> outcome)
+{
+    std::optional<SharedReads::Key> listed;
+    if (sharing_)
+        listed = SharedReads::Key{pool_.get(), *sharing_};
+    return QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome, listed] {
+        if (listed)
+            SharedReads::instance().begin(*listed, *outcome);
+        else
+            outcome->commitsSeen = pool->publishedCommits();
         try {
             pool->readTracked([&](SQLite::Database& db) { outcome->value = (*fetch)(db); }, outcome->tablesRead);
         } catch (...) {
             outcome->error = std::current_exception();
         }
-    }));
+        if (listed)
+            SharedReads::instance().end(*listed, *outcome);
+    });
 }
 
 void DatabaseObservation::fetched()
@@ -103,8 +198,9 @@ void DatabaseObservation::fetched()
         return;
     }
     // A fetch that names no table (a count, say) is refreshed after every commit.
+    // The outcome may be shared with other observations: its tables are copied, not taken.
     auto region = outcome->tablesRead.empty() ? std::nullopt
-                                              : std::optional<std::set<std::string>>(std::move(outcome->tablesRead));
+                                              : std::optional<std::set<std::string>>(outcome->tablesRead);
     if (region != region_) {
         region_ = std::move(region);
         pool_->setObservedRegion(observerId_, region_);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeindex>
 
 namespace SQLite {
 class Database;
@@ -36,8 +37,19 @@ public:
     using Fetch = std::function<Value(SQLite::Database&)>;
     // Tells equal results apart when duplicates are to be dropped; empty to keep every result.
     using Equal = std::function<bool(const void*, const void*)>;
+    // Names a fetch that reads only the database: its type and, for a function, its address.
+    struct SharingKey {
+        std::type_index type;
+        std::uintptr_t function;
+        auto operator<=>(const SharingKey&) const = default;
+    };
+    template <class T, class F>
+    struct SharingTag {};
 
-    DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal);
+    // Observations given the same sharing key share reads that see the commits they were told of
+    // (none shares without a key).
+    DatabaseObservation(std::shared_ptr<DatabasePool> pool, Fetch fetchValue, Equal equal,
+                        std::optional<SharingKey> sharing = std::nullopt);
 
     // A fetched value whose last owner, usually the main thread, hands its destruction to a
     // background thread: freeing a large result there would hold up the next results.
@@ -78,8 +90,12 @@ private:
         std::uint64_t commitsSeen = 0;
     };
 
+    class SharedReads;
+
     void databaseChanged();
     void fetch();
+    // Runs the fetch on a reader; a shared read is listed until it ends.
+    QFuture<void> startRead(std::shared_ptr<Outcome> outcome);
     void fetched();
     void finish(std::exception_ptr error);
 
@@ -87,6 +103,7 @@ private:
     // Shared with the running fetch rather than copied into each one.
     std::shared_ptr<const Fetch> fetch_;
     Equal equal_;
+    std::optional<SharingKey> sharing_;
     std::uint64_t observerId_ = 0;
     // A change is already on its way to this thread: later commits ride on it.
     std::atomic<bool> changePending_ = false;

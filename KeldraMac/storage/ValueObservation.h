@@ -7,8 +7,12 @@
 #include <QCoroTask>
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <typeindex>
 
 namespace keldra {
 
@@ -27,15 +31,14 @@ struct ObservationOptions {
 template <class T>
 class ValueObservation {
 public:
-    using Fetch = std::function<T(SQLite::Database&)>;
-
-    ValueObservation(std::shared_ptr<DatabasePool> pool, Fetch fetch, ObservationOptions options = {})
-        : core_(std::make_unique<DatabaseObservation>(
-              std::move(pool),
-              [fetch = std::move(fetch)](SQLite::Database& db) -> DatabaseObservation::Value {
-                  return DatabaseObservation::share(fetch(db));
-              },
-              equality(options)))
+    // A fetch that carries no state of its own (a function, or a lambda that captures nothing) must
+    // read only the database, so observations of the same one share a read that sees every commit
+    // published when they ask: one read after a commit serves them all, each still getting its
+    // results in order.
+    template <class F>
+        requires std::is_invocable_r_v<T, F&, SQLite::Database&>
+    ValueObservation(std::shared_ptr<DatabasePool> pool, F fetch, ObservationOptions options = {})
+        : ValueObservation(std::move(pool), sharingKey(fetch), std::move(fetch), options)
     {
     }
 
@@ -58,6 +61,31 @@ public:
     bool isFinished() const { return core_->isFinished() && !core_->hasResult(); }
 
 private:
+    template <class F>
+    ValueObservation(std::shared_ptr<DatabasePool> pool, std::optional<DatabaseObservation::SharingKey> key, F&& fetch,
+                     const ObservationOptions& options)
+        : core_(std::make_unique<DatabaseObservation>(
+              std::move(pool),
+              [fetch = std::forward<F>(fetch)](SQLite::Database& db) mutable -> DatabaseObservation::Value {
+                  return DatabaseObservation::share<T>(fetch(db));
+              },
+              equality(options), key))
+    {
+    }
+
+    template <class F>
+    static std::optional<DatabaseObservation::SharingKey> sharingKey(const F& fetch)
+    {
+        // The result type is part of the key: a function may be observed for values of several types.
+        const std::type_index type = typeid(DatabaseObservation::SharingTag<T, F>);
+        if constexpr (std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>)
+            return DatabaseObservation::SharingKey{type, reinterpret_cast<std::uintptr_t>(fetch)};
+        else if constexpr (std::is_empty_v<F>)
+            return DatabaseObservation::SharingKey{type, 0};
+        else
+            return std::nullopt;
+    }
+
     static DatabaseObservation::Equal equality(const ObservationOptions& options)
     {
         if (!options.removeDuplicates)

@@ -29,6 +29,25 @@ Names itemNames(SQLite::Database& db)
     return names;
 }
 
+// A fetch with no state of its own, which observations share, made to count its reads and to wait
+// after reading while `hold` is set.
+struct Probe {
+    static inline std::atomic<int> reads = 0;
+    static inline std::atomic<bool> hold = false;
+    static inline std::atomic<bool> holding = false;
+};
+
+Names probedItemNames(SQLite::Database& db)
+{
+    ++Probe::reads;
+    Names names = itemNames(db);
+    while (Probe::hold) {
+        Probe::holding = true;
+        QThread::yieldCurrentThread();
+    }
+    return names;
+}
+
 class ValueObservationTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -167,6 +186,42 @@ TEST_F(ValueObservationTest, ACommitMadeWhileTheFetchWaitsForAReaderCausesNoSeco
     EXPECT_EQ(next(observation), Names{"a"});
     ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
     EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(ValueObservationTest, ObservationsOfOneStatelessFetchShareOnlyAReadThatSeesTheirCommits)
+{
+    Probe::reads = 0;
+    {
+        // Every reader is held, so the first observation's read is still waiting when the second starts.
+        std::atomic<bool> release = false;
+        std::vector<QCoro::Task<void>> holders;
+        for (int i = 0; i < DatabasePool::maximumReaderCount; ++i) {
+            holders.push_back(pool_->readAsync([&](SQLite::Database&) {
+                while (!release)
+                    QThread::yieldCurrentThread();
+            }));
+        }
+        ValueObservation<Names> first(pool_, probedItemNames);
+        ValueObservation<Names> second(pool_, probedItemNames);
+        release = true;
+        for (auto& holder : holders)
+            test::runTask(std::move(holder));
+        EXPECT_EQ(next(first), Names{});
+        EXPECT_EQ(next(second), Names{});
+        EXPECT_EQ(Probe::reads, 1);
+    }
+
+    // A read that began before a commit does not see it: an observation started after the commit reads anew.
+    Probe::holding = false;
+    Probe::hold = true;
+    ValueObservation<Names> early(pool_, probedItemNames);
+    ASSERT_TRUE(test::waitUntil([] { return Probe::holding.load(); }));
+    insert("a");
+    ValueObservation<Names> late(pool_, probedItemNames);
+    Probe::hold = false;
+    EXPECT_EQ(next(late), Names{"a"});
+    EXPECT_EQ(next(early), Names{});
+    EXPECT_EQ(next(early), Names{"a"});
 }
 
 // Records the thread that frees it, which must not be the observing one: freeing a large result
