@@ -12,6 +12,7 @@
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacPinnedHeaders.h"
@@ -36,6 +37,9 @@
 namespace keldra {
 
 namespace {
+
+// How long the list takes to fade in or out when the content switches to or from it.
+constexpr int listFadeMs = 200;
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
 {
@@ -229,20 +233,44 @@ void MacHomeListView::updateContent()
             timeView_ = new MacHomeTimeView(grain, Clock::system(), content_);
             content_->addWidget(timeView_);
         }
-        content_->setCurrentWidget(timeView_);
+        showContent(timeView_);
         break;
     case Content::placeholder:
-        content_->setCurrentWidget(placeholder_);
+        showContent(placeholder_);
         break;
     case Content::error:
         errorText_->setText(threads_.error().value_or(QString()));
-        content_->setCurrentWidget(errorState_);
+        showContent(errorState_);
         break;
     case Content::list:
         if (listBody_)
-            content_->setCurrentWidget(listBody_);
+            showContent(listBody_);
         break;
     }
+}
+
+// The list fades in when it comes and out before it goes; the other contents switch at once.
+void MacHomeListView::showContent(QWidget* target)
+{
+    QWidget* current = content_->currentWidget();
+    if (target == listBody_) {
+        if (current != listBody_) {
+            fade::to(listBody_, 0, 0);
+            content_->setCurrentWidget(listBody_);
+            fade::to(listBody_, 1, listFadeMs);
+        } else if (listBody_->graphicsEffect()) {
+            fade::to(listBody_, 1, listFadeMs);
+        }
+        return;
+    }
+    if (current != listBody_) {
+        content_->setCurrentWidget(target);
+        return;
+    }
+    fade::to(listBody_, 0, listFadeMs, [this, target = QPointer(target)] {
+        if (target)
+            content_->setCurrentWidget(target);
+    });
 }
 
 void MacHomeListView::updateHeader()
