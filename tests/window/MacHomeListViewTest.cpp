@@ -153,6 +153,28 @@ TEST_F(MacHomeListViewTest, TheListFadesInWhenItComesAndOutBeforeItGoes)
     EXPECT_FALSE(finishFade(list));
 }
 
+TEST_F(MacHomeListViewTest, TheLensSegmentsSitJoinedInOneSmallControl)
+{
+    MacHomeListView& view = showHome();
+    QRect previous;
+    for (const char* name : {"home-lens-list", "home-lens-day", "home-lens-week"}) {
+        SCOPED_TRACE(name);
+        const QWidget* segment = view.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(segment, nullptr);
+        EXPECT_LE(segment->height(), 24);
+        if (previous.isValid()) {
+            EXPECT_EQ(segment->geometry().left(), previous.right() + 1);
+            EXPECT_EQ(segment->geometry().top(), previous.top());
+        }
+        previous = segment->geometry();
+    }
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(view, dark ? "home-lens-dark" : "home-lens-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 TEST_F(MacHomeListViewTest, ContentFollowsTheThreadsListAndKeepsAListWhileItLoadsOrFails)
 {
     MacHomeListView& view = showHome();

@@ -12,6 +12,7 @@
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
+#include "ui/Appearance.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MacListNavHeader.h"
@@ -49,6 +50,24 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
+}
+
+// Three joined segments of a small control: one frame around them, a line between each two,
+// rounded outer corners, and the chosen segment lifted on its own surface.
+QString lensPickerStyle()
+{
+    const auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    // Dark cards are darker than the track; the chosen segment must still stand above it.
+    const QColor chosen = Appearance::shared().isDark() ? Palette::faintFill().lighter(140) : Palette::cardBackground();
+    return QStringLiteral("QPushButton { min-height: 20px; max-height: 20px; padding: 0 8px; color: %1;"
+                          " background: %2; border: 1px solid %3; border-left: none; }"
+                          "QPushButton:hover:!checked { background: %4; }"
+                          "QPushButton:checked { background: %5; color: %6; }"
+                          "QPushButton#home-lens-list { border-left: 1px solid %3; border-top-left-radius: 6px;"
+                          " border-bottom-left-radius: 6px; }"
+                          "QPushButton#home-lens-week { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
+        .arg(css(Palette::secondaryText()), css(Palette::faintFill()), css(Palette::border()),
+             css(Palette::quietFill()), css(chosen), css(Palette::primaryText()));
 }
 
 } // namespace
@@ -144,6 +163,8 @@ QWidget* MacHomeListView::makeLensPicker()
         row->addWidget(segment, 1);
     }
     lensGroup_->button(static_cast<int>(lens_))->setChecked(true);
+    picker->setStyleSheet(lensPickerStyle());
+    connect(&Appearance::shared(), &Appearance::changed, picker, [picker] { picker->setStyleSheet(lensPickerStyle()); });
     connect(lensGroup_, &QButtonGroup::idClicked, this, [this](int id) { setLens(static_cast<HomeLens>(id)); });
     return picker;
 }
