@@ -86,7 +86,7 @@ qreal MacHomeListMotion::remaining() const
 void MacHomeListMotion::capture()
 {
     stop();
-    if (MotionPreference::shared().reduceMotion())
+    if (MotionPreference::shared().reduceMotion() || !list_.isVisible())
         return;
     QWidget& viewport = *list_.viewport();
     const int height = viewport.height();
