@@ -4,6 +4,7 @@
 #include "home/HomeViewModel.h"
 #include "home/views/MacHomeListBody.h"
 #include "home/views/MacHomeListModel.h"
+#include "home/views/MacHomeListMotion.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -18,6 +19,7 @@
 #include "ui/MacPinnedHeaders.h"
 #include "ui/Palette.h"
 #include "ui/MacNavFilterSet.h"
+#include "ui/MotionPreference.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +72,11 @@ protected:
         body->show();
     }
 
-    ~MacHomeListBodyTest() override { Appearance::shared().setOverride(std::nullopt); }
+    ~MacHomeListBodyTest() override
+    {
+        Appearance::shared().setOverride(std::nullopt);
+        MotionPreference::shared().setOverride(std::nullopt);
+    }
 
     // The rows as short names: "#action" for a header, the id for a Thread or archived item.
     QStringList rowNames() const
@@ -91,6 +98,30 @@ protected:
     QRect rowRect(const QString& id) const
     {
         return body->listView()->visualRect(body->model().index(body->model().rowOf(id)));
+    }
+
+    // The row with the key: an id, or "#" and a section for a header.
+    QModelIndex indexOf(const QString& key) const
+    {
+        for (int row = 0; row < body->model().rowCount(); ++row)
+            if (body->model().key(body->model().index(row)) == key)
+                return body->model().index(row);
+        return {};
+    }
+
+    QRect keyRect(const QString& key) const { return body->listView()->visualRect(indexOf(key)); }
+
+    QRect paintedRect(const QString& key) const
+    {
+        return body->motion().paintedRect(indexOf(key), keyRect(key));
+    }
+
+    std::map<QString, QRect> leaving() const
+    {
+        std::map<QString, QRect> rows;
+        for (const MacHomeListMotion::LeavingRow& row : body->motion().leavingRows())
+            rows[row.key] = row.rect;
+        return rows;
     }
 
     // The entries of the row's context menu, dividers as "-".
@@ -150,6 +181,81 @@ TEST_F(MacHomeListBodyTest, GroupsUnderHeadersAndNarrowsToTheTabsScope)
     setScope(MacThreadScope::resolved);
     threads.setThreads({});
     EXPECT_EQ(rowNames(), (QStringList{"No threads yet"}));
+}
+
+TEST_F(MacHomeListBodyTest, AnArchivedRowLeavesTheModelAtOnceAndItsSpaceClosesOverTheAnimation)
+{
+    MotionPreference::shared().setOverride(false);
+    const QRect oldOther = keyRect("#other");
+    const QRect oldRow = keyRect("O1");
+    const QRect oldBelow = keyRect("R1");
+
+    runTask(threads.archive(QStringLiteral("O1")));
+    EXPECT_EQ(rowNames(), (QStringList{"#action", "A1", "#resolved", "R1"}));
+    MacHomeListMotion& motion = body->motion();
+    ASSERT_TRUE(motion.isRunning());
+    motion.animation().pause();
+    EXPECT_EQ(keyRect("#resolved").top(), oldOther.top()) << "the layout is the new one from the start";
+
+    motion.animation().setCurrentTime(0);
+    EXPECT_EQ(paintedRect("R1").top(), oldBelow.top()) << "the row below starts where it was";
+    EXPECT_EQ(leaving()["O1"], QRect(0, oldRow.top(), oldRow.width(), oldRow.height()));
+
+    motion.animation().setCurrentTime(100);
+    EXPECT_GT(paintedRect("R1").top(), keyRect("R1").top());
+    EXPECT_LT(paintedRect("R1").top(), oldBelow.top());
+    const QRect halfway = leaving()["O1"];
+    EXPECT_GT(halfway.height(), 0);
+    EXPECT_LT(halfway.height(), oldRow.height());
+    EXPECT_EQ(leaving()["#other"].bottom() + 1, halfway.top()) << "the closing rows stay joined";
+    EXPECT_EQ(halfway.bottom() + 1, paintedRect("#resolved").top()) << "and the row below follows them";
+    EXPECT_FALSE(isBlank(takeScreenshot(*body, "home-list-archiving")));
+
+    motion.animation().setCurrentTime(motion.animation().duration());
+    EXPECT_FALSE(motion.isRunning());
+    EXPECT_TRUE(leaving().empty());
+    EXPECT_EQ(paintedRect("R1"), keyRect("R1")) << "every row ends in its place";
+}
+
+TEST_F(MacHomeListBodyTest, OnlyRemovalsAndSectionChangesOfTheThreadsAnimate)
+{
+    const std::vector<ThreadTrack> initial = threads.threads();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool reduceMotion;
+        bool animates;
+    };
+    const Case cases[] = {
+        {"archive", [&] { runTask(threads.archive(QStringLiteral("A1"))); }, false, true},
+        {"section change",
+         [&] {
+             std::vector<ThreadTrack> moved = initial;
+             moved[1].section = ThreadListSection::resolved;
+             threads.setThreads(std::move(moved));
+         },
+         false, true},
+        {"favourite", [&] { threads.toggleFavorite(QStringLiteral("O1")); }, false, false},
+        {"new Thread from sync",
+         [&] {
+             std::vector<ThreadTrack> grown = initial;
+             grown.push_back(track("N1", ThreadListSection::other, "Fresh"));
+             threads.setThreads(std::move(grown));
+         },
+         false, false},
+        {"typing", [&] { search(QStringLiteral("lunch")); }, false, false},
+        {"archive with reduced motion", [&] { runTask(threads.archive(QStringLiteral("A1"))); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search({});
+        threads.setThreads(initial);
+        body->motion().stop();
+        MotionPreference::shared().setOverride(c.reduceMotion);
+        c.change();
+        EXPECT_EQ(body->motion().isRunning(), c.animates);
+        EXPECT_EQ(paintedRect("R1") != keyRect("R1"), c.animates);
+    }
 }
 
 TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheFavourite)

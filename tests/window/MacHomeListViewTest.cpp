@@ -21,6 +21,8 @@
 #include "ui/MacRefreshButton.h"
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QListView>
 #include <QLabel>
 #include <QMessageBox>
@@ -41,6 +43,22 @@ protected:
         auto* button = view.findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
+    }
+
+    // Runs the widget's fade to its end; false when none is running.
+    static bool finishFade(QWidget& widget)
+    {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+        if (!effect)
+            return false;
+        // Fades replaced by a newer one stay children until deleted.
+        for (auto* fade : effect->findChildren<QPropertyAnimation*>()) {
+            if (fade->state() == QAbstractAnimation::Running) {
+                fade->setCurrentTime(fade->duration());
+                return true;
+            }
+        }
+        return false;
     }
 
     static ThreadTrack track(const QString& id)
@@ -106,6 +124,55 @@ TEST_F(MacHomeListViewTest, ChoosingALensStoresItAndEachGrainGetsAFreshTimeView)
     EXPECT_EQ(view.content(), MacHomeListView::Content::list);
     EXPECT_EQ(view.timeView(), nullptr);
     EXPECT_EQ(view.loadRequestID(), 0) << "changing the lens loads nothing";
+}
+
+TEST_F(MacHomeListViewTest, TheListFadesInWhenItComesAndOutBeforeItGoes)
+{
+    MacHomeListView& view = showHome();
+    QWidget& list = *view.listBody();
+    ASSERT_TRUE(list.isVisible());
+    MotionPreference::shared().setOverride(false);
+
+    threads().setIsLoading(true);
+    EXPECT_EQ(view.content(), MacHomeListView::Content::placeholder);
+    EXPECT_TRUE(list.isVisible()) << "the list stays while it fades out";
+    ASSERT_TRUE(finishFade(list));
+    EXPECT_FALSE(list.isVisible());
+
+    threads().setThreads({track(QStringLiteral("t1"))});
+    EXPECT_TRUE(list.isVisible()) << "the list comes at once and fades in";
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(list.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 1);
+    ASSERT_TRUE(finishFade(list));
+    EXPECT_EQ(list.graphicsEffect(), nullptr) << "a shown list keeps no effect";
+
+    MotionPreference::shared().setOverride(true);
+    threads().setThreads({});
+    EXPECT_FALSE(list.isVisible()) << "with less motion the content switches at once";
+    EXPECT_FALSE(finishFade(list));
+}
+
+TEST_F(MacHomeListViewTest, TheLensSegmentsSitJoinedInOneSmallControl)
+{
+    MacHomeListView& view = showHome();
+    QRect previous;
+    for (const char* name : {"home-lens-list", "home-lens-day", "home-lens-week"}) {
+        SCOPED_TRACE(name);
+        const QWidget* segment = view.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(segment, nullptr);
+        EXPECT_LE(segment->height(), 24);
+        if (previous.isValid()) {
+            EXPECT_EQ(segment->geometry().left(), previous.right() + 1);
+            EXPECT_EQ(segment->geometry().top(), previous.top());
+        }
+        previous = segment->geometry();
+    }
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(view, dark ? "home-lens-dark" : "home-lens-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacHomeListViewTest, ContentFollowsTheThreadsListAndKeepsAListWhileItLoadsOrFails)

@@ -10,6 +10,7 @@
 #include "home/HomeViewModel.h"
 #include "home/views/DailyDigestCard.h"
 #include "home/views/MacHomeListModel.h"
+#include "home/views/MacHomeListMotion.h"
 #include "home/views/MacHomeRowMenu.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
@@ -54,6 +55,26 @@ DailyDigestCardModel::Load digestLoad(std::function<std::shared_ptr<APIClient>()
             throw APIError::unauthorized();
         co_return co_await DigestEndpoints(*client).dailyDigest(std::move(date));
     };
+}
+
+QHash<QString, ThreadListSection> sectionsOf(const std::vector<ThreadTrack>& tracks)
+{
+    QHash<QString, ThreadListSection> sections;
+    sections.reserve(static_cast<qsizetype>(tracks.size()));
+    for (const ThreadTrack& track : tracks)
+        sections.insert(track.id, track.section);
+    return sections;
+}
+
+// Whether a Thread shown before has left or changed section: the changes the list animates.
+bool movesRows(const QHash<QString, ThreadListSection>& before, const QHash<QString, ThreadListSection>& after)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const auto now = after.constFind(it.key());
+        if (now == after.cend() || *now != it.value())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,6 +126,8 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     connect(&Appearance::shared(), &Appearance::changed, this, &MacHomeListBody::applyColors);
     layout->addWidget(list_, 1);
 
+    motion_ = new MacHomeListMotion(*list_, *model_, this);
+    delegate_->setMotion(motion_);
     pinned_ = new MacPinnedSectionHeader({}, inputs_.pinnedHeaders, list_->viewport());
     AppState& state = inputs_.state;
     // Over the list's first row, which keeps its room: a widget of the view's own would be dropped
@@ -123,10 +146,10 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     connect(delegate_, &MacHomeListDelegate::favoriteToggled, this,
             [this](const QString& id) { inputs_.threads.toggleFavorite(id); });
 
-    for (auto signal : {&ThreadsViewModel::threadsChanged, &ThreadsViewModel::isLoadingChanged,
-                        &ThreadsViewModel::isLoadingMoreChanged})
+    shownSections_ = sectionsOf(inputs_.threads.threads());
+    connect(&inputs_.threads, &ThreadsViewModel::threadsChanged, this, &MacHomeListBody::followThreads);
+    for (auto signal : {&ThreadsViewModel::isLoadingChanged, &ThreadsViewModel::isLoadingMoreChanged})
         connect(&inputs_.threads, signal, this, &MacHomeListBody::rebuild);
-    connect(&inputs_.threads, &ThreadsViewModel::threadsChanged, this, [this] { delegate_->clearSizeCache(); });
     connect(&inputs_.archived, &ArchivedThreadsModel::itemsChanged, this, [this] { delegate_->clearSizeCache(); });
     connect(&ThreadNextMeetingsStore::shared(), &ThreadNextMeetingsStore::meetingsChanged, this, [this] {
         delegate_->clearSizeCache();
@@ -185,7 +208,29 @@ void MacHomeListBody::watchActiveTab()
     markSelection();
 }
 
+// Filters and loading show at once: a motion still running ends first.
 void MacHomeListBody::rebuild()
+{
+    motion_->stop();
+    showRows();
+}
+
+void MacHomeListBody::followThreads()
+{
+    QHash<QString, ThreadListSection> sections = sectionsOf(inputs_.threads.threads());
+    const bool animate = movesRows(shownSections_, sections);
+    shownSections_ = std::move(sections);
+    if (animate)
+        motion_->capture();
+    else
+        motion_->stop();
+    delegate_->clearSizeCache();
+    showRows();
+    if (animate)
+        motion_->start();
+}
+
+void MacHomeListBody::showRows()
 {
     const HomeListFilter current = filter();
     const HomeListSources sources{inputs_.threads.threads(), inputs_.threads.isLoading(),

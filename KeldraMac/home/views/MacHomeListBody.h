@@ -3,6 +3,7 @@
 #include "home/HomeListContent.h"
 #include "ui/Binding.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class ArchivedThreadsModel;
 class HomeViewModel;
 class MacHomeListDelegate;
 class MacHomeListModel;
+class MacHomeListMotion;
 class MacNavFilterSet;
 class MacPinnedHeaders;
 class MacPinnedSectionHeader;
@@ -61,6 +63,7 @@ public:
     DailyDigestCard* digestCard() const { return digestCard_; }
     const MacHomeListModel& model() const { return *model_; }
     MacNavFilterSet* filterSet() const { return filterSet_; }
+    MacHomeListMotion& motion() const { return *motion_; }
     HomeListFilter filter() const;
 
 protected:
@@ -73,6 +76,8 @@ signals:
 private:
     Binding<MacThreadScope> scopeBinding();
     void rebuild();
+    void showRows();
+    void followThreads();
     void watchActiveTab();
     void updatePinnedHeaders();
     void placeDigestCard();
@@ -86,6 +91,9 @@ private:
     Inputs inputs_;
     MacHomeListModel* model_;
     MacHomeListDelegate* delegate_;
+    MacHomeListMotion* motion_ = nullptr;
+    // The section of each Thread last shown, to tell a removal or section change from other edits.
+    QHash<QString, ThreadListSection> shownSections_;
     MacNavFilterSet* filterSet_ = nullptr;
     MacThreadScopeMenu* scopeMenu_ = nullptr;
     QListView* list_;

@@ -1,6 +1,7 @@
 #include "home/views/MacHomeListDelegate.h"
 
 #include "home/views/MacHomeListModel.h"
+#include "home/views/MacHomeListMotion.h"
 #include "threads/views/MacArchivedThreadRow.h"
 #include "threads/views/MacPinnedSectionHeader.h"
 #include "threads/views/MacThreadRow.h"
@@ -171,7 +172,7 @@ void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const MacHomeListModel::Kind kind = model.kind(index);
     if (kind == MacHomeListModel::Kind::digest)
         return;
-    const QRect card = cardRect(option.rect);
+    const QRect card = cardRect(motion_ ? motion_->paintedRect(index, option.rect) : option.rect);
     const HomeListRow& row = model.row(index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

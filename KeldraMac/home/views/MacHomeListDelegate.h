@@ -8,6 +8,7 @@
 
 namespace keldra {
 
+class MacHomeListMotion;
 struct ThreadTrack;
 
 // Paints every row of the home list (Thread and archived cards, section headers, the loading line,
@@ -24,6 +25,8 @@ public:
     void setRowWidth(int width);
     // The height the digest card's slot takes; the card lies over it.
     void setDigestHeight(int height);
+    // Rows are painted where the motion has them, which may differ from their place for a moment.
+    void setMotion(const MacHomeListMotion* motion) { motion_ = motion; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -49,6 +52,7 @@ private:
     int measuredHeight(const QModelIndex& index, int width) const;
 
     OpenItemId openItemId_;
+    const MacHomeListMotion* motion_ = nullptr;
     int digestHeight_ = 0;
     int rowWidth_ = 0;
     // Row heights by item id for one width: filtering re-lays out every row, and measuring a row

@@ -46,6 +46,18 @@ void MacHomeListModel::setRows(std::vector<HomeListRow> rows)
     }
 }
 
+QString MacHomeListModel::key(const HomeListRow& row)
+{
+    if (std::holds_alternative<HomeSectionRow>(row))
+        return u'#' + identity(row);
+    return identity(row);
+}
+
+QString MacHomeListModel::key(const QModelIndex& index) const
+{
+    return index.row() < digestRows ? QString() : key(row(index));
+}
+
 MacHomeListModel::Kind MacHomeListModel::kind(const QModelIndex& index) const
 {
     if (index.row() < digestRows)

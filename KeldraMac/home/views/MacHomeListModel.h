@@ -27,6 +27,10 @@ public:
     const HomeListRow& row(const QModelIndex& index) const;
     // The model row of the Thread or archived item with the id, or -1.
     int rowOf(const QString& id) const;
+    // What a row stays known by across changes: a Thread's or archived item's id, "#" and the
+    // section for a header; empty for the digest slot, the loading line and the empty state.
+    static QString key(const HomeListRow& row);
+    QString key(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -12,6 +12,8 @@
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/ThreadRefreshConfirmationView.h"
+#include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacPinnedHeaders.h"
@@ -37,6 +39,9 @@ namespace keldra {
 
 namespace {
 
+// How long the list takes to fade in or out when the content switches to or from it.
+constexpr int listFadeMs = 200;
+
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -45,6 +50,24 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
+}
+
+// Three joined segments of a small control: one frame around them, a line between each two,
+// rounded outer corners, and the chosen segment lifted on its own surface.
+QString lensPickerStyle()
+{
+    const auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    // Dark cards are darker than the track; the chosen segment must still stand above it.
+    const QColor chosen = Appearance::shared().isDark() ? Palette::faintFill().lighter(140) : Palette::cardBackground();
+    return QStringLiteral("QPushButton { min-height: 20px; max-height: 20px; padding: 0 8px; color: %1;"
+                          " background: %2; border: 1px solid %3; border-left: none; }"
+                          "QPushButton:hover:!checked { background: %4; }"
+                          "QPushButton:checked { background: %5; color: %6; }"
+                          "QPushButton#home-lens-list { border-left: 1px solid %3; border-top-left-radius: 6px;"
+                          " border-bottom-left-radius: 6px; }"
+                          "QPushButton#home-lens-week { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }")
+        .arg(css(Palette::secondaryText()), css(Palette::faintFill()), css(Palette::border()),
+             css(Palette::quietFill()), css(chosen), css(Palette::primaryText()));
 }
 
 } // namespace
@@ -140,6 +163,8 @@ QWidget* MacHomeListView::makeLensPicker()
         row->addWidget(segment, 1);
     }
     lensGroup_->button(static_cast<int>(lens_))->setChecked(true);
+    picker->setStyleSheet(lensPickerStyle());
+    connect(&Appearance::shared(), &Appearance::changed, picker, [picker] { picker->setStyleSheet(lensPickerStyle()); });
     connect(lensGroup_, &QButtonGroup::idClicked, this, [this](int id) { setLens(static_cast<HomeLens>(id)); });
     return picker;
 }
@@ -229,20 +254,44 @@ void MacHomeListView::updateContent()
             timeView_ = new MacHomeTimeView(grain, Clock::system(), content_);
             content_->addWidget(timeView_);
         }
-        content_->setCurrentWidget(timeView_);
+        showContent(timeView_);
         break;
     case Content::placeholder:
-        content_->setCurrentWidget(placeholder_);
+        showContent(placeholder_);
         break;
     case Content::error:
         errorText_->setText(threads_.error().value_or(QString()));
-        content_->setCurrentWidget(errorState_);
+        showContent(errorState_);
         break;
     case Content::list:
         if (listBody_)
-            content_->setCurrentWidget(listBody_);
+            showContent(listBody_);
         break;
     }
+}
+
+// The list fades in when it comes and out before it goes; the other contents switch at once.
+void MacHomeListView::showContent(QWidget* target)
+{
+    QWidget* current = content_->currentWidget();
+    if (target == listBody_) {
+        if (current != listBody_) {
+            fade::to(listBody_, 0, 0);
+            content_->setCurrentWidget(listBody_);
+            fade::to(listBody_, 1, listFadeMs);
+        } else if (listBody_->graphicsEffect()) {
+            fade::to(listBody_, 1, listFadeMs);
+        }
+        return;
+    }
+    if (current != listBody_) {
+        content_->setCurrentWidget(target);
+        return;
+    }
+    fade::to(listBody_, 0, listFadeMs, [this, target = QPointer(target)] {
+        if (target)
+            content_->setCurrentWidget(target);
+    });
 }
 
 void MacHomeListView::updateHeader()

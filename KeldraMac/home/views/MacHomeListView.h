@@ -68,6 +68,7 @@ private:
     QWidget* makeLensPicker();
     QWidget* makeErrorState();
     void updateContent();
+    void showContent(QWidget* target);
     void updateHeader();
     void presentRefreshConfirmation();
     void closeRefreshConfirmation();
