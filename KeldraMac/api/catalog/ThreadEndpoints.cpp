@@ -165,6 +165,11 @@ QCoro::Task<StartedThreadAction> ThreadEndpoints::startThreadAction(QString thre
         std::move(body));
 }
 
+QCoro::Task<CapabilityCatalogResponse> ThreadEndpoints::capabilityCatalog() const
+{
+    co_return co_await client_.get<CapabilityCatalogResponse>(QStringLiteral("/api/private/mobile/actions/capabilities"));
+}
+
 QCoro::Task<std::vector<ArchivedThreadItem>> ThreadEndpoints::archivedThreads() const
 {
     co_return co_await client_.get<std::vector<ArchivedThreadItem>>(mobileThreads + QStringLiteral("archived"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/ArchivedThreadItem.h"
+#include "api/models/CapabilityCatalogResponse.h"
 #include "api/models/IncomingMessageAction.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/StartedThreadAction.h"
@@ -52,6 +53,8 @@ public:
     QCoro::Task<ThreadMoveResult> setThreadUserState(QString id, ThreadMove choice) const;
     QCoro::Task<StartedThreadAction> startThreadAction(QString threadId, std::optional<QString> title,
         std::optional<QString> capabilityId) const;
+    // The actions the backend can start on a Thread.
+    QCoro::Task<CapabilityCatalogResponse> capabilityCatalog() const;
     // Archived Threads, in the backend's order.
     QCoro::Task<std::vector<ArchivedThreadItem>> archivedThreads() const;
     QCoro::Task<SuccessResponse> restoreThread(QString id) const;

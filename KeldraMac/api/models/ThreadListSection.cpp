@@ -21,7 +21,7 @@ QString toRaw(ThreadListSection section)
 
 std::optional<ThreadListSection> fromRaw(const QString& raw)
 {
-    for (auto section : {ThreadListSection::action, ThreadListSection::other, ThreadListSection::resolved}) {
+    for (auto section : allCases) {
         if (raw == toRaw(section))
             return section;
     }
@@ -32,10 +32,7 @@ std::optional<ThreadListSection> fromRaw(const QString& raw)
 
 void from_json(const json::Json& j, ThreadListSection& section)
 {
-    const auto value = thread_list_section::fromRaw(json::JsonCoder<QString>::decode(j));
-    if (!value)
-        throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot initialize ThreadListSection from invalid String value"));
-    section = *value;
+    section = thread_list_section::fromRaw(json::JsonCoder<QString>::decode(j)).value_or(ThreadListSection::other);
 }
 
 } // namespace keldra
