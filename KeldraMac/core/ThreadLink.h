@@ -7,7 +7,9 @@
 
 namespace keldra {
 
-// A link to a thread, optionally asking for its spoken briefing to play.
+// A link to a thread, optionally asking for its spoken briefing to play. The id is percent-decoded
+// and may hold any character, "/" included: it is only ever put in a path through the API client's
+// segment encoder.
 struct ThreadLink {
     QString threadId;
     bool playBriefing = false;

@@ -2,12 +2,14 @@
 #include "api/catalog/ThreadEndpoints.h"
 #include "api/models/ArchivedThreadItem.h"
 #include "core/JsonCoder.h"
+#include "core/ThreadLink.h"
 #include "devserver/DevServer.h"
 #include "devserver/Store.h"
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
+#include "support/SentRequest.h"
 #include "support/TestBackend.h"
 
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -237,6 +241,73 @@ TEST_F(ThreadEndpointsTest, IdentifiersStayInTheirSegmentAndTheCursorStaysOneVal
     const QUrlQuery items(QString::fromStdString(query));
     EXPECT_EQ(items.queryItems().size(), 2);
     EXPECT_EQ(items.queryItemValue("cursor", QUrl::FullyDecoded), cursor);
+}
+
+// Links decode their ids ("a%2Fb" is "a/b"); the request must carry the id as one segment again.
+TEST_F(ThreadEndpointsTest, AThreadIdFromALinkGoesOutAsOneSegment)
+{
+    httplib::Server raw;
+    raw.set_keep_alive_max_count(1); // stopping waits out open connections
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    raw.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::lock_guard lock(mutex);
+        targets.push_back(request.target);
+        response.status = 404;
+        response.set_content(R"({"error":"Not found"})", "application/json");
+    });
+    const int port = raw.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { raw.listen_after_bind(); });
+    backend.pointAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+
+    const struct {
+        const char* link;
+        QString threadId;
+        std::string target; // empty: refused before sending
+    } cases[] = {
+        {"ai.keldraapp.mac://threads/a%2Fb", "a/b", "/api/private/mobile/threads/a%2Fb"},
+        {"https://keldraapp.ai/app/threads/a%3Fb%23c%25", "a?b#c%", "/api/private/mobile/threads/a%3Fb%23c%25"},
+        {"ai.keldraapp.mac://threads/..%2F..%2Fadmin", "../../admin", "/api/private/mobile/threads/..%2F..%2Fadmin"},
+        {"ai.keldraapp.ios://app/threads/%2E%2E", "..", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto link = ThreadLink::fromURL(QUrl(QString::fromUtf8(c.link)), QStringLiteral("keldraapp.ai"));
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->threadId, c.threadId);
+        const std::size_t sent = [&] {
+            const std::lock_guard lock(mutex);
+            return targets.size();
+        }();
+        try {
+            run(endpoints.thread(link->threadId));
+            ADD_FAILURE() << "no reply expected";
+        } catch (const APIError& error) {
+            EXPECT_EQ(error.kind(), APIError::Kind::serverError);
+        } catch (const URLError& error) {
+            EXPECT_EQ(error.code(), URLError::Code::badURL);
+        }
+        const std::lock_guard lock(mutex);
+        if (c.target.empty()) {
+            EXPECT_EQ(targets.size(), sent);
+        } else {
+            ASSERT_EQ(targets.size(), sent + 1);
+            EXPECT_EQ(targets.back(), c.target);
+        }
+    }
+    raw.stop();
+    serving.join();
+}
+
+TEST_F(ThreadEndpointsTest, TheCapabilityCatalogueIsReadFromItsPath)
+{
+    const std::string path = "/api/private/mobile/actions/capabilities";
+    backend.server().failNext("GET", path,
+        scriptedReply(200, R"({"capabilities":[{"id":"email-draft","availability":"available"},{"label":"x"}]})"));
+    const auto catalogue = run(endpoints.capabilityCatalog());
+    EXPECT_EQ(catalogue.capabilities,
+        (std::vector<APICapability>{{"email-draft", "email-draft", "", "available"}}));
+    expectOneRequest(backend.server().requests(), "GET", path, "", "");
 }
 
 TEST_F(ThreadEndpointsTest, AnEmptyIdentifierFailsBeforeAnythingIsSent)

@@ -66,9 +66,33 @@ TEST(AppLinksTest, ThreadLinksByTheirAcceptedAndRefusedForms)
         {"ai.keldraapp.mac://threads", std::nullopt},
         {"ai.keldraapp.mac://threads/%20", ThreadLink{" ", false}},
         {"mailto:threads/t1", std::nullopt},
+        {"ai.keldraapp.mac://threads/a%2Fb", ThreadLink{"a/b", false}},
+        {"https://keldraapp.ai/app/threads/a%2Fb", ThreadLink{"a/b", false}},
+        {"ai.keldraapp.mac://threads/caf%C3%A9", ThreadLink{"caf\u00e9", false}},
+        {"ai.keldraapp.mac://threads/a%FFb", std::nullopt},
+        {"ai.keldraapp.mac://threads/a%C3", std::nullopt},
+        {"ai.keldraapp.mac://threads/a%zz", ThreadLink{"a%zz", false}},
+        {"https://keldraapp.ai/app/threads/abc/more?play=briefing", ThreadLink{"abc", true}},
+        {"ai.keldraapp.mac://app/threads/abc/more/and/more", ThreadLink{"abc", false}},
+        {"ai.keldraapp.mac://threads//t1", ThreadLink{"t1", false}},
+        {"http://www.keldraapp.ai/open/threads/t1", ThreadLink{"t1", false}},
+        {"https://keldraapp.ai/app/threads", std::nullopt},
+        {"https://keldraapp.ai/app/threads/", std::nullopt},
+        {"https://keldraapp.ai/open/app/threads/t1", std::nullopt},
+        {"https://keldraapp.ai.evil.example/app/threads/t1", std::nullopt},
+        {"https:///app/threads/t1", std::nullopt},
+        {"ai.keldraapp.other://threads/t1", std::nullopt},
+        {"ai.keldraapp.mac://memories/t1", std::nullopt},
+        {"ai.keldraapp.mac://threads/t1?play=Briefing", ThreadLink{"t1", false}},
+        {"ai.keldraapp.mac://threads/t1?play=briefing&play=x", ThreadLink{"t1", true}},
+        {"ai.keldraapp.mac://threads/t1?Play=briefing", ThreadLink{"t1", false}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThreadLink::fromURL(QUrl(QString::fromUtf8(c.url)), web), c.expected) << c.url;
+    // Read strictly, a broken escape makes no address at all; read tolerantly it stays in the id
+    // as the text "%zz", which a request encodes like any other.
+    EXPECT_EQ(ThreadLink::fromURL(QUrl(QStringLiteral("ai.keldraapp.mac://threads/a%zz"), QUrl::StrictMode), web),
+        std::nullopt);
 }
 
 TEST(AppLinksTest, APendingDigestRequestIsReplacedAndTakenOnce)
