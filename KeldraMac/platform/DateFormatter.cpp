@@ -55,6 +55,16 @@ icu::SimpleDateFormat* cachedFormatter(const QString& pattern, const QTimeZone& 
     return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
 }
 
+QString formatWith(icu::DateFormat* formatter, Timestamp instant, const QTimeZone& zone)
+{
+    if (!formatter)
+        return QString();
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
+    icu::UnicodeString text;
+    formatter->format(icuDate(instant), text);
+    return fromUnicode(text);
+}
+
 } // namespace
 
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale)
@@ -71,12 +81,22 @@ QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale&
 {
     const std::unique_ptr<icu::DateFormat> formatter(
         icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
-    if (!formatter)
-        return QString();
-    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
-    icu::UnicodeString text;
-    formatter->format(icuDate(instant), text);
-    return fromUnicode(text);
+    return formatWith(formatter.get(), instant, zone);
+}
+
+QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale(locale)));
+    return formatWith(formatter.get(), instant, zone);
+}
+
+QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createInstanceForSkeleton(toUnicode(skeleton), icuLocale(locale), status));
+    return U_FAILURE(status) ? QString() : formatWith(formatter.get(), instant, zone);
 }
 
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale)

@@ -15,6 +15,12 @@ QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone,
 // The date alone in the locale's abbreviated style ("Dec 15, 2026").
 QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale);
 
+// The time alone in the locale's short style ("3:45 PM").
+QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale);
+
+// The instant in the locale's own order and words for a skeleton of fields ("MMMd" gives "Dec 14").
+QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale);
+
 // How far an instant lies from now in the locale's short words, in its largest whole unit up to
 // days: "in 25 min.", "3 hr. ago".
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale);

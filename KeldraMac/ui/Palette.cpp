@@ -240,6 +240,11 @@ QColor Palette::strongSecondaryText()
     return currentColor(Entry::strongSecondaryText);
 }
 
+QColor Palette::faintHairline()
+{
+    return currentColor(Entry::faintHairline);
+}
+
 QColor Palette::teal()
 {
     return currentColor(Entry::teal);

@@ -40,6 +40,7 @@ public:
         static constexpr std::size_t accentSecondaryText = 30;
         static constexpr std::size_t primaryText = 34;
         static constexpr std::size_t strongSecondaryText = 35;
+        static constexpr std::size_t faintHairline = 36;
         static constexpr std::size_t teal = 37;
         static constexpr std::size_t labelGrey = 39;
         static constexpr std::size_t secondaryText = 40;
@@ -88,6 +89,7 @@ public:
     static QColor accentSecondaryText();
     static QColor primaryText();
     static QColor strongSecondaryText();
+    static QColor faintHairline();
     static QColor teal();
     static QColor labelGrey();
     static QColor secondaryText();

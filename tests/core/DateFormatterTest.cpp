@@ -37,6 +37,17 @@ TEST(DateFormatterTest, EachPatternZoneAndLocaleReadsItsOwnWay)
     }
 }
 
+// The locale, not a fixed pattern, orders the fields and picks the clock.
+TEST(DateFormatterTest, StylesAndSkeletonsFollowTheLocale)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(date_formatter::shortTime(instant, QTimeZone("UTC"), english), QString::fromUtf8("2:30\u202FPM"));
+    EXPECT_EQ(date_formatter::shortTime(instant, QTimeZone("Asia/Tokyo"), german), "23:30");
+    EXPECT_EQ(date_formatter::fromSkeleton(instant, "MMMd", QTimeZone("UTC"), english), "Mar 5");
+    EXPECT_EQ(date_formatter::fromSkeleton(instant, "MMMd", QTimeZone("UTC"), german), QString::fromUtf8("5. März"));
+}
+
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
 {
     std::atomic<int> wrong = 0;

@@ -330,7 +330,7 @@ void MacHomeListView::presentRefreshConfirmation()
             ThreadsViewModel& threads = threads_;
             detach([&threads, choice] { return threads.reindex(choice); }, QStringLiteral("[Home]"));
         },
-        dialog));
+        ThreadTrackCalendar{}, dialog));
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (refreshDialog_ == dialog)
             refreshDialog_ = nullptr;

@@ -2,11 +2,15 @@
 
 #include "api/models/ThreadRefreshChoice.h"
 #include "api/models/ThreadRefreshInfo.h"
+#include "threads/ThreadTrack.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -14,15 +18,16 @@ class QPushButton;
 
 namespace keldra {
 
-// Asked before all Threads are rebuilt: the user picks the kind of run, then continues or cancels.
-// It sends nothing itself; the chosen kind goes to onContinue.
+// Asked before all Threads are rebuilt: the user picks the kind of run, sees what the last runs took
+// and cost, then continues or cancels. It sends nothing itself; the chosen kind goes to onContinue.
 class ThreadRefreshConfirmationView : public QWidget {
     Q_OBJECT
 
 public:
     ThreadRefreshConfirmationView(std::optional<ThreadRefreshInfo> info, bool isRunning,
                                   std::function<void()> onCancel,
-                                  std::function<void(ThreadRefreshChoice)> onContinue, QWidget* parent = nullptr);
+                                  std::function<void(ThreadRefreshChoice)> onContinue,
+                                  ThreadTrackCalendar calendar = {}, QWidget* parent = nullptr);
 
     ThreadRefreshChoice choice() const { return choice_; }
     void setChoice(ThreadRefreshChoice choice);
@@ -33,11 +38,23 @@ public:
     static QString notice(const std::optional<ThreadRefreshInfo>& info, bool isRunning);
 
 private:
-    QAbstractButton* makeOption(ThreadRefreshChoice choice);
-    void applyChoice();
+    using Role = QColor (*)();
 
+    QLabel* addLabel(const QString& text, const QFont& font, Role color, QWidget* parent);
+    QAbstractButton* makeOption(ThreadRefreshChoice choice);
+    QWidget* makeFigures();
+    void applyChoice();
+    void recolor();
+
+    std::optional<ThreadRefreshInfo> info_;
+    bool isRunning_ = false;
+    ThreadTrackCalendar calendar_;
     ThreadRefreshChoice choice_ = ThreadRefreshChoice::latest;
     std::vector<std::pair<ThreadRefreshChoice, QAbstractButton*>> options_;
+    // Last refreshed, next scheduled, estimated time, estimated cost.
+    std::array<QLabel*, 4> figureValues_{};
+    std::vector<std::pair<QLabel*, Role>> colored_;
+    QPushButton* proceed_ = nullptr;
 };
 
 } // namespace keldra
