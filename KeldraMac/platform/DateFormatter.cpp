@@ -67,16 +67,32 @@ QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone,
     return fromUnicode(text);
 }
 
-QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+namespace {
+
+QString formatStyled(icu::DateFormat* formatter, Timestamp instant, const QTimeZone& zone)
 {
-    const std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
     if (!formatter)
         return QString();
     formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
     icu::UnicodeString text;
     formatter->format(icuDate(instant), text);
     return fromUnicode(text);
+}
+
+} // namespace
+
+QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
+    return formatStyled(formatter.get(), instant, zone);
+}
+
+QString abbreviatedDateShortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+    return formatStyled(formatter.get(), instant, zone);
 }
 
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
