@@ -4,6 +4,7 @@
 #include "threads/views/ThreadFeedbackView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -55,7 +56,10 @@ TEST(ThreadFeedbackViewTest, AfterFlagTheThanksReplacesTheFormAndDoneCloses)
     int dismissals = 0;
     ThreadFeedbackView view([&sends](const QString&) { ++sends; }, [&dismissals] { ++dismissals; });
     view.show();
+    QApplication::setActiveWindow(&view);
+    QCoreApplication::processEvents();
     auto* field = view.findChild<QPlainTextEdit*>("thread-feedback-field");
+    EXPECT_TRUE(field->hasFocus());
     field->setPlainText(QStringLiteral("Wrong people listed"));
     flagButton(view)->click();
     EXPECT_EQ(sends, 1);

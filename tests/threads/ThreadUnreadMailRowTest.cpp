@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QLabel>
-#include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
@@ -42,9 +41,9 @@ QString shownText(const ThreadUnreadMailRow& row)
     return row.findChild<QLabel*>("thread-new-email-text")->text();
 }
 
-QPushButton* moreButton(const ThreadUnreadMailRow& row)
+QToolButton* moreButton(const ThreadUnreadMailRow& row)
 {
-    return row.findChild<QPushButton*>("thread-new-email-more");
+    return row.findChild<QToolButton*>("thread-new-email-more");
 }
 
 bool failureShown(const ThreadUnreadMailRow& row)

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,11 +64,11 @@ ThreadUnreadMailRow::ThreadUnreadMailRow(APIThreadIncomingMessage message, LoadB
     Labels::setTextColor(*text_, Palette::ink());
     card->addWidget(text_);
 
-    more_ = new QPushButton(card_);
+    more_ = new QToolButton(card_);
     more_->setObjectName(QStringLiteral("thread-new-email-more"));
-    more_->setFlat(true);
+    more_->setAutoRaise(true);
     more_->setFont(Fonts::system(11, QFont::DemiBold));
-    connect(more_, &QPushButton::clicked, this, &ThreadUnreadMailRow::toggle);
+    connect(more_, &QToolButton::clicked, this, &ThreadUnreadMailRow::toggle);
     card->addWidget(more_, 0, Qt::AlignLeading);
 
     failure_ = Labels::plainText(QStringLiteral("thread-new-email-failed"), Fonts::system(11), card_);

@@ -10,7 +10,7 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace keldra {
 
@@ -51,7 +51,7 @@ private:
     UnreadMailRowState state_;
     QWidget* card_ = nullptr;
     QLabel* text_ = nullptr;
-    QPushButton* more_ = nullptr;
+    QToolButton* more_ = nullptr;
     QLabel* failure_ = nullptr;
 };
 
