@@ -6,11 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QLabel>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -60,6 +63,7 @@ protected:
             ++reads;
             const QString path = QString::fromStdString(emailPath);
             const json::Json reply = co_await backend.client().get<json::Json>(path);
+            ++finishedReads;
             if (reply.value("state", "") != "ok")
                 co_return std::nullopt;
             co_return QString::fromStdString(reply["detail"]["body"].get<std::string>()).trimmed();
@@ -80,6 +84,7 @@ protected:
 
     TestBackend backend;
     int reads = 0;
+    int finishedReads = 0;
     int opens = 0;
 };
 
@@ -101,6 +106,26 @@ TEST_F(UnreadMailRowTest, MoreReadsTheWholeEmailOnceAndLessFoldsIt)
     EXPECT_EQ(shownText(row), QStringLiteral("Dear Charles,\nthe whole body."));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(opens, 2);
+}
+
+TEST_F(UnreadMailRowTest, ARowClosedWhileReadingIsNotTouchedWhenTheReadEnds)
+{
+    backend.server().failNext("GET", emailPath, scriptedReply(200, emailReply("Too late")));
+    auto row = std::make_unique<ThreadUnreadMailRow>(unreadMessage(), loadBody(), [] {}, std::function<void()>());
+    moreButton(*row)->click();
+    row.reset();
+
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finishedReads == 1)
+            loop.exit(0);
+    });
+    poll.start(5);
+    QTimer::singleShot(std::chrono::seconds(20), &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "the read never ended";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 1);
 }
 
 TEST_F(UnreadMailRowTest, AFailedOrEmptyReadKeepsTheRowFoldedAndMoreTriesAgain)
