@@ -121,8 +121,9 @@ QAbstractButton* MailRows::makeButton(const MailRow& row, bool isFirst)
     line->addWidget(chevron, 0, Qt::AlignVCenter);
 
     MailPressStyle::apply(*button, disabledOpacity);
+    // A disabled button never clicks.
     connect(button, &QAbstractButton::clicked, this, [this, row] {
-        if (row.isEnabled && onTap_)
+        if (onTap_)
             onTap_(row);
     });
     return button;
