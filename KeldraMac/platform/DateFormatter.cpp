@@ -84,6 +84,13 @@ QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale&
     return formatWith(formatter.get(), instant, zone);
 }
 
+QString abbreviatedDateShortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+    return formatWith(formatter.get(), instant, zone);
+}
+
 QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
 {
     const std::unique_ptr<icu::DateFormat> formatter(

@@ -14,6 +14,8 @@ QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone,
 
 // The date alone in the locale's abbreviated style ("Dec 15, 2026").
 QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale);
+// The date in the abbreviated style and the time in the short style ("Dec 15, 2026, 3:04 PM").
+QString abbreviatedDateShortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale);
 
 // The time alone in the locale's short style ("3:45 PM").
 QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale);

@@ -48,6 +48,25 @@ TEST(DateFormatterTest, StylesAndSkeletonsFollowTheLocale)
     EXPECT_EQ(date_formatter::fromSkeleton(instant, "MMMd", QTimeZone("UTC"), german), QString::fromUtf8("5. März"));
 }
 
+// The date in the locale's abbreviated style and the time in its short style, in the given zone.
+TEST(DateFormatterTest, AbbreviatedDateWithShortTimeFollowsLocaleAndZone)
+{
+    struct DateTimeCase {
+        QByteArray zone;
+        QLocale locale;
+        QString expected;
+    };
+    const DateTimeCase cases[] = {
+        {"UTC", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 2:30\u202FPM")},
+        {"Asia/Tokyo", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 11:30\u202FPM")},
+        {"UTC", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("05.03.2025, 14:30")},
+    };
+    for (const DateTimeCase& c : cases) {
+        EXPECT_EQ(date_formatter::abbreviatedDateShortTime(instant, QTimeZone(c.zone), c.locale), c.expected)
+            << c.zone.constData() << " " << c.locale.name().toStdString();
+    }
+}
+
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
 {
     std::atomic<int> wrong = 0;
