@@ -54,6 +54,7 @@ using Row = ShapeLog::Row;
 
 constexpr const char* seededWorkspaceId = "ws-seed-1";
 constexpr const char* slashedThreadId = "thr-seed/slash";
+constexpr const char* seededIncomingMessageId = "in-demo-1";
 
 ThreadStore::Thread seededThread(int i)
 {
@@ -74,7 +75,6 @@ Row seededThreadRow(const ThreadStore::Thread& thread, int i)
     Row row = threadShapeRow(thread, thread.createdAt);
     row["summary"] = "Notes and next steps for " + pick(subjects, i) + ".";
     row["messageCount"] = std::to_string(1 + i % 7);
-    row["newEmailCount"] = std::to_string(i % 4 == 0 ? 1 : 0);
     row["date"] = thread.createdAt;
     row["processingStatus"] = "completed";
     return row;
@@ -110,10 +110,10 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
 {
     std::vector<Row> rows;
     // The program's thread table holds counts that may not be empty.
-    for (const ThreadStore::Thread& thread : store.all(userId)) {
+    const std::vector<ThreadStore::Thread> existing = store.all(userId);
+    for (const ThreadStore::Thread& thread : existing) {
         rows.push_back(threadShapeRow(thread, thread.createdAt));
         rows.back()["messageCount"] = "0";
-        rows.back()["newEmailCount"] = "0";
     }
     std::vector<ThreadStore::Thread> seeded;
     const std::size_t firstSeeded = rows.size();
@@ -128,9 +128,20 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
     seeded.push_back(slashed);
     rows.push_back(seededThreadRow(slashed, threadCount));
     store.add(userId, seeded);
+    // Every Thread's detail carries the demo reply; it is still new only on every fourth Thread.
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (std::size_t i = 0; i < seeded.size(); ++i) {
+        if (i % 4 != 0)
+            seen.emplace_back(seeded[i].id, seededIncomingMessageId);
+    }
+    store.setMessageStates(seen, "seen");
     store.setWorkspace(userId, seeded[4].id, seededWorkspaceId);
     store.archive(userId, seeded[5].id, seeded[5].createdAt);
     rows[firstSeeded + 5]["deletedAt"] = seeded[5].createdAt;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& thread = i < firstSeeded ? existing[i] : seeded[i - firstSeeded];
+        rows[i]["newEmailCount"] = std::to_string(threadNewEmailCount(store, thread));
+    }
     log.upsertMany(userId, "Thread", rows);
 }
 
