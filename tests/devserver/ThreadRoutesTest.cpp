@@ -57,6 +57,8 @@ protected:
             return client->Delete(path, authorised(bearer));
         if (method == "POST")
             return client->Post(path, authorised(bearer), body, "application/json");
+        if (method == "PUT")
+            return client->Put(path, authorised(bearer), body, "application/json");
         return client->Get(path, authorised(bearer));
     }
 
@@ -415,7 +417,7 @@ TEST_F(HomeListRoutesTest, NewMailReachesTheDetailTheMailboxAndTheShapeRow)
 
 TEST_F(HomeListRoutesTest, DraftArchiveMoveBackAndTrashReachTheAssetRow)
 {
-    const std::string id = "asset-seed-0002";
+    const std::string id = "asset-demo-email";
     const std::string path = "/api/private/mobile/assets/" + id;
     ASSERT_EQ(row("Asset", id)->at("threadId"), "thr-seed-0000");
     answer("POST", path + "/archive");
@@ -454,6 +456,35 @@ TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
     EXPECT_EQ(answer("DELETE", unlink)["data"]["item"]["link"], nullptr);
     EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides"}));
     answer("DELETE", unlink, 404);
+}
+
+// The items the Threads point at (their drafts, their action's task and transcript) are rows of the
+// shape tables that the other routes serve, so each opens and its edits come back over sync.
+TEST_F(HomeListRoutesTest, ThreadItemsOpenAndTheirEditsReachTheShapeRows)
+{
+    std::vector<std::string> drafts;
+    for (const auto& op : server->shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations) {
+        if (op.value.at("threadId"))
+            drafts.push_back(op.id);
+    }
+    ASSERT_EQ(drafts.size(), 3u);
+    for (const std::string& id : drafts) {
+        SCOPED_TRACE(id);
+        answer("GET", "/api/private/mobile/assets/" + id);
+    }
+    const auto action = answer("GET", std::string(threadsPath) + "thr-seed-0000")["actions"][0];
+    const std::string taskId = action["taskId"];
+    const std::string transcriptId = action["transcriptId"];
+    ASSERT_TRUE(row("Task", taskId));
+    EXPECT_EQ(row("Task", taskId)->at("transcriptId"), transcriptId);
+    ASSERT_TRUE(row("Transcript", transcriptId));
+    answer("GET", "/api/private/mobile/memories/" + transcriptId);
+    answer("GET", "/api/private/mobile/tasks/" + taskId + "/plan");
+
+    answer("PUT", "/api/private/mobile/memories/" + transcriptId + "/title", 200, R"({"title":"Budget sync"})");
+    EXPECT_EQ(row("Transcript", transcriptId)->at("editedName"), "Budget sync");
+    answer("PUT", "/api/private/mobile/assets/" + drafts.front() + "/favorite", 200, R"({"isFavorite":true})");
+    EXPECT_EQ(row("Asset", drafts.front())->at("isFavorite"), "true");
 }
 
 } // namespace
