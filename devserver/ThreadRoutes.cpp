@@ -294,12 +294,20 @@ ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& t
     return detail;
 }
 
-Reply threadDetail(const ThreadStore& threads, const RouteRequest& request)
+// The detail takes the summary the Thread's list row shows, when the row has one.
+Reply threadDetail(const ThreadStore& threads, const ShapeLog& shapes, const RouteRequest& request)
 {
     const auto thread = threads.thread(request.userId, threadId(request));
     if (!thread)
         return notFound();
-    return jsonReply(200, detailJSON(threads, *thread));
+    ordered_json detail = detailJSON(threads, *thread);
+    const auto rows = shapes.read({request.userId, "Thread", std::pair{std::string("id"), thread->id}, {"id", "summary"}}, -1, 1);
+    if (!rows.operations.empty()) {
+        const auto& row = rows.operations.front().value;
+        if (const auto summary = row.find("summary"); summary != row.end() && summary->second)
+            detail["summary"] = *summary->second;
+    }
+    return jsonReply(200, detail);
 }
 
 // A change with a body: 404 for a Thread the user does not have, 400 for a body that does not fit.
@@ -712,7 +720,8 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
         [](ThreadStore& s, const RouteRequest& r) { return archivedList(s, r); });
     add("GET", "/api/private/mobile/threads/next-meetings", nextMeetings);
     add("POST", "/api/private/mobile/threads/icons", labelIcons);
-    add("GET", thread, [](ThreadStore& s, const RouteRequest& r) { return threadDetail(s, r); });
+    router.add("GET", thread, true,
+        [&shapes, threads](const RouteRequest& request) { return threadDetail(*threads, shapes, request); });
     add("PUT", thread, updateSubject);
     add("DELETE", thread, archive);
     add("PUT", thread + "/favorite", setFavorite);

@@ -323,6 +323,7 @@ TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
             [](const ordered_json& j) {
                 EXPECT_EQ(j["id"], "thr-seed-0010");
                 EXPECT_EQ(j["subject"], "Quarterly planning #11");
+                EXPECT_EQ(j["summary"], "Notes and next steps for Quarterly planning.");
             }},
         {"detail of an id holding a slash", "GET", std::string(threadsPath) + "thr-seed%2Fslash", "", 200,
             [](const ordered_json& j) { EXPECT_EQ(j["id"], "thr-seed/slash"); }},
