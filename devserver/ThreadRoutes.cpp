@@ -115,6 +115,8 @@ const ordered_json& detailSample()
 
 // The suggestion that was taken elsewhere before the user opened it.
 constexpr const char* goneSuggestionId = "ra-demo-gone";
+// The task a suggestion without one opens into: a task the document routes plan and sync lists.
+constexpr const char* openedSuggestionTaskId = "task-demo-2";
 // A status refresh answers running on this many reads before it ends.
 constexpr std::int64_t statusRefreshRunningReads = 1;
 
@@ -439,7 +441,7 @@ Reply openRecommendedAction(const ThreadStore& threads, const RouteRequest& requ
             return errorReply(409, "That suggestion is no longer available.", "CONFLICT");
         for (const auto& action : detailSample()["recommendedActions"]) {
             if (action["id"] == actionId)
-                return jsonReply(200, ordered_json{{"taskId", action.value("taskId", "task-" + actionId)}});
+                return jsonReply(200, ordered_json{{"taskId", action.value("taskId", openedSuggestionTaskId)}});
         }
         return notFound();
     });

@@ -351,7 +351,7 @@ TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
                 EXPECT_EQ(j["ref"]["messageId"], "a/b");
             }},
         {"a suggestion opening a new task", "POST", seed + "/recommended-actions/ra-demo-2/open", "{}", 200,
-            [](const ordered_json& j) { EXPECT_TRUE(j["taskId"].is_string()); }},
+            [](const ordered_json& j) { EXPECT_EQ(j["taskId"], "task-demo-2"); }},
         {"a gone suggestion", "POST", seed + "/recommended-actions/ra-demo-gone/open", "{}", 409,
             [](const ordered_json& j) { EXPECT_TRUE(j["message"].is_string()); }},
         {"an unknown suggestion", "POST", seed + "/recommended-actions/ra-missing/open", "{}", 404, none},
