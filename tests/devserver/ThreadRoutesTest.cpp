@@ -421,6 +421,7 @@ TEST_F(HomeListRoutesTest, DraftArchiveMoveBackAndTrashReachTheAssetRow)
     const std::string id = "asset-demo-email";
     const std::string path = "/api/private/mobile/assets/" + id;
     ASSERT_EQ(row("Asset", id)->at("threadId"), "thr-seed-0000");
+    EXPECT_EQ(sendBody("POST", path + "/archive", "{}", "other-token")->status, 404);
     answer("POST", path + "/archive");
     EXPECT_EQ(row("Asset", id)->at("draftState"), "archived");
     answer("DELETE", path + "/archive");
@@ -454,6 +455,7 @@ TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
     EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides", "Launch tasks, renamed"}));
 
     const std::string unlink = "/api/private/cli/v1/work/items/" + first["id"].get<std::string>() + "/link";
+    EXPECT_EQ(sendBody("DELETE", unlink, "", "other-token")->status, 404);
     EXPECT_EQ(answer("DELETE", unlink)["data"]["item"]["link"], nullptr);
     EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides"}));
     answer("DELETE", unlink, 404);
