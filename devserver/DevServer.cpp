@@ -394,6 +394,12 @@ void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)
     ThreadStore(impl_->store).setSpeechScript(threadId, speechOutcomeName(outcome));
 }
 
+std::optional<std::string> DevServer::addThreadMail(
+    const std::string& threadId, const std::string& subject, const std::string& snippet, const std::string& userId)
+{
+    return addIncomingMail(impl_->store, impl_->shapes, userId, threadId, subject, snippet);
+}
+
 void DevServer::seedDemoShapes(const std::string& userId)
 {
     seedShapes(impl_->shapes, impl_->store, userId);

@@ -77,6 +77,10 @@ public:
     void seedDemoShapes(const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.
     void scriptSpeech(const std::string& threadId, SpeechOutcome outcome);
+    // New mail arrives for the user's Thread and its shape row follows; answers the message's id,
+    // none for a Thread the user does not have.
+    std::optional<std::string> addThreadMail(const std::string& threadId, const std::string& subject,
+        const std::string& snippet, const std::string& userId = "demo-user");
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

@@ -707,6 +707,21 @@ void createGeneratedAsset(Store& store, const std::string& userId, const std::st
     storeAsset(store, userId, {id, taskId, actionId, "document", title, content});
 }
 
+std::vector<ShapeLog::Row> assetShapeRows(Store& store, const std::string& userId)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        ensureDocumentTables(db);
+        seed(db);
+        SQLite::Statement query(
+            db, std::string("SELECT ") + assetColumns + " FROM assets WHERE user_id = ? ORDER BY updated_at, id");
+        query.bind(1, userId);
+        std::vector<ShapeLog::Row> rows;
+        while (query.executeStep())
+            rows.push_back(assetShapeRow(readAsset(query)));
+        return rows;
+    });
+}
+
 void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
 {
     store.withDatabase([&](SQLite::Database& db) {

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "devserver/ShapeLog.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace keldra::devserver {
 
 class Router;
-class ShapeLog;
 class Store;
 
 // Documents, assets and task plans of the signed-in user, kept in the store's own tables. Every
 // change of an asset or a task plan also reaches the item's row of the shape service.
 void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes);
+
+// The user's assets as rows of the shape service's "Asset" table, so that every listed asset opens
+// and its edits come back over sync.
+std::vector<ShapeLog::Row> assetShapeRows(Store& store, const std::string& userId);
 
 // Stores one finished document asset under `id` for the user's task and action. Creates the tables
 // when missing, so it may be called before the routes are added.

@@ -645,6 +645,31 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
 
 } // namespace
 
+std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db,
+            "SELECT id, type, title, status, is_favorite, capture_type, duration_seconds, summary, created_at, "
+            "updated_at FROM memories WHERE user_id = ? ORDER BY created_at, id");
+        query.bind(1, userId);
+        std::vector<ShapeLog::Row> rows;
+        while (query.executeStep()) {
+            const auto summary = storedJSON(query.getColumn(7), ordered_json::object());
+            const std::string* summaryText = stringMember(summary, "text");
+            const std::string createdAt = query.getColumn(8).getString();
+            rows.push_back({{"id", query.getColumn(0).getString()}, {"name", query.getColumn(2).getString()},
+                {"date", createdAt}, {"status", query.getColumn(3).getString()},
+                {"summary", summaryText ? std::optional(*summaryText) : std::nullopt},
+                {"duration", optionalText(query.getColumn(6))},
+                {"fileExists", flag(query.getColumn(1).getString() != "textNote")}, {"isDeleted", "false"},
+                {"isFavorite", flag(query.getColumn(4).getInt() != 0)}, {"captureType", optionalText(query.getColumn(5))},
+                {"processingStatus", "completed"}, {"createdAt", createdAt},
+                {"updatedAt", query.getColumn(9).getString()}, {"deletedAt", std::nullopt}});
+        }
+        return rows;
+    });
+}
+
 void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) { ensureMemoryTables(db); });

@@ -1,12 +1,16 @@
 #include "devserver/ShapeSeed.h"
 
+#include "devserver/DocumentRoutes.h"
+#include "devserver/MemoryRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/ThreadStore.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 namespace keldra::devserver {
 
@@ -54,6 +58,7 @@ using Row = ShapeLog::Row;
 
 constexpr const char* seededWorkspaceId = "ws-seed-1";
 constexpr const char* slashedThreadId = "thr-seed/slash";
+constexpr const char* seededIncomingMessageId = "in-demo-1";
 
 ThreadStore::Thread seededThread(int i)
 {
@@ -74,7 +79,6 @@ Row seededThreadRow(const ThreadStore::Thread& thread, int i)
     Row row = threadShapeRow(thread, thread.createdAt);
     row["summary"] = "Notes and next steps for " + pick(subjects, i) + ".";
     row["messageCount"] = std::to_string(1 + i % 7);
-    row["newEmailCount"] = std::to_string(i % 4 == 0 ? 1 : 0);
     row["date"] = thread.createdAt;
     row["processingStatus"] = "completed";
     return row;
@@ -110,10 +114,10 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
 {
     std::vector<Row> rows;
     // The program's thread table holds counts that may not be empty.
-    for (const ThreadStore::Thread& thread : store.all(userId)) {
+    const std::vector<ThreadStore::Thread> existing = store.all(userId);
+    for (const ThreadStore::Thread& thread : existing) {
         rows.push_back(threadShapeRow(thread, thread.createdAt));
         rows.back()["messageCount"] = "0";
-        rows.back()["newEmailCount"] = "0";
     }
     std::vector<ThreadStore::Thread> seeded;
     const std::size_t firstSeeded = rows.size();
@@ -128,9 +132,20 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
     seeded.push_back(slashed);
     rows.push_back(seededThreadRow(slashed, threadCount));
     store.add(userId, seeded);
+    // Every Thread's detail carries the demo reply; it is still new only on every fourth Thread.
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (std::size_t i = 0; i < seeded.size(); ++i) {
+        if (i % 4 != 0)
+            seen.emplace_back(seeded[i].id, seededIncomingMessageId);
+    }
+    store.setMessageStates(seen, "seen");
     store.setWorkspace(userId, seeded[4].id, seededWorkspaceId);
     store.archive(userId, seeded[5].id, seeded[5].createdAt);
     rows[firstSeeded + 5]["deletedAt"] = seeded[5].createdAt;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& thread = i < firstSeeded ? existing[i] : seeded[i - firstSeeded];
+        rows[i]["newEmailCount"] = std::to_string(threadNewEmailCount(store, thread));
+    }
     log.upsertMany(userId, "Thread", rows);
 }
 
@@ -141,10 +156,10 @@ std::vector<Row> workspaces()
         {"updatedAt", at}}};
 }
 
-std::vector<Row> memories()
+std::vector<Row> memories(int count)
 {
     std::vector<Row> rows;
-    for (int i = 0; i < memoryCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string at = daysAgo(i / 2, i);
         rows.push_back({{"id", numbered("mem-seed", i)},
                         {"name", "Meeting about " + pick(subjects, i)},
@@ -163,10 +178,10 @@ std::vector<Row> memories()
     return rows;
 }
 
-std::vector<Row> tasks()
+std::vector<Row> tasks(int count)
 {
     std::vector<Row> rows;
-    for (int i = 0; i < taskCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string at = daysAgo(i / 4, i);
         rows.push_back({{"id", numbered("task-seed", i)},
                         {"name", "Follow up on " + pick(subjects, i)},
@@ -196,10 +211,10 @@ std::vector<Row> conversations()
     return rows;
 }
 
-std::vector<Row> assets()
+std::vector<Row> assets(int count)
 {
     std::vector<Row> rows;
-    for (int i = 0; i < assetCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string at = daysAgo(i / 2, i);
         rows.push_back({{"id", numbered("asset-seed", i)},
                         {"assetType", pick(assetTypes, i)},
@@ -211,14 +226,43 @@ std::vector<Row> assets()
                         {"createdAt", at},
                         {"updatedAt", at}});
     }
-    // Email drafts made for the first seeded Threads: two open ones and a sent one.
-    const std::array<std::pair<int, const char*>, 3> drafts{{{0, nullptr}, {0, nullptr}, {2, "sent"}}};
-    for (std::size_t i = 0; i < drafts.size(); ++i) {
-        Row& row = rows[i * 3 + 2];
-        row["threadId"] = numbered("thr-seed", drafts[i].first);
-        row["draftState"] = drafts[i].second ? std::optional<std::string>(drafts[i].second) : std::nullopt;
+    return rows;
+}
+
+// The tasks the document routes hold plans for; the Threads' demo action is the first.
+std::vector<Row> demoTasks()
+{
+    const std::string at = daysAgo(2);
+    return {{{"id", "task-demo-1"}, {"name", "Draft the budget slides"}, {"status", "todo"}, {"priority", "high"},
+                {"transcriptId", "mem-demo-1"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at},
+                {"updatedAt", at}},
+        {{"id", "task-demo-2"}, {"name", "Redesign the checkout"}, {"status", "todo"}, {"priority", "medium"},
+            {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at}, {"updatedAt", at}}};
+}
+
+// The assets the document routes serve, the drafts among them filed under the first seeded Threads:
+// two open ones and a sent one.
+std::vector<Row> demoAssets(Store& store, const std::string& userId)
+{
+    const std::map<std::string, std::pair<int, const char*>> drafts{
+        {"asset-demo-email", {0, nullptr}}, {"asset-demo-brief", {0, nullptr}}, {"asset-demo-design", {2, "sent"}}};
+    std::vector<Row> rows = assetShapeRows(store, userId);
+    for (Row& row : rows) {
+        const auto draft = drafts.find(*row.at("id"));
+        if (draft == drafts.end())
+            continue;
+        row["threadId"] = numbered("thr-seed", draft->second.first);
+        row["draftState"] = draft->second.second ? std::optional<std::string>(draft->second.second) : std::nullopt;
     }
     return rows;
+}
+
+// Generated rows fill the table up to `total`, after the served ones.
+std::vector<Row> filledUp(std::vector<Row> served, int total, std::vector<Row> (*generate)(int))
+{
+    const std::vector<Row> generated = generate(std::max(0, total - static_cast<int>(served.size())));
+    served.insert(served.end(), generated.begin(), generated.end());
+    return served;
 }
 
 } // namespace
@@ -229,10 +273,11 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId)
         return;
     ThreadStore threads(store);
     seedThreads(log, threads, userId);
-    log.upsertMany(userId, "Transcript", memories());
-    log.upsertMany(userId, "Task", tasks());
+    // The rows the other routes serve open in full; generated ones fill the lists.
+    log.upsertMany(userId, "Transcript", filledUp(memoryShapeRows(store, userId), memoryCount, memories));
+    log.upsertMany(userId, "Task", filledUp(demoTasks(), taskCount, tasks));
     log.upsertMany(userId, "Conversation", conversations());
-    log.upsertMany(userId, "Asset", assets());
+    log.upsertMany(userId, "Asset", filledUp(demoAssets(store, userId), assetCount, assets));
     log.upsertMany(userId, "Workspace", workspaces());
 }
 

@@ -67,7 +67,12 @@ constexpr const char* threadDetailSample = R"json({
      "rationale": "A short agenda makes the Thursday slot easier to confirm.",
      "taskId": "task-demo-1", "status": "open", "priority": "medium", "role": "owner",
      "appliedPatterns": [{"patternId": "pat-agenda", "patternVersion": 3,
-                          "explanation": "Agendas speed up scheduling replies."}]}
+                          "explanation": "Agendas speed up scheduling replies."}]},
+    {"id": "ra-demo-2", "kind": "generated", "title": "Book a room for Thursday",
+     "rationale": "The review needs a room once the time is confirmed.",
+     "status": "open", "priority": "low", "role": "alternative", "capabilityId": "cap-calendar"},
+    {"id": "ra-demo-gone", "kind": "generated", "title": "Ask Dana for the old slides",
+     "rationale": "Someone already sent them.", "status": "open", "priority": "low", "role": "owner"}
   ],
   "timeline": [
     {"eventId": "ev-demo-1", "sourceType": "email", "occurredAt": "2025-01-02 09:12:00.000",
@@ -107,6 +112,23 @@ const ordered_json& detailSample()
     static const ordered_json sample = ordered_json::parse(threadDetailSample);
     return sample;
 }
+
+// The suggestion that was taken elsewhere before the user opened it.
+constexpr const char* goneSuggestionId = "ra-demo-gone";
+// The task a suggestion without one opens into: a task the document routes plan and sync lists.
+constexpr const char* openedSuggestionTaskId = "task-demo-2";
+// A status refresh answers running on this many reads before it ends.
+constexpr std::int64_t statusRefreshRunningReads = 1;
+
+// The kinds of action the backend can start on a Thread, one of each availability the sheet shows.
+constexpr const char* capabilityCatalog = R"json({"capabilities": [
+  {"id": "cap-email-draft", "label": "Draft a reply", "description": "Writes a reply for you to review.",
+   "availability": "ready"},
+  {"id": "cap-calendar", "label": "Schedule a meeting", "description": "Finds a time that suits everyone.",
+   "availability": "ready"},
+  {"id": "cap-linear", "label": "File an issue", "description": "Opens an issue in your tracker.",
+   "availability": "needs_connection"}
+]})json";
 
 std::string formatNow(const char* format)
 {
@@ -221,6 +243,14 @@ Reply archivedList(const ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, items);
 }
 
+ordered_json incomingMessageJSON(const ThreadStore::IncomingMail& mail, const std::string& state)
+{
+    return {{"id", mail.id}, {"matchKind", "reply"}, {"direction", "received"}, {"state", state},
+        {"fromName", mail.fromName}, {"fromAddress", mail.fromAddress}, {"subject", mail.subject},
+        {"snippet", mail.snippet}, {"sentAt", mail.sentAt}, {"gmailMessageId", mail.gmailMessageId},
+        {"gmailThreadId", "gmail-" + mail.id}, {"providerId", "google"}, {"accountEmail", "demo@keldra.local"}};
+}
+
 ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& thread)
 {
     ordered_json detail{{"id", thread.id}, {"subject", thread.subject}, {"createdAt", thread.createdAt}};
@@ -248,7 +278,17 @@ ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& t
             message["state"] = state->second;
         messages.push_back(std::move(message));
     }
+    for (const auto& mail : threads.incomingMail(thread.id)) {
+        const auto state = messageStates.find(mail.id);
+        if (state != messageStates.end() && state->second == "dismissed")
+            continue;
+        messages.push_back(incomingMessageJSON(mail, state == messageStates.end() ? "new" : state->second));
+    }
     detail["incomingMessages"] = std::move(messages);
+    for (const auto& link : threads.workLinks(thread.id)) {
+        detail["work"]["linked"].push_back({{"id", link.workItemId}, {"title", link.title}, {"source", link.source},
+            {"state", "active"}, {"devices", ordered_json::array()}, {"looksDone", false}});
+    }
     for (const auto& action : threads.startedActions(thread.id)) {
         detail["actions"].push_back({{"taskId", action.taskId}, {"title", action.title}, {"status", "TODO"},
             {"transcriptId", ""}, {"updatedAt", nowDate()}});
@@ -256,12 +296,20 @@ ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& t
     return detail;
 }
 
-Reply threadDetail(const ThreadStore& threads, const RouteRequest& request)
+// The detail takes the summary the Thread's list row shows, when the row has one.
+Reply threadDetail(const ThreadStore& threads, const ShapeLog& shapes, const RouteRequest& request)
 {
     const auto thread = threads.thread(request.userId, threadId(request));
     if (!thread)
         return notFound();
-    return jsonReply(200, detailJSON(threads, *thread));
+    ordered_json detail = detailJSON(threads, *thread);
+    const auto rows = shapes.read({request.userId, "Thread", std::pair{std::string("id"), thread->id}, {"id", "summary"}}, -1, 1);
+    if (!rows.operations.empty()) {
+        const auto& row = rows.operations.front().value;
+        if (const auto summary = row.find("summary"); summary != row.end() && summary->second)
+            detail["summary"] = *summary->second;
+    }
+    return jsonReply(200, detail);
 }
 
 // A change with a body: 404 for a Thread the user does not have, 400 for a body that does not fit.
@@ -302,8 +350,10 @@ Reply markIncomingMessage(ThreadStore& threads, const RouteRequest& request)
     const auto state = states.find(request.params.at("action"));
     const std::string& messageId = request.params.at("messageId");
     const auto& messages = detailSample()["incomingMessages"];
+    const auto added = threads.incomingMail(threadId(request));
     const bool known = std::any_of(messages.begin(), messages.end(),
-        [&](const ordered_json& message) { return message["id"] == messageId; });
+                           [&](const ordered_json& message) { return message["id"] == messageId; })
+        || std::any_of(added.begin(), added.end(), [&](const auto& mail) { return mail.id == messageId; });
     if (state == states.end() || !known)
         return notFound();
     return withThreadBody(threads, request, [&](const ordered_json&) {
@@ -358,22 +408,40 @@ Reply dismissStatus(ThreadStore& threads, const RouteRequest& request)
     });
 }
 
+Reply showStatus(ThreadStore& threads, const RouteRequest& request)
+{
+    if (!threads.setStatusDismissed(request.userId, threadId(request), false))
+        return notFound();
+    return jsonReply(200, successReply());
+}
+
 // The real backend writes a new status line with a model; the stand-in shows the fixed one again,
-// dated now.
+// dated now, and reports the refresh running for a read before it ends.
 Reply refreshStatus(ThreadStore& threads, const RouteRequest& request)
 {
     return withThreadBody(threads, request, [&](const ordered_json&) {
         threads.refreshStatus(request.userId, threadId(request), nowServerTimestamp());
+        threads.startStatusRefresh(threadId(request), statusRefreshRunningReads);
         return jsonReply(200, ordered_json{{"queued", true}});
     });
+}
+
+Reply statusRefreshState(ThreadStore& threads, const RouteRequest& request)
+{
+    if (!threads.thread(request.userId, threadId(request)))
+        return notFound();
+    return jsonReply(200, ordered_json{{"running", threads.readStatusRefresh(threadId(request))}});
 }
 
 Reply openRecommendedAction(const ThreadStore& threads, const RouteRequest& request)
 {
     return withThreadBody(threads, request, [&](const ordered_json&) {
+        const std::string& actionId = request.params.at("actionId");
+        if (actionId == goneSuggestionId)
+            return errorReply(409, "That suggestion is no longer available.", "CONFLICT");
         for (const auto& action : detailSample()["recommendedActions"]) {
-            if (action["id"] == request.params.at("actionId"))
-                return jsonReply(200, ordered_json{{"taskId", action["taskId"]}});
+            if (action["id"] == actionId)
+                return jsonReply(200, ordered_json{{"taskId", action.value("taskId", openedSuggestionTaskId)}});
         }
         return notFound();
     });
@@ -514,19 +582,120 @@ Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, status);
 }
 
+// The Thread's row of the shape service, new-mail count included.
+void mirrorThread(const ThreadStore& threads, ShapeLog& shapes, const std::string& userId, const std::string& id)
+{
+    const auto thread = threads.thread(userId, id);
+    if (!thread)
+        return;
+    ShapeLog::Row row = threadShapeRow(*thread, nowDate());
+    row["newEmailCount"] = std::to_string(threadNewEmailCount(threads, *thread));
+    shapes.upsert(userId, "Thread", row);
+}
+
 // The Thread's row of the shape service follows every change the program makes to it.
 void mirrorToShape(const ThreadStore& threads, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto id = request.params.find("id");
-    if (id == request.params.end())
-        return;
-    const auto thread = threads.thread(request.userId, id->second);
-    if (!thread)
-        return;
-    shapes.upsert(request.userId, "Thread", threadShapeRow(*thread, nowDate()));
+    if (id != request.params.end())
+        mirrorThread(threads, shapes, request.userId, id->second);
+}
+
+Reply capabilities(const RouteRequest&)
+{
+    static const ordered_json catalog = ordered_json::parse(capabilityCatalog);
+    return jsonReply(200, catalog);
+}
+
+ordered_json emailDetail(const std::string& accountId, const std::string& messageId, const std::string& gmailThreadId,
+    const std::string& from, const std::string& subject, const std::string& body, const std::string& date)
+{
+    return {{"ref", {{"accountId", accountId}, {"messageId", messageId}}}, {"gmailThreadId", gmailThreadId},
+        {"subject", subject}, {"from", from}, {"to", {"demo@keldra.local"}}, {"cc", ordered_json::array()},
+        {"date", date}, {"body", body}, {"bodyRevision", "rev-1"},
+        {"externalUrl", "https://mail.google.com/mail/u/0/#all/" + messageId}, {"origin", "gmail"},
+        {"truncated", false}, {"attachments", ordered_json::array()}};
+}
+
+// One e-mail of the user's Threads; any other answers as no longer in the account.
+Reply readEmail(const ThreadStore& threads, const RouteRequest& request)
+{
+    const std::string& accountId = request.params.at("account");
+    const std::string& messageId = request.params.at("message");
+    const ordered_json& sample = detailSample()["incomingMessages"][0];
+    if (accountId == sample["providerId"] && messageId == sample["gmailMessageId"]) {
+        return jsonReply(200, ordered_json{{"state", "ok"},
+            {"detail", emailDetail(accountId, messageId, sample["gmailThreadId"], "Dana Reyes <dana@example.com>",
+                sample["subject"], "Thursday works for me.\n\nDana", "2025-01-03 12:00:00.000")}});
+    }
+    if (accountId == "google") {
+        if (const auto found = threads.mailByMessageId(request.userId, messageId)) {
+            const auto& mail = found->second;
+            return jsonReply(200, ordered_json{{"state", "ok"},
+                {"detail", emailDetail(accountId, messageId, "gmail-" + mail.id,
+                    mail.fromName + " <" + mail.fromAddress + ">", mail.subject, mail.snippet, nowServerTimestamp())}});
+        }
+    }
+    return jsonReply(200, ordered_json{{"state", "unavailable"}, {"reason", "not_found"},
+        {"ref", {{"accountId", accountId}, {"messageId", messageId}}}, {"liveAccess", {{"state", "connected"}}}});
+}
+
+// The command-line API wraps each reply in {"data": ...}.
+Reply workItemReply(const std::string& workItemId, const std::optional<std::string>& threadId)
+{
+    ordered_json item{{"id", workItemId}, {"link", nullptr}};
+    if (threadId)
+        item["link"] = {{"threadId", *threadId}};
+    return jsonReply(200, ordered_json{{"data", {{"item", std::move(item)}}}});
+}
+
+// Links a work item of the user's files to one of their Threads; the same key keeps its id.
+Reply linkWork(ThreadStore& threads, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || !hasString(*body, "threadId") || !body->contains("item") || !(*body)["item"].is_object())
+        return badRequest();
+    const ordered_json& item = (*body)["item"];
+    if (!hasString(item, "key") || !hasString(item, "title") || !hasString(item, "source"))
+        return badRequest();
+    const std::string threadId = (*body)["threadId"].get<std::string>();
+    if (!threads.thread(request.userId, threadId))
+        return notFound();
+    const std::string key = item["key"].get<std::string>();
+    const std::string workItemId = threads.workItemOfKey(request.userId, key).value_or(crypto::newId("work-"));
+    threads.linkWork({workItemId, threadId, key, item["title"].get<std::string>(), item["source"].get<std::string>()});
+    return workItemReply(workItemId, threadId);
+}
+
+Reply unlinkWork(ThreadStore& threads, const RouteRequest& request)
+{
+    const std::string& workItemId = request.params.at("id");
+    if (!threads.unlinkWork(request.userId, workItemId))
+        return notFound();
+    return workItemReply(workItemId, std::nullopt);
 }
 
 } // namespace
+
+std::int64_t threadNewEmailCount(const ThreadStore& threads, const ThreadStore::Thread& thread)
+{
+    const ordered_json detail = detailJSON(threads, thread);
+    const auto& messages = detail["incomingMessages"];
+    return std::count_if(messages.begin(), messages.end(), [](const ordered_json& m) { return m["state"] == "new"; });
+}
+
+std::optional<std::string> addIncomingMail(Store& store, ShapeLog& shapes, const std::string& userId,
+    const std::string& threadId, const std::string& subject, const std::string& snippet)
+{
+    ThreadStore threads(store);
+    if (!threads.thread(userId, threadId))
+        return std::nullopt;
+    const std::string id = crypto::newId("in-");
+    threads.addIncomingMail(threadId,
+        {id, "Dana Reyes", "dana@example.com", subject, snippet, nowDate(), crypto::newId("gm-")});
+    mirrorThread(threads, shapes, userId, threadId);
+    return id;
+}
 
 ShapeLog::Row threadShapeRow(const ThreadStore::Thread& thread, const std::string& updatedAt)
 {
@@ -553,7 +722,8 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
         [](ThreadStore& s, const RouteRequest& r) { return archivedList(s, r); });
     add("GET", "/api/private/mobile/threads/next-meetings", nextMeetings);
     add("POST", "/api/private/mobile/threads/icons", labelIcons);
-    add("GET", thread, [](ThreadStore& s, const RouteRequest& r) { return threadDetail(s, r); });
+    router.add("GET", thread, true,
+        [&shapes, threads](const RouteRequest& request) { return threadDetail(*threads, shapes, request); });
     add("PUT", thread, updateSubject);
     add("DELETE", thread, archive);
     add("PUT", thread + "/favorite", setFavorite);
@@ -569,7 +739,9 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     });
     add("POST", thread + "/tts", requestThreadSpeech);
     add("POST", thread + "/status/dismiss", dismissStatus);
+    add("DELETE", thread + "/status/dismiss", showStatus);
     add("POST", thread + "/status/refresh", refreshStatus);
+    add("GET", thread + "/status/refresh", statusRefreshState);
     add("POST", thread + "/recommended-actions/{actionId}/open",
         [](ThreadStore& s, const RouteRequest& r) { return openRecommendedAction(s, r); });
     add("POST", thread + "/resolve", [](ThreadStore& s, const RouteRequest& r) {
@@ -582,6 +754,13 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("PATCH", "/api/private/threads/{id}", moveToWorkspace);
     add("POST", "/api/private/threads", startReindex);
     add("GET", "/api/private/threads/status", reindexStatus);
+    router.add("GET", "/api/private/mobile/actions/capabilities", true, capabilities);
+    router.add("GET", "/api/private/mobile/emails/{account}/{message}", true,
+        [threads](const RouteRequest& request) { return readEmail(*threads, request); });
+    router.add("POST", "/api/private/cli/v1/work/link", true,
+        [threads](const RouteRequest& request) { return linkWork(*threads, request); });
+    router.add("DELETE", "/api/private/cli/v1/work/items/{id}/link", true,
+        [threads](const RouteRequest& request) { return unlinkWork(*threads, request); });
 }
 
 } // namespace keldra::devserver

@@ -39,6 +39,28 @@ CREATE TABLE IF NOT EXISTS thread_speech_scripts (
     thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
     outcome TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS thread_incoming_mail (
+    id TEXT PRIMARY KEY,
+    thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+    from_name TEXT NOT NULL,
+    from_address TEXT NOT NULL,
+    subject TEXT NOT NULL,
+    snippet TEXT NOT NULL,
+    sent_at TEXT NOT NULL,
+    gmail_message_id TEXT NOT NULL,
+    position INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS thread_status_refreshes (
+    thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+    running_reads INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS thread_work_links (
+    work_item_id TEXT PRIMARY KEY,
+    thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+    item_key TEXT NOT NULL,
+    title TEXT NOT NULL,
+    source TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS thread_icon_runs (
     user_id TEXT PRIMARY KEY,
     runs INTEGER NOT NULL
@@ -331,6 +353,170 @@ void ThreadStore::setMessageState(const std::string& threadId, const std::string
         upsert.bind(2, messageId);
         upsert.bind(3, state);
         upsert.exec();
+    });
+}
+
+void ThreadStore::setMessageStates(
+    const std::vector<std::pair<std::string, std::string>>& messages, const std::string& state)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_message_states (thread_id, message_id, state) VALUES (?, ?, ?) "
+            "ON CONFLICT (thread_id, message_id) DO UPDATE SET state = excluded.state");
+        for (const auto& [threadId, messageId] : messages) {
+            upsert.reset();
+            upsert.bind(1, threadId);
+            upsert.bind(2, messageId);
+            upsert.bind(3, state);
+            upsert.exec();
+        }
+        transaction.commit();
+    });
+}
+
+namespace {
+
+constexpr const char* mailColumns =
+    "SELECT m.id, m.from_name, m.from_address, m.subject, m.snippet, m.sent_at, m.gmail_message_id, m.thread_id "
+    "FROM thread_incoming_mail m ";
+
+ThreadStore::IncomingMail mailRow(SQLite::Statement& query)
+{
+    return ThreadStore::IncomingMail{query.getColumn(0).getString(), query.getColumn(1).getString(),
+        query.getColumn(2).getString(), query.getColumn(3).getString(), query.getColumn(4).getString(),
+        query.getColumn(5).getString(), query.getColumn(6).getString()};
+}
+
+constexpr const char* workColumns =
+    "SELECT w.work_item_id, w.thread_id, w.item_key, w.title, w.source FROM thread_work_links w ";
+
+ThreadStore::WorkLink workRow(SQLite::Statement& query)
+{
+    return ThreadStore::WorkLink{query.getColumn(0).getString(), query.getColumn(1).getString(),
+        query.getColumn(2).getString(), query.getColumn(3).getString(), query.getColumn(4).getString()};
+}
+
+} // namespace
+
+std::vector<ThreadStore::IncomingMail> ThreadStore::incomingMail(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, std::string(mailColumns) + "WHERE m.thread_id = ? ORDER BY m.position");
+        query.bind(1, threadId);
+        std::vector<IncomingMail> mail;
+        while (query.executeStep())
+            mail.push_back(mailRow(query));
+        return mail;
+    });
+}
+
+void ThreadStore::addIncomingMail(const std::string& threadId, const IncomingMail& mail)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement insert(db,
+            "INSERT INTO thread_incoming_mail (id, thread_id, from_name, from_address, subject, snippet, sent_at, "
+            "gmail_message_id, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+            "(SELECT COALESCE(MAX(position), 0) + 1 FROM thread_incoming_mail))");
+        int index = 1;
+        for (const std::string* value : {&mail.id, &threadId, &mail.fromName, &mail.fromAddress, &mail.subject,
+                 &mail.snippet, &mail.sentAt, &mail.gmailMessageId})
+            insert.bind(index++, *value);
+        insert.exec();
+    });
+}
+
+std::optional<std::pair<std::string, ThreadStore::IncomingMail>> ThreadStore::mailByMessageId(
+    const std::string& userId, const std::string& gmailMessageId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<std::pair<std::string, IncomingMail>> {
+        SQLite::Statement query(db, std::string(mailColumns)
+                + "JOIN threads t ON t.id = m.thread_id WHERE t.user_id = ? AND m.gmail_message_id = ?");
+        query.bind(1, userId);
+        query.bind(2, gmailMessageId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return std::pair{query.getColumn(7).getString(), mailRow(query)};
+    });
+}
+
+void ThreadStore::startStatusRefresh(const std::string& threadId, std::int64_t runningReads)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_status_refreshes (thread_id, running_reads) VALUES (?, ?) "
+            "ON CONFLICT (thread_id) DO UPDATE SET running_reads = excluded.running_reads");
+        upsert.bind(1, threadId);
+        upsert.bind(2, static_cast<int64_t>(runningReads));
+        upsert.exec();
+    });
+}
+
+bool ThreadStore::readStatusRefresh(const std::string& threadId)
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement step(db,
+            "UPDATE thread_status_refreshes SET running_reads = running_reads - 1 "
+            "WHERE thread_id = ? AND running_reads > 0 RETURNING running_reads");
+        step.bind(1, threadId);
+        return step.executeStep();
+    });
+}
+
+void ThreadStore::linkWork(const WorkLink& link)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_work_links (work_item_id, thread_id, item_key, title, source) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (work_item_id) DO UPDATE SET thread_id = excluded.thread_id, title = excluded.title, "
+            "source = excluded.source");
+        int index = 1;
+        for (const std::string* value : {&link.workItemId, &link.threadId, &link.key, &link.title, &link.source})
+            upsert.bind(index++, *value);
+        upsert.exec();
+    });
+}
+
+std::optional<ThreadStore::WorkLink> ThreadStore::unlinkWork(const std::string& userId, const std::string& workItemId)
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<WorkLink> {
+        SQLite::Statement query(db, std::string(workColumns)
+                + "JOIN threads t ON t.id = w.thread_id WHERE t.user_id = ? AND w.work_item_id = ?");
+        query.bind(1, userId);
+        query.bind(2, workItemId);
+        if (!query.executeStep())
+            return std::nullopt;
+        WorkLink link = workRow(query);
+        SQLite::Statement remove(db, "DELETE FROM thread_work_links WHERE work_item_id = ?");
+        remove.bind(1, workItemId);
+        remove.exec();
+        return link;
+    });
+}
+
+std::vector<ThreadStore::WorkLink> ThreadStore::workLinks(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db, std::string(workColumns) + "WHERE w.thread_id = ? ORDER BY w.rowid");
+        query.bind(1, threadId);
+        std::vector<WorkLink> links;
+        while (query.executeStep())
+            links.push_back(workRow(query));
+        return links;
+    });
+}
+
+std::optional<std::string> ThreadStore::workItemOfKey(const std::string& userId, const std::string& key) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
+        SQLite::Statement query(db,
+            "SELECT w.work_item_id FROM thread_work_links w JOIN threads t ON t.id = w.thread_id "
+            "WHERE t.user_id = ? AND w.item_key = ?");
+        query.bind(1, userId);
+        query.bind(2, key);
+        if (!query.executeStep())
+            return std::nullopt;
+        return query.getColumn(0).getString();
     });
 }
 

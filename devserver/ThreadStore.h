@@ -49,6 +49,26 @@ public:
         std::string title;
     };
 
+    // Mail that arrived for a Thread after it was built.
+    struct IncomingMail {
+        std::string id;
+        std::string fromName;
+        std::string fromAddress;
+        std::string subject;
+        std::string snippet;
+        std::string sentAt; // internet date-time
+        std::string gmailMessageId;
+    };
+
+    // A work item of the user's files linked to a Thread.
+    struct WorkLink {
+        std::string workItemId;
+        std::string threadId;
+        std::string key;
+        std::string title;
+        std::string source;
+    };
+
     struct ReindexJob {
         std::string jobId;
         std::string refresh;
@@ -93,6 +113,27 @@ public:
     // Incoming-message states by message id, for the messages the user changed.
     std::map<std::string, std::string> messageStates(const std::string& threadId) const;
     void setMessageState(const std::string& threadId, const std::string& messageId, const std::string& state);
+    // Many (Thread, message) pairs set to one state in one transaction, for seeding.
+    void setMessageStates(const std::vector<std::pair<std::string, std::string>>& messages, const std::string& state);
+
+    // Mail added to the Thread, oldest first.
+    std::vector<IncomingMail> incomingMail(const std::string& threadId) const;
+    void addIncomingMail(const std::string& threadId, const IncomingMail& mail);
+    // The user's added mail with this provider message id, and its Thread.
+    std::optional<std::pair<std::string, IncomingMail>> mailByMessageId(
+        const std::string& userId, const std::string& gmailMessageId) const;
+
+    // A status refresh answers running for this many reads after it starts.
+    void startStatusRefresh(const std::string& threadId, std::int64_t runningReads);
+    // Whether the Thread's status refresh still runs; each read moves it one step.
+    bool readStatusRefresh(const std::string& threadId);
+
+    // Links the item (one key links once: a new link of the same key replaces the old one).
+    void linkWork(const WorkLink& link);
+    // Removes the user's link; none when there is no such work item.
+    std::optional<WorkLink> unlinkWork(const std::string& userId, const std::string& workItemId);
+    std::vector<WorkLink> workLinks(const std::string& threadId) const;
+    std::optional<std::string> workItemOfKey(const std::string& userId, const std::string& key) const;
 
     std::vector<StartedAction> startedActions(const std::string& threadId) const;
     void addStartedAction(const std::string& threadId, const StartedAction& action);

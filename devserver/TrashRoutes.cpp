@@ -35,6 +35,17 @@ Reply trash(ShapeLog& shapes, const RouteRequest& request, const std::string& ta
     return jsonReply(200, nlohmann::ordered_json{{"success", true}});
 }
 
+// A draft's state as the Thread's draft list reads it; none puts an archived draft back.
+Reply setDraftState(ShapeLog& shapes, const RouteRequest& request, const std::optional<std::string>& state)
+{
+    const std::string& id = request.params.at("id");
+    const std::optional<ShapeLog::Row> row = liveRow(shapes, request.userId, "Asset", id);
+    if (!row || (row->count("deletedAt") && row->at("deletedAt")))
+        return errorReply(404, "Not found", "NOT_FOUND");
+    shapes.upsert(request.userId, "Asset", {{"id", id}, {"draftState", state}, {"updatedAt", internetNow()}});
+    return jsonReply(200, nlohmann::ordered_json::object());
+}
+
 } // namespace
 
 void addTrashRoutes(Router& router, ShapeLog& shapes)
@@ -43,6 +54,12 @@ void addTrashRoutes(Router& router, ShapeLog& shapes)
                [&shapes](const RouteRequest& request) { return trash(shapes, request, "Conversation"); });
     router.add("DELETE", "/api/private/mobile/tasks/{id}", true,
                [&shapes](const RouteRequest& request) { return trash(shapes, request, "Task"); });
+    router.add("DELETE", "/api/private/mobile/assets/{id}", true,
+               [&shapes](const RouteRequest& request) { return trash(shapes, request, "Asset"); });
+    router.add("POST", "/api/private/mobile/assets/{id}/archive", true,
+               [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, "archived"); });
+    router.add("DELETE", "/api/private/mobile/assets/{id}/archive", true,
+               [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, std::nullopt); });
 }
 
 } // namespace keldra::devserver

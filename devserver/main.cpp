@@ -1,4 +1,5 @@
-// keldra-devserver: the local stand-in backend on 127.0.0.1 until SIGINT or SIGTERM.
+// keldra-devserver: the local stand-in backend on 127.0.0.1 until SIGINT or SIGTERM; SIGUSR1 brings
+// new mail when --mail names a Thread.
 
 #include "devserver/DevServer.h"
 
@@ -20,12 +21,15 @@ struct Arguments {
     keldra::devserver::DevServer::Options options;
     std::vector<std::string> tokens;
     std::vector<std::pair<std::string, keldra::devserver::SpeechOutcome>> speech;
+    std::string mailThread; // the Thread each SIGUSR1 brings new mail to; none when empty
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
-                 "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n";
+                 "                       [--mail THREAD]\n"
+                 "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n"
+                 "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n";
     std::exit(2);
 }
 
@@ -70,6 +74,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.tokens.push_back(value);
         } else if (name == "--speech") {
             arguments.speech.push_back(parseSpeech(value));
+        } else if (name == "--mail") {
+            arguments.mailThread = value;
         } else {
             usage();
         }
@@ -85,12 +91,13 @@ int main(int argc, char** argv)
 {
     const Arguments arguments = parseArguments(argc, argv);
 
-    // Block the stop signals before any thread starts, so that only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Block the signals before any thread starts, so that only sigwait below receives them.
+    sigset_t handledSignals;
+    sigemptyset(&handledSignals);
+    sigaddset(&handledSignals, SIGINT);
+    sigaddset(&handledSignals, SIGTERM);
+    sigaddset(&handledSignals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &handledSignals, nullptr);
 
     try {
         keldra::devserver::DevServer server(arguments.options);
@@ -103,7 +110,14 @@ int main(int argc, char** argv)
         std::cout << "listening on " << server.baseURL() << std::endl;
 
         int received = 0;
-        sigwait(&stopSignals, &received);
+        int mails = 0;
+        while (sigwait(&handledSignals, &received) == 0 && received == SIGUSR1) {
+            if (arguments.mailThread.empty())
+                continue;
+            const std::string number = std::to_string(++mails);
+            if (!server.addThreadMail(arguments.mailThread, "Re: follow-up " + number, "Another reply, number " + number + "."))
+                std::cerr << "keldra-devserver: no Thread " << arguments.mailThread << '\n';
+        }
         server.stop();
     } catch (const std::exception& error) {
         std::cerr << "keldra-devserver: " << error.what() << '\n';

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using keldra::devserver::DevServer;
 using keldra::devserver::ShapeLog;
 using nlohmann::ordered_json;
@@ -45,11 +47,39 @@ protected:
 
     httplib::Result send(const std::string& method, const std::string& path, const std::string& bearer = token)
     {
+        return sendBody(method, path, "{}", bearer);
+    }
+
+    httplib::Result sendBody(
+        const std::string& method, const std::string& path, const std::string& body, const std::string& bearer = token)
+    {
         if (method == "DELETE")
             return client->Delete(path, authorised(bearer));
         if (method == "POST")
-            return client->Post(path, authorised(bearer), "{}", "application/json");
+            return client->Post(path, authorised(bearer), body, "application/json");
+        if (method == "PUT")
+            return client->Put(path, authorised(bearer), body, "application/json");
         return client->Get(path, authorised(bearer));
+    }
+
+    // The reply's JSON after checking its status.
+    ordered_json answer(const std::string& method, const std::string& path, int status = 200,
+        const std::string& body = "{}")
+    {
+        const auto reply = sendBody(method, path, body);
+        EXPECT_TRUE(reply) << method << " " << path;
+        if (!reply)
+            return nullptr;
+        EXPECT_EQ(reply->status, status) << method << " " << path << ": " << reply->body;
+        return ordered_json::parse(reply->body, nullptr, false);
+    }
+
+    std::optional<ShapeLog::Row> row(const std::string& table, const std::string& id)
+    {
+        const auto rows = server->shapeLog().read(ShapeLog::Query{user, table, std::pair{std::string("id"), id}, {}}, -1, 1);
+        if (rows.operations.empty())
+            return std::nullopt;
+        return rows.operations.front().value;
     }
 
     std::optional<ShapeLog::Row> threadRow(const std::string& id)
@@ -271,6 +301,193 @@ TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
         ASSERT_EQ(url.substr(0, base.size()), base);
         EXPECT_EQ(client->Get(url.substr(base.size()))->body, keldra::devserver::speechTone());
     }
+}
+
+// The Thread screen's routes: each answers in its record's shape, ids travel as one encoded
+// segment, and unknown items answer 404.
+TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
+{
+    const std::string seed = std::string(threadsPath) + "thr-seed-0010";
+    const std::string linkBody = R"({"threadId":"thr-missing","item":{"key":"k","title":"t","source":"checklist"}})";
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string path;
+        std::string body;
+        int status;
+        std::function<void(const ordered_json&)> check;
+    };
+    const auto none = [](const ordered_json&) {};
+    const std::vector<Case> cases{
+        {"detail", "GET", seed, "", 200,
+            [](const ordered_json& j) {
+                EXPECT_EQ(j["id"], "thr-seed-0010");
+                EXPECT_EQ(j["subject"], "Quarterly planning #11");
+                EXPECT_EQ(j["summary"], "Notes and next steps for Quarterly planning.");
+            }},
+        {"detail of an id holding a slash", "GET", std::string(threadsPath) + "thr-seed%2Fslash", "", 200,
+            [](const ordered_json& j) { EXPECT_EQ(j["id"], "thr-seed/slash"); }},
+        {"detail of an unknown id", "GET", std::string(threadsPath) + "thr-missing", "", 404, none},
+        {"refresh state before any refresh", "GET", seed + "/status/refresh", "", 200,
+            [](const ordered_json& j) { EXPECT_EQ(j, (ordered_json{{"running", false}})); }},
+        {"refresh state of an unknown id", "GET", std::string(threadsPath) + "thr-missing/status/refresh", "", 404, none},
+        {"show the status of an unknown id", "DELETE", std::string(threadsPath) + "thr-missing/status/dismiss", "", 404, none},
+        {"capabilities", "GET", "/api/private/mobile/actions/capabilities", "", 200,
+            [](const ordered_json& j) {
+                ASSERT_FALSE(j["capabilities"].empty());
+                for (const auto& capability : j["capabilities"])
+                    EXPECT_TRUE(capability["id"].is_string() && capability["availability"].is_string());
+            }},
+        {"a Thread's e-mail", "GET", "/api/private/mobile/emails/google/18c2f0a9b7d4e2a0", "", 200,
+            [](const ordered_json& j) {
+                EXPECT_EQ(j["state"], "ok");
+                EXPECT_EQ(j["detail"]["ref"]["messageId"], "18c2f0a9b7d4e2a0");
+                EXPECT_TRUE(j["detail"]["body"].is_string());
+            }},
+        {"an unknown e-mail", "GET", "/api/private/mobile/emails/google/a%2Fb", "", 200,
+            [](const ordered_json& j) {
+                EXPECT_EQ(j["state"], "unavailable");
+                EXPECT_EQ(j["reason"], "not_found");
+                EXPECT_EQ(j["ref"]["messageId"], "a/b");
+            }},
+        {"a suggestion opening a new task", "POST", seed + "/recommended-actions/ra-demo-2/open", "{}", 200,
+            [](const ordered_json& j) { EXPECT_EQ(j["taskId"], "task-demo-2"); }},
+        {"a gone suggestion", "POST", seed + "/recommended-actions/ra-demo-gone/open", "{}", 409,
+            [](const ordered_json& j) { EXPECT_TRUE(j["message"].is_string()); }},
+        {"an unknown suggestion", "POST", seed + "/recommended-actions/ra-missing/open", "{}", 404, none},
+        {"archiving an unknown draft", "POST", "/api/private/mobile/assets/asset-missing/archive", "{}", 404, none},
+        {"trashing an unknown asset", "DELETE", "/api/private/mobile/assets/asset-missing", "", 404, none},
+        {"linking work to an unknown Thread", "POST", "/api/private/cli/v1/work/link", linkBody, 404, none},
+        {"linking work without an item", "POST", "/api/private/cli/v1/work/link", R"({"threadId":"thr-seed-0010"})",
+            400, none},
+        {"unlinking unknown work", "DELETE", "/api/private/cli/v1/work/items/work-missing/link", "", 404, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = server->shapeLog().lastSeenLsn();
+        const ordered_json reply = answer(c.method, c.path, c.status, c.body);
+        c.check(reply);
+        if (c.status != 200) {
+            EXPECT_EQ(server->shapeLog().lastSeenLsn(), before);
+        }
+    }
+}
+
+TEST_F(HomeListRoutesTest, StatusHidesShowsAndRefreshesRunningForOneRead)
+{
+    const std::string path = std::string(threadsPath) + "thr-seed-0012";
+    answer("POST", path + "/status/dismiss");
+    EXPECT_EQ(answer("GET", path)["currentStatus"]["dismissed"], true);
+    EXPECT_EQ(answer("DELETE", path + "/status/dismiss"), (ordered_json{{"success", true}}));
+    EXPECT_EQ(answer("GET", path)["currentStatus"]["dismissed"], false);
+
+    EXPECT_EQ(answer("POST", path + "/status/refresh")["queued"], true);
+    EXPECT_EQ(answer("GET", path + "/status/refresh")["running"], true);
+    EXPECT_EQ(answer("GET", path + "/status/refresh")["running"], false);
+}
+
+// New mail arrives through the test hook; the Thread's detail, its e-mail and the new-mail count of
+// its shape row follow every change.
+TEST_F(HomeListRoutesTest, NewMailReachesTheDetailTheMailboxAndTheShapeRow)
+{
+    const std::string id = "thr-seed-0001";
+    const std::string path = std::string(threadsPath) + id;
+    const auto newCount = [&] { return row("Thread", id)->at("newEmailCount"); };
+    EXPECT_EQ(newCount(), "0");
+    EXPECT_EQ(row("Thread", "thr-seed-0000")->at("newEmailCount"), "1");
+    EXPECT_FALSE(server->addThreadMail("thr-missing", "Re: x", "y"));
+
+    const auto messageId = server->addThreadMail(id, "Re: Pricing", "New numbers attached.");
+    ASSERT_TRUE(messageId);
+    EXPECT_EQ(newCount(), "1");
+    const auto messages = answer("GET", path)["incomingMessages"];
+    const auto added = std::find_if(messages.begin(), messages.end(), [&](const auto& m) { return m["id"] == *messageId; });
+    ASSERT_NE(added, messages.end());
+    EXPECT_EQ((*added)["state"], "new");
+    const auto mail = answer("GET", "/api/private/mobile/emails/google/" + (*added)["gmailMessageId"].get<std::string>());
+    EXPECT_EQ(mail["detail"]["body"], "New numbers attached.");
+
+    answer("POST", path + "/incoming/" + *messageId + "/seen");
+    EXPECT_EQ(newCount(), "0");
+    answer("POST", path + "/incoming/" + *messageId + "/dismiss");
+    const auto after = answer("GET", path)["incomingMessages"];
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const auto& m) { return m["id"] == *messageId; }));
+    answer("POST", path + "/incoming/" + *messageId + "/restore");
+    EXPECT_EQ(newCount(), "1");
+}
+
+TEST_F(HomeListRoutesTest, DraftArchiveMoveBackAndTrashReachTheAssetRow)
+{
+    const std::string id = "asset-demo-email";
+    const std::string path = "/api/private/mobile/assets/" + id;
+    ASSERT_EQ(row("Asset", id)->at("threadId"), "thr-seed-0000");
+    EXPECT_EQ(sendBody("POST", path + "/archive", "{}", "other-token")->status, 404);
+    answer("POST", path + "/archive");
+    EXPECT_EQ(row("Asset", id)->at("draftState"), "archived");
+    answer("DELETE", path + "/archive");
+    EXPECT_EQ(row("Asset", id)->at("draftState"), std::nullopt);
+    answer("DELETE", path);
+    EXPECT_TRUE(row("Asset", id)->at("deletedAt").has_value());
+    answer("POST", path + "/archive", 404);
+}
+
+TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
+{
+    const std::string path = std::string(threadsPath) + "thr-seed%2Fslash";
+    const auto link = [&](const std::string& title) {
+        const ordered_json body{{"threadId", "thr-seed/slash"}, {"origin", "user"}, {"host", "other"},
+            {"authorization", "user_requested"}, {"device", {{"id", "dev-1"}, {"label", "Laptop"}}},
+            {"item", {{"key", "checklist:/home/u/tasks.md"}, {"source", "checklist"}, {"title", title},
+                         {"state", "active"}, {"revision", "r1"}}}};
+        return answer("POST", "/api/private/cli/v1/work/link", 200, body.dump())["data"]["item"];
+    };
+    const auto first = link("Launch tasks");
+    EXPECT_EQ(first["link"]["threadId"], "thr-seed/slash");
+    const auto again = link("Launch tasks, renamed");
+    EXPECT_EQ(again["id"], first["id"]);
+    const auto linkedTitles = [&] {
+        std::vector<std::string> titles;
+        const ordered_json detail = answer("GET", path);
+        for (const auto& item : detail["work"]["linked"])
+            titles.push_back(item["title"]);
+        return titles;
+    };
+    EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides", "Launch tasks, renamed"}));
+
+    const std::string unlink = "/api/private/cli/v1/work/items/" + first["id"].get<std::string>() + "/link";
+    EXPECT_EQ(sendBody("DELETE", unlink, "", "other-token")->status, 404);
+    EXPECT_EQ(answer("DELETE", unlink)["data"]["item"]["link"], nullptr);
+    EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides"}));
+    answer("DELETE", unlink, 404);
+}
+
+// The items the Threads point at (their drafts, their action's task and transcript) are rows of the
+// shape tables that the other routes serve, so each opens and its edits come back over sync.
+TEST_F(HomeListRoutesTest, ThreadItemsOpenAndTheirEditsReachTheShapeRows)
+{
+    std::vector<std::string> drafts;
+    for (const auto& op : server->shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations) {
+        if (op.value.at("threadId"))
+            drafts.push_back(op.id);
+    }
+    ASSERT_EQ(drafts.size(), 3u);
+    for (const std::string& id : drafts) {
+        SCOPED_TRACE(id);
+        answer("GET", "/api/private/mobile/assets/" + id);
+    }
+    const auto action = answer("GET", std::string(threadsPath) + "thr-seed-0000")["actions"][0];
+    const std::string taskId = action["taskId"];
+    const std::string transcriptId = action["transcriptId"];
+    ASSERT_TRUE(row("Task", taskId));
+    EXPECT_EQ(row("Task", taskId)->at("transcriptId"), transcriptId);
+    ASSERT_TRUE(row("Transcript", transcriptId));
+    answer("GET", "/api/private/mobile/memories/" + transcriptId);
+    answer("GET", "/api/private/mobile/tasks/" + taskId + "/plan");
+
+    answer("PUT", "/api/private/mobile/memories/" + transcriptId + "/title", 200, R"({"title":"Budget sync"})");
+    EXPECT_EQ(row("Transcript", transcriptId)->at("editedName"), "Budget sync");
+    answer("PUT", "/api/private/mobile/assets/" + drafts.front() + "/favorite", 200, R"({"isFavorite":true})");
+    EXPECT_EQ(row("Asset", drafts.front())->at("isFavorite"), "true");
 }
 
 } // namespace
