@@ -56,6 +56,8 @@ public:
         static constexpr std::size_t strongBlue = 58;
         static constexpr std::size_t controlGlyph = 71;
         static constexpr std::size_t bodyInk = 72;
+        static constexpr std::size_t violetWash = 75;
+        static constexpr std::size_t greenWash = 80;
         static constexpr std::size_t successGreen = 81;
         static constexpr std::size_t badgeFill = 83;
         static constexpr std::size_t amber = 84;
@@ -64,6 +66,7 @@ public:
         static constexpr std::size_t loginGreen = 95;
         static constexpr std::size_t headingInk = 96;
         static constexpr std::size_t ink = 97;
+        static constexpr std::size_t greenInk = 98;
         static constexpr std::size_t linkBlue = 102;
     };
 
