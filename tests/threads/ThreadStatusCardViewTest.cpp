@@ -1,0 +1,237 @@
+#include "threads/views/ThreadStatusCardView.h"
+
+#include "support/OpenedLinks.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/CollapsibleSectionHeader.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using Kind = ThreadStatusPresenter::Kind;
+using Fields = ThreadStatusCardView::Fields;
+
+ThreadStatusPresenter::Presentation reading(Kind kind = Kind::readyForUser, QString label = "Your move")
+{
+    ThreadStatusPresenter::Presentation p;
+    p.kind = kind;
+    p.label = std::move(label);
+    p.headline = "The supplier sent a revised quote";
+    p.explanation = "They lowered the price & asked for an answer by Friday.";
+    p.nextStep = ThreadStatusPresenter::NextStep{"Reply to <the> supplier", "You"};
+    p.asOfText = "As of today, 9:14";
+    p.evidence = {{"mail-1", "Email, Dec 14"}, {"file:///etc/passwd", "Note, Dec 15"}};
+    return p;
+}
+
+QString shownText(const ThreadStatusCardView& card, const char* name)
+{
+    const auto* label = card.findChild<QLabel*>(name);
+    if (!label)
+        return "<absent>";
+    if (label->textFormat() != Qt::RichText)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+QStringList menuItems(const ThreadStatusCardView& card)
+{
+    QStringList items;
+    if (const auto* more = card.findChild<QToolButton*>("thread-status-more"))
+        for (const QAction* action : more->menu()->actions())
+            items << action->text() + (action->isEnabled() ? "" : " (off)");
+    return items;
+}
+
+QAction* menuItem(const ThreadStatusCardView& card, const QString& text)
+{
+    for (QAction* action : card.findChild<QToolButton*>("thread-status-more")->menu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST(ThreadStatusCardViewTest, EachKindShowsItsBadgeAndTheReading)
+{
+    struct Case {
+        Kind kind;
+        QString label;
+        QRgb lightText, lightFill, darkText;
+    };
+    const Case cases[] = {
+        {Kind::readyForUser, "Your move", 0xB85520, 0xFFF7ED, 0xD0652A},
+        {Kind::waiting, "Waiting", 0x2563EB, 0xEFF6FF, 0x2563EB},
+        {Kind::unfolding, "Unfolding", 0x7C3AED, 0xF5F3FF, 0x7C3AED},
+        {Kind::resolved, "Resolved", 0x2D6A4F, 0xF0FDF4, 0x7FC3A1},
+        {Kind::unclear, "Unclear", 0x737373, 0xFFFFFF, 0xA39B95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        const ThreadStatusCardView card(Fields{.presentation = reading(c.kind, c.label)});
+        EXPECT_EQ(shownText(card, "thread-status-badge"), c.label);
+        const auto colors = ThreadStatusCardView::badgeColors(c.kind);
+        EXPECT_EQ(colors.text.light().rgb(), QColor(c.lightText).rgb());
+        EXPECT_EQ(colors.text.dark().rgb(), QColor(c.darkText).rgb());
+        EXPECT_EQ(colors.background.light().rgb(), QColor(c.lightFill).rgb());
+        EXPECT_EQ(shownText(card, "thread-status-headline"), "The supplier sent a revised quote");
+        EXPECT_EQ(shownText(card, "thread-status-explanation"),
+                  "They lowered the price & asked for an answer by Friday.");
+        EXPECT_EQ(shownText(card, "thread-status-next-step"), "Next (You): Reply to <the> supplier")
+            << "the server's words stay plain text";
+        EXPECT_EQ(shownText(card, "thread-status-as-of"), "As of today, 9:14");
+        EXPECT_EQ(shownText(card, "thread-status-based-on"), "Based on");
+        EXPECT_EQ(card.findChild<QWidget*>("thread-status-card")->accessibleName(),
+                  reading(c.kind, c.label).accessibilityText());
+    }
+}
+
+TEST(ThreadStatusCardViewTest, WhatIsDrawnFollowsTheFields)
+{
+    const auto act = [] {};
+    struct Case {
+        const char* name;
+        Fields fields;
+        bool card, refreshButton, error, collapsible;
+        QStringList menu;
+    };
+    auto hidden = reading();
+    hidden.isDismissed = true;
+    auto bare = reading();
+    bare.nextStep.reset();
+    bare.asOfText.reset();
+    bare.evidence.clear();
+    const Case cases[] = {
+        {"closed hides card and error",
+         {.presentation = reading(), .onRefresh = act, .errorMessage = "Could not refresh", .isOpen = false,
+          .onToggle = act},
+         false, false, false, true, {}},
+        {"open shows the error under the card",
+         {.presentation = reading(), .onRefresh = act, .errorMessage = "Could not refresh", .onToggle = act},
+         true, false, true, true, {"Refresh status"}},
+        {"current status: refresh only in the menu",
+         {.presentation = reading(), .onDismiss = act, .onRefresh = act},
+         true, false, false, false, {"Refresh status", "Hide status"}},
+        {"out of date shows the button", {.presentation = reading(), .onRefresh = act, .isOutOfDate = true},
+         true, true, false, false, {"Refresh status"}},
+        {"refreshing turns the menu item off", {.presentation = reading(), .onRefresh = act, .isRefreshing = true},
+         true, true, false, false, {"Refresh status (off)"}},
+        {"no acts, no controls", {.presentation = reading(), .isOutOfDate = true}, true, false, false, false, {}},
+        {"closed without header still draws the title", {.presentation = reading(), .isOpen = false},
+         false, false, false, false, {}},
+        {"hidden status", {.presentation = hidden, .onDismiss = act, .onRestore = act, .onRefresh = act,
+                           .isOutOfDate = true},
+         true, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ThreadStatusCardView card(c.fields);
+        EXPECT_EQ(card.findChild<QWidget*>("thread-status-card") != nullptr, c.card);
+        EXPECT_EQ(card.findChild<QWidget*>("thread-status-refresh") != nullptr, c.refreshButton);
+        EXPECT_EQ(card.findChild<QWidget*>("thread-status-error") != nullptr, c.error);
+        EXPECT_EQ(card.findChild<CollapsibleSectionHeader*>("thread-next-steps") != nullptr, c.collapsible);
+        EXPECT_EQ(shownText(card, "thread-next-steps-title"), c.collapsible ? "<absent>" : "NEXT STEPS");
+        EXPECT_EQ(menuItems(card), c.menu);
+    }
+
+    const ThreadStatusCardView hiddenCard(Fields{.presentation = hidden, .onRestore = act});
+    EXPECT_EQ(shownText(hiddenCard, "thread-status-hidden"), "Status hidden");
+    EXPECT_TRUE(hiddenCard.findChild<QWidget*>("thread-status-show"));
+    for (const char* part : {"thread-status-badge", "thread-status-headline", "thread-status-evidence"})
+        EXPECT_FALSE(hiddenCard.findChild<QWidget*>(part)) << part;
+    EXPECT_EQ(hiddenCard.findChild<QWidget*>("thread-status-card")->accessibleName(), "Next steps, status hidden");
+    EXPECT_FALSE(ThreadStatusCardView(Fields{.presentation = hidden}).findChild<QWidget*>("thread-status-show"));
+
+    const ThreadStatusCardView bareCard(Fields{.presentation = bare});
+    for (const char* part : {"thread-status-next-step", "thread-status-as-of", "thread-status-evidence"})
+        EXPECT_FALSE(bareCard.findChild<QWidget*>(part)) << part;
+}
+
+TEST(ThreadStatusCardViewTest, ControlsCallTheirCallbacksAndRefreshLocksWhileItRuns)
+{
+    int refreshes = 0, dismissals = 0, restores = 0, toggles = 0;
+    ThreadStatusCardView* view = nullptr;
+    Fields fields{.presentation = reading(), .isOutOfDate = true};
+    fields.onDismiss = [&] { ++dismissals; };
+    fields.onToggle = [&] { ++toggles; };
+    // The owner redraws from inside the callback, as the detail model does once a refresh starts.
+    fields.onRefresh = [&] {
+        ++refreshes;
+        Fields next = view->fields();
+        next.isRefreshing = true;
+        view->setFields(next);
+    };
+    ThreadStatusCardView card(fields);
+    view = &card;
+
+    card.findChild<QToolButton*>("thread-status-refresh")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(refreshes, 1);
+    auto* refresh = card.findChild<QToolButton*>("thread-status-refresh");
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(refresh->accessibleName(), "Refreshing status");
+    EXPECT_EQ(refresh->accessibleDescription(), "");
+    refresh->click();
+    menuItem(card, "Refresh status")->trigger();
+    EXPECT_EQ(refreshes, 1) << "no second refresh while one runs";
+
+    menuItem(card, "Hide status")->trigger();
+    card.findChild<QAbstractButton*>("thread-next-steps")->click();
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(toggles, 1);
+
+    Fields hidden{.presentation = reading(), .onRestore = [&] { ++restores; }};
+    hidden.presentation.isDismissed = true;
+    card.setFields(hidden);
+    card.findChild<QAbstractButton*>("thread-status-show")->click();
+    EXPECT_EQ(restores, 1);
+}
+
+TEST(ThreadStatusCardViewTest, AnEvidenceChipSelectsItsEntryAndOpensNothing)
+{
+    test::OpenedLinks opened;
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::setUrlHandler(scheme, &opened, "open");
+    QStringList selected;
+    const ThreadStatusCardView card(
+        Fields{.presentation = reading(), .onSelectEvidence = [&](const QString& id) { selected << id; }});
+    const auto chips = card.findChildren<QAbstractButton*>("thread-evidence-chip");
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[1]->accessibleName(), "Show Note, Dec 15 in the evidence");
+    for (QAbstractButton* chip : chips)
+        chip->click();
+    EXPECT_EQ(selected, (QStringList{"mail-1", "file:///etc/passwd"})) << "in the presentation's order";
+    EXPECT_TRUE(opened.urls.empty()) << "an entry id is never opened as an address";
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST(ThreadStatusCardViewTest, Screenshots)
+{
+    const auto act = [] {};
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        ThreadStatusCardView view(Fields{.presentation = reading(), .onDismiss = act, .onRefresh = act,
+                                         .isOutOfDate = true, .errorMessage = "Could not refresh the status.",
+                                         .onToggle = act});
+        view.setAutoFillBackground(true);
+        view.resize(520, view.heightForWidth(520));
+        const QImage image = test::takeScreenshot(view, dark ? "thread-status-card-dark" : "thread-status-card-light");
+        EXPECT_FALSE(test::isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
