@@ -162,7 +162,7 @@ TEST(ThreadStatusCardViewTest, ControlsCallTheirCallbacksAndRefreshLocksWhileItR
 {
     int refreshes = 0, dismissals = 0, restores = 0, toggles = 0;
     ThreadStatusCardView* view = nullptr;
-    Fields fields{.presentation = reading(), .isOutOfDate = true};
+    Fields fields{.presentation = reading()};
     fields.onDismiss = [&] { ++dismissals; };
     fields.onToggle = [&] { ++toggles; };
     // The owner redraws from inside the callback, as the detail model does once a refresh starts.
@@ -175,16 +175,22 @@ TEST(ThreadStatusCardViewTest, ControlsCallTheirCallbacksAndRefreshLocksWhileItR
     ThreadStatusCardView card(fields);
     view = &card;
 
-    card.findChild<QToolButton*>("thread-status-refresh")->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ThreadStatusCardView outOfDate(Fields{.presentation = reading(), .onRefresh = [&] { ++refreshes; },
+                                          .isOutOfDate = true});
+    outOfDate.findChild<QToolButton*>("thread-status-refresh")->click();
     EXPECT_EQ(refreshes, 1);
+
+    ASSERT_FALSE(card.findChild<QToolButton*>("thread-status-refresh")) << "a current status refreshes from the menu";
+    menuItem(card, "Refresh status")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(refreshes, 2);
     auto* refresh = card.findChild<QToolButton*>("thread-status-refresh");
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_EQ(refresh->accessibleName(), "Refreshing status");
     EXPECT_EQ(refresh->accessibleDescription(), "");
     refresh->click();
     menuItem(card, "Refresh status")->trigger();
-    EXPECT_EQ(refreshes, 1) << "no second refresh while one runs";
+    EXPECT_EQ(refreshes, 2) << "no second refresh while one runs";
 
     menuItem(card, "Hide status")->trigger();
     card.findChild<QAbstractButton*>("thread-next-steps")->click();
@@ -227,8 +233,15 @@ TEST(ThreadStatusCardViewTest, Screenshots)
                                          .onToggle = act});
         view.setAutoFillBackground(true);
         view.resize(520, view.heightForWidth(520));
-        const QImage image = test::takeScreenshot(view, dark ? "thread-status-card-dark" : "thread-status-card-light");
-        EXPECT_FALSE(test::isBlank(image));
+        const QString appearance = dark ? "-dark" : "-light";
+        EXPECT_FALSE(test::isBlank(test::takeScreenshot(view, "thread-status-card" + appearance)));
+
+        auto hidden = reading();
+        hidden.isDismissed = true;
+        view.setFields(Fields{.presentation = hidden, .onRestore = act});
+        view.layout()->activate(); // the window's minimum height still holds the taller card
+        view.resize(520, view.heightForWidth(520));
+        EXPECT_FALSE(test::isBlank(test::takeScreenshot(view, "thread-status-card-hidden" + appearance)));
     }
     Appearance::shared().setOverride(std::nullopt);
 }

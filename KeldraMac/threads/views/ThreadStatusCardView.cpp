@@ -297,7 +297,14 @@ void ThreadStatusCardView::addVisibleStatus(QWidget* card) const
     column->setSpacing(8);
     column->addWidget(makeTopRow(card));
     addStatusText(*column, QStringLiteral("thread-status-headline"), status.headline, statusHeadlineFont(), Palette::ink());
-    addStatusText(*column, QStringLiteral("thread-status-explanation"), status.explanation, statusBodyFont(), Palette::bodyInk());
+    // Rich text only to open the lines 4 points apart; the server's words are escaped.
+    QLabel* explanation = addStatusText(*column, QStringLiteral("thread-status-explanation"), {}, statusBodyFont(),
+                                        Palette::bodyInk());
+    explanation->setTextFormat(Qt::RichText);
+    explanation->setTextInteractionFlags(Qt::NoTextInteraction);
+    explanation->setText(
+        QStringLiteral("<p style=\"line-height: 4px; -qt-line-height-type: line-distance;\">%1</p>")
+            .arg(status.explanation.toHtmlEscaped()));
     if (status.nextStep) {
         // Rich text only for the bold lead-in; the server's words are escaped so they stay plain.
         QLabel* next = addStatusText(*column, QStringLiteral("thread-status-next-step"), {}, statusBodyFont(), Palette::bodyInk());
