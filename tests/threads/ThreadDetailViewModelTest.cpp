@@ -140,6 +140,33 @@ TEST_F(ThreadDetailViewModelTest, AppliesAReplyAndBuildsItsTimeline)
     EXPECT_EQ(model->statusNote(), std::nullopt);
 }
 
+TEST_F(ThreadDetailViewModelTest, AnIdenticalQuietReloadRedrawsOnlyTheTimeline)
+{
+    ThreadDetailResponse detail = reply("Same");
+    detail.incomingMessages = {mail("m1", 100.0)};
+    detail.recommendedActions = {action("a", std::nullopt)};
+    loadAnswered(true, 0, detail);
+
+    int header = 0;
+    int content = 0;
+    for (const auto changed : {&ThreadDetailViewModel::shellChanged, &ThreadDetailViewModel::placementChanged,
+                               &ThreadDetailViewModel::userStatusChanged, &ThreadDetailViewModel::isMissingChanged,
+                               &ThreadDetailViewModel::statusPresentationChanged})
+        QObject::connect(model.get(), changed, [&] { ++header; });
+    for (const auto changed : {&ThreadDetailViewModel::recommendedActionsChanged,
+                               &ThreadDetailViewModel::incomingMessagesChanged})
+        QObject::connect(model.get(), changed, [&] { ++content; });
+    bool showedLoading = false;
+    QObject::connect(model.get(), &ThreadDetailViewModel::evidenceStateChanged,
+                     [&] { showedLoading = showedLoading || model->evidenceState().isLoading(); });
+
+    loadAnswered(false, 1, detail);
+    EXPECT_EQ(header, 0);
+    EXPECT_EQ(content, 0);
+    EXPECT_FALSE(showedLoading) << "a quiet reload keeps the shown timeline until the new one is built";
+    EXPECT_NE(model->evidenceState().loaded(), nullptr);
+}
+
 TEST_F(ThreadDetailViewModelTest, AnOlderReplyArrivingLastIsDropped)
 {
     auto older = model->load(true);
