@@ -7,17 +7,6 @@
 
 namespace keldra {
 
-namespace {
-
-// Drops the model's work in flight.
-void invalidateKeptThread(ThreadDetailViewModel& model)
-{
-    model.invalidateLoads();
-    model.cancelTimelineBuild();
-}
-
-} // namespace
-
 ThreadTabState::ThreadTabState(const MacTabSession&) {}
 
 ThreadTabState::~ThreadTabState() = default;
@@ -46,14 +35,14 @@ void ThreadTabState::keepViewModel(std::shared_ptr<ThreadDetailViewModel> model)
     models.removeIf([&](const auto& kept) { return kept == model || kept->threadId() == model->threadId(); });
     models.append(std::move(model));
     while (models.size() > maxViewModels)
-        invalidateKeptThread(*models.takeFirst());
+        models.takeFirst()->cancelLoading();
     setViewModels(std::move(models));
 }
 
 void ThreadTabState::releaseViewModels()
 {
     for (const auto& model : viewModels_)
-        invalidateKeptThread(*model);
+        model->cancelLoading();
     setViewModels({});
 }
 

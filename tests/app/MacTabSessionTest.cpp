@@ -267,8 +267,8 @@ TEST(MacTabSessionThreadsTest, KeptThreadModelsAreCappedAndReleasedOutsideTheThr
     ThreadTabState& threads = session.state<ThreadTabState>();
     std::vector<std::shared_ptr<ThreadDetailViewModel>> models;
     for (int i = 0; i < 13; ++i) {
-        models.push_back(std::make_shared<ThreadDetailViewModel>(QString("t%1").arg(i)));
-        models.back()->setTimelineBuild(std::make_shared<std::stop_source>());
+        models.push_back(std::make_shared<ThreadDetailViewModel>(QString("t%1").arg(i), ThreadDetailViewModel::Shell{},
+                                                                 nullptr));
         threads.keepViewModel(models.back());
     }
     EXPECT_EQ(threads.viewModels().size(), 12);
@@ -276,7 +276,7 @@ TEST(MacTabSessionThreadsTest, KeptThreadModelsAreCappedAndReleasedOutsideTheThr
     EXPECT_EQ(models[0]->loadGeneration(), 1) << "the evicted model's loads are stale";
     EXPECT_FALSE(models[0]->hasTimelineBuild());
 
-    const auto again = std::make_shared<ThreadDetailViewModel>("t5");
+    const auto again = std::make_shared<ThreadDetailViewModel>("t5", ThreadDetailViewModel::Shell{}, nullptr);
     threads.keepViewModel(again);
     EXPECT_EQ(threads.viewModels().size(), 12);
     EXPECT_EQ(threads.viewModel("t5"), again);

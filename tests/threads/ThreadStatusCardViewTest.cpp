@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTextDocument>
 #include <QToolButton>

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "api/models/ThreadDetailResponse.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace keldra {
+
+class APIClient;
+
+// The one read the Thread detail model needs of the backend.
+class ThreadDetailFetching {
+public:
+    virtual ~ThreadDetailFetching() = default;
+    virtual QCoro::Task<ThreadDetailResponse> threadDetail(QString id) = 0;
+};
+
+// Reads through the backend client; a read in flight keeps the client alive.
+class APIThreadDetailFetcher : public ThreadDetailFetching {
+public:
+    explicit APIThreadDetailFetcher(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString id) override;
+
+private:
+    std::shared_ptr<APIClient> client_;
+};
+
+} // namespace keldra

@@ -1,0 +1,265 @@
+#include "threads/ThreadDetailViewModel.h"
+
+#include "api/APIError.h"
+#include "core/AssignChanged.h"
+#include "core/Error.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+bool isAlternative(const APIRecommendedAction& action)
+{
+    return action.role == QStringLiteral("alternative");
+}
+
+// Oldest first; undated mail counts as older than any date, equal dates keep the reply's order.
+std::vector<APIThreadIncomingMessage> oldestFirst(std::vector<APIThreadIncomingMessage> messages)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
+        return a.sentAt.has_value() && b.sentAt.has_value() ? *a.sentAt < *b.sentAt
+                                                              : !a.sentAt.has_value() && b.sentAt.has_value();
+    });
+    return messages;
+}
+
+struct BuildResult {
+    ThreadTimelineBuilder::Timeline timeline;
+    std::optional<ThreadStatusPresenter::Presentation> presentation;
+};
+
+// Works on its own copies: runs on a worker while the model may change or go.
+BuildResult buildOffMainThread(const ThreadDetailResponse& reply)
+{
+    const std::vector<APIThreadWork::Snapshot> snapshots = reply.work ? reply.work->snapshots
+                                                                      : std::vector<APIThreadWork::Snapshot>{};
+    BuildResult result;
+    result.timeline = ThreadTimelineBuilder::build(reply.nodes, reply.timeline, reply.workUpdates, snapshots,
+                                                   reply.userUpdates);
+    if (reply.currentStatus)
+        result.presentation = ThreadStatusPresenter::present(*reply.currentStatus, result.timeline.entries);
+    return result;
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.userMessage();
+    } catch (...) {
+        return describe(failure);
+    }
+}
+
+bool isNotFound(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::serverError && error.statusCode() == 404;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+ThreadDetailViewModel::ThreadDetailViewModel(QString threadId, Shell shell,
+                                             std::shared_ptr<ThreadDetailFetching> apiClient, QObject* parent)
+    : QObject(parent), threadId_(std::move(threadId)), shell_(std::move(shell)), apiClient_(std::move(apiClient))
+{
+}
+
+ThreadDetailViewModel::~ThreadDetailViewModel()
+{
+    cancelTimelineBuild();
+}
+
+ThreadDetailViewModel::Placement ThreadDetailViewModel::placement() const
+{
+    if (isArchived_)
+        return Placement::archived;
+    switch (listSection_) {
+    case ThreadListSection::action:
+        return Placement::action;
+    case ThreadListSection::resolved:
+        return Placement::resolved;
+    case ThreadListSection::other:
+        break;
+    }
+    return Placement::other;
+}
+
+std::optional<QString> ThreadDetailViewModel::statusNote() const
+{
+    if (userStatus_ != ThreadUserStatus::reported || listSection_ == ThreadListSection::action || isArchived_)
+        return std::nullopt;
+    return userStatusNote_.value_or(reportedText);
+}
+
+std::vector<APIRecommendedAction> ThreadDetailViewModel::suggestedActions() const
+{
+    std::vector<APIRecommendedAction> suggested;
+    std::copy_if(recommendedActions_.begin(), recommendedActions_.end(), std::back_inserter(suggested),
+                 [](const auto& action) { return !isAlternative(action); });
+    return suggested;
+}
+
+std::vector<APIRecommendedAction> ThreadDetailViewModel::alternativeActions() const
+{
+    std::vector<APIRecommendedAction> alternatives;
+    std::copy_if(recommendedActions_.begin(), recommendedActions_.end(), std::back_inserter(alternatives),
+                 isAlternative);
+    return alternatives;
+}
+
+std::vector<APIThreadIncomingMessage> ThreadDetailViewModel::newIncomingMessages() const
+{
+    std::vector<APIThreadIncomingMessage> fresh;
+    std::copy_if(incomingMessages_.begin(), incomingMessages_.end(), std::back_inserter(fresh),
+                 [](const auto& message) { return message.state == APIThreadIncomingMessage::State::new_; });
+    return fresh;
+}
+
+bool ThreadDetailViewModel::isStatusOutOfDate() const
+{
+    return statusPresentation_.has_value() && !incomingMessages_.empty();
+}
+
+QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
+{
+    cancelTimelineBuild();
+    const int generation = ++loadGeneration_;
+    setIsMissing(false);
+    const bool showsFailure = visibly || !lastResponse_;
+    if (showsFailure)
+        setEvidenceState({EvidenceState::Loading{}});
+
+    // After each await only `self` says whether the model still exists: a tab may drop it meanwhile.
+    const QPointer<ThreadDetailViewModel> self(this);
+    const std::shared_ptr<ThreadDetailFetching> fetcher = apiClient_;
+    QString id = threadId_;
+    std::optional<ThreadDetailResponse> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await fetcher->threadDetail(std::move(id));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        applyFailure(failure, generation, showsFailure);
+        co_return;
+    }
+    if (loadGeneration_ != generation)
+        co_return;
+    apply(*reply);
+    QCoro::Task<void> building = buildTimeline(*reply, generation);
+    co_await std::move(building);
+}
+
+void ThreadDetailViewModel::cancelLoading()
+{
+    ++loadGeneration_;
+    cancelTimelineBuild();
+}
+
+void ThreadDetailViewModel::cancelTimelineBuild()
+{
+    if (timelineBuild_)
+        timelineBuild_->request_stop();
+    timelineBuild_.reset();
+}
+
+void ThreadDetailViewModel::setEvidenceState(EvidenceState state)
+{
+    evidenceState_ = std::move(state);
+    emit evidenceStateChanged();
+}
+
+void ThreadDetailViewModel::setStatusPresentation(std::optional<ThreadStatusPresenter::Presentation> presentation)
+{
+    assignChanged(*this, statusPresentation_, std::move(presentation),
+                  &ThreadDetailViewModel::statusPresentationChanged);
+}
+
+void ThreadDetailViewModel::setIsMissing(bool missing)
+{
+    assignChanged(*this, isMissing_, missing, &ThreadDetailViewModel::isMissingChanged);
+}
+
+void ThreadDetailViewModel::apply(const ThreadDetailResponse& reply)
+{
+    if (!reply.currentStatus)
+        setStatusPresentation(std::nullopt);
+    lastResponse_ = reply;
+    emit lastResponseChanged();
+
+    Shell shell{reply.subject.isEmpty() ? shell_.title : reply.subject, reply.summary.value_or(shell_.summary),
+                reply.isFavorite, reply.createdAt ? reply.createdAt : shell_.createdAt};
+    assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
+    assignChanged(*this, recommendedActions_, reply.recommendedActions,
+                  &ThreadDetailViewModel::recommendedActionsChanged);
+
+    const Placement before = placement();
+    listSection_ = reply.listSection;
+    isArchived_ = reply.archived;
+    if (placement() != before)
+        emit placementChanged();
+    const bool userStatusDiffers = userStatus_ != reply.userStatus || userStatusNote_ != reply.userStatusNote;
+    userStatus_ = reply.userStatus;
+    userStatusNote_ = reply.userStatusNote;
+    if (userStatusDiffers)
+        emit userStatusChanged();
+
+    assignChanged(*this, incomingMessages_, oldestFirst(reply.incomingMessages),
+                  &ThreadDetailViewModel::incomingMessagesChanged);
+}
+
+void ThreadDetailViewModel::applyFailure(const std::exception_ptr& failure, int generation, bool showsFailure)
+{
+    if (isCancellation(failure) || loadGeneration_ != generation)
+        return;
+    if (isNotFound(failure)) {
+        setIsMissing(true);
+        lastResponse_.reset();
+        emit lastResponseChanged();
+        setEvidenceState({EvidenceState::Failed{missingText}});
+        return;
+    }
+    if (showsFailure)
+        setEvidenceState({EvidenceState::Failed{failureText(failure)}});
+}
+
+void ThreadDetailViewModel::applyBuild(ThreadTimelineBuilder::Timeline timeline,
+                                       std::optional<ThreadStatusPresenter::Presentation> presentation)
+{
+    setEvidenceState({std::move(timeline)});
+    setStatusPresentation(std::move(presentation));
+}
+
+QCoro::Task<void> ThreadDetailViewModel::buildTimeline(const ThreadDetailResponse& reply, int generation)
+{
+    auto stop = std::make_shared<std::stop_source>();
+    timelineBuild_ = stop;
+    const QPointer<ThreadDetailViewModel> self(this);
+    QFuture<BuildResult> building = QtConcurrent::run(QThreadPool::globalInstance(),
+                                                      [reply] { return buildOffMainThread(reply); });
+    BuildResult built = co_await building;
+    // The model destroyed, the build cancelled or a newer load started: the result is stale.
+    if (!self || stop->stop_requested() || loadGeneration_ != generation)
+        co_return;
+    timelineBuild_.reset();
+    applyBuild(std::move(built.timeline), std::move(built.presentation));
+}
+
+} // namespace keldra
