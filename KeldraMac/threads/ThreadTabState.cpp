@@ -1,5 +1,7 @@
 #include "threads/ThreadTabState.h"
 
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "core/AssignChanged.h"
 #include "threads/ThreadDetailViewModel.h"
 
@@ -55,6 +57,19 @@ void ThreadTabState::resetItem(MacSection next)
 void ThreadTabState::release()
 {
     releaseViewModels();
+}
+
+MacThreadScope activeHomeThreadScope(const AppState& state)
+{
+    const auto session = state.activeTabSession();
+    const ThreadTabState* threads = session ? session->existingState<ThreadTabState>() : nullptr;
+    return threads ? threads->homeThreadScope() : MacThreadScope::all;
+}
+
+void setActiveHomeThreadScope(const AppState& state, MacThreadScope scope)
+{
+    if (const auto session = state.activeTabSession())
+        session->state<ThreadTabState>().setHomeThreadScope(scope);
 }
 
 } // namespace keldra

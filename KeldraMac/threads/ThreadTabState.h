@@ -11,6 +11,7 @@
 
 namespace keldra {
 
+class AppState;
 class MacTabSession;
 class ThreadDetailViewModel;
 
@@ -52,5 +53,10 @@ private:
     MacThreadScope homeThreadScope_ = MacThreadScope::all;
     QList<std::shared_ptr<ThreadDetailViewModel>> viewModels_;
 };
+
+// The home list's scope of the active tab: all when no tab is active, where choosing one does
+// nothing. Reading makes no tab state.
+MacThreadScope activeHomeThreadScope(const AppState& state);
+void setActiveHomeThreadScope(const AppState& state, MacThreadScope scope);
 
 } // namespace keldra

@@ -250,10 +250,7 @@ ThreadsViewModel& ThreadsViewModel::shared(AppState& state)
 
 std::optional<ThreadTrack> ThreadsViewModel::digestTrack(const AppState& state) const
 {
-    const auto session = state.activeTabSession();
-    const ThreadTabState* threads = session ? session->existingState<ThreadTabState>() : nullptr;
-    const MacThreadScope scope = threads ? threads->homeThreadScope() : MacThreadScope::all;
-    const std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(scope, threads_);
+    const std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(activeHomeThreadScope(state), threads_);
     if (tracks.empty())
         return std::nullopt;
     return tracks.front();

@@ -182,10 +182,7 @@ void MacHomeListBody::refresh()
 Binding<MacThreadScope> MacHomeListBody::scopeBinding()
 {
     return {[this] { return filter().scope(); },
-            [this](MacThreadScope scope) {
-                if (ThreadTabState* tab = activeThreadState())
-                    tab->setHomeThreadScope(scope);
-            }};
+            [this](MacThreadScope scope) { setActiveHomeThreadScope(inputs_.state, scope); }};
 }
 
 ThreadTabState* MacHomeListBody::activeThreadState() const

@@ -1,7 +1,6 @@
 #include "home/views/MacHomeListView.h"
 
 #include "app/AppState.h"
-#include "app/MacTabSession.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "home/HomeListLoader.h"
@@ -219,14 +218,12 @@ MacHomeListView::Content MacHomeListView::content() const
 
 MacThreadScope MacHomeListView::threadScope() const
 {
-    const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession();
-    return session ? session->state<ThreadTabState>().homeThreadScope() : MacThreadScope::all;
+    return activeHomeThreadScope(env_.appState);
 }
 
 void MacHomeListView::setThreadScope(MacThreadScope scope)
 {
-    if (const std::shared_ptr<MacTabSession> session = env_.appState.activeTabSession())
-        session->state<ThreadTabState>().setHomeThreadScope(scope);
+    setActiveHomeThreadScope(env_.appState, scope);
 }
 
 void MacHomeListView::setListBody(QWidget* body)
