@@ -149,7 +149,7 @@ QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
     std::optional<ThreadDetailResponse> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await fetcher->threadDetail(std::move(id));
+        reply = co_await fetcher->threadDetail(std::move(id), this);
     } catch (...) {
         failure = std::current_exception();
     }
