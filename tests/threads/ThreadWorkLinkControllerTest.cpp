@@ -212,6 +212,21 @@ TEST_F(ThreadWorkLinkControllerTest, AWorkItemIdStaysOnePathSegment)
     }
 }
 
+// The tab may drop its model while a link is in flight: the pass ends without reloading it.
+TEST_F(ThreadWorkLinkControllerTest, AModelDroppedMidLinkIsNotReloaded)
+{
+    auto thread = model();
+    const auto links = controller(*thread);
+    auto linking = links->linkUrls({url("notes/plan.md")});
+    EXPECT_TRUE(links->isLinking());
+    thread.reset();
+    runTask(std::move(linking));
+    ASSERT_TRUE(links->workNotice());
+    EXPECT_FALSE(links->workNotice()->isError);
+    EXPECT_FALSE(links->isLinking());
+    EXPECT_EQ(MacWorkLinks::entries(accountKey, defaults).size(), 1u);
+}
+
 TEST_F(ThreadWorkLinkControllerTest, WithoutASignedInAccountNothingHappens)
 {
     const auto thread = model();
