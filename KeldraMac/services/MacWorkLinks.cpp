@@ -49,18 +49,6 @@ Entry entryOf(const json::Json& j)
             json::required<QString>(j, "identity"), json::required<bool>(j, "inGit")};
 }
 
-std::optional<QString> gitRootAbove(QString folder)
-{
-    while (!folder.isEmpty()) {
-        if (QFileInfo::exists(folder + QStringLiteral("/.git")))
-            return folder;
-        if (folder == QStringLiteral("/"))
-            return std::nullopt;
-        folder = QFileInfo(folder).path();
-    }
-    return std::nullopt;
-}
-
 // The reading and the call; the caller stores the link.
 QCoro::Task<WorkItemEnvelope> sendLink(const WorkReport& report, const QString& threadId,
                                        std::shared_ptr<APIClient> api, Defaults& defaults)
@@ -102,9 +90,10 @@ WorkProject project(const QString& path, Defaults& defaults)
 {
     const QFileInfo item(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString folder = item.isDir() ? item.filePath() : item.path();
-    const QString identity = QStringLiteral("device-") + WorkDevice::current(defaults).id;
-    if (const auto git = gitRootAbove(folder))
-        return {*git, identity, true};
+    const QString deviceId = WorkDevice::current(defaults).id;
+    if (auto git = WorkProject::find(folder, deviceId))
+        return *git;
+    const QString identity = QStringLiteral("device-") + deviceId;
     if (const auto openSpec = openSpecRoot(folder))
         return {QFileInfo(*openSpec).path(), identity, false};
     return {folder, identity, false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/WorkReport.h"
+#include "services/WorkProject.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -15,15 +16,6 @@ namespace keldra {
 
 class APIClient;
 class Defaults;
-
-// The project that holds a piece of work: its root folder's path, its identity ("device-" and the
-// device id when it has no shared name) and whether the root holds a ".git" entry.
-struct WorkProject {
-    QString root;
-    QString identity;
-    bool inGit = false;
-    bool operator==(const WorkProject&) const = default;
-};
 
 // Links between the user's local work (OpenSpec changes, Markdown checklists) and their Threads.
 // Main thread only; the stored links live in the user's defaults, one list per account.
@@ -59,8 +51,9 @@ QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QSt
 // reporting them again at sign-in is not built yet.
 QCoro::Task<void> syncAll(const APIClient& api, QString accountKey);
 
-// The project of a dropped item: the nearest folder at or above it that holds ".git", else the
-// folder above its "openspec" folder, else the item's own folder.
+// The project of a dropped item: its nearest enclosing git checkout, else the guess (the folder above
+// its "openspec" folder, else the item's own folder) with this device's identity. Nobody is asked
+// for the project folder.
 WorkProject project(const QString& path, Defaults& defaults);
 
 // Reading work from disk: synchronous, reads only.
