@@ -78,6 +78,11 @@ ThreadDetailViewModel::ThreadDetailViewModel(QString threadId, Shell shell,
 {
 }
 
+void ThreadDetailViewModel::setShell(Shell shell)
+{
+    assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
+}
+
 ThreadDetailViewModel::~ThreadDetailViewModel()
 {
     cancelTimelineBuild();

@@ -1,0 +1,214 @@
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "threads/ToggleThreadFavorite.h"
+#include "threads/views/ThreadToolbar.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+using Placement = ThreadToolbar::Placement;
+
+const char* const moveButtons[] = {"thread-resolve", "thread-unresolve", "thread-archive", "thread-unarchive",
+                                   "thread-later"};
+
+std::vector<std::string> shownMoves(const ThreadToolbar& toolbar)
+{
+    std::vector<std::string> shown;
+    for (const char* name : moveButtons)
+        if (toolbar.findChild<QAbstractButton*>(name))
+            shown.emplace_back(name);
+    return shown;
+}
+
+QAbstractButton* button(const ThreadToolbar& toolbar, const char* name)
+{
+    auto* found = toolbar.findChild<QAbstractButton*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+ThreadToolbar::Fields loaded(std::optional<Placement> placement)
+{
+    ThreadToolbar::Fields fields;
+    fields.hasResponse = true;
+    fields.placement = placement;
+    return fields;
+}
+
+} // namespace
+
+TEST(ThreadToolbarTest, OffersTheMovesThatFitThePlacement)
+{
+    struct Case {
+        const char* name;
+        std::optional<Placement> placement;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"action", Placement::action, {"thread-resolve", "thread-archive"}},
+        {"other", Placement::other, {"thread-resolve", "thread-archive", "thread-later"}},
+        {"resolved", Placement::resolved, {"thread-unresolve", "thread-archive", "thread-later"}},
+        {"archived", Placement::archived, {"thread-resolve", "thread-unarchive"}},
+        {"no model", std::nullopt, {"thread-resolve", "thread-archive", "thread-later"}},
+    };
+    ThreadToolbar toolbar({}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolbar.setFields(loaded(c.placement));
+        EXPECT_EQ(shownMoves(toolbar), c.moves);
+    }
+}
+
+TEST(ThreadToolbarTest, MovesAskForTheirMoveAndBackToOtherIsDismissed)
+{
+    std::vector<ThreadMove> moves;
+    int archives = 0;
+    ThreadToolbar::Actions actions;
+    actions.move = [&](ThreadMove move) { moves.push_back(move); };
+    actions.archive = [&] { ++archives; };
+    ThreadToolbar toolbar(loaded(Placement::resolved), actions);
+
+    button(toolbar, "thread-unresolve")->click();
+    button(toolbar, "thread-later")->click();
+    button(toolbar, "thread-archive")->click();
+    toolbar.setFields(loaded(Placement::archived));
+    button(toolbar, "thread-unarchive")->click();
+    button(toolbar, "thread-resolve")->click();
+
+    EXPECT_EQ(moves, (std::vector{ThreadMove::dismissed, ThreadMove::later, ThreadMove::dismissed, ThreadMove::resolved}));
+    EXPECT_EQ(archives, 1);
+}
+
+TEST(ThreadToolbarTest, BeforeTheFirstLoadOnlyTheSidebarAndNeighboursWork)
+{
+    ThreadToolbar::Fields fields;
+    fields.neighbours = {std::nullopt, QString("thr-2")};
+    std::vector<std::optional<QString>> opened;
+    ThreadToolbar::Actions actions;
+    actions.openNeighbour = [&](const std::optional<QString>& id) { opened.push_back(id); };
+    ThreadToolbar toolbar(fields, actions);
+
+    for (const char* name : {"thread-compose", "thread-resolve", "thread-archive", "thread-later", "thread-favorite",
+                             "thread-more", "thread-previous"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(button(toolbar, name)->isEnabled());
+    }
+    EXPECT_TRUE(button(toolbar, "thread-sidebar")->isEnabled());
+    EXPECT_EQ(button(toolbar, "thread-sidebar")->toolTip(), "Hide sidebar");
+    button(toolbar, "thread-next")->click();
+    EXPECT_EQ(opened, (std::vector<std::optional<QString>>{QString("thr-2")}));
+}
+
+TEST(ThreadToolbarTest, TheMoreMenuCopiesTheLinkAndSetsTheWorkspace)
+{
+    ThreadToolbar::Fields fields = loaded(Placement::other);
+    fields.workspaces = {WorkspaceItem{"ws-1", "Launch"}};
+    fields.currentWorkspaceId = QString("ws-1");
+    int copies = 0;
+    std::vector<std::optional<QString>> chosen;
+    ThreadToolbar::Actions actions;
+    actions.copyLink = [&] { ++copies; };
+    actions.selectWorkspace = [&](std::optional<QString> id) { chosen.push_back(id); };
+    ThreadToolbar toolbar(fields, actions);
+
+    QMenu* menu = toolbar.findChild<QToolButton*>("thread-more")->menu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Copy Link");
+    items[0]->trigger();
+    EXPECT_EQ(copies, 1);
+    ASSERT_NE(items[1]->menu(), nullptr);
+    items[1]->menu()->actions().front()->trigger(); // "No Workspace"
+    EXPECT_EQ(chosen, (std::vector<std::optional<QString>>{std::nullopt}));
+}
+
+TEST(ThreadToolbarTest, TheStarShowsTheFavouriteAndThumbsOnlyWithASignalState)
+{
+    ThreadToolbar::Fields fields = loaded(Placement::other);
+    fields.isFavorite = true;
+    ThreadToolbar toolbar(fields, {});
+    toolbar.resize(1200, ThreadToolbar::height);
+    EXPECT_EQ(button(toolbar, "thread-favorite")->toolTip(), "Unfavorite");
+    EXPECT_EQ(toolbar.findChild<ThreadThumbsButtons*>(), nullptr);
+
+    std::vector<SuccessSignalDirection> taps;
+    fields.thumbs = ThreadToolbar::Thumbs{SuccessSignalDirection::up, [&](SuccessSignalDirection d) { taps.push_back(d); }};
+    toolbar.setFields(fields);
+    auto* thumbs = toolbar.findChild<ThreadThumbsButtons*>();
+    ASSERT_NE(thumbs, nullptr);
+    EXPECT_TRUE(button(toolbar, "thread-thumbs-up")->isChecked());
+    button(toolbar, "thread-thumbs-down")->click();
+    EXPECT_EQ(taps, std::vector{SuccessSignalDirection::down});
+    EXPECT_TRUE(button(toolbar, "thread-thumbs-up")->isChecked()) << "the owner decides the direction";
+
+    toolbar.show();
+    EXPECT_TRUE(thumbs->isVisible());
+    toolbar.resize(300, ThreadToolbar::height);
+    EXPECT_FALSE(thumbs->isVisible()) << "the thumbs give way on a narrow row";
+}
+
+namespace {
+
+class ThreadFavoriteTest : public ::testing::Test {
+protected:
+    static constexpr char threadId[] = "thr-demo-1";
+    const std::string favoritePath = std::string("/api/private/mobile/threads/") + threadId + "/favorite";
+
+    TestBackend backend;
+    std::unique_ptr<ThreadDetailViewModel> model = std::make_unique<ThreadDetailViewModel>(
+        threadId, ThreadDetailViewModel::Shell{"Budget", "", false, std::nullopt},
+        std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+};
+
+} // namespace
+
+TEST_F(ThreadFavoriteTest, ARefusedStarGoesBackUnlessALoadStartedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        std::optional<devserver::Fault> fault;
+        bool loadStartsMeanwhile;
+        bool starAfter;
+    };
+    const Case cases[] = {
+        {"accepted", std::nullopt, false, true},
+        {"refused", scriptedReply(500, R"({"error":"down"})"), false, false},
+        {"not applied", scriptedReply(200, R"({"success":false})"), false, false},
+        {"refused after a newer load began", scriptedReply(500, R"({"error":"down"})"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setShell({"Budget", "", false, std::nullopt});
+        backend.server().clearRequests();
+        if (c.fault)
+            backend.server().failNext("PUT", favoritePath, *c.fault);
+
+        auto toggling = toggleThreadFavorite(model.get(), backend.sharedClient());
+        EXPECT_TRUE(model->shell().isFavorite) << "the star changes before the backend answers";
+        if (c.loadStartsMeanwhile)
+            model->cancelLoading();
+        runTask(std::move(toggling));
+
+        EXPECT_EQ(model->shell().isFavorite, c.starAfter);
+        const auto sent = backend.server().requests("PUT", favoritePath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].body, R"({"isFavorite":true})");
+    }
+}
+
+TEST_F(ThreadFavoriteTest, SignedOutOnlyTheStarChanges)
+{
+    runTask(toggleThreadFavorite(model.get(), nullptr));
+    EXPECT_TRUE(model->shell().isFavorite);
+    EXPECT_TRUE(backend.server().requests("PUT", favoritePath).empty());
+}
