@@ -1,10 +1,17 @@
+#include "app/AppState.h"
+#include "logging/AppLink.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadToolbarActions.h"
+#include "threads/ThreadsViewModel.h"
 #include "threads/ToggleThreadFavorite.h"
 #include "threads/views/ThreadToolbar.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QToolButton>
 
@@ -211,4 +218,65 @@ TEST_F(ThreadFavoriteTest, SignedOutOnlyTheStarChanges)
     runTask(toggleThreadFavorite(model.get(), nullptr));
     EXPECT_TRUE(model->shell().isFavorite);
     EXPECT_TRUE(backend.server().requests("PUT", favoritePath).empty());
+}
+
+namespace {
+
+ThreadTrack listed(QString id, QString title, std::optional<QString> workspaceId)
+{
+    ThreadTrack track;
+    track.id = std::move(id);
+    track.title = std::move(title);
+    track.workspaceId = std::move(workspaceId);
+    return track;
+}
+
+class ThreadToolbarActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        threads.setThreads({listed("thr-1", "Budget", QString("ws-1")), listed("thr-2", "Hiring", std::nullopt)});
+        state.showInActiveTab(MacSection::read, QString("thr-1"), "Budget", MacViewHint::default_);
+    }
+
+    AppState state;
+    ThreadsViewModel threads;
+    ArchivedThreadsModel archived;
+};
+
+} // namespace
+
+TEST_F(ThreadToolbarActionsTest, StepsToANeighbourInTheSameTabTitledByItsRow)
+{
+    const qsizetype tabs = state.tabs().size();
+    struct Case {
+        const char* name;
+        std::optional<QString> id;
+        QString itemId;
+        QString title;
+    };
+    const Case cases[] = {
+        {"listed", QString("thr-2"), "thr-2", "Hiring"},
+        {"not in the loaded list", QString("thr-9"), "thr-9", "Thread"},
+        {"no neighbour", std::nullopt, "thr-9", "Thread"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openNeighbourThread(state, threads, c.id);
+        EXPECT_EQ(state.activeTab()->itemId, c.itemId);
+        EXPECT_EQ(state.activeTab()->title, c.title);
+        EXPECT_EQ(state.tabs().size(), tabs);
+    }
+}
+
+TEST_F(ThreadToolbarActionsTest, FilesTheThreadInAWorkspaceAndCopiesItsLink)
+{
+    ThreadToolbarActions actions(state, threads, archived, "thr-1", *state.activeTabId());
+    EXPECT_EQ(actions.currentWorkspaceId(), "ws-1");
+    actions.selectWorkspace(std::nullopt);
+    EXPECT_EQ(actions.currentWorkspaceId(), std::nullopt);
+    EXPECT_EQ(ThreadToolbarActions(state, threads, archived, "thr-gone", "").currentWorkspaceId(), std::nullopt);
+
+    actions.copyLink();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), appLink("threads", "thr-1"));
 }
