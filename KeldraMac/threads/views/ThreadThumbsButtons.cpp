@@ -1,5 +1,6 @@
 #include "threads/views/ThreadThumbsButtons.h"
 
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -53,6 +54,7 @@ ThreadThumbsButtons::ThreadThumbsButtons(std::optional<SuccessSignalDirection> d
         });
         row->addWidget(button);
     }
+    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadThumbsButtons::redraw);
     redraw();
 }
 

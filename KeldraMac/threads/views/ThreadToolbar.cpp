@@ -1,5 +1,6 @@
 #include "threads/views/ThreadToolbar.h"
 
+#include "ui/Appearance.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
 #include "ui/MacMenuItemLabel.h"
@@ -95,9 +96,7 @@ ThreadToolbar::ThreadToolbar(Fields fields, Actions actions, QWidget* parent)
     setObjectName(QStringLiteral("thread-toolbar"));
     setFixedHeight(height);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Palette::windowBackground());
-    setPalette(background);
+    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadToolbar::rebuild);
     rebuild();
 }
 
@@ -126,6 +125,9 @@ void ThreadToolbar::rebuild()
         old->setParent(nullptr);
         old->deleteLater();
     }
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Palette::windowBackground());
+    setPalette(background);
     delete row_;
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(16, 0, 16, 0);
