@@ -25,6 +25,16 @@ public:
     ThreadToolbarActions(AppState& state, ThreadsViewModel& threads, ArchivedThreadsModel& archived, QString threadId,
                          QString tabId);
 
+    // Moves the Thread through its model, which shows the move at once and its failure in
+    // moveError. Once the backend accepts, the list row takes the new section and the archived list
+    // reloads. False without a client (signed out) or when refused. The work ends where it waits
+    // once the model is gone (see Bound).
+    QCoro::Task<bool> moveThread(QPointer<ThreadDetailViewModel> model, std::shared_ptr<APIClient> api,
+                                 ThreadMove choice) const;
+    // Archives as moveThread moves, then closes the tab while it still shows the Thread; the only
+    // tab (or a recording's) turns into a Home tab instead.
+    QCoro::Task<bool> archiveThread(QPointer<ThreadDetailViewModel> model, std::shared_ptr<APIClient> api) const;
+
     // The workspace of the Thread's list row; none when it has none or is not in the list.
     std::optional<QString> currentWorkspaceId() const;
     void selectWorkspace(std::optional<QString> workspaceId) const;

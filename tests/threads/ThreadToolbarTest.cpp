@@ -280,3 +280,81 @@ TEST_F(ThreadToolbarActionsTest, FilesTheThreadInAWorkspaceAndCopiesItsLink)
     actions.copyLink();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), appLink("threads", "thr-1"));
 }
+
+namespace {
+
+// The seeded Thread loaded from the stand-in, shown in a tab and listed in the shared list.
+class ThreadToolbarMovesTest : public ::testing::Test {
+protected:
+    static constexpr char seededId[] = "thr-seed-0000";
+    const std::string threadPath = std::string("/api/private/mobile/threads/") + seededId;
+    const std::string archivedPath = "/api/private/mobile/threads/archived";
+
+    void SetUp() override
+    {
+        backend.server().seedDemoShapes("demo-user");
+        model = std::make_unique<ThreadDetailViewModel>(seededId, ThreadDetailViewModel::Shell{},
+                                                        std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+        runTask(model->load(true));
+        ThreadTrack track = listed(seededId, "Seeded", std::nullopt);
+        track.section = model->listSection();
+        threads.setThreads({track});
+        archived.setApi(backend.sharedClient());
+        state.showInActiveTab(MacSection::read, QString(seededId), "Seeded", MacViewHint::default_);
+        backend.server().clearRequests();
+    }
+
+    ThreadToolbarActions actions() { return ThreadToolbarActions(state, threads, archived, seededId, *state.activeTabId()); }
+    bool archivedListReloaded() { return waitUntil([&] { return !backend.server().requests("GET", archivedPath).empty(); }); }
+
+    TestBackend backend;
+    AppState state;
+    ThreadsViewModel threads;
+    ArchivedThreadsModel archived;
+    std::unique_ptr<ThreadDetailViewModel> model;
+};
+
+} // namespace
+
+TEST_F(ThreadToolbarMovesTest, AnAcceptedMoveRefilesTheListRowAndARefusedOneNothing)
+{
+    backend.server().failNext("PUT", threadPath + "/user-state", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_FALSE(runTask(actions().moveThread(model.get(), backend.sharedClient(), ThreadMove::resolved)));
+    EXPECT_NE(model->moveError(), std::nullopt);
+    EXPECT_NE(threads.threads().at(0).section, ThreadListSection::resolved);
+
+    EXPECT_TRUE(runTask(actions().moveThread(model.get(), backend.sharedClient(), ThreadMove::resolved)));
+    EXPECT_EQ(model->placement(), ThreadDetailViewModel::Placement::resolved);
+    EXPECT_EQ(threads.threads().at(0).section, ThreadListSection::resolved);
+    EXPECT_TRUE(archivedListReloaded());
+
+    EXPECT_FALSE(runTask(actions().moveThread(model.get(), nullptr, ThreadMove::later))) << "signed out";
+    EXPECT_EQ(model->placement(), ThreadDetailViewModel::Placement::resolved);
+}
+
+TEST_F(ThreadToolbarMovesTest, ArchivingClosesTheTabOrTurnsTheOnlyTabHome)
+{
+    for (const bool onlyTab : {false, true}) {
+        SCOPED_TRACE(onlyTab ? "only tab" : "two tabs");
+        if (!onlyTab)
+            state.openTab(MacSection::home, std::nullopt, "Conversations", MacViewHint::default_);
+        state.showInActiveTab(MacSection::read, QString(seededId), "Seeded", MacViewHint::default_);
+        const QString tabId = *state.activeTabId();
+        const qsizetype tabs = state.tabs().size();
+
+        EXPECT_TRUE(runTask(ThreadToolbarActions(state, threads, archived, seededId, tabId)
+                                .archiveThread(model.get(), backend.sharedClient())));
+        EXPECT_TRUE(threads.threads().empty()) << "the archived row leaves the list";
+        EXPECT_TRUE(archivedListReloaded());
+        if (onlyTab) {
+            ASSERT_EQ(state.tabs().size(), 1);
+            EXPECT_EQ(state.tabs().front().section, MacSection::home);
+            EXPECT_EQ(state.tabs().front().title, "Conversations");
+        } else {
+            EXPECT_EQ(state.tabs().size(), tabs - 1);
+        }
+        while (state.tabs().size() > 1)
+            state.closeTab(state.tabs().back().id);
+        backend.server().clearRequests();
+    }
+}
