@@ -205,3 +205,21 @@ TEST_F(RenameThreadTest, TheTitleSavesTrimmedAndOnlyWhenChanged)
     }
     EXPECT_EQ(saved, std::vector<QString>{"Budget 2026"});
 }
+
+TEST(ThreadTitleRowBackendTest, ALoadedThreadGivesItsRowFromItsReply)
+{
+    TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    ThreadDetailViewModel model("thr-seed-0000", {}, std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+    EXPECT_EQ(ThreadTitleRow::fieldsOf(model).transcript, std::nullopt) << "nothing before the first load";
+    runTask(model.load(true));
+
+    const ThreadTitleRow::Fields fields = ThreadTitleRow::fieldsOf(model);
+    EXPECT_EQ(fields.title, model.shell().title);
+    EXPECT_EQ(fields.placement, model.placement());
+    EXPECT_EQ(fields.memoryCount, 2);
+    EXPECT_EQ(fields.nextStep, "Dana confirms the new time");
+    ASSERT_NE(fields.transcript, std::nullopt);
+    EXPECT_EQ(fields.transcript->memoryId, "planning-sync");
+    EXPECT_EQ(fields.transcript->node.id, "node-transcript-1");
+}
