@@ -316,6 +316,19 @@ protected:
 
 } // namespace
 
+TEST_F(ThreadToolbarMovesTest, TheModelGivesTheToolbarItsReplyPlacementAndStar)
+{
+    const ThreadToolbar::Fields none = ThreadToolbar::fieldsOf(nullptr);
+    EXPECT_FALSE(none.hasResponse);
+    EXPECT_EQ(none.placement, std::nullopt);
+
+    model->setShell({"Seeded", "", true, std::nullopt});
+    const ThreadToolbar::Fields loadedFields = ThreadToolbar::fieldsOf(model.get());
+    EXPECT_TRUE(loadedFields.hasResponse);
+    EXPECT_EQ(loadedFields.placement, model->placement());
+    EXPECT_TRUE(loadedFields.isFavorite);
+}
+
 TEST_F(ThreadToolbarMovesTest, AnAcceptedMoveRefilesTheListRowAndARefusedOneNothing)
 {
     backend.server().failNext("PUT", threadPath + "/user-state", scriptedReply(500, R"({"error":"down"})"));
