@@ -77,6 +77,11 @@ ThreadDetailViewModel::ThreadDetailViewModel(QString threadId, Shell shell,
 {
 }
 
+void ThreadDetailViewModel::setShell(Shell shell)
+{
+    assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
+}
+
 ThreadDetailViewModel::~ThreadDetailViewModel()
 {
     cancelTimelineBuild();
