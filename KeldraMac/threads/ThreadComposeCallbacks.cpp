@@ -50,6 +50,41 @@ QString userStatusName(ThreadUserStatus status)
 
 } // namespace
 
+ThreadComposeCallbacks::Screen ThreadComposeCallbacks::throughModel(
+    ThreadDetailViewModel& viewModel, std::function<std::shared_ptr<APIClient>()> client,
+    std::function<void(const StartedThreadAction&)> onStarted)
+{
+    const QPointer<ThreadDetailViewModel> model(&viewModel);
+    Screen screen;
+    screen.client = client;
+    screen.moveThread = [model, client](ThreadMove move) -> QCoro::Task<bool> {
+        std::shared_ptr<APIClient> api = client ? client() : nullptr;
+        if (!model || !api)
+            co_return false;
+        QCoro::Task<bool> moving = model->move(move, std::move(api));
+        co_return co_await std::move(moving);
+    };
+    screen.archiveThread = [model, client]() -> QCoro::Task<void> {
+        std::shared_ptr<APIClient> api = client ? client() : nullptr;
+        if (!model || !api)
+            co_return;
+        QCoro::Task<bool> archiving = model->archive(std::move(api));
+        co_await std::move(archiving);
+    };
+    screen.startThreadAction = [model, client, onStarted](std::optional<APICapability> capability,
+                                                          std::optional<QString> title) -> QCoro::Task<void> {
+        std::shared_ptr<APIClient> api = client ? client() : nullptr;
+        if (!model || !api)
+            co_return;
+        QCoro::Task<std::optional<StartedThreadAction>> starting =
+            model->startAction(std::move(title), std::move(capability), std::move(api));
+        const std::optional<StartedThreadAction> started = co_await std::move(starting);
+        if (started && onStarted && model)
+            onStarted(*started);
+    };
+    return screen;
+}
+
 ThreadComposeActions ThreadComposeCallbacks::make(QObject& owner, ThreadDetailViewModel& viewModel, Screen screen)
 {
     const QPointer<QObject> guard(&owner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/StartedThreadAction.h"
 #include "threads/ThreadComposeActions.h"
 #include "threads/ThreadConcern.h"
 
@@ -34,6 +35,12 @@ public:
         // The backend client; none while signed out.
         std::function<std::shared_ptr<APIClient>()> client;
     };
+
+    // The screen's acts done by the model alone: moves, archive and starts through the model's
+    // operations (their failures show as its move error), the client from `client`. A started
+    // action is handed to `onStarted`; the list, the tabs and the suggestions stay the screen's.
+    static Screen throughModel(ThreadDetailViewModel& viewModel, std::function<std::shared_ptr<APIClient>()> client,
+                               std::function<void(const StartedThreadAction&)> onStarted);
 
     // The sheet's callbacks for the screen `owner`, which must hold the model; nothing runs on the
     // screen once it is gone.

@@ -400,4 +400,46 @@ TEST(ThreadComposeCallbacksTest, AConcernIsLoggedWithWhereTheThreadStands)
     EXPECT_EQ(log.closes, 0);
 }
 
+// Moves and starts through the model against the stand-in: the sheet closes after a move that took
+// place, stays open with the model's error after one that did not, and a typed action starts.
+TEST(ThreadComposeCallbacksTest, ThroughTheModelAgainstTheStandIn)
+{
+    TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    ThreadDetailViewModel model(QStringLiteral("thr-seed-0000"), {},
+                                std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+    runTask(model.load(true));
+    ASSERT_NE(model.lastResponse(), std::nullopt);
+
+    QObject screen;
+    int closes = 0;
+    std::vector<StartedThreadAction> started;
+    ThreadComposeCallbacks::Screen hooks = ThreadComposeCallbacks::throughModel(
+        model, [&backend] { return backend.sharedClient(); },
+        [&started](const StartedThreadAction& action) { started.push_back(action); });
+    hooks.closeSheet = [&closes] { ++closes; };
+    const ThreadComposeActions actions = ThreadComposeCallbacks::make(screen, model, hooks);
+    ThreadComposeSheet sheet(model, actions);
+    auto* error = child<QLabel>(sheet, "thread-compose-move-error");
+
+    runTask(actions.onMove(ThreadMove::resolved));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model.placement(), Placement::resolved);
+    EXPECT_EQ(child<QAbstractButton>(sheet, "thread-compose-unresolve")->text(), QStringLiteral("Unresolve"));
+    EXPECT_FALSE(error->isVisibleTo(&sheet));
+
+    runTask(actions.onStartCustom(QStringLiteral("Call Ana about the numbers")));
+    EXPECT_EQ(closes, 2);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_FALSE(started[0].taskId.isEmpty());
+
+    backend.pointAt(QUrl(QStringLiteral("http://127.0.0.1:1")));
+    runTask(actions.onMove(ThreadMove::dismissed));
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(model.placement(), Placement::resolved);
+    ASSERT_TRUE(model.moveError().has_value());
+    EXPECT_TRUE(error->isVisibleTo(&sheet));
+    EXPECT_EQ(error->text(), *model.moveError());
+}
+
 } // namespace

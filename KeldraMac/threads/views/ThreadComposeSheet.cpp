@@ -10,6 +10,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/SystemColors.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -180,9 +181,11 @@ ThreadComposeSheet::ThreadComposeSheet(ThreadDetailViewModel& viewModel, ThreadC
     });
     connect(&viewModel, &ThreadDetailViewModel::recommendedActionsChanged, this,
             &ThreadComposeSheet::refreshSuggestions);
+    connect(&viewModel, &ThreadDetailViewModel::moveErrorChanged, this, &ThreadComposeSheet::refreshMoveError);
     refreshHeader();
     refreshButtons();
     refreshSuggestions();
+    refreshMoveError();
 }
 
 ThreadComposeSheet::~ThreadComposeSheet() = default;
@@ -250,6 +253,11 @@ QWidget* ThreadComposeSheet::makeRoot()
     placeholderLayout->setContentsMargins(composePageMargin, composePageMargin, composePageMargin, composePageMargin);
     placeholderLayout->addWidget(placeholder_);
     column->addWidget(placeholderBox);
+
+    moveError_ = Labels::plainText(QStringLiteral("thread-compose-move-error"), Fonts::system(13), content);
+    moveError_->setWordWrap(true);
+    Labels::setTextColor(*moveError_, SystemColors::red().current());
+    column->addWidget(moveError_);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea(root);
@@ -359,6 +367,15 @@ void ThreadComposeSheet::refreshSuggestions()
     const bool empty = rows.empty();
     suggestions_->setRows(std::move(rows));
     placeholder_->parentWidget()->setVisible(empty);
+}
+
+void ThreadComposeSheet::refreshMoveError()
+{
+    if (!viewModel_)
+        return;
+    const std::optional<QString>& error = viewModel_->moveError();
+    moveError_->setText(error.value_or(QString()));
+    moveError_->setVisible(error.has_value());
 }
 
 void ThreadComposeSheet::startSuggestion(const QString& id) const

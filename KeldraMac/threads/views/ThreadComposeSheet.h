@@ -22,9 +22,10 @@ class ThreadFeedbackView;
 class ThreadOtherActionsView;
 
 // The action sheet of one Thread, a window-modal dialog: its title and where it stands, four large
-// moves that fit its placement, its suggested actions and the way to another action. It reads the
-// model and never changes it: every act is one of the screen's callbacks. While one of its own acts
-// is awaited the whole sheet is disabled, so a second cannot start. The screen closes it.
+// moves that fit its placement, its suggested actions, the model's move error and the way to
+// another action. It reads the model and never changes it: every act is one of the screen's
+// callbacks. While one of its own acts is awaited the whole sheet is disabled, so a second cannot
+// start. The screen closes it.
 class ThreadComposeSheet : public QDialog {
     Q_OBJECT
 
@@ -81,6 +82,7 @@ private:
     void refreshButtons();
     void refreshSuggestions();
     void refreshTileHeights();
+    void refreshMoveError();
     void startSuggestion(const QString& id) const;
     void runWorking(const ActionButton& button);
     void setWorking(bool working);
@@ -104,6 +106,7 @@ private:
     std::array<QAbstractButton*, 4> tiles_{};
     MailRows* suggestions_ = nullptr;
     QLabel* placeholder_ = nullptr;
+    QLabel* moveError_ = nullptr;
     ThreadOtherActionsView* otherActions_ = nullptr;
     ThreadFeedbackView* feedback_ = nullptr;
 };
