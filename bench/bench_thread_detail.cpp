@@ -74,7 +74,7 @@ class PreparedFetcher : public ThreadDetailFetching {
 public:
     explicit PreparedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
 
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString) override { co_return reply_; }
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
 
 private:
     ThreadDetailResponse reply_;

@@ -16,7 +16,7 @@ namespace {
 
 class SampleFetcher : public ThreadDetailFetching {
 public:
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString id) override
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString id, QObject*) override
     {
         ThreadDetailResponse reply;
         reply.id = id;

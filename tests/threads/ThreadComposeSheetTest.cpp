@@ -26,7 +26,7 @@ using Placement = ThreadDetailViewModel::Placement;
 class FixedFetcher : public ThreadDetailFetching {
 public:
     explicit FixedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString) override { co_return reply_; }
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
 
 private:
     ThreadDetailResponse reply_;
