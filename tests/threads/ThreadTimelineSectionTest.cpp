@@ -1,5 +1,6 @@
 #include "api/APIError.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadSignalModel.h"
@@ -7,7 +8,9 @@
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
 #include "threads/views/ThreadTimelineSection.h"
+#include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
+#include "ui/Palette.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -254,6 +257,25 @@ TEST_F(ThreadTimelineSectionTest, ClickingRowsOpensTheirSources)
     clickRow(section.rowView("user-update:note-1"));
     EXPECT_EQ(opened.tabs, (std::vector<std::pair<QString, QString>>{{"note-1", "Your update"}}));
     EXPECT_EQ(opened.notes, (std::vector<std::tuple<QString, QString, bool>>{{"note-1", "Budget review", false}}));
+}
+
+// The loaded section with a highlighted email, in light and dark, for a look.
+TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
+{
+    load(sectionReply());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        ThreadTimelineSection shown(&model, hooks());
+        shown.setHighlightedEntryIds({"m1"});
+        shown.setAutoFillBackground(true);
+        QPalette colours = shown.palette();
+        colours.setColor(QPalette::Window, Palette::panelBackground());
+        shown.setPalette(colours);
+        shown.resize(560, shown.sizeHint().height());
+        const QImage image = takeScreenshot(shown, dark ? "thread-timeline-dark" : "thread-timeline-light");
+        EXPECT_FALSE(isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(ThreadTimelineSectionBackendTest, AddsAnUpdateThroughTheStandIn)

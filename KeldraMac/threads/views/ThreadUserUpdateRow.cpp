@@ -38,6 +38,8 @@ ThreadUserUpdateRow::ThreadUserUpdateRow(APIThreadUserUpdate update, std::functi
 
     card_ = new QWidget(this);
     card_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a button the labels would take the button's text colour over their own.
+    card_->setBackgroundRole(QPalette::Window);
     auto* stack = new QVBoxLayout(card_);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(6);
