@@ -3,7 +3,9 @@
 //                       gap between the ticks of a 1 ms timer, less the 1 ms it should be
 //   stall_over_build    that stall over the timeline build of the same reply on one thread
 //   quiet_reload_ratio  the main thread's CPU time for a quiet reload of an identical 500-node reply
-//                       over that of its first load (the build runs on a worker and is not counted)
+//                       over that of its first load, with the screen's timeline section showing the
+//                       model (the build runs on a worker and is not counted)
+//   rows_recreated      the timeline row views that quiet reload made anew
 
 #include "BenchStats.h"
 
@@ -12,8 +14,9 @@
 #include "threads/ThreadDetailFetching.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadTimelineBuilder.h"
+#include "threads/views/ThreadTimelineSection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -146,7 +149,9 @@ double buildMilliseconds(const ThreadDetailResponse& detail)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
 
     const auto large = std::make_shared<PreparedFetcher>(reply(stallNodes));
     std::vector<double> stalls;
@@ -159,15 +164,20 @@ int main(int argc, char** argv)
 
     const auto small = std::make_shared<PreparedFetcher>(reply(reloadNodes));
     std::vector<double> ratios;
+    int rowsRecreated = 0;
     for (int run = 0; run < runs; ++run) {
         ThreadDetailViewModel model(QStringLiteral("thr-bench"), {}, small);
+        ThreadTimelineSection section(&model, {});
         const double first = timedLoad(model, true, false).mainCpuMs;
+        const int rowsAfterFirst = section.rowsCreated();
         const double quiet = timedLoad(model, false, false).mainCpuMs;
+        rowsRecreated = std::max(rowsRecreated, section.rowsCreated() - rowsAfterFirst);
         ratios.push_back(quiet / first);
     }
 
     std::printf("load_stall_ms: %.2f\n", stall);
     std::printf("stall_over_build: %.3f\n", stall / build);
     std::printf("quiet_reload_ratio: %.3f\n", bench::percentile(ratios, 0.5));
+    std::printf("rows_recreated: %d\n", rowsRecreated);
     return 0;
 }
