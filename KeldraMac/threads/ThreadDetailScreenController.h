@@ -1,0 +1,136 @@
+#pragma once
+
+#include "threads/MacThreadScope.h"
+#include "ui/SectionFolds.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace keldra {
+
+class APIClient;
+class AppDatabase;
+class AppState;
+class MacTabSession;
+class ThreadDetailFetching;
+class ThreadDetailViewModel;
+class ThreadsPlayerState;
+class ThreadTabState;
+
+// The living side of one Thread screen: it finds or makes the Thread's model in the tab, loads it,
+// prefetches the Threads around it, reloads quietly when sync brings new mail, and stops what it
+// started when the screen goes away. The screen's widgets only draw what it holds. Main thread only.
+class ThreadDetailScreenController : public QObject {
+    Q_OBJECT
+
+public:
+    // What the screen reaches the backend and the account's database through; none while signed
+    // out, and a database only while one is open.
+    struct Services {
+        std::shared_ptr<APIClient> apiClient;
+        std::shared_ptr<ThreadDetailFetching> fetcher;
+        std::shared_ptr<AppDatabase> database;
+    };
+    using ServicesSource = std::function<std::optional<Services>()>;
+
+    enum class BodyState { loading, failed, loaded };
+
+    struct WorkNotice {
+        QString text;
+        bool isError = false;
+        bool operator==(const WorkNotice&) const = default;
+    };
+
+    ThreadDetailScreenController(AppState& appState, ServicesSource services, QString threadId, QString tabId,
+                                 std::shared_ptr<MacTabSession> session, QObject* parent = nullptr);
+    ~ThreadDetailScreenController() override;
+
+    const QString& threadId() const { return threadId_; }
+    const QString& tabId() const { return tabId_; }
+    const std::shared_ptr<MacTabSession>& session() const { return session_; }
+
+    // The tab's kept model of this Thread; none until the first load made it, or after the tab
+    // dropped it.
+    ThreadDetailViewModel* model() const;
+    // Loaded while the model holds a reply, even during a later load; failed only without one.
+    BodyState bodyState() const;
+    // The failure the body shows; none unless failed.
+    std::optional<QString> failureMessage() const;
+
+    // The screen came into view: loads the Thread and follows its new-mail count.
+    void appear();
+    // The screen goes away: the model stops loading, the observation ends, the player stops. The
+    // model stays in the tab for the next visit.
+    void disappear();
+    bool isAppeared() const { return appeared_; }
+
+    // The load routine, also run by "Retry".
+    void retry();
+
+    MacThreadNeighbors threadNeighbours() const;
+    ThreadsPlayerState& playerState() const { return *playerState_; }
+
+    const SectionFolds& folds() const { return folds_; }
+    void toggleFold(const QString& key);
+
+    bool isPuttingBack() const { return isPuttingBack_; }
+    // The reported notice's "Still owed": moves the Thread back to later, once at a time, through
+    // the screen's move operation.
+    void putBack();
+    using MoveLater = std::function<QCoro::Task<void>()>;
+    void setMoveLater(MoveLater move) { moveLater_ = std::move(move); }
+
+    const std::optional<WorkNotice>& workNotice() const { return workNotice_; }
+    void setWorkNotice(std::optional<WorkNotice> notice);
+
+signals:
+    // The model came, went or was replaced, or what decides the body changed.
+    void modelChanged();
+    void bodyStateChanged();
+    void foldsChanged();
+    void isPuttingBackChanged();
+    void workNoticeChanged();
+
+private:
+    struct CountObservation;
+
+    ThreadTabState& tabState() const;
+    void watchModel();
+    void updateBodyState();
+    QCoro::Task<void> loadThread();
+    QCoro::Task<void> prefetchNeighbours();
+    std::shared_ptr<ThreadDetailViewModel> makeModel(const QString& threadId, const Services& services) const;
+    void afterLoad(ThreadDetailViewModel& model);
+    void syncPlayer(const ThreadDetailViewModel& model);
+    void restartCountObservation();
+    void stopCountObservation();
+    static QCoro::Task<void> followNewEmailCount(QPointer<ThreadDetailScreenController> screen,
+                                                 std::shared_ptr<CountObservation> observation);
+
+    AppState& appState_;
+    ServicesSource services_;
+    const QString threadId_;
+    const QString tabId_;
+    std::shared_ptr<MacTabSession> session_;
+    ThreadsPlayerState* playerState_;
+    QPointer<ThreadDetailViewModel> watchedModel_;
+    QMetaObject::Connection watchedResponse_;
+    QMetaObject::Connection watchedEvidence_;
+    BodyState bodyState_ = BodyState::loading;
+    bool appeared_ = false;
+    std::shared_ptr<CountObservation> countObservation_;
+    // What the running count observation was started for: the database and whether a model existed.
+    std::pair<AppDatabase*, bool> countObservationKey_{nullptr, false};
+    SectionFolds folds_{{QStringLiteral("sent-drafts")}};
+    bool isPuttingBack_ = false;
+    MoveLater moveLater_;
+    std::optional<WorkNotice> workNotice_;
+};
+
+} // namespace keldra
