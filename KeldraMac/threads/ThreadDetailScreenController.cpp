@@ -3,6 +3,7 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "api/models/ThreadMove.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -308,9 +309,64 @@ void ThreadDetailScreenController::toggleFold(const QString& key)
     emit foldsChanged();
 }
 
+bool ThreadDetailScreenController::canActOnStatus() const
+{
+    return services_().has_value();
+}
+
+void ThreadDetailScreenController::actOnModel(
+    std::function<QCoro::Task<void>(ThreadDetailViewModel&, std::shared_ptr<APIClient>)> act)
+{
+    const std::optional<Services> services = services_();
+    const std::shared_ptr<ThreadDetailViewModel> kept = tabState().viewModel(threadId_);
+    if (!services || !kept)
+        return;
+    // The model's operations never touch a model that is gone, so the act may outlive the screen.
+    detach([act = std::move(act), model = QPointer(kept.get()), client = services->apiClient]() -> QCoro::Task<void> {
+        if (model)
+            co_await act(*model, client);
+    }, QStringLiteral("ThreadDetailScreen"));
+}
+
+void ThreadDetailScreenController::hideStatus()
+{
+    actOnModel([](ThreadDetailViewModel& model, std::shared_ptr<APIClient> client) {
+        return model.hideStatus(std::move(client));
+    });
+}
+
+void ThreadDetailScreenController::showStatus()
+{
+    actOnModel([](ThreadDetailViewModel& model, std::shared_ptr<APIClient> client) {
+        return model.showStatus(std::move(client));
+    });
+}
+
+void ThreadDetailScreenController::refreshStatus()
+{
+    actOnModel([](ThreadDetailViewModel& model, std::shared_ptr<APIClient> client) {
+        return model.refreshStatus(std::move(client), std::chrono::seconds(3), 100);
+    });
+}
+
+QCoro::Task<void> ThreadDetailScreenController::moveLater()
+{
+    if (moveLater_) {
+        co_await moveLater_();
+        co_return;
+    }
+    const std::optional<Services> services = services_();
+    ThreadDetailViewModel* kept = model();
+    if (!services || !kept)
+        co_return;
+    // Only the tab keeps the model alive: one it drops meanwhile ends the move untouched.
+    QCoro::Task<bool> moving = kept->move(ThreadMove::later, services->apiClient);
+    co_await std::move(moving);
+}
+
 void ThreadDetailScreenController::putBack()
 {
-    if (isPuttingBack_ || !moveLater_)
+    if (isPuttingBack_)
         return;
     isPuttingBack_ = true;
     emit isPuttingBackChanged();
@@ -319,7 +375,7 @@ void ThreadDetailScreenController::putBack()
         [this](Bound bound) -> QCoro::Task<void> {
             // The move reports its own failure; the notice only needs it to have ended.
             std::exception_ptr failure;
-            co_await bound(keepingFailure(moveLater_(), failure));
+            co_await bound(keepingFailure(moveLater(), failure));
             isPuttingBack_ = false;
             emit isPuttingBackChanged();
         },

@@ -79,11 +79,18 @@ public:
     const SectionFolds& folds() const { return folds_; }
     void toggleFold(const QString& key);
 
+    // The status card's acts on the model; nothing while signed out.
+    bool canActOnStatus() const;
+    void hideStatus();
+    void showStatus();
+    void refreshStatus();
+
     bool isPuttingBack() const { return isPuttingBack_; }
     // The reported notice's "Still owed": moves the Thread back to later, once at a time, through
-    // the screen's move operation.
+    // the screen's move operation, which reports its own failure.
     void putBack();
     using MoveLater = std::function<QCoro::Task<void>()>;
+    // The screen's move to later; by default the model's own move.
     void setMoveLater(MoveLater move) { moveLater_ = std::move(move); }
 
     const std::optional<WorkNotice>& workNotice() const { return workNotice_; }
@@ -108,6 +115,9 @@ private:
     std::shared_ptr<ThreadDetailViewModel> makeModel(const QString& threadId, const Services& services) const;
     void afterLoad(ThreadDetailViewModel& model);
     void syncPlayer(const ThreadDetailViewModel& model);
+    QCoro::Task<void> moveLater();
+    // Runs the operation on the kept model with the signed-in client; nothing without either.
+    void actOnModel(std::function<QCoro::Task<void>(ThreadDetailViewModel&, std::shared_ptr<APIClient>)> act);
     void restartCountObservation();
     void stopCountObservation();
     static QCoro::Task<void> followNewEmailCount(QPointer<ThreadDetailScreenController> screen,

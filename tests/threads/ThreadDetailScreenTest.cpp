@@ -16,6 +16,8 @@
 #include "ui/Appearance.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -261,6 +263,29 @@ TEST_F(ThreadDetailScreenTest, RetryLoadsAgainAfterAFailure)
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     view.findChild<QPushButton*>(QStringLiteral("thread-retry"))->click();
     ASSERT_TRUE(waitUntil([&] { return detailReads(QStringLiteral("thr-gone")) == 2; }));
+}
+
+// The status card acts on the kept model: hiding and showing it reach the backend and redraw the card.
+TEST_F(ThreadDetailScreenTest, TheStatusCardHidesAndShowsTheStatus)
+{
+    writeRow(seededId, seededNewMail);
+    MacThreadDetailView view(defaults, screen(seededId));
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("thread-status-card")) != nullptr; }));
+    EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("thread-status-refresh")), nullptr);
+    const QList<QAction*> items = view.findChildren<QAction*>();
+    const auto hide = std::find_if(items.begin(), items.end(), [](QAction* item) { return item->text() == "Hide status"; });
+    ASSERT_NE(hide, items.end());
+    (*hide)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QAbstractButton*>(QStringLiteral("thread-status-show")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !backend.server().requests("POST", "/api/private/mobile/threads/thr-seed-0000/status/dismiss").empty();
+    }));
+    view.findChild<QAbstractButton*>(QStringLiteral("thread-status-show"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return !backend.server().requests("DELETE", "/api/private/mobile/threads/thr-seed-0000/status/dismiss").empty();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !view.controller().model()->statusPresentation()->isDismissed; }));
 }
 
 // Answers every read with the same reply at once.

@@ -270,6 +270,8 @@ QWidget* MacThreadDetailView::makeMainColumn()
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(16);
+    moveError_ = textLabel(QStringLiteral("thread-move-error"), Fonts::system(13), column);
+    sections->addWidget(moveError_);
     addSlot(Section::title, *sections, column);
     addSlot(Section::transcriptLinks, *sections, column);
     recap_ = makeRecap(column);
@@ -341,6 +343,7 @@ void MacThreadDetailView::applyColors()
     Labels::setTextColor(*failureMessage_, Palette::mutedInk());
     Labels::setTextColor(*recap_->findChild<QLabel*>(QStringLiteral("thread-recap-title")), Palette::mutedInk());
     Labels::setTextColor(*statusNote_, Palette::accent());
+    Labels::setTextColor(*moveError_, Palette::red());
 }
 
 void MacThreadDetailView::applyBodyState()
@@ -372,12 +375,24 @@ void MacThreadDetailView::watchModel()
             connect(model, &M::incomingMessagesChanged, this, &MacThreadDetailView::updateStatusCard),
             connect(model, &M::placementChanged, this, &MacThreadDetailView::updateStatusNotes),
             connect(model, &M::userStatusChanged, this, &MacThreadDetailView::updateStatusNotes),
+            connect(model, &M::statusErrorChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::isRefreshingStatusChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::moveErrorChanged, this, &MacThreadDetailView::updateMoveError),
         };
     }
     applyBodyState();
     updateRecap();
     updateStatusCard();
     updateStatusNotes();
+    updateMoveError();
+}
+
+void MacThreadDetailView::updateMoveError()
+{
+    const ThreadDetailViewModel* model = controller_->model();
+    const std::optional<QString> error = model ? model->moveError() : std::nullopt;
+    moveError_->setVisible(error.has_value());
+    moveError_->setText(error.value_or(QString()));
 }
 
 void MacThreadDetailView::updateSkeleton()
@@ -425,6 +440,13 @@ void MacThreadDetailView::updateStatusCard()
             controller_->toggleFold(QStringLiteral("timeline"));
         scroll_->ensureWidgetVisible(slots_.at(static_cast<std::size_t>(Section::timeline)));
     };
+    if (controller_->canActOnStatus()) {
+        fields.onDismiss = [this] { controller_->hideStatus(); };
+        fields.onRestore = [this] { controller_->showStatus(); };
+        fields.onRefresh = [this] { controller_->refreshStatus(); };
+    }
+    fields.isRefreshing = model->isRefreshingStatus();
+    fields.errorMessage = model->statusError();
     fields.isOutOfDate = model->isStatusOutOfDate();
     fields.isOpen = controller_->folds().isOpen(QStringLiteral("next-steps"));
     fields.onToggle = [this] { controller_->toggleFold(QStringLiteral("next-steps")); };

@@ -81,6 +81,7 @@ private:
     void updateRecap();
     void updateStatusCard();
     void updateStatusNotes();
+    void updateMoveError();
     void updateSidebar();
 
     Defaults& defaults_;
@@ -93,6 +94,7 @@ private:
     QLabel* failureMessage_ = nullptr;
     QWidget* loaded_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QLabel* moveError_ = nullptr;
     QWidget* recap_ = nullptr;
     QWidget* recapText_ = nullptr;
     QWidget* statusCardSlot_ = nullptr;
