@@ -2,6 +2,7 @@
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "actions/ActionDrafts.h"
 #include "app/MacTabSession.h"
 #include "api/models/ThreadMove.h"
 #include "core/Detached.h"
@@ -43,6 +44,48 @@ ThreadDetailViewModel::Shell shellFromRow(const std::shared_ptr<AppDatabase>& da
     }
 }
 
+qint64 newEmailCount(SQLite::Database& db, const std::string& threadId)
+{
+    SQLite::Statement query(db, R"(SELECT "newEmailCount" FROM "thread" WHERE "id" = ?)");
+    query.bind(1, threadId);
+    return query.executeStep() ? query.getColumn(0).getInt64() : 0;
+}
+
+// Hands each value of the observation to `apply`, in order, until it ends, fails or is stopped,
+// or the screen goes.
+template <class T, class Apply>
+QCoro::Task<void> follow(QPointer<ThreadDetailScreenController> screen, std::shared_ptr<ValueObservation<T>> values,
+                         std::shared_ptr<bool> stopped, Apply apply)
+{
+    while (true) {
+        std::shared_ptr<const T> value;
+        try {
+            auto next = values->next();
+            value = co_await std::move(next);
+        } catch (...) {
+            co_return;
+        }
+        if (!value || !screen || *stopped)
+            co_return;
+        co_await apply(*screen, *value);
+    }
+}
+
+// Starts following the read; answers how to stop.
+template <class T, class Fetch, class Apply>
+std::function<void()> startFollowing(ThreadDetailScreenController* screen, const AppDatabase& database, Fetch fetch,
+                                     ObservationOptions options, Apply apply)
+{
+    auto values = std::make_shared<ValueObservation<T>>(database.dbQueue(), std::move(fetch), options);
+    auto stopped = std::make_shared<bool>(false);
+    detach([screen = QPointer(screen), values, stopped, apply] { return follow<T>(screen, values, stopped, apply); },
+           QStringLiteral("ThreadDetailScreen"));
+    return [values, stopped] {
+        *stopped = true;
+        values->cancel();
+    };
+}
+
 std::vector<QString> archivedIds(AppState& appState)
 {
     std::vector<QString> ids;
@@ -52,22 +95,6 @@ std::vector<QString> archivedIds(AppState& appState)
 }
 
 } // namespace
-
-struct ThreadDetailScreenController::CountObservation {
-    CountObservation(const AppDatabase& database, const QString& threadId)
-        : values(database.dbQueue(),
-                 [id = threadId.toStdString()](SQLite::Database& db) -> qint64 {
-                     SQLite::Statement query(db, R"(SELECT "newEmailCount" FROM "thread" WHERE "id" = ?)");
-                     query.bind(1, id);
-                     return query.executeStep() ? query.getColumn(0).getInt64() : 0;
-                 },
-                 ObservationOptions{.removeDuplicates = true})
-    {
-    }
-
-    ValueObservation<qint64> values;
-    bool cancelled = false;
-};
 
 ThreadDetailScreenController::ThreadDetailScreenController(AppState& appState, ServicesSource services,
                                                            QString threadId, QString tabId,
@@ -83,14 +110,14 @@ ThreadDetailScreenController::ThreadDetailScreenController(AppState& appState, S
     connect(&tabState(), &ThreadTabState::viewModelsChanged, this, [this] {
         watchModel();
         if (appeared_)
-            restartCountObservation();
+            restartObservations();
     });
     watchModel();
 }
 
 ThreadDetailScreenController::~ThreadDetailScreenController()
 {
-    stopCountObservation();
+    stopObservations();
 }
 
 ThreadTabState& ThreadDetailScreenController::tabState() const
@@ -153,7 +180,7 @@ void ThreadDetailScreenController::appear()
     if (appeared_)
         return;
     appeared_ = true;
-    restartCountObservation();
+    restartObservations();
     retry();
 }
 
@@ -164,7 +191,7 @@ void ThreadDetailScreenController::disappear()
     appeared_ = false;
     if (ThreadDetailViewModel* kept = model())
         kept->cancelLoading();
-    stopCountObservation();
+    stopObservations();
     playerState_->stop();
 }
 
@@ -255,52 +282,68 @@ QCoro::Task<void> ThreadDetailScreenController::prefetchNeighbours()
     }
 }
 
-void ThreadDetailScreenController::restartCountObservation()
+void ThreadDetailScreenController::restartObservations()
 {
     const std::optional<Services> services = services_();
-    AppDatabase* database = services ? services->database.get() : nullptr;
-    const std::pair<AppDatabase*, bool> key{database, model() != nullptr};
-    if (countObservation_ && key == countObservationKey_)
-        return;
-    stopCountObservation();
-    countObservationKey_ = key;
-    if (!database)
-        return;
-    countObservation_ = std::make_shared<CountObservation>(*services->database, threadId_);
-    detach([screen = QPointer(this), observation = countObservation_] { return followNewEmailCount(screen, observation); },
-           QStringLiteral("ThreadDetailScreen"));
+    const std::shared_ptr<AppDatabase> database = services ? services->database : nullptr;
+
+    if (!stopDrafts_ || draftsKey_ != database.get()) {
+        if (stopDrafts_)
+            std::exchange(stopDrafts_, nullptr)();
+        draftsKey_ = database.get();
+        setDrafts({});
+        if (database) {
+            stopDrafts_ = startFollowing<std::vector<ActionDraft>>(
+                this, *database,
+                [id = threadId_](SQLite::Database& db) { return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {id}); },
+                {}, [](ThreadDetailScreenController& screen, const std::vector<ActionDraft>& drafts) -> QCoro::Task<void> {
+                    screen.setDrafts(drafts);
+                    co_return;
+                });
+        }
+    }
+
+    const std::pair<AppDatabase*, bool> countKey{database.get(), model() != nullptr};
+    if (!stopCount_ || countKey_ != countKey) {
+        if (stopCount_)
+            std::exchange(stopCount_, nullptr)();
+        countKey_ = countKey;
+        if (database) {
+            stopCount_ = startFollowing<qint64>(
+                this, *database, [id = threadId_.toStdString()](SQLite::Database& db) { return newEmailCount(db, id); },
+                {.removeDuplicates = true},
+                [](ThreadDetailScreenController& screen, qint64 count) { return screen.reloadIfNewEmailDiffers(count); });
+        }
+    }
 }
 
-void ThreadDetailScreenController::stopCountObservation()
+void ThreadDetailScreenController::stopObservations()
 {
-    if (const auto observation = std::exchange(countObservation_, nullptr)) {
-        observation->cancelled = true;
-        observation->values.cancel();
+    for (std::function<void()>* stop : {&stopCount_, &stopDrafts_}) {
+        if (*stop)
+            std::exchange(*stop, nullptr)();
     }
-    countObservationKey_ = {nullptr, false};
+    countKey_ = {nullptr, false};
+    draftsKey_ = nullptr;
 }
 
 // Reloads quietly only when the row's count no longer matches the new mail the model shows, and
 // never over a load that is still showing its loading state.
-QCoro::Task<void> ThreadDetailScreenController::followNewEmailCount(QPointer<ThreadDetailScreenController> screen,
-                                                                    std::shared_ptr<CountObservation> observation)
+QCoro::Task<void> ThreadDetailScreenController::reloadIfNewEmailDiffers(qint64 count)
 {
-    while (true) {
-        std::shared_ptr<const qint64> count;
-        try {
-            auto next = observation->values.next();
-            count = co_await std::move(next);
-        } catch (...) {
-            co_return;
-        }
-        if (!count || !screen || observation->cancelled)
-            co_return;
-        const QPointer<ThreadDetailViewModel> kept = screen->model();
-        if (!kept || !kept->lastResponse() || kept->evidenceState().isLoading()
-            || *count == static_cast<qint64>(kept->newIncomingMessages().size()))
-            continue;
-        co_await kept->load(false);
-    }
+    const QPointer<ThreadDetailViewModel> kept = model();
+    if (!kept || !kept->lastResponse() || kept->evidenceState().isLoading()
+        || count == static_cast<qint64>(kept->newIncomingMessages().size()))
+        co_return;
+    co_await kept->load(false);
+}
+
+void ThreadDetailScreenController::setDrafts(std::vector<ActionDraft> drafts)
+{
+    if (drafts == drafts_)
+        return;
+    drafts_ = std::move(drafts);
+    emit draftsChanged();
 }
 
 void ThreadDetailScreenController::toggleFold(const QString& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionDraft.h"
 #include "threads/MacThreadScope.h"
 #include "ui/SectionFolds.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -93,6 +95,9 @@ public:
     // The screen's move to later; by default the model's own move.
     void setMoveLater(MoveLater move) { moveLater_ = std::move(move); }
 
+    // The Thread's drafts as the local database holds them, replaced by every change.
+    const std::vector<ActionDraft>& drafts() const { return drafts_; }
+
     const std::optional<WorkNotice>& workNotice() const { return workNotice_; }
     void setWorkNotice(std::optional<WorkNotice> notice);
 
@@ -103,10 +108,9 @@ signals:
     void foldsChanged();
     void isPuttingBackChanged();
     void workNoticeChanged();
+    void draftsChanged();
 
 private:
-    struct CountObservation;
-
     ThreadTabState& tabState() const;
     void watchModel();
     void updateBodyState();
@@ -118,10 +122,12 @@ private:
     QCoro::Task<void> moveLater();
     // Runs the operation on the kept model with the signed-in client; nothing without either.
     void actOnModel(std::function<QCoro::Task<void>(ThreadDetailViewModel&, std::shared_ptr<APIClient>)> act);
-    void restartCountObservation();
-    void stopCountObservation();
-    static QCoro::Task<void> followNewEmailCount(QPointer<ThreadDetailScreenController> screen,
-                                                 std::shared_ptr<CountObservation> observation);
+    // Both observations follow the screen's identity: the database, and for the count whether the
+    // tab keeps a model; each starts again when its key changes.
+    void restartObservations();
+    void stopObservations();
+    QCoro::Task<void> reloadIfNewEmailDiffers(qint64 count);
+    void setDrafts(std::vector<ActionDraft> drafts);
 
     AppState& appState_;
     ServicesSource services_;
@@ -134,9 +140,13 @@ private:
     QMetaObject::Connection watchedEvidence_;
     BodyState bodyState_ = BodyState::loading;
     bool appeared_ = false;
-    std::shared_ptr<CountObservation> countObservation_;
-    // What the running count observation was started for: the database and whether a model existed.
-    std::pair<AppDatabase*, bool> countObservationKey_{nullptr, false};
+    // Each ends its observation; empty while none runs.
+    std::function<void()> stopCount_;
+    std::function<void()> stopDrafts_;
+    // What the running observations were started for.
+    std::pair<AppDatabase*, bool> countKey_{nullptr, false};
+    AppDatabase* draftsKey_ = nullptr;
+    std::vector<ActionDraft> drafts_;
     SectionFolds folds_{{QStringLiteral("sent-drafts")}};
     bool isPuttingBack_ = false;
     MoveLater moveLater_;

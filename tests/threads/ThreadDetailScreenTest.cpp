@@ -170,6 +170,27 @@ TEST_F(ThreadDetailScreenTest, AKeptModelShowsAtOnceAndReloadsQuietly)
     EXPECT_EQ(again.bodyState(), BodyState::loaded);
 }
 
+// Going away during the first load stops it: its reply is dropped and the next visit loads anew.
+TEST_F(ThreadDetailScreenTest, DisappearingStopsTheLoadInFlight)
+{
+    writeRow(seededId, seededNewMail);
+    auto controller = screen(seededId);
+    controller->appear();
+    ThreadDetailViewModel& model = *controller->model();
+    const int started = model.loadGeneration();
+    controller->disappear();
+    EXPECT_GT(model.loadGeneration(), started);
+    ASSERT_TRUE(waitUntil([&] { return detailReads(seededId) == 1; }));
+    // A read of the probe queues behind the dropped reply.
+    ThreadDetailViewModel probe(seededId, {}, std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+    runTask(probe.load(false));
+    EXPECT_FALSE(model.lastResponse().has_value());
+    EXPECT_EQ(controller->bodyState(), BodyState::loading);
+
+    controller->appear();
+    ASSERT_TRUE(waitUntil([&] { return controller->bodyState() == BodyState::loaded; }));
+}
+
 // Sync changing the row's new-mail count reloads quietly once; a count the model already shows
 // reloads nothing.
 TEST_F(ThreadDetailScreenTest, ANewEmailCountThatDiffersReloadsQuietlyOnce)
@@ -196,6 +217,53 @@ TEST_F(ThreadDetailScreenTest, ANewEmailCountThatDiffersReloadsQuietlyOnce)
     runTask(probe.load(false));
     EXPECT_EQ(detailReads(seededId), 4u) << "one reload and the second probe";
     EXPECT_EQ(loadingStates, 0) << "the content stayed";
+}
+
+// The screen follows the Thread's drafts in the local database: only its own, of known kinds and
+// not deleted, newest first, each with its list state; a change arrives as a new list.
+TEST_F(ThreadDetailScreenTest, TheDraftsFollowTheLocalDatabase)
+{
+    const auto addDraft = [&](const char* id, const char* threadId, const char* type, const char* updatedAt,
+                              std::optional<const char*> state, bool deleted = false) {
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement insert(db, R"(INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId,
+                                            draftState, deletedAt) VALUES (?, ?, 'Draft', ?, ?, ?, ?, ?))");
+            insert.bind(1, id);
+            insert.bind(2, type);
+            insert.bind(3, updatedAt);
+            insert.bind(4, updatedAt);
+            insert.bind(5, threadId);
+            state ? insert.bind(6, *state) : insert.bind(6);
+            deleted ? insert.bind(7, updatedAt) : insert.bind(7);
+            insert.exec();
+        });
+    };
+    addDraft("d-old", seededId, "email", "2025-03-01T10:00:00Z", "sent_edited");
+    addDraft("d-new", seededId, "document", "2025-03-02T10:00:00Z", "outdated");
+    addDraft("d-other", "thr-other", "email", "2025-03-03T10:00:00Z", std::nullopt);
+    addDraft("d-gone", seededId, "email", "2025-03-04T10:00:00Z", std::nullopt, true);
+    addDraft("d-unknown", seededId, "hologram", "2025-03-05T10:00:00Z", std::nullopt);
+
+    auto controller = screen(seededId);
+    controller->appear();
+    const auto listed = [&] {
+        QStringList ids;
+        for (const ActionDraft& draft : controller->drafts())
+            ids << draft.id;
+        return ids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listed() == QStringList{"d-new", "d-old"}; }));
+    const ActionDraft& fresh = controller->drafts().front();
+    EXPECT_EQ(fresh.listState, DraftListState::active);
+    EXPECT_TRUE(fresh.mayBeOutOfDate);
+    const ActionDraft& sent = controller->drafts().back();
+    EXPECT_EQ(sent.listState, DraftListState::sent);
+    EXPECT_TRUE(sent.editedInGmail);
+
+    database->dbQueue()->write([](SQLite::Database& db) { db.exec("UPDATE asset SET draftState = 'archived' WHERE id = 'd-new'"); });
+    ASSERT_TRUE(waitUntil([&] { return controller->drafts().front().listState == DraftListState::archived; }));
+    controller->disappear();
+    EXPECT_EQ(listed(), (QStringList{"d-new", "d-old"})) << "kept while away";
 }
 
 // Stepping to a neighbour is instant: its model is kept and loaded before it is opened.
