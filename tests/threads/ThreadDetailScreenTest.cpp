@@ -1,3 +1,4 @@
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/MacTabSession.h"
@@ -10,6 +11,7 @@
 #include "threads/ThreadDetailScreenController.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadTabState.h"
+#include "threads/ThreadsPlayerState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "threads/views/ThreadReportedNoticeView.h"
@@ -266,6 +268,33 @@ TEST_F(ThreadDetailScreenTest, TheDraftsFollowTheLocalDatabase)
     EXPECT_EQ(listed(), (QStringList{"d-new", "d-old"})) << "kept while away";
 }
 
+// A briefing asked for this Thread is taken up by its screen once loaded, and plays only when its
+// speech is ready; one asked for another Thread stays waiting for that one.
+TEST_F(ThreadDetailScreenTest, APendingBriefingIsTakenUpOnlyByItsThread)
+{
+    struct Case {
+        const char* name;
+        QString pending;
+        std::optional<QString> after;
+    };
+    const Case cases[] = {
+        {"this Thread, speech not ready", seededId, std::nullopt},
+        {"another Thread", QStringLiteral("thr-seed-0003"), QStringLiteral("thr-seed-0003")},
+    };
+    writeRow(seededId, seededNewMail);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appState.account().setPendingBriefingThreadId(c.pending);
+        auto controller = screen(seededId);
+        controller->appear();
+        ASSERT_TRUE(waitUntil([&] { return controller->playerState().tracks().size() == 1; }));
+        EXPECT_EQ(controller->playerState().tracks().front().id, seededId);
+        EXPECT_EQ(appState.account().pendingBriefingThreadId(), c.after);
+        EXPECT_FALSE(controller->playerState().isPlaying());
+        controller->disappear();
+    }
+}
+
 // Stepping to a neighbour is instant: its model is kept and loaded before it is opened.
 TEST_F(ThreadDetailScreenTest, TheNeighboursArePrefetchedIntoTheTab)
 {
@@ -318,6 +347,46 @@ TEST_F(ThreadDetailScreenTest, TheScreenShowsEachLoadState)
             saveScreenshot(view, QStringLiteral("thread-screen-") + c.name + (dark ? "-dark" : "-light"));
         }
     }
+}
+
+// Sections other views supply land in the column in the screen's order around the screen's own
+// (recap, status card), and the sidebar beside it only while it is open.
+TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
+{
+    using Section = MacThreadDetailView::Section;
+    writeRow(seededId, seededNewMail);
+    MacThreadDetailView view(defaults, screen(seededId));
+    const Section inColumn[] = {Section::title,   Section::transcriptLinks, Section::timeline,
+                                Section::newEmail, Section::actions,        Section::workNotice,
+                                Section::work,     Section::drafts};
+    for (const Section section : inColumn) {
+        auto* placed = new QWidget;
+        placed->setFixedHeight(20);
+        view.setSection(section, placed);
+    }
+    view.setSection(Section::sidebar, new QWidget);
+    view.resize(1000, 1400);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.currentBody()->objectName() == "thread-content"; }));
+    QCoreApplication::processEvents();
+    int above = -1;
+    for (const Section section : inColumn) {
+        const QWidget* placed = view.sectionWidget(section);
+        ASSERT_NE(placed, nullptr);
+        const int top = placed->mapTo(&view, QPoint()).y();
+        EXPECT_GT(top, above) << static_cast<int>(section);
+        above = top;
+    }
+    const auto* title = view.sectionWidget(Section::title);
+    EXPECT_LT(title->mapTo(&view, QPoint()).y(), view.findChild<QWidget*>("thread-recap")->mapTo(&view, QPoint()).y());
+    EXPECT_GT(view.sectionWidget(Section::actions)->mapTo(&view, QPoint()).y(),
+              view.findChild<QWidget*>("thread-status-slot")->mapTo(&view, QPoint()).y());
+
+    EXPECT_TRUE(view.sectionWidget(Section::sidebar)->isVisibleTo(&view));
+    view.setSidebarOpen(false);
+    EXPECT_FALSE(view.sectionWidget(Section::sidebar)->isVisibleTo(&view));
+    view.setSection(Section::timeline, nullptr);
+    EXPECT_EQ(view.sectionWidget(Section::timeline), nullptr);
 }
 
 // The failure view reads the model's sentence as plain text and "Retry" loads again.
