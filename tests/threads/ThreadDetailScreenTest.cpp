@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <QCoroSignal>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -191,6 +193,39 @@ TEST_F(ThreadDetailScreenTest, DisappearingStopsTheLoadInFlight)
 
     controller->appear();
     ASSERT_TRUE(waitUntil([&] { return controller->bodyState() == BodyState::loaded; }));
+}
+
+// A screen closed, or a model its tab dropped, during the load is left alone when the reply comes:
+// the tab keeps its title and the Thread its row.
+TEST_F(ThreadDetailScreenTest, AClosedScreenOrDroppedModelIsNotTouchedAfterTheLoad)
+{
+    struct Case {
+        const char* name;
+        QString id;
+        std::function<void(std::unique_ptr<ThreadDetailScreenController>&)> leave;
+    };
+    const Case cases[] = {
+        {"screen closed", "thr-seed-0001",
+         [](std::unique_ptr<ThreadDetailScreenController>& controller) { controller.reset(); }},
+        {"model dropped", "thr-seed-0002",
+         [](std::unique_ptr<ThreadDetailScreenController>& controller) {
+             controller->session()->state<ThreadTabState>().releaseViewModels();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRow(c.id, seededNewMail);
+        auto controller = screen(c.id);
+        const QString tabId = controller->tabId();
+        controller->appear();
+        c.leave(controller);
+        ASSERT_TRUE(waitUntil([&] { return detailReads(c.id) == 1; }));
+        // A read of the probe queues behind the reply.
+        ThreadDetailViewModel probe(c.id, {}, std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
+        runTask(probe.load(false));
+        EXPECT_EQ(tab(tabId)->title, "Thread");
+        EXPECT_TRUE(hasRow(c.id));
+    }
 }
 
 // Sync changing the row's new-mail count reloads quietly once; a count the model already shows
