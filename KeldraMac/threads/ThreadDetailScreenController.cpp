@@ -1,10 +1,10 @@
 #include "threads/ThreadDetailScreenController.h"
 
+#include "actions/ActionDrafts.h"
+#include "api/models/ThreadMove.h"
 #include "app/AccountState.h"
 #include "app/AppState.h"
-#include "actions/ActionDrafts.h"
 #include "app/MacTabSession.h"
-#include "api/models/ThreadMove.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
