@@ -95,7 +95,10 @@ ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeo
         if (!*owner)
             reply_->abort();
         else
-            connect(owner->data(), &QObject::destroyed, reply_, &QNetworkReply::abort);
+            connect(owner->data(), &QObject::destroyed, reply_, [reply] {
+                if (!reply->isFinished())
+                    reply->abort();
+            });
     }
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(idleTimeout);
