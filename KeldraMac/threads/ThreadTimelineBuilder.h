@@ -36,11 +36,30 @@ struct ThreadTimelineBuilder {
         bool operator==(const Timeline&) const = default;
     };
 
+    // One distinct source of a Thread: the first node of an e-mail conversation or a transcript.
+    struct Source {
+        QString id; // the node's type, ":", then sourceId or, without one, the node's id
+        QString type;
+        std::optional<QString> sourceId;
+        APIThreadNode node;
+        QString title;
+
+        bool operator==(const Source&) const = default;
+    };
+
     // Pure; any thread may call it. For now one entry per node, in the reply's order; the grouping
     // of sources into rows and the work and user updates between them come with the timeline view.
     static Timeline build(const std::vector<APIThreadNode>& nodes, const std::vector<APIThreadTimelineEvent>& timeline,
         const std::vector<APIThreadWorkUpdate>& workUpdates, const std::vector<APIThreadWork::Snapshot>& snapshots,
         const std::vector<APIThreadUserUpdate>& userUpdates);
+
+    // The Thread's sources in node order, one per e-mail conversation, transcript or other node.
+    static std::vector<Source> sources(const std::vector<APIThreadNode>& nodes,
+                                       const std::vector<APIThreadTimelineEvent>& timeline);
+    // A node's display title: its timeline event's title, else its subject, name or title.
+    static QString title(const APIThreadNode& node, const std::vector<APIThreadTimelineEvent>& timeline);
+    // The id under which the timeline lists a node's source; none for generic nodes.
+    static std::optional<QString> eventKey(const APIThreadNodeMetadata& metadata);
 };
 
 } // namespace keldra
