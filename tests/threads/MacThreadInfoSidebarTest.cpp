@@ -1,16 +1,21 @@
 #include "support/OpenedLinks.h"
+#include "support/Screenshot.h"
 #include "support/RunTask.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadInfoSidebar.h"
 #include "threads/ThreadsPlayerState.h"
 #include "threads/views/MacThreadBriefingCard.h"
 #include "threads/views/MacThreadInfoSidebar.h"
+#include "threads/NewEmailSectionController.h"
+#include "threads/views/ThreadNewEmailSection.h"
+#include "ui/Appearance.h"
 #include "platform/DateFormatter.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -229,4 +234,38 @@ TEST(MacThreadBriefingCardTest, FollowsThePlayer)
     EXPECT_EQ(labelText(card, "thread-briefing-elapsed"), "0:50");
     card.scrub(30, 0);
     EXPECT_DOUBLE_EQ(player.progress(), 0.5) << "a bar of no width does nothing";
+}
+
+// The sidebar beside the unread mail section of a loaded Thread, in light and dark, for a look.
+TEST(ThreadSidebarScreenshotTest, LightAndDark)
+{
+    ThreadDetailResponse detail = smallReply();
+    APIThreadIncomingMessage mail;
+    mail.id = QStringLiteral("in-1");
+    mail.matchKind = APIThreadIncomingMessage::MatchKind::reply;
+    mail.fromName = QStringLiteral("Grace Hopper");
+    mail.snippet = QStringLiteral("Thursday works for me; I'll bring the compiler notes.");
+    mail.sentAt = Timestamp(std::chrono::seconds(1'765'000'000));
+    detail.incomingMessages = {mail};
+    ThreadDetailViewModel model("thr-1", {}, std::make_shared<FixedFetcher>(detail));
+    runTask(model.load(true));
+    ThreadsPlayerState player;
+    ThreadTrack track;
+    track.id = QStringLiteral("thr-1");
+    player.setTracks({track});
+
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget page;
+        auto* row = new QHBoxLayout(&page);
+        row->setContentsMargins(0, 0, 0, 0);
+        NewEmailSectionController controller(model, nullptr);
+        auto* section = new ThreadNewEmailSection(model, controller, true, [] {}, &page);
+        row->addWidget(section, 1, Qt::AlignTop);
+        row->addWidget(new MacThreadInfoSidebar(model, player, {}, &page));
+        page.resize(720, 640);
+        const QImage image = test::takeScreenshot(page, dark ? "thread-sidebar-dark" : "thread-sidebar-light");
+        EXPECT_FALSE(test::isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
