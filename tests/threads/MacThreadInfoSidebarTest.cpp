@@ -209,6 +209,14 @@ TEST_F(MacThreadInfoSidebarTest, AnEmptyThreadShowsOnlyItsCardAndZeroSources)
     EXPECT_EQ(labelText(*sidebar, "thread-info-emails-value"), "<absent>");
 }
 
+TEST_F(MacThreadInfoSidebarTest, ADroppedModelLeavesThePaneAsItWas)
+{
+    load(smallReply());
+    model.reset();
+    sidebar->setCalendar(QTimeZone::utc(), QLocale(QLocale::German));
+    EXPECT_EQ(sidebar->shown().sources.size(), 3u);
+}
+
 TEST(MacThreadBriefingCardTest, FollowsThePlayer)
 {
     ThreadsPlayerState player;

@@ -123,7 +123,7 @@ QWidget* participantRow(const ThreadInfoSidebar::Participant& participant, QWidg
 MacThreadInfoSidebar::MacThreadInfoSidebar(ThreadDetailViewModel& model, ThreadsPlayerState& playerState,
                                            OpenMemory openMemory, QWidget* parent)
     : QScrollArea(parent)
-    , model_(model)
+    , model_(&model)
     , openMemory_(std::move(openMemory))
     , briefingCard_(new MacThreadBriefingCard(playerState))
 {
@@ -146,8 +146,8 @@ MacThreadInfoSidebar::MacThreadInfoSidebar(ThreadDetailViewModel& model, Threads
     column_->addStretch();
     setWidget(content);
 
-    connect(&model_, &ThreadDetailViewModel::lastResponseChanged, this, &MacThreadInfoSidebar::refresh);
-    connect(&model_, &ThreadDetailViewModel::evidenceStateChanged, this, &MacThreadInfoSidebar::refresh);
+    connect(&model, &ThreadDetailViewModel::lastResponseChanged, this, &MacThreadInfoSidebar::refresh);
+    connect(&model, &ThreadDetailViewModel::evidenceStateChanged, this, &MacThreadInfoSidebar::refresh);
     refresh();
 }
 
@@ -160,7 +160,10 @@ void MacThreadInfoSidebar::setCalendar(QTimeZone zone, QLocale locale)
 
 void MacThreadInfoSidebar::refresh()
 {
-    shown_ = ThreadInfoSidebar::of(model_);
+    // A model its tab has dropped leaves the pane as it was.
+    if (!model_)
+        return;
+    shown_ = ThreadInfoSidebar::of(*model_);
     // Later, not now: a source row's click may be what led here.
     if (groups_) {
         groups_->hide();

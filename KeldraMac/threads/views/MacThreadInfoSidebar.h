@@ -3,6 +3,7 @@
 #include "threads/ThreadInfoSidebar.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimeZone>
 
@@ -48,7 +49,7 @@ private:
     QWidget* participantsGroup() const;
     QWidget* sourcesGroup();
 
-    ThreadDetailViewModel& model_;
+    QPointer<ThreadDetailViewModel> model_;
     OpenMemory openMemory_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
