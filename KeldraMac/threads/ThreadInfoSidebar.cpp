@@ -1,5 +1,7 @@
 #include "threads/ThreadInfoSidebar.h"
 
+#include "threads/ThreadTitleRowState.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -165,18 +167,12 @@ std::optional<QUrl> ThreadInfoSidebar::gmailAddress(const ThreadTimelineBuilder:
 
 std::optional<ThreadInfoSidebar::MemoryTab> ThreadInfoSidebar::memoryTab(const ThreadTimelineBuilder::Source& source)
 {
-    const APIFileMetadata* transcript = source.node.metadata.transcript();
-    if (source.node.type != u"transcript" || !transcript || !transcript->file_name)
+    if (source.node.type != u"transcript")
         return std::nullopt;
-    // The file name split at its first "." only, empty pieces dropped.
-    const QString& fileName = *transcript->file_name;
-    const qsizetype dot = fileName.indexOf(u'.');
-    const QStringList pieces = dot < 0 ? QStringList{fileName} : QStringList{fileName.left(dot), fileName.mid(dot + 1)};
-    for (const QString& piece : pieces) {
-        if (!piece.isEmpty())
-            return MemoryTab{piece, source.title};
-    }
-    return std::nullopt;
+    const auto memoryId = ThreadTitleRowState::transcriptMemoryId(source.node);
+    if (!memoryId)
+        return std::nullopt;
+    return MemoryTab{*memoryId, source.title};
 }
 
 } // namespace keldra

@@ -52,7 +52,7 @@ APIThreadNode transcriptNode(QString id, QString fileName)
 class FixedFetcher : public ThreadDetailFetching {
 public:
     explicit FixedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString) override { co_return reply_; }
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
 
 private:
     ThreadDetailResponse reply_;

@@ -157,7 +157,7 @@ TEST(ThreadNewEmailSectionWithoutClientTest, ThreadMatchesCannotBeRemovedAndNoth
 
     struct Fixed : ThreadDetailFetching {
         ThreadDetailResponse reply;
-        QCoro::Task<ThreadDetailResponse> threadDetail(QString) override { co_return reply; }
+        QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply; }
     };
     auto fetcher = std::make_shared<Fixed>();
     ThreadDetailViewModel model(QStringLiteral("thr-1"), {}, fetcher);
