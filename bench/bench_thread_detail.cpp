@@ -6,6 +6,8 @@
 //                       over that of its first load, with the screen's timeline section showing the
 //                       model (the build runs on a worker and is not counted)
 //   rows_recreated      the timeline row views that quiet reload made anew
+//   participants_growth the time the info sidebar takes to gather the participants of 8,000 e-mail
+//                       nodes over that of 2,000 (4 for linear growth)
 
 #include "BenchStats.h"
 
@@ -13,6 +15,7 @@
 #include "core/JsonCoder.h"
 #include "threads/ThreadDetailFetching.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadInfoSidebar.h"
 #include "threads/ThreadTimelineBuilder.h"
 #include "threads/views/ThreadTimelineSection.h"
 
@@ -35,6 +38,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int stallNodes = 1500;
 constexpr int reloadNodes = 500;
+constexpr int participantNodes = 2000;
 constexpr int runs = 15;
 
 double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_point end)
@@ -147,6 +151,36 @@ double buildMilliseconds(const ThreadDetailResponse& detail)
 
 } // namespace
 
+// E-mail nodes whose from, to and cc lines bring new people and repeat earlier ones.
+std::vector<APIThreadNode> mailNodes(int count)
+{
+    std::vector<APIThreadNode> nodes;
+    nodes.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        APIEmailMetadata email;
+        email.from = QStringLiteral("Person %1 <Person%1@example.com>").arg(i);
+        email.to = QStringLiteral("Team <team@example.com>, person%1@example.org").arg(i / 2);
+        email.cc = QStringLiteral("person%1@example.com").arg(i / 3);
+        nodes.push_back(APIThreadNode{QString::number(i), std::nullopt, QStringLiteral("email"),
+                                      APIThreadNodeMetadata(std::move(email))});
+    }
+    return nodes;
+}
+
+double participantsMilliseconds(int nodeCount)
+{
+    const std::vector<APIThreadNode> nodes = mailNodes(nodeCount);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = SteadyClock::now();
+        const auto participants = ThreadInfoSidebar::participantsIn(nodes);
+        times.push_back(millisecondsBetween(start, SteadyClock::now()));
+        if (participants.empty())
+            std::fprintf(stderr, "no participants\n");
+    }
+    return bench::percentile(times, 0.5);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -179,5 +213,7 @@ int main(int argc, char** argv)
     std::printf("stall_over_build: %.3f\n", stall / build);
     std::printf("quiet_reload_ratio: %.3f\n", bench::percentile(ratios, 0.5));
     std::printf("rows_recreated: %d\n", rowsRecreated);
+    const double growth = participantsMilliseconds(4 * participantNodes) / participantsMilliseconds(participantNodes);
+    std::printf("participants_growth: %.2f\n", growth);
     return 0;
 }

@@ -54,6 +54,7 @@ public:
         static constexpr std::size_t blueTint = 52;
         static constexpr std::size_t lightBlue = 56;
         static constexpr std::size_t strongBlue = 58;
+        static constexpr std::size_t purple = 61;
         static constexpr std::size_t controlGlyph = 71;
         static constexpr std::size_t bodyInk = 72;
         static constexpr std::size_t violetWash = 75;

@@ -212,7 +212,7 @@ TEST(UnreadMailRowHeaderTest, TheHeaderShowsOnlyWhatTheMessageHas)
         ThreadUnreadMailRow row(mail, {}, [] {}, onRemove);
 
         EXPECT_EQ(row.findChild<QLabel*>("thread-new-email-sender")->text(), c.sender);
-        EXPECT_EQ(row.findChild<QLabel*>("thread-new-email-new") != nullptr,
+        EXPECT_EQ(!row.findChild<QLabel*>("thread-new-email-new")->isHidden(),
                   c.state == APIThreadIncomingMessage::State::new_);
         auto* date = row.findChild<QLabel*>("thread-new-email-date");
         EXPECT_EQ(date != nullptr, c.hasDate);

@@ -99,12 +99,10 @@ QWidget* ThreadUnreadMailRow::makeHeader()
     Labels::setTextColor(*sender, Palette::ink());
     line->addWidget(sender);
 
-    if (message_.state == APIThreadIncomingMessage::State::new_) {
-        QLabel* mark = Labels::plainText(QStringLiteral("thread-new-email-new"), Fonts::system(9, QFont::Bold), header);
-        mark->setText(QStringLiteral("New"));
-        Labels::setTextColor(*mark, Palette::accent());
-        line->addWidget(mark);
-    }
+    newMark_ = Labels::plainText(QStringLiteral("thread-new-email-new"), Fonts::system(9, QFont::Bold), header);
+    newMark_->setText(QStringLiteral("New"));
+    Labels::setTextColor(*newMark_, Palette::accent());
+    line->addWidget(newMark_);
     line->addStretch(1);
 
     if (message_.sentAt) {
@@ -124,6 +122,12 @@ QWidget* ThreadUnreadMailRow::makeHeader()
         line->addWidget(remove);
     }
     return header;
+}
+
+void ThreadUnreadMailRow::setMessageState(APIThreadIncomingMessage::State state)
+{
+    message_.state = state;
+    refresh();
 }
 
 void ThreadUnreadMailRow::toggle()
@@ -163,6 +167,7 @@ void ThreadUnreadMailRow::refresh()
     more_->setText(state_.buttonTitle());
     more_->setEnabled(!state_.loading());
     failure_->setVisible(state_.failed());
+    newMark_->setVisible(message_.state == APIThreadIncomingMessage::State::new_);
 }
 
 void ThreadUnreadMailRow::paintEvent(QPaintEvent*)

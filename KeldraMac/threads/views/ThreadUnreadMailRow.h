@@ -26,7 +26,10 @@ public:
     ThreadUnreadMailRow(APIThreadIncomingMessage message, LoadBody loadBody, std::function<void()> onOpen,
                         std::function<void()> onRemove, QWidget* parent = nullptr);
 
+    const APIThreadIncomingMessage& message() const { return message_; }
     const UnreadMailRowState& state() const { return state_; }
+    // The message turned new or seen on the backend's side; the row keeps its open body.
+    void setMessageState(APIThreadIncomingMessage::State state);
     QString displayText() const { return state_.displayText(message_); }
 
     // The action of the More/Less button.
@@ -53,6 +56,7 @@ private:
     QLabel* text_ = nullptr;
     QToolButton* more_ = nullptr;
     QLabel* failure_ = nullptr;
+    QLabel* newMark_ = nullptr;
 };
 
 } // namespace keldra
