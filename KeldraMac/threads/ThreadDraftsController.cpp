@@ -1,0 +1,137 @@
+#include "threads/ThreadDraftsController.h"
+
+#include "actions/ActionDrafts.h"
+#include "api/APIError.h"
+#include "core/Detached.h"
+#include "storage/ValueObservation.h"
+
+namespace keldra {
+
+namespace {
+
+const QString draftsTag = QStringLiteral("ThreadDrafts");
+
+} // namespace
+
+struct ThreadDraftsController::Observation {
+    Observation(std::shared_ptr<DatabasePool> pool, QString threadId)
+        : values(std::move(pool),
+                 [threadId = std::move(threadId)](SQLite::Database& db) {
+                     return ActionDrafts::fetchDrafts(db, QStringLiteral("threadId = ?"), {threadId});
+                 },
+                 ObservationOptions{.removeDuplicates = true})
+    {
+    }
+
+    ValueObservation<std::vector<ActionDraft>> values;
+};
+
+ThreadDraftsController::ThreadDraftsController(QString threadId, std::shared_ptr<APIClient> client,
+                                               std::shared_ptr<DatabasePool> pool, CloseDraftTabs closeDraftTabs,
+                                               QObject* parent)
+    : QObject(parent), threadId_(std::move(threadId)), client_(std::move(client)), pool_(std::move(pool)),
+      closeDraftTabs_(std::move(closeDraftTabs))
+{
+    if (!pool_)
+        return;
+    observation_ = std::make_shared<Observation>(pool_, threadId_);
+    detach([controller = QPointer(this), observation = observation_] { return follow(controller, observation); }, draftsTag);
+}
+
+ThreadDraftsController::~ThreadDraftsController()
+{
+    if (observation_)
+        observation_->values.cancel();
+}
+
+// Takes every delivered list in order until the observation ends or the controller is gone.
+QCoro::Task<void> ThreadDraftsController::follow(QPointer<ThreadDraftsController> controller,
+                                                 std::shared_ptr<Observation> observation)
+{
+    while (true) {
+        std::shared_ptr<const std::vector<ActionDraft>> fetched;
+        try {
+            auto next = observation->values.next();
+            fetched = co_await std::move(next);
+        } catch (...) {
+            co_return;
+        }
+        if (!fetched || !controller)
+            co_return;
+        controller->drafts_ = *fetched;
+        emit controller->changed();
+    }
+}
+
+std::vector<ActionDraft> ThreadDraftsController::visibleDrafts(bool wantSent) const
+{
+    std::vector<ActionDraft> visible;
+    for (const ActionDraft& draft : drafts_) {
+        const bool isSent = draft.listState != DraftListState::active;
+        if (isSent == wantSent && !removedDraftIds_.contains(draft.id))
+            visible.push_back(draft);
+    }
+    return visible;
+}
+
+std::vector<ActionDraft> ThreadDraftsController::activeDrafts() const
+{
+    return visibleDrafts(false);
+}
+
+std::vector<ActionDraft> ThreadDraftsController::sentDrafts() const
+{
+    return visibleDrafts(true);
+}
+
+void ThreadDraftsController::setDraftDeleteError(std::optional<QString> error)
+{
+    draftDeleteError_ = std::move(error);
+    emit changed();
+}
+
+void ThreadDraftsController::setDraftArchived(const ActionDraft& draft, bool archived)
+{
+    if (!client_)
+        return;
+    setDraftDeleteError(std::nullopt);
+    detach(
+        this,
+        [this, id = draft.id, archived, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            auto change = archived ? ActionDrafts::archive(id, client, pool) : ActionDrafts::unarchive(id, client, pool);
+            co_await bound(keepingFailure(std::move(change), failure));
+            if (failure && !isCancellation(failure))
+                setDraftDeleteError(archived ? archiveFailedText : moveBackFailedText);
+        },
+        draftsTag);
+}
+
+void ThreadDraftsController::trashDraft(const ActionDraft& draft)
+{
+    if (!client_)
+        return;
+    draftDeleteError_.reset();
+    removedDraftIds_.insert(draft.id);
+    emit changed();
+    detach(
+        this,
+        [this, id = draft.id, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            auto deletion = ActionDrafts::delete_(id, client, pool);
+            co_await bound(keepingFailure(std::move(deletion), failure));
+            if (!failure) {
+                if (closeDraftTabs_)
+                    closeDraftTabs_(id);
+                co_return;
+            }
+            removedDraftIds_.remove(id);
+            if (isCancellation(failure))
+                emit changed();
+            else
+                setDraftDeleteError(deleteFailedText);
+        },
+        draftsTag);
+}
+
+} // namespace keldra

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "actions/ActionDraft.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace keldra {
+
+class APIClient;
+class DatabasePool;
+
+// The drafts written for a Thread's actions, followed in the local database, and what the screen
+// does to them: archive, move back and move to Trash. A draft only changes lists through its local
+// row; a trashed one is hidden at once and comes back when the backend refuses. Main thread only.
+class ThreadDraftsController : public QObject {
+    Q_OBJECT
+
+public:
+    // Closes every open write tab showing the draft with this id.
+    using CloseDraftTabs = std::function<void(const QString& draftId)>;
+
+    static inline const QString archiveFailedText =
+        QStringLiteral("Couldn't archive the draft. Check your connection and try again.");
+    static inline const QString moveBackFailedText =
+        QStringLiteral("Couldn't move the draft back. Check your connection and try again.");
+    static inline const QString deleteFailedText =
+        QStringLiteral("Couldn't delete the draft. Check your connection and try again.");
+
+    // Without a client nothing is changed; without a pool no draft is listed.
+    ThreadDraftsController(QString threadId, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool,
+                           CloseDraftTabs closeDraftTabs, QObject* parent = nullptr);
+    ~ThreadDraftsController() override;
+
+    // As the local store holds them, newest first.
+    const std::vector<ActionDraft>& drafts() const { return drafts_; }
+    const QSet<QString>& removedDraftIds() const { return removedDraftIds_; }
+    const std::optional<QString>& draftDeleteError() const { return draftDeleteError_; }
+    // The drafts not hidden by a trash: the open ones, and the sent or archived ones.
+    std::vector<ActionDraft> activeDrafts() const;
+    std::vector<ActionDraft> sentDrafts() const;
+
+    void setDraftArchived(const ActionDraft& draft, bool archived);
+    void trashDraft(const ActionDraft& draft);
+
+signals:
+    void changed();
+
+private:
+    struct Observation;
+
+    static QCoro::Task<void> follow(QPointer<ThreadDraftsController> controller, std::shared_ptr<Observation> observation);
+    std::vector<ActionDraft> visibleDrafts(bool wantSent) const;
+    void setDraftDeleteError(std::optional<QString> error);
+
+    QString threadId_;
+    std::shared_ptr<APIClient> client_;
+    std::shared_ptr<DatabasePool> pool_;
+    CloseDraftTabs closeDraftTabs_;
+    std::shared_ptr<Observation> observation_;
+    std::vector<ActionDraft> drafts_;
+    QSet<QString> removedDraftIds_;
+    std::optional<QString> draftDeleteError_;
+};
+
+} // namespace keldra

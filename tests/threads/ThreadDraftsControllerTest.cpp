@@ -1,0 +1,147 @@
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "threads/ThreadDraftsController.h"
+
+#include "devserver/ShapeLog.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+namespace {
+
+// A Thread's drafts held both by the stand-in and by the local database, as sync leaves them. The
+// ids carry a "/" so that only an encoded path reaches the draft.
+class ThreadDraftsControllerTest : public ::testing::Test {
+protected:
+    ThreadDraftsControllerTest()
+    {
+        static int folders = 0;
+        database = std::make_shared<AppDatabase>(QStringLiteral("thread-drafts-%1").arg(++folders));
+        addDraft("d/open", "NULL", "2026-12-17 10:00:00");
+        addDraft("d/archived", "'archived'", "2026-12-17 09:00:00");
+        addDraft("d/other-thread", "NULL", "2026-12-17 08:00:00", "thr-2");
+    }
+
+    ~ThreadDraftsControllerTest() override
+    {
+        controller.reset();
+        database->dbQueue()->close();
+    }
+
+    void addDraft(const std::string& id, const std::string& draftState, const std::string& updatedAt,
+                  const std::string& threadId = "thr-1")
+    {
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            db.exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId, draftState) VALUES ('"
+                    + id + "', 'email', 'Reply to Ann', '" + updatedAt + "', '" + updatedAt + "', '" + threadId
+                    + "', " + draftState + ")");
+        });
+        const std::optional<std::string> state =
+            draftState == "NULL" ? std::nullopt : std::optional(draftState.substr(1, draftState.size() - 2));
+        backend.server().shapeLog().upsert("demo-user", "Asset",
+            {{"id", id}, {"assetType", "email"}, {"title", "Reply to Ann"}, {"threadId", threadId},
+             {"draftState", state}, {"updatedAt", updatedAt}, {"deletedAt", std::nullopt}});
+    }
+
+    std::optional<std::string> serverColumn(const std::string& id, const std::string& column)
+    {
+        const auto page = backend.server().shapeLog().read(
+            {"demo-user", "Asset", std::pair{std::string("id"), id}, {"id", column}}, -1, 1);
+        return page.operations.front().value.at(column);
+    }
+
+    std::optional<std::string> localColumn(const std::string& id, const std::string& column)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<std::string> {
+            SQLite::Statement select(db, "SELECT " + column + " FROM asset WHERE id = ?");
+            select.bind(1, id);
+            select.executeStep();
+            return select.getColumn(0).isNull() ? std::nullopt : std::optional(select.getColumn(0).getString());
+        });
+    }
+
+    ThreadDraftsController& start()
+    {
+        controller = std::make_unique<ThreadDraftsController>(QStringLiteral("thr-1"), backend.sharedClient(),
+            database->dbQueue(), [this](const QString& id) { closedTabs.push_back(id); });
+        EXPECT_TRUE(waitUntil([&] { return controller->drafts().size() == 2; }));
+        return *controller;
+    }
+
+    static std::vector<QString> ids(const std::vector<ActionDraft>& drafts)
+    {
+        std::vector<QString> result;
+        for (const ActionDraft& draft : drafts)
+            result.push_back(draft.id);
+        return result;
+    }
+
+    TestBackend backend;
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<ThreadDraftsController> controller;
+    std::vector<QString> closedTabs;
+};
+
+TEST_F(ThreadDraftsControllerTest, ArchiveAndMoveBackMoveTheDraftBetweenTheListsThroughItsRow)
+{
+    ThreadDraftsController& drafts = start();
+    EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
+    EXPECT_EQ(ids(drafts.sentDrafts()), std::vector<QString>{"d/archived"});
+
+    drafts.setDraftArchived(drafts.activeDrafts().front(), true);
+    ASSERT_TRUE(waitUntil([&] { return drafts.activeDrafts().empty(); }));
+    EXPECT_EQ(ids(drafts.sentDrafts()), (std::vector<QString>{"d/open", "d/archived"}));
+    EXPECT_EQ(serverColumn("d/open", "draftState"), "archived");
+    EXPECT_EQ(localColumn("d/open", "draftState"), "archived");
+
+    drafts.setDraftArchived(drafts.sentDrafts().back(), false);
+    ASSERT_TRUE(waitUntil([&] { return drafts.activeDrafts().size() == 1 && drafts.activeDrafts()[0].id == "d/archived"; }));
+    EXPECT_EQ(serverColumn("d/archived", "draftState"), std::nullopt);
+    EXPECT_EQ(localColumn("d/archived", "draftState"), std::nullopt);
+    EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
+}
+
+TEST_F(ThreadDraftsControllerTest, TrashHidesTheDraftAtOnceAndClosesItsTabOnceTheBackendAccepted)
+{
+    ThreadDraftsController& drafts = start();
+    drafts.trashDraft(drafts.activeDrafts().front());
+    EXPECT_TRUE(drafts.activeDrafts().empty());
+    EXPECT_TRUE(closedTabs.empty());
+
+    ASSERT_TRUE(waitUntil([&] { return !closedTabs.empty(); }));
+    EXPECT_EQ(closedTabs, std::vector<QString>{"d/open"});
+    EXPECT_TRUE(serverColumn("d/open", "deletedAt").has_value());
+    ASSERT_TRUE(waitUntil([&] { return drafts.drafts().size() == 1; }));
+    EXPECT_TRUE(localColumn("d/open", "deletedAt").has_value());
+    EXPECT_TRUE(drafts.removedDraftIds().contains("d/open"));
+}
+
+TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackWithTheirOwnSentence)
+{
+    ThreadDraftsController& drafts = start();
+    const ActionDraft open = drafts.activeDrafts().front();
+    backend.server().failNext("DELETE", "/api/private/mobile/assets/d/open", scriptedReply(500, R"({"error":"down"})"));
+    drafts.trashDraft(open);
+    EXPECT_TRUE(drafts.activeDrafts().empty());
+    ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
+    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::deleteFailedText);
+    EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
+    EXPECT_TRUE(closedTabs.empty());
+    EXPECT_EQ(localColumn("d/open", "deletedAt"), std::nullopt);
+
+    backend.server().failNext("POST", "/api/private/mobile/assets/d/open/archive", scriptedReply(503, "{}"));
+    drafts.setDraftArchived(open, true);
+    EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
+    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::archiveFailedText);
+    EXPECT_EQ(localColumn("d/open", "draftState"), std::nullopt);
+}
+
+} // namespace
+} // namespace keldra::test
