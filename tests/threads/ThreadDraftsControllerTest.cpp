@@ -4,6 +4,13 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDraftsController.h"
+#include "threads/views/ThreadDraftsGroup.h"
+#include "ui/CollapsibleSectionHeader.h"
+
+#include "core/Clock.h"
+
+#include <QAction>
+#include <QCoreApplication>
 
 #include "devserver/ShapeLog.h"
 
@@ -141,6 +148,64 @@ TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackWithTheirOwnSe
     ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
     EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::archiveFailedText);
     EXPECT_EQ(localColumn("d/open", "draftState"), std::nullopt);
+}
+
+QStringList menuItems(const QWidget& row)
+{
+    QStringList names;
+    for (const QAction* item : row.actions())
+        names << item->objectName();
+    return names;
+}
+
+TEST_F(ThreadDraftsControllerTest, GroupListsOpenDraftsAndFoldsTheSentOnesAtFirst)
+{
+    ThreadDraftsController& drafts = start();
+    std::vector<std::pair<QString, QString>> openedDrafts;
+    ThreadDraftsGroup group(&drafts, [&](const QString& id, const QString& title) { openedDrafts.push_back({id, title}); },
+                            Clock::system());
+
+    auto* sentHeader = group.findChild<CollapsibleSectionHeader*>("thread-sent-drafts");
+    ASSERT_NE(sentHeader, nullptr);
+    EXPECT_FALSE(sentHeader->isOpen());
+    EXPECT_EQ(sentHeader->countText(), "1");
+    QList<ThreadActionRow*> rows = group.findChildren<ThreadActionRow*>("thread-draft");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(menuItems(*rows[0]), (QStringList{"archivebox", "trash"}));
+    rows[0]->click();
+    EXPECT_EQ(openedDrafts, (std::vector<std::pair<QString, QString>>{{"d/open", "Reply to Ann"}}));
+
+    sentHeader->click();
+    QCoreApplication::processEvents();
+    rows = group.findChildren<ThreadActionRow*>("thread-draft");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(menuItems(*rows[1]), (QStringList{"arrow.uturn.backward", "trash"}));
+    EXPECT_TRUE(rows[1]->label().subtitle->startsWith("Archived "));
+    EXPECT_FALSE(rows[0]->label().subtitle.has_value());
+}
+
+TEST_F(ThreadDraftsControllerTest, RowLabelsNameUntitledDraftsAndWarnOfStaleOnes)
+{
+    ThreadDraftsController& drafts = start();
+    ThreadDraftsGroup group(&drafts, {}, Clock::system());
+    ActionDraft draft;
+    draft.assetType = QStringLiteral("unheard-of");
+    draft.updatedAt = Clock::system().now();
+    const ThreadActionRow::Label untitled = group.rowLabel(draft);
+    EXPECT_EQ(untitled.title, "Untitled document");
+    EXPECT_EQ(untitled.symbol, "doc.fill");
+    EXPECT_FALSE(untitled.subtitle.has_value());
+
+    draft.mayBeOutOfDate = true;
+    const ThreadActionRow::Label stale = group.rowLabel(draft);
+    EXPECT_TRUE(stale.subtitle->startsWith("May be out of date · "));
+    EXPECT_TRUE(stale.isWarning);
+
+    draft.mayBeOutOfDate = false;
+    draft.listState = DraftListState::sent;
+    const ThreadActionRow::Label sent = group.rowLabel(draft);
+    EXPECT_EQ(sent.symbol, "paperplane");
+    EXPECT_FALSE(sent.isWarning);
 }
 
 } // namespace
