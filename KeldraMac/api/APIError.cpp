@@ -113,4 +113,32 @@ bool isCancellation(const std::exception_ptr& error)
     }
 }
 
+QString APIError::userSentence() const
+{
+    switch (kind_) {
+    case Kind::serverError:
+        return serverMessage_.value_or(QStringLiteral("Something went wrong. Please try again."));
+    case Kind::networkError:
+        return QStringLiteral("Unable to connect. Check your internet connection and try again.");
+    case Kind::decodingError:
+        return QStringLiteral("Received an unexpected response. Please try again.");
+    case Kind::unauthorized:
+        return QStringLiteral("Session expired. Please sign in again.");
+    case Kind::timeout:
+        break;
+    }
+    return QStringLiteral("The request timed out. Please try again.");
+}
+
+QString userFacingMessage(const std::exception_ptr& error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& e) {
+        return e.userSentence();
+    } catch (...) {
+        return fallback;
+    }
+}
+
 } // namespace keldra

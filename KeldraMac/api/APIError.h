@@ -43,6 +43,8 @@ public:
     // A 409 whose payload code is exactly "TRANSCRIPT_EDITED".
     bool isTranscriptEdited() const;
     QString userMessage() const override;
+    // The plain sentence a screen shows for the failure: the server's own words when it sent any.
+    QString userSentence() const;
 
 private:
     explicit APIError(Kind kind) : kind_(kind) {}
@@ -56,5 +58,9 @@ private:
 // A transfer that was cancelled, thrown bare or as the network error around it: the caller asked
 // for it to end, so it is neither undone nor reported.
 bool isCancellation(const std::exception_ptr& error);
+
+// The sentence shown for a failed request: the backend client's user sentence for its errors, the
+// caller's fallback for any other failure.
+QString userFacingMessage(const std::exception_ptr& error, const QString& fallback);
 
 } // namespace keldra

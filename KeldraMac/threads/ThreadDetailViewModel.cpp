@@ -20,16 +20,6 @@ bool isAlternative(const APIRecommendedAction& action)
     return action.role == QStringLiteral("alternative");
 }
 
-// Oldest first; undated mail counts as older than any date, equal dates keep the reply's order.
-std::vector<APIThreadIncomingMessage> oldestFirst(std::vector<APIThreadIncomingMessage> messages)
-{
-    std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
-        return a.sentAt.has_value() && b.sentAt.has_value() ? *a.sentAt < *b.sentAt
-                                                              : !a.sentAt.has_value() && b.sentAt.has_value();
-    });
-    return messages;
-}
-
 struct BuildResult {
     ThreadTimelineBuilder::Timeline timeline;
     std::optional<ThreadStatusPresenter::Presentation> presentation;
@@ -53,7 +43,7 @@ QString failureText(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const APIError& error) {
-        return error.userMessage();
+        return error.userSentence();
     } catch (...) {
         return describe(failure);
     }
@@ -71,6 +61,15 @@ bool isNotFound(const std::exception_ptr& failure)
 }
 
 } // namespace
+
+std::vector<APIThreadIncomingMessage> ThreadDetailViewModel::oldestFirst(std::vector<APIThreadIncomingMessage> messages)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
+        return a.sentAt.has_value() && b.sentAt.has_value() ? *a.sentAt < *b.sentAt
+                                                              : !a.sentAt.has_value() && b.sentAt.has_value();
+    });
+    return messages;
+}
 
 ThreadDetailViewModel::ThreadDetailViewModel(QString threadId, Shell shell,
                                              std::shared_ptr<ThreadDetailFetching> apiClient, QObject* parent)
@@ -209,20 +208,60 @@ void ThreadDetailViewModel::apply(const ThreadDetailResponse& reply)
     assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
     assignChanged(*this, recommendedActions_, reply.recommendedActions,
                   &ThreadDetailViewModel::recommendedActionsChanged);
+    setRecommendedError(std::nullopt);
+    setPlacement(reply.listSection, reply.archived);
+    setUserStatus(reply.userStatus, reply.userStatusNote);
+    setMoveError(std::nullopt);
+    setIncomingMessages(oldestFirst(reply.incomingMessages));
+    setIncomingError(std::nullopt);
+}
 
+void ThreadDetailViewModel::setPlacement(ThreadListSection section, bool archived)
+{
     const Placement before = placement();
-    listSection_ = reply.listSection;
-    isArchived_ = reply.archived;
+    listSection_ = section;
+    isArchived_ = archived;
     if (placement() != before)
         emit placementChanged();
-    const bool userStatusDiffers = userStatus_ != reply.userStatus || userStatusNote_ != reply.userStatusNote;
-    userStatus_ = reply.userStatus;
-    userStatusNote_ = reply.userStatusNote;
-    if (userStatusDiffers)
-        emit userStatusChanged();
+}
 
-    assignChanged(*this, incomingMessages_, oldestFirst(reply.incomingMessages),
-                  &ThreadDetailViewModel::incomingMessagesChanged);
+void ThreadDetailViewModel::setUserStatus(ThreadUserStatus status, std::optional<QString> note)
+{
+    if (userStatus_ == status && userStatusNote_ == note)
+        return;
+    userStatus_ = status;
+    userStatusNote_ = std::move(note);
+    emit userStatusChanged();
+}
+
+void ThreadDetailViewModel::setIncomingMessages(std::vector<APIThreadIncomingMessage> messages)
+{
+    assignChanged(*this, incomingMessages_, std::move(messages), &ThreadDetailViewModel::incomingMessagesChanged);
+}
+
+void ThreadDetailViewModel::setStatusError(std::optional<QString> text)
+{
+    assignChanged(*this, statusError_, std::move(text), &ThreadDetailViewModel::statusErrorChanged);
+}
+
+void ThreadDetailViewModel::setIsRefreshingStatus(bool refreshing)
+{
+    assignChanged(*this, isRefreshingStatus_, refreshing, &ThreadDetailViewModel::isRefreshingStatusChanged);
+}
+
+void ThreadDetailViewModel::setRecommendedError(std::optional<QString> text)
+{
+    assignChanged(*this, recommendedError_, std::move(text), &ThreadDetailViewModel::recommendedErrorChanged);
+}
+
+void ThreadDetailViewModel::setMoveError(std::optional<QString> text)
+{
+    assignChanged(*this, moveError_, std::move(text), &ThreadDetailViewModel::moveErrorChanged);
+}
+
+void ThreadDetailViewModel::setIncomingError(std::optional<QString> text)
+{
+    assignChanged(*this, incomingError_, std::move(text), &ThreadDetailViewModel::incomingErrorChanged);
 }
 
 void ThreadDetailViewModel::applyFailure(const std::exception_ptr& failure, int generation, bool showsFailure)

@@ -81,6 +81,27 @@ TEST(APIErrorTest, UserMessages)
     EXPECT_FALSE(decoding.userMessage().isEmpty());
 }
 
+TEST(APIErrorTest, UserSentencesAndTheirFallback)
+{
+    const auto network = std::make_exception_ptr(URLError(URLError::Code::timedOut));
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(APIError::serverError(500, std::nullopt, std::nullopt)),
+         QStringLiteral("Something went wrong. Please try again.")},
+        {std::make_exception_ptr(APIError::serverError(409, QString(), std::nullopt)), QString()},
+        {std::make_exception_ptr(APIError::serverError(404, QStringLiteral("Not found"), std::nullopt)),
+         QStringLiteral("Not found")},
+        {std::make_exception_ptr(APIError::networkError(network)),
+         QStringLiteral("Unable to connect. Check your internet connection and try again.")},
+        {std::make_exception_ptr(APIError::decodingError(network)),
+         QStringLiteral("Received an unexpected response. Please try again.")},
+        {std::make_exception_ptr(APIError::unauthorized()), QStringLiteral("Session expired. Please sign in again.")},
+        {std::make_exception_ptr(APIError::timeout()), QStringLiteral("The request timed out. Please try again.")},
+        {network, QStringLiteral("Fallback.")},
+    };
+    for (const auto& [error, expected] : cases)
+        EXPECT_EQ(userFacingMessage(error, QStringLiteral("Fallback.")), expected);
+}
+
 TEST(APIErrorTest, KeepsTheUnderlyingError)
 {
     const APIError error = APIError::networkError(std::make_exception_ptr(URLError(URLError::Code::cancelled)));

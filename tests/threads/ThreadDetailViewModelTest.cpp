@@ -3,7 +3,10 @@
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -206,7 +209,7 @@ TEST_F(ThreadDetailViewModelTest, FailuresShowOnlyWhereTheLoadShowsItsState)
     } cases[] = {
         {"quiet reload, other failure", true, false, generic, std::nullopt, false},
         {"visible reload, server failure", true, true, serverError(500),
-         APIError::serverError(500, std::nullopt, std::nullopt).userMessage(), false},
+         QString("Something went wrong. Please try again."), false},
         {"quiet first load", false, false, generic, QString("socket closed"), false},
         {"quiet reload, gone", true, false, serverError(404), ThreadDetailViewModel::missingText, true},
     };
@@ -243,9 +246,22 @@ TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
         model = std::make_unique<ThreadDetailViewModel>("thr-1", ThreadDetailViewModel::Shell{}, fetcher);
         bool destroyed = false;
         QObject::connect(model.get(), &QObject::destroyed, [&] { destroyed = true; });
-        if (duringBuild)
-            QObject::connect(model.get(), &ThreadDetailViewModel::lastResponseChanged,
-                             [this] { QTimer::singleShot(0, [this] { model.reset(); }); });
+        // The pool is held busy so that the build waits until the model is gone.
+        QSemaphore poolGate;
+        const int workers = QThreadPool::globalInstance()->maxThreadCount();
+        if (duringBuild) {
+            for (int i = 0; i < workers; ++i)
+                QThreadPool::globalInstance()->start([&poolGate] { poolGate.acquire(); });
+            QObject::connect(model.get(), &ThreadDetailViewModel::lastResponseChanged, [&] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [&] {
+                        model.reset();
+                        poolGate.release(workers);
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
 
         auto loading = model->load(true);
         if (!duringBuild)

@@ -128,6 +128,16 @@ QCoro::Task<SuccessResponse> ThreadEndpoints::dismissThreadStatus(QString id) co
     co_return co_await client_.post<SuccessResponse>(threadPath(id) + QStringLiteral("/status/dismiss"), EmptyBody{});
 }
 
+QCoro::Task<void> ThreadEndpoints::showThreadStatus(QString id) const
+{
+    co_await client_.delete_(threadPath(id) + QStringLiteral("/status/dismiss"));
+}
+
+QCoro::Task<ThreadStatusRefreshState> ThreadEndpoints::threadStatusRefreshState(QString id) const
+{
+    co_return co_await client_.get<ThreadStatusRefreshState>(threadPath(id) + QStringLiteral("/status/refresh"));
+}
+
 QCoro::Task<ThreadStatusRefreshResponse> ThreadEndpoints::refreshThreadStatus(QString id) const
 {
     co_return co_await client_.post<ThreadStatusRefreshResponse>(threadPath(id) + QStringLiteral("/status/refresh"),

@@ -15,6 +15,7 @@
 #include "api/models/ThreadRefreshChoice.h"
 #include "api/models/ThreadReplies.h"
 #include "api/models/ThreadSectionResponse.h"
+#include "api/models/ThreadStatusRefreshState.h"
 #include "api/models/ThreadsRegenerationStatus.h"
 #include "api/models/ThreadsResponse.h"
 
@@ -46,7 +47,10 @@ public:
     QCoro::Task<MutationResponse> updateThread(QString id, QString subject) const;
     QCoro::Task<MutationResponse> setThreadFavorite(QString id, bool isFavorite) const;
     QCoro::Task<SuccessResponse> dismissThreadStatus(QString id) const;
+    // Shows a hidden status again: DELETE on the dismiss path, the reply unused.
+    QCoro::Task<void> showThreadStatus(QString id) const;
     QCoro::Task<ThreadStatusRefreshResponse> refreshThreadStatus(QString id) const;
+    QCoro::Task<ThreadStatusRefreshState> threadStatusRefreshState(QString id) const;
     QCoro::Task<OpenedRecommendedAction> openRecommendedAction(QString threadId, QString actionId) const;
     QCoro::Task<ThreadSectionResponse> resolveThread(QString id) const;
     QCoro::Task<ThreadSectionResponse> unresolveThread(QString id) const;

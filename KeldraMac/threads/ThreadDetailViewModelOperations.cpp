@@ -1,0 +1,351 @@
+#include "threads/ThreadDetailViewModel.h"
+
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/catalog/EmailEndpoints.h"
+#include "api/catalog/ThreadEndpoints.h"
+#include "core/AssignChanged.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+const QString moveFallback = QStringLiteral("Couldn't move this Thread. Try again.");
+const QString archiveFallback = QStringLiteral("Couldn't archive this Thread. Try again.");
+const QString removeFallback = QStringLiteral("Couldn't remove this email. Try again.");
+const QString restoreFallback = QStringLiteral("Couldn't put this email back. Try again.");
+const QString refreshFallback = QStringLiteral("Couldn't refresh this. Try again.");
+const QString openFallback = QStringLiteral("Couldn't open this. Try again.");
+const QString startFallback = QStringLiteral("Couldn't start this. Try again.");
+const QString goneSuggestionText = QStringLiteral("That suggestion is no longer available.");
+
+// What a move shows before the backend answers.
+ThreadListSection sectionShownAtOnce(ThreadMove choice)
+{
+    switch (choice) {
+    case ThreadMove::dismissed:
+        return ThreadListSection::other;
+    case ThreadMove::resolved:
+        return ThreadListSection::resolved;
+    case ThreadMove::later:
+        break;
+    }
+    return ThreadListSection::action;
+}
+
+// The error text a failure leaves, or none for a cancellation.
+std::optional<QString> errorText(const std::exception_ptr& failure, const QString& fallback)
+{
+    if (isCancellation(failure))
+        return std::nullopt;
+    return userFacingMessage(failure, fallback);
+}
+
+bool isConflict(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::serverError && error.statusCode() == 409;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class Item>
+std::vector<Item> withoutId(std::vector<Item> items, const QString& id)
+{
+    std::erase_if(items, [&](const Item& item) { return item.id == id; });
+    return items;
+}
+
+template <class Item>
+bool holdsId(const std::vector<Item>& items, const QString& id)
+{
+    return std::any_of(items.begin(), items.end(), [&](const Item& item) { return item.id == id; });
+}
+
+} // namespace
+
+QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr<APIClient> client)
+{
+    const ThreadListSection sectionBefore = listSection_;
+    const bool archivedBefore = isArchived_;
+    const ThreadUserStatus statusBefore = userStatus_;
+    const std::optional<QString> noteBefore = userStatusNote_;
+    const int generation = loadGeneration_;
+    setMoveError(std::nullopt);
+    setPlacement(sectionShownAtOnce(choice), false);
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::optional<ThreadMoveResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await ThreadEndpoints(*client).setThreadUserState(threadId_, choice);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return !failure;
+    const bool stale = loadGeneration_ != generation;
+    if (result) {
+        if (!stale) {
+            setPlacement(result->section, result->archived);
+            setUserStatus(result->userStatus, result->note);
+        }
+        co_return true;
+    }
+    if (!stale) {
+        setPlacement(sectionBefore, archivedBefore);
+        setUserStatus(statusBefore, noteBefore);
+        setMoveError(errorText(failure, moveFallback));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ThreadDetailViewModel::archive(std::shared_ptr<APIClient> client)
+{
+    const int generation = loadGeneration_;
+    setMoveError(std::nullopt);
+    setPlacement(listSection_, true);
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await ThreadEndpoints(*client).archiveThread(threadId_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    if (self && loadGeneration_ == generation) {
+        setPlacement(listSection_, false);
+        setMoveError(errorText(failure, archiveFallback));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ThreadDetailViewModel::removeIncoming(APIThreadIncomingMessage message,
+                                                        std::shared_ptr<APIClient> client)
+{
+    if (message.matchKind != APIThreadIncomingMessage::MatchKind::reply || !holdsId(incomingMessages_, message.id))
+        co_return false;
+    std::vector<APIThreadIncomingMessage> before = incomingMessages_;
+    const int generation = loadGeneration_;
+    setIncomingError(std::nullopt);
+    setIncomingMessages(withoutId(incomingMessages_, message.id));
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::dismiss);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    if (self && loadGeneration_ == generation) {
+        setIncomingMessages(std::move(before));
+        setIncomingError(errorText(failure, removeFallback));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> ThreadDetailViewModel::restoreIncoming(APIThreadIncomingMessage message,
+                                                         std::shared_ptr<APIClient> client)
+{
+    if (holdsId(incomingMessages_, message.id))
+        co_return;
+    setIncomingError(std::nullopt);
+    std::vector<APIThreadIncomingMessage> messages = incomingMessages_;
+    messages.push_back(message);
+    setIncomingMessages(oldestFirst(std::move(messages)));
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::restore);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self)
+        co_return;
+    setIncomingMessages(withoutId(incomingMessages_, message.id));
+    setIncomingError(errorText(failure, restoreFallback));
+}
+
+QCoro::Task<void> ThreadDetailViewModel::markIncomingSeen(APIThreadIncomingMessage message,
+                                                          std::shared_ptr<APIClient> client)
+{
+    const auto found = std::find_if(incomingMessages_.begin(), incomingMessages_.end(),
+                                    [&](const auto& listed) { return listed.id == message.id; });
+    if (found == incomingMessages_.end() || found->state == APIThreadIncomingMessage::State::seen)
+        co_return;
+    std::vector<APIThreadIncomingMessage> messages = incomingMessages_;
+    messages[std::size_t(found - incomingMessages_.begin())].state = APIThreadIncomingMessage::State::seen;
+    setIncomingMessages(std::move(messages));
+    try {
+        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::seen);
+    } catch (...) {
+        // Seen stays seen here whatever the backend says; the next load tells the truth.
+    }
+}
+
+QCoro::Task<void> ThreadDetailViewModel::refreshStatus(std::shared_ptr<APIClient> client,
+                                                       std::chrono::milliseconds pollInterval, int maxPolls)
+{
+    if (isRefreshingStatus_ || !statusPresentation_)
+        co_return;
+    setIsRefreshingStatus(true);
+    setStatusError(std::nullopt);
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await followStatusRefresh(client, pollInterval, maxPolls);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        setStatusError(errorText(failure, refreshFallback));
+    setIsRefreshingStatus(false);
+}
+
+// Throws when a request fails; returns early once the model is gone.
+QCoro::Task<void> ThreadDetailViewModel::followStatusRefresh(std::shared_ptr<APIClient> client,
+                                                             std::chrono::milliseconds pollInterval, int maxPolls)
+{
+    const QPointer<ThreadDetailViewModel> self(this);
+    const QString id = threadId_;
+    const ThreadEndpoints threads(*client);
+    co_await threads.refreshThreadStatus(id);
+    for (int polls = 1; polls <= maxPolls; ++polls) {
+        co_await QCoro::sleepFor(pollInterval);
+        if (!self)
+            co_return;
+        const ThreadStatusRefreshState state = co_await threads.threadStatusRefreshState(id);
+        if (!state.running)
+            break;
+    }
+    if (!self)
+        co_return;
+    co_await load(true);
+}
+
+QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRecommendedAction action,
+                                                                          std::shared_ptr<APIClient> client)
+{
+    if (action.taskId)
+        co_return action.taskId;
+    setRecommendedError(std::nullopt);
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        const OpenedRecommendedAction opened = co_await ThreadEndpoints(*client).openRecommendedAction(threadId_,
+                                                                                                     action.id);
+        co_return opened.taskId;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (isConflict(failure)) {
+        assignChanged(*this, recommendedActions_, withoutId(recommendedActions_, action.id),
+                      &ThreadDetailViewModel::recommendedActionsChanged);
+        setRecommendedError(goneSuggestionText);
+    } else {
+        // A cancelled open still says so: the user pressed and nothing opened.
+        setRecommendedError(userFacingMessage(failure, openFallback));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<StartedThreadAction>> ThreadDetailViewModel::startAction(
+    std::optional<QString> title, std::optional<APICapability> capability, std::shared_ptr<APIClient> client)
+{
+    setMoveError(std::nullopt);
+    std::optional<QString> capabilityId;
+    if (capability)
+        capabilityId = capability->id;
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await ThreadEndpoints(*client).startThreadAction(threadId_, std::move(title),
+                                                                      std::move(capabilityId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        setMoveError(errorText(failure, startFallback));
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> ThreadDetailViewModel::setStatusHidden(bool hidden, std::function<QCoro::Task<void>()> request)
+{
+    if (!statusPresentation_ || statusPresentation_->isDismissed == hidden)
+        co_return;
+    const int generation = loadGeneration_;
+    const ThreadStatusPresenter::Presentation earlier = *statusPresentation_;
+    setStatusError(std::nullopt);
+    ThreadStatusPresenter::Presentation optimistic = earlier;
+    optimistic.isDismissed = hidden;
+    setStatusPresentation(optimistic);
+
+    const QPointer<ThreadDetailViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await request();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self || loadGeneration_ != generation || statusPresentation_ != optimistic)
+        co_return;
+    setStatusPresentation(earlier);
+    setStatusError(errorText(failure, hidden ? QStringLiteral("Couldn't hide this. Try again.")
+                                             : QStringLiteral("Couldn't show this. Try again.")));
+}
+
+QCoro::Task<void> ThreadDetailViewModel::hideStatus(std::shared_ptr<APIClient> client)
+{
+    // Named, not a temporary of the co_await expression: this compiler destroys such captures twice.
+    std::function<QCoro::Task<void>()> request = [client, id = threadId_]() -> QCoro::Task<void> {
+        co_await ThreadEndpoints(*client).dismissThreadStatus(id);
+    };
+    co_await setStatusHidden(true, std::move(request));
+}
+
+QCoro::Task<void> ThreadDetailViewModel::showStatus(std::shared_ptr<APIClient> client)
+{
+    // Named, not a temporary of the co_await expression: this compiler destroys such captures twice.
+    std::function<QCoro::Task<void>()> request = [client, id = threadId_]() -> QCoro::Task<void> {
+        co_await ThreadEndpoints(*client).showThreadStatus(id);
+    };
+    co_await setStatusHidden(false, std::move(request));
+}
+
+QCoro::Task<std::optional<QString>> loadIncomingMailBody(APIThreadIncomingMessage message,
+                                                         std::shared_ptr<APIClient> client)
+{
+    if (!message.providerId || message.gmailMessageId.isEmpty())
+        co_return std::nullopt;
+    try {
+        const EmailReadResult read = co_await EmailEndpoints(*client).readEmail(*message.providerId,
+                                                                               message.gmailMessageId);
+        if (const EmailDetail* detail = read.ok())
+            co_return detail->body.trimmed();
+    } catch (...) {
+        // The row keeps its snippet when the mailbox cannot be read.
+    }
+    co_return std::nullopt;
+}
+
+} // namespace keldra
