@@ -1,5 +1,6 @@
 #include "threads/ThreadActionsController.h"
 
+#include "actions/ActionDrafts.h"
 #include "api/APIClient.h"
 #include "api/APIError.h"
 #include "api/catalog/AccountEndpoints.h"
@@ -11,6 +12,7 @@ namespace keldra {
 namespace {
 
 const QString actionsTag = QStringLiteral("ThreadActions");
+const QString emailDraftCapability = QStringLiteral("email-draft");
 
 QCoro::Task<void> trashTask(std::shared_ptr<APIClient> client, QString taskId)
 {
@@ -46,6 +48,78 @@ ThreadActionLists ThreadActionsController::lists() const
         return {};
     return ThreadActionLists::make(model_->suggestedActions(), model_->alternativeActions(), model_->lastResponse(),
                                    removedActionIds_);
+}
+
+void ThreadActionsController::setOwnActionText(QString text)
+{
+    if (ownActionText_ == text)
+        return;
+    ownActionText_ = std::move(text);
+    emit changed();
+}
+
+bool ThreadActionsController::canAddOwnAction() const
+{
+    return !isAddingAction_ && !ownActionText_.trimmed().isEmpty();
+}
+
+void ThreadActionsController::addOwnAction()
+{
+    if (!canAddOwnAction())
+        return;
+    isAddingAction_ = true;
+    emit changed();
+    const QString title = ownActionText_.trimmed();
+    detach(
+        this,
+        [this, title](Bound bound) -> QCoro::Task<void> {
+            bool started = false;
+            auto starting = [this, title, &started]() -> QCoro::Task<void> {
+                started = (co_await startThreadAction(std::nullopt, title)).has_value();
+            };
+            auto step = starting();
+            co_await bound(std::move(step));
+            if (started)
+                ownActionText_.clear();
+        },
+        actionsTag,
+        [this] {
+            isAddingAction_ = false;
+            emit changed();
+        });
+}
+
+QCoro::Task<std::optional<StartedThreadAction>> ThreadActionsController::startThreadAction(
+    std::optional<APICapability> capability, std::optional<QString> title)
+{
+    if (!client_ || !model_)
+        co_return std::nullopt;
+    const QPointer<ThreadActionsController> self(this);
+    std::optional<StartedThreadAction> started = co_await model_->startAction(std::move(title), std::move(capability), client_);
+    if (self && started && hooks_.openTab)
+        hooks_.openTab(MacSection::tasks, started->taskId, started->title);
+    co_return started;
+}
+
+QCoro::Task<void> ThreadActionsController::startSuggestion(APIRecommendedAction action)
+{
+    if (!client_ || !model_)
+        co_return;
+    const QPointer<ThreadActionsController> self(this);
+    const std::optional<QString> taskId = co_await model_->openSuggestion(action, client_);
+    if (!self || !taskId)
+        co_return;
+    if (action.capabilityId != emailDraftCapability) {
+        if (hooks_.openTab)
+            hooks_.openTab(MacSection::tasks, *taskId, action.title);
+        co_return;
+    }
+    if (const std::optional<ActionDraft> draft = ActionDrafts::draft(*taskId, pool_)) {
+        if (hooks_.openTab)
+            hooks_.openTab(MacSection::write, draft->id, draft->title.isEmpty() ? action.title : draft->title);
+    } else if (hooks_.presentEmailIntent) {
+        hooks_.presentEmailIntent(*taskId, action.title);
+    }
 }
 
 void ThreadActionsController::openOwnAction(const APIThreadAction& action) const

@@ -5,6 +5,9 @@
 #include "threads/ThreadDetailViewModel.h"
 
 #include "devserver/ShapeLog.h"
+#include "platform/URLError.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,88 @@ TEST_F(ThreadActionsControllerTest, OpeningAnOwnActionOpensItsTaskTab)
 {
     controller.openOwnAction(controller.lists().own.at(0));
     EXPECT_EQ(opened, (std::vector<Tab>{{MacSection::tasks, taskId, QStringLiteral("Draft the budget slides")}}));
+}
+
+TEST_F(ThreadActionsControllerTest, AddingAnOwnActionSendsTheTrimmedTextAndClearsItOnceStarted)
+{
+    controller.setOwnActionText(QStringLiteral("  Call Dana\n"));
+    controller.addOwnAction();
+    EXPECT_TRUE(controller.isAddingAction());
+    EXPECT_FALSE(controller.canAddOwnAction());
+    ASSERT_TRUE(waitUntil([&] { return !controller.isAddingAction(); }));
+
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].section, MacSection::tasks);
+    EXPECT_TRUE(opened[0].itemId.startsWith("task-"));
+    EXPECT_EQ(opened[0].title, "Call Dana");
+    EXPECT_EQ(controller.ownActionText(), "");
+    EXPECT_EQ(model.moveError(), std::nullopt);
+}
+
+// A start that brings no action back keeps the typed text, whether or not the model has words for
+// why: a refusal, a cancelled request, or no backend at all.
+TEST_F(ThreadActionsControllerTest, AStartThatBringsNoActionBackKeepsTheTypedText)
+{
+    const std::string path = "/api/private/mobile/threads/thr-seed-0000/actions";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool showsError;
+    };
+    const Case cases[] = {
+        {"refused", [&] {
+             backend.server().failNext("POST", path, scriptedReply(500, R"({"error":"down"})"));
+         }, true},
+        {"cancelled", [this] {
+             backend.tokens->accessError = std::make_exception_ptr(URLError(URLError::Code::cancelled));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        controller.setOwnActionText(QStringLiteral("Call Dana"));
+        controller.addOwnAction();
+        ASSERT_TRUE(waitUntil([&] { return !controller.isAddingAction(); })) << c.name;
+        EXPECT_EQ(controller.ownActionText(), "Call Dana") << c.name;
+        EXPECT_EQ(model.moveError().has_value(), c.showsError) << c.name;
+        EXPECT_TRUE(opened.empty()) << c.name;
+        EXPECT_TRUE(controller.canAddOwnAction()) << c.name;
+        backend.tokens->accessError = nullptr;
+    }
+
+    ThreadActionsController offline(&model, nullptr, nullptr, hooks());
+    offline.setOwnActionText(QStringLiteral("Call Dana"));
+    offline.addOwnAction();
+    ASSERT_TRUE(waitUntil([&] { return !offline.isAddingAction(); }));
+    EXPECT_EQ(offline.ownActionText(), "Call Dana");
+}
+
+TEST_F(ThreadActionsControllerTest, BlankTextIsNeverSent)
+{
+    controller.setOwnActionText(QStringLiteral(" \n\t "));
+    EXPECT_FALSE(controller.canAddOwnAction());
+    controller.addOwnAction();
+    EXPECT_FALSE(controller.isAddingAction());
+}
+
+TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot)
+{
+    const ThreadActionLists lists = controller.lists();
+    ASSERT_TRUE(lists.first.has_value());
+    ASSERT_EQ(lists.rest.size(), 2u);
+
+    // It already names its task: no request.
+    const std::size_t requestsBefore = backend.server().requests().size();
+    runTask(controller.startSuggestion(*lists.first));
+    EXPECT_EQ(backend.server().requests().size(), requestsBefore);
+    EXPECT_EQ(opened.back(), (Tab{MacSection::tasks, taskId, QStringLiteral("Send Dana the draft agenda")}));
+
+    runTask(controller.startSuggestion(lists.rest[1]));
+    EXPECT_EQ(opened.back(), (Tab{MacSection::tasks, QStringLiteral("task-demo-2"), QStringLiteral("Book a room for Thursday")}));
+
+    runTask(controller.startSuggestion(lists.rest[0]));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(model.recommendedError(), "That suggestion is no longer available.");
+    EXPECT_EQ(controller.lists().rest.size(), 1u);
 }
 
 } // namespace
