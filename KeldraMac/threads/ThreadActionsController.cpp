@@ -38,7 +38,8 @@ ThreadActionsController::ThreadActionsController(ThreadDetailViewModel* model, s
                                                  std::shared_ptr<DatabasePool> pool, Hooks hooks, QObject* parent)
     : QObject(parent), model_(model), client_(std::move(client)), pool_(std::move(pool)), hooks_(std::move(hooks))
 {
-    for (auto signal : {&ThreadDetailViewModel::recommendedActionsChanged, &ThreadDetailViewModel::lastResponseChanged})
+    for (auto signal : {&ThreadDetailViewModel::recommendedActionsChanged, &ThreadDetailViewModel::lastResponseChanged,
+                        &ThreadDetailViewModel::recommendedErrorChanged})
         connect(model, signal, this, &ThreadActionsController::changed);
 }
 
@@ -48,6 +49,11 @@ ThreadActionLists ThreadActionsController::lists() const
         return {};
     return ThreadActionLists::make(model_->suggestedActions(), model_->alternativeActions(), model_->lastResponse(),
                                    removedActionIds_);
+}
+
+std::optional<QString> ThreadActionsController::recommendedError() const
+{
+    return model_ ? model_->recommendedError() : std::nullopt;
 }
 
 void ThreadActionsController::setOwnActionText(QString text)

@@ -47,6 +47,8 @@ public:
     ThreadActionLists lists() const;
     const QSet<QString>& removedActionIds() const { return removedActionIds_; }
     const std::optional<QString>& actionDeleteError() const { return actionDeleteError_; }
+    // Why the last suggestion did not open.
+    std::optional<QString> recommendedError() const;
 
     const QString& ownActionText() const { return ownActionText_; }
     void setOwnActionText(QString text);

@@ -3,6 +3,16 @@
 #include "support/TestBackend.h"
 #include "threads/ThreadActionsController.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "threads/views/ThreadActionCard.h"
+#include "threads/views/ThreadActionsSection.h"
+#include "ui/CollapsibleSectionHeader.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
 #include "devserver/ShapeLog.h"
 #include "platform/URLError.h"
@@ -179,6 +189,62 @@ TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(model.recommendedError(), "That suggestion is no longer available.");
     EXPECT_EQ(controller.lists().rest.size(), 1u);
+}
+
+QString headerCount(const QWidget& section, const char* id)
+{
+    const auto* header = section.findChild<CollapsibleSectionHeader*>(id);
+    return header ? header->countText() : QStringLiteral("(no header)");
+}
+
+TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRowFromItsCount)
+{
+    ThreadActionsSection section(&controller);
+    EXPECT_EQ(headerCount(section, "thread-suggested"), "1");
+    EXPECT_EQ(headerCount(section, "thread-other-ways"), "2");
+    EXPECT_EQ(headerCount(section, "thread-your-actions"), "1");
+    EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-other-way").size(), 2);
+    EXPECT_EQ(section.findChildren<QLabel*>("success-pattern-link").size(), 1);
+    const QList<ThreadActionRow*> own = section.findChildren<ThreadActionRow*>("thread-own-action");
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0]->label().symbol, "circle");
+    ASSERT_EQ(own[0]->actions().size(), 1);
+
+    backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1", scriptedReply(500, "{}"));
+    own[0]->actions()[0]->trigger();
+    EXPECT_TRUE(section.findChildren<ThreadActionRow*>("thread-own-action").isEmpty());
+    EXPECT_EQ(headerCount(section, "thread-your-actions"), "");
+    ASSERT_TRUE(waitUntil([&] { return section.findChild<QLabel*>("thread-action-delete-error") != nullptr; }));
+    EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-own-action").size(), 1);
+}
+
+TEST_F(ThreadActionsControllerTest, SectionOfAThreadWithoutActionsOffersOnlyTheField)
+{
+    ThreadDetailViewModel empty(QStringLiteral("thr-empty"), {}, nullptr);
+    ThreadActionsController none(&empty, backend.sharedClient(), nullptr, hooks());
+    ThreadActionsSection section(&none);
+    const auto* nothing = section.findChild<QLabel*>("thread-suggested-empty");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(nothing->text(), "Nothing suggested for this Thread yet.");
+    EXPECT_EQ(headerCount(section, "thread-suggested"), "");
+    EXPECT_EQ(headerCount(section, "thread-other-ways"), "(no header)");
+    EXPECT_TRUE(section.findChildren<ThreadActionRow*>().isEmpty());
+
+    auto* field = section.findChild<QLineEdit*>("thread-add-action-field");
+    auto* send = section.findChild<QToolButton*>("thread-add-action");
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(send->isEnabled());
+    QTest::keyClicks(field, "  ");
+    EXPECT_FALSE(send->isEnabled());
+    QTest::keyClicks(field, "Call");
+    EXPECT_EQ(none.ownActionText(), "  Call");
+    EXPECT_TRUE(send->isEnabled());
+    // A redraw of the lists keeps the one field and its text.
+    section.findChild<CollapsibleSectionHeader*>("thread-your-actions")->click();
+    section.findChild<CollapsibleSectionHeader*>("thread-your-actions")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(section.findChild<QLineEdit*>("thread-add-action-field"), field);
+    EXPECT_EQ(field->text(), "  Call");
 }
 
 } // namespace

@@ -32,6 +32,8 @@ private:
 // One tappable row of a card: symbol, title, an optional subtitle (orange when it warns) and a
 // trailing arrow. The title is drawn as plain text, elided to the row.
 class ThreadActionRow : public QAbstractButton {
+    Q_OBJECT
+
 public:
     struct Label {
         QString symbol;
