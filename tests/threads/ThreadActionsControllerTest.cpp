@@ -1,3 +1,5 @@
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -6,6 +8,8 @@
 #include "threads/views/ThreadActionCard.h"
 #include "threads/views/ThreadActionsSection.h"
 #include "ui/CollapsibleSectionHeader.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -189,6 +193,48 @@ TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(model.recommendedError(), "That suggestion is no longer available.");
     EXPECT_EQ(controller.lists().rest.size(), 1u);
+}
+
+// Serves one reply whose only suggestion asks for an email draft of a task it already names.
+class EmailDraftSuggestion : public ThreadDetailFetching {
+public:
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString id) override
+    {
+        ThreadDetailResponse reply;
+        reply.id = id;
+        APIRecommendedAction action;
+        action.id = QStringLiteral("ra-mail");
+        action.title = QStringLiteral("Reply to Dana");
+        action.taskId = QStringLiteral("task-mail");
+        action.capabilityId = QStringLiteral("email-draft");
+        reply.recommendedActions.push_back(action);
+        co_return reply;
+    }
+};
+
+TEST_F(ThreadActionsControllerTest, AnEmailDraftSuggestionOpensItsDraftElseTheEmailIntentPanel)
+{
+    AppDatabase database(QStringLiteral("thread-actions-email"));
+    ThreadDetailViewModel mailModel(threadId, {}, std::make_shared<EmailDraftSuggestion>());
+    runTask(mailModel.load(true));
+    std::vector<std::pair<QString, QString>> intents;
+    ThreadActionsController::Hooks mailHooks = hooks();
+    mailHooks.presentEmailIntent = [&](const QString& task, const QString& title) { intents.push_back({task, title}); };
+    ThreadActionsController mail(&mailModel, backend.sharedClient(), database.dbQueue(), mailHooks);
+    const APIRecommendedAction suggestion = *mail.lists().first;
+
+    runTask(mail.startSuggestion(suggestion));
+    EXPECT_EQ(intents, (std::vector<std::pair<QString, QString>>{{"task-mail", "Reply to Dana"}}));
+    EXPECT_TRUE(opened.empty());
+
+    database.dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId) "
+                "VALUES ('asset-mail', 'email', '', 'c', '2026-12-17 10:00:00', 'task-mail')");
+    });
+    runTask(mail.startSuggestion(suggestion));
+    EXPECT_EQ(opened, (std::vector<Tab>{{MacSection::write, QStringLiteral("asset-mail"), QStringLiteral("Reply to Dana")}}));
+    EXPECT_EQ(intents.size(), 1u);
+    database.dbQueue()->close();
 }
 
 QString headerCount(const QWidget& section, const char* id)
