@@ -93,6 +93,19 @@ TEST_F(ThreadActionsControllerTest, TrashHidesTheActionAtOnceAndClosesItsTaskTab
     EXPECT_EQ(controller.actionDeleteError(), std::nullopt);
 }
 
+TEST_F(ThreadActionsControllerTest, TrashReachesATaskWhoseIdHoldsASlash)
+{
+    backend.server().shapeLog().upsert("demo-user", "Task", {{"id", "t/1"}, {"name", "Odd id"}, {"deletedAt", std::nullopt}});
+    APIThreadAction action;
+    action.taskId = QStringLiteral("t/1");
+    controller.trashOwnAction(action);
+    ASSERT_TRUE(waitUntil([&] { return !closed.empty() || controller.actionDeleteError(); }));
+    EXPECT_EQ(controller.actionDeleteError(), std::nullopt);
+    const auto page = backend.server().shapeLog().read(
+        {"demo-user", "Task", std::pair{std::string("id"), std::string("t/1")}, {"id", "deletedAt"}}, -1, 1);
+    EXPECT_TRUE(page.operations.front().value.at("deletedAt").has_value());
+}
+
 TEST_F(ThreadActionsControllerTest, RefusedTrashBringsTheActionBackWithTheBackendsSentence)
 {
     backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1",
