@@ -2,9 +2,15 @@
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
+#include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadActionsController.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadDraftsController.h"
+#include "threads/views/ThreadDraftsGroup.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+#include "core/Clock.h"
 #include "threads/views/ThreadActionCard.h"
 #include "threads/views/ThreadActionsSection.h"
 #include "ui/CollapsibleSectionHeader.h"
@@ -17,6 +23,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "devserver/ShapeLog.h"
 #include "platform/URLError.h"
@@ -304,6 +311,41 @@ TEST_F(ThreadActionsControllerTest, SectionOfAThreadWithoutActionsOffersOnlyTheF
     QCoreApplication::processEvents();
     EXPECT_EQ(section.findChild<QLineEdit*>("thread-add-action-field"), field);
     EXPECT_EQ(field->text(), "  Call");
+}
+
+// The action blocks over the draft sections, in light and dark, for a look.
+TEST_F(ThreadActionsControllerTest, ActionsAndDraftsLightAndDark)
+{
+    AppDatabase database(QStringLiteral("thread-actions-look"));
+    database.dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId, draftState) VALUES "
+                "('a1', 'email', 'Reply to Dana', 'c', '2026-12-16 10:00:00', 'thr-seed-0000', 'outdated'), "
+                "('a2', 'email', 'Agenda for Thursday', 'c', '2026-12-17 09:00:00', 'thr-seed-0000', NULL), "
+                "('a3', 'email', 'Budget recap', 'c', '2026-12-10 09:00:00', 'thr-seed-0000', 'sent')");
+    });
+    ThreadDraftsController drafts(threadId, nullptr, database.dbQueue(), {});
+    ASSERT_TRUE(waitUntil([&] { return drafts.drafts().size() == 3; }));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette colours = page.palette();
+        colours.setColor(QPalette::Window, Palette::pageBackground());
+        page.setPalette(colours);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(24);
+        layout->addWidget(new ThreadActionsSection(&controller, &page));
+        auto* group = new ThreadDraftsGroup(&drafts, {}, Clock::system(), &page);
+        group->findChild<CollapsibleSectionHeader*>("thread-sent-drafts")->click();
+        QCoreApplication::processEvents();
+        layout->addWidget(group);
+        page.resize(560, page.sizeHint().height());
+        const QImage image = takeScreenshot(page, dark ? "thread-actions-dark" : "thread-actions-light");
+        EXPECT_FALSE(isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    database.dbQueue()->close();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "profile/views/SuccessPatternLinksView.h"
 #include "threads/ThreadActionsController.h"
 #include "threads/views/ThreadActionCard.h"
+#include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -48,6 +49,11 @@ ThreadActionsSection::ThreadActionsSection(ThreadActionsController* controller, 
     setObjectName(QStringLiteral("thread-actions"));
     column_->setContentsMargins(0, 0, 0, 0);
     connect(controller_, &ThreadActionsController::changed, this, &ThreadActionsSection::controllerChanged);
+    // Texts take their colours when made: a new appearance redraws everything.
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
+        shown_.reset();
+        controllerChanged();
+    });
     controllerChanged();
 }
 
@@ -62,6 +68,9 @@ QWidget* ThreadActionsSection::makeAddRow()
     field_->setPlaceholderText(QStringLiteral("Add your own action…"));
     field_->setFrame(false);
     field_->setFont(Fonts::system(14));
+    // Plain style: the card shows through.
+    field_->setAttribute(Qt::WA_TranslucentBackground);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     connect(field_, &QLineEdit::textEdited, controller_, &ThreadActionsController::setOwnActionText);
     connect(field_, &QLineEdit::returnPressed, controller_, &ThreadActionsController::addOwnAction);
     line->addWidget(field_, 1);

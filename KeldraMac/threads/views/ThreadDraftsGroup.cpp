@@ -4,6 +4,7 @@
 #include "documents/AssetKindDefinition.h"
 #include "threads/SentDraftStatus.h"
 #include "threads/ThreadDraftsController.h"
+#include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -38,6 +39,7 @@ ThreadDraftsGroup::ThreadDraftsGroup(ThreadDraftsController* controller, OpenDra
     setObjectName(QStringLiteral("thread-drafts-group"));
     column_->setContentsMargins(0, 0, 0, 0);
     connect(controller_, &ThreadDraftsController::changed, this, &ThreadDraftsGroup::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadDraftsGroup::rebuild);
     rebuild();
 }
 
