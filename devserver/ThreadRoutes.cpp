@@ -433,6 +433,17 @@ Reply statusRefreshState(ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"running", threads.readStatusRefresh(threadId(request))}});
 }
 
+// The real backend creates the update's note; the stand-in confirms the note id it was given.
+Reply createUpdate(const ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        if (!hasString(body, "noteId") || body["noteId"].get_ref<const std::string&>().empty()
+            || !hasString(body, "operationId"))
+            return badRequest();
+        return jsonReply(200, ordered_json{{"noteId", body["noteId"]}, {"created", true}});
+    });
+}
+
 Reply openRecommendedAction(const ThreadStore& threads, const RouteRequest& request)
 {
     return withThreadBody(threads, request, [&](const ordered_json&) {
@@ -749,6 +760,7 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     });
     add("DELETE", thread + "/resolve", unresolve);
     add("PUT", thread + "/user-state", setUserState);
+    add("POST", thread + "/updates", [](ThreadStore& s, const RouteRequest& r) { return createUpdate(s, r); });
     add("POST", thread + "/actions", startAction);
     add("POST", thread + "/restore", restore);
     add("PATCH", "/api/private/threads/{id}", moveToWorkspace);

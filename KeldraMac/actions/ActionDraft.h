@@ -9,15 +9,9 @@
 
 namespace keldra {
 
-// Which list a draft belongs to, from its row's "draftState".
+// Where a draft sits in its Thread's lists, from the row's draftState: "sent" and "sent_edited"
+// are sent, "archived" is archived, anything else (none and "outdated" included) is active.
 enum class DraftListState { active, sent, archived };
-
-namespace draft_list_state {
-
-// "sent" and "sent_edited" are sent, "archived" archived; anything else (none, "outdated") active.
-DraftListState fromDraftState(const std::optional<QString>& draftState);
-
-} // namespace draft_list_state
 
 // A document written for an action, as the local asset table holds it.
 struct ActionDraft {
@@ -35,6 +29,8 @@ struct ActionDraft {
     bool mayBeOutOfDate = false;
     std::optional<Timestamp> createdAt;
     std::optional<PacketRowSummary> packetSummary;
+
+    static DraftListState listStateFor(const std::optional<QString>& draftState);
 
     bool operator==(const ActionDraft&) const = default;
 };

@@ -38,7 +38,7 @@ ActionDraft draftFromRow(const RowReader& row, Timestamp readAt)
     draft.threadId = row.optionalText("threadId");
     draft.actionId = row.optionalText("actionId");
     const std::optional<QString> draftState = row.optionalText("draftState");
-    draft.listState = draft_list_state::fromDraftState(draftState);
+    draft.listState = ActionDraft::listStateFor(draftState);
     draft.editedInGmail = draftState == QStringLiteral("sent_edited");
     draft.mayBeOutOfDate = draftState == QStringLiteral("outdated");
     if (const std::optional<QString> createdAt = row.optionalText("createdAt"))
@@ -94,15 +94,6 @@ QCoro::Task<void> setDraftState(const std::shared_ptr<DatabasePool>& pool, const
 
 } // namespace
 
-DraftListState draft_list_state::fromDraftState(const std::optional<QString>& draftState)
-{
-    if (draftState == QStringLiteral("sent") || draftState == QStringLiteral("sent_edited"))
-        return DraftListState::sent;
-    if (draftState == QStringLiteral("archived"))
-        return DraftListState::archived;
-    return DraftListState::active;
-}
-
 std::map<QString, qint64> ActionDrafts::fetchDraftCountsByThread(SQLite::Database& db)
 {
     const AssetKindFilter kinds = assetKindFilterSQL(QStringLiteral("assetType"));
@@ -120,13 +111,13 @@ std::map<QString, qint64> ActionDrafts::fetchDraftCountsByThread(SQLite::Databas
     return counts;
 }
 
-std::vector<ActionDraft> ActionDrafts::fetchDrafts(SQLite::Database& db, const QString& condition,
-                                                   const std::vector<QString>& arguments)
+std::vector<ActionDraft> ActionDrafts::drafts(SQLite::Database& db, const QString& where,
+                                              const std::vector<QString>& arguments)
 {
     const AssetKindFilter kinds = assetKindFilterSQL(QStringLiteral("assetType"));
     const QString sql = QStringLiteral("    SELECT ") + draftColumns
-        + QStringLiteral(" FROM asset\n    WHERE deletedAt IS NULL AND ") + kinds.sql + QStringLiteral(" AND ")
-        + condition + QStringLiteral("\n    ORDER BY updatedAt DESC, id DESC");
+        + QStringLiteral(" FROM asset\n    WHERE deletedAt IS NULL AND ") + kinds.sql + QStringLiteral(" AND (")
+        + where + QStringLiteral(")\n    ORDER BY updatedAt DESC, id DESC");
     SQLite::Statement select(db, sql.toStdString());
     int index = 1;
     bindTexts(select, index, kinds.arguments);
@@ -145,7 +136,7 @@ std::optional<ActionDraft> ActionDrafts::draft(const QString& taskId, const std:
         return std::nullopt;
     try {
         return pool->read([&taskId](SQLite::Database& db) {
-            return preferredDraft(fetchDrafts(db, QStringLiteral("taskId = ?"), {taskId}));
+            return preferredDraft(drafts(db, QStringLiteral("taskId = ?"), {taskId}));
         });
     } catch (const std::exception&) {
         return std::nullopt;

@@ -34,9 +34,10 @@ public:
     // entry.
     static std::map<QString, qint64> fetchDraftCountsByThread(SQLite::Database& db);
 
-    // The drafts for which the condition holds ("threadId = ?"), newest first.
-    static std::vector<ActionDraft> fetchDrafts(SQLite::Database& db, const QString& condition,
-                                                const std::vector<QString>& arguments);
+    // The drafts that also meet the condition (a fixed SQL text with "?" placeholders, bound to the
+    // arguments in order), newest change first, then by id, last first.
+    static std::vector<ActionDraft> drafts(SQLite::Database& db, const QString& where,
+                                           const std::vector<QString>& arguments);
 
     // The draft a task's action wrote: its newest open one, else its newest sent one. None without
     // a pool, when the read fails, or when the task has no such draft.

@@ -10,7 +10,15 @@ APIClient::APIClient(std::shared_ptr<APITransport> transport, std::shared_ptr<Re
 {
 }
 
-Endpoint APIClient::makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers)
+APIClient APIClient::ownedBy(QObject* owner) const
+{
+    APIClient owned = *this;
+    owned.owner_ = QPointer<QObject>(owner);
+    return owned;
+}
+
+Endpoint APIClient::makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body,
+                                 Headers headers) const
 {
     Endpoint endpoint;
     endpoint.method = method;
@@ -19,6 +27,7 @@ Endpoint APIClient::makeEndpoint(HTTPMethod method, QString path, std::optional<
     endpoint.body = std::move(body);
     endpoint.requiresAuth = true;
     endpoint.retryPolicy = method == HTTPMethod::get ? RetryPolicy::once() : RetryPolicy::none();
+    endpoint.owner = owner_;
     return endpoint;
 }
 

@@ -20,6 +20,10 @@ public:
 
     APIClient(std::shared_ptr<APITransport> transport, std::shared_ptr<RequestBuilder> requestBuilder);
 
+    // The same client, whose requests are aborted as cancelled once the owner is destroyed: work
+    // of a released screen or model stops instead of finishing for nobody.
+    APIClient ownedBy(QObject* owner) const;
+
     APITransport& transport() const { return *transport_; }
     RequestBuilder& requestBuilder() const { return *requestBuilder_; }
 
@@ -74,7 +78,7 @@ public:
     static QString strictQueryValue(const QString& text);
 
 private:
-    static Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers);
+    Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers) const;
 
     // The one coroutine per reply type: the request is built, sent and decoded by the transport.
     template <class Reply>
@@ -90,6 +94,7 @@ private:
 
     std::shared_ptr<APITransport> transport_;
     std::shared_ptr<RequestBuilder> requestBuilder_;
+    std::optional<QPointer<QObject>> owner_;
 };
 
 void from_json(const json::Json& j, APIClient::EmptyResponse&);

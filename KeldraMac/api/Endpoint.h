@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -72,6 +74,8 @@ struct Endpoint {
     std::optional<AnyEncodable> body;
     bool requiresAuth = true;
     RetryPolicy retryPolicy = RetryPolicy::once();
+    // When set, the request is aborted as cancelled once this object is gone.
+    std::optional<QPointer<QObject>> owner;
 };
 
 } // namespace keldra

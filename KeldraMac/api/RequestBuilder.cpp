@@ -49,6 +49,7 @@ URLRequest RequestBuilder::makeRequest(const QUrl& url, const QByteArray& method
 QCoro::Task<URLRequest> RequestBuilder::build(const Endpoint& endpoint) const
 {
     URLRequest request = makeRequest(url(endpoint.path, endpoint.queryItems), http_method::rawValue(endpoint.method));
+    request.owner = endpoint.owner;
     if (endpoint.requiresAuth)
         co_await authorize(request);
     applyClientHeaders(request);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -20,6 +22,8 @@ struct URLRequest {
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
     HTTPHeaders headers;
     QByteArray body;
+    // When set, the transfer is aborted as cancelled once this object is gone.
+    std::optional<QPointer<QObject>> owner;
 
     void setValue(const QByteArray& name, const QByteArray& value);
     std::optional<QByteArray> value(const QByteArray& name) const;

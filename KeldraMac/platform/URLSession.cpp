@@ -71,7 +71,7 @@ QNetworkReply* URLSession::start(const URLRequest& request)
 
 QCoro::Task<DataReply> URLSession::data(URLRequest request)
 {
-    ByteStream stream(start(request), request.timeout);
+    ByteStream stream(start(request), request.timeout, request.owner);
     QByteArray body;
     while (auto chunk = co_await stream.next())
         body += *chunk;
@@ -80,16 +80,23 @@ QCoro::Task<DataReply> URLSession::data(URLRequest request)
 
 QCoro::Task<StreamReply> URLSession::bytes(URLRequest request)
 {
-    auto stream = std::make_unique<ByteStream>(start(request), request.timeout);
+    auto stream = std::make_unique<ByteStream>(start(request), request.timeout, request.owner);
     co_await stream->waitForHead();
     stream->throwIfFailed();
     HTTPResponse response = stream->response();
     co_return StreamReply{std::move(stream), std::move(response)};
 }
 
-ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout)
+ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
+                       const std::optional<QPointer<QObject>>& owner)
     : reply_(reply), idleTimer_(new QTimer(this))
 {
+    if (owner) {
+        if (!*owner)
+            reply_->abort();
+        else
+            connect(owner->data(), &QObject::destroyed, reply_, &QNetworkReply::abort);
+    }
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(idleTimeout);
     connect(idleTimer_, &QTimer::timeout, this, [this] {

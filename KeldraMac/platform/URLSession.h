@@ -52,7 +52,8 @@ private:
 // The body of a reply as it arrives. Owns the network reply; destroying the stream aborts it.
 class ByteStream : public QObject {
 public:
-    ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout);
+    ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
+               const std::optional<QPointer<QObject>>& owner = std::nullopt);
     ~ByteStream() override;
 
     // The next bytes of the body; no value at its end. Throws URLError when the transfer fails.

@@ -1,6 +1,128 @@
 #include "services/MacWorkLinks.h"
 
+#include "api/catalog/WorkEndpoints.h"
+#include "api/models/WorkDevice.h"
+#include "core/Defaults.h"
+#include "core/JsonCoder.h"
+#include "platform/FileBookmark.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace keldra::MacWorkLinks {
+
+namespace {
+
+QString storeKey(const QString& accountKey)
+{
+    return QStringLiteral("macWorkLinks|") + accountKey;
+}
+
+QString bookmarkText(const QByteArray& bookmark)
+{
+    return QString::fromLatin1(bookmark.toBase64());
+}
+
+json::Json entryJson(const Entry& entry)
+{
+    json::Json j = json::Json::object();
+    json::put(j, "key", entry.key);
+    json::put(j, "workItemId", entry.workItemId);
+    json::put(j, "threadId", entry.threadId);
+    json::put(j, "bookmark", bookmarkText(entry.bookmark));
+    json::put(j, "projectRoot", entry.projectRoot);
+    json::put(j, "identity", entry.identity);
+    j["inGit"] = entry.inGit;
+    return j;
+}
+
+Entry entryOf(const json::Json& j)
+{
+    const auto bookmark = QByteArray::fromBase64Encoding(json::required<QString>(j, "bookmark").toLatin1(),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+    if (!bookmark)
+        throw std::invalid_argument("bookmark");
+    return {json::required<QString>(j, "key"), json::required<QString>(j, "workItemId"),
+            json::required<QString>(j, "threadId"), *bookmark, json::required<QString>(j, "projectRoot"),
+            json::required<QString>(j, "identity"), json::required<bool>(j, "inGit")};
+}
+
+// The reading and the call; the caller stores the link.
+QCoro::Task<WorkItemEnvelope> sendLink(const WorkReport& report, const QString& threadId,
+                                       std::shared_ptr<APIClient> api, Defaults& defaults)
+{
+    WorkLinkRequest request{WorkDevice::current(defaults), report, threadId};
+    const WorkEndpoints endpoints(*api);
+    co_return co_await endpoints.link(std::move(request));
+}
+
+} // namespace
+
+std::vector<Entry> entries(const QString& accountKey, const Defaults& defaults)
+{
+    const auto text = defaults.string(storeKey(accountKey));
+    if (!text)
+        return {};
+    try {
+        const json::Json list = json::parse(text->toUtf8());
+        if (!list.is_array())
+            return {};
+        std::vector<Entry> stored;
+        for (const auto& element : list)
+            stored.push_back(entryOf(element));
+        return stored;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void save(const std::vector<Entry>& list, const QString& accountKey, Defaults& defaults)
+{
+    json::Json j = json::Json::array();
+    for (const Entry& entry : list)
+        j.push_back(entryJson(entry));
+    defaults.setString(storeKey(accountKey), QString::fromUtf8(json::serialize(j)));
+}
+
+WorkProject project(const QString& path, Defaults& defaults)
+{
+    const QFileInfo item(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString folder = item.isDir() ? item.filePath() : item.path();
+    const QString deviceId = WorkDevice::current(defaults).id;
+    if (auto git = WorkProject::find(folder, deviceId))
+        return *git;
+    const QString identity = QStringLiteral("device-") + deviceId;
+    if (const auto openSpec = openSpecRoot(folder))
+        return {QFileInfo(*openSpec).path(), identity, false};
+    return {folder, identity, false};
+}
+
+QCoro::Task<QString> link(QString path, QString threadId, std::shared_ptr<APIClient> api, QString accountKey,
+                          Defaults& defaults)
+{
+    const WorkProject where = project(path, defaults);
+    const WorkReport report = readReport(path, where);
+    const WorkItemEnvelope reply = co_await sendLink(report, threadId, api, defaults);
+    // Read after the call, so that links made or removed meanwhile are kept.
+    if (const auto bookmark = FileBookmark::of(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))) {
+        std::vector<Entry> stored = entries(accountKey, defaults);
+        std::erase_if(stored, [&](const Entry& entry) { return entry.key == report.key; });
+        stored.push_back({report.key, reply.item.id, threadId, bookmark->data(), where.root, where.identity, where.inGit});
+        save(stored, accountKey, defaults);
+    }
+    co_return report.title;
+}
+
+QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QString accountKey, Defaults& defaults)
+{
+    const WorkEndpoints endpoints(*api);
+    co_await endpoints.unlink(workItemId);
+    std::vector<Entry> stored = entries(accountKey, defaults);
+    std::erase_if(stored, [&](const Entry& entry) { return entry.workItemId == workItemId; });
+    save(stored, accountKey, defaults);
+}
 
 QCoro::Task<void> syncAll(const APIClient&, QString)
 {

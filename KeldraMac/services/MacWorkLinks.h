@@ -1,18 +1,68 @@
 #pragma once
 
+#include "api/models/WorkReport.h"
+#include "services/WorkProject.h"
+
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace keldra {
 
 class APIClient;
+class Defaults;
 
-// Links between work items and the threads, memories and documents they came from.
+// Links between the user's local work (OpenSpec changes, Markdown checklists) and their Threads.
+// Main thread only; the stored links live in the user's defaults, one list per account.
 namespace MacWorkLinks {
 
-// Brings the account's stored links up to date with the backend. No links are stored on this
-// machine yet, so there is nothing to bring up to date.
+// One stored link; the bookmark is a FileBookmark's data.
+struct Entry {
+    QString key;
+    QString workItemId;
+    QString threadId;
+    QByteArray bookmark;
+    QString projectRoot;
+    QString identity;
+    bool inGit = false;
+    bool operator==(const Entry&) const = default;
+};
+
+// The account's stored links in stored order; a missing or undecodable list reads as empty.
+std::vector<Entry> entries(const QString& accountKey, const Defaults& defaults);
+void save(const std::vector<Entry>& entries, const QString& accountKey, Defaults& defaults);
+
+// Links the local folder or file at `path` to the Thread and returns the work's title. Throws
+// WorkLinkError when the item cannot be read as work, the client's error when the call fails;
+// in both cases nothing is stored.
+QCoro::Task<QString> link(QString path, QString threadId, std::shared_ptr<APIClient> api, QString accountKey,
+                          Defaults& defaults);
+// Removes the work item's link on the backend, then every stored entry of it. Throws the call's
+// error, leaving the store as it was.
+QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QString accountKey,
+                         Defaults& defaults);
+
+// Brings the account's stored links up to date with the backend. Links are reported when made;
+// reporting them again at sign-in is not built yet.
 QCoro::Task<void> syncAll(const APIClient& api, QString accountKey);
+
+// The project of a dropped item: its nearest enclosing git checkout, else the guess (the folder above
+// its "openspec" folder, else the item's own folder) with this device's identity. Nobody is asked
+// for the project folder.
+WorkProject project(const QString& path, Defaults& defaults);
+
+// Reading work from disk: synchronous, reads only.
+WorkReport readReport(const QString& path, const WorkProject& project);
+std::optional<QString> openSpecRoot(const QString& path);
+QString relativePath(const QString& path, const QString& root);
+QString workKey(const WorkProject& project, const QString& source, const QString& relative, const QString& path);
+QString digest(const QStringList& texts);
+QString clip(const QString& text, int limit);
 
 } // namespace MacWorkLinks
 

@@ -7,18 +7,19 @@ namespace keldra {
 
 namespace {
 
-// A free coroutine: the fetcher may go before the reply arrives, the client may not.
-QCoro::Task<ThreadDetailResponse> readThread(std::shared_ptr<APIClient> client, QString id)
+// A free coroutine: the fetcher may go before the reply arrives; the owned client copy keeps the
+// transport alive.
+QCoro::Task<ThreadDetailResponse> readThread(APIClient client, QString id)
 {
-    const ThreadEndpoints endpoints(*client);
+    const ThreadEndpoints endpoints(client);
     co_return co_await endpoints.thread(std::move(id));
 }
 
 } // namespace
 
-QCoro::Task<ThreadDetailResponse> APIThreadDetailFetcher::threadDetail(QString id)
+QCoro::Task<ThreadDetailResponse> APIThreadDetailFetcher::threadDetail(QString id, QObject* owner)
 {
-    return readThread(client_, std::move(id));
+    return readThread(client_->ownedBy(owner), std::move(id));
 }
 
 } // namespace keldra

@@ -77,6 +77,11 @@ ThreadDetailViewModel::ThreadDetailViewModel(QString threadId, Shell shell,
 {
 }
 
+void ThreadDetailViewModel::setShell(Shell shell)
+{
+    assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
+}
+
 ThreadDetailViewModel::~ThreadDetailViewModel()
 {
     cancelTimelineBuild();
@@ -149,7 +154,7 @@ QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
     std::optional<ThreadDetailResponse> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await fetcher->threadDetail(std::move(id));
+        reply = co_await fetcher->threadDetail(std::move(id), this);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -82,6 +82,8 @@ public:
 
     const QString& threadId() const { return threadId_; }
     const Shell& shell() const { return shell_; }
+    // The screen's own edits of the header (favourite, title); publishes only a change.
+    void setShell(Shell shell);
     const EvidenceState& evidenceState() const { return evidenceState_; }
     const std::optional<ThreadStatusPresenter::Presentation>& statusPresentation() const { return statusPresentation_; }
     ThreadListSection listSection() const { return listSection_; }

@@ -74,6 +74,7 @@ bool holdsId(const std::vector<Item>& items, const QString& id)
 
 QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     const ThreadListSection sectionBefore = listSection_;
     const bool archivedBefore = isArchived_;
     const ThreadUserStatus statusBefore = userStatus_;
@@ -86,7 +87,7 @@ QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr
     std::optional<ThreadMoveResult> result;
     std::exception_ptr failure;
     try {
-        result = co_await ThreadEndpoints(*client).setThreadUserState(threadId_, choice);
+        result = co_await ThreadEndpoints(api).setThreadUserState(threadId_, choice);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -110,6 +111,7 @@ QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr
 
 QCoro::Task<bool> ThreadDetailViewModel::archive(std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     const int generation = loadGeneration_;
     setMoveError(std::nullopt);
     setPlacement(listSection_, true);
@@ -117,7 +119,7 @@ QCoro::Task<bool> ThreadDetailViewModel::archive(std::shared_ptr<APIClient> clie
     const QPointer<ThreadDetailViewModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await ThreadEndpoints(*client).archiveThread(threadId_);
+        co_await ThreadEndpoints(api).archiveThread(threadId_);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -133,6 +135,7 @@ QCoro::Task<bool> ThreadDetailViewModel::archive(std::shared_ptr<APIClient> clie
 QCoro::Task<bool> ThreadDetailViewModel::removeIncoming(APIThreadIncomingMessage message,
                                                         std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     if (message.matchKind != APIThreadIncomingMessage::MatchKind::reply || !holdsId(incomingMessages_, message.id))
         co_return false;
     std::vector<APIThreadIncomingMessage> before = incomingMessages_;
@@ -143,7 +146,7 @@ QCoro::Task<bool> ThreadDetailViewModel::removeIncoming(APIThreadIncomingMessage
     const QPointer<ThreadDetailViewModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::dismiss);
+        co_await ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::dismiss);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -159,6 +162,7 @@ QCoro::Task<bool> ThreadDetailViewModel::removeIncoming(APIThreadIncomingMessage
 QCoro::Task<void> ThreadDetailViewModel::restoreIncoming(APIThreadIncomingMessage message,
                                                          std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     if (holdsId(incomingMessages_, message.id))
         co_return;
     setIncomingError(std::nullopt);
@@ -169,7 +173,7 @@ QCoro::Task<void> ThreadDetailViewModel::restoreIncoming(APIThreadIncomingMessag
     const QPointer<ThreadDetailViewModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::restore);
+        co_await ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::restore);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -182,6 +186,7 @@ QCoro::Task<void> ThreadDetailViewModel::restoreIncoming(APIThreadIncomingMessag
 QCoro::Task<void> ThreadDetailViewModel::markIncomingSeen(APIThreadIncomingMessage message,
                                                           std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     const auto found = std::find_if(incomingMessages_.begin(), incomingMessages_.end(),
                                     [&](const auto& listed) { return listed.id == message.id; });
     if (found == incomingMessages_.end() || found->state == APIThreadIncomingMessage::State::seen)
@@ -190,7 +195,7 @@ QCoro::Task<void> ThreadDetailViewModel::markIncomingSeen(APIThreadIncomingMessa
     messages[std::size_t(found - incomingMessages_.begin())].state = APIThreadIncomingMessage::State::seen;
     setIncomingMessages(std::move(messages));
     try {
-        co_await ThreadEndpoints(*client).markIncomingMessage(threadId_, message.id, IncomingMessageAction::seen);
+        co_await ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::seen);
     } catch (...) {
         // Seen stays seen here whatever the backend says; the next load tells the truth.
     }
@@ -224,7 +229,8 @@ QCoro::Task<void> ThreadDetailViewModel::followStatusRefresh(std::shared_ptr<API
 {
     const QPointer<ThreadDetailViewModel> self(this);
     const QString id = threadId_;
-    const ThreadEndpoints threads(*client);
+    const APIClient api = client->ownedBy(this);
+    const ThreadEndpoints threads(api);
     co_await threads.refreshThreadStatus(id);
     for (int polls = 1; polls <= maxPolls; ++polls) {
         co_await QCoro::sleepFor(pollInterval);
@@ -242,6 +248,7 @@ QCoro::Task<void> ThreadDetailViewModel::followStatusRefresh(std::shared_ptr<API
 QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRecommendedAction action,
                                                                           std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     if (action.taskId)
         co_return action.taskId;
     setRecommendedError(std::nullopt);
@@ -249,7 +256,7 @@ QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRec
     const QPointer<ThreadDetailViewModel> self(this);
     std::exception_ptr failure;
     try {
-        const OpenedRecommendedAction opened = co_await ThreadEndpoints(*client).openRecommendedAction(threadId_,
+        const OpenedRecommendedAction opened = co_await ThreadEndpoints(api).openRecommendedAction(threadId_,
                                                                                                      action.id);
         co_return opened.taskId;
     } catch (...) {
@@ -271,6 +278,7 @@ QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRec
 QCoro::Task<std::optional<StartedThreadAction>> ThreadDetailViewModel::startAction(
     std::optional<QString> title, std::optional<APICapability> capability, std::shared_ptr<APIClient> client)
 {
+    const APIClient api = client->ownedBy(this);
     setMoveError(std::nullopt);
     std::optional<QString> capabilityId;
     if (capability)
@@ -279,7 +287,7 @@ QCoro::Task<std::optional<StartedThreadAction>> ThreadDetailViewModel::startActi
     const QPointer<ThreadDetailViewModel> self(this);
     std::exception_ptr failure;
     try {
-        co_return co_await ThreadEndpoints(*client).startThreadAction(threadId_, std::move(title),
+        co_return co_await ThreadEndpoints(api).startThreadAction(threadId_, std::move(title),
                                                                       std::move(capabilityId));
     } catch (...) {
         failure = std::current_exception();
@@ -317,8 +325,8 @@ QCoro::Task<void> ThreadDetailViewModel::setStatusHidden(bool hidden, std::funct
 QCoro::Task<void> ThreadDetailViewModel::hideStatus(std::shared_ptr<APIClient> client)
 {
     // Named, not a temporary of the co_await expression: this compiler destroys such captures twice.
-    std::function<QCoro::Task<void>()> request = [client, id = threadId_]() -> QCoro::Task<void> {
-        co_await ThreadEndpoints(*client).dismissThreadStatus(id);
+    std::function<QCoro::Task<void>()> request = [api = client->ownedBy(this), id = threadId_]() -> QCoro::Task<void> {
+        co_await ThreadEndpoints(api).dismissThreadStatus(id);
     };
     co_await setStatusHidden(true, std::move(request));
 }
@@ -326,8 +334,8 @@ QCoro::Task<void> ThreadDetailViewModel::hideStatus(std::shared_ptr<APIClient> c
 QCoro::Task<void> ThreadDetailViewModel::showStatus(std::shared_ptr<APIClient> client)
 {
     // Named, not a temporary of the co_await expression: this compiler destroys such captures twice.
-    std::function<QCoro::Task<void>()> request = [client, id = threadId_]() -> QCoro::Task<void> {
-        co_await ThreadEndpoints(*client).showThreadStatus(id);
+    std::function<QCoro::Task<void>()> request = [api = client->ownedBy(this), id = threadId_]() -> QCoro::Task<void> {
+        co_await ThreadEndpoints(api).showThreadStatus(id);
     };
     co_await setStatusHidden(false, std::move(request));
 }

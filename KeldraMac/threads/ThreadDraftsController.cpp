@@ -3,7 +3,6 @@
 #include "actions/ActionDrafts.h"
 #include "api/APIError.h"
 #include "core/Detached.h"
-#include "storage/ValueObservation.h"
 
 namespace keldra {
 
@@ -13,54 +12,18 @@ const QString draftsTag = QStringLiteral("ThreadDrafts");
 
 } // namespace
 
-struct ThreadDraftsController::Observation {
-    Observation(std::shared_ptr<DatabasePool> pool, QString threadId)
-        : values(std::move(pool),
-                 [threadId = std::move(threadId)](SQLite::Database& db) {
-                     return ActionDrafts::fetchDrafts(db, QStringLiteral("threadId = ?"), {threadId});
-                 },
-                 ObservationOptions{.removeDuplicates = true})
-    {
-    }
-
-    ValueObservation<std::vector<ActionDraft>> values;
-};
-
-ThreadDraftsController::ThreadDraftsController(QString threadId, std::shared_ptr<APIClient> client,
-                                               std::shared_ptr<DatabasePool> pool, CloseDraftTabs closeDraftTabs,
-                                               QObject* parent)
-    : QObject(parent), threadId_(std::move(threadId)), client_(std::move(client)), pool_(std::move(pool)),
-      closeDraftTabs_(std::move(closeDraftTabs))
+ThreadDraftsController::ThreadDraftsController(std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool,
+                                               CloseDraftTabs closeDraftTabs, QObject* parent)
+    : QObject(parent), client_(std::move(client)), pool_(std::move(pool)), closeDraftTabs_(std::move(closeDraftTabs))
 {
-    if (!pool_)
+}
+
+void ThreadDraftsController::setDrafts(std::vector<ActionDraft> drafts)
+{
+    if (drafts_ == drafts)
         return;
-    observation_ = std::make_shared<Observation>(pool_, threadId_);
-    detach([controller = QPointer(this), observation = observation_] { return follow(controller, observation); }, draftsTag);
-}
-
-ThreadDraftsController::~ThreadDraftsController()
-{
-    if (observation_)
-        observation_->values.cancel();
-}
-
-// Takes every delivered list in order until the observation ends or the controller is gone.
-QCoro::Task<void> ThreadDraftsController::follow(QPointer<ThreadDraftsController> controller,
-                                                 std::shared_ptr<Observation> observation)
-{
-    while (true) {
-        std::shared_ptr<const std::vector<ActionDraft>> fetched;
-        try {
-            auto next = observation->values.next();
-            fetched = co_await std::move(next);
-        } catch (...) {
-            co_return;
-        }
-        if (!fetched || !controller)
-            co_return;
-        controller->drafts_ = *fetched;
-        emit controller->changed();
-    }
+    drafts_ = std::move(drafts);
+    emit changed();
 }
 
 std::vector<ActionDraft> ThreadDraftsController::visibleDrafts(bool wantSent) const

@@ -2,9 +2,7 @@
 
 #include "actions/ActionDraft.h"
 
-#include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -18,9 +16,10 @@ namespace keldra {
 class APIClient;
 class DatabasePool;
 
-// The drafts written for a Thread's actions, followed in the local database, and what the screen
-// does to them: archive, move back and move to Trash. A draft only changes lists through its local
-// row; a trashed one is hidden at once and comes back when the backend refuses. Main thread only.
+// What the Thread screen does to the drafts written for its actions: archive, move back and move
+// to Trash. The drafts come from the screen's one observation of the local rows (setDrafts), so a
+// draft changes lists only through its row; a trashed one is hidden at once and comes back when
+// the backend refuses. Main thread only.
 class ThreadDraftsController : public QObject {
     Q_OBJECT
 
@@ -35,13 +34,13 @@ public:
     static inline const QString deleteFailedText =
         QStringLiteral("Couldn't delete the draft. Check your connection and try again.");
 
-    // Without a client nothing is changed; without a pool no draft is listed.
-    ThreadDraftsController(QString threadId, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool,
+    // Without a client nothing is changed; without a pool only the backend is told.
+    ThreadDraftsController(std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool,
                            CloseDraftTabs closeDraftTabs, QObject* parent = nullptr);
-    ~ThreadDraftsController() override;
 
     // As the local store holds them, newest first.
     const std::vector<ActionDraft>& drafts() const { return drafts_; }
+    void setDrafts(std::vector<ActionDraft> drafts);
     const QSet<QString>& removedDraftIds() const { return removedDraftIds_; }
     const std::optional<QString>& draftDeleteError() const { return draftDeleteError_; }
     // The drafts not hidden by a trash: the open ones, and the sent or archived ones.
@@ -55,17 +54,12 @@ signals:
     void changed();
 
 private:
-    struct Observation;
-
-    static QCoro::Task<void> follow(QPointer<ThreadDraftsController> controller, std::shared_ptr<Observation> observation);
     std::vector<ActionDraft> visibleDrafts(bool wantSent) const;
     void setDraftDeleteError(std::optional<QString> error);
 
-    QString threadId_;
     std::shared_ptr<APIClient> client_;
     std::shared_ptr<DatabasePool> pool_;
     CloseDraftTabs closeDraftTabs_;
-    std::shared_ptr<Observation> observation_;
     std::vector<ActionDraft> drafts_;
     QSet<QString> removedDraftIds_;
     std::optional<QString> draftDeleteError_;

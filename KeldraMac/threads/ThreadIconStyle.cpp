@@ -1,5 +1,6 @@
 #include "ThreadIconStyle.h"
 
+#include "core/Fnv1a64.h"
 #include "ui/AccentPalette.h"
 #include "ui/Symbols.h"
 
@@ -31,16 +32,6 @@ const std::array<ColorPair, paletteSize>& threadIconPalette()
         return pairs;
     }();
     return palette;
-}
-
-std::uint64_t fnv1a64(const QByteArray& bytes)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char byte : bytes) {
-        hash ^= static_cast<std::uint8_t>(byte);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
 }
 
 struct SymbolAvailabilityCache {

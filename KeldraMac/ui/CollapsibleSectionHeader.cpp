@@ -65,6 +65,15 @@ void CollapsibleSectionHeader::setOpen(bool isOpen)
     update();
 }
 
+void CollapsibleSectionHeader::setCount(std::optional<int> count)
+{
+    if (count_ == count)
+        return;
+    count_ = count;
+    updateGeometry();
+    update();
+}
+
 void CollapsibleSectionHeader::updateHint()
 {
     setAccessibleDescription(isOpen_ ? tr("Hides this section") : tr("Shows this section"));

@@ -22,6 +22,7 @@ public:
 
     bool isOpen() const { return isOpen_; }
     void setOpen(bool isOpen);
+    void setCount(std::optional<int> count);
     QString shownTitle() const { return title_.toUpper(); }
     // The badge's text; empty when there is no badge.
     QString countText() const { return count_ ? QString::number(*count_) : QString(); }

@@ -365,4 +365,14 @@ QColor Palette::linkBlue()
     return currentColor(Entry::linkBlue);
 }
 
+QColor Palette::greenWash()
+{
+    return currentColor(Entry::greenWash);
+}
+
+QColor Palette::greenInk()
+{
+    return currentColor(Entry::greenInk);
+}
+
 } // namespace keldra

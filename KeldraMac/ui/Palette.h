@@ -117,6 +117,8 @@ public:
     static QColor headingInk();
     static QColor ink();
     static QColor linkBlue();
+    static QColor greenWash();
+    static QColor greenInk();
 
 private:
     Palette();

@@ -1,3 +1,4 @@
+#include "actions/ActionDrafts.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
@@ -218,7 +219,7 @@ TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot
 // Serves one reply whose only suggestion asks for an email draft of a task it already names.
 class EmailDraftSuggestion : public ThreadDetailFetching {
 public:
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString id) override
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString id, QObject*) override
     {
         ThreadDetailResponse reply;
         reply.id = id;
@@ -323,8 +324,9 @@ TEST_F(ThreadActionsControllerTest, ActionsAndDraftsLightAndDark)
                 "('a2', 'email', 'Agenda for Thursday', 'c', '2026-12-17 09:00:00', 'thr-seed-0000', NULL), "
                 "('a3', 'email', 'Budget recap', 'c', '2026-12-10 09:00:00', 'thr-seed-0000', 'sent')");
     });
-    ThreadDraftsController drafts(threadId, nullptr, database.dbQueue(), {});
-    ASSERT_TRUE(waitUntil([&] { return drafts.drafts().size() == 3; }));
+    ThreadDraftsController drafts(nullptr, database.dbQueue(), {});
+    drafts.setDrafts(database.dbQueue()->read(
+        [](SQLite::Database& db) { return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {threadId}); }));
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;

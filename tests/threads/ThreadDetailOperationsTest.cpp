@@ -265,12 +265,13 @@ TEST_F(ThreadDetailOperationsTest, AMailBodyLoadsTrimmedOrNotAtAll)
     EXPECT_TRUE(backend.server().requests().empty());
 }
 
-TEST_F(ThreadDetailOperationsTest, AModelReleasedMidRequestIsNotTouched)
+// The released model's request is aborted rather than finished for nobody, and nothing touches it.
+TEST_F(ThreadDetailOperationsTest, AModelReleasedMidRequestAbortsIt)
 {
     backend.server().failNext("PUT", threadPath + "/user-state", slow());
     auto moving = model->move(ThreadMove::resolved, backend.sharedClient());
     model.reset();
-    EXPECT_TRUE(runTask(std::move(moving)));
+    EXPECT_FALSE(runTask(std::move(moving), std::chrono::milliseconds(300)));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 // Holds every read until the test answers it, so that loads can be made to overlap.
 class GatedFetcher : public ThreadDetailFetching {
 public:
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString) override
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override
     {
         auto read = std::make_shared<Read>();
         read->gate.setSingleShot(true);

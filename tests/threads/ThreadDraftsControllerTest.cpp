@@ -1,3 +1,4 @@
+#include "actions/ActionDrafts.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
@@ -75,10 +76,26 @@ protected:
 
     ThreadDraftsController& start()
     {
-        controller = std::make_unique<ThreadDraftsController>(QStringLiteral("thr-1"), backend.sharedClient(),
-            database->dbQueue(), [this](const QString& id) { closedTabs.push_back(id); });
-        EXPECT_TRUE(waitUntil([&] { return controller->drafts().size() == 2; }));
+        controller = std::make_unique<ThreadDraftsController>(backend.sharedClient(), database->dbQueue(),
+            [this](const QString& id) { closedTabs.push_back(id); });
+        deliverDrafts();
         return *controller;
+    }
+
+    // What the screen's observation of the Thread's rows hands over after a change.
+    void deliverDrafts()
+    {
+        controller->setDrafts(database->dbQueue()->read([](SQLite::Database& db) {
+            return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {QStringLiteral("thr-1")});
+        }));
+    }
+
+    // Waits for the local row to take the value, then delivers the drafts.
+    bool waitForLocal(const std::string& id, const std::string& column, std::optional<std::string> value)
+    {
+        const bool reached = waitUntil([&] { return localColumn(id, column) == value; });
+        deliverDrafts();
+        return reached;
     }
 
     static std::vector<QString> ids(const std::vector<ActionDraft>& drafts)
@@ -102,15 +119,17 @@ TEST_F(ThreadDraftsControllerTest, ArchiveAndMoveBackMoveTheDraftBetweenTheLists
     EXPECT_EQ(ids(drafts.sentDrafts()), std::vector<QString>{"d/archived"});
 
     drafts.setDraftArchived(drafts.activeDrafts().front(), true);
-    ASSERT_TRUE(waitUntil([&] { return drafts.activeDrafts().empty(); }));
+    // The row stays in its list until its local row changes.
+    EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
+    ASSERT_TRUE(waitForLocal("d/open", "draftState", "archived"));
+    EXPECT_TRUE(drafts.activeDrafts().empty());
     EXPECT_EQ(ids(drafts.sentDrafts()), (std::vector<QString>{"d/open", "d/archived"}));
     EXPECT_EQ(serverColumn("d/open", "draftState"), "archived");
-    EXPECT_EQ(localColumn("d/open", "draftState"), "archived");
 
     drafts.setDraftArchived(drafts.sentDrafts().back(), false);
-    ASSERT_TRUE(waitUntil([&] { return drafts.activeDrafts().size() == 1 && drafts.activeDrafts()[0].id == "d/archived"; }));
+    ASSERT_TRUE(waitForLocal("d/archived", "draftState", std::nullopt));
+    EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/archived"});
     EXPECT_EQ(serverColumn("d/archived", "draftState"), std::nullopt);
-    EXPECT_EQ(localColumn("d/archived", "draftState"), std::nullopt);
     EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
 }
 
@@ -124,8 +143,9 @@ TEST_F(ThreadDraftsControllerTest, TrashHidesTheDraftAtOnceAndClosesItsTabOnceTh
     ASSERT_TRUE(waitUntil([&] { return !closedTabs.empty(); }));
     EXPECT_EQ(closedTabs, std::vector<QString>{"d/open"});
     EXPECT_TRUE(serverColumn("d/open", "deletedAt").has_value());
-    ASSERT_TRUE(waitUntil([&] { return drafts.drafts().size() == 1; }));
-    EXPECT_TRUE(localColumn("d/open", "deletedAt").has_value());
+    ASSERT_TRUE(waitUntil([&] { return localColumn("d/open", "deletedAt").has_value(); }));
+    deliverDrafts();
+    EXPECT_EQ(ids(drafts.drafts()), std::vector<QString>{"d/archived"});
     EXPECT_TRUE(drafts.removedDraftIds().contains("d/open"));
 }
 

@@ -1,3 +1,4 @@
+#include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "auth/LocalWork.h"
 #include "chat/views/MacChatView.h"
@@ -23,6 +24,7 @@
 #include "tasks/TaskTabState.h"
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"
+#include "threads/ThreadDetailScreenController.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/Appearance.h"
 #include "ui/MacListNavHeader.h"
@@ -49,6 +51,14 @@ protected:
 
     QString defaultsPath() const { return dir.filePath(QStringLiteral("defaults.json")); }
 
+    // A Thread screen with no services: it never loads.
+    std::unique_ptr<MacThreadDetailView> threadScreen(const QString& threadId, const QString& tabId)
+    {
+        auto controller = std::make_unique<ThreadDetailScreenController>(
+            appState, [] { return std::optional<ThreadDetailScreenController::Services>(); }, threadId, tabId, session);
+        return std::make_unique<MacThreadDetailView>(defaults, std::move(controller));
+    }
+
     QString sessionText(const std::shared_ptr<MacTabSession>& given) const
     {
         return given == session ? QStringLiteral("session") : QStringLiteral("another session");
@@ -59,6 +69,7 @@ protected:
     AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
     LocalWork localWork;
     ImportCoordinator imports{roots, localWork};
+    AppState appState;
     std::shared_ptr<MacTabSession> session =
         std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::home, QStringLiteral("a7"), true);
 };
@@ -167,11 +178,11 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"2026-01-05", "T5"}, "Digest"},
         {"thread",
          [&] {
-             auto view = std::make_unique<MacThreadDetailView>(defaults, "digest:", "T6", session);
+             auto view = threadScreen("digest:", "T6");
              const QStringList kept{view->threadId(), view->tabId(), sessionText(view->session())};
              return Built{std::move(view), kept};
          },
-         {"digest:", "T6", "session"}, "Thread"},
+         {"digest:", "T6", "session"}, QString() /* its loading skeleton: signed out, it never loads */},
         {"email",
          [&] {
              auto view = std::make_unique<MacEmailDetailView>("e1", "T7");
@@ -256,7 +267,8 @@ TEST_F(NeighbourScreensTest, BoundKeysReadTheirDefaultsAndEveryBinderSeesAWrite)
     MacMemoryDetailView memory(defaults, "m1", "T2", session, true);
     MacMemoriesEmptyView memoriesStart(defaults);
     MacDocumentDetailView document(defaults, "d1", "T4", session, true);
-    MacThreadDetailView thread(defaults, "h1", "T6", session);
+    const auto threadView = threadScreen("h1", "T6");
+    MacThreadDetailView& thread = *threadView;
     const KeyBinding bindings[] = {
         {"chat model", "keldra_selected_chat_model", QStringLiteral("gpt-6-sol"),
          [&] { return chat.selectedModelId(); },
@@ -352,16 +364,17 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
-    MacThreadDetailView thread(defaults, "h1", "T6", session);
+    MacEmailDetailView email("e1", "T7");
     MacMemoriesListView list;
-    thread.resize(480, 320);
+    email.resize(480, 320);
     list.resize(480, 320);
-    auto* text = thread.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
+    auto* text = email.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
+    ASSERT_NE(text, nullptr);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        test::saveScreenshot(thread, QStringLiteral("neighbour-thread") + suffix);
+        test::saveScreenshot(email, QStringLiteral("neighbour-email") + suffix);
         test::saveScreenshot(list, QStringLiteral("neighbour-memories-list") + suffix);
     }
 }

@@ -35,6 +35,11 @@ struct ActionBody {
     std::optional<QString> capabilityId;
 };
 
+struct UpdateBody {
+    QString noteId;
+    QString operationId;
+};
+
 struct WorkspaceBody {
     std::optional<QString> workspaceId;
 };
@@ -49,6 +54,13 @@ void to_json(json::Json& j, const SubjectBody& body)
 {
     j = json::Json::object();
     json::put(j, "subject", body.subject);
+}
+
+void to_json(json::Json& j, const UpdateBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "noteId", body.noteId);
+    json::put(j, "operationId", body.operationId);
 }
 
 void to_json(json::Json& j, const ChoiceBody& body)
@@ -178,6 +190,14 @@ QCoro::Task<StartedThreadAction> ThreadEndpoints::startThreadAction(QString thre
 QCoro::Task<CapabilityCatalogResponse> ThreadEndpoints::capabilityCatalog() const
 {
     co_return co_await client_.get<CapabilityCatalogResponse>(QStringLiteral("/api/private/mobile/actions/capabilities"));
+}
+
+QCoro::Task<CreatedThreadUpdate> ThreadEndpoints::createThreadUpdate(QString threadId, QString noteId,
+                                                                    QString operationId) const
+{
+    UpdateBody body{std::move(noteId), std::move(operationId)};
+    co_return co_await client_.post<CreatedThreadUpdate>(threadPath(threadId) + QStringLiteral("/updates"),
+                                                         std::move(body));
 }
 
 QCoro::Task<std::vector<ArchivedThreadItem>> ThreadEndpoints::archivedThreads() const

@@ -2,6 +2,7 @@
 
 #include "api/models/ArchivedThreadItem.h"
 #include "api/models/CapabilityCatalogResponse.h"
+#include "api/models/CreatedThreadUpdate.h"
 #include "api/models/IncomingMessageAction.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/StartedThreadAction.h"
@@ -59,6 +60,8 @@ public:
         std::optional<QString> capabilityId) const;
     // The actions the backend can start on a Thread.
     QCoro::Task<CapabilityCatalogResponse> capabilityCatalog() const;
+    // Starts a user update: the backend creates the note `noteId` (a fresh id of the caller's).
+    QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId, QString operationId) const;
     // Archived Threads, in the backend's order.
     QCoro::Task<std::vector<ArchivedThreadItem>> archivedThreads() const;
     QCoro::Task<SuccessResponse> restoreThread(QString id) const;

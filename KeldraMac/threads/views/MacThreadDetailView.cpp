@@ -1,20 +1,134 @@
 #include "threads/views/MacThreadDetailView.h"
 
-#include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
-#include "ui/MacScreenPlaceholder.h"
+#include "threads/ThreadDetailScreenController.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/views/MacThreadSkeletonView.h"
+#include "threads/views/ThreadReportedNoticeView.h"
+#include "threads/views/ThreadStatusCardView.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/MarkdownText.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacThreadDetailView::MacThreadDetailView(Defaults& defaults, QString threadId, QString tabId,
-                                         std::shared_ptr<MacTabSession> session, QWidget* parent)
-    : QWidget(parent)
-    , defaults_(defaults)
-    , threadId_(std::move(threadId))
-    , tabId_(std::move(tabId))
-    , session_(std::move(session))
+namespace {
+
+constexpr int toolbarHeight = 48;
+constexpr int columnMaxWidth = 760;
+constexpr int recapBadgeSide = 24;
+
+QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent)
 {
-    MacScreenPlaceholder::centredText(*this, tr("Thread"));
+    auto* line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setObjectName(QStringLiteral("thread-divider"));
+    return line;
+}
+
+void fillBackground(QWidget& widget, const QColor& color)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, color);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// The rounded square with the sparkles that marks the recap.
+class RecapBadge : public QWidget {
+public:
+    explicit RecapBadge(QWidget* parent) : QWidget(parent) { setFixedSize(recapBadgeSide, recapBadgeSide); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::orangeTint());
+        painter.drawRoundedRect(rect(), 6, 6);
+        const QPixmap icon = Symbols::pixmap(QStringLiteral("sparkles"), 11, Palette::accent(), devicePixelRatioF());
+        const QSizeF size = icon.deviceIndependentSize();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), icon);
+    }
+};
+
+// A label whose text is the model's, never markup.
+QLabel* textLabel(const QString& name, const QFont& font, QWidget* parent)
+{
+    QLabel* label = Labels::plainText(name, font, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+MacThreadDetailView::MacThreadDetailView(Defaults& defaults, std::unique_ptr<ThreadDetailScreenController> controller,
+                                         QWidget* parent)
+    : QWidget(parent), defaults_(defaults), controller_(std::move(controller))
+{
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    toolbarRow_ = makeToolbarRow();
+    frame->addWidget(toolbarRow_);
+    frame->addWidget(makeDivider(Qt::Horizontal, this));
+    body_ = new QStackedWidget(this);
+    body_->setObjectName(QStringLiteral("thread-body"));
+    frame->addWidget(body_, 1);
+
+    skeleton_ = new MacThreadSkeletonView(sidebarOpen(), body_);
+    failure_ = makeFailureView();
+    loaded_ = makeLoadedContent();
+    body_->addWidget(skeleton_);
+    body_->addWidget(failure_);
+    body_->addWidget(loaded_);
+
+    connect(controller_.get(), &ThreadDetailScreenController::bodyStateChanged, this,
+            &MacThreadDetailView::applyBodyState);
+    connect(controller_.get(), &ThreadDetailScreenController::modelChanged, this, &MacThreadDetailView::watchModel);
+    connect(controller_.get(), &ThreadDetailScreenController::foldsChanged, this,
+            &MacThreadDetailView::updateStatusCard);
+    connect(controller_.get(), &ThreadDetailScreenController::isPuttingBackChanged, this,
+            &MacThreadDetailView::updateStatusNotes);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacThreadDetailView::applyColors);
+    applyColors();
+    watchModel();
+}
+
+MacThreadDetailView::~MacThreadDetailView()
+{
+    controller_->disappear();
+}
+
+const QString& MacThreadDetailView::threadId() const
+{
+    return controller_->threadId();
+}
+
+const QString& MacThreadDetailView::tabId() const
+{
+    return controller_->tabId();
+}
+
+const std::shared_ptr<MacTabSession>& MacThreadDetailView::session() const
+{
+    return controller_->session();
 }
 
 bool MacThreadDetailView::sidebarOpen() const
@@ -25,6 +139,344 @@ bool MacThreadDetailView::sidebarOpen() const
 void MacThreadDetailView::setSidebarOpen(bool open)
 {
     mac_window_defaults::threadSidebarOpen.write(defaults_, open);
+    updateSidebar();
+    updateSkeleton();
+}
+
+void MacThreadDetailView::setSection(Section section, QWidget* widget)
+{
+    QWidget* slot = slots_.at(static_cast<std::size_t>(section));
+    // The old widget may be running the call that replaces it: let it finish first.
+    for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    if (widget)
+        slot->layout()->addWidget(widget);
+    // An empty slot takes no room, not even the column's spacing.
+    if (section == Section::sidebar)
+        updateSidebar();
+    else if (section != Section::toolbar)
+        slot->setVisible(widget != nullptr);
+}
+
+QWidget* MacThreadDetailView::sectionWidget(Section section) const
+{
+    return slots_.at(static_cast<std::size_t>(section))->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QWidget* MacThreadDetailView::currentBody() const
+{
+    return body_->currentWidget();
+}
+
+void MacThreadDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        controller_->appear();
+}
+
+void MacThreadDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        controller_->disappear();
+}
+
+QWidget* MacThreadDetailView::makeToolbarRow()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("thread-toolbar-row"));
+    row->setFixedHeight(toolbarHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(6);
+    auto* slot = new QWidget(row);
+    auto* slotLayout = new QHBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot);
+    slots_.at(static_cast<std::size_t>(Section::toolbar)) = slot;
+    return row;
+}
+
+QWidget* MacThreadDetailView::makeFailureView()
+{
+    auto* view = new QWidget(body_);
+    view->setObjectName(QStringLiteral("thread-failure"));
+    auto* column = new QVBoxLayout(view);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto* icon = new QLabel(view);
+    icon->setObjectName(QStringLiteral("thread-failure-icon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = textLabel(QStringLiteral("thread-failure-title"), Fonts::named(QStringLiteral("Charter-Bold"), 17), view);
+    title->setText(tr("Couldn't load this Thread"));
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    failureMessage_ = textLabel(QStringLiteral("thread-failure-message"), Fonts::system(14), view);
+    failureMessage_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(failureMessage_);
+    auto* retry = new QPushButton(tr("Retry"), view);
+    retry->setObjectName(QStringLiteral("thread-retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    connect(retry, &QPushButton::clicked, controller_.get(), &ThreadDetailScreenController::retry);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget* MacThreadDetailView::makeLoadedContent()
+{
+    auto* content = new QWidget(body_);
+    content->setObjectName(QStringLiteral("thread-content"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    scroll_ = new QScrollArea(content);
+    scroll_->setObjectName(QStringLiteral("thread-scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(makeMainColumn());
+    row->addWidget(scroll_, 1);
+
+    sidebarDivider_ = makeDivider(Qt::Vertical, content);
+    row->addWidget(sidebarDivider_);
+    auto* sidebar = new QWidget(content);
+    sidebar->setObjectName(QStringLiteral("thread-sidebar-slot"));
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    slots_.at(static_cast<std::size_t>(Section::sidebar)) = sidebar;
+    row->addWidget(sidebar);
+    updateSidebar();
+    return content;
+}
+
+// The sections in the order they are drawn; the column keeps its width cap and hugs the left edge.
+QWidget* MacThreadDetailView::makeMainColumn()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("thread-page"));
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(48, 24, 48, 32);
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("thread-column"));
+    column->setMaximumWidth(columnMaxWidth);
+    pageLayout->addWidget(column, 1);
+    pageLayout->addStretch(0);
+
+    auto* sections = new QVBoxLayout(column);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(16);
+    moveError_ = textLabel(QStringLiteral("thread-move-error"), Fonts::system(13), column);
+    sections->addWidget(moveError_);
+    addSlot(Section::title, *sections, column);
+    addSlot(Section::transcriptLinks, *sections, column);
+    recap_ = makeRecap(column);
+    sections->addWidget(recap_);
+    addSlot(Section::timeline, *sections, column);
+    addSlot(Section::newEmail, *sections, column);
+    statusCardSlot_ = new QWidget(column);
+    statusCardSlot_->setObjectName(QStringLiteral("thread-status-slot"));
+    auto* cardLayout = new QVBoxLayout(statusCardSlot_);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    sections->addWidget(statusCardSlot_);
+    statusNote_ = textLabel(QStringLiteral("thread-status-note"), Fonts::named(QStringLiteral("Charter-Bold"), 15), column);
+    sections->addWidget(statusNote_);
+    reportedNotice_ = new ThreadReportedNoticeView(QString(), false, [this] { controller_->putBack(); }, column);
+    sections->addWidget(reportedNotice_);
+    addSlot(Section::actions, *sections, column);
+    addSlot(Section::workNotice, *sections, column);
+    addSlot(Section::work, *sections, column);
+    addSlot(Section::drafts, *sections, column);
+    sections->addStretch(1);
+    return page;
+}
+
+QWidget* MacThreadDetailView::addSlot(Section section, QVBoxLayout& column, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    slot->hide();
+    column.addWidget(slot);
+    slots_.at(static_cast<std::size_t>(section)) = slot;
+    return slot;
+}
+
+QWidget* MacThreadDetailView::makeRecap(QWidget* parent)
+{
+    auto* recap = new QWidget(parent);
+    recap->setObjectName(QStringLiteral("thread-recap"));
+    auto* column = new QVBoxLayout(recap);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new RecapBadge(recap));
+    QLabel* word = Labels::plainText(QStringLiteral("thread-recap-title"), Fonts::system(11, QFont::Bold), recap);
+    QFont tracked = word->font();
+    tracked.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    word->setFont(tracked);
+    word->setText(tr("Recap").toUpper());
+    header->addWidget(word);
+    header->addStretch(1);
+    column->addLayout(header);
+    return recap;
+}
+
+void MacThreadDetailView::applyColors()
+{
+    fillBackground(*this, Palette::pageBackground());
+    for (auto* divider : findChildren<QFrame*>(QStringLiteral("thread-divider")))
+        Labels::setTextColor(*divider, Palette::separator());
+    fillBackground(*toolbarRow_, Palette::windowBackground());
+    if (auto* page = scroll_->widget())
+        fillBackground(*page, Palette::pageBackground());
+    auto* icon = failure_->findChild<QLabel*>(QStringLiteral("thread-failure-icon"));
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 32, Palette::accent(),
+                                    devicePixelRatioF()));
+    Labels::setTextColor(*failure_->findChild<QLabel*>(QStringLiteral("thread-failure-title")), Palette::headingInk());
+    Labels::setTextColor(*failureMessage_, Palette::mutedInk());
+    Labels::setTextColor(*recap_->findChild<QLabel*>(QStringLiteral("thread-recap-title")), Palette::mutedInk());
+    Labels::setTextColor(*statusNote_, Palette::accent());
+    Labels::setTextColor(*moveError_, Palette::red());
+}
+
+void MacThreadDetailView::applyBodyState()
+{
+    switch (controller_->bodyState()) {
+    case ThreadDetailScreenController::BodyState::loading:
+        body_->setCurrentWidget(skeleton_);
+        break;
+    case ThreadDetailScreenController::BodyState::failed:
+        failureMessage_->setText(controller_->failureMessage().value_or(QString()));
+        body_->setCurrentWidget(failure_);
+        break;
+    case ThreadDetailScreenController::BodyState::loaded:
+        body_->setCurrentWidget(loaded_);
+        break;
+    }
+}
+
+void MacThreadDetailView::watchModel()
+{
+    for (const auto& connection : modelConnections_)
+        disconnect(connection);
+    modelConnections_.clear();
+    if (ThreadDetailViewModel* model = controller_->model()) {
+        using M = ThreadDetailViewModel;
+        modelConnections_ = {
+            connect(model, &M::shellChanged, this, &MacThreadDetailView::updateRecap),
+            connect(model, &M::statusPresentationChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::incomingMessagesChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::placementChanged, this, &MacThreadDetailView::updateStatusNotes),
+            connect(model, &M::userStatusChanged, this, &MacThreadDetailView::updateStatusNotes),
+            connect(model, &M::statusErrorChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::isRefreshingStatusChanged, this, &MacThreadDetailView::updateStatusCard),
+            connect(model, &M::moveErrorChanged, this, &MacThreadDetailView::updateMoveError),
+        };
+    }
+    applyBodyState();
+    updateRecap();
+    updateStatusCard();
+    updateStatusNotes();
+    updateMoveError();
+}
+
+void MacThreadDetailView::updateMoveError()
+{
+    const ThreadDetailViewModel* model = controller_->model();
+    const std::optional<QString> error = model ? model->moveError() : std::nullopt;
+    moveError_->setVisible(error.has_value());
+    moveError_->setText(error.value_or(QString()));
+}
+
+void MacThreadDetailView::updateSkeleton()
+{
+    auto* skeleton = static_cast<MacThreadSkeletonView*>(skeleton_);
+    if (skeleton->showsSidebar() == sidebarOpen())
+        return;
+    auto* fresh = new MacThreadSkeletonView(sidebarOpen(), body_);
+    const bool shown = body_->currentWidget() == skeleton_;
+    body_->insertWidget(body_->indexOf(skeleton_), fresh);
+    body_->removeWidget(skeleton_);
+    skeleton_->deleteLater();
+    skeleton_ = fresh;
+    if (shown)
+        body_->setCurrentWidget(skeleton_);
+}
+
+void MacThreadDetailView::updateRecap()
+{
+    const ThreadDetailViewModel* model = controller_->model();
+    const QString summary = model ? model->shell().summary : QString();
+    recap_->setVisible(!summary.isEmpty());
+    auto* current = static_cast<MarkdownText*>(recapText_);
+    if (summary.isEmpty() || (current && current->inputs().content == summary))
+        return;
+    if (current)
+        current->deleteLater();
+    auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6}, recap_);
+    text->setObjectName(QStringLiteral("thread-recap-text"));
+    recap_->layout()->addWidget(text);
+    recapText_ = text;
+}
+
+void MacThreadDetailView::updateStatusCard()
+{
+    const ThreadDetailViewModel* model = controller_->model();
+    const bool shows = model && model->statusPresentation();
+    statusCardSlot_->setVisible(shows);
+    if (!shows)
+        return;
+    ThreadStatusCardView::Fields fields;
+    fields.presentation = *model->statusPresentation();
+    fields.onSelectEvidence = [this](const QString&) {
+        if (!controller_->folds().isOpen(QStringLiteral("timeline")))
+            controller_->toggleFold(QStringLiteral("timeline"));
+        scroll_->ensureWidgetVisible(slots_.at(static_cast<std::size_t>(Section::timeline)));
+    };
+    if (controller_->canActOnStatus()) {
+        fields.onDismiss = [this] { controller_->hideStatus(); };
+        fields.onRestore = [this] { controller_->showStatus(); };
+        fields.onRefresh = [this] { controller_->refreshStatus(); };
+    }
+    fields.isRefreshing = model->isRefreshingStatus();
+    fields.errorMessage = model->statusError();
+    fields.isOutOfDate = model->isStatusOutOfDate();
+    fields.isOpen = controller_->folds().isOpen(QStringLiteral("next-steps"));
+    fields.onToggle = [this] { controller_->toggleFold(QStringLiteral("next-steps")); };
+    if (statusCard_) {
+        statusCard_->setFields(std::move(fields));
+        return;
+    }
+    statusCard_ = new ThreadStatusCardView(std::move(fields), statusCardSlot_);
+    statusCardSlot_->layout()->addWidget(statusCard_);
+}
+
+void MacThreadDetailView::updateStatusNotes()
+{
+    const ThreadDetailViewModel* model = controller_->model();
+    const bool showsNote = model && model->placement() == ThreadDetailViewModel::Placement::action
+                           && model->userStatusNote();
+    statusNote_->setVisible(showsNote);
+    if (showsNote)
+        statusNote_->setText(*model->userStatusNote());
+    const std::optional<QString> reported = model ? model->statusNote() : std::nullopt;
+    reportedNotice_->setVisible(reported.has_value());
+    reportedNotice_->setNote(reported.value_or(QString()));
+    reportedNotice_->setIsWorking(controller_->isPuttingBack());
+}
+
+void MacThreadDetailView::updateSidebar()
+{
+    const bool open = sidebarOpen() && sectionWidget(Section::sidebar);
+    sidebarDivider_->setVisible(open);
+    slots_.at(static_cast<std::size_t>(Section::sidebar))->setVisible(open);
 }
 
 } // namespace keldra

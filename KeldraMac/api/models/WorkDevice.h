@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/JsonFwd.h"
+
+#include <QString>
+
+namespace keldra {
+
+class Defaults;
+
+// This computer as the command-line work API knows it.
+struct WorkDevice {
+    QString id;
+    QString label;
+
+    // The stored record under "macWorkDevice", made once per installation: a lower-case UUID and
+    // the host name cut to 80 characters ("Mac" without one). Never rewritten once it reads.
+    static WorkDevice current(Defaults& defaults);
+
+    bool operator==(const WorkDevice&) const = default;
+};
+
+void to_json(json::Json& j, const WorkDevice& device);
+void from_json(const json::Json& j, WorkDevice& device);
+
+} // namespace keldra

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "api/models/CreatedThreadUpdate.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace keldra {
+
+class APIClient;
+
+// What a Thread's signal model needs of the backend.
+class ThreadUpdatesServing {
+public:
+    virtual ~ThreadUpdatesServing() = default;
+    virtual QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId,
+                                                                QString operationId) = 0;
+};
+
+// Sends through the backend client; a request in flight keeps the client alive.
+class APIThreadUpdatesServer : public ThreadUpdatesServing {
+public:
+    explicit APIThreadUpdatesServer(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId,
+                                                        QString operationId) override;
+
+private:
+    std::shared_ptr<APIClient> client_;
+};
+
+} // namespace keldra

@@ -1,0 +1,80 @@
+#include "threads/views/ThreadThumbsButtons.h"
+
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace keldra {
+
+namespace {
+
+struct Thumb {
+    SuccessSignalDirection direction;
+    const char* objectName;
+    const char* symbol;
+    const char* accessibleName;
+};
+
+constexpr Thumb thumbButtons[] = {
+    {SuccessSignalDirection::up, "thread-thumbs-up", "hand.thumbsup", "Thumbs up"},
+    {SuccessSignalDirection::down, "thread-thumbs-down", "hand.thumbsdown", "Thumbs down"},
+};
+
+int thumbSide(ThreadThumbsButtons::Style style)
+{
+    return style == ThreadThumbsButtons::Style::toolbar ? 28 : 32;
+}
+
+} // namespace
+
+ThreadThumbsButtons::ThreadThumbsButtons(std::optional<SuccessSignalDirection> direction, Style style,
+                                         std::function<void(SuccessSignalDirection)> onTap, QWidget* parent)
+    : QWidget(parent), direction_(direction), style_(style), onTap_(std::move(onTap))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(style == Style::toolbar ? 2 : 6);
+    for (const Thumb& thumb : thumbButtons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(thumb.objectName));
+        button->setAccessibleName(QString::fromLatin1(thumb.accessibleName));
+        button->setAutoRaise(style == Style::toolbar);
+        button->setCheckable(true);
+        button->setFixedSize(thumbSide(style), thumbSide(style));
+        button->setIconSize(QSize(13, 13));
+        button->setCursor(Qt::PointingHandCursor);
+        // The owner decides the direction; a click must not toggle the check by itself.
+        connect(button, &QToolButton::clicked, this, [this, direction = thumb.direction] {
+            redraw();
+            if (onTap_)
+                onTap_(direction);
+        });
+        row->addWidget(button);
+    }
+    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadThumbsButtons::redraw);
+    redraw();
+}
+
+void ThreadThumbsButtons::setDirection(std::optional<SuccessSignalDirection> direction)
+{
+    if (direction_ == direction)
+        return;
+    direction_ = direction;
+    redraw();
+}
+
+void ThreadThumbsButtons::redraw()
+{
+    for (const Thumb& thumb : thumbButtons) {
+        auto* button = findChild<QToolButton*>(QString::fromLatin1(thumb.objectName));
+        const bool chosen = direction_ == thumb.direction;
+        const QString symbol = QString::fromLatin1(thumb.symbol) + (chosen ? QStringLiteral(".fill") : QString());
+        button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::accent() : Palette::mutedInk()));
+        button->setChecked(chosen);
+    }
+}
+
+} // namespace keldra

@@ -1,0 +1,140 @@
+#include "threads/views/ThreadTimelinePieceRow.h"
+
+#include "threads/views/TimelineRowParts.h"
+#include "threads/views/TornPaperShape.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+using PieceRole = ThreadTimelineBuilder::Piece::Role;
+
+// Keeps the text clear of the torn band, which reaches 0.7 × 9 points into the sheet.
+constexpr int tornPadding = 15;
+constexpr int straightPadding = 12;
+
+bool opensSheet(PieceRole role)
+{
+    return role == PieceRole::single || role == PieceRole::top;
+}
+
+bool closesSheet(PieceRole role)
+{
+    return role == PieceRole::single || role == PieceRole::bottom;
+}
+
+} // namespace
+
+ThreadTimelinePieceRow::ThreadTimelinePieceRow(ThreadTimelineBuilder::Piece piece, bool isOrigin, bool isHighlighted,
+                                               std::function<void()> onOpen, QWidget* parent)
+    : QWidget(parent), piece_(std::move(piece)), onOpen_(std::move(onOpen))
+{
+    setObjectName(QStringLiteral("thread-timeline-piece"));
+    const std::optional<ThreadTimelineBuilder::SourceTarget> target = ThreadTimelineBuilder::sourceTarget(piece_.entry);
+    opens_ = target.has_value();
+    if (opens_)
+        setCursor(Qt::PointingHandCursor);
+
+    const TornPaperShape shape{piece_.topTearSeed(), piece_.bottomTearSeed(), 16, TornEdge{}};
+    card_ = new TimelineCard([shape](const QRectF& rect) { return shape.path(rect); }, this);
+    card_->setHighlighted(isHighlighted);
+    auto* stack = new QVBoxLayout(card_);
+    stack->setContentsMargins(straightPadding, shape.topSeam ? tornPadding : straightPadding, straightPadding,
+                              shape.bottomSeam ? tornPadding : straightPadding);
+    stack->setSpacing(4);
+    if (opensSheet(piece_.role))
+        addHeader(*stack, isOrigin);
+
+    stack->addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-timeline-text"),
+                                                  piece_.entry.text.value_or(QString()),
+                                                  Fonts::named(QStringLiteral("Charter-Roman"), 14),
+                                                  Palette::bodyInk(), 3, card_));
+    if (target && closesSheet(piece_.role)) {
+        QLabel* link = Labels::plainText(QStringLiteral("thread-timeline-link"), Fonts::system(11, QFont::DemiBold),
+                                         card_);
+        link->setText(target->email() ? QStringLiteral("Open in Gmail") : QStringLiteral("View source"));
+        Labels::setTextColor(*link, Palette::accent());
+        stack->addWidget(link);
+    }
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const auto railStyle = piece_.role == PieceRole::single ? TimelineRail::Style::dotAbove
+                                                       : TimelineRail::Style::dotCentred;
+    row->addWidget(new TimelineRail(railStyle, 8, Palette::accent(), this));
+    row->addWidget(card_, 1);
+}
+
+void ThreadTimelinePieceRow::addHeader(QVBoxLayout& stack, bool isOrigin)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    const bool isEmail = piece_.source == ThreadTimelineBuilder::SourceKind::email;
+    // The transcript label keeps one fixed green in both appearances.
+    const QColor labelColor = isEmail ? Palette::strongBlue() : QColor(45, 106, 79);
+    line->addWidget(timeline_row_parts::sourceLabel(isEmail ? QStringLiteral("envelope") : QStringLiteral("waveform"),
+                                                    piece_.title, labelColor, card_));
+    origin_ = timeline_row_parts::originBadge(card_);
+    origin_->setVisible(isOrigin);
+    line->addWidget(origin_);
+    line->addStretch(1);
+    if (piece_.date)
+        line->addWidget(timeline_row_parts::dateLabel(*piece_.date, card_));
+    stack.addLayout(line);
+
+    if (piece_.address) {
+        QLabel* address = Labels::plainText(QStringLiteral("thread-timeline-address"), Fonts::system(10), card_);
+        address->setText(*piece_.address);
+        Labels::setTextColor(*address, Palette::faintInk());
+        stack.addWidget(address);
+    }
+    if (piece_.subject)
+        stack.addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-timeline-subject"), *piece_.subject,
+                                                     Fonts::system(13, QFont::DemiBold), Palette::bodyInk(), 2,
+                                                     card_));
+    stack.addSpacing(2);
+}
+
+bool ThreadTimelinePieceRow::isOrigin() const
+{
+    return origin_ && !origin_->isHidden();
+}
+
+void ThreadTimelinePieceRow::setOrigin(bool isOrigin)
+{
+    if (origin_)
+        origin_->setVisible(isOrigin);
+}
+
+bool ThreadTimelinePieceRow::isHighlighted() const
+{
+    return card_->isHighlighted();
+}
+
+void ThreadTimelinePieceRow::setHighlighted(bool isHighlighted)
+{
+    card_->setHighlighted(isHighlighted);
+}
+
+void ThreadTimelinePieceRow::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton); // the release then comes here
+}
+
+void ThreadTimelinePieceRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && opens_ && onOpen_)
+        onOpen_();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace keldra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace keldra {
+
+// What covers the Thread screen while files hover over it or are being linked. Takes no clicks.
+class ThreadWorkDropOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThreadWorkDropOverlay(QWidget* parent = nullptr);
+
+    // Shown while either holds; "Linking…" with a progress indicator while linking.
+    void setState(bool isDropTargeted, bool isLinking);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* symbol_;
+    QProgressBar* progress_;
+    QLabel* title_;
+};
+
+} // namespace keldra

@@ -1,0 +1,45 @@
+#include "threads/views/ThreadWorkSnapshotRow.h"
+
+#include "threads/views/TimelineRowParts.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("thread-work-snapshot"));
+    auto* card = new TimelineCard(timeline_row_parts::roundedCard, this);
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setSpacing(4);
+
+    auto* header = new QHBoxLayout;
+    QLabel* title = Labels::plainText(QStringLiteral("thread-work-snapshot-title"), Fonts::system(13), card);
+    title->setText(snapshot.title);
+    title->setWordWrap(true);
+    title->setMinimumWidth(1);
+    Labels::setTextColor(*title, Palette::primaryText());
+    header->addWidget(title, 1);
+    if (snapshot.createdAt)
+        header->addWidget(timeline_row_parts::dateLabel(*snapshot.createdAt, card));
+    stack->addLayout(header);
+
+    QLabel* state = Labels::plainText(QStringLiteral("thread-work-snapshot-state"), Fonts::system(10), card);
+    state->setText(snapshot.isFinished ? tr("Your linked work finished") : tr("Progress on your linked work"));
+    Labels::setTextColor(*state, Palette::faintInk());
+    stack->addWidget(state);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::teal(), this));
+    row->addWidget(card, 1);
+}
+
+} // namespace keldra

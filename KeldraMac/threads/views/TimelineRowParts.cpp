@@ -1,0 +1,131 @@
+#include "threads/views/TimelineRowParts.h"
+
+#include "platform/DateFormatter.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimeZone>
+
+namespace keldra {
+
+namespace timeline_row_parts {
+
+QPainterPath roundedCard(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, 16, 16);
+    return path;
+}
+
+
+QLabel* originBadge(QWidget* parent)
+{
+    QLabel* badge = Labels::plainText(QStringLiteral("thread-timeline-origin"), Fonts::system(9, QFont::Bold), parent);
+    badge->setText(QStringLiteral("Origin"));
+    badge->setContentsMargins(6, 2, 6, 2);
+    const QColor wash = Palette::greenWash();
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px; }")
+                             .arg(Palette::greenInk().name())
+                             .arg(wash.red())
+                             .arg(wash.green())
+                             .arg(wash.blue())
+                             .arg(wash.alphaF()));
+    return badge;
+}
+
+QLabel* dateLabel(Timestamp date, QWidget* parent)
+{
+    QLabel* label = Labels::plainText(QStringLiteral("thread-timeline-date"), Fonts::system(10), parent);
+    label->setText(date_formatter::abbreviatedDateShortTime(date, QTimeZone::systemTimeZone(), QLocale()));
+    Labels::setTextColor(*label, Palette::faintInk());
+    return label;
+}
+
+QWidget* sourceLabel(const QString& symbol, const QString& title, const QColor& color, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* icon = new QLabel(holder);
+    icon->setPixmap(Symbols::pixmap(symbol, 11, color, parent->devicePixelRatioF()));
+    line->addWidget(icon);
+    QLabel* text = Labels::plainText(QStringLiteral("thread-timeline-source"), Fonts::system(11, QFont::DemiBold),
+                                     holder);
+    text->setText(title);
+    Labels::setTextColor(*text, color);
+    line->addWidget(text);
+    return holder;
+}
+
+QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, const QColor& color, int lines,
+                 QWidget* parent)
+{
+    QLabel* label = Labels::plainText(objectName, font, parent);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setMinimumWidth(1);
+    label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    Labels::setTextColor(*label, color);
+    return label;
+}
+
+} // namespace timeline_row_parts
+
+TimelineRail::TimelineRail(Style style, int dotSide, QColor dotColor, QWidget* parent)
+    : QWidget(parent), style_(style), dotSide_(dotSide), dotColor_(std::move(dotColor))
+{
+    setFixedWidth(dotSide_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+QSize TimelineRail::sizeHint() const
+{
+    return {dotSide_, dotSide_ + 6};
+}
+
+void TimelineRail::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal centre = width() / 2.0;
+    const qreal dotTop = style_ == Style::dotAbove ? 6 : (height() - dotSide_) / 2.0;
+    const qreal lineTop = style_ == Style::dotAbove ? dotTop + dotSide_ : 0;
+    painter.fillRect(QRectF(centre - 0.5, lineTop, 1, height() - lineTop), Palette::border());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dotColor_);
+    painter.drawEllipse(QRectF(centre - dotSide_ / 2.0, dotTop, dotSide_, dotSide_));
+}
+
+TimelineCard::TimelineCard(Shape shape, QWidget* parent) : QWidget(parent), shape_(std::move(shape)) {}
+
+void TimelineCard::setHighlighted(bool highlighted)
+{
+    if (isHighlighted_ == highlighted)
+        return;
+    isHighlighted_ = highlighted;
+    update();
+}
+
+void TimelineCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal lineWidth = isHighlighted_ ? 2 : 1;
+    const QRectF inside = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    const QPainterPath outline = shape_(inside);
+    painter.fillPath(outline, Palette::cardBackground());
+    QPen pen(isHighlighted_ ? Palette::accent() : Palette::border(), lineWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.strokePath(outline, pen);
+}
+
+} // namespace keldra

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Timestamp.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLayout;
+
+namespace keldra {
+
+// The pieces the timeline's rows share: the rail beside the cards, the card surface, and the
+// small labels of a card's header.
+namespace timeline_row_parts {
+
+// A card's outline: a rectangle with corners of radius 16.
+QPainterPath roundedCard(const QRectF& rect);
+// The Origin badge: "Origin" on a green wash.
+QLabel* originBadge(QWidget* parent);
+// The date in the abbreviated date and short time styles, in the user's zone and locale.
+QLabel* dateLabel(Timestamp date, QWidget* parent);
+// A symbol with a one-line title, both in one colour.
+QWidget* sourceLabel(const QString& symbol, const QString& title, const QColor& color, QWidget* parent);
+// Text of at most `lines` lines, wrapped.
+QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, const QColor& color, int lines,
+                 QWidget* parent);
+
+} // namespace timeline_row_parts
+
+// The column beside a row's card: a dot on a one-point line. A dot either sits near the top above
+// the line, or on a line that runs the full height (the inner pieces of a torn sheet).
+class TimelineRail : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Style { dotAbove, dotCentred };
+
+    TimelineRail(Style style, int dotSide, QColor dotColor, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style style_;
+    int dotSide_;
+    QColor dotColor_;
+};
+
+// A card's surface: the shape given for its size, filled, with an outline that thickens and takes
+// the accent while highlighted.
+class TimelineCard : public QWidget {
+    Q_OBJECT
+
+public:
+    using Shape = std::function<QPainterPath(const QRectF&)>;
+
+    explicit TimelineCard(Shape shape, QWidget* parent = nullptr);
+
+    bool isHighlighted() const { return isHighlighted_; }
+    void setHighlighted(bool highlighted);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Shape shape_;
+    bool isHighlighted_ = false;
+};
+
+} // namespace keldra

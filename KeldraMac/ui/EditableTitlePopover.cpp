@@ -1,0 +1,144 @@
+#include "ui/EditableTitlePopover.h"
+
+#include "core/Detached.h"
+#include "ui/Appearance.h"
+#include "ui/Color.h"
+#include "ui/Fonts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+const Color titleInk(Color::fromHex(0x1C1C1C), Color::fromHex(0xF0EBE6));
+const Color fieldFill(Color::fromHex(0xF5F0EC), Color::fromHex(0x2F2A26));
+const Color cancelInk(Color::fromHex(0x737373), Color::fromHex(0xA39B95));
+const Color saveFill(Color::fromHex(0xB85520), Color::fromHex(0xD0652A));
+
+constexpr int popoverWidth = 280;
+
+QFont popoverTitleFont()
+{
+    QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 22);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    return font;
+}
+
+} // namespace
+
+EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, Save onSave, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), onSave_(std::move(onSave))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("editable-title"));
+    // The title is outside text: never read as HTML.
+    label_->setTextFormat(Qt::PlainText);
+    label_->setFont(popoverTitleFont());
+    label_->setWordWrap(true);
+    label_->setCursor(Qt::PointingHandCursor);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(label_);
+
+    popover_ = new QFrame(this, Qt::Popup);
+    popover_->setObjectName(QStringLiteral("editable-title-popover"));
+    popover_->setFixedWidth(popoverWidth);
+    auto* content = new QVBoxLayout(popover_);
+    content->setContentsMargins(12, 12, 12, 12);
+    content->setSpacing(8);
+    field_ = new QLineEdit(popover_);
+    field_->setPlaceholderText(placeholder);
+    field_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 17));
+    connect(field_, &QLineEdit::returnPressed, this, &EditableTitlePopover::commit);
+    content->addWidget(field_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), popover_);
+    cancel->setObjectName(QStringLiteral("editable-title-cancel"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, &EditableTitlePopover::cancelEditing);
+    auto* save = new QPushButton(QStringLiteral("Save"), popover_);
+    save->setObjectName(QStringLiteral("editable-title-save"));
+    save->setFont(Fonts::system(13, QFont::DemiBold));
+    connect(save, &QPushButton::clicked, this, &EditableTitlePopover::commit);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    content->addLayout(buttons);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), popover_), &QShortcut::activated, this,
+            &EditableTitlePopover::cancelEditing);
+
+    connect(&Appearance::shared(), &Appearance::changed, this, &EditableTitlePopover::restyle);
+    restyle();
+    setTitle(title_);
+}
+
+void EditableTitlePopover::setTitle(QString title)
+{
+    title_ = std::move(title);
+    label_->setText(title_);
+}
+
+bool EditableTitlePopover::isEditing() const
+{
+    return popover_->isVisible();
+}
+
+QString EditableTitlePopover::editedTitle() const
+{
+    return field_->text();
+}
+
+void EditableTitlePopover::beginEditing()
+{
+    field_->setText(title_);
+    popover_->move(mapToGlobal(QPoint(0, height())));
+    popover_->show();
+    field_->setFocus();
+    field_->selectAll();
+}
+
+void EditableTitlePopover::cancelEditing()
+{
+    popover_->hide();
+    field_->setText(title_);
+}
+
+void EditableTitlePopover::commit()
+{
+    popover_->hide();
+    const QString trimmed = field_->text().trimmed();
+    if (trimmed.isEmpty() || trimmed == title_ || !onSave_)
+        return;
+    // A save cannot be stopped once sent; the owner's latest title wins when it passes it back.
+    detach([save = onSave_, trimmed] { return save(trimmed); }, QStringLiteral("EditableTitlePopover"));
+}
+
+void EditableTitlePopover::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        beginEditing();
+    QWidget::mousePressEvent(event);
+}
+
+void EditableTitlePopover::restyle()
+{
+    const bool dark = Appearance::shared().isDark();
+    label_->setStyleSheet(QStringLiteral("color: %1;").arg(titleInk.resolve(dark).name()));
+    popover_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 8px; }"
+                       " QPushButton#editable-title-cancel { color: %2; border: none; }"
+                       " QPushButton#editable-title-save { color: white; background: %3; border: none;"
+                       " border-radius: 6px; padding: 5px 12px; }")
+            .arg(fieldFill.resolve(dark).name(), cancelInk.resolve(dark).name(), saveFill.resolve(dark).name()));
+}
+
+} // namespace keldra

@@ -1,0 +1,183 @@
+// The Thread detail model, fed by a fetcher that answers at once with a prepared reply:
+//   load_stall_ms       the main thread's longest stall while a 1,500-node reply loads: the longest
+//                       gap between the ticks of a 1 ms timer, less the 1 ms it should be
+//   stall_over_build    that stall over the timeline build of the same reply on one thread
+//   quiet_reload_ratio  the main thread's CPU time for a quiet reload of an identical 500-node reply
+//                       over that of its first load, with the screen's timeline section showing the
+//                       model (the build runs on a worker and is not counted)
+//   rows_recreated      the timeline row views that quiet reload made anew
+
+#include "BenchStats.h"
+
+#include "api/models/ThreadDetailResponse.h"
+#include "core/JsonCoder.h"
+#include "threads/ThreadDetailFetching.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadTimelineBuilder.h"
+#include "threads/views/ThreadTimelineSection.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace keldra;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int stallNodes = 1500;
+constexpr int reloadNodes = 500;
+constexpr int runs = 15;
+
+double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// A Thread of alternating e-mails and transcripts, one timeline event per ten nodes.
+ThreadDetailResponse reply(int nodeCount)
+{
+    json::Json j = {{"id", "thr-bench"}, {"subject", "Budget review"}, {"createdAt", "2025-01-02T09:00:00Z"}};
+    for (const char* empty : {"actions", "recommendedActions", "workUpdates", "incomingMessages", "userUpdates"})
+        j[empty] = json::Json::array();
+    j["nodes"] = json::Json::array();
+    j["timeline"] = json::Json::array();
+    for (int i = 0; i < nodeCount; ++i) {
+        const std::string id = "node-" + std::to_string(i);
+        json::Json node = {{"id", id}, {"text", "A paragraph of what was said in part " + std::to_string(i) + "."}};
+        if (i % 2 == 0) {
+            node["type"] = "email";
+            node["metadata"] = {{"from", "Dana Reyes <dana@example.com>"}, {"to", "demo@keldra.local"},
+                                {"subject", "Budget review " + std::to_string(i / 10)},
+                                {"date", "Thu, 02 Jan 2025 09:12:00 +0000"},
+                                {"threadId", "thread-" + std::to_string(i / 10)}};
+        } else {
+            node["type"] = "transcript";
+            node["metadata"] = {{"file_name", "sync-" + std::to_string(i / 10) + ".m4a"},
+                                {"content_type", "audio/mp4"}, {"creation_date", "2025-01-03 10:00:00.000"}};
+        }
+        j["nodes"].push_back(std::move(node));
+        if (i % 10 == 0)
+            j["timeline"].push_back({{"eventId", "ev-" + std::to_string(i)}, {"sourceType", "email"},
+                                     {"occurredAt", "2025-01-02 09:12:00.000"}, {"title", "Budget review"},
+                                     {"excerpts", {{{"unitId", id}}}}});
+    }
+    return json::JsonCoder<ThreadDetailResponse>::decode(j);
+}
+
+class PreparedFetcher : public ThreadDetailFetching {
+public:
+    explicit PreparedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
+
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
+
+private:
+    ThreadDetailResponse reply_;
+};
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs one load to its end in the event loop, ticking a 1 ms timer when asked: the main thread's
+// CPU time for the load and the longest gap between ticks.
+struct LoadTiming {
+    double mainCpuMs;
+    double longestGapMs;
+};
+
+LoadTiming timedLoad(ThreadDetailViewModel& model, bool visibly, bool ticking)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    auto lastTick = SteadyClock::now();
+    double longestGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = SteadyClock::now();
+        longestGap = std::max(longestGap, millisecondsBetween(lastTick, now));
+        lastTick = now;
+    });
+    double cpuStart = 0;
+    double cpuEnd = 0;
+    SteadyClock::time_point end;
+    auto loading = [&]() -> QCoro::Task<void> {
+        cpuStart = threadCpuMilliseconds();
+        co_await model.load(visibly);
+        cpuEnd = threadCpuMilliseconds();
+        end = SteadyClock::now();
+        loop.quit();
+    };
+    QCoro::Task<void> running;
+    if (ticking)
+        ticker.start();
+    QTimer::singleShot(5, [&] { running = loading(); });
+    loop.exec();
+    longestGap = std::max(longestGap, millisecondsBetween(lastTick, end));
+    return {cpuEnd - cpuStart, longestGap};
+}
+
+double buildMilliseconds(const ThreadDetailResponse& detail)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = SteadyClock::now();
+        const auto timeline = ThreadTimelineBuilder::build(detail.nodes, detail.timeline, detail.workUpdates,
+                                                           detail.work ? detail.work->snapshots
+                                                                       : std::vector<APIThreadWork::Snapshot>{},
+                                                           detail.userUpdates);
+        times.push_back(millisecondsBetween(start, SteadyClock::now()));
+        if (timeline.entries.empty())
+            std::fprintf(stderr, "the build made nothing\n");
+    }
+    return bench::percentile(times, 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const auto large = std::make_shared<PreparedFetcher>(reply(stallNodes));
+    std::vector<double> stalls;
+    for (int run = 0; run < runs; ++run) {
+        ThreadDetailViewModel model(QStringLiteral("thr-bench"), {}, large);
+        stalls.push_back(std::max(0.0, timedLoad(model, true, true).longestGapMs - 1.0));
+    }
+    const double stall = bench::percentile(stalls, 0.5);
+    const double build = buildMilliseconds(reply(stallNodes));
+
+    const auto small = std::make_shared<PreparedFetcher>(reply(reloadNodes));
+    std::vector<double> ratios;
+    int rowsRecreated = 0;
+    for (int run = 0; run < runs; ++run) {
+        ThreadDetailViewModel model(QStringLiteral("thr-bench"), {}, small);
+        ThreadTimelineSection section(&model, {});
+        const double first = timedLoad(model, true, false).mainCpuMs;
+        const int rowsAfterFirst = section.rowsCreated();
+        const double quiet = timedLoad(model, false, false).mainCpuMs;
+        rowsRecreated = std::max(rowsRecreated, section.rowsCreated() - rowsAfterFirst);
+        ratios.push_back(quiet / first);
+    }
+
+    std::printf("load_stall_ms: %.2f\n", stall);
+    std::printf("stall_over_build: %.3f\n", stall / build);
+    std::printf("quiet_reload_ratio: %.3f\n", bench::percentile(ratios, 0.5));
+    std::printf("rows_recreated: %d\n", rowsRecreated);
+    return 0;
+}

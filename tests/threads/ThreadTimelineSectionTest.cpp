@@ -1,0 +1,338 @@
+#include "api/APIError.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "support/TestBackend.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadSignalModel.h"
+#include "threads/views/ThreadAddUpdateButton.h"
+#include "threads/views/ThreadTimelineEntryRow.h"
+#include "threads/views/ThreadTimelinePieceRow.h"
+#include "threads/views/ThreadTimelineSection.h"
+#include "ui/Appearance.h"
+#include "ui/CollapsibleSectionHeader.h"
+#include "ui/Palette.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+// Answers every read at once with the reply the test set last.
+class SettableFetcher : public ThreadDetailFetching {
+public:
+    ThreadDetailResponse next;
+    std::exception_ptr failure;
+
+    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { return answer(next, failure); }
+
+private:
+    static QCoro::Task<ThreadDetailResponse> answer(ThreadDetailResponse reply, std::exception_ptr failure)
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return reply;
+    }
+};
+
+APIThreadNode sectionMailNode(QString id, QString text, QString internalDate)
+{
+    APIEmailMetadata mail;
+    mail.internalDate = std::move(internalDate);
+    mail.threadId = QStringLiteral("g1");
+    mail.subject = QStringLiteral("Budget");
+    return APIThreadNode{std::move(id), std::move(text), QStringLiteral("email"), APIThreadNodeMetadata(mail)};
+}
+
+APIThreadNode sectionTranscriptNode(QString id, QString text)
+{
+    APIFileMetadata file;
+    file.file_name = QStringLiteral("m7.json");
+    file.creation_date = QStringLiteral("2026-03-01T08:00:00Z");
+    return APIThreadNode{std::move(id), std::move(text), QStringLiteral("transcript"), APIThreadNodeMetadata(file)};
+}
+
+// Two passages of one meeting (one torn sheet), two emails, a work update and a user update.
+ThreadDetailResponse sectionReply()
+{
+    ThreadDetailResponse detail;
+    detail.id = QStringLiteral("thr-1");
+    detail.subject = QStringLiteral("Budget review");
+    detail.nodes = {sectionTranscriptNode("p1", "We agreed on the budget."), sectionTranscriptNode("p2", "Dana signs."),
+                    sectionMailNode("m1", "Numbers attached", "2026-03-02T09:00:00Z"),
+                    sectionMailNode("m2", "Thanks", "2026-03-03T09:00:00Z")};
+    detail.timeline = {APIThreadTimelineEvent{"t:m7", "transcript", QStringLiteral("2026-03-01T08:00:00Z"), "Standup",
+                                              {{"p1", std::nullopt}, {"p2", std::nullopt}}}};
+    APIThreadWorkUpdate update;
+    update.id = QStringLiteral("w1");
+    update.text = QStringLiteral("Sent the deck");
+    detail.workUpdates = {update};
+    detail.userUpdates = {APIThreadUserUpdate{"note-1", "Called Dana", "She agreed", std::nullopt}};
+    detail.updatesOffered = true;
+    return detail;
+}
+
+struct Opened {
+    std::vector<std::pair<QString, QString>> tabs;
+    std::vector<QUrl> urls;
+    std::vector<std::tuple<QString, QString, bool>> notes;
+};
+
+class ThreadTimelineSectionTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SettableFetcher> fetcher = std::make_shared<SettableFetcher>();
+    ThreadDetailViewModel model{"thr-1", ThreadDetailViewModel::Shell{"Budget review", "", false, std::nullopt},
+                                fetcher};
+    Opened opened;
+    ThreadTimelineSection section{&model, hooks()};
+
+    ThreadTimelineSection::Hooks hooks()
+    {
+        ThreadTimelineSection::Hooks made;
+        made.openMemoryTab = [this](const QString& id, const QString& title) { opened.tabs.emplace_back(id, title); };
+        made.openURL = [this](const QUrl& url) { opened.urls.push_back(url); };
+        made.noteThreadUpdate = [this](const QString& id, const QString& title, bool isNew) {
+            opened.notes.emplace_back(id, title, isNew);
+        };
+        return made;
+    }
+
+    void load(ThreadDetailResponse detail)
+    {
+        fetcher->next = std::move(detail);
+        runTask(model.load(false));
+    }
+};
+
+// A press and release at the widget's centre, as a click of the mouse.
+void clickRow(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+std::vector<QPointer<QWidget>> watched(const std::vector<QWidget*>& views)
+{
+    return {views.begin(), views.end()};
+}
+
+TEST_F(ThreadTimelineSectionTest, AReloadKeepsUnchangedRowViewsAndReplacesAChangedOne)
+{
+    load(sectionReply());
+    const std::vector<QWidget*> first = section.rowViews();
+    ASSERT_EQ(first.size(), 6u) << "one sheet of two pieces, two emails, a work update and a user update";
+    EXPECT_EQ(section.header()->countText(), "6") << "the count is the timeline's rows";
+    EXPECT_EQ(section.rowsCreated(), 6);
+
+    load(sectionReply());
+    EXPECT_EQ(section.rowViews(), first) << "an identical reply redraws no row";
+    EXPECT_EQ(section.rowsCreated(), 6);
+
+    ThreadDetailResponse changed = sectionReply();
+    changed.nodes[3].text = QStringLiteral("Thanks, signed");
+    load(changed);
+    const std::vector<QPointer<QWidget>> before = watched(first);
+    const std::vector<QWidget*> after = section.rowViews();
+    ASSERT_EQ(after.size(), first.size());
+    EXPECT_EQ(section.rowsCreated(), 7) << "only the changed email gets a new view";
+    QWidget* changedRow = section.rowView("m2");
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i] == first[i], after[i] != changedRow) << "row " << i;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(std::count(before.begin(), before.end(), nullptr), 1) << "the replaced view is gone";
+}
+
+TEST_F(ThreadTimelineSectionTest, MarksTheOriginAndHighlightsAcrossPieces)
+{
+    load(sectionReply());
+    section.setHighlightedEntryIds({"p2", "m1"});
+    EXPECT_EQ(section.rowsCreated(), 6) << "highlighting redraws in place";
+    const auto* top = qobject_cast<const ThreadTimelinePieceRow*>(section.rowView("p1"));
+    const auto* bottom = qobject_cast<const ThreadTimelinePieceRow*>(section.rowView("p2"));
+    ASSERT_TRUE(top && bottom);
+    EXPECT_TRUE(top->isOrigin()) << "the earliest entry opens the sheet";
+    EXPECT_FALSE(top->isHighlighted());
+    EXPECT_TRUE(bottom->isHighlighted());
+    const auto* mail = qobject_cast<const ThreadTimelineEntryRow*>(section.rowView("m1"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_TRUE(mail->isHighlighted());
+    EXPECT_FALSE(mail->isOrigin());
+    const auto* unmarked = qobject_cast<const ThreadTimelineEntryRow*>(section.rowView("m2"));
+    EXPECT_FALSE(unmarked->isHighlighted());
+}
+
+TEST_F(ThreadTimelineSectionTest, AFoldedSectionBuildsNoBody)
+{
+    load(sectionReply());
+    section.setOpen(false);
+    EXPECT_TRUE(section.rowViews().empty());
+    EXPECT_EQ(section.addUpdateButton(), nullptr);
+    EXPECT_EQ(section.findChild<QWidget*>("thread-timeline-body"), nullptr);
+    EXPECT_EQ(section.header()->countText(), "6") << "the header still counts the rows";
+
+    section.setOpen(true);
+    EXPECT_EQ(section.rowViews().size(), 6u);
+}
+
+TEST_F(ThreadTimelineSectionTest, ShowsEmptyFailedAndLoadingInPlaceOfRows)
+{
+    EXPECT_NE(section.findChild<QWidget*>("thread-timeline-loading"), nullptr) << "before the first load";
+    ThreadDetailResponse empty = sectionReply();
+    empty.nodes.clear();
+    empty.timeline.clear();
+    empty.workUpdates.clear();
+    empty.userUpdates.clear();
+    load(empty);
+    EXPECT_NE(section.findChild<QWidget*>("thread-timeline-empty"), nullptr);
+    EXPECT_EQ(section.header()->countText(), "0");
+
+    fetcher->failure = std::make_exception_ptr(APIError::serverError(500, std::nullopt, std::nullopt));
+    runTask(model.load(true));
+    const auto* failed = section.findChild<QLabel*>("thread-timeline-failed");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), model.evidenceState().failed()->message);
+    EXPECT_EQ(section.header()->countText(), "") << "no count unless loaded";
+    EXPECT_EQ(section.findChild<QWidget*>("thread-timeline-empty"), nullptr);
+}
+
+TEST_F(ThreadTimelineSectionTest, OpensTranscriptsInTabsAndOnlyWebMailLinks)
+{
+    const auto transcript = [](std::optional<QString> fileName, std::optional<QString> sourceTitle) {
+        APIFileMetadata file;
+        file.file_name = std::move(fileName);
+        return ThreadTimelineBuilder::Entry{"e", std::nullopt, std::nullopt, APIThreadNodeMetadata(file),
+                                            std::move(sourceTitle)};
+    };
+    const auto email = [](QString gmailUrl) {
+        APIEmailMetadata mail;
+        mail.gmailUrl = std::move(gmailUrl);
+        return ThreadTimelineBuilder::Entry{"e", std::nullopt, std::nullopt, APIThreadNodeMetadata(mail), {}};
+    };
+    const struct {
+        const char* name;
+        ThreadTimelineBuilder::Entry entry;
+        std::vector<std::pair<QString, QString>> tabs;
+        std::vector<QUrl> urls;
+    } cases[] = {
+        {"titled by its event", transcript("m7.json", "Standup"), {{"m7", "Standup"}}, {}},
+        {"titled by its file", transcript("m7.json.json", std::nullopt), {{"m7", "m7"}}, {}},
+        {"a web mail link", email("https://mail.google.com/mail/u/0/#all/abc"), {},
+         {QUrl("https://mail.google.com/mail/u/0/#all/abc")}},
+        {"a script link", email("javascript:alert(1)"), {}, {}},
+        {"a local file", email("file:///etc/passwd"), {}, {}},
+        {"nothing to open", ThreadTimelineBuilder::Entry{"e", "x", std::nullopt, APIThreadNodeMetadata(), {}}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened = {};
+        section.openTimelineSource(c.entry);
+        EXPECT_EQ(opened.tabs, c.tabs);
+        EXPECT_EQ(opened.urls, c.urls);
+    }
+}
+
+TEST_F(ThreadTimelineSectionTest, ClickingRowsOpensTheirSources)
+{
+    load(sectionReply());
+    section.resize(600, 1200);
+    section.show();
+    clickRow(section.rowView("p1"));
+    EXPECT_EQ(opened.tabs, (std::vector<std::pair<QString, QString>>{{"m7", "Standup"}}));
+
+    opened = {};
+    clickRow(section.rowView("user-update:note-1"));
+    EXPECT_EQ(opened.tabs, (std::vector<std::pair<QString, QString>>{{"note-1", "Your update"}}));
+    EXPECT_EQ(opened.notes, (std::vector<std::tuple<QString, QString, bool>>{{"note-1", "Budget review", false}}));
+}
+
+// The loaded section with a highlighted email, in light and dark, for a look.
+TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
+{
+    load(sectionReply());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        ThreadTimelineSection shown(&model, hooks());
+        shown.setHighlightedEntryIds({"m1"});
+        shown.setAutoFillBackground(true);
+        QPalette colours = shown.palette();
+        colours.setColor(QPalette::Window, Palette::panelBackground());
+        shown.setPalette(colours);
+        shown.resize(560, shown.sizeHint().height());
+        const QImage image = takeScreenshot(shown, dark ? "thread-timeline-dark" : "thread-timeline-light");
+        EXPECT_FALSE(isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST(ThreadTimelineSectionBackendTest, AddsAnUpdateThroughTheStandIn)
+{
+    TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    const auto fetcher = std::make_shared<APIThreadDetailFetcher>(backend.sharedClient());
+    const auto updates = std::make_shared<APIThreadUpdatesServer>(backend.sharedClient());
+    ThreadDetailViewModel model("thr-seed-0000", {"Seeded", "", false, std::nullopt}, fetcher);
+    ThreadSignalModel signalModel("thr-seed-0000", updates);
+
+    Opened opened;
+    QEventLoop opening;
+    ThreadTimelineSection::Hooks hooks;
+    hooks.openMemoryTab = [&](const QString& id, const QString& title) {
+        opened.tabs.emplace_back(id, title);
+        opening.quit();
+    };
+    hooks.noteThreadUpdate = [&](const QString& id, const QString& title, bool isNew) {
+        opened.notes.emplace_back(id, title, isNew);
+    };
+    ThreadTimelineSection section(&model, hooks);
+    section.setSignals(&signalModel);
+    EXPECT_TRUE(section.addUpdateButton()->isHidden()) << "no detail loaded yet";
+
+    runTask(model.load(true));
+    signalModel.apply(true);
+    EXPECT_FALSE(section.addUpdateButton()->isHidden());
+
+    section.addThreadUpdate();
+    EXPECT_TRUE(section.addUpdateButton()->isWorking());
+    QTimer::singleShot(std::chrono::seconds(20), &opening, &QEventLoop::quit);
+    opening.exec();
+    ASSERT_EQ(opened.tabs.size(), 1u);
+    EXPECT_EQ(opened.tabs[0].second, "Untitled note");
+    EXPECT_EQ(opened.tabs[0].first.size(), 36) << "a fresh lower-case UUID";
+    EXPECT_EQ(opened.tabs[0].first, opened.tabs[0].first.toLower());
+    EXPECT_EQ(opened.notes, (std::vector<std::tuple<QString, QString, bool>>{{opened.tabs[0].first, model.shell().title,
+                                                                              true}}));
+    EXPECT_FALSE(section.addUpdateButton()->isWorking());
+
+    signalModel.apply(false);
+    EXPECT_TRUE(section.addUpdateButton()->isHidden()) << "updates not offered";
+}
+
+TEST(ThreadSignalModelBackendTest, AnUnknownThreadMakesUpdatesUnavailableWithoutText)
+{
+    TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    ThreadSignalModel signalModel("thr-unknown", std::make_shared<APIThreadUpdatesServer>(backend.sharedClient()));
+
+    QCoro::Task<std::optional<QString>> first = signalModel.createUpdate();
+    EXPECT_EQ(runTask(signalModel.createUpdate()), std::nullopt) << "a second start while one runs sends nothing";
+    EXPECT_EQ(runTask(std::move(first)), std::nullopt);
+    EXPECT_TRUE(signalModel.isUnavailable());
+    EXPECT_EQ(signalModel.error(), std::nullopt);
+    EXPECT_FALSE(signalModel.isCreatingUpdate());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "support/MainWindowFixture.h"
+
+#include "app/AppModel.h"
+#include "app/views/MacAppRoot.h"
+#include "home/views/MacHomeListBody.h"
+#include "home/views/MacHomeListModel.h"
+#include "support/MouseEvents.h"
+#include "support/Screenshot.h"
+#include "threads/ThreadDetailScreenController.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadsViewModel.h"
+#include "threads/views/MacThreadDetailView.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacMainView.h"
+#include "window/views/MacRootView.h"
+
+#include <QListView>
+
+namespace keldra::test {
+namespace {
+
+class ThreadScreenJourneyTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        root.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
+
+    std::unique_ptr<MacAppRoot> root;
+};
+
+// Signed in, on Home, a click on a Thread opens it in the tab, where it loads and titles the tab.
+TEST_F(ThreadScreenJourneyTest, AThreadClickedOnHomeLoadsInItsTab)
+{
+    server->seedDemoShapes("demo-user");
+    ASSERT_TRUE(signInWithSyncedThread());
+    root = std::make_unique<MacAppRoot>(*model, [] {});
+    root->resize(1200, 800);
+    root->show();
+    ASSERT_NE(mainView(), nullptr);
+
+    const ThreadsViewModel& threads = ThreadsViewModel::shared(app());
+    const QString id = QStringLiteral("thr-seed-0000");
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(threads.threads().begin(), threads.threads().end(),
+                           [&](const ThreadTrack& track) { return track.id == id; });
+    }));
+    auto* body = root->findChild<MacHomeListBody*>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return body->model().rowOf(id) >= 0; }));
+    const QModelIndex row = body->model().index(body->model().rowOf(id));
+    body->listView()->scrollTo(row);
+    const QPoint centre = body->listView()->visualRect(row).center();
+    sendMouse(*body->listView()->viewport(), QEvent::MouseButtonPress, centre);
+    sendMouse(*body->listView()->viewport(), QEvent::MouseButtonRelease, centre);
+
+    auto* screen = qobject_cast<MacThreadDetailView*>(mainView()->detailPane()->content());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->threadId(), id);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentBody()->objectName() == "thread-content"; }));
+    const QString title = screen->controller().model()->shell().title;
+    EXPECT_FALSE(title.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return app().activeTab() && app().activeTab()->title == title; }));
+    saveScreenshot(*root, QStringLiteral("thread-screen-window"));
+}
+
+} // namespace
+} // namespace keldra::test
