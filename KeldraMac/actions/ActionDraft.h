@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/PacketRowSummary.h"
 #include "core/Timestamp.h"
 
 #include <QString>
@@ -9,21 +10,25 @@
 namespace keldra {
 
 // Where a draft sits in its Thread's lists, from the row's draftState: "sent" and "sent_edited"
-// are sent, "archived" is archived, anything else (none included) is active.
+// are sent, "archived" is archived, anything else (none and "outdated" included) is active.
 enum class DraftListState { active, sent, archived };
 
-// A draft document made for an action, as the local asset table holds it.
+// A document written for an action, as the local asset table holds it.
 struct ActionDraft {
     QString id;
-    QString title;
+    // The row's conversation, or the asset id when it has none.
+    QString conversationId;
     QString assetType;
-    std::optional<Timestamp> updatedAt;
+    QString title;
+    Timestamp updatedAt;
     std::optional<QString> taskId;
+    std::optional<QString> threadId;
+    std::optional<QString> actionId;
     DraftListState listState = DraftListState::active;
-    // Edited in Gmail after it was sent ("sent_edited").
     bool editedInGmail = false;
-    // The action changed since the draft was written ("outdated").
     bool mayBeOutOfDate = false;
+    std::optional<Timestamp> createdAt;
+    std::optional<PacketRowSummary> packetSummary;
 
     static DraftListState listStateFor(const std::optional<QString>& draftState);
 

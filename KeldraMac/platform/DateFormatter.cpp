@@ -133,4 +133,36 @@ QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
     return U_FAILURE(status) ? QString() : fromUnicode(text);
 }
 
+QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
+{
+    using namespace std::chrono;
+    struct Unit {
+        seconds length;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Unit units[] = {
+        {years(1), UDAT_REL_UNIT_YEAR}, {months(1), UDAT_REL_UNIT_MONTH}, {weeks(1), UDAT_REL_UNIT_WEEK},
+        {days(1), UDAT_REL_UNIT_DAY},   {hours(1), UDAT_REL_UNIT_HOUR},   {minutes(1), UDAT_REL_UNIT_MINUTE},
+    };
+    const seconds magnitude = offset < seconds::zero() ? -offset : offset;
+    const double sign = offset < seconds::zero() ? -1 : 1;
+    double amount = double(magnitude.count());
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    for (const Unit& candidate : units) {
+        if (magnitude >= candidate.length) {
+            amount = double(magnitude / candidate.length);
+            unit = candidate.unit;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return QString();
+    icu::UnicodeString text;
+    formatter.format(sign * amount, unit, text, status);
+    return U_FAILURE(status) ? QString() : fromUnicode(text);
+}
+
 } // namespace keldra::date_formatter

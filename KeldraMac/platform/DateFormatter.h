@@ -27,4 +27,8 @@ QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone
 // days: "in 25 min.", "3 hr. ago".
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale);
 
+// How far an instant lies from now in the locale's named words where it has them and wide units
+// otherwise, in the largest whole unit up to years: "yesterday", "2 hours ago", "in 3 weeks".
+QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
+
 } // namespace keldra::date_formatter

@@ -125,6 +125,22 @@ QCoro::Task<DraftCancelResult> DocumentEndpoints::cancelAssetGeneration(QString 
     co_return co_await client_.post<DraftCancelResult>(assetPath(id) + QStringLiteral("/cancel"), body);
 }
 
+QCoro::Task<DraftChangeResponse> DocumentEndpoints::archiveAsset(QString id) const
+{
+    const EmptyBody body;
+    co_return co_await client_.post<DraftChangeResponse>(assetPath(id) + QStringLiteral("/archive"), body);
+}
+
+QCoro::Task<void> DocumentEndpoints::unarchiveAsset(QString id) const
+{
+    co_await client_.delete_(assetPath(id) + QStringLiteral("/archive"));
+}
+
+QCoro::Task<void> DocumentEndpoints::deleteAsset(QString id) const
+{
+    co_await client_.delete_(assetPath(id));
+}
+
 QCoro::Task<CodebaseRunStatusResponse> DocumentEndpoints::codebaseRunStatus(QString assetId) const
 {
     QString path = assetPath(assetId) + QStringLiteral("/codebase-run");

@@ -3,6 +3,7 @@
 #include "api/models/CodebaseRunStatusResponse.h"
 #include "api/models/DesignSearchResponse.h"
 #include "api/models/DraftCancelResult.h"
+#include "api/models/DraftChangeResponse.h"
 #include "api/models/DraftRewriteResult.h"
 #include "api/models/EmailHeaderEdits.h"
 #include "api/models/MutationResponse.h"
@@ -33,6 +34,11 @@ public:
     QCoro::Task<MutationResponse> setAssetFavorite(QString id, bool isFavorite) const;
     QCoro::Task<DraftRewriteResult> rewriteAsset(QString id, QString kind) const;
     QCoro::Task<DraftCancelResult> cancelAssetGeneration(QString id) const;
+    // A draft's archive and its way back; the reply must decode but is not used.
+    QCoro::Task<DraftChangeResponse> archiveAsset(QString id) const;
+    QCoro::Task<void> unarchiveAsset(QString id) const;
+    // Moves the asset to Trash.
+    QCoro::Task<void> deleteAsset(QString id) const;
     QCoro::Task<CodebaseRunStatusResponse> codebaseRunStatus(QString assetId) const;
     // The id of the first asset made for the task's action; none when there is none.
     QCoro::Task<std::optional<QString>> assets(QString taskId, QString actionId) const;

@@ -2,10 +2,19 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace keldra {
 
 // The lifecycle state of a work packet.
 enum class PacketState { drafting, handedOff, planned, building, done, archived, unknown };
+
+namespace packet_state {
+
+// The state's words, then " done/total" when total is at least 1 ("Building 3/5").
+QString label(PacketState state, qint64 done, qint64 total);
+
+} // namespace packet_state
 
 // A packet's progress line on a document row. Filled in by the program after a row is decoded;
 // never part of the wire form.
@@ -16,6 +25,9 @@ struct PacketRowSummary {
     qint64 total = 0;
 
     bool operator==(const PacketRowSummary&) const = default;
+
+    // The JSON text of an asset row's "packetSummary" column; none when absent or unreadable.
+    static std::optional<PacketRowSummary> decode(const std::optional<QString>& json);
 };
 
 } // namespace keldra

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace keldra {
 
@@ -32,7 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void addHeader(class QVBoxLayout& stack, bool isOrigin);
+    void addHeader(QVBoxLayout& stack, bool isOrigin);
 
     ThreadTimelineBuilder::Piece piece_;
     std::function<void()> onOpen_;

@@ -1,0 +1,164 @@
+#include "threads/ThreadActionsController.h"
+
+#include "actions/ActionDrafts.h"
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/catalog/AccountEndpoints.h"
+#include "core/Detached.h"
+#include "threads/ThreadDetailViewModel.h"
+
+namespace keldra {
+
+namespace {
+
+const QString actionsTag = QStringLiteral("ThreadActions");
+const QString emailDraftCapability = QStringLiteral("email-draft");
+
+QCoro::Task<void> trashTask(std::shared_ptr<APIClient> client, QString taskId)
+{
+    const AccountEndpoints endpoints(*client);
+    co_await endpoints.deleteTask(std::move(taskId));
+}
+
+// The backend's own sentence for its errors, the fallback for any other.
+QString actionFailureText(const std::exception_ptr& failure, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.userMessage();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+ThreadActionsController::ThreadActionsController(ThreadDetailViewModel* model, std::shared_ptr<APIClient> client,
+                                                 std::shared_ptr<DatabasePool> pool, Hooks hooks, QObject* parent)
+    : QObject(parent), model_(model), client_(std::move(client)), pool_(std::move(pool)), hooks_(std::move(hooks))
+{
+    for (auto signal : {&ThreadDetailViewModel::recommendedActionsChanged, &ThreadDetailViewModel::lastResponseChanged,
+                        &ThreadDetailViewModel::recommendedErrorChanged})
+        connect(model, signal, this, &ThreadActionsController::changed);
+}
+
+ThreadActionLists ThreadActionsController::lists() const
+{
+    if (!model_)
+        return {};
+    return ThreadActionLists::make(model_->suggestedActions(), model_->alternativeActions(), model_->lastResponse(),
+                                   removedActionIds_);
+}
+
+std::optional<QString> ThreadActionsController::recommendedError() const
+{
+    return model_ ? model_->recommendedError() : std::nullopt;
+}
+
+void ThreadActionsController::setOwnActionText(QString text)
+{
+    if (ownActionText_ == text)
+        return;
+    ownActionText_ = std::move(text);
+    emit changed();
+}
+
+bool ThreadActionsController::canAddOwnAction() const
+{
+    return !isAddingAction_ && !ownActionText_.trimmed().isEmpty();
+}
+
+void ThreadActionsController::addOwnAction()
+{
+    if (!canAddOwnAction())
+        return;
+    isAddingAction_ = true;
+    emit changed();
+    const QString title = ownActionText_.trimmed();
+    detach(
+        this,
+        [this, title](Bound bound) -> QCoro::Task<void> {
+            bool started = false;
+            auto starting = [this, title, &started]() -> QCoro::Task<void> {
+                started = (co_await startThreadAction(std::nullopt, title)).has_value();
+            };
+            auto step = starting();
+            co_await bound(std::move(step));
+            if (started)
+                ownActionText_.clear();
+        },
+        actionsTag,
+        [this] {
+            isAddingAction_ = false;
+            emit changed();
+        });
+}
+
+QCoro::Task<std::optional<StartedThreadAction>> ThreadActionsController::startThreadAction(
+    std::optional<APICapability> capability, std::optional<QString> title)
+{
+    if (!client_ || !model_)
+        co_return std::nullopt;
+    const QPointer<ThreadActionsController> self(this);
+    std::optional<StartedThreadAction> started = co_await model_->startAction(std::move(title), std::move(capability), client_);
+    if (self && started && hooks_.openTab)
+        hooks_.openTab(MacSection::tasks, started->taskId, started->title);
+    co_return started;
+}
+
+QCoro::Task<void> ThreadActionsController::startSuggestion(APIRecommendedAction action)
+{
+    if (!client_ || !model_)
+        co_return;
+    const QPointer<ThreadActionsController> self(this);
+    const std::optional<QString> taskId = co_await model_->openSuggestion(action, client_);
+    if (!self || !taskId)
+        co_return;
+    if (action.capabilityId != emailDraftCapability) {
+        if (hooks_.openTab)
+            hooks_.openTab(MacSection::tasks, *taskId, action.title);
+        co_return;
+    }
+    if (const std::optional<ActionDraft> draft = ActionDrafts::draft(*taskId, pool_)) {
+        if (hooks_.openTab)
+            hooks_.openTab(MacSection::write, draft->id, draft->title.isEmpty() ? action.title : draft->title);
+    } else if (hooks_.presentEmailIntent) {
+        hooks_.presentEmailIntent(*taskId, action.title);
+    }
+}
+
+void ThreadActionsController::openOwnAction(const APIThreadAction& action) const
+{
+    if (hooks_.openTab)
+        hooks_.openTab(MacSection::tasks, action.taskId, action.title);
+}
+
+void ThreadActionsController::trashOwnAction(const APIThreadAction& action)
+{
+    if (!client_)
+        return;
+    actionDeleteError_.reset();
+    removedActionIds_.insert(action.taskId);
+    emit changed();
+    detach(
+        this,
+        [this, taskId = action.taskId](Bound bound) -> QCoro::Task<void> {
+            std::exception_ptr failure;
+            co_await bound(keepingFailure(trashTask(client_, taskId), failure));
+            if (failure) {
+                removedActionIds_.remove(taskId);
+                actionDeleteError_ = actionFailureText(failure, trashFailedText);
+                emit changed();
+                co_return;
+            }
+            if (hooks_.closeTabs)
+                hooks_.closeTabs(MacSection::tasks, taskId);
+            // The id stays hidden: the reload reads the actions without it.
+            if (model_)
+                co_await bound(model_->load(false));
+        },
+        actionsTag);
+}
+
+} // namespace keldra

@@ -1,0 +1,230 @@
+#include "threads/views/ThreadActionsSection.h"
+
+#include "core/Detached.h"
+#include "profile/views/SuccessPatternLinksView.h"
+#include "threads/ThreadActionsController.h"
+#include "threads/views/ThreadActionCard.h"
+#include "ui/Appearance.h"
+#include "ui/CollapsibleSectionHeader.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr int sendPoints = 22;
+
+QLabel* addSectionText(QVBoxLayout& column, const QString& objectName, const QString& text, const QColor& color)
+{
+    QLabel* label = Labels::plainText(objectName, Fonts::system(13), nullptr);
+    label->setText(text);
+    label->setWordWrap(true);
+    Labels::setTextColor(*label, color);
+    column.addWidget(label);
+    return label;
+}
+
+bool isDone(const APIThreadAction& action)
+{
+    return action.status.toUpper() == QStringLiteral("DONE");
+}
+
+} // namespace
+
+ThreadActionsSection::ThreadActionsSection(ThreadActionsController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), column_(new QVBoxLayout(this)), addRow_(makeAddRow())
+{
+    setObjectName(QStringLiteral("thread-actions"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    connect(controller_, &ThreadActionsController::changed, this, &ThreadActionsSection::controllerChanged);
+    // Texts take their colours when made: a new appearance redraws everything.
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
+        shown_.reset();
+        controllerChanged();
+    });
+    controllerChanged();
+}
+
+QWidget* ThreadActionsSection::makeAddRow()
+{
+    auto* row = new QWidget(this);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(8);
+    field_ = new QLineEdit(row);
+    field_->setObjectName(QStringLiteral("thread-add-action-field"));
+    field_->setPlaceholderText(QStringLiteral("Add your own action…"));
+    field_->setFrame(false);
+    field_->setFont(Fonts::system(14));
+    // Plain style: the card shows through.
+    field_->setAttribute(Qt::WA_TranslucentBackground);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    connect(field_, &QLineEdit::textEdited, controller_, &ThreadActionsController::setOwnActionText);
+    connect(field_, &QLineEdit::returnPressed, controller_, &ThreadActionsController::addOwnAction);
+    line->addWidget(field_, 1);
+    send_ = new QToolButton(row);
+    send_->setObjectName(QStringLiteral("thread-add-action"));
+    send_->setAutoRaise(true);
+    send_->setIconSize(QSize(sendPoints, sendPoints));
+    send_->setFixedSize(sendPoints, sendPoints);
+    auto* spinner = new ProgressSpinner(Palette::mutedInk(), send_, sendPoints);
+    spinner->setObjectName(QStringLiteral("thread-add-action-progress"));
+    spinner->setGeometry(0, 0, sendPoints, sendPoints);
+    connect(send_, &QToolButton::clicked, controller_, &ThreadActionsController::addOwnAction);
+    line->addWidget(send_);
+    return row;
+}
+
+void ThreadActionsSection::controllerChanged()
+{
+    updateAddRow();
+    Shown shown{controller_->lists(), controller_->recommendedError(), controller_->actionDeleteError(), folds_};
+    if (shown_ == shown)
+        return;
+    shown_ = std::move(shown);
+    rebuild();
+}
+
+void ThreadActionsSection::updateAddRow()
+{
+    const bool adding = controller_->isAddingAction();
+    if (field_->text() != controller_->ownActionText())
+        field_->setText(controller_->ownActionText());
+    field_->setEnabled(!adding);
+    send_->setEnabled(controller_->canAddOwnAction());
+    const bool hasText = !controller_->ownActionText().trimmed().isEmpty();
+    send_->setIcon(adding ? QIcon()
+                          : Symbols::icon(QStringLiteral("arrow.up.circle.fill"), sendPoints,
+                                          hasText ? Palette::accent() : Palette::faintFill()));
+    send_->findChild<ProgressSpinner*>()->setVisible(adding);
+}
+
+QVBoxLayout* ThreadActionsSection::addBlock(QVBoxLayout& column, const QString& title, const QString& icon,
+                                            const QString& key, const QString& headerId, std::optional<int> count)
+{
+    auto* block = new QVBoxLayout;
+    block->setSpacing(12);
+    const bool isOpen = folds_.isOpen(key);
+    auto toggle = [this, key] {
+        folds_.toggle(key);
+        QMetaObject::invokeMethod(this, &ThreadActionsSection::controllerChanged, Qt::QueuedConnection);
+    };
+    block->addWidget(new CollapsibleSectionHeader(title, icon, Palette::shared()[Palette::Entry::accent],
+                                                  Palette::shared()[Palette::Entry::orangeTint], count, isOpen, toggle,
+                                                  headerId, content_));
+    column.addLayout(block);
+    return isOpen ? block : nullptr;
+}
+
+void ThreadActionsSection::rebuild()
+{
+    // The field outlives the lists it sits under.
+    addRow_->setParent(this);
+    addRow_->hide();
+    delete content_;
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    column_->addWidget(content_);
+
+    const Shown& shown = *shown_;
+    if (QVBoxLayout* block = addBlock(*column, QStringLiteral("Suggested"), QStringLiteral("sparkles"),
+                                      QStringLiteral("suggested"), QStringLiteral("thread-suggested"),
+                                      shown.lists.first ? std::optional(1) : std::nullopt))
+        addSuggested(*block, shown);
+    if (!shown.lists.rest.empty()) {
+        if (QVBoxLayout* block = addBlock(*column, QStringLiteral("Other actions"),
+                                          QStringLiteral("arrow.turn.down.right"), QStringLiteral("other-actions"),
+                                          QStringLiteral("thread-other-ways"), int(shown.lists.rest.size())))
+            addOtherActions(*block, shown);
+    }
+    const std::optional<int> ownCount = shown.lists.own.empty() ? std::nullopt : std::optional(int(shown.lists.own.size()));
+    if (QVBoxLayout* block = addBlock(*column, QStringLiteral("Your actions"), QStringLiteral("checkmark.circle"),
+                                      QStringLiteral("your-actions"), QStringLiteral("thread-your-actions"), ownCount))
+        addOwnActions(*block, shown);
+}
+
+void ThreadActionsSection::addSuggested(QVBoxLayout& block, const Shown& shown)
+{
+    if (const std::optional<APIRecommendedAction>& first = shown.lists.first) {
+        auto* card = new ThreadActionCard(content_);
+        auto* row = new ThreadActionRow({QStringLiteral("sparkles"), first->title, std::nullopt, false},
+                                        QStringLiteral("thread-suggested-action"), card);
+        connect(row, &QAbstractButton::clicked, this, [this, action = *first] { startSuggestion(action); });
+        card->rows().addWidget(row);
+        block.addWidget(card);
+        block.addWidget(new SuccessPatternLinksView(first->appliedPatterns, content_));
+    } else {
+        addSectionText(block, QStringLiteral("thread-suggested-empty"),
+                       QStringLiteral("Nothing suggested for this Thread yet."), Palette::faintInk());
+    }
+    if (shown.recommendedError)
+        addSectionText(block, QStringLiteral("thread-recommended-error"), *shown.recommendedError, Palette::red());
+}
+
+void ThreadActionsSection::addOtherActions(QVBoxLayout& block, const Shown& shown)
+{
+    auto* card = new ThreadActionCard(content_);
+    for (const APIRecommendedAction& action : shown.lists.rest) {
+        if (card->rows().count() > 0)
+            card->addDivider();
+        auto* row = new ThreadActionRow({QStringLiteral("arrow.turn.down.right"), action.title, std::nullopt, false},
+                                        QStringLiteral("thread-other-way"), card);
+        connect(row, &QAbstractButton::clicked, this, [this, action] { startSuggestion(action); });
+        card->rows().addWidget(row);
+        if (!action.appliedPatterns.empty()) {
+            auto* links = new SuccessPatternLinksView(action.appliedPatterns, card);
+            links->setContentsMargins(12, 0, 12, 0);
+            card->rows().addWidget(links);
+        }
+    }
+    block.addWidget(card);
+}
+
+void ThreadActionsSection::addOwnActions(QVBoxLayout& block, const Shown& shown)
+{
+    auto* card = new ThreadActionCard(content_);
+    for (const APIThreadAction& action : shown.lists.own) {
+        const QString symbol = isDone(action) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
+        auto* row = new ThreadActionRow({symbol, action.title, std::nullopt, false},
+                                        QStringLiteral("thread-own-action"), card);
+        connect(row, &QAbstractButton::clicked, this, [this, action] { controller_->openOwnAction(action); });
+        row->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* trash = new QAction(Symbols::icon(QStringLiteral("trash"), 13, Palette::red()),
+                                  QStringLiteral("Move to Trash"), row);
+        trash->setObjectName(QStringLiteral("trash"));
+        connect(trash, &QAction::triggered, this, [this, action] { controller_->trashOwnAction(action); });
+        row->addAction(trash);
+        card->rows().addWidget(row);
+        card->addDivider();
+    }
+    addRow_->setParent(card);
+    card->rows().addWidget(addRow_);
+    addRow_->show();
+    block.addWidget(card);
+    if (shown.actionDeleteError)
+        addSectionText(block, QStringLiteral("thread-action-delete-error"), *shown.actionDeleteError, Palette::red());
+}
+
+void ThreadActionsSection::startSuggestion(const APIRecommendedAction& action)
+{
+    ThreadActionsController* controller = controller_;
+    detach(
+        controller, [controller, action](Bound bound) { return bound(controller->startSuggestion(action)); },
+        QStringLiteral("ThreadActions"));
+}
+
+} // namespace keldra

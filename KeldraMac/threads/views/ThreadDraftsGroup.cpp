@@ -1,0 +1,140 @@
+#include "threads/views/ThreadDraftsGroup.h"
+
+#include "core/Clock.h"
+#include "documents/AssetKindDefinition.h"
+#include "threads/SentDraftStatus.h"
+#include "threads/ThreadDraftsController.h"
+#include "ui/Appearance.h"
+#include "ui/CollapsibleSectionHeader.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+// A context-menu item of the row, named after its symbol.
+QAction* addDraftMenuItem(QWidget& row, const QString& title, const QString& symbol, std::function<void()> run)
+{
+    auto* item = new QAction(Symbols::icon(symbol, 13, Palette::mutedInk()), Labels::menuText(title), &row);
+    item->setObjectName(symbol);
+    QObject::connect(item, &QAction::triggered, &row, std::move(run));
+    row.addAction(item);
+    return item;
+}
+
+} // namespace
+
+ThreadDraftsGroup::ThreadDraftsGroup(ThreadDraftsController* controller, OpenDraft openDraft, const Clock& clock,
+                                     QWidget* parent)
+    : QWidget(parent), controller_(controller), openDraft_(std::move(openDraft)), clock_(clock),
+      column_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("thread-drafts-group"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    connect(controller_, &ThreadDraftsController::changed, this, &ThreadDraftsGroup::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadDraftsGroup::rebuild);
+    rebuild();
+}
+
+ThreadActionRow::Label ThreadDraftsGroup::rowLabel(const ActionDraft& draft) const
+{
+    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(draft.assetType.toLower());
+    ThreadActionRow::Label label;
+    if (draft.listState == DraftListState::sent)
+        label.symbol = QStringLiteral("paperplane");
+    else
+        label.symbol = kind ? kind->symbol : QStringLiteral("doc.fill");
+    label.title = !draft.title.isEmpty()
+        ? draft.title
+        : QStringLiteral("Untitled ") + (kind ? kind->label.toLower() : QStringLiteral("document"));
+    if (draft.listState != DraftListState::active || draft.mayBeOutOfDate) {
+        const SentDraftStatus status = sentDraftStatusText(draft, clock_.now());
+        label.subtitle = status.text;
+        label.isWarning = status.isWarning;
+    }
+    return label;
+}
+
+void ThreadDraftsGroup::rebuild()
+{
+    delete content_;
+    content_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    column_->addWidget(content_);
+
+    const std::vector<ActionDraft> active = controller_->activeDrafts();
+    const std::vector<ActionDraft> sent = controller_->sentDrafts();
+    const std::optional<QString>& error = controller_->draftDeleteError();
+    setVisible(!active.empty() || !sent.empty() || error);
+    if (!active.empty())
+        addSection(QStringLiteral("Drafts"), QStringLiteral("doc.text"), QStringLiteral("drafts"),
+                   QStringLiteral("thread-drafts"), active);
+    if (!sent.empty())
+        addSection(QStringLiteral("Sent & archived"), QStringLiteral("paperplane"), QStringLiteral("sent-drafts"),
+                   QStringLiteral("thread-sent-drafts"), sent);
+    if (error) {
+        QLabel* text = Labels::plainText(QStringLiteral("thread-draft-error"), Fonts::system(13), content_);
+        text->setText(*error);
+        text->setWordWrap(true);
+        Labels::setTextColor(*text, Palette::red());
+        stack->addWidget(text);
+    }
+}
+
+void ThreadDraftsGroup::addSection(const QString& title, const QString& icon, const QString& key,
+                                   const QString& headerId, const std::vector<ActionDraft>& drafts)
+{
+    auto* section = new QWidget(content_);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const bool isOpen = folds_.isOpen(key);
+    auto toggle = [this, key] {
+        folds_.toggle(key);
+        QMetaObject::invokeMethod(this, &ThreadDraftsGroup::rebuild, Qt::QueuedConnection);
+    };
+    column->addWidget(new CollapsibleSectionHeader(title, icon, Palette::shared()[Palette::Entry::accent],
+                                                   Palette::shared()[Palette::Entry::orangeTint], int(drafts.size()),
+                                                   isOpen, toggle, headerId, section));
+    if (isOpen) {
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(8);
+        for (const ActionDraft& draft : drafts)
+            rows->addWidget(makeRow(draft, section));
+        column->addLayout(rows);
+    }
+    static_cast<QVBoxLayout*>(content_->layout())->addWidget(section);
+}
+
+QWidget* ThreadDraftsGroup::makeRow(const ActionDraft& draft, QWidget* parent)
+{
+    auto* card = new ThreadActionCard(parent);
+    auto* row = new ThreadActionRow(rowLabel(draft), QStringLiteral("thread-draft"), card);
+    card->rows().addWidget(row);
+    row->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(row, &QAbstractButton::clicked, this, [this, draft] {
+        if (openDraft_)
+            openDraft_(draft.id, draft.title.isEmpty() ? QStringLiteral("Draft") : draft.title);
+    });
+    ThreadDraftsController* controller = controller_;
+    if (draft.listState == DraftListState::active)
+        addDraftMenuItem(*row, QStringLiteral("Archive"), QStringLiteral("archivebox"),
+                    [controller, draft] { controller->setDraftArchived(draft, true); });
+    else if (draft.listState == DraftListState::archived)
+        addDraftMenuItem(*row, QStringLiteral("Move back to drafts"), QStringLiteral("arrow.uturn.backward"),
+                    [controller, draft] { controller->setDraftArchived(draft, false); });
+    addDraftMenuItem(*row, QStringLiteral("Move to Trash"), QStringLiteral("trash"),
+                [controller, draft] { controller->trashDraft(draft); });
+    return card;
+}
+
+} // namespace keldra
