@@ -425,12 +425,5 @@ void ThreadDetailScreenController::putBack()
         QStringLiteral("ThreadDetailScreen"));
 }
 
-void ThreadDetailScreenController::setWorkNotice(std::optional<WorkNotice> notice)
-{
-    if (notice == workNotice_)
-        return;
-    workNotice_ = std::move(notice);
-    emit workNoticeChanged();
-}
 
 } // namespace keldra

@@ -43,11 +43,6 @@ public:
 
     enum class BodyState { loading, failed, loaded };
 
-    struct WorkNotice {
-        QString text;
-        bool isError = false;
-        bool operator==(const WorkNotice&) const = default;
-    };
 
     ThreadDetailScreenController(AppState& appState, ServicesSource services, QString threadId, QString tabId,
                                  std::shared_ptr<MacTabSession> session, QObject* parent = nullptr);
@@ -98,16 +93,12 @@ public:
     // The Thread's drafts as the local database holds them, replaced by every change.
     const std::vector<ActionDraft>& drafts() const { return drafts_; }
 
-    const std::optional<WorkNotice>& workNotice() const { return workNotice_; }
-    void setWorkNotice(std::optional<WorkNotice> notice);
-
 signals:
     // The model came, went or was replaced, or what decides the body changed.
     void modelChanged();
     void bodyStateChanged();
     void foldsChanged();
     void isPuttingBackChanged();
-    void workNoticeChanged();
     void draftsChanged();
 
 private:
@@ -150,7 +141,6 @@ private:
     SectionFolds folds_{{QStringLiteral("sent-drafts")}};
     bool isPuttingBack_ = false;
     MoveLater moveLater_;
-    std::optional<WorkNotice> workNotice_;
 };
 
 } // namespace keldra

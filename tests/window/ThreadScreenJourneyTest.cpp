@@ -10,10 +10,16 @@
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/MacThreadDetailView.h"
+#include "threads/views/MacThreadInfoSidebar.h"
+#include "threads/views/ThreadNewEmailSection.h"
+#include "threads/views/ThreadTimelineSection.h"
+#include "threads/views/ThreadTitleRow.h"
+#include "threads/views/ThreadToolbar.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
 #include "window/views/MacRootView.h"
 
+#include <QAbstractButton>
 #include <QListView>
 
 namespace keldra::test {
@@ -64,7 +70,34 @@ TEST_F(ThreadScreenJourneyTest, AThreadClickedOnHomeLoadsInItsTab)
     const QString title = screen->controller().model()->shell().title;
     EXPECT_FALSE(title.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return app().activeTab() && app().activeTab()->title == title; }));
+
+    // Every section is in place for the loaded Thread.
+    EXPECT_NE(screen->findChild<ThreadToolbar*>(), nullptr);
+    EXPECT_NE(screen->findChild<ThreadTitleRow*>(), nullptr);
+    auto* timeline = screen->findChild<ThreadTimelineSection*>();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !timeline->rowViews().empty(); }));
+    EXPECT_NE(screen->findChild<MacThreadInfoSidebar*>(), nullptr);
+    auto* newEmail = screen->findChild<ThreadNewEmailSection*>();
+    ASSERT_NE(newEmail, nullptr);
+    EXPECT_NE(newEmail->row(QStringLiteral("in-demo-1")), nullptr);
+
+    // Mail that arrives over sync shows without a visible reload.
+    ThreadDetailViewModel& threadModel = *screen->controller().model();
+    const auto mailId = server->addThreadMail(id.toStdString(), "Budget", "New numbers");
+    ASSERT_TRUE(mailId.has_value());
+    ASSERT_TRUE(waitUntil([&] { return newEmail->row(QString::fromStdString(*mailId)) != nullptr; }));
+    EXPECT_EQ(screen->currentBody()->objectName(), "thread-content");
     saveScreenshot(*root, QStringLiteral("thread-screen-window"));
+
+    // Resolving from the toolbar reaches the backend and shows at once.
+    auto* resolve = screen->findChild<QAbstractButton*>(QStringLiteral("thread-resolve"));
+    ASSERT_NE(resolve, nullptr);
+    resolve->click();
+    EXPECT_EQ(threadModel.placement(), ThreadDetailViewModel::Placement::resolved);
+    EXPECT_TRUE(waitUntil([&] {
+        return !server->requests("PUT", "/api/private/mobile/threads/" + id.toStdString() + "/user-state").empty();
+    }));
 }
 
 } // namespace

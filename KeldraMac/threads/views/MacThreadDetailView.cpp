@@ -291,6 +291,14 @@ QWidget* MacThreadDetailView::makeMainColumn()
     addSlot(Section::workNotice, *sections, column);
     addSlot(Section::work, *sections, column);
     addSlot(Section::drafts, *sections, column);
+    // The scroll area gives the page only its least height: no section may shrink below its own.
+    for (int i = 0; i < sections->count(); ++i) {
+        if (QWidget* widget = sections->itemAt(i)->widget()) {
+            QSizePolicy policy = widget->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Minimum);
+            widget->setSizePolicy(policy);
+        }
+    }
     sections->addStretch(1);
     return page;
 }

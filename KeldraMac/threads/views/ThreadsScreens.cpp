@@ -6,6 +6,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "threads/ThreadDetailFetching.h"
 #include "threads/ThreadDetailScreenController.h"
+#include "threads/views/MacThreadDetailSections.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/ScreenRegistry.h"
 
@@ -34,7 +35,9 @@ void registerThreadsScreens(ScreenRegistry& registry)
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
         auto controller = std::make_unique<ThreadDetailScreenController>(env.appState, threadScreenServices(env),
                                                                          *tab.itemId, tab.id, session);
-        return new MacThreadDetailView(env.defaults, std::move(controller), parent);
+        auto* view = new MacThreadDetailView(env.defaults, std::move(controller), parent);
+        new MacThreadDetailSections(*view, env);
+        return view;
     });
 }
 

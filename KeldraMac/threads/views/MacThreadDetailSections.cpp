@@ -1,0 +1,339 @@
+#include "threads/views/MacThreadDetailSections.h"
+
+#include "app/AccountState.h"
+#include "app/AppState.h"
+#include "app/MacTab.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "home/HomeViewModel.h"
+#include "storage/AppDatabase.h"
+#include "sync/ShapeSyncManager.h"
+#include "threads/ArchivedThreadsModel.h"
+#include "threads/NewEmailSectionController.h"
+#include "threads/ThreadActionsController.h"
+#include "threads/ThreadComposeCallbacks.h"
+#include "threads/ThreadDetailScreenController.h"
+#include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadDraftsController.h"
+#include "threads/ThreadNeighbours.h"
+#include "threads/ThreadSignalModel.h"
+#include "threads/ThreadTitleRowState.h"
+#include "threads/ThreadToolbarActions.h"
+#include "threads/ThreadUpdatesServing.h"
+#include "threads/ThreadWorkLinkController.h"
+#include "threads/ThreadsViewModel.h"
+#include "threads/ToggleThreadFavorite.h"
+#include "threads/views/MacThreadDetailView.h"
+#include "threads/views/MacThreadInfoSidebar.h"
+#include "threads/views/ThreadActionsSection.h"
+#include "threads/views/ThreadComposeSheet.h"
+#include "threads/views/ThreadDraftsGroup.h"
+#include "threads/views/ThreadNewEmailSection.h"
+#include "threads/views/ThreadTimelineSection.h"
+#include "threads/views/ThreadTitleRow.h"
+#include "threads/views/ThreadToolbar.h"
+#include "threads/views/ThreadWorkDropTarget.h"
+#include "threads/views/ThreadWorkNoticeBanner.h"
+#include "threads/views/ThreadWorkSection.h"
+#include "threads/views/ThreadWorkSectionHeader.h"
+
+namespace keldra {
+
+namespace {
+
+using Section = MacThreadDetailView::Section;
+
+// Redraws the target whenever the model's header, placement or reply changes.
+template <class Redraw>
+void followModel(ThreadDetailViewModel& model, QObject* target, Redraw redraw)
+{
+    QObject::connect(&model, &ThreadDetailViewModel::shellChanged, target, redraw);
+    QObject::connect(&model, &ThreadDetailViewModel::placementChanged, target, redraw);
+    QObject::connect(&model, &ThreadDetailViewModel::lastResponseChanged, target, redraw);
+}
+
+// Closes every tab that shows the item.
+void closeTabsShowing(AppState& state, MacSection section, const QString& itemId)
+{
+    std::vector<QString> ids;
+    for (const MacTab& tab : state.tabs())
+        if (tab.section == section && tab.itemId == itemId)
+            ids.push_back(tab.id);
+    for (const QString& id : ids)
+        state.closeTab(id, section, itemId);
+}
+
+} // namespace
+
+MacThreadDetailSections::MacThreadDetailSections(MacThreadDetailView& view, MacViewEnvironment env)
+    : QObject(&view), view_(view), env_(std::move(env))
+{
+    ThreadDetailScreenController& screen = view_.controller();
+    toolbarActions_ = std::make_unique<ThreadToolbarActions>(env_.appState, ThreadsViewModel::shared(env_.appState),
+                                                             ArchivedThreadsModel::shared(env_.appState),
+                                                             screen.threadId(), screen.tabId());
+    connect(&screen, &ThreadDetailScreenController::modelChanged, this, &MacThreadDetailSections::install);
+    install();
+}
+
+MacThreadDetailSections::~MacThreadDetailSections() = default;
+
+ThreadComposeSheet* MacThreadDetailSections::composeSheet() const
+{
+    return composeSheet_;
+}
+
+std::shared_ptr<APIClient> MacThreadDetailSections::apiClient() const
+{
+    return env_.apiClient();
+}
+
+std::shared_ptr<DatabasePool> MacThreadDetailSections::databasePool() const
+{
+    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
+    const std::shared_ptr<AppDatabase> database = sync ? sync->database() : nullptr;
+    return database ? database->dbQueue() : nullptr;
+}
+
+void MacThreadDetailSections::install()
+{
+    delete perModel_;
+    perModel_ = new QObject(this);
+    ThreadDetailViewModel* model = view_.controller().model();
+    installToolbar(model);
+    if (!model) {
+        for (Section section : {Section::title, Section::timeline, Section::newEmail, Section::actions,
+                                Section::workNotice, Section::work, Section::drafts, Section::sidebar})
+            view_.setSection(section, nullptr);
+        return;
+    }
+    installTitle(*model);
+    installTimeline(*model);
+    installNewEmail(*model);
+    installActions(*model);
+    installDrafts();
+    installWork(*model);
+    installSidebar(*model);
+}
+
+void MacThreadDetailSections::installToolbar(ThreadDetailViewModel* model)
+{
+    const QPointer<ThreadDetailViewModel> held(model);
+    ThreadToolbar::Actions acts;
+    acts.compose = [this] { showCompose(); };
+    acts.move = [this, held](ThreadMove choice) {
+        detach(
+            perModel_,
+            [this, held, choice](Bound) -> QCoro::Task<void> {
+                co_await toolbarActions_->moveThread(held, apiClient(), choice);
+            },
+            QStringLiteral("ThreadToolbar"));
+    };
+    acts.archive = [this, held] {
+        detach(
+            perModel_,
+            [this, held](Bound) -> QCoro::Task<void> { co_await toolbarActions_->archiveThread(held, apiClient()); },
+            QStringLiteral("ThreadToolbar"));
+    };
+    acts.openNeighbour = [this](const std::optional<QString>& id) {
+        openNeighbourThread(env_.appState, ThreadsViewModel::shared(env_.appState), id);
+    };
+    acts.toggleFavorite = [this, held] {
+        detach(
+            perModel_, [this, held](Bound) { return toggleThreadFavorite(held, apiClient()); },
+            QStringLiteral("ThreadToolbar"));
+    };
+    acts.toggleSidebar = [this] {
+        view_.setSidebarOpen(!view_.sidebarOpen());
+        refreshToolbar();
+    };
+    acts.copyLink = [this] { toolbarActions_->copyLink(); };
+    acts.selectWorkspace = [this](std::optional<QString> id) {
+        toolbarActions_->selectWorkspace(std::move(id));
+        refreshToolbar();
+    };
+    toolbar_ = new ThreadToolbar(ThreadToolbar::fieldsOf(model), std::move(acts));
+    view_.setSection(Section::toolbar, toolbar_);
+    refreshToolbar();
+    if (model) {
+        followModel(*model, perModel_, [this] { refreshToolbar(); });
+        view_.controller().setMoveLater([this, held]() -> QCoro::Task<void> {
+            co_await toolbarActions_->moveThread(held, apiClient(), ThreadMove::later);
+        });
+    }
+}
+
+void MacThreadDetailSections::refreshToolbar()
+{
+    if (!toolbar_)
+        return;
+    const MacThreadNeighbors neighbours = view_.controller().threadNeighbours();
+    ThreadToolbar::Fields fields = ThreadToolbar::fieldsOf(view_.controller().model());
+    fields.neighbours = {neighbours.previous, neighbours.next};
+    fields.sidebarOpen = view_.sidebarOpen();
+    fields.workspaces = HomeViewModel::shared(env_.appState).workspaces();
+    fields.currentWorkspaceId = toolbarActions_->currentWorkspaceId();
+    toolbar_->setFields(std::move(fields));
+}
+
+void MacThreadDetailSections::installTitle(ThreadDetailViewModel& model)
+{
+    const QPointer<ThreadDetailViewModel> held(&model);
+    ThreadTitleRow::Actions acts;
+    acts.rename = [this, held](QString title) -> QCoro::Task<void> {
+        co_await renameThread(held, apiClient(), env_.appState, view_.controller().tabId(), std::move(title));
+    };
+    acts.openTranscript = [this](const ThreadTitleRowState::Transcript& transcript) {
+        env_.appState.openTab(MacSection::memories, transcript.memoryId, QStringLiteral("Transcript"),
+                              MacViewHint::default_);
+    };
+    auto* row = new ThreadTitleRow(ThreadTitleRow::fieldsOf(model), std::move(acts));
+    view_.setSection(Section::title, row);
+    followModel(model, row, [row, held] {
+        if (held)
+            row->setFields(ThreadTitleRow::fieldsOf(*held));
+    });
+}
+
+void MacThreadDetailSections::installTimeline(ThreadDetailViewModel& model)
+{
+    ThreadDetailScreenController& screen = view_.controller();
+    ThreadTimelineSection::Hooks hooks;
+    hooks.toggleFold = [&screen] { screen.toggleFold(ThreadTimelineSection::foldKey); };
+    hooks.openMemoryTab = [this](const QString& id, const QString& title) {
+        env_.appState.openTab(MacSection::memories, id, title, MacViewHint::default_);
+    };
+    hooks.noteThreadUpdate = [this](const QString& noteId, const QString& threadTitle, bool isNew) {
+        env_.account.registerThreadUpdateNote(noteId, threadTitle, isNew);
+    };
+    auto* section = new ThreadTimelineSection(&model, std::move(hooks));
+    section->setOpen(screen.folds().isOpen(ThreadTimelineSection::foldKey));
+    connect(&screen, &ThreadDetailScreenController::foldsChanged, section,
+            [section, &screen] { section->setOpen(screen.folds().isOpen(ThreadTimelineSection::foldKey)); });
+
+    if (const std::shared_ptr<APIClient> client = apiClient()) {
+        auto* signalModel = new ThreadSignalModel(model.threadId(), std::make_shared<APIThreadUpdatesServer>(client),
+                                                  perModel_);
+        const auto offer = [signalModel, held = QPointer<ThreadDetailViewModel>(&model)] {
+            if (held && held->lastResponse())
+                signalModel->apply(held->lastResponse()->updatesOffered && !held->isArchived());
+        };
+        offer();
+        followModel(model, signalModel, offer);
+        section->setSignals(signalModel);
+    }
+    view_.setSection(Section::timeline, section);
+}
+
+void MacThreadDetailSections::installNewEmail(ThreadDetailViewModel& model)
+{
+    ThreadDetailScreenController& screen = view_.controller();
+    auto* controller = new NewEmailSectionController(model, apiClient(), {}, perModel_);
+    auto* section = new ThreadNewEmailSection(model, *controller, screen.folds().isOpen(ThreadNewEmailSection::foldKey),
+                                              [&screen] { screen.toggleFold(ThreadNewEmailSection::foldKey); });
+    connect(&screen, &ThreadDetailScreenController::foldsChanged, section,
+            [section, &screen] { section->setOpen(screen.folds().isOpen(ThreadNewEmailSection::foldKey)); });
+    view_.setSection(Section::newEmail, section);
+}
+
+
+void MacThreadDetailSections::installActions(ThreadDetailViewModel& model)
+{
+    ThreadActionsController::Hooks hooks;
+    hooks.openTab = [this](MacSection section, const QString& itemId, const QString& title) {
+        env_.appState.openTab(section, itemId, title, MacViewHint::default_);
+    };
+    hooks.closeTabs = [this](MacSection section, const QString& itemId) {
+        closeTabsShowing(env_.appState, section, itemId);
+    };
+    // No e-mail intent panel yet: the suggestion's task opens instead.
+    hooks.presentEmailIntent = [this](const QString& taskId, const QString& title) {
+        env_.appState.openTab(MacSection::tasks, taskId, title, MacViewHint::default_);
+    };
+    actions_ = new ThreadActionsController(&model, apiClient(), databasePool(), std::move(hooks), perModel_);
+    view_.setSection(Section::actions, new ThreadActionsSection(actions_));
+}
+
+void MacThreadDetailSections::installDrafts()
+{
+    ThreadDetailScreenController& screen = view_.controller();
+    auto* drafts = new ThreadDraftsController(
+        apiClient(), databasePool(),
+        [this](const QString& draftId) { closeTabsShowing(env_.appState, MacSection::write, draftId); },
+        perModel_);
+    drafts->setDrafts(screen.drafts());
+    connect(&screen, &ThreadDetailScreenController::draftsChanged, drafts,
+            [drafts, &screen] { drafts->setDrafts(screen.drafts()); });
+    auto openDraft = [this](const QString& draftId, const QString& title) {
+        env_.appState.openTab(MacSection::write, draftId, title, MacViewHint::default_);
+    };
+    view_.setSection(Section::drafts, new ThreadDraftsGroup(drafts, std::move(openDraft), Clock::system()));
+}
+
+void MacThreadDetailSections::installWork(ThreadDetailViewModel& model)
+{
+    auto* links = new ThreadWorkLinkController(&model, apiClient(),
+                                               ThreadWorkLinkController::signedInAccountKey(env_.authState),
+                                               env_.defaults, perModel_);
+    auto* notice = new ThreadWorkNoticeBanner([links] { links->dismissWorkNotice(); });
+    notice->setNotice(links->workNotice());
+    connect(links, &ThreadWorkLinkController::workNoticeChanged, notice,
+            [notice, links] { notice->setNotice(links->workNotice()); });
+    view_.setSection(Section::workNotice, notice);
+
+    auto* work = new ThreadWorkSection(new ThreadWorkSectionHeader,
+                                       [links](const APIThreadWork::Linked& item) { links->unlinkWork(item); });
+    const auto showWork = [work, held = QPointer<ThreadDetailViewModel>(&model)] {
+        if (held)
+            work->setWork(held->lastResponse() ? held->lastResponse()->work : std::nullopt);
+    };
+    showWork();
+    connect(&model, &ThreadDetailViewModel::lastResponseChanged, work, showWork);
+    view_.setSection(Section::work, work);
+    ThreadWorkDropTarget::install(&view_, links);
+}
+
+void MacThreadDetailSections::installSidebar(ThreadDetailViewModel& model)
+{
+    auto openMemory = [this](const ThreadInfoSidebar::MemoryTab& tab) {
+        env_.appState.openTab(MacSection::memories, tab.memoryId, tab.title, MacViewHint::default_);
+    };
+    view_.setSection(Section::sidebar,
+                     new MacThreadInfoSidebar(model, view_.controller().playerState(), std::move(openMemory)));
+}
+
+void MacThreadDetailSections::showCompose()
+{
+    ThreadDetailViewModel* model = view_.controller().model();
+    if (!model || composeSheet_)
+        return;
+    const QPointer<ThreadDetailViewModel> held(model);
+    auto client = [this] { return apiClient(); };
+    ThreadComposeCallbacks::Screen screen = ThreadComposeCallbacks::throughModel(
+        *model, client, [this](const StartedThreadAction& started) {
+            env_.appState.openTab(MacSection::tasks, started.taskId, started.title, MacViewHint::default_);
+        });
+    screen.moveThread = [this, held](ThreadMove choice) {
+        return toolbarActions_->moveThread(held, apiClient(), choice);
+    };
+    screen.archiveThread = [this, held]() -> QCoro::Task<void> {
+        co_await toolbarActions_->archiveThread(held, apiClient());
+    };
+    if (actions_) {
+        screen.startSuggestion = [actions = actions_](APIRecommendedAction action) -> QCoro::Task<void> {
+            if (actions)
+                co_await actions->startSuggestion(std::move(action));
+        };
+    }
+    screen.closeSheet = [this] {
+        if (composeSheet_)
+            composeSheet_->close();
+    };
+    composeSheet_ = new ThreadComposeSheet(*model, ThreadComposeCallbacks::make(*this, *model, std::move(screen)),
+                                           &view_);
+    composeSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    composeSheet_->open();
+}
+
+} // namespace keldra
