@@ -113,6 +113,17 @@ bool isCancellation(const std::exception_ptr& error)
     }
 }
 
+bool isServerStatus(const std::exception_ptr& error, int statusCode)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& e) {
+        return e.kind() == APIError::Kind::serverError && e.statusCode() == statusCode;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString APIError::userSentence() const
 {
     switch (kind_) {

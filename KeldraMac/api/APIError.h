@@ -59,6 +59,9 @@ private:
 // for it to end, so it is neither undone nor reported.
 bool isCancellation(const std::exception_ptr& error);
 
+// Whether the failure is the backend answering with this HTTP status.
+bool isServerStatus(const std::exception_ptr& error, int statusCode);
+
 // The sentence shown for a failed request: the backend client's user sentence for its errors, the
 // caller's fallback for any other failure.
 QString userFacingMessage(const std::exception_ptr& error, const QString& fallback);

@@ -2,11 +2,11 @@
 
 #include "api/TokenStore.h"
 #include "core/JsonCoder.h"
+#include "core/Graphemes.h"
 #include "core/ServerEnvironment.h"
 #include "storage/DatabaseLocation.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <utility>
@@ -35,15 +35,6 @@ QStringList words(const QString& text)
     if (!word.isEmpty())
         result.append(word);
     return result;
-}
-
-// The first user-perceived character, so that a letter with its combining marks or an emoji
-// sequence stays whole.
-QString firstCharacter(const QString& word)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-    const qsizetype end = finder.toNextBoundary();
-    return word.left(end > 0 ? end : word.size());
 }
 
 } // namespace
@@ -113,7 +104,7 @@ QString Account::initials() const
         return QStringLiteral("?");
     QString result;
     for (qsizetype i = 0; i < qMin<qsizetype>(parts.size(), 2); ++i)
-        result += firstCharacter(parts[i]).toUpper();
+        result += leadingCharacters(parts[i], 1).toUpper();
     return result;
 }
 

@@ -1,5 +1,6 @@
 // Reading a linked folder or checklist into a work report.
 
+#include "core/Graphemes.h"
 #include "services/MacWorkLinks.h"
 #include "services/WorkLinkError.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -76,29 +76,6 @@ QString withoutLeadingSpaces(const QString& line)
     while (start < line.size() && isWhiteSpace(line[start]))
         ++start;
     return line.mid(start);
-}
-
-// The first characters as a reader counts them (grapheme clusters), not UTF-16 units.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
-
-int characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
 }
 
 // Split at line feeds; a final line feed ends the last line, and one carriage return per line goes.

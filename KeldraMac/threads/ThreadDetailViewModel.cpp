@@ -49,17 +49,6 @@ QString failureText(const std::exception_ptr& failure)
     }
 }
 
-bool isNotFound(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() == APIError::Kind::serverError && error.statusCode() == 404;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 std::vector<APIThreadIncomingMessage> ThreadDetailViewModel::oldestFirst(std::vector<APIThreadIncomingMessage> messages)
@@ -273,7 +262,7 @@ void ThreadDetailViewModel::applyFailure(const std::exception_ptr& failure, int 
 {
     if (isCancellation(failure) || loadGeneration_ != generation)
         return;
-    if (isNotFound(failure)) {
+    if (isServerStatus(failure, 404)) {
         setIsMissing(true);
         lastResponse_.reset();
         emit lastResponseChanged();

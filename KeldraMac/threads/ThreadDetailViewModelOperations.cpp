@@ -46,17 +46,6 @@ std::optional<QString> errorText(const std::exception_ptr& failure, const QStrin
     return userFacingMessage(failure, fallback);
 }
 
-bool isConflict(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() == APIError::Kind::serverError && error.statusCode() == 409;
-    } catch (...) {
-        return false;
-    }
-}
-
 template <class Item>
 std::vector<Item> withoutId(std::vector<Item> items, const QString& id)
 {
@@ -264,7 +253,7 @@ QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRec
     }
     if (!self)
         co_return std::nullopt;
-    if (isConflict(failure)) {
+    if (isServerStatus(failure, 409)) {
         assignChanged(*this, recommendedActions_, withoutId(recommendedActions_, action.id),
                       &ThreadDetailViewModel::recommendedActionsChanged);
         setRecommendedError(goneSuggestionText);

@@ -1,11 +1,11 @@
 #include "threads/ThreadInfoSidebar.h"
 
+#include "core/Graphemes.h"
 #include "threads/ThreadTitleRowState.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -45,20 +45,6 @@ ThreadInfoSidebar::Participant participantOf(const QString& part)
     }
     // Also a part whose ">" comes before its "<": read as a bare address.
     return {std::nullopt, part.toLower()};
-}
-
-// The first `count` user-perceived characters, so a letter keeps its combining marks.
-QString firstCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
 }
 
 QStringList wordsOf(const QString& text)
@@ -140,8 +126,8 @@ QString ThreadInfoSidebar::initials(const QString& text)
 {
     const QStringList words = wordsOf(text);
     if (words.size() < 2)
-        return firstCharacters(text, 2).toUpper();
-    return (firstCharacters(words[0], 1) + firstCharacters(words[1], 1)).toUpper();
+        return leadingCharacters(text, 2).toUpper();
+    return (leadingCharacters(words[0], 1) + leadingCharacters(words[1], 1)).toUpper();
 }
 
 std::size_t ThreadInfoSidebar::avatarColorIndex(const QString& address)

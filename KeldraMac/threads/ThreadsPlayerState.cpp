@@ -3,6 +3,7 @@
 #include "api/APIClient.h"
 #include "api/catalog/ThreadEndpoints.h"
 #include "core/AssignChanged.h"
+#include "core/Graphemes.h"
 #include "core/Console.h"
 #include "core/Detached.h"
 #include "core/Error.h"
@@ -12,7 +13,6 @@
 #include <QBuffer>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -34,16 +34,6 @@ void logTTS(const QString& line)
 QString ttsFlagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// The first `count` user-perceived characters, so the log never cuts a letter in half.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count && end < text.size(); ++taken)
-        end = finder.toNextBoundary();
-    return text.left(end);
 }
 
 // Qt picks its media backend once, at the first player; only GStreamer plays over a missing

@@ -1,8 +1,7 @@
 #include "TranscriptSegmentDTO.h"
 
+#include "core/Graphemes.h"
 #include "core/JsonCoder.h"
-
-#include <QTextBoundaryFinder>
 
 #include <charconv>
 #include <cmath>
@@ -26,20 +25,6 @@ QString shortestDecimal(double value)
     if (plain && std::isfinite(value) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
-}
-
-// The first characters as a reader counts them (grapheme clusters), not UTF-16 units.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ QColor kindColor(NodeKind kind)
 
 ThreadTimelineEntryRow::ThreadTimelineEntryRow(ThreadTimelineBuilder::Entry entry, bool isOrigin, bool isHighlighted,
                                                std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), entry_(std::move(entry)), onOpen_(std::move(onOpen))
+    : ThreadTimelineSourceRow(std::move(onOpen), parent), entry_(std::move(entry))
 {
     setObjectName(QStringLiteral("thread-timeline-entry"));
     const NodeKind kind = entry_.metadata.kind();
@@ -111,38 +111,6 @@ QString ThreadTimelineEntryRow::bodyText(const ThreadTimelineBuilder::Entry& ent
     // The map is ordered by key, so the smallest key's value: a stable choice.
     const std::map<QString, QString>& fields = entry.metadata.generic()->fields;
     return fields.empty() ? QStringLiteral("Unrecognized evidence") : fields.begin()->second;
-}
-
-bool ThreadTimelineEntryRow::isOrigin() const
-{
-    return !origin_->isHidden();
-}
-
-void ThreadTimelineEntryRow::setOrigin(bool isOrigin)
-{
-    origin_->setVisible(isOrigin);
-}
-
-bool ThreadTimelineEntryRow::isHighlighted() const
-{
-    return card_->isHighlighted();
-}
-
-void ThreadTimelineEntryRow::setHighlighted(bool isHighlighted)
-{
-    card_->setHighlighted(isHighlighted);
-}
-
-void ThreadTimelineEntryRow::mousePressEvent(QMouseEvent* event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton); // the release then comes here
-}
-
-void ThreadTimelineEntryRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && opens_ && onOpen_)
-        onOpen_();
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace keldra

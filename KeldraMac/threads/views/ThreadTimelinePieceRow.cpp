@@ -35,7 +35,7 @@ bool closesSheet(PieceRole role)
 
 ThreadTimelinePieceRow::ThreadTimelinePieceRow(ThreadTimelineBuilder::Piece piece, bool isOrigin, bool isHighlighted,
                                                std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), piece_(std::move(piece)), onOpen_(std::move(onOpen))
+    : ThreadTimelineSourceRow(std::move(onOpen), parent), piece_(std::move(piece))
 {
     setObjectName(QStringLiteral("thread-timeline-piece"));
     const std::optional<ThreadTimelineBuilder::SourceTarget> target = ThreadTimelineBuilder::sourceTarget(piece_.entry);
@@ -102,39 +102,6 @@ void ThreadTimelinePieceRow::addHeader(QVBoxLayout& stack, bool isOrigin)
                                                      Fonts::system(13, QFont::DemiBold), Palette::bodyInk(), 2,
                                                      card_));
     stack.addSpacing(2);
-}
-
-bool ThreadTimelinePieceRow::isOrigin() const
-{
-    return origin_ && !origin_->isHidden();
-}
-
-void ThreadTimelinePieceRow::setOrigin(bool isOrigin)
-{
-    if (origin_)
-        origin_->setVisible(isOrigin);
-}
-
-bool ThreadTimelinePieceRow::isHighlighted() const
-{
-    return card_->isHighlighted();
-}
-
-void ThreadTimelinePieceRow::setHighlighted(bool isHighlighted)
-{
-    card_->setHighlighted(isHighlighted);
-}
-
-void ThreadTimelinePieceRow::mousePressEvent(QMouseEvent* event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton); // the release then comes here
-}
-
-void ThreadTimelinePieceRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && opens_ && onOpen_)
-        onOpen_();
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace keldra
