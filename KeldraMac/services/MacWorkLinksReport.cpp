@@ -1,6 +1,7 @@
 // Reading a linked folder or checklist into a work report.
 
 #include "core/Graphemes.h"
+#include "core/TextLines.h"
 #include "services/MacWorkLinks.h"
 #include "services/WorkLinkError.h"
 
@@ -76,19 +77,6 @@ QString withoutLeadingSpaces(const QString& line)
     while (start < line.size() && isWhiteSpace(line[start]))
         ++start;
     return line.mid(start);
-}
-
-// Split at line feeds; a final line feed ends the last line, and one carriage return per line goes.
-QStringList linesOf(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    return lines;
 }
 
 bool startsWithBox(const QString& line)
@@ -170,7 +158,7 @@ std::pair<std::optional<QString>, std::optional<QString>> headingAndParagraph(co
 
 std::optional<QString> sectionOf(const QString& proposal, const QString& name)
 {
-    const QStringList lines = linesOf(proposal);
+    const QStringList lines = textLines(proposal);
     const QString heading = QStringLiteral("## ") + name;
     const auto found = std::find_if(lines.begin(), lines.end(),
         [&](const QString& line) { return trimSpaces(line).compare(heading, Qt::CaseInsensitive) == 0; });
@@ -215,7 +203,7 @@ WorkReport readChecklist(const QString& path, const WorkProject& project)
     const auto text = readUtf8(path);
     if (!text)
         throw WorkLinkError::unreadable(lastComponent(path));
-    const QStringList lines = linesOf(*text);
+    const QStringList lines = textLines(*text);
     const auto [heading, paragraph] = headingAndParagraph(lines);
     WorkReport report;
     report.relative = relativePath(path, project.root);
@@ -246,7 +234,7 @@ WorkReport readChange(const Change& change, const WorkProject& project)
     QString base = relativePath(change.openSpecRoot, project.root);
     if (base == change.openSpecRoot)
         base = QStringLiteral("openspec");
-    const QStringList taskLines = linesOf(tasks);
+    const QStringList taskLines = textLines(tasks);
     WorkReport report;
     report.relative = base + QStringLiteral("/changes/") + change.name;
     report.key = workKey(project, QStringLiteral("openspec"), report.relative, project.root + u'/' + report.relative);

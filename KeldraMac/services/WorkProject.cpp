@@ -1,5 +1,7 @@
 #include "services/WorkProject.h"
 
+#include "core/TextLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ std::optional<WorkProject> WorkProject::find(const QString& folder, const QStrin
         const QFileInfo git(gitEntry);
         if (git.exists() || git.isSymLink()) {
             const auto config = gitConfig(gitEntry);
-            const auto origin = config ? originURL(configLines(*config)) : std::nullopt;
+            const auto origin = config ? originURL(textLines(*config)) : std::nullopt;
             const QString identity = origin ? identityFromRemote(*origin) : QStringLiteral("device-") + deviceId;
             return WorkProject{current, identity, true};
         }
@@ -85,18 +87,6 @@ std::optional<QString> WorkProject::gitConfig(const QString& gitEntry)
     if (const auto commonDir = readText(gitDir + QStringLiteral("/commondir")))
         common = QDir::cleanPath(gitDir + u'/' + commonDir->trimmed());
     return readText(common + QStringLiteral("/config"));
-}
-
-QStringList WorkProject::configLines(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    return lines;
 }
 
 std::optional<QString> WorkProject::originURL(const QStringList& configLines)

@@ -18,7 +18,6 @@ struct WorkProject {
     static std::optional<WorkProject> find(const QString& folder, const QString& deviceId);
     // The configuration text of a ".git" folder, or of the git folder a ".git" file points to.
     static std::optional<QString> gitConfig(const QString& gitEntry);
-    static QStringList configLines(const QString& text);
     // The url of the section [remote "origin"], possibly empty; none without one.
     static std::optional<QString> originURL(const QStringList& configLines);
     // "git@Host:Org/App.git" and "https://host/org/app/" both become "host/org/app".

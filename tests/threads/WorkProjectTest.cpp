@@ -1,3 +1,4 @@
+#include "core/TextLines.h"
 #include "services/WorkProject.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ TEST(WorkProjectTest, RemotesNormaliseToOneIdentity)
 TEST(WorkProjectTest, OnlyTheOriginSectionsUrlCounts)
 {
     const auto origin = [](const char* config) {
-        return WorkProject::originURL(WorkProject::configLines(QString::fromUtf8(config)));
+        return WorkProject::originURL(textLines(QString::fromUtf8(config)));
     };
     EXPECT_EQ(origin("[remote \"upstream\"]\n\turl = a\n[remote \"origin\"]\r\n\turls = b\n\turl\t= c \n"),
               QStringLiteral("c"));
