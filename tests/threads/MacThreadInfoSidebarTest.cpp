@@ -1,3 +1,4 @@
+#include "FixedThreadFetcher.h"
 #include "support/OpenedLinks.h"
 #include "support/Screenshot.h"
 #include "support/RunTask.h"
@@ -47,16 +48,6 @@ APIThreadNode transcriptNode(QString id, QString fileName)
     file.file_name = std::move(fileName);
     return APIThreadNode{std::move(id), std::nullopt, QStringLiteral("transcript"), APIThreadNodeMetadata(file)};
 }
-
-// Answers every read at once with one reply.
-class FixedFetcher : public ThreadDetailFetching {
-public:
-    explicit FixedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
-
-private:
-    ThreadDetailResponse reply_;
-};
 
 ThreadDetailResponse smallReply()
 {
@@ -141,7 +132,7 @@ protected:
     void load(ThreadDetailResponse detail)
     {
         model = std::make_unique<ThreadDetailViewModel>("thr-1", ThreadDetailViewModel::Shell{},
-                                                        std::make_shared<FixedFetcher>(std::move(detail)));
+                                                        std::make_shared<FixedThreadFetcher>(std::move(detail)));
         sidebar = std::make_unique<MacThreadInfoSidebar>(
             *model, player, [this](const ThreadInfoSidebar::MemoryTab& tab) { memoryTabs.push_back(tab); });
         runTask(model->load(true));
@@ -255,7 +246,7 @@ TEST(ThreadSidebarScreenshotTest, LightAndDark)
     mail.snippet = QStringLiteral("Thursday works for me; I'll bring the compiler notes.");
     mail.sentAt = Timestamp(std::chrono::seconds(1'765'000'000));
     detail.incomingMessages = {mail};
-    ThreadDetailViewModel model("thr-1", {}, std::make_shared<FixedFetcher>(detail));
+    ThreadDetailViewModel model("thr-1", {}, std::make_shared<FixedThreadFetcher>(detail));
     runTask(model.load(true));
     ThreadsPlayerState player;
     ThreadTrack track;

@@ -1,3 +1,4 @@
+#include "FixedThreadFetcher.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -23,15 +24,6 @@ namespace {
 
 using Placement = ThreadDetailViewModel::Placement;
 
-class FixedFetcher : public ThreadDetailFetching {
-public:
-    explicit FixedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
-
-private:
-    ThreadDetailResponse reply_;
-};
-
 APIRecommendedAction recommended(const QString& id, const QString& title, std::optional<QString> role = std::nullopt,
                                  std::optional<QString> capabilityId = std::nullopt)
 {
@@ -48,7 +40,7 @@ std::unique_ptr<ThreadDetailViewModel> loadedModel(ThreadDetailResponse reply, Q
 {
     reply.id = QStringLiteral("thr-1");
     auto model = std::make_unique<ThreadDetailViewModel>(QStringLiteral("thr-1"), ThreadDetailViewModel::Shell{title},
-                                                         std::make_shared<FixedFetcher>(std::move(reply)));
+                                                         std::make_shared<FixedThreadFetcher>(std::move(reply)));
     runTask(model->load(true));
     return model;
 }
@@ -377,7 +369,7 @@ TEST(ThreadComposeCallbacksTest, ArchiveAndStartsCloseTheSheetFirst)
 TEST(ThreadComposeCallbacksTest, AConcernIsLoggedWithWhereTheThreadStands)
 {
     QObject screen;
-    ThreadDetailViewModel unloaded(QStringLiteral("thr-9"), {}, std::make_shared<FixedFetcher>(ThreadDetailResponse{}));
+    ThreadDetailViewModel unloaded(QStringLiteral("thr-9"), {}, std::make_shared<FixedThreadFetcher>(ThreadDetailResponse{}));
     EXPECT_EQ(ThreadComposeCallbacks::concern(QStringLiteral("Wrong"), unloaded),
               (ThreadConcern{"thr-9", "Wrong", "Unclear", "none", "unset"}));
 

@@ -1,3 +1,4 @@
+#include "FixedThreadFetcher.h"
 #include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTab.h"
@@ -463,17 +464,6 @@ TEST_F(ThreadDetailScreenTest, TheStatusCardHidesAndShowsTheStatus)
     ASSERT_TRUE(waitUntil([&] { return !view.controller().model()->statusPresentation()->isDismissed; }));
 }
 
-// Answers every read with the same reply at once.
-class FixedFetcher : public ThreadDetailFetching {
-public:
-    explicit FixedFetcher(ThreadDetailResponse reply) : reply_(std::move(reply)) {}
-
-    QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply_; }
-
-private:
-    ThreadDetailResponse reply_;
-};
-
 // The serif status note shows only in the action list; the reported notice only for a Thread the
 // user reported out of it and not archived, with its note or the fixed sentence.
 TEST_F(ThreadDetailScreenTest, StatusNoteAndReportedNoticeFollowThePlacement)
@@ -508,7 +498,7 @@ TEST_F(ThreadDetailScreenTest, StatusNoteAndReportedNoticeFollowThePlacement)
         reply.userStatusNote = c.note;
         auto controller = screen(seededId);
         auto model = std::make_shared<ThreadDetailViewModel>(seededId, ThreadDetailViewModel::Shell{},
-                                                             std::make_shared<FixedFetcher>(reply));
+                                                             std::make_shared<FixedThreadFetcher>(reply));
         controller->session()->state<ThreadTabState>().keepViewModel(model);
         runTask(model->load(true));
         MacThreadDetailView view(defaults, std::move(controller));

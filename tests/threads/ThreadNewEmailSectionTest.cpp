@@ -1,3 +1,4 @@
+#include "FixedThreadFetcher.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -155,17 +156,11 @@ TEST(ThreadNewEmailSectionWithoutClientTest, ThreadMatchesCannotBeRemovedAndNoth
     reply.matchKind = APIThreadIncomingMessage::MatchKind::reply;
     detail.incomingMessages = {threadMatch, reply};
 
-    struct Fixed : ThreadDetailFetching {
-        ThreadDetailResponse reply;
-        QCoro::Task<ThreadDetailResponse> threadDetail(QString, QObject*) override { co_return reply; }
-    };
-    auto fetcher = std::make_shared<Fixed>();
-    ThreadDetailViewModel model(QStringLiteral("thr-1"), {}, fetcher);
+    ThreadDetailViewModel model(QStringLiteral("thr-1"), {}, std::make_shared<FixedThreadFetcher>(detail));
     NewEmailSectionController controller(model, nullptr);
     ThreadNewEmailSection section(model, controller, true, [] {});
     EXPECT_TRUE(section.isHidden()) << "no mail, no offer, no error";
 
-    fetcher->reply = detail;
     runTask(model.load(true));
     EXPECT_FALSE(section.isHidden());
     EXPECT_EQ(section.row("t-1")->findChild<QToolButton*>("thread-new-email-remove"), nullptr);
