@@ -16,6 +16,8 @@
 #include "threads/ThreadsPlayerState.h"
 #include "threads/ThreadsViewModel.h"
 
+#include <QCoroTimer>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace keldra {
@@ -86,6 +88,14 @@ std::function<void()> startFollowing(ThreadDetailScreenController* screen, const
     };
 }
 
+// The timeline section's key in the screen's folds.
+const QString timelineFoldKey = QStringLiteral("timeline");
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds duration)
+{
+    co_await QCoro::sleepFor(duration);
+}
+
 std::vector<QString> archivedIds(AppState& appState)
 {
     std::vector<QString> ids;
@@ -106,6 +116,7 @@ ThreadDetailScreenController::ThreadDetailScreenController(AppState& appState, S
     , tabId_(std::move(tabId))
     , session_(std::move(session))
     , playerState_(new ThreadsPlayerState(this))
+    , sleep_(sleepFor)
 {
     connect(&tabState(), &ThreadTabState::viewModelsChanged, this, [this] {
         watchModel();
@@ -118,6 +129,7 @@ ThreadDetailScreenController::ThreadDetailScreenController(AppState& appState, S
 ThreadDetailScreenController::~ThreadDetailScreenController()
 {
     stopObservations();
+    cancelHighlightTask();
 }
 
 ThreadTabState& ThreadDetailScreenController::tabState() const
@@ -192,6 +204,9 @@ void ThreadDetailScreenController::disappear()
     if (ThreadDetailViewModel* kept = model())
         kept->cancelLoading();
     stopObservations();
+    // A highlight whose end was cancelled would stay for good on the next visit.
+    cancelHighlightTask();
+    setHighlightedEntryIds({});
     playerState_->stop();
 }
 
@@ -350,6 +365,50 @@ void ThreadDetailScreenController::toggleFold(const QString& key)
 {
     folds_.toggle(key);
     emit foldsChanged();
+}
+
+QString ThreadDetailScreenController::revealEntry(const QString& entryId)
+{
+    QString rowId = entryId;
+    if (const ThreadDetailViewModel* kept = model()) {
+        if (const ThreadTimelineBuilder::Timeline* timeline = kept->evidenceState().loaded()) {
+            const auto found = timeline->rowIdByEntryId.find(entryId);
+            if (found != timeline->rowIdByEntryId.end())
+                rowId = found->second;
+        }
+    }
+    if (!folds_.isOpen(timelineFoldKey))
+        toggleFold(timelineFoldKey);
+    setHighlightedEntryIds({entryId});
+
+    cancelHighlightTask();
+    auto cancelled = std::make_shared<bool>(false);
+    highlightTask_ = cancelled;
+    detach(this, [this, cancelled](Bound bound) -> QCoro::Task<void> {
+        // A sleep cut short by an error ends the highlight all the same.
+        std::exception_ptr failure;
+        co_await bound(keepingFailure(sleep_(highlightDuration), failure));
+        if (*cancelled)
+            co_return;
+        highlightTask_.reset();
+        setHighlightedEntryIds({});
+    }, QStringLiteral("ThreadDetailScreen"));
+    return rowId;
+}
+
+void ThreadDetailScreenController::setHighlightedEntryIds(QSet<QString> ids)
+{
+    if (ids == highlightedEntryIds_)
+        return;
+    highlightedEntryIds_ = std::move(ids);
+    emit highlightedEntryIdsChanged();
+}
+
+void ThreadDetailScreenController::cancelHighlightTask()
+{
+    if (highlightTask_)
+        *highlightTask_ = true;
+    highlightTask_.reset();
 }
 
 bool ThreadDetailScreenController::canActOnStatus() const

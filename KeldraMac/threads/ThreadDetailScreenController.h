@@ -7,8 +7,10 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +45,9 @@ public:
 
     enum class BodyState { loading, failed, loaded };
 
+    // Waits out a highlight; tests pass one that follows their own clock.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    static constexpr std::chrono::milliseconds highlightDuration{2000};
 
     ThreadDetailScreenController(AppState& appState, ServicesSource services, QString threadId, QString tabId,
                                  std::shared_ptr<MacTabSession> session, QObject* parent = nullptr);
@@ -90,6 +95,14 @@ public:
     // The screen's move to later; by default the model's own move.
     void setMoveLater(MoveLater move) { moveLater_ = std::move(move); }
 
+    // Brings a timeline entry into view: opens the timeline and highlights the entry for a while; a
+    // second reveal starts the while again. Answers the id of the row that shows the entry (a source
+    // piece covering it, or its own row), for the screen to scroll to.
+    QString revealEntry(const QString& entryId);
+    const QSet<QString>& highlightedEntryIds() const { return highlightedEntryIds_; }
+    bool hasHighlightTask() const { return highlightTask_ != nullptr; }
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+
     // The Thread's drafts as the local database holds them, replaced by every change.
     const std::vector<ActionDraft>& drafts() const { return drafts_; }
 
@@ -100,6 +113,7 @@ signals:
     void foldsChanged();
     void isPuttingBackChanged();
     void draftsChanged();
+    void highlightedEntryIdsChanged();
 
 private:
     ThreadTabState& tabState() const;
@@ -119,6 +133,8 @@ private:
     void stopObservations();
     QCoro::Task<void> reloadIfNewEmailDiffers(qint64 count);
     void setDrafts(std::vector<ActionDraft> drafts);
+    void setHighlightedEntryIds(QSet<QString> ids);
+    void cancelHighlightTask();
 
     AppState& appState_;
     ServicesSource services_;
@@ -141,6 +157,10 @@ private:
     SectionFolds folds_{{QStringLiteral("sent-drafts")}};
     bool isPuttingBack_ = false;
     MoveLater moveLater_;
+    QSet<QString> highlightedEntryIds_;
+    // Set to true to cancel the pending end of the highlight; none while no highlight is pending.
+    std::shared_ptr<bool> highlightTask_;
+    Sleep sleep_;
 };
 
 } // namespace keldra

@@ -118,6 +118,53 @@ TEST_F(MacThreadRowTest, MarksShowOnlyForPositiveCountsAndAMeeting)
     }
 }
 
+// In a narrow list the time gives way to the marks: it keeps to the room they leave, elided when
+// it does not fit, and is whole when it does. A meeting shows whole or not at all.
+TEST_F(MacThreadRowTest, TheTimeNeverRunsUnderTheMarks)
+{
+    const struct {
+        qreal width;
+        qint64 memories;
+        qint64 drafts;
+        bool meeting;
+        QString timestamp;
+        bool whole;
+    } cases[] = {
+        {240, 1, 2, false, "Today · 7:35 PM", false},
+        {240, 4, 0, false, "Yesterday · 7:32 PM", false},
+        {240, 1, 2, true, "Today · 7:35 PM", false},
+        {200, 12, 30, true, "Yesterday · 7:32 PM", false},
+        {120, 9, 9, false, "Dec 15", false},
+        {420, 1, 2, true, "Yesterday · 7:32 PM", true},
+        {240, 0, 0, false, "Dec 15", true},
+    };
+    const QFontMetricsF metrics(Fonts::system(11));
+    const qreal badgeWidth = ThreadNextMeetingBadge(standup(), rowNow, english).width(Fonts::system(10, QFont::Medium));
+    for (const auto& c : cases) {
+        ThreadTrack track = rowTrack();
+        track.memoryCount = c.memories;
+        track.draftCount = c.drafts;
+        track.timestamp = c.timestamp;
+        const QRectF rect(0, 0, c.width, 0);
+        const auto layout = MacThreadRow::layout(rect, track, rowState(false, c.meeting ? std::optional(standup()) : std::nullopt));
+        SCOPED_TRACE(testing::Message() << c.width << " wide, " << c.timestamp.toStdString() << ", meeting " << c.meeting);
+        qreal marksRight = layout.section.rect.right();
+        for (const auto& mark : {layout.memory, layout.drafts})
+            if (mark)
+                marksRight = mark->rect.right();
+        if (layout.meeting) {
+            EXPECT_DOUBLE_EQ(layout.meeting->width(), badgeWidth) << "a meeting is never squeezed";
+            marksRight = layout.meeting->right();
+        }
+        if (!layout.timeText.isEmpty()) {
+            EXPECT_GT(layout.time.left(), marksRight) << "the time starts after the last mark";
+        }
+        EXPECT_LE(layout.time.right(), rect.right());
+        EXPECT_LE(metrics.horizontalAdvance(layout.timeText), layout.time.width() + 0.01) << "its text fits its rect";
+        EXPECT_EQ(layout.timeText == c.timestamp, c.whole);
+    }
+}
+
 TEST_F(MacThreadRowTest, SummaryLineComesFromTheHeadlineOrSummaryAfterStripping)
 {
     const struct {

@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
@@ -16,6 +17,8 @@
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "threads/views/ThreadReportedNoticeView.h"
+#include "threads/views/ThreadTimelineSection.h"
+#include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -426,6 +430,77 @@ TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
     EXPECT_FALSE(view.sectionWidget(Section::sidebar)->isVisibleTo(&view));
     view.setSection(Section::timeline, nullptr);
     EXPECT_EQ(view.sectionWidget(Section::timeline), nullptr);
+}
+
+// An evidence chip of the status card opens the folded timeline, brings the row that shows its
+// entry to the middle and highlights it for two seconds; a second chip within them starts them anew.
+TEST_F(ThreadDetailScreenTest, AnEvidenceChipRevealsItsEntryWithAShortHighlight)
+{
+    using Section = MacThreadDetailView::Section;
+    using namespace std::chrono_literals;
+    writeRow(seededId, seededNewMail);
+    MacThreadDetailView view(defaults, screen(seededId));
+    ThreadDetailScreenController& controller = view.controller();
+    ManualSleep time;
+    controller.setSleep(time.sleeper());
+    view.resize(900, 420);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return controller.model() && controller.model()->evidenceState().loaded(); }));
+    auto* timeline = new ThreadTimelineSection(controller.model(), {});
+    QObject::connect(&controller, &ThreadDetailScreenController::foldsChanged, timeline,
+                     [&] { timeline->setOpen(controller.folds().isOpen(ThreadTimelineSection::foldKey)); });
+    view.setSection(Section::timeline, timeline);
+    // Sections above and below, taller than the screen, leave the timeline out of view.
+    for (const Section filler : {Section::title, Section::drafts}) {
+        auto* tall = new QWidget;
+        tall->setFixedHeight(800);
+        view.setSection(filler, tall);
+    }
+    controller.toggleFold(ThreadTimelineSection::foldKey);
+    ASSERT_FALSE(timeline->isOpen());
+    QCoreApplication::processEvents();
+
+    // The card redraws its chips when the folds change: find the chip afresh for every click.
+    const auto chip = [&] { return view.findChild<QAbstractButton*>(QStringLiteral("thread-evidence-chip")); };
+    ASSERT_NE(chip(), nullptr);
+    const QString entryId = chip()->property("entryId").toString();
+    const auto& rowIds = controller.model()->evidenceState().loaded()->rowIdByEntryId;
+    const QString rowId = rowIds.contains(entryId) ? rowIds.at(entryId) : entryId;
+    const auto highlighted = [&] {
+        std::vector<QWidget*> rows;
+        for (QWidget* row : timeline->rowViews())
+            if (row->findChild<TimelineCard*>()->isHighlighted())
+                rows.push_back(row);
+        return rows;
+    };
+    const auto centred = [&](QWidget* row) {
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("thread-scroll"));
+        const int middle = row->mapTo(scroll->viewport(), QPoint(0, row->height() / 2)).y();
+        return std::abs(middle - scroll->viewport()->height() / 2) <= 1;
+    };
+
+    chip()->click();
+    EXPECT_TRUE(timeline->isOpen()) << "the folded timeline opens";
+    EXPECT_EQ(controller.highlightedEntryIds(), QSet<QString>{entryId}) << "the entry, not its row";
+    QWidget* row = timeline->rowView(rowId);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(highlighted(), std::vector<QWidget*>{row});
+    EXPECT_TRUE(waitUntil([&] { return centred(row); })) << "the row scrolls to the middle";
+
+    time.advance(1500ms);
+    chip()->click();
+    time.advance(1500ms);
+    EXPECT_EQ(highlighted(), std::vector<QWidget*>{row}) << "the second reveal started the two seconds anew";
+    EXPECT_TRUE(timeline->isOpen()) << "a second reveal leaves the timeline open";
+    time.advance(500ms);
+    EXPECT_TRUE(controller.highlightedEntryIds().isEmpty());
+    EXPECT_TRUE(highlighted().empty()) << "the highlight ends after its two seconds";
+    EXPECT_FALSE(controller.hasHighlightTask());
+
+    chip()->click();
+    view.hide();
+    EXPECT_TRUE(controller.highlightedEntryIds().isEmpty()) << "a screen that goes keeps no highlight";
+    EXPECT_FALSE(controller.hasHighlightTask());
 }
 
 // The failure view reads the model's sentence as plain text and "Retry" loads again.

@@ -6,6 +6,7 @@
 #include "threads/views/MacThreadSkeletonView.h"
 #include "threads/views/ThreadReportedNoticeView.h"
 #include "threads/views/ThreadStatusCardView.h"
+#include "threads/views/ThreadTimelineSection.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -15,14 +16,21 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QCoreApplication>
+#include <QEasingCurve>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -31,6 +39,7 @@ namespace {
 constexpr int toolbarHeight = 48;
 constexpr int columnMaxWidth = 760;
 constexpr int recapBadgeSide = 24;
+constexpr int revealScrollMs = 300;
 
 QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent)
 {
@@ -106,6 +115,8 @@ MacThreadDetailView::MacThreadDetailView(Defaults& defaults, std::unique_ptr<Thr
             &MacThreadDetailView::updateStatusCard);
     connect(controller_.get(), &ThreadDetailScreenController::isPuttingBackChanged, this,
             &MacThreadDetailView::updateStatusNotes);
+    connect(controller_.get(), &ThreadDetailScreenController::highlightedEntryIdsChanged, this,
+            &MacThreadDetailView::applyHighlight);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacThreadDetailView::applyColors);
     applyColors();
     watchModel();
@@ -159,6 +170,8 @@ void MacThreadDetailView::setSection(Section section, QWidget* widget)
         updateSidebar();
     else if (section != Section::toolbar)
         slot->setVisible(widget != nullptr);
+    if (section == Section::timeline)
+        applyHighlight();
 }
 
 QWidget* MacThreadDetailView::sectionWidget(Section section) const
@@ -443,11 +456,7 @@ void MacThreadDetailView::updateStatusCard()
         return;
     ThreadStatusCardView::Fields fields;
     fields.presentation = *model->statusPresentation();
-    fields.onSelectEvidence = [this](const QString&) {
-        if (!controller_->folds().isOpen(QStringLiteral("timeline")))
-            controller_->toggleFold(QStringLiteral("timeline"));
-        scroll_->ensureWidgetVisible(slots_.at(static_cast<std::size_t>(Section::timeline)));
-    };
+    fields.onSelectEvidence = [this](const QString& entryId) { revealEntry(entryId); };
     if (controller_->canActOnStatus()) {
         fields.onDismiss = [this] { controller_->hideStatus(); };
         fields.onRestore = [this] { controller_->showStatus(); };
@@ -464,6 +473,37 @@ void MacThreadDetailView::updateStatusCard()
     }
     statusCard_ = new ThreadStatusCardView(std::move(fields), statusCardSlot_);
     statusCardSlot_->layout()->addWidget(statusCard_);
+}
+
+void MacThreadDetailView::revealEntry(const QString& entryId)
+{
+    const QString rowId = controller_->revealEntry(entryId);
+    auto* timeline = qobject_cast<ThreadTimelineSection*>(sectionWidget(Section::timeline));
+    const QPointer<QWidget> row = timeline ? timeline->rowView(rowId) : nullptr;
+    // The fold just opened may have built the rows: measure once they are laid out.
+    QTimer::singleShot(0, this, [this, row] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scrollToCentre(row ? row.data() : slots_.at(static_cast<std::size_t>(Section::timeline)));
+    });
+}
+
+void MacThreadDetailView::scrollToCentre(QWidget* target)
+{
+    QWidget* page = scroll_->widget();
+    const int middle = target->mapTo(page, QPoint(0, target->height() / 2)).y();
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int value = std::clamp(middle - scroll_->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    auto* animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(revealScrollMs);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setEndValue(value);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MacThreadDetailView::applyHighlight()
+{
+    if (auto* timeline = qobject_cast<ThreadTimelineSection*>(sectionWidget(Section::timeline)))
+        timeline->setHighlightedEntryIds(controller_->highlightedEntryIds());
 }
 
 void MacThreadDetailView::updateStatusNotes()

@@ -63,6 +63,9 @@ public:
     // The page the body shows now: the skeleton, the failure view or the loaded content.
     QWidget* currentBody() const;
 
+    // Opens the timeline, scrolls the entry's row to the middle and highlights the entry for a while.
+    void revealEntry(const QString& entryId);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -83,6 +86,8 @@ private:
     void updateStatusNotes();
     void updateMoveError();
     void updateSidebar();
+    void applyHighlight();
+    void scrollToCentre(QWidget* target);
 
     Defaults& defaults_;
     std::unique_ptr<ThreadDetailScreenController> controller_;

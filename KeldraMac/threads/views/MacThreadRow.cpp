@@ -138,6 +138,19 @@ qreal layoutSummary(MacThreadRow::Layout& layout, const QRectF& column, qreal to
     return layout.summary->bottom() + thread_row::lineSpacing;
 }
 
+// The time ends at the column's edge and never runs under the pills that end at `marksRight`.
+void layoutTime(MacThreadRow::Layout& layout, const QRectF& column, qreal top, qreal height, qreal marksRight,
+                const QString& timestamp)
+{
+    const QFontMetricsF metrics(timeFont());
+    const qreal room = std::max<qreal>(0, column.right() - marksRight - timeSpacing);
+    layout.timeText = metrics.horizontalAdvance(timestamp) <= room
+                          ? timestamp
+                          : metrics.elidedText(timestamp, Qt::ElideRight, room);
+    const qreal width = layout.timeText.isEmpty() ? 0 : std::min(room, metrics.horizontalAdvance(layout.timeText));
+    layout.time = QRectF(column.right() - width, top, width, height);
+}
+
 void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, const ThreadTrack& track,
                  const MacThreadRowState& state)
 {
@@ -145,8 +158,6 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
     const std::optional<ThreadNextMeetingBadge> badge = badgeOf(state);
     const qreal height = std::max({pillHeight(), QFontMetricsF(timeFont()).height(),
                                    QFontMetricsF(countFont()).height()});
-    const qreal timeWidth = QFontMetricsF(timeFont()).horizontalAdvance(track.timestamp);
-    layout.time = QRectF(column.right() - timeWidth, top, timeWidth, height);
 
     const QColor sectionColor = MacThreadRow::sectionMarkColor(track.section);
     qreal x = column.left();
@@ -159,10 +170,12 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
                               Palette::mutedInk(), Palette::mutedSurface());
     layout.drafts = countPill(track.draftCount, x, pillTop, pillHeight(), QStringLiteral("doc.text"),
                               Palette::accent(), withOpacity(Palette::accent(), 0.1));
-    if (badge) {
-        const qreal room = std::max<qreal>(0, layout.time.left() - timeSpacing - x);
-        layout.meeting = QRectF(x, top, std::min(badge->width(countFont()), room), height);
+    // The meeting comes whole or not at all: a badge squeezed below its symbol would still draw it.
+    if (badge && badge->width(countFont()) <= column.right() - x) {
+        layout.meeting = QRectF(x, top, badge->width(countFont()), height);
+        x = layout.meeting->right() + markSpacing;
     }
+    layoutTime(layout, column, top, height, x - markSpacing, track.timestamp);
     layout.height = top + height;
 }
 
@@ -215,7 +228,7 @@ void MacThreadRow::paint(QPainter& painter, const QRect& rect, const ThreadTrack
     }
     if (const auto badge = badgeOf(state); badge && parts.meeting)
         badge->paint(painter, *parts.meeting, countFont(), Palette::mutedInk());
-    thread_row::paintText(painter, parts.time, timeFont(), Palette::secondaryText(), track.timestamp);
+    thread_row::paintText(painter, parts.time, timeFont(), Palette::secondaryText(), parts.timeText);
 }
 
 QString MacThreadRow::summaryText(const ThreadTrack& track)

@@ -58,7 +58,9 @@ public:
         std::optional<Mark> memory;
         std::optional<Mark> drafts;
         std::optional<QRectF> meeting;
+        // The time keeps to the room the marks leave; a time that does not fit is elided.
         QRectF time;
+        QString timeText;
         qreal height = 0;
     };
 
