@@ -45,7 +45,7 @@ constexpr const char* threadDetailSample = R"json({
                   "subject": "Budget review", "date": "Thu, 02 Jan 2025 09:12:00 +0000",
                   "threadId": "18c2f0a9b7d4e1f3"}},
     {"id": "node-transcript-1", "text": "We agreed to draft the slides by Wednesday.", "type": "transcript",
-     "metadata": {"file_name": "planning-sync.2025-01-03.m4a", "file_size": 5242880,
+     "metadata": {"file_name": "mem-demo-1.m4a", "file_size": 5242880,
                   "content_type": "audio/mp4", "creation_date": "2025-01-03 10:00:00.000"}}
   ],
   "actions": [

@@ -171,7 +171,7 @@ TEST(ThreadDetailResponseTest, TheStandInBackendServesADetailThatDecodesWithoutR
     EXPECT_EQ(reply.createdAt, json::decodeDate("2025-01-02T03:04:05.678Z"));
     ASSERT_EQ(reply.nodes.size(), 2u);
     EXPECT_EQ(reply.nodes[0].metadata.kind(), APIThreadNodeMetadata::Kind::email);
-    EXPECT_EQ(reply.nodes[1].metadata.transcript()->baseName(), "planning-sync");
+    EXPECT_EQ(reply.nodes[1].metadata.transcript()->baseName(), "mem-demo-1");
     ASSERT_TRUE(reply.currentStatus);
     EXPECT_EQ(reply.currentStatus->state.kind(), APIThreadStatus::State::Kind::waiting);
     EXPECT_TRUE(reply.currentStatus->asOf);

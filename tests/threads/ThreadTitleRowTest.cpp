@@ -220,6 +220,6 @@ TEST(ThreadTitleRowBackendTest, ALoadedThreadGivesItsRowFromItsReply)
     EXPECT_EQ(fields.memoryCount, 2);
     EXPECT_EQ(fields.nextStep, "Dana confirms the new time");
     ASSERT_NE(fields.transcript, std::nullopt);
-    EXPECT_EQ(fields.transcript->memoryId, "planning-sync");
+    EXPECT_EQ(fields.transcript->memoryId, "mem-demo-1") << "the stand-in's transcript is a memory it serves";
     EXPECT_EQ(fields.transcript->node.id, "node-transcript-1");
 }
