@@ -1,6 +1,7 @@
 #include "support/Screenshot.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -13,7 +14,9 @@ namespace {
 
 QString screenshotPath(const QString& name)
 {
-    const QString folder = qEnvironmentVariable("KELDRA_SCREENSHOT_DIR", QDir::tempPath() + "/keldra-screenshots");
+    // Beside the test binaries, in the build folder's "screenshots", unless told otherwise.
+    const QString folder = qEnvironmentVariable("KELDRA_SCREENSHOT_DIR",
+                                                QCoreApplication::applicationDirPath() + "/../screenshots");
     QDir().mkpath(folder);
     return folder + u'/' + name + QStringLiteral(".png");
 }
