@@ -83,6 +83,30 @@ protected:
         });
     }
 
+    // Adds `count` drafts of the Thread, "<prefix>-0" onwards, in one transaction.
+    void addDrafts(const QString& threadId, const QString& prefix, int count)
+    {
+        runTask(database->dbQueue()->writeAsync([threadId = threadId.toStdString(), prefix, count](SQLite::Database& db) {
+            SQLite::Statement insert(db, R"(INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId)
+                                            VALUES (?, 'email', 'Draft', '2025-03-01T10:00:00Z',
+                                            '2025-03-01T10:00:00Z', ?))");
+            for (int i = 0; i < count; ++i) {
+                insert.bind(1, QStringLiteral("%1-%2").arg(prefix).arg(i).toStdString());
+                insert.bind(2, threadId);
+                insert.exec();
+                insert.reset();
+            }
+        }));
+    }
+
+    // The screen's model finished loading and every notice of the writes so far was handled.
+    void settle(ThreadDetailScreenController& controller)
+    {
+        ASSERT_TRUE(waitUntil([&] { return controller.model() && controller.model()->evidenceState().loaded(); }));
+        runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
+        QCoreApplication::processEvents();
+    }
+
     bool hasRow(const QString& id)
     {
         runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
@@ -304,6 +328,36 @@ TEST_F(ThreadDetailScreenTest, TheDraftsFollowTheLocalDatabase)
     ASSERT_TRUE(waitUntil([&] { return controller->drafts().front().listState == DraftListState::archived; }));
     controller->disappear();
     EXPECT_EQ(listed(), (QStringList{"d-new", "d-old"})) << "kept while away";
+}
+
+// The drafts observation reads again only for commits to the drafts' table, and at most once for
+// each commit however many rows it changes.
+TEST_F(ThreadDetailScreenTest, TheDraftsReadAgainOnlyForCommitsToTheirTable)
+{
+    writeRow(seededId, seededNewMail);
+    addDrafts(seededId, QStringLiteral("first"), 1);
+    auto controller = screen(seededId);
+    controller->appear();
+    ASSERT_TRUE(waitUntil([&] { return controller->drafts().size() == 1; }));
+    settle(*controller);
+    DatabasePool& pool = *database->dbQueue();
+    const std::uint64_t settled = pool.observationReads();
+
+    runTask(pool.writeAsync([](SQLite::Database& db) {
+        db.exec(R"(INSERT INTO workspace (id, name, createdAt, updatedAt)
+                   VALUES ('ws-1', 'Elsewhere', '2025-03-01T10:00:00Z', '2025-03-01T10:00:00Z'))");
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pool.observationReads(), settled) << "a write to another table";
+
+    constexpr int commits = 5;
+    for (int commit = 0; commit < commits; ++commit)
+        addDrafts(seededId, QStringLiteral("burst%1").arg(commit), 20);
+    ASSERT_TRUE(waitUntil([&] { return controller->drafts().size() == 1 + commits * 20; }));
+    settle(*controller);
+    EXPECT_GE(pool.observationReads(), settled + 1);
+    EXPECT_LE(pool.observationReads(), settled + commits) << "at most one read for each commit";
+    controller->disappear();
 }
 
 // A briefing asked for this Thread is taken up by its screen once loaded, and plays only when its
