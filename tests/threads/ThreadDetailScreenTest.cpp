@@ -360,6 +360,41 @@ TEST_F(ThreadDetailScreenTest, TheDraftsReadAgainOnlyForCommitsToTheirTable)
     controller->disappear();
 }
 
+// The observations follow the account's database while the screen is shown: one opened after the
+// screen appeared starts them (the drafts show, a differing new-mail count reloads quietly), and
+// one closed ends them and empties the drafts.
+TEST_F(ThreadDetailScreenTest, TheObservationsFollowTheDatabaseOpeningAndClosing)
+{
+    writeRow(seededId, seededNewMail + 1);
+    addDrafts(seededId, QStringLiteral("kept"), 2);
+    std::shared_ptr<AppDatabase> opened;
+    const QString tabId = appState.openTab(MacSection::read, seededId, QStringLiteral("Thread"), MacViewHint::default_);
+    const auto services = [&] {
+        return std::optional(ThreadDetailScreenController::Services{
+            backend.sharedClient(), std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()), opened});
+    };
+    ThreadDetailScreenController controller(appState, services, seededId, tabId, appState.tabSession(tabId));
+    controller.appear();
+    ASSERT_TRUE(waitUntil([&] { return controller.model() && controller.model()->evidenceState().loaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller.drafts().empty()) << "no database yet";
+    EXPECT_EQ(detailReads(seededId), 1u);
+
+    opened = database;
+    controller.servicesChanged();
+    ASSERT_TRUE(waitUntil([&] { return controller.drafts().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return detailReads(seededId) == 2; })) << "the row's count differs: a quiet reload";
+
+    opened = nullptr;
+    controller.servicesChanged();
+    EXPECT_TRUE(controller.drafts().empty()) << "the closed database's drafts are gone";
+    const std::uint64_t reads = database->dbQueue()->observationReads();
+    addDrafts(seededId, QStringLiteral("later"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(database->dbQueue()->observationReads(), reads) << "nothing follows a closed database";
+    controller.disappear();
+}
+
 // A briefing asked for this Thread is taken up by its screen once loaded, and plays only when its
 // speech is ready; one asked for another Thread stays waiting for that one.
 TEST_F(ThreadDetailScreenTest, APendingBriefingIsTakenUpOnlyByItsThread)
