@@ -8,11 +8,18 @@
 //   rows_recreated      the timeline row views that quiet reload made anew
 //   participants_growth the time the info sidebar takes to gather the participants of 8,000 e-mail
 //                       nodes over that of 2,000 (4 for linear growth)
+//   draft_requeries     the reads a shown Thread screen's observations make while 5,000 drafts of
+//                       its Thread arrive in 50 commits, each followed by a commit to another table
 
 #include "BenchStats.h"
 
 #include "api/models/ThreadDetailResponse.h"
+#include "app/AppState.h"
+#include "app/MacTab.h"
 #include "core/JsonCoder.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "threads/ThreadDetailScreenController.h"
 #include "threads/ThreadDetailFetching.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadInfoSidebar.h"
@@ -21,12 +28,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +51,8 @@ constexpr int stallNodes = 1500;
 constexpr int reloadNodes = 500;
 constexpr int participantNodes = 2000;
 constexpr int runs = 15;
+constexpr int draftCommits = 50;
+constexpr int draftsPerCommit = 100;
 
 double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_point end)
 {
@@ -181,8 +194,85 @@ double participantsMilliseconds(int nodeCount)
     return bench::percentile(times, 0.5);
 }
 
+template <class Condition>
+void processEventsUntil(Condition condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Commits one write on the pool's writer while the event loop runs, as the shape sync does.
+void writeOnWriter(DatabasePool& pool, std::function<void(SQLite::Database&)> body)
+{
+    bool done = false;
+    auto writing = [](DatabasePool* pool, std::function<void(SQLite::Database&)> body,
+                      bool* done) -> QCoro::Task<void> {
+        co_await pool->writeAsync(std::move(body));
+        *done = true;
+    };
+    QCoro::Task<void> running = writing(&pool, std::move(body), &done);
+    processEventsUntil([&] { return done; });
+}
+
+void addDrafts(DatabasePool& pool, int commit)
+{
+    writeOnWriter(pool, [commit](SQLite::Database& db) {
+        SQLite::Statement insert(db, R"(INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId)
+                                        VALUES (?, 'email', 'Draft', '2025-03-01T10:00:00Z',
+                                        '2025-03-01T10:00:00Z', 'thr-bench'))");
+        for (int i = 0; i < draftsPerCommit; ++i) {
+            insert.bind(1, "draft-" + std::to_string(commit) + "-" + std::to_string(i));
+            insert.exec();
+            insert.reset();
+        }
+    });
+}
+
+void touchAnotherTable(DatabasePool& pool, int commit)
+{
+    writeOnWriter(pool, [commit](SQLite::Database& db) {
+        SQLite::Statement insert(db, R"(INSERT INTO workspace (id, name, createdAt, updatedAt)
+                                        VALUES (?, 'Elsewhere', '2025-03-01T10:00:00Z', '2025-03-01T10:00:00Z'))");
+        insert.bind(1, "ws-" + std::to_string(commit));
+        insert.exec();
+    });
+}
+
+std::uint64_t draftRequeries()
+{
+    const auto database = std::make_shared<AppDatabase>(QStringLiteral("bench-thread-detail"));
+    DatabasePool& pool = *database->dbQueue();
+    AppState appState;
+    const QString threadId = QStringLiteral("thr-bench");
+    const QString tabId = appState.openTab(MacSection::read, threadId, QStringLiteral("Thread"), MacViewHint::default_);
+    const auto fetcher = std::make_shared<PreparedFetcher>(reply(10));
+    const auto services = [&] {
+        return std::optional(ThreadDetailScreenController::Services{nullptr, fetcher, database});
+    };
+    ThreadDetailScreenController screen(appState, services, threadId, tabId, appState.tabSession(tabId));
+    screen.appear();
+    processEventsUntil([&] { return screen.bodyState() == ThreadDetailScreenController::BodyState::loaded; });
+    // The notices of every write so far have reached the screen's observations.
+    writeOnWriter(pool, [](SQLite::Database&) {});
+    QCoreApplication::processEvents();
+
+    const std::uint64_t before = pool.observationReads();
+    for (int commit = 0; commit < draftCommits; ++commit) {
+        addDrafts(pool, commit);
+        touchAnotherTable(pool, commit);
+    }
+    processEventsUntil([&] { return screen.drafts().size() == std::size_t(draftCommits * draftsPerCommit); });
+    QCoreApplication::processEvents();
+    const std::uint64_t requeries = pool.observationReads() - before;
+    screen.disappear();
+    return requeries;
+}
+
 int main(int argc, char** argv)
 {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -215,5 +305,6 @@ int main(int argc, char** argv)
     std::printf("rows_recreated: %d\n", rowsRecreated);
     const double growth = participantsMilliseconds(4 * participantNodes) / participantsMilliseconds(participantNodes);
     std::printf("participants_growth: %.2f\n", growth);
+    std::printf("draft_requeries: %llu\n", static_cast<unsigned long long>(draftRequeries()));
     return 0;
 }

@@ -172,6 +172,7 @@ QFuture<void> DatabaseObservation::startRead(std::shared_ptr<Outcome> outcome)
     std::optional<SharedReads::Key> listed;
     if (sharing_)
         listed = SharedReads::Key{pool_.get(), *sharing_};
+    ++pool_->observationReads_;
     return QtConcurrent::run(&pool_->readerThreads(), [pool = pool_.get(), fetch = fetch_, outcome, listed] {
         if (listed)
             SharedReads::instance().begin(*listed, *outcome);

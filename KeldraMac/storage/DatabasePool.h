@@ -106,6 +106,10 @@ public:
     void close();
     bool isClosed() const;
 
+    // How many reads the observations of this pool have started, their first ones included; a
+    // shared read counts once.
+    std::uint64_t observationReads() const { return observationReads_.load(); }
+
 private:
     friend class DatabaseObservation;
     class Reader;
@@ -162,6 +166,7 @@ private:
     std::set<std::string> changedTables_;
     std::string lastChangedTable_;
     std::atomic<std::uint64_t> publishedCommits_ = 0;
+    std::atomic<std::uint64_t> observationReads_ = 0;
 
     std::mutex readersMutex_;
     std::condition_variable readerReturned_;

@@ -210,6 +210,12 @@ void ThreadDetailScreenController::disappear()
     playerState_->stop();
 }
 
+void ThreadDetailScreenController::servicesChanged()
+{
+    if (appeared_)
+        restartObservations();
+}
+
 void ThreadDetailScreenController::retry()
 {
     detach(this, [this](Bound) { return loadThread(); }, QStringLiteral("ThreadDetailScreen"));

@@ -71,6 +71,9 @@ public:
     // model stays in the tab for the next visit.
     void disappear();
     bool isAppeared() const { return appeared_; }
+    // The environment's services changed: signed in or out, or the account's database opened or
+    // closed. While shown, the observations follow at once; the load waits for the next appearance.
+    void servicesChanged();
 
     // The load routine, also run by "Retry".
     void retry();

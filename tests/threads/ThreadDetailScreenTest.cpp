@@ -88,6 +88,30 @@ protected:
         });
     }
 
+    // Adds `count` drafts of the Thread, "<prefix>-0" onwards, in one transaction.
+    void addDrafts(const QString& threadId, const QString& prefix, int count)
+    {
+        runTask(database->dbQueue()->writeAsync([threadId = threadId.toStdString(), prefix, count](SQLite::Database& db) {
+            SQLite::Statement insert(db, R"(INSERT INTO asset (id, assetType, title, createdAt, updatedAt, threadId)
+                                            VALUES (?, 'email', 'Draft', '2025-03-01T10:00:00Z',
+                                            '2025-03-01T10:00:00Z', ?))");
+            for (int i = 0; i < count; ++i) {
+                insert.bind(1, QStringLiteral("%1-%2").arg(prefix).arg(i).toStdString());
+                insert.bind(2, threadId);
+                insert.exec();
+                insert.reset();
+            }
+        }));
+    }
+
+    // The screen's model finished loading and every notice of the writes so far was handled.
+    void settle(ThreadDetailScreenController& controller)
+    {
+        ASSERT_TRUE(waitUntil([&] { return controller.model() && controller.model()->evidenceState().loaded(); }));
+        runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
+        QCoreApplication::processEvents();
+    }
+
     bool hasRow(const QString& id)
     {
         runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
@@ -309,6 +333,71 @@ TEST_F(ThreadDetailScreenTest, TheDraftsFollowTheLocalDatabase)
     ASSERT_TRUE(waitUntil([&] { return controller->drafts().front().listState == DraftListState::archived; }));
     controller->disappear();
     EXPECT_EQ(listed(), (QStringList{"d-new", "d-old"})) << "kept while away";
+}
+
+// The drafts observation reads again only for commits to the drafts' table, and at most once for
+// each commit however many rows it changes.
+TEST_F(ThreadDetailScreenTest, TheDraftsReadAgainOnlyForCommitsToTheirTable)
+{
+    writeRow(seededId, seededNewMail);
+    addDrafts(seededId, QStringLiteral("first"), 1);
+    auto controller = screen(seededId);
+    controller->appear();
+    ASSERT_TRUE(waitUntil([&] { return controller->drafts().size() == 1; }));
+    settle(*controller);
+    DatabasePool& pool = *database->dbQueue();
+    const std::uint64_t settled = pool.observationReads();
+
+    runTask(pool.writeAsync([](SQLite::Database& db) {
+        db.exec(R"(INSERT INTO workspace (id, name, createdAt, updatedAt)
+                   VALUES ('ws-1', 'Elsewhere', '2025-03-01T10:00:00Z', '2025-03-01T10:00:00Z'))");
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pool.observationReads(), settled) << "a write to another table";
+
+    constexpr int commits = 5;
+    for (int commit = 0; commit < commits; ++commit)
+        addDrafts(seededId, QStringLiteral("burst%1").arg(commit), 20);
+    ASSERT_TRUE(waitUntil([&] { return controller->drafts().size() == 1 + commits * 20; }));
+    settle(*controller);
+    EXPECT_GE(pool.observationReads(), settled + 1);
+    EXPECT_LE(pool.observationReads(), settled + commits) << "at most one read for each commit";
+    controller->disappear();
+}
+
+// The observations follow the account's database while the screen is shown: one opened after the
+// screen appeared starts them (the drafts show, a differing new-mail count reloads quietly), and
+// one closed ends them and empties the drafts.
+TEST_F(ThreadDetailScreenTest, TheObservationsFollowTheDatabaseOpeningAndClosing)
+{
+    writeRow(seededId, seededNewMail + 1);
+    addDrafts(seededId, QStringLiteral("kept"), 2);
+    std::shared_ptr<AppDatabase> opened;
+    const QString tabId = appState.openTab(MacSection::read, seededId, QStringLiteral("Thread"), MacViewHint::default_);
+    const auto services = [&] {
+        return std::optional(ThreadDetailScreenController::Services{
+            backend.sharedClient(), std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()), opened});
+    };
+    ThreadDetailScreenController controller(appState, services, seededId, tabId, appState.tabSession(tabId));
+    controller.appear();
+    ASSERT_TRUE(waitUntil([&] { return controller.model() && controller.model()->evidenceState().loaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller.drafts().empty()) << "no database yet";
+    EXPECT_EQ(detailReads(seededId), 1u);
+
+    opened = database;
+    controller.servicesChanged();
+    ASSERT_TRUE(waitUntil([&] { return controller.drafts().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return detailReads(seededId) == 2; })) << "the row's count differs: a quiet reload";
+
+    opened = nullptr;
+    controller.servicesChanged();
+    EXPECT_TRUE(controller.drafts().empty()) << "the closed database's drafts are gone";
+    const std::uint64_t reads = database->dbQueue()->observationReads();
+    addDrafts(seededId, QStringLiteral("later"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(database->dbQueue()->observationReads(), reads) << "nothing follows a closed database";
+    controller.disappear();
 }
 
 // A briefing asked for this Thread is taken up by its screen once loaded, and plays only when its

@@ -1,6 +1,8 @@
 #include "support/MainWindowFixture.h"
 
 #include "app/AppModel.h"
+#include "app/MacTab.h"
+#include "auth/AccountList.h"
 #include "app/views/MacAppRoot.h"
 #include "home/views/MacHomeListBody.h"
 #include "home/views/MacHomeListModel.h"
@@ -98,6 +100,36 @@ TEST_F(ThreadScreenJourneyTest, AThreadClickedOnHomeLoadsInItsTab)
     EXPECT_TRUE(waitUntil([&] {
         return !server->requests("PUT", "/api/private/mobile/threads/" + id.toStdString() + "/user-state").empty();
     }));
+}
+
+// The shown screen's drafts follow the account's database: they go when it closes, and once it
+// opens again the screen follows the new one, where sync brings a further draft.
+TEST_F(ThreadScreenJourneyTest, TheDraftsFollowTheDatabaseClosingAndOpening)
+{
+    server->seedDemoShapes("demo-user");
+    ASSERT_TRUE(signInWithSyncedThread());
+    root = std::make_unique<MacAppRoot>(*model, [] {});
+    root->resize(1200, 800);
+    root->show();
+    ASSERT_NE(mainView(), nullptr);
+    app().openTab(MacSection::read, QStringLiteral("thr-seed-0000"), QStringLiteral("Thread"), MacViewHint::default_);
+    auto* screen = qobject_cast<MacThreadDetailView*>(mainView()->detailPane()->content());
+    ASSERT_NE(screen, nullptr);
+    const ThreadDetailScreenController& controller = screen->controller();
+    constexpr std::size_t seededDrafts = 2;
+    ASSERT_TRUE(waitUntil([&] { return controller.drafts().size() == seededDrafts; }));
+
+    const std::optional<Account> account = auth().accountList().activeAccount();
+    ASSERT_TRUE(account);
+    model->deps()->deactivate();
+    EXPECT_TRUE(controller.drafts().empty());
+    model->deps()->activate(*account);
+    EXPECT_TRUE(waitUntil([&] { return controller.drafts().size() == seededDrafts; }));
+    server->shapeLog().upsert("demo-user", "Asset",
+                              {{"id", "asset-after-reopen"}, {"assetType", "email"}, {"title", "Follow-up"},
+                               {"isFavorite", "false"}, {"threadId", "thr-seed-0000"},
+                               {"createdAt", "2025-03-01T10:00:00.000Z"}, {"updatedAt", "2025-03-01T10:00:00.000Z"}});
+    EXPECT_TRUE(waitUntil([&] { return controller.drafts().size() == seededDrafts + 1; }));
 }
 
 } // namespace

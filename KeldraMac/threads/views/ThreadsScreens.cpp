@@ -35,6 +35,10 @@ void registerThreadsScreens(ScreenRegistry& registry)
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
         auto controller = std::make_unique<ThreadDetailScreenController>(env.appState, threadScreenServices(env),
                                                                          *tab.itemId, tab.id, session);
+        if (const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager()) {
+            QObject::connect(sync.get(), &ShapeSyncManager::databaseChanged, controller.get(),
+                             &ThreadDetailScreenController::servicesChanged);
+        }
         auto* view = new MacThreadDetailView(env.defaults, std::move(controller), parent);
         new MacThreadDetailSections(*view, env);
         return view;
