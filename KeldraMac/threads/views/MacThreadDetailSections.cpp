@@ -217,7 +217,8 @@ void MacThreadDetailSections::installTimeline(ThreadDetailViewModel& model)
                                                   perModel_);
         const auto offer = [signalModel, held = QPointer<ThreadDetailViewModel>(&model)] {
             if (held && held->lastResponse())
-                signalModel->apply(held->lastResponse()->updatesOffered && !held->isArchived());
+                signalModel->apply(held->lastResponse()->latestItem, held->lastResponse()->signal,
+                                   held->lastResponse()->updatesOffered && !held->isArchived());
         };
         offer();
         followModel(model, signalModel, offer);
