@@ -1,4 +1,6 @@
+#include "support/Screenshot.h"
 #include "threads/views/SuccessSignalPanel.h"
+#include "ui/Appearance.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -91,6 +93,19 @@ TEST(SuccessSignalPanelTest, StartsFromTheDetailKeepsSixHundredCharactersAndClos
     shown->findChild<QToolButton*>("signal-panel-close")->click();
     EXPECT_EQ(saved.dismissed, 1);
     EXPECT_FALSE(saved.target.has_value()) << "closing saves nothing";
+}
+
+TEST(SuccessSignalPanelTest, LightAndDarkScreenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        Saved saved;
+        const auto shown = panel(aimedAt(event, QStringLiteral("Figures went out on time")), {action, event}, saved);
+        shown->resize(shown->sizeHint());
+        const QImage image = takeScreenshot(*shown, dark ? "signal-panel-dark" : "signal-panel-light");
+        EXPECT_FALSE(isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

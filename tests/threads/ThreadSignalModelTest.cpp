@@ -4,6 +4,7 @@
 #include "support/TestBackend.h"
 #include "threads/SuccessSignalState.h"
 #include "threads/SuccessSignalTarget.h"
+#include "threads/ThreadSignalKey.h"
 #include "threads/ThreadSignalModel.h"
 
 #include <QCoroFuture>
@@ -226,6 +227,41 @@ TEST(SignalTargetsTest, ListsDoneActionsSentDraftsUpdatesAndTheTimelineNewestFir
     QStringList latestFirst = built;
     latestFirst.move(4, 0);
     EXPECT_EQ(labels(Kind::timelineEvent, QStringLiteral("ev-1")), latestFirst);
+}
+
+// The screen hands the model a reply only when this key changes: a reload that changes nothing of
+// the signal must not overwrite a thumb the user just gave.
+TEST(ThreadSignalKeyTest, SummarisesTheLatestItemTheSignalAndTheOffer)
+{
+    ThreadDetailResponse reply;
+    EXPECT_EQ(signalKey(nullptr), "");
+    EXPECT_EQ(signalKey(&reply), "-#-#not-offered");
+    reply.updatesOffered = true;
+    reply.latestItem = APILatestItem{Kind::action, QStringLiteral("task-1")};
+    reply.signal = APISuccessSignal{QStringLiteral("task-1"), std::nullopt, Kind::draft, QStringLiteral("d-1"),
+                                    std::nullopt};
+    EXPECT_EQ(signalKey(&reply), "action:task-1#task-1|none|d-1|#offered");
+    reply.signal->direction = Dir::up;
+    reply.signal->detail = QStringLiteral("ok");
+    reply.subject = QStringLiteral("Renamed");
+    EXPECT_EQ(signalKey(&reply), "action:task-1#task-1|up|d-1|ok#offered");
+    reply.archived = true;
+    EXPECT_EQ(signalKey(&reply), "action:task-1#task-1|up|d-1|ok#not-offered");
+}
+
+TEST(ThreadSignalKeyTest, ThePanelListsOnlyTheSentDrafts)
+{
+    ThreadDetailResponse reply;
+    ActionDraft sent;
+    sent.id = QStringLiteral("d-1");
+    sent.title = QStringLiteral("Re: budget");
+    sent.listState = DraftListState::sent;
+    ActionDraft active = sent;
+    active.id = QStringLiteral("d-2");
+    active.listState = DraftListState::active;
+    EXPECT_TRUE(signalTargets(nullptr, {sent}).empty());
+    EXPECT_EQ(signalTargets(&reply, {active, sent}),
+              (std::vector<SuccessSignalTarget>{{Kind::draft, QStringLiteral("d-1"), QStringLiteral("Sent draft: Re: budget")}}));
 }
 
 // The signal goes to the stand-in with every key, and the next detail reply carries it back.
