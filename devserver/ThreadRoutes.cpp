@@ -19,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace keldra::devserver {
 
@@ -293,6 +294,8 @@ ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& t
         detail["actions"].push_back({{"taskId", action.taskId}, {"title", action.title}, {"status", "TODO"},
             {"transcriptId", ""}, {"updatedAt", nowDate()}});
     }
+    if (const auto signal = threads.signal(thread.id))
+        detail["signal"] = ordered_json::parse(*signal);
     return detail;
 }
 
@@ -441,6 +444,33 @@ Reply createUpdate(const ThreadStore& threads, const RouteRequest& request)
             || !hasString(body, "operationId"))
             return badRequest();
         return jsonReply(200, ordered_json{{"noteId", body["noteId"]}, {"created", true}});
+    });
+}
+
+// Keeps the user's thumbs signal: every key of the body is required, direction and detail may be
+// null (no thumb, no detail).
+Reply sendSignal(ThreadStore& threads, const RouteRequest& request)
+{
+    return withThreadBody(threads, request, [&](const ordered_json& body) {
+        static const std::set<std::string> kinds{"timeline-event", "action", "draft", "update"};
+        const auto direction = optionalString(body, "direction");
+        const auto detail = optionalString(body, "detail");
+        const bool fits = hasString(body, "itemRef") && !body["itemRef"].get_ref<const std::string&>().empty()
+            && body.contains("direction") && direction && (!*direction || **direction == "up" || **direction == "down")
+            && hasString(body, "targetKind") && kinds.count(body["targetKind"].get<std::string>())
+            && hasString(body, "targetRef") && !body["targetRef"].get_ref<const std::string&>().empty()
+            && body.contains("detail") && detail && hasString(body, "operationId");
+        if (!fits)
+            return badRequest();
+        ordered_json signal{{"itemRef", body["itemRef"]}};
+        if (*direction)
+            signal["direction"] = **direction;
+        signal["targetKind"] = body["targetKind"];
+        signal["targetRef"] = body["targetRef"];
+        if (*detail)
+            signal["detail"] = **detail;
+        threads.setSignal(threadId(request), signal.dump());
+        return jsonReply(200, ordered_json{{"signal", signal}});
     });
 }
 
@@ -761,6 +791,7 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("DELETE", thread + "/resolve", unresolve);
     add("PUT", thread + "/user-state", setUserState);
     add("POST", thread + "/updates", [](ThreadStore& s, const RouteRequest& r) { return createUpdate(s, r); });
+    add("PUT", thread + "/signal", sendSignal);
     add("POST", thread + "/actions", startAction);
     add("POST", thread + "/restore", restore);
     add("PATCH", "/api/private/threads/{id}", moveToWorkspace);

@@ -61,6 +61,10 @@ CREATE TABLE IF NOT EXISTS thread_work_links (
     title TEXT NOT NULL,
     source TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS thread_signals (
+    thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+    signal TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS thread_icon_runs (
     user_id TEXT PRIMARY KEY,
     runs INTEGER NOT NULL
@@ -340,6 +344,29 @@ std::map<std::string, std::string> ThreadStore::messageStates(const std::string&
         while (query.executeStep())
             states.emplace(query.getColumn(0).getString(), query.getColumn(1).getString());
         return states;
+    });
+}
+
+std::optional<std::string> ThreadStore::signal(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
+        SQLite::Statement query(db, "SELECT signal FROM thread_signals WHERE thread_id = ?");
+        query.bind(1, threadId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return query.getColumn(0).getString();
+    });
+}
+
+void ThreadStore::setSignal(const std::string& threadId, const std::string& signal)
+{
+    store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT INTO thread_signals (thread_id, signal) VALUES (?, ?) "
+            "ON CONFLICT (thread_id) DO UPDATE SET signal = excluded.signal");
+        upsert.bind(1, threadId);
+        upsert.bind(2, signal);
+        upsert.exec();
     });
 }
 

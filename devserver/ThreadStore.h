@@ -113,6 +113,9 @@ public:
     // Incoming-message states by message id, for the messages the user changed.
     std::map<std::string, std::string> messageStates(const std::string& threadId) const;
     void setMessageState(const std::string& threadId, const std::string& messageId, const std::string& state);
+    // The user's success signal on the Thread, as the JSON text of its record.
+    std::optional<std::string> signal(const std::string& threadId) const;
+    void setSignal(const std::string& threadId, const std::string& signal);
     // Many (Thread, message) pairs set to one state in one transaction, for seeding.
     void setMessageStates(const std::vector<std::pair<std::string, std::string>>& messages, const std::string& state);
 

@@ -34,9 +34,73 @@ ThreadSignalModel::ThreadSignalModel(QString threadId, std::shared_ptr<ThreadUpd
 {
 }
 
-void ThreadSignalModel::apply(bool available)
+void ThreadSignalModel::apply(const std::optional<APILatestItem>& latest,
+                              const std::optional<APISuccessSignal>& signal, bool available)
 {
     setIsUnavailable(!available);
+    setLatest(latest);
+    if (!latest) {
+        setState(std::nullopt);
+        return;
+    }
+    if (signal && signal->itemRef == latest->ref) {
+        setState(SuccessSignalState::from(*signal));
+        return;
+    }
+    if (state_ && state_->itemRef == latest->ref)
+        return;
+    setState(SuccessSignalState{latest->ref, std::nullopt, latest->kind, latest->ref, std::nullopt});
+}
+
+QCoro::Task<void> ThreadSignalModel::tap(SuccessSignalDirection direction)
+{
+    if (!state_)
+        co_return;
+    std::optional<SuccessSignalState> previous = state_;
+    SuccessSignalState::Tap tapped = state_->tap(direction);
+    setState(tapped.next);
+    setIsPanelOpen(tapped.openPanel);
+    co_await send(std::move(tapped.next), std::move(previous));
+}
+
+QCoro::Task<void> ThreadSignalModel::save(std::optional<SuccessSignalTarget> target, QString detail)
+{
+    if (!state_)
+        co_return;
+    const SuccessSignalTargetKind kind = target ? target->kind : state_->targetKind;
+    QString ref = target ? target->ref : state_->targetRef;
+    std::optional<SuccessSignalState> previous = state_;
+    SuccessSignalState next = state_->with(kind, std::move(ref), detail);
+    setState(next);
+    setIsPanelOpen(false);
+    co_await send(std::move(next), std::move(previous));
+}
+
+QCoro::Task<void> ThreadSignalModel::send(SuccessSignalState next, std::optional<SuccessSignalState> previous)
+{
+    setError(std::nullopt);
+    const QPointer<ThreadSignalModel> self(this);
+    const std::shared_ptr<ThreadUpdatesServing> client = client_;
+    QString threadId = threadId_;
+    SuccessSignalState sent = next;
+    QString operationId = freshId();
+    std::exception_ptr failure;
+    try {
+        co_await client->sendThreadSignal(std::move(threadId), std::move(sent), std::move(operationId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The reply's signal is not applied: the next detail reply carries the backend's view.
+    if (!self || !failure || isCancellation(failure))
+        co_return;
+    if (isMissingThread(failure))
+        setIsUnavailable(true);
+    // A newer change since this request began is never overwritten by its failure.
+    if (state_ != next)
+        co_return;
+    setState(std::move(previous));
+    setIsPanelOpen(false);
+    setError(saveFailedText);
 }
 
 QCoro::Task<std::optional<QString>> ThreadSignalModel::createUpdate()
@@ -68,6 +132,21 @@ QCoro::Task<std::optional<QString>> ThreadSignalModel::createUpdate()
     else if (!isCancellation(failure))
         setError(createFailedText);
     co_return std::nullopt;
+}
+
+void ThreadSignalModel::setState(std::optional<SuccessSignalState> state)
+{
+    assignChanged(*this, state_, std::move(state), &ThreadSignalModel::changed);
+}
+
+void ThreadSignalModel::setLatest(std::optional<APILatestItem> latest)
+{
+    assignChanged(*this, latest_, std::move(latest), &ThreadSignalModel::changed);
+}
+
+void ThreadSignalModel::setIsPanelOpen(bool open)
+{
+    assignChanged(*this, isPanelOpen_, open, &ThreadSignalModel::changed);
 }
 
 void ThreadSignalModel::setIsUnavailable(bool unavailable)

@@ -15,12 +15,30 @@ QCoro::Task<CreatedThreadUpdate> sendUpdate(std::shared_ptr<APIClient> client, Q
     co_return co_await endpoints.createThreadUpdate(std::move(threadId), std::move(noteId), std::move(operationId));
 }
 
+QCoro::Task<std::optional<APISuccessSignal>> sendSignal(std::shared_ptr<APIClient> client, QString threadId,
+                                                        APISuccessSignal signal, QString operationId)
+{
+    const ThreadEndpoints endpoints(*client);
+    co_return co_await endpoints.sendThreadSignal(std::move(threadId), std::move(signal), std::move(operationId));
+}
+
 } // namespace
 
 QCoro::Task<CreatedThreadUpdate> APIThreadUpdatesServer::createThreadUpdate(QString threadId, QString noteId,
                                                                             QString operationId)
 {
     return sendUpdate(client_, std::move(threadId), std::move(noteId), std::move(operationId));
+}
+
+} // namespace keldra
+
+namespace keldra {
+
+QCoro::Task<std::optional<APISuccessSignal>> APIThreadUpdatesServer::sendThreadSignal(QString threadId,
+                                                                                      SuccessSignalState state,
+                                                                                      QString operationId)
+{
+    return sendSignal(client_, std::move(threadId), state.toSignal(), std::move(operationId));
 }
 
 } // namespace keldra

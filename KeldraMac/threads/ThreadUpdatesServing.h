@@ -1,11 +1,13 @@
 #pragma once
 
 #include "api/models/CreatedThreadUpdate.h"
+#include "threads/SuccessSignalState.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace keldra {
 
@@ -17,6 +19,8 @@ public:
     virtual ~ThreadUpdatesServing() = default;
     virtual QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId,
                                                                 QString operationId) = 0;
+    virtual QCoro::Task<std::optional<APISuccessSignal>> sendThreadSignal(QString threadId, SuccessSignalState state,
+                                                                          QString operationId) = 0;
 };
 
 // Sends through the backend client; a request in flight keeps the client alive.
@@ -26,6 +30,8 @@ public:
 
     QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId,
                                                         QString operationId) override;
+    QCoro::Task<std::optional<APISuccessSignal>> sendThreadSignal(QString threadId, SuccessSignalState state,
+                                                                  QString operationId) override;
 
 private:
     std::shared_ptr<APIClient> client_;

@@ -175,6 +175,14 @@ std::vector<WireCase> wireCases()
         {"start capability",
             [](const ThreadEndpoints& c) { runTask(c.startThreadAction(demoThread, std::nullopt, QStringLiteral("cap-email"))); },
             "POST", threadPath + "/actions", "", R"({"capabilityId":"cap-email"})"},
+        {"success signal",
+            [](const ThreadEndpoints& c) {
+                const APISuccessSignal sent{QStringLiteral("ev-1"), std::nullopt, SuccessSignalTargetKind::action,
+                    QStringLiteral("task-1"), std::nullopt};
+                EXPECT_EQ(runTask(c.sendThreadSignal(demoThread, sent, QStringLiteral("op-1"))), sent);
+            },
+            "PUT", threadPath + "/signal", "",
+            R"({"itemRef":"ev-1","direction":null,"targetKind":"action","targetRef":"task-1","detail":null,"operationId":"op-1"})"},
         {"restore",
             [](const ThreadEndpoints& c) { EXPECT_TRUE(runTask(c.restoreThread(demoThread)).success); }, "POST",
             threadPath + "/restore", "", "{}"},

@@ -309,6 +309,10 @@ TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
 {
     const std::string seed = std::string(threadsPath) + "thr-seed-0010";
     const std::string linkBody = R"({"threadId":"thr-missing","item":{"key":"k","title":"t","source":"checklist"}})";
+    const auto signalBody = [](const std::string& direction, const std::string& detail) {
+        return R"({"itemRef":"ev-demo-2","direction":)" + direction
+            + R"(,"targetKind":"timeline-event","targetRef":"ev-demo-2",)" + detail + R"("operationId":"op"})";
+    };
     struct Case {
         const char* name;
         std::string method;
@@ -361,6 +365,16 @@ TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
         {"linking work without an item", "POST", "/api/private/cli/v1/work/link", R"({"threadId":"thr-seed-0010"})",
             400, none},
         {"unlinking unknown work", "DELETE", "/api/private/cli/v1/work/items/work-missing/link", "", 404, none},
+        {"a signal without a thumb", "PUT", seed + "/signal", signalBody("null", R"("detail":null,)"), 200,
+            [](const ordered_json& j) {
+                EXPECT_EQ(j, ordered_json::parse(
+                    R"({"signal":{"itemRef":"ev-demo-2","targetKind":"timeline-event","targetRef":"ev-demo-2"}})"));
+            }},
+        {"a signal with an unknown thumb", "PUT", seed + "/signal", signalBody(R"("sideways")", R"("detail":null,)"),
+            400, none},
+        {"a signal without its detail key", "PUT", seed + "/signal", signalBody(R"("up")", ""), 400, none},
+        {"a signal on an unknown Thread", "PUT", std::string(threadsPath) + "thr-missing/signal",
+            signalBody(R"("up")", R"("detail":"ok",)"), 404, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

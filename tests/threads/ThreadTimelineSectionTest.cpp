@@ -302,7 +302,7 @@ TEST(ThreadTimelineSectionBackendTest, AddsAnUpdateThroughTheStandIn)
     EXPECT_TRUE(section.addUpdateButton()->isHidden()) << "no detail loaded yet";
 
     runTask(model.load(true));
-    signalModel.apply(true);
+    signalModel.apply(std::nullopt, std::nullopt, true);
     EXPECT_FALSE(section.addUpdateButton()->isHidden());
 
     section.addThreadUpdate();
@@ -317,7 +317,7 @@ TEST(ThreadTimelineSectionBackendTest, AddsAnUpdateThroughTheStandIn)
                                                                               true}}));
     EXPECT_FALSE(section.addUpdateButton()->isWorking());
 
-    signalModel.apply(false);
+    signalModel.apply(std::nullopt, std::nullopt, false);
     EXPECT_TRUE(section.addUpdateButton()->isHidden()) << "updates not offered";
 }
 

@@ -40,6 +40,16 @@ struct UpdateBody {
     QString operationId;
 };
 
+// Every key is written: no thumb and no detail go as null.
+struct SignalBody {
+    APISuccessSignal signal;
+    QString operationId;
+};
+
+struct SignalResponse {
+    std::optional<APISuccessSignal> signal;
+};
+
 struct WorkspaceBody {
     std::optional<QString> workspaceId;
 };
@@ -61,6 +71,29 @@ void to_json(json::Json& j, const UpdateBody& body)
     j = json::Json::object();
     json::put(j, "noteId", body.noteId);
     json::put(j, "operationId", body.operationId);
+}
+
+void to_json(json::Json& j, const SignalBody& body)
+{
+    const APISuccessSignal& signal = body.signal;
+    j = json::Json::object();
+    json::put(j, "itemRef", signal.itemRef);
+    if (signal.direction)
+        json::put(j, "direction", success_signal_direction::toRaw(*signal.direction));
+    else
+        j["direction"] = nullptr;
+    json::put(j, "targetKind", success_signal_target_kind::toRaw(signal.targetKind));
+    json::put(j, "targetRef", signal.targetRef);
+    if (signal.detail)
+        json::put(j, "detail", *signal.detail);
+    else
+        j["detail"] = nullptr;
+    json::put(j, "operationId", body.operationId);
+}
+
+void from_json(const json::Json& j, SignalResponse& reply)
+{
+    reply.signal = json::optional<APISuccessSignal>(j, "signal");
 }
 
 void to_json(json::Json& j, const ChoiceBody& body)
@@ -198,6 +231,15 @@ QCoro::Task<CreatedThreadUpdate> ThreadEndpoints::createThreadUpdate(QString thr
     UpdateBody body{std::move(noteId), std::move(operationId)};
     co_return co_await client_.post<CreatedThreadUpdate>(threadPath(threadId) + QStringLiteral("/updates"),
                                                          std::move(body));
+}
+
+QCoro::Task<std::optional<APISuccessSignal>> ThreadEndpoints::sendThreadSignal(QString threadId,
+    APISuccessSignal signal, QString operationId) const
+{
+    SignalBody body{std::move(signal), std::move(operationId)};
+    const SignalResponse reply
+        = co_await client_.put<SignalResponse>(threadPath(threadId) + QStringLiteral("/signal"), std::move(body));
+    co_return reply.signal;
 }
 
 QCoro::Task<std::vector<ArchivedThreadItem>> ThreadEndpoints::archivedThreads() const

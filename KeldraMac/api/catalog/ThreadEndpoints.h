@@ -2,6 +2,7 @@
 
 #include "api/models/ArchivedThreadItem.h"
 #include "api/models/CapabilityCatalogResponse.h"
+#include "api/models/APISuccessSignal.h"
 #include "api/models/CreatedThreadUpdate.h"
 #include "api/models/IncomingMessageAction.h"
 #include "api/models/MutationResponse.h"
@@ -62,6 +63,9 @@ public:
     QCoro::Task<CapabilityCatalogResponse> capabilityCatalog() const;
     // Starts a user update: the backend creates the note `noteId` (a fresh id of the caller's).
     QCoro::Task<CreatedThreadUpdate> createThreadUpdate(QString threadId, QString noteId, QString operationId) const;
+    // Records the user's success signal; answers the signal the backend now holds, if any.
+    QCoro::Task<std::optional<APISuccessSignal>> sendThreadSignal(QString threadId, APISuccessSignal signal,
+        QString operationId) const;
     // Archived Threads, in the backend's order.
     QCoro::Task<std::vector<ArchivedThreadItem>> archivedThreads() const;
     QCoro::Task<SuccessResponse> restoreThread(QString id) const;

@@ -17,6 +17,7 @@
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadDraftsController.h"
 #include "threads/ThreadNeighbours.h"
+#include "threads/ThreadSignalKey.h"
 #include "threads/ThreadSignalModel.h"
 #include "threads/ThreadTitleRowState.h"
 #include "threads/ThreadToolbarActions.h"
@@ -26,6 +27,7 @@
 #include "threads/ToggleThreadFavorite.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "threads/views/MacThreadInfoSidebar.h"
+#include "threads/views/SuccessSignalPanel.h"
 #include "threads/views/ThreadActionsSection.h"
 #include "threads/views/ThreadComposeSheet.h"
 #include "threads/views/ThreadDraftsGroup.h"
@@ -37,6 +39,8 @@
 #include "threads/views/ThreadWorkNoticeBanner.h"
 #include "threads/views/ThreadWorkSection.h"
 #include "threads/views/ThreadWorkSectionHeader.h"
+
+#include <utility>
 
 namespace keldra {
 
@@ -84,6 +88,16 @@ ThreadComposeSheet* MacThreadDetailSections::composeSheet() const
     return composeSheet_;
 }
 
+ThreadSignalModel* MacThreadDetailSections::signalModel() const
+{
+    return signals_;
+}
+
+SuccessSignalPanel* MacThreadDetailSections::signalPanel() const
+{
+    return signalPanel_;
+}
+
 std::shared_ptr<APIClient> MacThreadDetailSections::apiClient() const
 {
     return env_.apiClient();
@@ -98,9 +112,12 @@ std::shared_ptr<DatabasePool> MacThreadDetailSections::databasePool() const
 
 void MacThreadDetailSections::install()
 {
+    delete signalPanel_;
     delete perModel_;
     perModel_ = new QObject(this);
     ThreadDetailViewModel* model = view_.controller().model();
+    if (model)
+        installSignals(*model);
     installToolbar(model);
     if (!model) {
         for (Section section : {Section::title, Section::timeline, Section::newEmail, Section::actions,
@@ -115,6 +132,65 @@ void MacThreadDetailSections::install()
     installDrafts();
     installWork(*model);
     installSidebar(*model);
+}
+
+void MacThreadDetailSections::installSignals(ThreadDetailViewModel& model)
+{
+    const std::shared_ptr<APIClient> client = apiClient();
+    if (!client)
+        return;
+    signals_ = new ThreadSignalModel(model.threadId(), std::make_shared<APIThreadUpdatesServer>(client), perModel_);
+    const auto applySignals = [this, held = QPointer<ThreadDetailViewModel>(&model),
+                               key = std::make_shared<QString>()] {
+        const ThreadDetailResponse* reply = held && held->lastResponse() ? &*held->lastResponse() : nullptr;
+        QString next = signalKey(reply);
+        if (!reply || !signals_ || next == *key)
+            return;
+        *key = std::move(next);
+        signals_->apply(reply->latestItem, reply->signal, reply->updatesOffered && !reply->archived);
+    };
+    applySignals();
+    connect(&model, &ThreadDetailViewModel::lastResponseChanged, signals_, applySignals);
+    connect(signals_, &ThreadSignalModel::changed, perModel_, [this] {
+        refreshToolbar();
+        presentSignalPanel();
+    });
+}
+
+// Opens the panel when the model asks for it and closes it when the model no longer does.
+void MacThreadDetailSections::presentSignalPanel()
+{
+    const bool wanted = signals_ && signals_->isPanelOpen() && signals_->state();
+    if (!wanted) {
+        // Deferred: this may run inside the panel's own Save.
+        if (SuccessSignalPanel* panel = std::exchange(signalPanel_, nullptr)) {
+            panel->hide();
+            panel->deleteLater();
+        }
+        return;
+    }
+    ThreadDetailViewModel* model = view_.controller().model();
+    if (signalPanel_ || !model)
+        return;
+    const ThreadDetailResponse* reply = model->lastResponse() ? &*model->lastResponse() : nullptr;
+    const QPointer<ThreadSignalModel> held = signals_;
+    auto onSave = [this, held](std::optional<SuccessSignalTarget> target, QString note) {
+        detach(
+            perModel_,
+            [held, target = std::move(target), note = std::move(note)](Bound) -> QCoro::Task<void> {
+                if (held)
+                    co_await held->save(target, note);
+            },
+            QStringLiteral("SuccessSignalPanel"));
+    };
+    auto onDismiss = [held] {
+        if (held)
+            held->setIsPanelOpen(false);
+    };
+    signalPanel_ = new SuccessSignalPanel(*signals_->state(), signalTargets(reply, view_.controller().drafts()),
+                                          std::move(onSave), std::move(onDismiss), &view_);
+    signalPanel_->setAttribute(Qt::WA_DeleteOnClose);
+    signalPanel_->open();
 }
 
 void MacThreadDetailSections::installToolbar(ThreadDetailViewModel* model)
@@ -174,6 +250,19 @@ void MacThreadDetailSections::refreshToolbar()
     fields.sidebarOpen = view_.sidebarOpen();
     fields.workspaces = HomeViewModel::shared(env_.appState).workspaces();
     fields.currentWorkspaceId = toolbarActions_->currentWorkspaceId();
+    if (signals_ && !signals_->isUnavailable() && signals_->state()) {
+        const QPointer<ThreadSignalModel> held = signals_;
+        auto onTap = [this, held](SuccessSignalDirection direction) {
+            detach(
+                perModel_,
+                [held, direction](Bound) -> QCoro::Task<void> {
+                    if (held)
+                        co_await held->tap(direction);
+                },
+                QStringLiteral("ThreadToolbar"));
+        };
+        fields.thumbs = ThreadToolbar::Thumbs{signals_->state()->direction, std::move(onTap)};
+    }
     toolbar_->setFields(std::move(fields));
 }
 
@@ -212,17 +301,8 @@ void MacThreadDetailSections::installTimeline(ThreadDetailViewModel& model)
     connect(&screen, &ThreadDetailScreenController::foldsChanged, section,
             [section, &screen] { section->setOpen(screen.folds().isOpen(ThreadTimelineSection::foldKey)); });
 
-    if (const std::shared_ptr<APIClient> client = apiClient()) {
-        auto* signalModel = new ThreadSignalModel(model.threadId(), std::make_shared<APIThreadUpdatesServer>(client),
-                                                  perModel_);
-        const auto offer = [signalModel, held = QPointer<ThreadDetailViewModel>(&model)] {
-            if (held && held->lastResponse())
-                signalModel->apply(held->lastResponse()->updatesOffered && !held->isArchived());
-        };
-        offer();
-        followModel(model, signalModel, offer);
-        section->setSignals(signalModel);
-    }
+    if (signals_)
+        section->setSignals(signals_);
     view_.setSection(Section::timeline, section);
 }
 

@@ -12,15 +12,17 @@ namespace keldra {
 class APIClient;
 class DatabasePool;
 class MacThreadDetailView;
+class SuccessSignalPanel;
 class ThreadActionsController;
 class ThreadComposeSheet;
 class ThreadDetailViewModel;
+class ThreadSignalModel;
 class ThreadToolbar;
 class ThreadToolbarActions;
 
 // Fills a Thread screen's slots with its sections for the screen's model: toolbar, title row,
 // timeline, new mail, actions, drafts, linked work and the info sidebar, and presents the action
-// sheet. The sections are made anew whenever the screen's model changes; before the first model
+// sheet and the success-signal panel. The sections are made anew whenever the screen's model changes; before the first model
 // only the toolbar shows, disabled.
 class MacThreadDetailSections : public QObject {
     Q_OBJECT
@@ -32,9 +34,16 @@ public:
     ThreadComposeSheet* composeSheet() const;
     // Presents the action sheet over the screen; the sheet closes itself after its acts.
     void showCompose();
+    // The model's success signals, shared by the toolbar's thumbs, the panel and the timeline's
+    // "Add update"; none before the first model or without a backend client.
+    ThreadSignalModel* signalModel() const;
+    // Shown while the signal model's panel is open.
+    SuccessSignalPanel* signalPanel() const;
 
 private:
     void install();
+    void installSignals(ThreadDetailViewModel& model);
+    void presentSignalPanel();
     void installToolbar(ThreadDetailViewModel* model);
     void refreshToolbar();
     void installTitle(ThreadDetailViewModel& model);
@@ -55,6 +64,8 @@ private:
     QPointer<QObject> perModel_;
     QPointer<ThreadActionsController> actions_;
     QPointer<ThreadComposeSheet> composeSheet_;
+    QPointer<ThreadSignalModel> signals_;
+    QPointer<SuccessSignalPanel> signalPanel_;
 };
 
 } // namespace keldra
