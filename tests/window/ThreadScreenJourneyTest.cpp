@@ -2,18 +2,22 @@
 
 #include "app/AppModel.h"
 #include "app/MacTab.h"
-#include "auth/AccountList.h"
 #include "app/views/MacAppRoot.h"
+#include "auth/AccountList.h"
 #include "home/views/MacHomeListBody.h"
 #include "home/views/MacHomeListModel.h"
 #include "support/MouseEvents.h"
 #include "support/Screenshot.h"
 #include "threads/ThreadDetailScreenController.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "threads/ThreadSignalModel.h"
 #include "threads/ThreadsViewModel.h"
+#include "threads/views/MacThreadDetailSections.h"
 #include "threads/views/MacThreadDetailView.h"
 #include "threads/views/MacThreadInfoSidebar.h"
+#include "threads/views/SuccessSignalPanel.h"
 #include "threads/views/ThreadNewEmailSection.h"
+#include "threads/views/ThreadThumbsButtons.h"
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/ThreadTitleRow.h"
 #include "threads/views/ThreadToolbar.h"
@@ -23,6 +27,9 @@
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QPlainTextEdit>
+
+#include <nlohmann/json.hpp>
 
 namespace keldra::test {
 namespace {
@@ -37,18 +44,30 @@ protected:
 
     MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
 
+    // Signs in with the demo account's synced Threads and shows the main window.
+    void showSignedInWindow()
+    {
+        server->seedDemoShapes("demo-user");
+        ASSERT_TRUE(signInWithSyncedThread());
+        root = std::make_unique<MacAppRoot>(*model, [] {});
+        root->resize(1200, 800);
+        root->show();
+        ASSERT_NE(mainView(), nullptr);
+    }
+
+    MacThreadDetailView* openThreadScreen(const QString& id)
+    {
+        app().openTab(MacSection::read, id, QStringLiteral("Thread"), MacViewHint::default_);
+        return qobject_cast<MacThreadDetailView*>(mainView()->detailPane()->content());
+    }
+
     std::unique_ptr<MacAppRoot> root;
 };
 
 // Signed in, on Home, a click on a Thread opens it in the tab, where it loads and titles the tab.
 TEST_F(ThreadScreenJourneyTest, AThreadClickedOnHomeLoadsInItsTab)
 {
-    server->seedDemoShapes("demo-user");
-    ASSERT_TRUE(signInWithSyncedThread());
-    root = std::make_unique<MacAppRoot>(*model, [] {});
-    root->resize(1200, 800);
-    root->show();
-    ASSERT_NE(mainView(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showSignedInWindow());
 
     const ThreadsViewModel& threads = ThreadsViewModel::shared(app());
     const QString id = QStringLiteral("thr-seed-0000");
@@ -106,14 +125,8 @@ TEST_F(ThreadScreenJourneyTest, AThreadClickedOnHomeLoadsInItsTab)
 // opens again the screen follows the new one, where sync brings a further draft.
 TEST_F(ThreadScreenJourneyTest, TheDraftsFollowTheDatabaseClosingAndOpening)
 {
-    server->seedDemoShapes("demo-user");
-    ASSERT_TRUE(signInWithSyncedThread());
-    root = std::make_unique<MacAppRoot>(*model, [] {});
-    root->resize(1200, 800);
-    root->show();
-    ASSERT_NE(mainView(), nullptr);
-    app().openTab(MacSection::read, QStringLiteral("thr-seed-0000"), QStringLiteral("Thread"), MacViewHint::default_);
-    auto* screen = qobject_cast<MacThreadDetailView*>(mainView()->detailPane()->content());
+    ASSERT_NO_FATAL_FAILURE(showSignedInWindow());
+    auto* screen = openThreadScreen(QStringLiteral("thr-seed-0000"));
     ASSERT_NE(screen, nullptr);
     const ThreadDetailScreenController& controller = screen->controller();
     constexpr std::size_t seededDrafts = 2;
@@ -130,6 +143,39 @@ TEST_F(ThreadScreenJourneyTest, TheDraftsFollowTheDatabaseClosingAndOpening)
                                {"isFavorite", "false"}, {"threadId", "thr-seed-0000"},
                                {"createdAt", "2025-03-01T10:00:00.000Z"}, {"updatedAt", "2025-03-01T10:00:00.000Z"}});
     EXPECT_TRUE(waitUntil([&] { return controller.drafts().size() == seededDrafts + 1; }));
+}
+
+// The toolbar's thumbs appear once the Thread's latest item is known; a thumb opens the signal
+// panel, whose save reaches the backend and closes it, the thumb staying given.
+TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
+{
+    ASSERT_NO_FATAL_FAILURE(showSignedInWindow());
+    const QString id = QStringLiteral("thr-seed-0000");
+    auto* screen = openThreadScreen(id);
+    ASSERT_NE(screen, nullptr);
+    auto* sections = screen->findChild<MacThreadDetailSections*>();
+    ASSERT_NE(sections, nullptr);
+
+    const auto thumbs = [&] { return screen->findChild<ThreadToolbar*>()->findChild<ThreadThumbsButtons*>(); };
+    ASSERT_TRUE(waitUntil([&] { return thumbs() != nullptr; }));
+    ASSERT_NE(sections->signalModel(), nullptr);
+    EXPECT_TRUE(sections->signalModel()->state().has_value()) << "thumbs only with a state";
+    EXPECT_EQ(sections->signalPanel(), nullptr);
+
+    thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumbs-up"))->click();
+    ASSERT_TRUE(waitUntil([&] { return sections->signalPanel() != nullptr; }));
+    SuccessSignalPanel* panel = sections->signalPanel();
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    panel->findChild<QPlainTextEdit*>(QStringLiteral("signal-panel-detail"))->setPlainText(QStringLiteral("On time"));
+    panel->save();
+
+    const std::string path = "/api/private/mobile/threads/" + id.toStdString() + "/signal";
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", path).size() == 2; }));
+    const auto saved = nlohmann::ordered_json::parse(server->requests("PUT", path).back().body);
+    EXPECT_EQ(saved["direction"], "up");
+    EXPECT_EQ(saved["detail"], "On time");
+    EXPECT_TRUE(waitUntil([&] { return sections->signalPanel() == nullptr; }));
+    EXPECT_TRUE(thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumbs-up"))->isChecked());
 }
 
 } // namespace
