@@ -12,6 +12,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -266,6 +267,22 @@ TEST_F(ThreadWorkLinkControllerTest, AFileDroppedOnTheScreenIsLinked)
     EXPECT_FALSE(links->workNotice()->isError);
     EXPECT_FALSE(links->isLinking());
     EXPECT_TRUE(target->overlay()->isHidden());
+}
+
+// A screen whose model changes installs a target for the new controller; the old one and its
+// overlay go with their controller.
+TEST_F(ThreadWorkLinkControllerTest, ADropTargetGoesWithItsController)
+{
+    const auto thread = model();
+    auto links = controller(*thread);
+    QWidget screen;
+    QPointer<ThreadWorkDropTarget> target = ThreadWorkDropTarget::install(&screen, links.get());
+    QPointer<QWidget> overlay = target->overlay();
+    links.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(overlay.isNull());
+    EXPECT_TRUE(screen.findChildren<QWidget*>().isEmpty());
 }
 
 } // namespace

@@ -24,6 +24,18 @@ ThreadWorkDropTarget::ThreadWorkDropTarget(QWidget* content, ThreadWorkLinkContr
     connect(controller_, &ThreadWorkLinkController::isDropTargetedChanged, overlay_, follow);
     connect(controller_, &ThreadWorkLinkController::isLinkingChanged, overlay_, follow);
     follow();
+    // The target serves one controller: a screen that links for another model installs anew.
+    connect(controller_, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+ThreadWorkDropTarget::~ThreadWorkDropTarget()
+{
+    delete overlay_;
+}
+
+ThreadWorkDropOverlay* ThreadWorkDropTarget::overlay() const
+{
+    return overlay_;
 }
 
 bool ThreadWorkDropTarget::eventFilter(QObject* watched, QEvent* event)

@@ -18,10 +18,12 @@ class ThreadWorkDropTarget : public QObject {
     Q_OBJECT
 
 public:
-    // Installs itself on `content` (which it then accepts drops for) and lives as its child.
+    // Installs itself on `content` (which it then accepts drops for) and lives as its child until
+    // the controller goes, taking its overlay along.
     static ThreadWorkDropTarget* install(QWidget* content, ThreadWorkLinkController* controller);
+    ~ThreadWorkDropTarget() override;
 
-    ThreadWorkDropOverlay* overlay() const { return overlay_; }
+    ThreadWorkDropOverlay* overlay() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +34,7 @@ private:
     QWidget* content_;
     // The screen may let its controller go first.
     QPointer<ThreadWorkLinkController> controller_;
-    ThreadWorkDropOverlay* overlay_;
+    QPointer<ThreadWorkDropOverlay> overlay_;
 };
 
 } // namespace keldra
