@@ -1,5 +1,7 @@
 #pragma once
 
+#include "threads/MacThreadScope.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,12 +12,7 @@ class AppState;
 class ThreadsViewModel;
 
 // The Threads before and after one in the list order of the tab's home scope.
-struct ThreadNeighbours {
-    std::optional<QString> previous;
-    std::optional<QString> next;
-
-    bool operator==(const ThreadNeighbours&) const = default;
-};
+using ThreadNeighbours = MacThreadNeighbors;
 
 // Shows the neighbour in the active tab, titled as its list row or "Thread" when the list has no
 // such row. Nothing happens without an id.

@@ -244,9 +244,8 @@ void MacThreadDetailSections::refreshToolbar()
 {
     if (!toolbar_)
         return;
-    const MacThreadNeighbors neighbours = view_.controller().threadNeighbours();
     ThreadToolbar::Fields fields = ThreadToolbar::fieldsOf(view_.controller().model());
-    fields.neighbours = {neighbours.previous, neighbours.next};
+    fields.neighbours = view_.controller().threadNeighbours();
     fields.sidebarOpen = view_.sidebarOpen();
     fields.workspaces = HomeViewModel::shared(env_.appState).workspaces();
     fields.currentWorkspaceId = toolbarActions_->currentWorkspaceId();
