@@ -66,6 +66,8 @@ QUrl AudioEncoder::encodeM4ABlocking(const QUrl& source)
     AudioFileReader reader(source.toLocalFile());
     if (reader.length() < 1)
         throw AudioEncoderError(AudioEncoderError::Case::emptySource);
+    if (!AudioFileWriter::canEncode(reader.channelCount(), reader.sampleRate()))
+        throw AudioEncoderError(AudioEncoderError::Case::invalidOutputFormat);
     const AudioFileWriter::Settings settings{
         reader.sampleRate(), reader.channelCount(),
         aacBitRate(reader.channelCount(), reader.sampleRate())};

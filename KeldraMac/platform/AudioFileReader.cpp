@@ -140,7 +140,6 @@ void AudioFileReader::read(AudioPCMBuffer& buffer)
     const int taken = av_audio_fifo_read(state_->fifo, planes.data(), buffer.frameCapacity);
     AudioFileError::check(taken, AudioFileError::Step::reading);
     buffer.frameLength = taken;
-    position_ += taken;
 }
 
 } // namespace keldra

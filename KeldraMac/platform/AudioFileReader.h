@@ -23,7 +23,6 @@ public:
     std::uint32_t channelCount() const;
     // Frames the header announces (0 when it tells none).
     std::int64_t length() const;
-    std::int64_t framePosition() const { return position_; }
 
     // Fills the buffer with up to its capacity in frames; frameLength 0 means the end of the file,
     // which is taken from the data itself, not from length().
@@ -33,7 +32,6 @@ private:
     struct State;
     bool fill(int frames);
     std::unique_ptr<State> state_;
-    std::int64_t position_ = 0;
 };
 
 } // namespace keldra

@@ -54,9 +54,9 @@ AudioFileWriter::AudioFileWriter(const QString& path, const Settings& settings)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    const int rate = wholeRate(settings.sampleRate);
-    if (rate == 0 || settings.channelCount == 0 || settings.channelCount > 8)
+    if (!canEncode(settings.channelCount, settings.sampleRate))
         throw AudioFileError(opening, AVERROR(EINVAL));
+    const int rate = wholeRate(settings.sampleRate);
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec)
         throw AudioFileError(opening, AVERROR_ENCODER_NOT_FOUND);
@@ -150,6 +150,11 @@ void AudioFileWriter::drain()
         AudioFileError::check(received, writing);
 }
 
+bool AudioFileWriter::canEncode(std::uint32_t channelCount, double sampleRate)
+{
+    return wholeRate(sampleRate) != 0 && channelCount >= 1 && channelCount <= 8;
+}
+
 std::vector<std::int64_t> AudioFileWriter::applicableEncodeBitRates(std::uint32_t channelCount,
                                                                     double sampleRate)
 {
@@ -157,10 +162,9 @@ std::vector<std::int64_t> AudioFileWriter::applicableEncodeBitRates(std::uint32_
                                                   48000,  56000,  64000,  80000,  96000,
                                                   112000, 128000, 160000, 192000, 224000,
                                                   256000, 320000, 384000, 448000, 512000};
-    const int rate = wholeRate(sampleRate);
-    if (rate == 0 || channelCount == 0 || channelCount > 8 || !avcodec_find_encoder_by_name("aac"))
+    if (!canEncode(channelCount, sampleRate) || !avcodec_find_encoder_by_name("aac"))
         return {};
-    const std::int64_t ceiling = std::int64_t{6144} * channelCount * rate / 1024;
+    const std::int64_t ceiling = std::int64_t{6144} * channelCount * wholeRate(sampleRate) / 1024;
     std::vector<std::int64_t> rates;
     for (std::int64_t candidate : usualRates) {
         if (candidate <= ceiling)

@@ -32,6 +32,9 @@ public:
     // Encodes what is still queued and completes the file.
     void finish();
 
+    // Whether the encoder takes the rate and channel count at all (1 to 8 channels, a whole rate).
+    static bool canEncode(std::uint32_t channelCount, double sampleRate);
+
     // Bit rates the encoder offers for the rate and channel count, ascending: the usual AAC rates
     // up to the encoder's ceiling of 6,144 bits per channel per 1,024-frame packet (above it the
     // encoder silently clamps). Empty when the encoder or the rate is unusable.

@@ -166,6 +166,8 @@ TEST(AudioEncoderTest, AMissingBrokenOrEmptyWavFailsClearlyAndWritesNothing)
         {"truncated header", sineWav({16000, 1, false, 1.0}).left(20),
          QStringLiteral("Could not open the audio file for reading ("), true},
         {"no frames", silent, QStringLiteral("Source WAV file is empty"), false},
+        {"more channels than AAC takes", sineWav({16000, 9, false, 0.5}),
+         QStringLiteral("Failed to create AAC output format"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
