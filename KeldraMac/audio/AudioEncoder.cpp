@@ -1,0 +1,108 @@
+#include "audio/AudioEncoder.h"
+
+#include "audio/AudioEncoderError.h"
+#include "core/Console.h"
+#include "platform/AudioFileReader.h"
+#include "platform/AudioFileWriter.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <new>
+#include <optional>
+
+namespace keldra {
+
+namespace {
+
+constexpr int transferFrames = 16384;
+
+QUrl m4aBeside(const QUrl& source)
+{
+    const QFileInfo info(source.toLocalFile());
+    return QUrl::fromLocalFile(info.dir().filePath(info.completeBaseName() + QStringLiteral(".m4a")));
+}
+
+// Copies every frame of the reader into the writer; the total copied.
+std::int64_t transfer(AudioFileReader& reader, AudioFileWriter& writer)
+{
+    std::optional<AudioPCMBuffer> buffer;
+    try {
+        buffer.emplace(reader.channelCount(), transferFrames);
+    } catch (const std::bad_alloc&) {
+        throw AudioEncoderError(AudioEncoderError::Case::bufferCreationFailed);
+    }
+    std::int64_t total = 0;
+    // Read to the end of the data, not to the header's length: a header whose size field
+    // saturated at 32 bits tells less than the file holds.
+    for (;;) {
+        reader.read(*buffer);
+        if (buffer->frameLength == 0)
+            break;
+        writer.write(*buffer);
+        total += buffer->frameLength;
+    }
+    writer.finish();
+    return total;
+}
+
+} // namespace
+
+QCoro::Task<QUrl> AudioEncoder::encodeM4A(QUrl source)
+{
+    QFuture<QUrl> encoding = QtConcurrent::run(QThreadPool::globalInstance(),
+                                               [source] { return encodeM4ABlocking(source); });
+    co_return co_await encoding;
+}
+
+QUrl AudioEncoder::encodeM4ABlocking(const QUrl& source)
+{
+    const QUrl output = m4aBeside(source);
+    const QString outputPath = output.toLocalFile();
+    AudioFileReader reader(source.toLocalFile());
+    if (reader.length() < 1)
+        throw AudioEncoderError(AudioEncoderError::Case::emptySource);
+    if (!AudioFileWriter::canEncode(reader.channelCount(), reader.sampleRate()))
+        throw AudioEncoderError(AudioEncoderError::Case::invalidOutputFormat);
+    const AudioFileWriter::Settings settings{
+        reader.sampleRate(), reader.channelCount(),
+        aacBitRate(reader.channelCount(), reader.sampleRate())};
+    std::int64_t total = 0;
+    try {
+        AudioFileWriter writer(outputPath, settings);
+        total = transfer(reader, writer);
+    } catch (...) {
+        QFile::remove(outputPath);
+        throw;
+    }
+    if (total < 1) {
+        QFile::remove(outputPath);
+        throw AudioEncoderError(AudioEncoderError::Case::noFramesWritten);
+    }
+    printLine(lcApp, QtInfoMsg,
+              QStringLiteral("[AudioEncoder] Encoded %1 frames to M4A (%2)")
+                  .arg(total)
+                  .arg(QFileInfo(outputPath).fileName()));
+    QFile::remove(source.toLocalFile());
+    return output;
+}
+
+std::int64_t AudioEncoder::aacBitRate(std::uint32_t channels, double sampleRate)
+{
+    const std::vector<std::int64_t> rates =
+        AudioFileWriter::applicableEncodeBitRates(channels, sampleRate);
+    if (rates.empty())
+        return 48000;
+    const std::int64_t target = std::int64_t{channels} * 48000;
+    for (auto rate = rates.rbegin(); rate != rates.rend(); ++rate) {
+        if (*rate <= target)
+            return *rate;
+    }
+    return rates.front();
+}
+
+} // namespace keldra
