@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcSync, "keldra.sync", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAuth, "keldra.auth", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApp, "keldra.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcMemories, "keldra.memories", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAudio, "keldra.audio", QtInfoMsg)
 
 void printLine(QMessageLogger::CategoryFunction category, QtMsgType level, const QString& line)
 {

@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSync)
 Q_DECLARE_LOGGING_CATEGORY(lcAuth)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcMemories)
+Q_DECLARE_LOGGING_CATEGORY(lcAudio)
 
 // Prints one diagnostic line ("[Tag] ...") on standard output at the level (QtDebugMsg, QtInfoMsg
 // or QtWarningMsg) if the area's category lets that level through. Thread-safe.
