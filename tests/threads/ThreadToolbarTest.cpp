@@ -153,10 +153,14 @@ TEST(ThreadToolbarTest, TheStarShowsTheFavouriteAndThumbsOnlyWithASignalState)
     toolbar.setFields(fields);
     auto* thumbs = toolbar.findChild<ThreadThumbsButtons*>();
     ASSERT_NE(thumbs, nullptr);
-    EXPECT_TRUE(button(toolbar, "thread-thumbs-up")->isChecked());
-    button(toolbar, "thread-thumbs-down")->click();
+    EXPECT_TRUE(button(toolbar, "thread-thumb-up")->isChecked());
+    EXPECT_EQ(button(toolbar, "thread-thumb-up")->accessibleDescription(), "Tap to take it back");
+    EXPECT_EQ(button(toolbar, "thread-thumb-down")->toolTip(), "Didn't go well");
+    EXPECT_EQ(button(toolbar, "thread-thumb-down")->accessibleDescription(),
+              "Records how the latest development went, for your Success Patterns");
+    button(toolbar, "thread-thumb-down")->click();
     EXPECT_EQ(taps, std::vector{SuccessSignalDirection::down});
-    EXPECT_TRUE(button(toolbar, "thread-thumbs-up")->isChecked()) << "the owner decides the direction";
+    EXPECT_TRUE(button(toolbar, "thread-thumb-up")->isChecked()) << "the owner decides the direction";
 
     toolbar.show();
     EXPECT_TRUE(thumbs->isVisible());

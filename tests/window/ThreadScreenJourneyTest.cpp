@@ -162,7 +162,7 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
     EXPECT_TRUE(sections->signalModel()->state().has_value()) << "thumbs only with a state";
     EXPECT_EQ(sections->signalPanel(), nullptr);
 
-    thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumbs-up"))->click();
+    thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumb-up"))->click();
     ASSERT_TRUE(waitUntil([&] { return sections->signalPanel() != nullptr; }));
     SuccessSignalPanel* panel = sections->signalPanel();
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
@@ -175,7 +175,7 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
     EXPECT_EQ(saved["direction"], "up");
     EXPECT_EQ(saved["detail"], "On time");
     EXPECT_TRUE(waitUntil([&] { return sections->signalPanel() == nullptr; }));
-    EXPECT_TRUE(thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumbs-up"))->isChecked());
+    EXPECT_TRUE(thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumb-up"))->isChecked());
 }
 
 } // namespace

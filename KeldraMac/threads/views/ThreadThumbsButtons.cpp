@@ -15,12 +15,12 @@ struct Thumb {
     SuccessSignalDirection direction;
     const char* objectName;
     const char* symbol;
-    const char* accessibleName;
+    const char* label;
 };
 
 constexpr Thumb thumbButtons[] = {
-    {SuccessSignalDirection::up, "thread-thumbs-up", "hand.thumbsup", "Thumbs up"},
-    {SuccessSignalDirection::down, "thread-thumbs-down", "hand.thumbsdown", "Thumbs down"},
+    {SuccessSignalDirection::up, "thread-thumb-up", "hand.thumbsup", "Went well"},
+    {SuccessSignalDirection::down, "thread-thumb-down", "hand.thumbsdown", "Didn't go well"},
 };
 
 int thumbSide(ThreadThumbsButtons::Style style)
@@ -34,13 +34,15 @@ ThreadThumbsButtons::ThreadThumbsButtons(std::optional<SuccessSignalDirection> d
                                          std::function<void(SuccessSignalDirection)> onTap, QWidget* parent)
     : QWidget(parent), direction_(direction), style_(style), onTap_(std::move(onTap))
 {
+    setObjectName(QStringLiteral("thread-thumbs"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(style == Style::toolbar ? 2 : 6);
+    row->setSpacing(style == Style::toolbar ? 6 : 8);
     for (const Thumb& thumb : thumbButtons) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(thumb.objectName));
-        button->setAccessibleName(QString::fromLatin1(thumb.accessibleName));
+        button->setAccessibleName(QString::fromUtf8(thumb.label));
+        button->setToolTip(QString::fromUtf8(thumb.label));
         button->setAutoRaise(style == Style::toolbar);
         button->setCheckable(true);
         button->setFixedSize(thumbSide(style), thumbSide(style));
@@ -72,8 +74,11 @@ void ThreadThumbsButtons::redraw()
         auto* button = findChild<QToolButton*>(QString::fromLatin1(thumb.objectName));
         const bool chosen = direction_ == thumb.direction;
         const QString symbol = QString::fromLatin1(thumb.symbol) + (chosen ? QStringLiteral(".fill") : QString());
-        button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::accent() : Palette::mutedInk()));
+        button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::greenInk() : Palette::mutedInk()));
         button->setChecked(chosen);
+        button->setAccessibleDescription(chosen ? QStringLiteral("Tap to take it back")
+                                                : QStringLiteral("Records how the latest development went, for your "
+                                                                 "Success Patterns"));
     }
 }
 
