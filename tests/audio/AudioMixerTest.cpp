@@ -74,11 +74,21 @@ TEST_F(AudioMixerTest, MixesCapturedSamplesAndPassesALoneSourceUnchanged)
     };
     for (const Case& c : cases) {
         MixerWithOutput fresh(clock);
+        std::vector<std::int16_t> sides;
+        fresh.mixer.setOnSourceAudio([&](const QByteArray& block) { appendSamples(sides, block); });
         fresh.mixer.appendMic(pcm(c.mic), hostAt(0));
         fresh.mixer.appendSystem(pcm(c.sys), hostAt(0));
         fresh.mixer.flush();
         EXPECT_EQ(fresh.mixed, c.expected);
         EXPECT_EQ(fresh.mixer.stats(), AudioMixer::Stats{});
+
+        // Side by side, the microphone left, each source as it stands (silence where it had none).
+        std::vector<std::int16_t> expectedSides;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            expectedSides.push_back(i < c.mic.size() ? c.mic[i] : 0);
+            expectedSides.push_back(i < c.sys.size() ? c.sys[i] : 0);
+        }
+        EXPECT_EQ(sides, expectedSides);
     }
 }
 
