@@ -92,7 +92,7 @@ static int mixerFigures()
 {
     using namespace keldra;
     // Standard output carries the figures only.
-    QLoggingCategory::setFilterRules(QStringLiteral("keldra.app.info=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.audio.info=false"));
     constexpr std::int64_t seconds = 60;
     constexpr std::int64_t totalSamples = seconds * AudioMixer::sampleRate;
     // The microphone in 10 ms blocks jittered by up to 5 ms, system audio in 20 ms blocks by 8 ms.

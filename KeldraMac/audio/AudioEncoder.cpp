@@ -83,7 +83,7 @@ QUrl AudioEncoder::encodeM4ABlocking(const QUrl& source)
         QFile::remove(outputPath);
         throw AudioEncoderError(AudioEncoderError::Case::noFramesWritten);
     }
-    printLine(lcApp, QtInfoMsg,
+    printLine(lcAudio, QtInfoMsg,
               QStringLiteral("[AudioEncoder] Encoded %1 frames to M4A (%2)")
                   .arg(total)
                   .arg(QFileInfo(outputPath).fileName()));

@@ -216,7 +216,7 @@ void AudioMixer::flush()
     onQueue([this] {
         mixOutTracks();
         closeFrame();
-        printLine(lcApp, QtInfoMsg,
+        printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[AudioMixer] Flushed. emitted=%1 samples, frames=%2, stats=Stats(gapFillEvents: %3, "
                                  "gapFillSamples: %4, lateDropEvents: %5, lateDropSamples: %6, lagFallbackSamples: %7)")
                       .arg(emitted_)

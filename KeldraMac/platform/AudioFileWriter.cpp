@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/log.h>
 }
 
 namespace keldra {
@@ -54,6 +55,9 @@ AudioFileWriter::AudioFileWriter(const QString& path, const Settings& settings)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
+    // The encoder's own statistics ("Qavg: …") would reach the user's console on every recording;
+    // its failures come back as error codes.
+    av_log_set_level(AV_LOG_ERROR);
     if (!canEncode(settings.channelCount, settings.sampleRate))
         throw AudioFileError(opening, AVERROR(EINVAL));
     const int rate = wholeRate(settings.sampleRate);
