@@ -1,5 +1,7 @@
 #include "audio/UserFolderName.h"
 
+#include <QList>
+
 #include <cmath>
 #include <cstdint>
 
