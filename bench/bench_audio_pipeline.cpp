@@ -2,16 +2,24 @@
 // allocs_per_callback, mixer_cpu_per_audio_pct: a minute of jittered microphone and system blocks fed
 // through the audio mixer as the capture callbacks do: allocations per capture call and the CPU
 // time over the audio's length.
+// mixer_path_ratio, cpu_per_audio_pct: the same minute through the mixer into the chunk processor,
+// as a recording with system audio runs, up to the recording's stop: its wall time over that of
+// the processor fed the microphone's blocks directly, and its CPU time over the audio's length;
+// the median of a few recordings.
 // encode_ratio: the time to encode a finished 60 s recording (16 kHz mono,
 // 16-bit, a tone under noise so the encoder has work) to .m4a, over the audio's length; the median
 // of a few rounds, each on a fresh copy of the WAV.
 
 #include "BenchStats.h"
+#include "audio/AudioChunkProcessor.h"
 #include "audio/AudioEncoder.h"
 #include "audio/AudioMixer.h"
+#include "audio/DeliveryCounter.h"
+#include "audio/MixedOutputHandler.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -22,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <new>
 #include <numbers>
 #include <random>
@@ -87,50 +96,64 @@ void operator delete[](void* memory, std::size_t) noexcept
     std::free(memory);
 }
 
-// Prints the capture side's figures; non-zero when the run went wrong.
-static int mixerFigures()
+namespace {
+
+using namespace keldra;
+
+constexpr std::int64_t feedSeconds = 60;
+constexpr std::int64_t feedSamples = feedSeconds * AudioMixer::sampleRate;
+constexpr int pathRounds = 5;
+
+// A minute of capture: the microphone in 10 ms blocks jittered by up to 5 ms, system audio in
+// 20 ms blocks by 8 ms.
+struct CaptureMinute {
+    SourceFeed mic = makeFeed(160, 80, 220, feedSamples);
+    SourceFeed sys = makeFeed(320, 128, 330, feedSamples);
+};
+
+// Appends the minute as the capture callbacks do, each append through call(append), the same
+// jitter every time.
+template <class Call>
+void feedMixer(const CaptureMinute& minute, AudioMixer& mixer, Call call)
 {
-    using namespace keldra;
-    // Standard output carries the figures only.
-    QLoggingCategory::setFilterRules(QStringLiteral("keldra.audio.info=false"));
-    constexpr std::int64_t seconds = 60;
-    constexpr std::int64_t totalSamples = seconds * AudioMixer::sampleRate;
-    // The microphone in 10 ms blocks jittered by up to 5 ms, system audio in 20 ms blocks by 8 ms.
-    const SourceFeed mic = makeFeed(160, 80, 220, totalSamples);
-    const SourceFeed sys = makeFeed(320, 128, 330, totalSamples);
-
-    AudioMixer mixer(AudioMixer::machHostTicksPerSecond());
-    std::int64_t mixedSamples = 0;
-    mixer.setOnMixedAudio([&](const QByteArray& block) { mixedSamples += block.size() / 2; });
-
     std::mt19937 random(14);
     const std::uint64_t base = 1'000'000'000'000;
     auto hostTime = [&](std::int64_t sample, std::int64_t jitter) {
         const std::int64_t offset = std::uniform_int_distribution<std::int64_t>(-jitter, jitter)(random);
         return base + std::uint64_t((sample + (sample == 0 ? 0 : offset)) * 62'500);
     };
-
-    long callbacks = 0;
-    long callbackAllocations = 0;
-    const double cpuStart = processCpuSeconds();
+    const SourceFeed& mic = minute.mic;
+    const SourceFeed& sys = minute.sys;
     std::size_t sysNext = 0;
     for (std::size_t m = 0; m < mic.blocks.size(); ++m) {
         const std::int64_t micStart = std::int64_t(m) * mic.blockSamples;
         const std::uint64_t micTime = hostTime(micStart, mic.jitterSamples);
-        long before = benchAllocations;
-        mixer.appendMic(mic.blocks[m], micTime);
-        callbackAllocations += benchAllocations - before;
-        ++callbacks;
+        call([&] { mixer.appendMic(mic.blocks[m], micTime); });
         for (; sysNext < sys.blocks.size() && std::int64_t(sysNext) * sys.blockSamples <= micStart; ++sysNext) {
             const std::uint64_t sysTime = hostTime(std::int64_t(sysNext) * sys.blockSamples, sys.jitterSamples);
-            before = benchAllocations;
-            mixer.appendSystem(sys.blocks[sysNext], sysTime);
-            callbackAllocations += benchAllocations - before;
-            ++callbacks;
+            call([&] { mixer.appendSystem(sys.blocks[sysNext], sysTime); });
         }
         if (m % 100 == 99)
             mixer.stats(); // a second of audio at a time, as capture delivers it
     }
+}
+
+// Prints the capture side's figures; non-zero when the run went wrong.
+int mixerFigures(const CaptureMinute& minute)
+{
+    AudioMixer mixer(AudioMixer::machHostTicksPerSecond());
+    std::int64_t mixedSamples = 0;
+    mixer.setOnMixedAudio([&](const QByteArray& block) { mixedSamples += block.size() / 2; });
+
+    long callbacks = 0;
+    long callbackAllocations = 0;
+    const double cpuStart = processCpuSeconds();
+    feedMixer(minute, mixer, [&](auto append) {
+        const long before = benchAllocations;
+        append();
+        callbackAllocations += benchAllocations - before;
+        ++callbacks;
+    });
     mixer.flush();
     const double cpuSeconds = processCpuSeconds() - cpuStart;
 
@@ -138,14 +161,92 @@ static int mixerFigures()
         std::fprintf(stderr, "bench_audio_pipeline: the allocation counter saw nothing\n");
         return 1;
     }
-    if (mixedSamples < totalSamples - 2 * sys.blockSamples || mixer.droppedInputBlocks() != 0) {
+    if (mixedSamples < feedSamples - 2 * minute.sys.blockSamples || mixer.droppedInputBlocks() != 0) {
         std::fprintf(stderr, "bench_audio_pipeline: the mixer lost audio\n");
         return 1;
     }
     std::printf("allocs_per_callback: %.3f\n", double(callbackAllocations) / double(callbacks));
-    std::printf("mixer_cpu_per_audio_pct: %.4f\n", 100.0 * cpuSeconds / double(seconds));
+    std::printf("mixer_cpu_per_audio_pct: %.4f\n", 100.0 * cpuSeconds / double(feedSeconds));
     return 0;
 }
+
+struct PathRun {
+    double seconds = 0; // wall time from the first block to the recording's stop
+    double cpuSeconds = 0;
+    std::int64_t writtenBytes = 0;
+};
+
+// One recording on the processor, fed by feed(processor, deliveries), up to its stop.
+template <class Feed>
+PathRun recordThrough(AudioChunkProcessor& processor, const QString& folder, Feed feed)
+{
+    DeliveryCounter deliveries;
+    processor.startRecording(folder);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    feed(processor, deliveries);
+    std::promise<AudioChunkProcessor::StopResult> stopped;
+    processor.stop(feedSeconds, [&](AudioChunkProcessor::StopResult result) { stopped.set_value(std::move(result)); });
+    const auto result = stopped.get_future().get();
+    PathRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    run.cpuSeconds = processCpuSeconds() - cpuStart;
+    run.writtenBytes = result.fileURL ? QFileInfo(*result.fileURL).size() - AudioChunkProcessor::wavHeaderSize : 0;
+    if (deliveries.count() != 0)
+        run.writtenBytes = -1;
+    return run;
+}
+
+// The recorder's delivery handler without its main-thread hop.
+AudioChunkProcessor::ProcessCompletion delivered(DeliveryCounter& deliveries)
+{
+    return [&deliveries](std::vector<AudioChunkProcessor::AudioChunkPayload>, float) { deliveries.decrement(); };
+}
+
+PathRun mixerPathRun(const CaptureMinute& minute, AudioChunkProcessor& processor, const QString& folder)
+{
+    return recordThrough(processor, folder, [&](AudioChunkProcessor& target, DeliveryCounter& deliveries) {
+        AudioMixer mixer(AudioMixer::machHostTicksPerSecond());
+        MixedOutputHandler::attach(mixer, target, deliveries, delivered(deliveries));
+        feedMixer(minute, mixer, [](auto append) { append(); });
+        mixer.flush();
+    });
+}
+
+PathRun processorAloneRun(const CaptureMinute& minute, AudioChunkProcessor& processor, const QString& folder)
+{
+    return recordThrough(processor, folder, [&](AudioChunkProcessor& target, DeliveryCounter& deliveries) {
+        for (const QByteArray& block : minute.mic.blocks) {
+            deliveries.increment();
+            target.process(block, delivered(deliveries));
+        }
+    });
+}
+
+// Prints the figures of the whole recording path: the mixer feeding the chunk processor against
+// the processor fed directly, each the median of a few recordings.
+int pathFigures(const CaptureMinute& minute)
+{
+    QTemporaryDir folder;
+    AudioChunkProcessor processor(1, AudioMixer::sampleRate, 10);
+    std::vector<double> ratios;
+    std::vector<double> cpuPercents;
+    for (int round = 0; round < pathRounds; ++round) {
+        const PathRun mixed = mixerPathRun(minute, processor, folder.path());
+        const PathRun alone = processorAloneRun(minute, processor, folder.path());
+        if (mixed.writtenBytes < 2 * (feedSamples - 2 * minute.sys.blockSamples) || alone.writtenBytes != 2 * feedSamples) {
+            std::fprintf(stderr, "bench_audio_pipeline: a recording lost audio or left deliveries pending\n");
+            return 1;
+        }
+        ratios.push_back(mixed.seconds / alone.seconds);
+        cpuPercents.push_back(100.0 * mixed.cpuSeconds / double(feedSeconds));
+    }
+    std::printf("mixer_path_ratio: %.3f\n", bench::percentile(ratios, 0.5));
+    std::printf("cpu_per_audio_pct: %.4f\n", bench::percentile(cpuPercents, 0.5));
+    return 0;
+}
+
+} // namespace
 
 namespace encoding {
 
@@ -209,7 +310,12 @@ double encodeRatio()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (const int failed = mixerFigures())
+    // Standard output carries the figures only.
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.audio.info=false"));
+    const CaptureMinute minute;
+    if (const int failed = mixerFigures(minute))
+        return failed;
+    if (const int failed = pathFigures(minute))
         return failed;
     std::printf("encode_ratio: %.4f\n", encoding::encodeRatio());
     return 0;
