@@ -1,5 +1,7 @@
+#include "app/AccountState.h"
 #include "support/MouseEvents.h"
 #include "support/Screenshot.h"
+#include "threads/views/ThreadUpdateNoteBanner.h"
 #include "threads/views/ThreadUserUpdateCard.h"
 #include "threads/views/ThreadUserUpdateRow.h"
 #include "ui/Appearance.h"
@@ -65,6 +67,47 @@ TEST(ThreadUserUpdateViewsTest, ShowsTheLinesEachUpdateHasAndOpensFromTheCard)
     }
 }
 
+TEST(ThreadUserUpdateViewsTest, BannerNamesTheThreadTheNoteUpdates)
+{
+    struct Case {
+        const char* name;
+        QString subject;
+        QString text;
+    };
+    const Case cases[] = {
+        {"subject", "Q3 launch", "Update to Q3 launch"},
+        {"empty subject", "", "Update to this Thread"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadUpdateNoteBanner banner(c.subject);
+        EXPECT_EQ(banner.objectName(), "thread-update-banner");
+        EXPECT_EQ(shownText(banner, "thread-update-banner-text"), c.text);
+        EXPECT_EQ(banner.accessibleName(), c.text);
+    }
+
+    AccountState account;
+    account.registerThreadUpdateNote(QStringLiteral("note-7"), QStringLiteral("Hiring plan"), false);
+    const std::unique_ptr<ThreadUpdateNoteBanner> banner(
+        ThreadUpdateNoteBanner::forMemory(account, QStringLiteral("note-7")));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), "Update to Hiring plan");
+    EXPECT_EQ(ThreadUpdateNoteBanner::forMemory(account, QStringLiteral("other-note")), nullptr)
+        << "a note that updates no Thread has no banner";
+}
+
+TEST(ThreadUserUpdateViewsTest, BannerKeepsALongSubjectOnOneLine)
+{
+    const QString subject = QString(200, QLatin1Char('w'));
+    ThreadUpdateNoteBanner banner(subject);
+    banner.resize(300, banner.sizeHint().height());
+    banner.show();
+    const QString shown = shownText(banner, "thread-update-banner-text");
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(banner.findChild<QLabel*>("thread-update-banner-text")->geometry().right(), banner.width());
+    EXPECT_EQ(banner.accessibleName(), "Update to " + subject) << "read in full";
+}
+
 TEST(ThreadUserUpdateViewsTest, LightAndDarkScreenshots)
 {
     const APIThreadUserUpdate update{"n1", "Called Dana",
@@ -75,6 +118,9 @@ TEST(ThreadUserUpdateViewsTest, LightAndDarkScreenshots)
         ThreadUserUpdateRow row(update, [] {});
         row.resize(420, row.heightForWidth(420));
         EXPECT_FALSE(isBlank(takeScreenshot(row, "thread-user-update-row-" + look)));
+        ThreadUpdateNoteBanner banner(QStringLiteral("Q3 launch"));
+        banner.resize(420, banner.sizeHint().height());
+        EXPECT_FALSE(isBlank(takeScreenshot(banner, "thread-update-banner-" + look)));
     }
     Appearance::shared().setOverride(std::nullopt);
 }
