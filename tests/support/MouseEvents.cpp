@@ -24,4 +24,12 @@ void click(QWidget& widget, QPointF position)
     sendMouse(widget, QEvent::MouseButtonRelease, position);
 }
 
+void clickThrough(QWidget& widget, QPointF position)
+{
+    QWidget* target = widget.childAt(position.toPoint());
+    if (!target)
+        target = &widget;
+    click(*target, target->mapFrom(&widget, position));
+}
+
 } // namespace keldra::test

@@ -14,5 +14,8 @@ void sendMouse(QWidget& widget, QEvent::Type type, QPointF position);
 void sendMouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButtons held);
 // A left-button press and release at `position`.
 void click(QWidget& widget, QPointF position);
+// A left-button click at `position` delivered as the window system would: to the deepest child
+// there that takes the mouse, from where an ignored event goes up to its parents.
+void clickThrough(QWidget& widget, QPointF position);
 
 } // namespace keldra::test

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
@@ -16,8 +17,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,12 +116,7 @@ protected:
 void clickRow(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
-    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
+    clickThrough(*widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
 std::vector<QPointer<QWidget>> watched(const std::vector<QWidget*>& views)

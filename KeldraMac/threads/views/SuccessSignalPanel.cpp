@@ -91,7 +91,7 @@ SuccessSignalPanel::SuccessSignalPanel(SuccessSignalState state, std::vector<Suc
     saveButton->setDefault(true);
     saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                              "padding: 4px 14px; }")
-                                  .arg(Palette::accent().name()));
+                                  .arg(Palette::headingInk().name()));
     connect(saveButton, &QPushButton::clicked, this, &SuccessSignalPanel::save);
     footer->addWidget(saveButton);
     column->addLayout(footer);
@@ -105,10 +105,10 @@ QWidget* SuccessSignalPanel::makeHeader()
     const bool down = isDown(state_);
     auto* symbol = new QLabel(header);
     const QString symbolName = down ? QStringLiteral("hand.thumbsdown.fill") : QStringLiteral("hand.thumbsup.fill");
-    symbol->setPixmap(Symbols::icon(symbolName, 15, Palette::accent()).pixmap(15, 15));
+    symbol->setPixmap(Symbols::icon(symbolName, 15, Palette::headingInk()).pixmap(15, 15));
     auto* title = Labels::plainText(QStringLiteral("signal-panel-title"), Fonts::system(15, QFont::DemiBold), header);
     title->setText(down ? QStringLiteral("Didn't go well") : QStringLiteral("Went well"));
-    title->setStyleSheet(QStringLiteral("color: %1").arg(Palette::accent().name()));
+    title->setStyleSheet(QStringLiteral("color: %1").arg(Palette::headingInk().name()));
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("signal-panel-close"));
     close->setAutoRaise(true);

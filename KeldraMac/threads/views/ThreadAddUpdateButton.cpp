@@ -22,13 +22,16 @@ ThreadAddUpdateButton::ThreadAddUpdateButton(std::function<void()> action, QWidg
 
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    spinner_ = new ProgressSpinner(Palette::faintInk(), this, 12);
+    spinner_ = new ProgressSpinner(Palette::mutedInk(), this, 12);
     spinner_->hide();
     line->addWidget(spinner_);
-    button_ = new QPushButton(Symbols::icon(QStringLiteral("plus"), 12, Palette::faintInk()), tr("Add update"), this);
+    button_ = new QPushButton(Symbols::icon(QStringLiteral("plus"), 12, Palette::mutedInk()), tr("Add update"), this);
     button_->setObjectName(QStringLiteral("thread-update-button"));
     button_->setFlat(true);
     button_->setFont(Fonts::system(13, QFont::Medium));
+    QPalette quiet = button_->palette();
+    quiet.setColor(QPalette::ButtonText, Palette::mutedInk());
+    button_->setPalette(quiet);
     button_->setAccessibleName(tr("Add update"));
     button_->setAccessibleDescription(tr("Write what happened on this Thread"));
     button_->setCursor(Qt::PointingHandCursor);
@@ -42,7 +45,7 @@ ThreadAddUpdateButton::ThreadAddUpdateButton(std::function<void()> action, QWidg
 
     error_ = Labels::plainText(QStringLiteral("thread-update-error"), Fonts::system(12), this);
     error_->setWordWrap(true);
-    Labels::setTextColor(*error_, Palette::faintInk());
+    Labels::setTextColor(*error_, Palette::mutedInk());
     error_->hide();
     stack->addWidget(error_);
 }
@@ -51,7 +54,7 @@ void ThreadAddUpdateButton::setWorking(bool isWorking)
 {
     isWorking_ = isWorking;
     button_->setEnabled(!isWorking);
-    button_->setIcon(isWorking ? QIcon() : Symbols::icon(QStringLiteral("plus"), 12, Palette::faintInk()));
+    button_->setIcon(isWorking ? QIcon() : Symbols::icon(QStringLiteral("plus"), 12, Palette::mutedInk()));
     spinner_->setVisible(isWorking);
 }
 

@@ -74,7 +74,7 @@ void ThreadThumbsButtons::redraw()
         auto* button = findChild<QToolButton*>(QString::fromLatin1(thumb.objectName));
         const bool chosen = direction_ == thumb.direction;
         const QString symbol = QString::fromLatin1(thumb.symbol) + (chosen ? QStringLiteral(".fill") : QString());
-        button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::greenInk() : Palette::mutedInk()));
+        button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::headingInk() : Palette::mutedInk()));
         button->setChecked(chosen);
         button->setAccessibleDescription(chosen ? QStringLiteral("Tap to take it back")
                                                 : QStringLiteral("Records how the latest development went, for your "

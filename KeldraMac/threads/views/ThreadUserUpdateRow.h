@@ -2,27 +2,25 @@
 
 #include "api/models/APIThreadUserUpdate.h"
 
-#include <QAbstractButton>
+#include <QWidget>
 
 #include <functional>
 
 namespace keldra {
 
-// An update the user wrote on the Thread: a green card beside the rail with its title and preview.
-// The whole card is one button; the owner opens the update's note.
-class ThreadUserUpdateRow : public QAbstractButton {
+class ThreadUserUpdateCard;
+
+// A user update in the timeline: its card beside the rail, a green ring over a line.
+class ThreadUserUpdateRow : public QWidget {
     Q_OBJECT
 
 public:
     ThreadUserUpdateRow(APIThreadUserUpdate update, std::function<void()> onOpen, QWidget* parent = nullptr);
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    ThreadUserUpdateCard* card() const { return card_; }
 
 private:
-    class QWidget* card_ = nullptr;
+    ThreadUserUpdateCard* card_ = nullptr;
 };
 
 } // namespace keldra

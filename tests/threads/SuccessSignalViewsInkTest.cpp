@@ -1,0 +1,125 @@
+#include "support/Screenshot.h"
+#include "threads/views/SuccessSignalPanel.h"
+#include "threads/views/ThreadAddUpdateButton.h"
+#include "threads/views/ThreadThumbsButtons.h"
+#include "threads/views/ThreadUpdateNoteBanner.h"
+#include "threads/views/ThreadUserUpdateCard.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace keldra::test {
+namespace {
+
+// How many pixels of the child's area are drawn in the colour, give or take a blend at a glyph's
+// edge: close enough to tell the green accent from the other greens of the palette.
+int pixelsInk(QWidget& view, const char* child, const QColor& colour)
+{
+    view.resize(view.sizeHint().expandedTo(QSize(360, 0)));
+    const QImage image = takeScreenshot(view, QStringLiteral("ink-") + QLatin1String(child));
+    auto* part = view.findChild<QWidget*>(child);
+    const QRect area = part ? QRect(part->mapTo(&view, QPoint(0, 0)), part->size()) : view.rect();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect scaled(area.topLeft() * ratio, area.size() * ratio);
+    int count = 0;
+    for (int y = scaled.top(); y <= scaled.bottom(); ++y) {
+        for (int x = scaled.left(); x <= scaled.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int off = std::max({std::abs(pixel.red() - colour.red()), std::abs(pixel.green() - colour.green()),
+                                      std::abs(pixel.blue() - colour.blue())});
+            count += off <= 6 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The colour of the icon's most opaque pixel: the tint a symbol was drawn in.
+QColor iconTint(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(26, 26)).toImage();
+    QColor tint(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > tint.alpha())
+                tint = image.pixelColor(x, y);
+        }
+    }
+    tint.setAlpha(255);
+    return tint;
+}
+
+// The panel's heading, the update's card and the banner draw in the green accent, in either
+// appearance.
+TEST(SuccessSignalViewsInkTest, DrawsInThePaletteRoles)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        const char* child;
+        std::function<QColor()> ink;
+    };
+    const SuccessSignalState up{QStringLiteral("ev-1"), SuccessSignalDirection::up, SuccessSignalTargetKind::timelineEvent,
+                                QStringLiteral("ev-1"), std::nullopt};
+    const Case cases[] = {
+        {"panel heading",
+         [up] { return std::make_unique<SuccessSignalPanel>(up, std::vector<SuccessSignalTarget>{}, [](auto, auto) {}, [] {}); },
+         "signal-panel-title", &Palette::headingInk},
+        {"update card",
+         [] {
+             return std::make_unique<ThreadUserUpdateCard>(APIThreadUserUpdate{"n1", "Called Dana", "", std::nullopt},
+                                                           [] {});
+         },
+         "thread-user-update-label", &Palette::headingInk},
+        {"note banner", [] { return std::make_unique<ThreadUpdateNoteBanner>(QStringLiteral("Q3 launch")); },
+         "thread-update-banner-text", &Palette::headingInk},
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            const std::unique_ptr<QWidget> view = c.make();
+            EXPECT_GT(pixelsInk(*view, c.child, c.ink()), 0) << hex(c.ink());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// Whether two colours differ by no more than a rounding of premultiplied alpha.
+bool near(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) <= 2;
+}
+
+// The thumb given takes the green accent and the other the quiet ink; the add-update button's
+// symbol and words are in the quiet ink.
+TEST(SuccessSignalViewsInkTest, SymbolsTakeTheirRolesColours)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        ThreadThumbsButtons thumbs(SuccessSignalDirection::up, ThreadThumbsButtons::Style::toolbar, [](auto) {});
+        const QColor up = iconTint(thumbs.findChild<QToolButton*>("thread-thumb-up")->icon());
+        EXPECT_TRUE(near(up, Palette::headingInk())) << hex(up);
+        const QColor down = iconTint(thumbs.findChild<QToolButton*>("thread-thumb-down")->icon());
+        EXPECT_TRUE(near(down, Palette::mutedInk())) << hex(down);
+
+        ThreadAddUpdateButton add([] {});
+        auto* button = add.findChild<QPushButton*>("thread-update-button");
+        const QColor plus = iconTint(button->icon());
+        EXPECT_TRUE(near(plus, Palette::mutedInk())) << hex(plus);
+        EXPECT_EQ(hex(button->palette().color(QPalette::ButtonText)), hex(Palette::mutedInk()));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra::test
