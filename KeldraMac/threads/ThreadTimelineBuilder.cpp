@@ -60,7 +60,13 @@ QString trimmedWhere(const QString& text, Trimmed trimmed)
     return text.mid(begin, end - begin);
 }
 
-// Earlier first; an undated item sorts after every date, ties keep their order.
+bool earlierDate(const std::optional<Timestamp>& a, const std::optional<Timestamp>& b)
+{
+    return a && (!b || *a < *b);
+}
+
+// Earlier first; an undated item sorts after every date, ties keep their order. The rows are widened
+// in place from the back, so rows before the first item stay where they are.
 template <class Item, class DateOf>
 std::vector<TimelineRow> mergeDated(const std::vector<Item>& items, std::vector<TimelineRow> rows, DateOf dateOf)
 {
@@ -70,27 +76,33 @@ std::vector<TimelineRow> mergeDated(const std::vector<Item>& items, std::vector<
     sorted.reserve(items.size());
     for (const Item& item : items)
         sorted.push_back(&item);
-    const auto earlier = [&](const std::optional<Timestamp>& a, const std::optional<Timestamp>& b) {
-        return a && (!b || *a < *b);
-    };
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const Item* a, const Item* b) { return earlier(dateOf(*a), dateOf(*b)); });
+                     [&](const Item* a, const Item* b) { return earlierDate(dateOf(*a), dateOf(*b)); });
 
-    std::vector<TimelineRow> merged;
-    merged.reserve(rows.size() + items.size());
-    auto next = sorted.begin();
-    for (TimelineRow& row : rows) {
-        if (const std::optional<Timestamp> rowDate = row.date())
-            for (; next != sorted.end() && earlier(dateOf(**next), rowDate); ++next)
-                merged.push_back(TimelineRow{**next});
-        merged.push_back(std::move(row));
+    // How many rows precede each sorted item.
+    std::vector<std::size_t> rowsBefore(sorted.size(), rows.size());
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < rows.size() && next < sorted.size(); ++r)
+        if (const std::optional<Timestamp> rowDate = rows[r].date())
+            for (; next < sorted.size() && earlierDate(dateOf(*sorted[next]), rowDate); ++next)
+                rowsBefore[next] = r;
+
+    std::size_t rowCount = rows.size();
+    std::size_t itemCount = sorted.size();
+    rows.resize(rowCount + itemCount);
+    for (std::size_t write = rows.size(); itemCount > 0;) {
+        --write;
+        if (rowsBefore[itemCount - 1] == rowCount)
+            rows[write] = TimelineRow{*sorted[--itemCount]};
+        else
+            rows[write] = std::move(rows[--rowCount]);
     }
-    for (; next != sorted.end(); ++next)
-        merged.push_back(TimelineRow{**next});
-    return merged;
+    return rows;
 }
 
-std::map<QString, QString> rowIdsOf(const std::vector<TimelineRow>& rows, std::map<QString, QString> ids)
+// Each entry a row shows or stands for, to the row's id; a later row replaces an earlier one.
+template <class Map>
+Map rowIdsOf(const std::vector<TimelineRow>& rows, Map ids)
 {
     for (const TimelineRow& row : rows) {
         if (const TimelineEntry* entry = row.entry())
@@ -100,6 +112,35 @@ std::map<QString, QString> rowIdsOf(const std::vector<TimelineRow>& rows, std::m
                 ids[covered] = piece->entry.id;
     }
     return ids;
+}
+
+QSet<QString> noteIdsOf(const std::vector<APIThreadUserUpdate>& userUpdates)
+{
+    QSet<QString> noteIds;
+    noteIds.reserve(qsizetype(userUpdates.size()));
+    for (const APIThreadUserUpdate& update : userUpdates)
+        noteIds.insert(update.noteId);
+    return noteIds;
+}
+
+bool isUserUpdateNote(const APIThreadNode& node, const QSet<QString>& noteIds)
+{
+    if (noteIds.isEmpty())
+        return false;
+    const std::optional<QString> id = transcriptId(node.metadata);
+    return id && noteIds.contains(*id);
+}
+
+std::vector<APIThreadTimelineEvent> eventsWithoutNotes(const std::vector<APIThreadTimelineEvent>& timeline,
+                                                       const QSet<QString>& noteIds)
+{
+    std::vector<APIThreadTimelineEvent> kept;
+    kept.reserve(timeline.size());
+    const QString transcriptPrefix = QStringLiteral("t:");
+    for (const APIThreadTimelineEvent& event : timeline)
+        if (!event.eventId.startsWith(transcriptPrefix) || !noteIds.contains(event.eventId.mid(2)))
+            kept.push_back(event);
+    return kept;
 }
 
 std::optional<std::uint64_t> tearSeed(const TimelinePiece& piece, int index)
@@ -168,21 +209,33 @@ ThreadTimelineBuilder::Timeline ThreadTimelineBuilder::build(const std::vector<A
     const std::vector<APIThreadTimelineEvent>& timeline, const std::vector<APIThreadWorkUpdate>& workUpdates,
     const std::vector<APIThreadWork::Snapshot>& workSnapshots, const std::vector<APIThreadUserUpdate>& userUpdates)
 {
-    const Remaining remaining = removingUserUpdateNotes(nodes, timeline, userUpdates);
+    const QSet<QString> noteIds = noteIdsOf(userUpdates);
+
+    // Sorting the dates with the nodes they belong to, and making each entry once in its place,
+    // spares moving whole entries around.
+    struct DatedNode {
+        std::optional<Timestamp> date;
+        const APIThreadNode* node;
+    };
+    std::vector<DatedNode> dated;
+    dated.reserve(nodes.size());
+    for (const APIThreadNode& node : nodes)
+        if (!isUserUpdateNote(node, noteIds))
+            dated.push_back(DatedNode{entryDate(node.metadata), &node});
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const DatedNode& a, const DatedNode& b) { return earlierDate(a.date, b.date); });
 
     std::vector<TimelineEntry> entries;
-    entries.reserve(remaining.nodes.size());
-    for (const APIThreadNode& node : remaining.nodes)
-        entries.push_back(TimelineEntry{node.id, node.text, entryDate(node.metadata), node.metadata, std::nullopt});
-    std::stable_sort(entries.begin(), entries.end(), [](const TimelineEntry& a, const TimelineEntry& b) {
-        return a.date && (!b.date || *a.date < *b.date);
-    });
+    entries.reserve(dated.size());
+    for (const auto& [date, node] : dated)
+        entries.push_back(TimelineEntry{node->id, node->text, date, node->metadata, std::nullopt});
 
     std::optional<QString> origin;
     if (!entries.empty())
         origin = entries.front().id; // dated ones come first, so this is the earliest dated entry
 
-    Grouped grouped = groupRows(entries, remaining.timeline);
+    Grouped grouped = noteIds.isEmpty() ? groupRows(entries, timeline)
+                                        : groupRows(entries, eventsWithoutNotes(timeline, noteIds));
     std::vector<TimelineRow> rows = mergeWorkUpdates(workUpdates, std::move(grouped.rows));
     rows = mergeWorkSnapshots(workSnapshots, std::move(rows));
     rows = mergeUserUpdates(userUpdates, std::move(rows));
@@ -195,20 +248,12 @@ ThreadTimelineBuilder::Remaining ThreadTimelineBuilder::removingUserUpdateNotes(
 {
     if (userUpdates.empty())
         return {nodes, timeline};
-    QSet<QString> noteIds;
-    for (const APIThreadUserUpdate& update : userUpdates)
-        noteIds.insert(update.noteId);
-
+    const QSet<QString> noteIds = noteIdsOf(userUpdates);
     Remaining remaining;
-    for (const APIThreadNode& node : nodes) {
-        const std::optional<QString> id = transcriptId(node.metadata);
-        if (!id || !noteIds.contains(*id))
+    for (const APIThreadNode& node : nodes)
+        if (!isUserUpdateNote(node, noteIds))
             remaining.nodes.push_back(node);
-    }
-    const QString transcriptPrefix = QStringLiteral("t:");
-    for (const APIThreadTimelineEvent& event : timeline)
-        if (!event.eventId.startsWith(transcriptPrefix) || !noteIds.contains(event.eventId.mid(2)))
-            remaining.timeline.push_back(event);
+    remaining.timeline = eventsWithoutNotes(timeline, noteIds);
     return remaining;
 }
 
@@ -235,6 +280,7 @@ ThreadTimelineBuilder::Grouped ThreadTimelineBuilder::groupRows(const std::vecto
 {
     Grouped grouped;
     if (timeline.empty()) {
+        grouped.rows.reserve(entries.size());
         for (const TimelineEntry& entry : entries)
             grouped.rows.push_back(TimelineRow{entry});
         return grouped;
@@ -281,6 +327,10 @@ ThreadTimelineBuilder::Grouped ThreadTimelineBuilder::groupRows(const std::vecto
             loose.push_back(&entry);
     }
 
+    std::size_t rowCount = loose.size();
+    for (const Group& group : groups)
+        rowCount += group.entries.size();
+    grouped.rows.reserve(rowCount);
     for (const Group& group : groups) {
         const std::optional<Timestamp> eventDate =
             group.event->occurredAt ? parseServerDate(*group.event->occurredAt) : std::nullopt;
@@ -297,32 +347,37 @@ ThreadTimelineBuilder::Grouped ThreadTimelineBuilder::groupRows(const std::vecto
             grouped.rows.push_back(TimelineRow{std::move(copies.front())});
             continue;
         }
-        for (TimelinePiece& piece : pieces(copies, group.event->title, eventDate))
+        for (TimelinePiece& piece : pieces(std::move(copies), group.event->title, eventDate))
             grouped.rows.push_back(TimelineRow{std::move(piece)});
     }
     for (const TimelineEntry* entry : loose)
         grouped.rows.push_back(TimelineRow{*entry});
 
-    const std::map<QString, QString> shown = rowIdsOf(grouped.rows, {});
+    if (pendingAliases.empty())
+        return grouped;
+    const auto shown = rowIdsOf(grouped.rows, std::unordered_map<QString, QString>{});
     for (const auto& [entryId, firstEntryId] : pendingAliases)
         if (const auto row = shown.find(firstEntryId); row != shown.end())
             grouped.aliases[entryId] = row->second;
     return grouped;
 }
 
-std::vector<TimelinePiece> ThreadTimelineBuilder::pieces(const std::vector<TimelineEntry>& group, const QString& title,
+std::vector<TimelinePiece> ThreadTimelineBuilder::pieces(std::vector<TimelineEntry> group, const QString& title,
                                                  std::optional<Timestamp> date)
 {
-    std::vector<const TimelineEntry*> withText;
-    for (const TimelineEntry& entry : group)
-        if (entry.text && !entry.text->trimmed().isEmpty())
+    std::vector<TimelineEntry*> withText;
+    for (TimelineEntry& entry : group)
+        if (entry.text && std::any_of(entry.text->begin(), entry.text->end(), [](QChar c) { return !c.isSpace(); }))
             withText.push_back(&entry);
     if (withText.empty())
         withText.push_back(&group.front());
 
+    QSet<QString> shownIds;
+    for (const TimelineEntry* entry : withText)
+        shownIds.insert(entry->id);
     std::vector<QString> leftover;
     for (const TimelineEntry& entry : group)
-        if (std::none_of(withText.begin(), withText.end(), [&](const TimelineEntry* e) { return e->id == entry.id; }))
+        if (!shownIds.contains(entry.id))
             leftover.push_back(entry.id);
 
     if (!date)
@@ -333,17 +388,18 @@ std::vector<TimelinePiece> ThreadTimelineBuilder::pieces(const std::vector<Timel
             }
 
     const PieceHeader header = pieceHeader(group.front(), title);
+    const QString sheetKey = group.front().id;
     const int count = int(withText.size());
     std::vector<TimelinePiece> made;
     made.reserve(withText.size());
     for (int j = 0; j < count; ++j) {
         TimelinePiece piece;
-        piece.entry = *withText[j];
+        piece.entry = std::move(*withText[j]);
         piece.role = count == 1 ? Piece::Role::single
             : j == 0            ? Piece::Role::top
             : j == count - 1    ? Piece::Role::bottom
                                 : Piece::Role::middle;
-        piece.sheetKey = group.front().id;
+        piece.sheetKey = sheetKey;
         piece.index = j;
         piece.source = header.source;
         piece.title = header.title;
@@ -393,10 +449,14 @@ ThreadTimelineBuilder::Sender ThreadTimelineBuilder::parseSender(const std::opti
 std::optional<QString> ThreadTimelineBuilder::eventKey(const APIThreadNodeMetadata& metadata)
 {
     if (const APIEmailMetadata* email = metadata.email()) {
-        const QStringList parts{QStringLiteral("e"), email->threadId.value_or(QString()),
-                                email->from.value_or(QString()), email->internalDate.value_or(QString()),
-                                email->date.value_or(QString()), email->subject.value_or(QString())};
-        return parts.join(u'|');
+        QString key = QStringLiteral("e");
+        for (const std::optional<QString>* part :
+             {&email->threadId, &email->from, &email->internalDate, &email->date, &email->subject}) {
+            key += u'|';
+            if (*part)
+                key += **part;
+        }
+        return key;
     }
     if (metadata.transcript())
         return QStringLiteral("t:") + transcriptId(metadata).value_or(QString());

@@ -167,7 +167,7 @@ struct ThreadTimelineBuilder {
     static std::vector<Row> mergeUserUpdates(const std::vector<APIThreadUserUpdate>& updates, std::vector<Row> rows);
 
     static Grouped groupRows(const std::vector<Entry>& entries, const std::vector<APIThreadTimelineEvent>& timeline);
-    static std::vector<Piece> pieces(const std::vector<Entry>& group, const QString& title,
+    static std::vector<Piece> pieces(std::vector<Entry> group, const QString& title,
                                      std::optional<Timestamp> date);
     static PieceHeader pieceHeader(const Entry& first, const QString& title);
     static Sender parseSender(const std::optional<QString>& from);

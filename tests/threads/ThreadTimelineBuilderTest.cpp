@@ -101,6 +101,14 @@ TEST(ThreadTimelineBuilderTest, BuildsRowsOriginAndRowIdsFromAReply)
          {transcriptNode("E", " ", "m1.json"), transcriptNode("F", "said", "m1.json")},
          {timelineEvent("t:m1", {"E", "F"})}, {}, {},
          {"piece:F:single"}, "E", {{"E", "F"}, {"F", "F"}}},
+        {"a sheet of entries without text is one piece of its first, covering all",
+         {transcriptNode("E", "", "m1.json"), transcriptNode("G", std::nullopt, "m1.json")},
+         {timelineEvent("t:m1", {"E", "G"})}, {}, {},
+         {"piece:E:single"}, "E", {{"E", "E"}, {"G", "E"}}},
+        {"an entry named by two events shows in both, mapped to the later",
+         {transcriptNode("P", "one", "m1.json"), transcriptNode("Q", "two", "m1.json")},
+         {timelineEvent("t:m1", {"P", "Q"}), timelineEvent("t:m2", {"Q"})}, {}, {},
+         {"piece:P:top", "piece:Q:bottom", "entry:Q"}, "P", {{"P", "P"}, {"Q", "Q"}}},
         {"an unnamed entry of a shown source is an alias of its row, a stranger a loose row",
          {mailNode("m1", "hi", "2026-03-01T09:00:00Z"), mailNode("m2", "re", "2026-03-01T09:00:00Z"),
           mailNode("x", "other", "2026-03-02T09:00:00Z", "g2")},
@@ -123,6 +131,44 @@ TEST(ThreadTimelineBuilderTest, BuildsRowsOriginAndRowIdsFromAReply)
         EXPECT_EQ(describe(timeline), c.rows);
         EXPECT_EQ(timeline.originEntryId, c.origin);
         EXPECT_EQ(timeline.rowIdByEntryId, c.rowIdByEntryId);
+    }
+}
+
+TEST(ThreadTimelineBuilderTest, MergesDatedItemsIntoRowsInOneOrder)
+{
+    const auto snapshot = [](QString id, std::optional<Timestamp> at) {
+        return APIThreadWork::Snapshot{std::move(id), QStringLiteral("Plan"), false, at};
+    };
+    // An undated event of undated transcripts leads the rows: its row releases nothing.
+    const std::vector<APIThreadNode> nodes = {transcriptNode("t", "said", "m1.json"),
+                                              mailNode("a", "a", "2026-03-02T00:00:00Z"),
+                                              mailNode("b", "b", "2026-03-04T00:00:00Z", "g2")};
+    const std::vector<APIThreadTimelineEvent> events = {timelineEvent("t:m1", {"t"})};
+    const struct {
+        const char* name;
+        std::vector<APIThreadWorkUpdate> updates;
+        std::vector<APIThreadWork::Snapshot> snapshots;
+        std::vector<APIThreadUserUpdate> userUpdates;
+        std::vector<QString> rows;
+    } cases[] = {
+        {"items wait past an undated row for the next dated one", {workUpdate("u1", march(1))},
+         {snapshot("s1", march(1))}, {APIThreadUserUpdate{"n1", "Mine", "", march(1)}},
+         {"entry:t", "update:u1", "work:s1", "user-update:n1", "entry:a", "entry:b"}},
+        {"at a row's date: the row, then update, snapshot, user update", {workUpdate("u2", march(2))},
+         {snapshot("s2", march(2))}, {APIThreadUserUpdate{"n2", "Mine", "", march(2)}},
+         {"entry:t", "entry:a", "update:u2", "work:s2", "user-update:n2", "entry:b"}},
+        {"sorted by date, ties in input order, after the last row",
+         {workUpdate("u9", march(9)), workUpdate("u3", march(3)), workUpdate("u8", march(8)),
+          workUpdate("u8b", march(8))},
+         {}, {},
+         {"entry:t", "entry:a", "update:u3", "entry:b", "update:u8", "update:u8b", "update:u9"}},
+        {"an undated update holds back later kinds behind it", {workUpdate("late", std::nullopt)},
+         {snapshot("s9", march(9)), snapshot("s0", std::nullopt)}, {},
+         {"entry:t", "entry:a", "entry:b", "update:late", "work:s9", "work:s0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(Builder::build(nodes, events, c.updates, c.snapshots, c.userUpdates)), c.rows);
     }
 }
 
