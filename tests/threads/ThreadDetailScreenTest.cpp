@@ -250,8 +250,9 @@ TEST_F(ThreadDetailScreenTest, AClosedScreenOrDroppedModelIsNotTouchedAfterTheLo
         const QString tabId = controller->tabId();
         controller->appear();
         c.leave(controller);
-        if (c.readGoesOn)
+        if (c.readGoesOn) {
             ASSERT_TRUE(waitUntil([&] { return detailReads(c.id) == 1; }));
+        }
         // A read of the probe queues behind the reply.
         ThreadDetailViewModel probe(c.id, {}, std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
         runTask(probe.load(false));
