@@ -21,7 +21,7 @@ extern "C" {
 namespace keldra {
 namespace {
 
-struct WavSpec {
+struct WavShape {
     int sampleRate;
     int channels;
     bool floatSamples;
@@ -37,32 +37,32 @@ void appendLE(QByteArray& bytes, auto value)
 }
 
 // A 440 Hz sine as a WAV file: 16-bit integer or 32-bit float samples.
-QByteArray sineWav(const WavSpec& spec)
+QByteArray sineWav(const WavShape& shape)
 {
-    const int frames = static_cast<int>(spec.sampleRate * spec.seconds);
-    const int sampleBytes = spec.floatSamples ? 4 : 2;
+    const int frames = static_cast<int>(shape.sampleRate * shape.seconds);
+    const int sampleBytes = shape.floatSamples ? 4 : 2;
     QByteArray data;
     for (int i = 0; i < frames; ++i) {
-        const double value = 0.5 * std::sin(2 * std::numbers::pi * 440 * i / spec.sampleRate);
-        for (int c = 0; c < spec.channels; ++c) {
-            if (spec.floatSamples)
+        const double value = 0.5 * std::sin(2 * std::numbers::pi * 440 * i / shape.sampleRate);
+        for (int c = 0; c < shape.channels; ++c) {
+            if (shape.floatSamples)
                 appendLE(data, static_cast<float>(value));
             else
                 appendLE(data, static_cast<qint16>(value * 32767));
         }
     }
     QByteArray wav("RIFF");
-    appendLE(wav, spec.saturatedSizes ? quint32(0xFFFFFFFF) : quint32(36 + data.size()));
+    appendLE(wav, shape.saturatedSizes ? quint32(0xFFFFFFFF) : quint32(36 + data.size()));
     wav += "WAVEfmt ";
     appendLE(wav, quint32(16));
-    appendLE(wav, quint16(spec.floatSamples ? 3 : 1));
-    appendLE(wav, quint16(spec.channels));
-    appendLE(wav, quint32(spec.sampleRate));
-    appendLE(wav, quint32(spec.sampleRate * spec.channels * sampleBytes));
-    appendLE(wav, quint16(spec.channels * sampleBytes));
+    appendLE(wav, quint16(shape.floatSamples ? 3 : 1));
+    appendLE(wav, quint16(shape.channels));
+    appendLE(wav, quint32(shape.sampleRate));
+    appendLE(wav, quint32(shape.sampleRate * shape.channels * sampleBytes));
+    appendLE(wav, quint16(shape.channels * sampleBytes));
     appendLE(wav, quint16(sampleBytes * 8));
     wav += "data";
-    appendLE(wav, spec.saturatedSizes ? quint32(0xFFFFFFFF) : quint32(data.size()));
+    appendLE(wav, shape.saturatedSizes ? quint32(0xFFFFFFFF) : quint32(data.size()));
     return wav + data;
 }
 
@@ -103,15 +103,15 @@ ReadBack readBack(const QString& path)
 
 TEST(AudioEncoderTest, EncodesAWavIntoAnM4aBesideItAndRemovesTheWav)
 {
-    const WavSpec cases[] = {
+    const WavShape cases[] = {
         {16000, 1, false, 3.0}, // the mixed recording
         {48000, 2, true, 2.0},  // the two-channel source file
         {16000, 1, false, 1.5, true},
     };
-    for (const WavSpec& spec : cases) {
-        SCOPED_TRACE(spec.channels);
+    for (const WavShape& shape : cases) {
+        SCOPED_TRACE(shape.channels);
         QTemporaryDir dir;
-        const QString wav = writeFile(dir, QStringLiteral("take.one.wav"), sineWav(spec));
+        const QString wav = writeFile(dir, QStringLiteral("take.one.wav"), sineWav(shape));
         test::OutputCapture output;
 
         const QUrl m4a = test::runTask(AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav)));
@@ -120,12 +120,12 @@ TEST(AudioEncoderTest, EncodesAWavIntoAnM4aBesideItAndRemovesTheWav)
         EXPECT_FALSE(QFile::exists(wav));
         const ReadBack read = readBack(m4a.toLocalFile());
         EXPECT_EQ(read.codec, AV_CODEC_ID_AAC);
-        EXPECT_EQ(read.sampleRate, spec.sampleRate);
-        EXPECT_EQ(read.channels, spec.channels);
-        EXPECT_NEAR(read.seconds, spec.seconds, 0.05);
+        EXPECT_EQ(read.sampleRate, shape.sampleRate);
+        EXPECT_EQ(read.channels, shape.channels);
+        EXPECT_NEAR(read.seconds, shape.seconds, 0.05);
         EXPECT_GT(read.bitRate, 0);
-        EXPECT_LE(read.bitRate, spec.channels * 48000 * 1.1);
-        const auto frames = static_cast<int>(spec.sampleRate * spec.seconds);
+        EXPECT_LE(read.bitRate, shape.channels * 48000 * 1.1);
+        const auto frames = static_cast<int>(shape.sampleRate * shape.seconds);
         EXPECT_EQ(output.linesStartingWith(QStringLiteral("[AudioEncoder] ")),
                   QStringList{QStringLiteral("[AudioEncoder] Encoded %1 frames to M4A (take.one.m4a)")
                                   .arg(frames)});

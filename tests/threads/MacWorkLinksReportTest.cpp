@@ -46,7 +46,7 @@ TEST_F(MacWorkLinksReportTest, AChangeReadsTheSameFromInsideItAndOnceArchived)
           "# Add search\n\n## Why\nSearch is slow.\n\n## What Changes\n- An index\n## Impact\nNone\n");
     write("openspec/changes/add-search/tasks.md",
           "- [x] 1.2 Write tests\n- [ ] Query\n- [-] Skipped\n+ [x] Not a box\n  * [X]Ship\n- [x] 1.2\n- [x]   \n");
-    write("openspec/changes/add-search/specs/search/spec.md", "spec");
+    write("openspec/changes/add-search/specs/search/spec.md", "## Requirements\n");
 
     const WorkReport change = read("openspec/changes/add-search/specs");
     EXPECT_EQ(change.key, QStringLiteral("openspec:host/org/app:add-search"));
