@@ -2,7 +2,6 @@
 
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -76,11 +75,7 @@ ThreadTimelineEntryRow::ThreadTimelineEntryRow(ThreadTimelineBuilder::Entry entr
                                                   Fonts::named(QStringLiteral("Charter-Roman"), 14),
                                                   Palette::bodyInk(), 3, card_));
     if (target) {
-        QLabel* link = Labels::plainText(QStringLiteral("thread-timeline-link"), Fonts::system(11, QFont::DemiBold),
-                                         card_);
-        link->setText(target->email() ? QStringLiteral("Open in Gmail") : QStringLiteral("View source"));
-        Labels::setTextColor(*link, Palette::accent());
-        stack->addWidget(link);
+        stack->addWidget(timeline_row_parts::sourceLink(*target, card_));
     }
 
     auto* row = new QHBoxLayout(this);

@@ -58,11 +58,7 @@ ThreadTimelinePieceRow::ThreadTimelinePieceRow(ThreadTimelineBuilder::Piece piec
                                                   Fonts::named(QStringLiteral("Charter-Roman"), 14),
                                                   Palette::bodyInk(), 3, card_));
     if (target && closesSheet(piece_.role)) {
-        QLabel* link = Labels::plainText(QStringLiteral("thread-timeline-link"), Fonts::system(11, QFont::DemiBold),
-                                         card_);
-        link->setText(target->email() ? QStringLiteral("Open in Gmail") : QStringLiteral("View source"));
-        Labels::setTextColor(*link, Palette::accent());
-        stack->addWidget(link);
+        stack->addWidget(timeline_row_parts::sourceLink(*target, card_));
     }
 
     auto* row = new QHBoxLayout(this);

@@ -77,6 +77,14 @@ QLabel* bodyText(const QString& objectName, const QString& text, const QFont& fo
     return label;
 }
 
+QLabel* sourceLink(const ThreadTimelineBuilder::SourceTarget& target, QWidget* parent)
+{
+    QLabel* link = Labels::plainText(QStringLiteral("thread-timeline-link"), Fonts::system(11, QFont::DemiBold), parent);
+    link->setText(target.email() ? QStringLiteral("Open in Gmail") : QStringLiteral("View source"));
+    Labels::setTextColor(*link, Palette::accent());
+    return link;
+}
+
 } // namespace timeline_row_parts
 
 TimelineRail::TimelineRail(Style style, int dotSide, QColor dotColor, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Timestamp.h"
+#include "threads/ThreadTimelineBuilder.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -30,6 +31,8 @@ QWidget* sourceLabel(const QString& symbol, const QString& title, const QColor& 
 // Text of at most `lines` lines, wrapped.
 QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, const QColor& color, int lines,
                  QWidget* parent);
+// The line that says where a card's source opens: "Open in Gmail" for mail, else "View source".
+QLabel* sourceLink(const ThreadTimelineBuilder::SourceTarget& target, QWidget* parent);
 
 } // namespace timeline_row_parts
 
