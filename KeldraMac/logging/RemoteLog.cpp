@@ -1,5 +1,8 @@
 #include "RemoteLog.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <mutex>
 
 namespace keldra {
@@ -9,6 +12,16 @@ std::mutex installedMutex;
 std::shared_ptr<RemoteLog> installed;
 std::optional<QString> currentUserId;
 } // namespace
+
+void RemoteLog::logFields(Level level, const QString& message, const QString& category,
+                          const QMap<QString, QString>& keyValues)
+{
+    QJsonObject fields;
+    for (auto field = keyValues.cbegin(); field != keyValues.cend(); ++field)
+        fields.insert(field.key(), field.value());
+    const QString text = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+    log(level, message + QLatin1Char(' ') + text, category, std::nullopt);
+}
 
 void RemoteLog::install(std::shared_ptr<RemoteLog> log)
 {

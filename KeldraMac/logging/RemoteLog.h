@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -16,6 +17,10 @@ public:
     virtual ~RemoteLog() = default;
     virtual void log(Level level, const QString& message, const QString& category,
                      const std::optional<QString>& path) = 0;
+    // An entry with fields: the shipper sends them as the entry's key-values (one JSON object);
+    // one that cannot carries them in the message.
+    virtual void logFields(Level level, const QString& message, const QString& category,
+                           const QMap<QString, QString>& keyValues);
     // An analytics event: level info, category "Analytics", its properties as one JSON text.
     virtual void event(const QString& name, const QString& propertiesJSON) = 0;
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "audio/AudioHardware.h"
+
+#include <QByteArray>
+
+#include <mutex>
+
+struct SwrContext;
+
+namespace keldra {
+
+// One sample-rate converter from a capture format (interleaved float) to the recording format
+// (16 kHz mono 16-bit), made on first use and kept: later calls reuse it whatever they pass.
+class LazyConverter {
+public:
+    LazyConverter() = default;
+    ~LazyConverter();
+    LazyConverter(const LazyConverter&) = delete;
+    LazyConverter& operator=(const LazyConverter&) = delete;
+
+    // Converts the buffer into 16-bit mono PCM appended to out; at most outputCapacity frames.
+    // False when no converter could be made or the conversion failed (out is then unchanged).
+    bool convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out);
+
+private:
+    SwrContext* converter(const MicTapBuffer& from);
+
+    std::mutex lock_;
+    SwrContext* converter_ = nullptr;
+    bool created_ = false;
+};
+
+} // namespace keldra
