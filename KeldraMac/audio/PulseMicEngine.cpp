@@ -12,9 +12,9 @@ namespace keldra {
 
 namespace {
 
-const QString defaultSource = QStringLiteral("@DEFAULT_SOURCE@");
+const QString defaultSourceName = QStringLiteral("@DEFAULT_SOURCE@");
 
-std::optional<InputFormat> inputFormatOf(const std::optional<PulseRecordStream::Source>& source)
+std::optional<InputFormat> micInputFormat(const std::optional<PulseRecordStream::Source>& source)
 {
     if (!source || source->format.sampleRate <= 0 || source->format.channelCount == 0)
         return std::nullopt;
@@ -41,7 +41,7 @@ PulseConnection& PulseMicEngine::connection()
 
 QString PulseMicEngine::sourceName() const
 {
-    return boundSource_.value_or(defaultSource);
+    return boundSource_.value_or(defaultSourceName);
 }
 
 void PulseMicEngine::setInputDevice(AudioDeviceID device)
@@ -56,7 +56,7 @@ void PulseMicEngine::setInputDevice(AudioDeviceID device)
 std::optional<InputFormat> PulseMicEngine::inputFormat()
 {
     try {
-        return inputFormatOf(PulseRecordStream::source(connection(), sourceName()));
+        return micInputFormat(PulseRecordStream::source(connection(), sourceName()));
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }

@@ -20,7 +20,7 @@ using namespace test;
 constexpr AudioDeviceID micDevice = 1;
 constexpr AudioDeviceID pluggedDevice = 2;
 
-struct Delivery {
+struct TapDelivery {
     std::uint64_t hostTime;
     std::int64_t frames;
     std::uint32_t channels;
@@ -29,9 +29,9 @@ struct Delivery {
 };
 
 // Collects what the tap is handed.
-struct TapLog {
+struct MicTapLog {
     std::mutex lock;
-    std::vector<Delivery> deliveries;
+    std::vector<TapDelivery> deliveries;
 
     MicEngine::TapBlock block()
     {
@@ -44,14 +44,14 @@ struct TapLog {
                                   QThread::currentThread() == qApp->thread()});
         };
     }
-    std::vector<Delivery> taken()
+    std::vector<TapDelivery> taken()
     {
         std::lock_guard guard(lock);
         return deliveries;
     }
 };
 
-std::uint64_t steadyNow()
+std::uint64_t steadyNanoseconds()
 {
     return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
@@ -69,13 +69,14 @@ QString sourceIndex(const QString& name)
     return {};
 }
 
-// (index, source index) of every record stream.
+// (index, source index) of every client's record stream (the remapped microphone has one of its
+// own, without a client).
 std::vector<std::pair<QString, QString>> sourceOutputs()
 {
     std::vector<std::pair<QString, QString>> outputs;
     for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
-        if (fields.size() > 1)
+        if (fields.size() > 2 && fields[2] != u'-')
             outputs.emplace_back(fields[0], fields[1]);
     }
     return outputs;
@@ -100,7 +101,7 @@ protected:
         });
     }
 
-    static void startWithTap(PulseMicEngine& engine, AudioDeviceID device, TapLog& log)
+    static void startWithTap(PulseMicEngine& engine, AudioDeviceID device, MicTapLog& log)
     {
         engine.setInputDevice(device);
         const std::optional<InputFormat> format = engine.inputFormat();
@@ -113,21 +114,21 @@ protected:
 TEST_F(PulseMicEngineTest, HandsSpeechToTheTapWithRisingCaptureTimes)
 {
     auto engine = makeEngine();
-    TapLog log;
-    const std::uint64_t before = steadyNow();
+    MicTapLog log;
+    const std::uint64_t before = steadyNanoseconds();
     startWithTap(*engine, micDevice, log);
     EXPECT_TRUE(engine->isRunning());
     speakInto(QStringLiteral("keldra_mic_feed"), QStringLiteral("The microphone hears this sentence."));
     engine->stop();
-    const std::uint64_t after = steadyNow();
+    const std::uint64_t after = steadyNanoseconds();
     EXPECT_FALSE(engine->isRunning());
 
-    const std::vector<Delivery> deliveries = log.taken();
+    const std::vector<TapDelivery> deliveries = log.taken();
     ASSERT_GT(deliveries.size(), 10u);
     float loudest = 0;
     std::uint64_t previous = 0;
     std::size_t timed = 0;
-    for (const Delivery& delivery : deliveries) {
+    for (const TapDelivery& delivery : deliveries) {
         EXPECT_FALSE(delivery.onMainThread);
         EXPECT_EQ(delivery.channels, engine->inputFormat()->channelCount);
         loudest = std::max(loudest, delivery.peak);
@@ -165,7 +166,7 @@ TEST_F(PulseMicEngineTest, StaysOnItsMicrophoneWhenTheDefaultChanges)
                                   QStringLiteral("sink_name=keldra_other")}, &loaded).trimmed();
     ASSERT_TRUE(loaded);
     auto engine = makeEngine();
-    TapLog log;
+    MicTapLog log;
     startWithTap(*engine, micDevice, log);
 
     pactl({QStringLiteral("set-default-source"), QStringLiteral("keldra_other.monitor")});
@@ -196,7 +197,7 @@ TEST_F(PulseMicEngineTest, TellsTheMainThreadWhenItsMicrophoneIsUnplugged)
         ++changes;
         onMainThread = QThread::currentThread() == qApp->thread();
     });
-    TapLog log;
+    MicTapLog log;
     startWithTap(*engine, pluggedDevice, log);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
@@ -241,7 +242,7 @@ TEST_F(PulseMicEngineTest, NoTapCallRunsAfterStopOrRemoveTap)
 TEST_F(PulseMicEngineTest, StartAfterPauseResumesTheSameStream)
 {
     auto engine = makeEngine();
-    TapLog log;
+    MicTapLog log;
     startWithTap(*engine, micDevice, log);
     EXPECT_TRUE(serveEventsUntil([&] { return !log.taken().empty(); }));
     engine->pause();
