@@ -1,5 +1,6 @@
 #include "audio/PulseSystemAudioCapturer.h"
 
+#include "audio/CoreAudioUtils.h"
 #include "audio/LazyConverter.h"
 #include "core/Console.h"
 #include "platform/AudioFileError.h"
@@ -14,17 +15,17 @@ namespace keldra {
 
 namespace {
 
-constexpr double recordingRate = 16000;
-constexpr double keptRawSeconds = 45;
+constexpr double pcmRate = 16000;
+constexpr double rawClipSeconds = 45;
 
-void log(const QString& line)
+void capturerLog(const QString& line)
 {
     printLine(lcAudio, QtInfoMsg, QStringLiteral("[SystemAudioCapturer] ") + line);
 }
 
-QString describe(const PulseRecordStream::Format& format)
+QString describeMonitor(const PulseRecordStream::Format& format)
 {
-    return QStringLiteral("%1Hz %2ch f32 interleaved").arg(format.sampleRate).arg(format.channelCount);
+    return CoreAudioUtils::describe(StreamDescription{format.sampleRate, format.channelCount, 32, true, false});
 }
 
 } // namespace
@@ -52,7 +53,7 @@ void PulseSystemAudioCapturer::start()
     const std::optional<PulseRecordStream::Source> monitor = PulseRecordStream::defaultSinkMonitor(*connection);
     if (!monitor)
         throw SystemAudioError("The sound server has no default output to record");
-    log(QStringLiteral("Monitor source: %1, %2").arg(monitor->name, describe(monitor->format)));
+    capturerLog(QStringLiteral("Monitor source: %1, %2").arg(monitor->name, describeMonitor(monitor->format)));
     cachedSource_ = monitor;
 
     PulseRecordStream::Options options;
@@ -72,7 +73,7 @@ void PulseSystemAudioCapturer::start()
     }
     connection_ = std::move(connection);
     stream_ = std::move(stream);
-    log(QStringLiteral("Monitor stream started"));
+    capturerLog(QStringLiteral("Monitor stream started"));
 }
 
 void PulseSystemAudioCapturer::invalidate()
@@ -80,7 +81,7 @@ void PulseSystemAudioCapturer::invalidate()
     std::lock_guard lock(lock_);
     if (!stream_ && !connection_)
         return;
-    log(QStringLiteral("Invalidating. ioBlockCalls=%1, convertedBuffers=%2")
+    capturerLog(QStringLiteral("Invalidating. ioBlockCalls=%1, convertedBuffers=%2")
             .arg(counters_.blocks.load())
             .arg(convertedBufferCount_.load()));
     // Returns once the processing thread is drained: no onPCMData call runs after this.
@@ -113,13 +114,13 @@ SystemAudioCapturer::Fields PulseSystemAudioCapturer::formatDiagnostics()
 {
     std::lock_guard lock(lock_);
     Fields fields;
-    fields[QStringLiteral("tapFormat")] = cachedSource_ ? describe(cachedSource_->format) : QStringLiteral("none");
+    fields[QStringLiteral("tapFormat")] = cachedSource_ ? describeMonitor(cachedSource_->format) : QStringLiteral("none");
     if (!stream_) {
         fields[QStringLiteral("aggregateFormat")] = QStringLiteral("no device");
         return fields;
     }
     const PulseRecordStream::Format& format = stream_->options().format;
-    fields[QStringLiteral("aggregateFormat")] = describe(format);
+    fields[QStringLiteral("aggregateFormat")] = describeMonitor(format);
     fields[QStringLiteral("aggregateRate")] = QString::number(std::int64_t(format.sampleRate));
     return fields;
 }
@@ -143,7 +144,7 @@ bool PulseSystemAudioCapturer::saveRawTapClip(const QString& path)
                              reinterpret_cast<const float*>(joined.constData()), joined.size() / frameBytes);
         return true;
     } catch (const AudioFileError& error) {
-        log(QStringLiteral("Saving the raw tap clip failed: ") + error.userMessage());
+        capturerLog(QStringLiteral("Saving the raw tap clip failed: ") + error.userMessage());
         return false;
     }
 }
@@ -153,14 +154,14 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
     keepRaw(buffer);
     const MicTapBuffer input{buffer.samples, buffer.frames, buffer.format.channelCount, buffer.format.sampleRate,
                              buffer.hostTime};
-    const auto capacity = std::int64_t(std::ceil(recordingRate / buffer.format.sampleRate * double(buffer.frames))) + 1;
+    const auto capacity = std::int64_t(std::ceil(pcmRate / buffer.format.sampleRate * double(buffer.frames))) + 1;
     QByteArray pcm;
     if (!converter_->convert(input, capacity, pcm)) {
         std::lock_guard lock(statsLock_);
         ++window_.converterErrors;
         const std::int64_t blocks = counters_.blocks.load();
         if (blocks < 11 || blocks % 500 == 0)
-            log(QStringLiteral("Conversion error at block #%1").arg(blocks));
+            capturerLog(QStringLiteral("Conversion error at block #%1").arg(blocks));
         return;
     }
     if (!pcm.isEmpty())
@@ -180,7 +181,7 @@ void PulseSystemAudioCapturer::keepRaw(const PulseRecordStream::Buffer& buffer)
         peak = std::max(peak, std::fabs(x));
     }
     const QByteArray bytes(reinterpret_cast<const char*>(buffer.samples), qsizetype(count * sizeof(float)));
-    const auto limit = std::int64_t(std::floor(buffer.format.sampleRate * keptRawSeconds))
+    const auto limit = std::int64_t(std::floor(buffer.format.sampleRate * rawClipSeconds))
                        * std::max<std::int64_t>(buffer.format.channelCount * sizeof(float), 1);
 
     std::lock_guard lock(statsLock_);
@@ -220,7 +221,7 @@ void PulseSystemAudioCapturer::deliverConverted(const QByteArray& pcm, std::uint
         window_.convertedSumSquares += sumSquares;
     }
     if (convertedBufferCount_.fetch_add(1) == 0)
-        log(QStringLiteral("First converted buffer: %1 bytes (%2 frames)").arg(pcm.size()).arg(count));
+        capturerLog(QStringLiteral("First converted buffer: %1 bytes (%2 frames)").arg(pcm.size()).arg(count));
     if (onPCMData_)
         onPCMData_(QByteArrayView(pcm), hostTime);
 }

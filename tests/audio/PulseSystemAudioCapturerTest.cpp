@@ -18,7 +18,7 @@ namespace {
 using namespace test;
 
 // What onPCMData is handed.
-struct PCMLog {
+struct SystemPCMLog {
     std::mutex lock;
     QByteArray pcm;
     std::uint64_t firstHostTime = 0;
@@ -56,7 +56,7 @@ protected:
 TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalidate)
 {
     PulseSystemAudioCapturer capturer;
-    PCMLog log;
+    SystemPCMLog log;
     capturer.setOnPCMData(log.callback());
     capturer.start();
     speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("System audio says something."));
@@ -82,7 +82,7 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
 TEST_F(PulseSystemAudioCapturerTest, WindowsCountWhatCameSinceTheLastOne)
 {
     PulseSystemAudioCapturer capturer;
-    PCMLog log;
+    SystemPCMLog log;
     capturer.setOnPCMData(log.callback());
     capturer.start();
     speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("Counting."));
