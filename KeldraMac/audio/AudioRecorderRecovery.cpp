@@ -144,8 +144,8 @@ void AudioRecorder::rebuildMic(const QString& reason)
     const auto allDevices = hardware_.allDeviceIDs();
     if (micDeviceID_ && std::find(allDevices.begin(), allDevices.end(), *micDeviceID_) != allDevices.end())
         target = micDeviceID_;
-    else if (const auto defaultInput = hardware_.defaultInputDevice(); defaultInput && *defaultInput != 0)
-        target = defaultInput;
+    else
+        target = CoreAudioUtils::defaultInput(hardware_);
 
     Fields fields{
         {QStringLiteral("reason"), reason},
