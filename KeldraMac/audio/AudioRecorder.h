@@ -214,6 +214,9 @@ private:
     int micRecoveries_ = 0;
     int micRecoveriesThisFault_ = 0;
     std::optional<Timestamp> lastMicRecoveryAt_;
+    // Uptime at the end of the last rebuild that bound an engine: the binding marks a buffer time
+    // of its own, and only buffers after it show that the microphone delivers again.
+    std::optional<double> lastMicRebindUptime_;
     std::optional<SourceDevice> outputRouteInfo_;
     std::unique_ptr<AudioChangeWatcher> outputRouteWatcher_;
     std::unique_ptr<AudioRouteMonitor> routeMonitor_;

@@ -119,7 +119,10 @@ void AudioRecorder::checkMicHealth()
         threshold = silenceThresholdSeconds;
         reason = QStringLiteral("mic delivers only silence");
     } else {
-        micRecoveriesThisFault_ = 0;
+        // Right after a rebuild the stall measure runs from the binding's own mark; the fault
+        // ends only once the microphone really delivers, else a dead one escapes the back-off.
+        if (!lastMicRebindUptime_ || activity.lastBufferAt > *lastMicRebindUptime_)
+            micRecoveriesThisFault_ = 0;
         return;
     }
 
@@ -173,6 +176,7 @@ void AudioRecorder::rebuildMic(const QString& reason)
         logEvent(RemoteLog::Level::warning, QStringLiteral("Mic rebuild failed"), fields);
         return;
     }
+    lastMicRebindUptime_ = uptime();
     fields.insert(QStringLiteral("toInput"), micDeviceInfo_ ? micDeviceInfo_->name : QStringLiteral("unknown"));
     fields.insert(QStringLiteral("toTransport"), micDeviceInfo_ ? micDeviceInfo_->transport : QStringLiteral("unknown"));
     logEvent(RemoteLog::Level::warning, QStringLiteral("Mic rebuilt"), fields);
