@@ -207,9 +207,17 @@ QCoro::Task<void> AudioRecorder::resume()
         co_return;
     if (audioMixer_)
         audioMixer_->resume();
-    // A microphone that cannot start leaves the recording paused; the error is the caller's.
-    if (audioEngine_)
-        audioEngine_->start();
+    // A microphone that cannot start leaves the recording paused and the error to the caller. The
+    // mix pauses again, so its recorded pauses keep covering the time until a resume that works.
+    if (audioEngine_) {
+        try {
+            audioEngine_->start();
+        } catch (...) {
+            if (audioMixer_)
+                audioMixer_->pause();
+            throw;
+        }
+    }
     if (systemAudioCapturer_) {
         try {
             systemAudioCapturer_->start();

@@ -226,15 +226,27 @@ TEST_F(AudioRecorderRecoveryTest, ResumeFailures)
 {
     OutputCapture output;
     rig.start();
+    rig.feed(1.0, 0.3f, 8000);
+    const Timestamp pausedAt = rig.clock.now();
     recorder.pause();
 
+    rig.advance(5.0);
     rig.hardware.engineStartFailures = 1;
     EXPECT_THROW(runTask(recorder.resume()), std::runtime_error);
     EXPECT_TRUE(recorder.isPaused());
 
+    rig.advance(5.0);
     rig.capturer().startError = QStringLiteral("The tap is gone");
     runTask(recorder.resume());
     EXPECT_FALSE(recorder.isPaused());
+    // The mix stays paused until the resume that worked, so the anchor's pauses span all of it.
+    const auto anchor = recorder.sourceSessionAnchor();
+    ASSERT_TRUE(anchor);
+    ASSERT_FALSE(anchor->pauses.empty());
+    EXPECT_EQ(anchor->pauses.front().wallStart, pausedAt);
+    EXPECT_EQ(anchor->pauses.back().wallEnd, rig.clock.now());
+    for (std::size_t i = 1; i < anchor->pauses.size(); ++i)
+        EXPECT_EQ(anchor->pauses[i].wallStart, anchor->pauses[i - 1].wallEnd);
     EXPECT_EQ(recoveryLines(output, QStringLiteral("System audio capturer restart failed")),
               QStringList{QStringLiteral("[AudioRecorder] System audio capturer restart failed: The tap is gone. "
                                          "Mixer will fall back to mic-only.")});
