@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace keldra {
@@ -127,6 +130,30 @@ TEST(AudioRecorderStopTest, MixerRecordingEndsAsTwoM4AFilesWithEveryChunkDeliver
     rig.output.clear();
     runTask(rig.recorder.stop());
     EXPECT_TRUE(rig.output.lines().isEmpty()) << "a second stop does nothing";
+}
+
+// Capture keeps running on its own thread while the stop proceeds: once the processor has
+// stopped, a block handed to it would never be delivered and its delivery would stay owing.
+TEST(AudioRecorderStopTest, CaptureRunningDuringTheStopLeavesNoDeliveryOwing)
+{
+    StartStopRig rig(Clock::system());
+    rig.hardware.systemAudio = false;
+    rig.start();
+    test::FakeMicEngineState& engine = rig.engine();
+    std::atomic<int> pushed{0};
+    std::jthread capture([&](std::stop_token stop) {
+        const std::vector<float> samples(4800 * 2, 0.1f);
+        while (!stop.stop_requested() && engine.push({samples.data(), 4800, 2, 48000, 0})) {
+            ++pushed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return pushed > 20; }));
+    runTask(rig.recorder.stop());
+    capture.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.recorder.deliveryCounter().count(), 0);
+    EXPECT_FALSE(rig.chunks.empty());
 }
 
 TEST(AudioRecorderStopTest, DirectRecordingHasNoSourceFileNorRouteEvents)
