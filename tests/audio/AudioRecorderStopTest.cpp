@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "StartStopRig.h"
 
 #include "audio/SourceAudioWriter.h"
@@ -237,6 +238,26 @@ TEST(SourceAudioWriterTest, KeepsTheFileOnlyWithAudioAndItsSizes)
     EXPECT_FALSE(QFileInfo::exists(silent));
 
     EXPECT_EQ(SourceAudioWriter::create(folder.filePath(QStringLiteral("missing/c.wav"))), nullptr);
+}
+
+TEST(SourceAudioWriterTest, AWriteErrorIsLoggedOnceAndTheHeaderCountsOnlyWrittenAudio)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("d.sources.wav"));
+    std::unique_ptr<SourceAudioWriter> writer = SourceAudioWriter::create(path);
+    ASSERT_TRUE(writer);
+    test::OutputCapture output;
+    std::optional<QString> closed;
+    {
+        const test::FileSizeLimit limit(44 + 1000);
+        for (int i = 0; i < 3; ++i)
+            writer->append(StartStopRig::pcm(1600, 500));
+        closed = writer->close();
+    }
+    EXPECT_EQ(closed, path);
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[SourceAudioWriter] Writing")).size(), 1);
+    EXPECT_EQ(QFileInfo(path).size(), 44 + 1000);
+    EXPECT_EQ(test::wavHeaderSizes(path), (std::pair<std::uint32_t, std::uint32_t>{36 + 1000, 1000}));
 }
 
 } // namespace
