@@ -168,11 +168,11 @@ private:
     std::optional<SourceActivityFrames> framesOf(std::int64_t first, std::int64_t end);
 
     // Event log.
+    // One "[AudioRecorder] " line on standard output.
+    static void console(const QString& line);
     void logEventWithContext(const QString& message, RemoteLog::Level level, const Fields& extra);
     void logEvent(RemoteLog::Level level, const QString& message, Fields fields);
 
-    // One "[AudioRecorder] " line on standard output.
-    static void console(const QString& line);
     // Seconds of system uptime, and wall-clock time.
     double uptime() const;
     Timestamp now() const;
