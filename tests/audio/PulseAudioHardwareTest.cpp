@@ -150,6 +150,15 @@ TEST_F(PulseAudioHardwareTest, ReadsTheServersDevicesAndDefaults)
     EXPECT_EQ(hardware_.deviceUID(PulseAudioHardware::sinkID(0x3FFF'0000)), std::nullopt);
 }
 
+TEST_F(PulseAudioHardwareTest, MicEngineBindsSourcesOnly)
+{
+    auto engine = hardware_.makeMicEngine();
+    engine->setInputDevice(*hardware_.defaultInputDevice());
+    EXPECT_EQ(engine->inputFormat(), (InputFormat{44100, 2}));
+    EXPECT_ANY_THROW(engine->setInputDevice(*hardware_.defaultOutputDevice())) << "a sink is no microphone";
+    EXPECT_TRUE(hardware_.makeSystemAudioCapturer());
+}
+
 TEST_F(PulseAudioHardwareTest, ListsStreamsByTheirProcessBinary)
 {
     QProcess player;
