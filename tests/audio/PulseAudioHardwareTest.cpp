@@ -1,10 +1,12 @@
 #include "audio/AudioDevice.h"
+#include "audio/CoreAudioUtils.h"
 #include "audio/PulseAudioHardware.h"
 #include "platform/PulseConnection.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 
 #include <pulse/introspect.h>
 
@@ -91,14 +93,7 @@ protected:
         modules_.emplace();
     }
 
-    std::optional<AudioDeviceID> idOf(const QString& uid)
-    {
-        for (AudioDeviceID id : hardware_.allDeviceIDs()) {
-            if (hardware_.deviceUID(id) == uid)
-                return id;
-        }
-        return std::nullopt;
-    }
+    std::optional<AudioDeviceID> idOf(const QString& uid) { return CoreAudioUtils::deviceID(hardware_, uid); }
 
     PulseAudioHardware hardware_;
     std::optional<PulseModules> modules_;
@@ -108,11 +103,13 @@ protected:
 struct HandOvers {
     std::mutex mutex;
     std::vector<QStringList> lists;
+    bool onMainThread = false;
 
     void add(QStringList reasons)
     {
         std::lock_guard lock(mutex);
         lists.push_back(std::move(reasons));
+        onMainThread = onMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
     }
     std::vector<QStringList> taken()
     {
@@ -127,6 +124,7 @@ TEST_F(PulseAudioHardwareTest, ReadsTheServersDevicesAndDefaults)
     const AudioDevice microphone{QStringLiteral("keldra_mic"), QStringLiteral("Microphone"), QStringLiteral("macAudio"),
                                  QStringLiteral("keldra_mic")};
     EXPECT_EQ(devices, std::vector<AudioDevice>{microphone}) << "monitors of sinks are no microphones";
+    EXPECT_EQ(AudioDevice::defaultInput(AudioDevice::inputDevices(hardware_), hardware_), microphone);
 
     const auto input = hardware_.defaultInputDevice();
     const auto output = hardware_.defaultOutputDevice();
@@ -225,6 +223,7 @@ TEST_F(PulseAudioHardwareTest, RouteMonitorCoalescesABurstIntoOneHandOver)
 
     const std::vector<QStringList> expected{{QStringLiteral("devices")}, {QStringLiteral("defaultOutputDevice")}};
     EXPECT_EQ(handOvers.taken(), expected);
+    EXPECT_FALSE(handOvers.onMainThread);
 }
 
 TEST_F(PulseAudioHardwareTest, StoppedRouteMonitorSaysNothing)
@@ -263,6 +262,7 @@ TEST(PulseAudioHardwareWithoutServer, GivesFallbacks)
     qputenv("PULSE_SERVER", "unix:/nonexistent/keldra-no-server");
     PulseAudioHardware hardware;
     EXPECT_TRUE(hardware.captureDevices().empty());
+    EXPECT_EQ(AudioDevice::defaultInput(AudioDevice::inputDevices(hardware), hardware), std::nullopt);
     EXPECT_EQ(hardware.defaultInputDevice(), std::nullopt);
     EXPECT_EQ(hardware.defaultOutputDevice(), std::nullopt);
     EXPECT_TRUE(hardware.allDeviceIDs().empty());
