@@ -1,7 +1,9 @@
 #include "audio/AudioDevice.h"
 #include "audio/CoreAudioUtils.h"
 #include "audio/PulseAudioHardware.h"
+#include "audio/PulseRouteMonitor.h"
 #include "platform/PulseConnection.h"
+#include "platform/PulseServer.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
@@ -254,6 +256,24 @@ TEST_F(PulseAudioHardwareTest, StoppedRouteMonitorSaysNothing)
     modules_->setDefaultSink(QStringLiteral("keldra_speakers"));
     ASSERT_TRUE(waitUntil([&] { return running.taken().size() > handedOver; }));
     EXPECT_TRUE(stopped.taken().empty());
+}
+
+TEST(PulseRouteMonitorReasons, NameWhatChangedInTheDefaultDevicesFormat)
+{
+    const PulseSampleSpec cd{44100, 2, PA_SAMPLE_S16LE};
+    const struct {
+        PulseSampleSpec after;
+        QStringList reasons;
+    } cases[] = {
+        {cd, {}},
+        {{48000, 2, PA_SAMPLE_S16LE}, {QStringLiteral("outputSampleRate")}},
+        {{44100, 2, PA_SAMPLE_FLOAT32LE}, {QStringLiteral("outputFormat")}},
+        {{44100, 1, PA_SAMPLE_S16LE}, {QStringLiteral("outputChannels")}},
+        {{48000, 1, PA_SAMPLE_FLOAT32LE},
+         {QStringLiteral("outputSampleRate"), QStringLiteral("outputFormat"), QStringLiteral("outputChannels")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PulseRouteMonitor::formatReasons(QStringLiteral("output"), cd, c.after), c.reasons);
 }
 
 TEST(PulseAudioHardwareWithoutServer, GivesFallbacks)
