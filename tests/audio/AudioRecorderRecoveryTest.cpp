@@ -1,7 +1,10 @@
+#include "PulseTestServer.h"
 #include "RecorderRig.h"
 
 #include "audio/AudioRecorderError.h"
 #include "support/OutputCapture.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +287,46 @@ TEST_F(AudioRecorderRecoveryTest, SwitchingMicrophonesWhileRecording)
     const auto switched = rig.events->named(QStringLiteral("Recording microphone switched"));
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched.front().fields.value(QStringLiteral("toMic")), QStringLiteral("USB Mic"));
+}
+
+// On the real sound server: the microphone the recording was bound to goes away, and the
+// recording goes on with the default input.
+TEST(AudioRecorderRecoveryOnPulse, UnpluggedMicrophoneGivesWayToTheDefaultInput)
+{
+    if (!pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    bool loaded = false;
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                  QStringLiteral("source_name=keldra_usb_mic"),
+                                  QStringLiteral("master=keldra_mic_feed.monitor"),
+                                  QStringLiteral("source_properties=device.description=USBMic")},
+                                 &loaded).trimmed();
+    ASSERT_TRUE(loaded);
+
+    auto events = std::make_shared<RecorderEventLog>();
+    RemoteLog::install(events);
+    AudioRecorder recorder(AudioHardware::system());
+    recorder.selectDevice({QStringLiteral("keldra_usb_mic"), QStringLiteral("USBMic"), AudioDevice::portTypeName,
+                           QStringLiteral("keldra_usb_mic")});
+    runTask(recorder.startRecording());
+    ASSERT_EQ(recorder.micDeviceInfo()->name, QStringLiteral("USBMic"));
+
+    pactl({QStringLiteral("unload-module"), module});
+    const QString rebuilt = QStringLiteral("Mic rebuilt");
+    ASSERT_TRUE(serveEventsUntil([&] { return !events->named(rebuilt).empty(); }));
+    const auto fields = events->named(rebuilt).front().fields;
+    EXPECT_EQ(fields.value(QStringLiteral("fromInput")), QStringLiteral("USBMic"));
+    EXPECT_EQ(fields.value(QStringLiteral("toInput")), QStringLiteral("Microphone"));
+    EXPECT_EQ(recorder.micDeviceInfo()->name, QStringLiteral("Microphone"));
+
+    // The default input delivers: speech played into it reaches the recorder.
+    EXPECT_FALSE(recorder.micActivity().read().lastSignalAt);
+    speakInto(QStringLiteral("keldra_mic_feed"), QStringLiteral("still recording"));
+    EXPECT_TRUE(serveEventsUntil([&] { return recorder.micActivity().read().lastSignalAt.has_value(); }));
+    runTask(recorder.stop());
+    EXPECT_TRUE(QFileInfo(*recorder.audioFileURL()).size() > 0);
+    EXPECT_EQ(events->named(QStringLiteral("Mic rebuild failed")).size(), 0u);
+    RemoteLog::install(nullptr);
 }
 
 TEST(AudioRecorderFormatText, WritesRateWithAFractionAndChannels)
