@@ -1,3 +1,4 @@
+#include "PulseTestServer.h"
 #include "RecorderRig.h"
 
 #include <QDir>
@@ -270,6 +271,43 @@ TEST_F(AudioRecorderRoutesTest, SourceRecordsFromTheMixer)
     EXPECT_EQ(anchor->outputRoute, (SourceDevice{QStringLiteral("Speakers"), QStringLiteral("built-in")}));
     ASSERT_EQ(anchor->pauses.size(), 1u);
     EXPECT_EQ(anchor->pauses.front().wallEnd, rig.clock.now()); // still open
+}
+
+// On the real sound server: a new default output moves the system-audio capture to it.
+TEST(AudioRecorderRoutesOnPulse, NewDefaultOutputRebuildsTheTapOnIt)
+{
+    if (!pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    bool loaded = false;
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=keldra_headset"),
+                                  QStringLiteral("sink_properties=device.description=Headset")},
+                                 &loaded).trimmed();
+    ASSERT_TRUE(loaded);
+
+    auto events = std::make_shared<RecorderEventLog>();
+    RemoteLog::install(events);
+    {
+        AudioRecorder recorder(AudioHardware::system());
+        runTask(recorder.startRecording());
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("keldra_headset")});
+        ASSERT_TRUE(serveEventsUntil([&] { return !events->named(tapRebuilt).empty(); }));
+        const auto fields = events->named(tapRebuilt).front().fields;
+        EXPECT_EQ(fields.value(QStringLiteral("reason")), QStringLiteral("output route changed"));
+        EXPECT_EQ(fields.value(QStringLiteral("fromOutput")), QStringLiteral("Speakers"));
+        EXPECT_EQ(fields.value(QStringLiteral("toOutput")), QStringLiteral("Headset"));
+
+        // What the new output plays is captured.
+        speakInto(QStringLiteral("keldra_headset"), QStringLiteral("system audio"));
+        runTask(recorder.stop());
+        const auto activity = recorder.recordingSourceActivity();
+        ASSERT_TRUE(activity);
+        EXPECT_TRUE(std::any_of(activity->sys.begin(), activity->sys.end(),
+                                [](char code) { return std::uint8_t(code) <= AudioMixer::loudFrameCode; }));
+    }
+    RemoteLog::install(nullptr);
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("keldra_speakers")});
+    pactl({QStringLiteral("unload-module"), module});
 }
 
 } // namespace
