@@ -86,9 +86,8 @@ void AudioRecorder::rebindAfterFormatChange()
     if (micBoundFormat_ && micBoundFormat_->sampleRate == live->sampleRate
         && micBoundFormat_->channelCount == live->channelCount)
         return;
-    console(QStringLiteral("Mic format changed from %1 to %2; rebind")
-                          .arg(micBoundFormat_ ? formatText(micBoundFormat_) : QStringLiteral("none"),
-                               formatText(live)));
+    const QString boundText = micBoundFormat_ ? formatText(micBoundFormat_) : QStringLiteral("none");
+    console(QStringLiteral("Mic format changed from %1 to %2; rebind").arg(boundText, formatText(live)));
     try {
         bindMicEngine(device, hardware_.deviceName(device).value_or(QStringLiteral("microphone")));
     } catch (const std::exception& error) {
@@ -224,7 +223,7 @@ QCoro::Task<void> AudioRecorder::resume()
             console(QStringLiteral("System audio capturer restarted on resume"));
         } catch (const std::exception& error) {
             console(QStringLiteral("System audio capturer restart failed: %1. Mixer will fall back to mic-only.")
-                                  .arg(recoveryErrorText(error)));
+                        .arg(recoveryErrorText(error)));
         }
     }
     recordingStartDate_ = now() - std::chrono::duration_cast<std::chrono::microseconds>(
