@@ -20,7 +20,9 @@ public:
     LazyConverter& operator=(const LazyConverter&) = delete;
 
     // Converts the buffer into 16-bit mono PCM appended to out; at most outputCapacity frames.
-    // False when no converter could be made or the conversion failed (out is then unchanged).
+    // False when no converter could be made, the buffer has another channel count than the one
+    // the converter was made for (it would read past the buffer), or the conversion failed (out is
+    // then unchanged).
     bool convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out);
 
 private:
@@ -29,6 +31,7 @@ private:
     std::mutex lock_;
     SwrContext* converter_ = nullptr;
     bool created_ = false;
+    std::uint32_t channels_ = 0;
 };
 
 } // namespace keldra

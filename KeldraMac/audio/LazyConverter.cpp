@@ -1,0 +1,69 @@
+#include "audio/LazyConverter.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace keldra {
+
+namespace {
+
+constexpr int recordingRate = 16000;
+
+// Every input channel is mixed into the one output channel: a stereo microphone whose speech sits
+// on one side still records at full level.
+SwrContext* makeConverter(const MicTapBuffer& from)
+{
+    if (from.channelCount == 0 || !(from.sampleRate > 0))
+        return nullptr;
+    AVChannelLayout inLayout;
+    av_channel_layout_default(&inLayout, int(from.channelCount));
+    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* context = nullptr;
+    const int made = swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, recordingRate, &inLayout,
+        AV_SAMPLE_FMT_FLT, int(from.sampleRate), 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    if (made < 0 || swr_init(context) < 0) {
+        swr_free(&context);
+        return nullptr;
+    }
+    return context;
+}
+
+} // namespace
+
+LazyConverter::~LazyConverter()
+{
+    swr_free(&converter_);
+}
+
+SwrContext* LazyConverter::converter(const MicTapBuffer& from)
+{
+    if (!created_) {
+        created_ = true;
+        channels_ = from.channelCount;
+        converter_ = makeConverter(from);
+    }
+    return converter_;
+}
+
+bool LazyConverter::convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out)
+{
+    if (outputCapacity <= 0 || buffer.frameLength < 0 || (buffer.frameLength > 0 && !buffer.samples))
+        return false;
+    const std::lock_guard guard(lock_);
+    SwrContext* context = converter(buffer);
+    if (!context || buffer.channelCount != channels_)
+        return false;
+    const qsizetype before = out.size();
+    out.resize(before + outputCapacity * 2);
+    auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
+    const auto* source = reinterpret_cast<const std::uint8_t*>(buffer.samples);
+    const int converted = swr_convert(context, &target, int(outputCapacity), &source, int(buffer.frameLength));
+    out.resize(before + (converted > 0 ? converted * 2 : 0));
+    return converted >= 0;
+}
+
+} // namespace keldra
