@@ -17,7 +17,8 @@ class AudioRouteMonitor;
 struct AudioDevice;
 
 // A device of the sound server: a source (microphone, or a sink's monitor) or a sink. Numbers
-// are the server's own indexes; they change when a device comes back, names (the UIDs) do not.
+// are made from the server's indexes and are never 0 (PulseAudioHardware.h tells how); they
+// change when a device comes back, names (the UIDs) do not.
 using AudioDeviceID = std::uint32_t;
 
 enum class AudioScope { input, output };

@@ -1,9 +1,48 @@
 #include "SystemAudioCapturer.h"
 
+#include <cmath>
+
 namespace keldra {
 
 std::atomic<std::uint32_t> SystemAudioCapturer::aggregateDeviceID{0};
 std::atomic<std::uint32_t> SystemAudioCapturer::processTapID{0};
+
+namespace {
+
+QString level(std::int64_t samples, double sumSquares)
+{
+    if (samples <= 0)
+        return QStringLiteral("none");
+    const double meanSquare = sumSquares / double(samples);
+    if (!(meanSquare > 0))
+        return QStringLiteral("-inf");
+    return QString::number(20 * std::log10(std::sqrt(meanSquare)), 'f', 1);
+}
+
+QString zeroPercentage(std::int64_t samples, std::int64_t zeros)
+{
+    if (samples < 1)
+        return QStringLiteral("none");
+    return QString::number(double(zeros) * 100 / double(samples), 'f', 1);
+}
+
+} // namespace
+
+SystemAudioCapturer::Fields SystemAudioCapturer::windowReportFields(const Window& window)
+{
+    return {
+        {QStringLiteral("ioBlocks"), QString::number(window.ioBlocks)},
+        {QStringLiteral("droppedBlocks"), QString::number(window.droppedBlocks)},
+        {QStringLiteral("invalidHostTimes"), QString::number(window.invalidHostTimes)},
+        {QStringLiteral("sampleTimeJumps"), QString::number(window.sampleTimeJumps)},
+        {QStringLiteral("converterErrors"), QString::number(window.converterErrors)},
+        {QStringLiteral("rawDBFS"), level(window.rawSamples, window.rawSumSquares)},
+        {QStringLiteral("rawZeroPct"), zeroPercentage(window.rawSamples, window.rawZeros)},
+        {QStringLiteral("rawPeak"), QString::number(window.rawPeak, 'f', 4)},
+        {QStringLiteral("convertedDBFS"), level(window.convertedSamples, window.convertedSumSquares)},
+        {QStringLiteral("convertedZeroPct"), zeroPercentage(window.convertedSamples, window.convertedZeros)},
+    };
+}
 
 bool SystemAudioCapturer::releaseRecordedResources()
 {

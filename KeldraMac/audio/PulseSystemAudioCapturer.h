@@ -1,0 +1,67 @@
+#pragma once
+
+#include "audio/SystemAudioCapturer.h"
+#include "platform/PulseRecordStream.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace keldra {
+
+class LazyConverter;
+class PulseConnection;
+
+// System audio on PulseAudio: a record stream on the default sink's monitor (the server's own
+// mix of what plays, our playback included). The stream's worker is the processing thread: it
+// keeps the raw statistics and the last 45 s of raw frames, converts to 16 kHz mono 16-bit and
+// calls onPCMData.
+class PulseSystemAudioCapturer : public SystemAudioCapturer {
+public:
+    PulseSystemAudioCapturer();
+    ~PulseSystemAudioCapturer() override;
+
+    void setOnPCMData(PCMCallback callback) override;
+    void start() override;
+    void invalidate() override;
+    std::int64_t droppedIOBlockCount() const override;
+    Window takeWindow() override;
+    Fields formatDiagnostics() override;
+    bool saveRawTapClip(const QString& path) override;
+
+private:
+    struct ReportedCounts {
+        std::int64_t blocks = 0;
+        std::int64_t dropped = 0;
+        std::int64_t invalidHostTimes = 0;
+        std::int64_t jumps = 0;
+    };
+
+    void process(const PulseRecordStream::Buffer& buffer);
+    void keepRaw(const PulseRecordStream::Buffer& buffer);
+    void deliverConverted(const QByteArray& pcm, std::uint64_t hostTime);
+
+    PCMCallback onPCMData_;
+    PulseRecordStream::Counters counters_;
+    std::atomic<std::int64_t> convertedBufferCount_{0};
+
+    // Guards the stream's setup and teardown and the reads of the format by diagnostics; the
+    // processing thread never takes it.
+    mutable std::mutex lock_;
+    std::unique_ptr<PulseConnection> connection_;
+    std::unique_ptr<PulseRecordStream> stream_;
+    std::unique_ptr<LazyConverter> converter_; // the processing thread's while a stream runs
+    std::optional<PulseRecordStream::Source> cachedSource_;
+
+    std::mutex statsLock_;
+    Window window_;
+    ReportedCounts reported_;
+    std::deque<QByteArray> recentRaw_;
+    std::int64_t recentRawBytes_ = 0;
+    PulseRecordStream::Format recentRawFormat_;
+};
+
+} // namespace keldra

@@ -1,0 +1,362 @@
+#include "platform/PulseRecordStream.h"
+
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace keldra {
+
+// Blocks of float samples from the loop thread to the worker, in storage allocated at
+// construction. A push copies or refuses; it never allocates, locks or waits.
+class PulseRecordStream::Ring {
+public:
+    struct Block {
+        std::uint64_t hostTime = 0;
+        std::size_t sampleCount = 0;
+    };
+
+    Ring(std::size_t sampleCapacity, std::size_t blockCapacity)
+        : samples_(std::max<std::size_t>(sampleCapacity, 1)), blocks_(std::max<std::size_t>(blockCapacity, 1))
+    {
+    }
+
+    std::size_t sampleCapacity() const { return samples_.size(); }
+
+    bool push(const float* samples, std::size_t count, std::uint64_t hostTime)
+    {
+        const std::uint64_t blockWrite = blockWrite_.load(std::memory_order_relaxed);
+        const std::uint64_t used = sampleWrite_ - sampleRead_.load(std::memory_order_acquire);
+        if (blockWrite - blockRead_.load(std::memory_order_acquire) >= blocks_.size()
+            || count > samples_.size() - used)
+            return false;
+        const std::size_t at = std::size_t(sampleWrite_ % samples_.size());
+        const std::size_t first = std::min(count, samples_.size() - at);
+        std::memcpy(samples_.data() + at, samples, first * sizeof(float));
+        std::memcpy(samples_.data(), samples + first, (count - first) * sizeof(float));
+        sampleWrite_ += count;
+        blocks_[std::size_t(blockWrite % blocks_.size())] = Block{hostTime, count};
+        blockWrite_.store(blockWrite + 1, std::memory_order_release);
+        return true;
+    }
+
+    // Takes the oldest block into `into` (room for the whole ring); false when empty.
+    bool pop(float* into, Block& block)
+    {
+        const std::uint64_t blockRead = blockRead_.load(std::memory_order_relaxed);
+        if (blockRead == blockWrite_.load(std::memory_order_acquire))
+            return false;
+        block = blocks_[std::size_t(blockRead % blocks_.size())];
+        const std::uint64_t sampleRead = sampleRead_.load(std::memory_order_relaxed);
+        const std::size_t at = std::size_t(sampleRead % samples_.size());
+        const std::size_t first = std::min(block.sampleCount, samples_.size() - at);
+        std::memcpy(into, samples_.data() + at, first * sizeof(float));
+        std::memcpy(into + first, samples_.data(), (block.sampleCount - first) * sizeof(float));
+        sampleRead_.store(sampleRead + block.sampleCount, std::memory_order_release);
+        blockRead_.store(blockRead + 1, std::memory_order_release);
+        return true;
+    }
+
+private:
+    std::vector<float> samples_;
+    std::vector<Block> blocks_;
+    std::uint64_t sampleWrite_ = 0; // loop thread only
+    std::atomic<std::uint64_t> sampleRead_{0};
+    std::atomic<std::uint64_t> blockWrite_{0};
+    std::atomic<std::uint64_t> blockRead_{0};
+};
+
+namespace {
+
+constexpr std::size_t recordRingBlocks = 1024;
+constexpr pa_usec_t maximumCaptureLatency = 2 * PA_USEC_PER_SEC;
+
+PulseRecordStream::Format recordFormatOf(const pa_sample_spec& spec)
+{
+    return {double(spec.rate), spec.channels};
+}
+
+struct RecordSourceQuery {
+    const PulseConnection* connection;
+    std::optional<PulseRecordStream::Source> found;
+};
+
+} // namespace
+
+std::optional<PulseRecordStream::Source> PulseRecordStream::source(PulseConnection& connection, const QString& name)
+{
+    RecordSourceQuery query{&connection, std::nullopt};
+    PulseConnection::Lock lock(connection);
+    connection.wait(pa_context_get_source_info_by_name(
+        connection.context(), name.toUtf8().constData(),
+        [](pa_context*, const pa_source_info* info, int, void* userdata) {
+            auto* q = static_cast<RecordSourceQuery*>(userdata);
+            if (info)
+                q->found = Source{QString::fromUtf8(info->name), recordFormatOf(info->sample_spec)};
+            q->connection->signal();
+        },
+        &query));
+    return query.found;
+}
+
+std::optional<PulseRecordStream::Source> PulseRecordStream::defaultSinkMonitor(PulseConnection& connection)
+{
+    RecordSourceQuery query{&connection, std::nullopt};
+    {
+        PulseConnection::Lock lock(connection);
+        connection.wait(pa_context_get_sink_info_by_name(
+            connection.context(), "@DEFAULT_SINK@",
+            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
+                auto* q = static_cast<RecordSourceQuery*>(userdata);
+                if (info && info->monitor_source_name)
+                    q->found = Source{QString::fromUtf8(info->monitor_source_name), recordFormatOf(info->sample_spec)};
+                q->connection->signal();
+            },
+            &query));
+    }
+    // The monitor's own description, in case it differs from its sink's.
+    return query.found ? source(connection, query.found->name) : std::nullopt;
+}
+
+PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options options, Counters& counters,
+                                     Deliver deliver, EventHandler onEvent)
+    : connection_(connection)
+    , options_(std::move(options))
+    , counters_(counters)
+    , deliver_(std::move(deliver))
+    , onEvent_(std::move(onEvent))
+{
+    const double samples = std::max(options_.format.sampleRate, 1.0) * std::max(options_.ringSeconds, 0.1)
+                           * std::max<std::uint32_t>(options_.format.channelCount, 1);
+    ring_ = std::make_unique<Ring>(std::size_t(std::ceil(samples)), recordRingBlocks);
+}
+
+PulseRecordStream::~PulseRecordStream()
+{
+    stop();
+}
+
+bool PulseRecordStream::start(QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (options_.format.sampleRate < 1 || options_.format.channelCount < 1
+        || options_.format.channelCount > PA_CHANNELS_MAX)
+        return fail(QStringLiteral("the source has no usable format"));
+
+    worker_ = std::thread([this] { drainLoop(); });
+    if (onEvent_) {
+        connection_.subscribe(PA_SUBSCRIPTION_MASK_SOURCE, [this](pa_subscription_event_type_t type, std::uint32_t index) {
+            sourceChanged(type, index);
+        });
+    }
+
+    PulseConnection::Lock lock(connection_);
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options_.format.sampleRate),
+                              std::uint8_t(options_.format.channelCount)};
+    stream_ = pa_stream_new(connection_.context(), "Keldra capture", &spec, nullptr);
+    if (!stream_)
+        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+    pa_stream_set_state_callback(stream_, &PulseRecordStream::streamStateChanged, this);
+    pa_stream_set_read_callback(stream_, &PulseRecordStream::streamReadable, this);
+    pa_stream_set_overflow_callback(stream_, &PulseRecordStream::streamOverflowed, this);
+    pa_stream_set_suspended_callback(stream_, &PulseRecordStream::streamSuspended, this);
+
+    pa_buffer_attr attributes{};
+    attributes.maxlength = std::uint32_t(-1);
+    attributes.fragsize = options_.blockFrames > 0
+                              ? std::uint32_t(options_.blockFrames * options_.format.channelCount * sizeof(float))
+                              : std::uint32_t(-1);
+    auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+    if (options_.dontMove)
+        flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(stream_, options_.sourceName.toUtf8().constData(), &attributes, flags) < 0)
+        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+
+    const bool ready = connection_.waitUntil([this] {
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        return state == PA_STREAM_READY || state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
+    });
+    if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+    return true;
+}
+
+bool PulseRecordStream::setCorked(bool corked)
+{
+    PulseConnection::Lock lock(connection_);
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return false;
+    // Set first: the suspension that follows a cork is no news.
+    corked_ = corked;
+    return connection_.wait(pa_stream_cork(
+        stream_, corked ? 1 : 0,
+        [](pa_stream*, int, void* userdata) { static_cast<PulseConnection*>(userdata)->signal(); }, &connection_));
+}
+
+bool PulseRecordStream::isRecording() const
+{
+    PulseConnection::Lock lock(connection_);
+    return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && !corked_;
+}
+
+void PulseRecordStream::stop()
+{
+    if (onEvent_ && worker_.joinable())
+        connection_.subscribe(PA_SUBSCRIPTION_MASK_NULL, {});
+    detach();
+    stopping_ = true;
+    wakeups_.fetch_add(1);
+    wakeups_.notify_one();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void PulseRecordStream::detach()
+{
+    PulseConnection::Lock lock(connection_);
+    if (sourceQuery_) {
+        pa_operation_cancel(sourceQuery_);
+        pa_operation_unref(sourceQuery_);
+        sourceQuery_ = nullptr;
+    }
+    if (!stream_)
+        return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+void PulseRecordStream::streamStateChanged(pa_stream* stream, void* userdata)
+{
+    auto* self = static_cast<PulseRecordStream*>(userdata);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        self->report(Event::failed);
+    self->connection_.signal();
+}
+
+void PulseRecordStream::streamReadable(pa_stream*, std::size_t, void* userdata)
+{
+    static_cast<PulseRecordStream*>(userdata)->readAvailable();
+}
+
+void PulseRecordStream::streamOverflowed(pa_stream*, void* userdata)
+{
+    static_cast<PulseRecordStream*>(userdata)->counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PulseRecordStream::streamSuspended(pa_stream* stream, void* userdata)
+{
+    auto* self = static_cast<PulseRecordStream*>(userdata);
+    if (pa_stream_is_suspended(stream) == 1 && !self->corked_)
+        self->report(Event::suspended);
+}
+
+void PulseRecordStream::readAvailable()
+{
+    bool pushed = false;
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
+            break;
+        if (!data) {
+            // A hole: frames the server lost.
+            counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            counters_.blocks.fetch_add(1, std::memory_order_relaxed);
+            const std::uint64_t hostTime = captureHostTime();
+            if (hostTime == 0)
+                counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
+            const std::size_t frameSamples = options_.format.channelCount;
+            const std::size_t count = bytes / sizeof(float) / frameSamples * frameSamples;
+            if (ring_->push(static_cast<const float*>(data), count, hostTime))
+                pushed = true;
+            else
+                counters_.dropped.fetch_add(1, std::memory_order_relaxed);
+        }
+        pa_stream_drop(stream_);
+    }
+    if (pushed) {
+        wakeups_.fetch_add(1, std::memory_order_release);
+        wakeups_.notify_one();
+    }
+}
+
+std::uint64_t PulseRecordStream::captureHostTime() const
+{
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) < 0)
+        return 0;
+    if (negative)
+        latency = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto behind = std::chrono::microseconds(std::min(latency, maximumCaptureLatency));
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - behind).count());
+}
+
+void PulseRecordStream::sourceChanged(pa_subscription_event_type_t type, std::uint32_t index)
+{
+    if (!stream_ || (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE
+        || index != pa_stream_get_device_index(stream_))
+        return;
+    if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+        report(Event::failed);
+        return;
+    }
+    if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE)
+        return;
+    if (sourceQuery_) {
+        pa_operation_cancel(sourceQuery_);
+        pa_operation_unref(sourceQuery_);
+    }
+    sourceQuery_ = pa_context_get_source_info_by_index(connection_.context(), index,
+                                                       &PulseRecordStream::sourceInfoArrived, this);
+}
+
+void PulseRecordStream::sourceInfoArrived(pa_context*, const pa_source_info* info, int, void* userdata)
+{
+    auto* self = static_cast<PulseRecordStream*>(userdata);
+    if (info && recordFormatOf(info->sample_spec) != self->options_.format)
+        self->report(Event::formatChanged);
+}
+
+void PulseRecordStream::report(Event event)
+{
+    // One report per stream: the owner rebuilds on the first.
+    if (onEvent_ && !reported_.exchange(true))
+        onEvent_(event);
+}
+
+void PulseRecordStream::drainLoop()
+{
+    std::vector<float> samples(ring_->sampleCapacity());
+    std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
+    while (!stopping_) {
+        Ring::Block block;
+        if (!ring_->pop(samples.data(), block)) {
+            wakeups_.wait(seen, std::memory_order_acquire);
+            seen = wakeups_.load(std::memory_order_acquire);
+            continue;
+        }
+        const auto channels = std::max<std::uint32_t>(options_.format.channelCount, 1);
+        deliver_(Buffer{samples.data(), std::int64_t(block.sampleCount / channels), options_.format, block.hostTime});
+    }
+}
+
+} // namespace keldra
