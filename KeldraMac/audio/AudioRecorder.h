@@ -3,6 +3,7 @@
 #include "audio/AudioChunkProcessor.h"
 #include "audio/AudioDevice.h"
 #include "audio/AudioHardware.h"
+#include "audio/AudioMixer.h"
 #include "audio/DeliveryCounter.h"
 #include "audio/MicActivity.h"
 #include "api/models/SourceActivityFrames.h"
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -26,7 +28,6 @@
 
 namespace keldra {
 
-class AudioMixer;
 class MixedOutputHandler;
 class SourceAudioWriter;
 class SystemAudioCapturer;
@@ -95,6 +96,10 @@ public:
     // The format to tap the engine's input in: the device's own rate when the engine reports another.
     static std::optional<InputFormat> tapFormat(MicEngine& engine, AudioHardware& hardware,
                                                 std::optional<AudioDeviceID> deviceID);
+    // The record the stop prints and logs once per recording: the mixer's counters, the
+    // milliseconds at 16 kHz.
+    static Fields mixerDiagnosticsRecord(const AudioMixer::Stats& stats, std::int64_t frames, std::int64_t pauses,
+        std::int64_t tapDrops, int systemRebuilds, int systemDropouts, int micRebuilds);
     // "48000.0Hz/2ch", "unknown" for none.
     static QString formatText(const std::optional<InputFormat>& format);
 
@@ -116,13 +121,20 @@ private:
     friend class AudioRecorderTestAccess;
 
     // Start, binding and taps.
+    void startCapture(bool permission);
+    void startMixerPath(std::unique_ptr<MicEngine> engine, InputFormat format, std::optional<AudioDeviceID> micDevice);
+    void startDirectPath(std::unique_ptr<MicEngine> engine, InputFormat format);
+    void finishStart(std::optional<AudioDeviceID> bound, InputFormat format);
+    std::shared_ptr<SourceAudioWriter> makeSourceWriter() const;
     void bindMicEngine(AudioDeviceID deviceID, const QString& name);
+    void startOrRestoreOld(MicEngine& engine, const std::optional<InputFormat>& oldFormat);
     void observeEngineConfiguration(MicEngine& engine);
     void watchMicFormat(AudioDeviceID deviceID, const InputFormat& format);
     void resetSystemTapWatch();
     void startRouteMonitor();
-    MicEngine::TapBlock makeMixerTap();
+    MicEngine::TapBlock makeMixerTap(std::shared_ptr<AudioMixer> mixer);
     MicEngine::TapBlock makeDirectTap();
+    void noteTapBuffer(QPointer<AudioRecorder> recorder, const MicTapBuffer& buffer);
     AudioChunkProcessor::ProcessCompletion deliveryHandler();
     void deliver(std::vector<AudioChunkProcessor::AudioChunkPayload> chunks, float level);
     void meterFromTap(float level);
@@ -139,6 +151,9 @@ private:
     void rebuildMic(const QString& reason);
 
     // Stop.
+    void tearDownMicrophone();
+    void tearDownSystemAudio();
+    void setAudioFileURL(const std::optional<QString>& url);
     void logStopStage(const QString& stage);
     QCoro::Task<void> waitForPendingDeliveries(double timeoutSeconds);
     void logMixerDiagnostics(std::int64_t tapDrops);
@@ -156,6 +171,8 @@ private:
     void logEventWithContext(const QString& message, RemoteLog::Level level, const Fields& extra);
     void logEvent(RemoteLog::Level level, const QString& message, Fields fields);
 
+    // One "[AudioRecorder] " line on standard output.
+    static void console(const QString& line);
     // Seconds of system uptime, and wall-clock time.
     double uptime() const;
     Timestamp now() const;

@@ -5,6 +5,18 @@
 
 namespace keldra {
 
+std::optional<AudioDeviceID> CoreAudioUtils::defaultInput(AudioHardware& hardware)
+{
+    const std::optional<AudioDeviceID> device = hardware.defaultInputDevice();
+    return device && *device != 0 ? device : std::nullopt;
+}
+
+std::optional<AudioDeviceID> CoreAudioUtils::defaultOutput(AudioHardware& hardware)
+{
+    const std::optional<AudioDeviceID> device = hardware.defaultOutputDevice();
+    return device && *device != 0 ? device : std::nullopt;
+}
+
 std::optional<AudioDeviceID> CoreAudioUtils::deviceID(AudioHardware& hardware, const QString& uid)
 {
     for (const AudioDeviceID device : hardware.allDeviceIDs()) {
@@ -87,20 +99,14 @@ QString sortedList(QStringList labels)
     return labels.join(u',');
 }
 
-// The server's number 0 stands for no device, as a failed read does.
-std::optional<AudioDeviceID> present(std::optional<AudioDeviceID> device)
-{
-    return device && *device != 0 ? device : std::nullopt;
-}
-
 } // namespace
 
 CoreAudioUtils::Fields CoreAudioUtils::audioEnvironment(AudioHardware& hardware)
 {
     Fields fields;
-    describeDevice(hardware, present(hardware.defaultOutputDevice()), AudioScope::output,
+    describeDevice(hardware, defaultOutput(hardware), AudioScope::output,
         QStringLiteral("outputDevice"), fields);
-    describeDevice(hardware, present(hardware.defaultInputDevice()), AudioScope::input,
+    describeDevice(hardware, defaultInput(hardware), AudioScope::input,
         QStringLiteral("inputDevice"), fields);
     const AudioProcesses processes = hardware.processes();
     fields.insert(QStringLiteral("processesPlaying"), sortedList(processes.playing));

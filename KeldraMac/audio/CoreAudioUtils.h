@@ -16,6 +16,9 @@ class CoreAudioUtils {
 public:
     using Fields = QMap<QString, QString>;
 
+    // The system's default devices; none for none, a failed read or the server's number 0.
+    static std::optional<AudioDeviceID> defaultInput(AudioHardware& hardware);
+    static std::optional<AudioDeviceID> defaultOutput(AudioHardware& hardware);
     // The first device (sources, then sinks) whose UID equals the text.
     static std::optional<AudioDeviceID> deviceID(AudioHardware& hardware, const QString& uid);
     // "headphones" when the flag is set; else "built-in", "airplay", "bluetooth", "display", "usb",

@@ -33,6 +33,7 @@ private:
     QString path_;
     std::unique_ptr<QFile> file_;
     std::uint64_t dataBytes_ = 0;
+    bool writeFailed_ = false;
     QThreadPool queue_;
 };
 

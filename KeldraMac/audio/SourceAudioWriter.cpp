@@ -1,0 +1,106 @@
+#include "audio/SourceAudioWriter.h"
+
+#include "audio/AudioChunkProcessor.h"
+#include "core/Console.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::uint32_t rate = 16000;
+constexpr std::uint16_t channelCount = 2;
+constexpr std::uint16_t bytesPerFrame = channelCount * 2;
+
+void putLE32(char* at, std::uint32_t value)
+{
+    qToLittleEndian(value, at);
+}
+
+// The canonical 44-byte header; the two sizes are filled in at close.
+QByteArray header()
+{
+    QByteArray bytes(AudioChunkProcessor::wavHeaderSize, '\0');
+    char* at = bytes.data();
+    memcpy(at, "RIFF", 4);
+    memcpy(at + 8, "WAVEfmt ", 8);
+    putLE32(at + 16, 16);
+    qToLittleEndian<std::uint16_t>(1, at + 20);
+    qToLittleEndian<std::uint16_t>(channelCount, at + 22);
+    putLE32(at + 24, rate);
+    putLE32(at + 28, rate * bytesPerFrame);
+    qToLittleEndian<std::uint16_t>(bytesPerFrame, at + 32);
+    qToLittleEndian<std::uint16_t>(16, at + 34);
+    memcpy(at + 36, "data", 4);
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<SourceAudioWriter> SourceAudioWriter::create(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header()) != AudioChunkProcessor::wavHeaderSize) {
+        printLine(lcAudio, QtWarningMsg,
+            QStringLiteral("[SourceAudioWriter] Cannot create %1: %2").arg(path, file->errorString()));
+        file.reset();
+        QFile::remove(path);
+        return nullptr;
+    }
+    return std::unique_ptr<SourceAudioWriter>(new SourceAudioWriter(path, std::move(file)));
+}
+
+SourceAudioWriter::SourceAudioWriter(QString path, std::unique_ptr<QFile> file)
+    : path_(std::move(path)), file_(std::move(file))
+{
+    queue_.setMaxThreadCount(1);
+}
+
+SourceAudioWriter::~SourceAudioWriter()
+{
+    close();
+}
+
+void SourceAudioWriter::append(QByteArrayView stereoPCM)
+{
+    queue_.start([this, block = stereoPCM.toByteArray()] {
+        if (!file_)
+            return;
+        const qint64 written = file_->write(block);
+        // Only what reached the file counts, so the header never claims audio that is not there.
+        if (written > 0)
+            dataBytes_ += std::uint64_t(written);
+        if (written != block.size() && !writeFailed_) {
+            writeFailed_ = true;
+            printLine(lcAudio, QtWarningMsg,
+                QStringLiteral("[SourceAudioWriter] Writing %1 failed: %2").arg(path_, file_->errorString()));
+        }
+    });
+}
+
+std::optional<QString> SourceAudioWriter::close()
+{
+    queue_.waitForDone();
+    if (!file_)
+        return std::nullopt;
+    const AudioChunkProcessor::WavSizes sizes = AudioChunkProcessor::wavSizes(dataBytes_);
+    char field[4];
+    if (file_->seek(4)) {
+        putLE32(field, sizes.riffSize);
+        file_->write(field, 4);
+    }
+    if (file_->seek(40)) {
+        putLE32(field, sizes.dataSize);
+        file_->write(field, 4);
+    }
+    file_->close();
+    file_.reset();
+    if (dataBytes_ > 0)
+        return path_;
+    QFile::remove(path_);
+    return std::nullopt;
+}
+
+} // namespace keldra

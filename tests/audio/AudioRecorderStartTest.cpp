@@ -1,0 +1,282 @@
+#include "StartStopRig.h"
+
+#include "audio/AudioRecorderError.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::FakeAudioHardware;
+using test::runTask;
+using test::StartStopRig;
+using test::waitUntil;
+
+QStringList recorderLines(const test::OutputCapture& output)
+{
+    return output.linesStartingWith(QStringLiteral("[AudioRecorder] "));
+}
+
+TEST(AudioRecorderStartTest, SelectionFollowsTheDefaultUnlessChosenAndStillListed)
+{
+    StartStopRig rig;
+    AudioRecorder& recorder = rig.recorder;
+    recorder.refreshAvailableDevices();
+    ASSERT_EQ(recorder.availableDevices().size(), 2u);
+    EXPECT_EQ(recorder.selectedDevice()->uid, QStringLiteral("desk-mic"));
+
+    // An explicit choice stays while its device is listed, whatever the default does.
+    recorder.selectDevice(recorder.availableDevices()[1]);
+    rig.hardware.defaultInput = StartStopRig::deskMic;
+    recorder.refreshAvailableDevices();
+    EXPECT_EQ(recorder.selectedDevice()->uid, QStringLiteral("usb-mic"));
+
+    // Unplugged: the choice is forgotten and the selection follows the default again.
+    rig.hardware.devices.erase(rig.hardware.devices.begin() + 1);
+    recorder.refreshAvailableDevices();
+    EXPECT_EQ(recorder.selectedDevice()->uid, QStringLiteral("desk-mic"));
+    rig.hardware.devices.insert(rig.hardware.devices.begin() + 1,
+        test::FakeDevice{StartStopRig::usbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic")});
+    rig.hardware.defaultInput = StartStopRig::usbMic;
+    recorder.refreshAvailableDevices();
+    EXPECT_EQ(recorder.selectedDevice()->uid, QStringLiteral("usb-mic"));
+
+    rig.hardware.devices.clear();
+    recorder.refreshAvailableDevices();
+    EXPECT_TRUE(recorder.availableDevices().empty());
+    EXPECT_EQ(recorder.selectedDevice(), std::nullopt);
+}
+
+TEST(AudioRecorderStartTest, DirectPathDeliversChunksFromTheTap)
+{
+    StartStopRig rig;
+    rig.hardware.systemAudio = false;
+    rig.recorder.refreshAvailableDevices();
+    rig.recorder.selectDevice(rig.recorder.availableDevices()[1]);
+    rig.start();
+
+    const test::FakeMicEngineState& engine = rig.engine();
+    EXPECT_EQ(engine.boundDevice, StartStopRig::usbMic);
+    EXPECT_EQ(engine.tapBufferFrames, 4096);
+    EXPECT_EQ(engine.tapFormat, (InputFormat{48000, 2}));
+    EXPECT_TRUE(engine.running);
+    EXPECT_TRUE(rig.recorder.isRecording());
+    EXPECT_EQ(rig.hardware.capturers.size(), 0u);
+    EXPECT_EQ(rig.hardware.routeMonitors.size(), 0u);
+    EXPECT_EQ(rig.hardware.outputWatchers.size(), 0u);
+    EXPECT_EQ(rig.recorder.micDeviceInfo(), std::nullopt);
+    ASSERT_EQ(rig.hardware.inputWatchers.size(), 1u);
+    EXPECT_EQ(rig.hardware.inputWatchers[0]->device, StartStopRig::usbMic);
+    ASSERT_EQ(rig.meters.size(), 1u);
+    EXPECT_EQ(rig.meters[0].duration, 0);
+
+    const QString file = *rig.recorder.audioFileURL();
+    EXPECT_EQ(recorderLines(rig.output),
+        (QStringList{QStringLiteral("[AudioRecorder] Recording to: ") + file,
+            QStringLiteral("[AudioRecorder] System audio: available=true, permission=false"),
+            QStringLiteral("[AudioRecorder] Bound input node to device USB Mic (usb-mic)"),
+            QStringLiteral("[AudioRecorder] Using direct mic → chunk processor (no system audio)"),
+            QStringLiteral("[AudioRecorder] Engine started, tapFormat=") + AudioRecorder::formatText(InputFormat{48000, 2})
+                + QStringLiteral(", starting duration timer")}));
+
+    rig.feed(2.5, 0.25f, 0);
+    ASSERT_TRUE(waitUntil([&] { return rig.chunks.size() == 2 && rig.recorder.deliveryCounter().count() == 0; }));
+    EXPECT_EQ(rig.chunks[1].index, 1);
+    EXPECT_EQ(rig.chunks[1].start, 1.0);
+    EXPECT_EQ(rig.chunks[1].end, 2.0);
+    EXPECT_EQ(rig.chunks[0].wav.size(), 44 + 32000);
+    EXPECT_GT(rig.recorder.audioLevel(), 0.5f) << "the level follows the tap and the processor";
+}
+
+TEST(AudioRecorderStartTest, MixerPathJoinsSystemAudioAndWritesTheSourcesBeside)
+{
+    StartStopRig rig;
+    rig.recorder.refreshAvailableDevices();
+    rig.start();
+
+    EXPECT_EQ(rig.engine().boundDevice, StartStopRig::deskMic);
+    EXPECT_TRUE(rig.capturer().running);
+    EXPECT_EQ(rig.recorder.micDeviceInfo(), (SourceDevice{QStringLiteral("Desk Mic"), QStringLiteral("built-in")}));
+    EXPECT_EQ(rig.recorder.outputRouteInfo(), (SourceDevice{QStringLiteral("Speakers"), QStringLiteral("built-in")}));
+    ASSERT_EQ(rig.hardware.routeMonitors.size(), 1u);
+    EXPECT_TRUE(rig.hardware.routeMonitors[0]->running);
+    ASSERT_EQ(rig.hardware.outputWatchers.size(), 1u);
+    EXPECT_FALSE(rig.hardware.outputWatchers[0]->released);
+
+    const QStringList lines = recorderLines(rig.output);
+    EXPECT_TRUE(lines.contains(QStringLiteral("[AudioRecorder] System audio: available=true, permission=true")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("[AudioRecorder] Mic engine started (before system audio tap)")),
+        lines.indexOf(QStringLiteral("[AudioRecorder] SystemAudioCapturer started successfully")));
+    EXPECT_FALSE(lines.filter(QStringLiteral("[AudioRecorder] Recording audio route at start: ")).isEmpty());
+
+    rig.feed(2.5, 0.25f, 8000);
+    ASSERT_TRUE(waitUntil([&] { return rig.chunks.size() == 2 && rig.recorder.deliveryCounter().count() == 0; }));
+    // (0.25 + 8000 / 32767) / 2 of full scale: both sources are in the mix.
+    const auto* samples = reinterpret_cast<const std::int16_t*>(rig.chunks[1].wav.constData() + 44);
+    EXPECT_NEAR(samples[8000], (0.25 * 32767 + 8000) / 2, 150);
+
+    const QStringList firstTap = rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] First mic tap → mixer: "));
+    ASSERT_EQ(firstTap.size(), 1);
+    const int bytes = firstTap[0].section(u' ', -2, -2).toInt();
+    EXPECT_GT(bytes, 3000);
+    EXPECT_LE(bytes, 3200) << "a 4800-frame buffer at 48 kHz is at most 1600 frames";
+    EXPECT_EQ(rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] First mixed audio output: ")).size(), 1);
+
+    const QFileInfo recording(*rig.recorder.audioFileURL());
+    EXPECT_TRUE(QFileInfo::exists(recording.path() + u'/' + recording.completeBaseName() + QStringLiteral(".sources.wav")));
+}
+
+TEST(AudioRecorderStartTest, TapCapacityOfA4096FrameBufferAt48Kilohertz)
+{
+    StartStopRig rig;
+    rig.start();
+    std::vector<float> samples(4096 * 2, 0.1f);
+    ASSERT_TRUE(rig.engine().push({samples.data(), 4096, 2, 48000, 1}));
+    const QStringList firstTap = rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] First mic tap → mixer: "));
+    ASSERT_EQ(firstTap.size(), 1);
+    EXPECT_LE(firstTap[0].section(u' ', -2, -2).toInt(), 2730);
+}
+
+TEST(AudioRecorderStartTest, CapturerFailureFallsBackToTheMicrophoneAlone)
+{
+    StartStopRig rig;
+    rig.hardware.capturerStartError = QStringLiteral("no monitor source");
+    rig.start();
+
+    EXPECT_TRUE(rig.recorder.isRecording());
+    EXPECT_TRUE(rig.output.lines().contains(QStringLiteral(
+        "[AudioRecorder] SystemAudioCapturer.start() failed: no monitor source. Falling back to mic-only via mixer "
+        "passthrough.")));
+    EXPECT_FALSE(rig.capturer().destroyed) << "kept for a later rebuild";
+    rig.feed(2.5, 0.25f, 0);
+    ASSERT_TRUE(waitUntil([&] { return !rig.chunks.empty(); }));
+}
+
+// A start failing after the file was made must not leave the processor recording into it.
+TEST(AudioRecorderStartTest, FailedStartStopsTheProcessorAndTheNextStartWorks)
+{
+    struct Case {
+        const char* name;
+        bool systemAudio;
+        bool noFormat;
+        int startFailures;
+    };
+    const Case cases[] = {
+        {"no tap format", false, true, 0},
+        {"engine start, direct", false, false, 1},
+        {"engine start, mixer", true, false, 1},
+    };
+    for (const Case& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        StartStopRig rig;
+        rig.hardware.systemAudio = failure.systemAudio;
+        rig.hardware.engineStartFailures = failure.startFailures;
+        if (failure.noFormat)
+            rig.hardware.engineInputFormat = rig.hardware.engineOutputFormat = InputFormat{0, 2};
+        try {
+            rig.start();
+            ADD_FAILURE() << "started";
+        } catch (const AudioRecorderError& error) {
+            EXPECT_TRUE(failure.noFormat);
+            EXPECT_EQ(error.code(), 3);
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                QStringLiteral("Audio input unavailable – no valid format from input node"));
+        } catch (const std::exception&) {
+            EXPECT_FALSE(failure.noFormat);
+        }
+        EXPECT_FALSE(rig.recorder.isRecording());
+        const QString first = *rig.recorder.audioFileURL();
+
+        // Nothing more reaches the first file.
+        bool processed = false;
+        rig.recorder.chunkProcessor().process(StartStopRig::pcm(1600, 100), [&](auto, float) { processed = true; });
+        bool barrier = false;
+        rig.recorder.chunkProcessor().stop(0, [&](auto) { barrier = true; });
+        ASSERT_TRUE(waitUntil([&] { return barrier; }));
+        EXPECT_FALSE(processed);
+        EXPECT_EQ(QFileInfo(first).size(), 44);
+        EXPECT_EQ(test::wavHeaderSizes(first), (std::pair<std::uint32_t, std::uint32_t>{36, 0}));
+
+        rig.hardware.engineInputFormat = InputFormat{48000, 2};
+        rig.start();
+        EXPECT_TRUE(rig.recorder.isRecording());
+        EXPECT_NE(*rig.recorder.audioFileURL(), first);
+    }
+}
+
+TEST(AudioRecorderStartTest, TapFormatPrefersAUsableEngineFormatAtTheDevicesRate)
+{
+    struct Case {
+        std::optional<InputFormat> input;
+        std::optional<InputFormat> output;
+        std::optional<double> deviceRate; // none: no device given
+        std::optional<InputFormat> expected;
+        bool logsMismatch;
+    };
+    const Case cases[] = {
+        {InputFormat{48000, 2}, InputFormat{44100, 1}, std::nullopt, InputFormat{48000, 2}, false},
+        {InputFormat{48000, 0}, InputFormat{44100, 1}, std::nullopt, InputFormat{44100, 1}, false},
+        {InputFormat{0, 2}, std::nullopt, std::nullopt, std::nullopt, false},
+        {std::nullopt, InputFormat{0, 1}, 48000, std::nullopt, false},
+        {InputFormat{44100, 1}, std::nullopt, 48000, InputFormat{48000, 1}, true},
+        {InputFormat{48000, 2}, std::nullopt, 48000, InputFormat{48000, 2}, false},
+        {InputFormat{48000, 2}, std::nullopt, 0, InputFormat{48000, 2}, false},
+    };
+    for (const Case& c : cases) {
+        FakeAudioHardware hardware;
+        hardware.engineInputFormat = c.input;
+        hardware.engineOutputFormat = c.output;
+        auto& mic = hardware.addMicrophone(4, QStringLiteral("mic"), QStringLiteral("Mic"));
+        mic.inputStream->sampleRate = c.deviceRate.value_or(0);
+        const std::unique_ptr<MicEngine> engine = hardware.makeMicEngine();
+        test::OutputCapture output;
+        EXPECT_EQ(AudioRecorder::tapFormat(*engine, hardware, c.deviceRate ? std::optional<AudioDeviceID>(4) : std::nullopt),
+            c.expected);
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[AudioRecorder] Engine reports")),
+            c.logsMismatch ? QStringList{QStringLiteral(
+                                 "[AudioRecorder] Engine reports 44100.0 Hz but the mic runs at 48000.0 Hz; tapping at "
+                                 "the mic's rate")}
+                           : QStringList{});
+    }
+}
+
+TEST(AudioRecorderStartTest, MeterLevelFromChannelZeroOfAtMost128Samples)
+{
+    const std::vector<float> quiet(256, 0.1f);
+    std::vector<float> rightOnly(512, 0.0f);
+    for (std::size_t i = 1; i < rightOnly.size(); i += 2)
+        rightOnly[i] = 1.0f;
+    // Loud only between the sampled frames of a 1024-frame buffer (every 8th is read).
+    std::vector<float> between(1024, 0.0f);
+    for (std::size_t i = 0; i < between.size(); ++i)
+        between[i] = i % 8 ? 1.0f : 0.0f;
+    const std::vector<float> loud(64, 0.9f);
+    const std::pair<MicTapBuffer, float> cases[] = {
+        {{quiet.data(), 0, 1, 48000, 0}, 0.0f},
+        {{quiet.data(), 256, 1, 48000, 0}, 0.35f},
+        {{rightOnly.data(), 256, 2, 48000, 0}, 0.0f},
+        {{between.data(), 1024, 1, 48000, 0}, 0.0f},
+        {{loud.data(), 64, 1, 48000, 0}, 1.0f},
+    };
+    for (const auto& [buffer, expected] : cases)
+        EXPECT_NEAR(AudioRecorder::meterLevel(buffer), expected, 1e-6) << buffer.frameLength;
+}
+
+TEST(AudioRecorderStartTest, DurationTickReportsTheElapsedTime)
+{
+    test::TestClock clock;
+    StartStopRig rig(clock);
+    rig.hardware.systemAudio = false;
+    rig.start();
+    clock.advance(std::chrono::milliseconds(3400));
+    rig.recorder.durationTick();
+    EXPECT_DOUBLE_EQ(rig.recorder.duration(), 3.4);
+    ASSERT_EQ(rig.meters.size(), 2u);
+    EXPECT_DOUBLE_EQ(rig.meters[1].duration, 3.4);
+    EXPECT_FALSE(rig.recorder.isSystemAudioSilent());
+}
+
+} // namespace
+} // namespace keldra
