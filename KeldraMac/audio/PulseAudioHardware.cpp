@@ -81,6 +81,14 @@ std::optional<PulseAudioHardware::Device> PulseAudioHardware::device(AudioDevice
     return Device{(id & sinkTag) != 0, std::move(*info)};
 }
 
+std::optional<QString> PulseAudioHardware::sourceName(AudioDeviceID id)
+{
+    const auto found = device(id);
+    if (!found || found->isSink)
+        return std::nullopt;
+    return found->info.name;
+}
+
 std::vector<AudioDevice> PulseAudioHardware::captureDevices()
 {
     const auto server = this->server();

@@ -57,6 +57,8 @@ private:
     std::shared_ptr<PulseServer> server();
     struct Device;
     std::optional<Device> device(AudioDeviceID id);
+    // The name of a source; none for a sink or a device that is gone.
+    std::optional<QString> sourceName(AudioDeviceID id);
 
     std::mutex mutex_;
     std::shared_ptr<PulseServer> server_;

@@ -1,18 +1,20 @@
 #include "PulseAudioHardware.h"
 
-#include "audio/SystemAudioCapturer.h"
+#include "audio/PulseMicEngine.h"
+#include "audio/PulseSystemAudioCapturer.h"
 
 namespace keldra {
 
-// The capture engines come with their own connections to the server.
+// The capture engines keep connections of their own, so that a stream's traffic never waits on
+// the reads and listeners of this one.
 std::unique_ptr<MicEngine> PulseAudioHardware::makeMicEngine()
 {
-    return nullptr;
+    return std::make_unique<PulseMicEngine>([this](AudioDeviceID id) { return sourceName(id); });
 }
 
 std::unique_ptr<SystemAudioCapturer> PulseAudioHardware::makeSystemAudioCapturer()
 {
-    return nullptr;
+    return std::make_unique<PulseSystemAudioCapturer>();
 }
 
 } // namespace keldra

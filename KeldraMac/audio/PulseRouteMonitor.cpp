@@ -147,16 +147,11 @@ void PulseRouteMonitor::Queue::deviceEvent(Bound& bound, unsigned kind, std::uin
     const auto device = (server_.get()->*read)(index);
     if (!device)
         return;
-    const auto before = bound.spec;
-    bound.spec = device->spec;
+    const auto before = std::exchange(bound.spec, device->spec);
     if (!before)
         return;
-    if (before->rate != device->spec.rate)
-        add(bound.label + QStringLiteral("SampleRate"));
-    if (before->format != device->spec.format)
-        add(bound.label + QStringLiteral("Format"));
-    if (before->channels != device->spec.channels)
-        add(bound.label + QStringLiteral("Channels"));
+    for (const QString& reason : formatReasons(bound.label, *before, device->spec))
+        add(reason);
 }
 
 void PulseRouteMonitor::Queue::add(const QString& reason)
@@ -175,6 +170,19 @@ void PulseRouteMonitor::Queue::handOver(int generation)
     const QStringList reasons = std::exchange(pending_, {});
     if (onChange_)
         onChange_(reasons);
+}
+
+QStringList PulseRouteMonitor::formatReasons(const QString& label, const PulseSampleSpec& before,
+                                             const PulseSampleSpec& after)
+{
+    QStringList reasons;
+    if (before.rate != after.rate)
+        reasons.append(label + QStringLiteral("SampleRate"));
+    if (before.format != after.format)
+        reasons.append(label + QStringLiteral("Format"));
+    if (before.channels != after.channels)
+        reasons.append(label + QStringLiteral("Channels"));
+    return reasons;
 }
 
 PulseRouteMonitor::PulseRouteMonitor(std::shared_ptr<PulseServer> server, std::function<void(QStringList)> onChange)

@@ -9,6 +9,7 @@
 namespace keldra {
 
 class PulseServer;
+struct PulseSampleSpec;
 
 // The route monitor over PulseAudio's events, on its own thread ("com.keldra.audio.route-monitor"):
 // a new default sink or source gives "defaultOutputDevice" or "defaultInputDevice"; a sink or
@@ -26,6 +27,11 @@ public:
 
     void start() override;
     void stop() override;
+
+    // What changed between two sample specs of the default device labelled "output" or "input":
+    // "<label>SampleRate", "<label>Format", "<label>Channels", in that order.
+    static QStringList formatReasons(const QString& label, const PulseSampleSpec& before,
+                                     const PulseSampleSpec& after);
 
 private:
     class Queue;

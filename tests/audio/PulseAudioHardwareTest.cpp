@@ -1,10 +1,14 @@
 #include "audio/AudioDevice.h"
+#include "audio/CoreAudioUtils.h"
 #include "audio/PulseAudioHardware.h"
+#include "audio/PulseRouteMonitor.h"
 #include "platform/PulseConnection.h"
+#include "platform/PulseServer.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 
 #include <pulse/introspect.h>
 
@@ -91,14 +95,7 @@ protected:
         modules_.emplace();
     }
 
-    std::optional<AudioDeviceID> idOf(const QString& uid)
-    {
-        for (AudioDeviceID id : hardware_.allDeviceIDs()) {
-            if (hardware_.deviceUID(id) == uid)
-                return id;
-        }
-        return std::nullopt;
-    }
+    std::optional<AudioDeviceID> idOf(const QString& uid) { return CoreAudioUtils::deviceID(hardware_, uid); }
 
     PulseAudioHardware hardware_;
     std::optional<PulseModules> modules_;
@@ -108,11 +105,13 @@ protected:
 struct HandOvers {
     std::mutex mutex;
     std::vector<QStringList> lists;
+    bool onMainThread = false;
 
     void add(QStringList reasons)
     {
         std::lock_guard lock(mutex);
         lists.push_back(std::move(reasons));
+        onMainThread = onMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
     }
     std::vector<QStringList> taken()
     {
@@ -127,6 +126,7 @@ TEST_F(PulseAudioHardwareTest, ReadsTheServersDevicesAndDefaults)
     const AudioDevice microphone{QStringLiteral("keldra_mic"), QStringLiteral("Microphone"), QStringLiteral("macAudio"),
                                  QStringLiteral("keldra_mic")};
     EXPECT_EQ(devices, std::vector<AudioDevice>{microphone}) << "monitors of sinks are no microphones";
+    EXPECT_EQ(AudioDevice::defaultInput(AudioDevice::inputDevices(hardware_), hardware_), microphone);
 
     const auto input = hardware_.defaultInputDevice();
     const auto output = hardware_.defaultOutputDevice();
@@ -148,6 +148,15 @@ TEST_F(PulseAudioHardwareTest, ReadsTheServersDevicesAndDefaults)
     EXPECT_EQ(hardware_.nominalSampleRate(*output), 44100.0);
     EXPECT_TRUE(hardware_.systemAudioAvailable());
     EXPECT_EQ(hardware_.deviceUID(PulseAudioHardware::sinkID(0x3FFF'0000)), std::nullopt);
+}
+
+TEST_F(PulseAudioHardwareTest, MicEngineBindsSourcesOnly)
+{
+    auto engine = hardware_.makeMicEngine();
+    engine->setInputDevice(*hardware_.defaultInputDevice());
+    EXPECT_EQ(engine->inputFormat(), (InputFormat{44100, 2}));
+    EXPECT_ANY_THROW(engine->setInputDevice(*hardware_.defaultOutputDevice())) << "a sink is no microphone";
+    EXPECT_TRUE(hardware_.makeSystemAudioCapturer());
 }
 
 TEST_F(PulseAudioHardwareTest, ListsStreamsByTheirProcessBinary)
@@ -216,6 +225,7 @@ TEST_F(PulseAudioHardwareTest, RouteMonitorCoalescesABurstIntoOneHandOver)
 
     const std::vector<QStringList> expected{{QStringLiteral("devices")}, {QStringLiteral("defaultOutputDevice")}};
     EXPECT_EQ(handOvers.taken(), expected);
+    EXPECT_FALSE(handOvers.onMainThread);
 }
 
 TEST_F(PulseAudioHardwareTest, StoppedRouteMonitorSaysNothing)
@@ -248,12 +258,31 @@ TEST_F(PulseAudioHardwareTest, StoppedRouteMonitorSaysNothing)
     EXPECT_TRUE(stopped.taken().empty());
 }
 
+TEST(PulseRouteMonitorReasons, NameWhatChangedInTheDefaultDevicesFormat)
+{
+    const PulseSampleSpec cd{44100, 2, PA_SAMPLE_S16LE};
+    const struct {
+        PulseSampleSpec after;
+        QStringList reasons;
+    } cases[] = {
+        {cd, {}},
+        {{48000, 2, PA_SAMPLE_S16LE}, {QStringLiteral("outputSampleRate")}},
+        {{44100, 2, PA_SAMPLE_FLOAT32LE}, {QStringLiteral("outputFormat")}},
+        {{44100, 1, PA_SAMPLE_S16LE}, {QStringLiteral("outputChannels")}},
+        {{48000, 1, PA_SAMPLE_FLOAT32LE},
+         {QStringLiteral("outputSampleRate"), QStringLiteral("outputFormat"), QStringLiteral("outputChannels")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PulseRouteMonitor::formatReasons(QStringLiteral("output"), cd, c.after), c.reasons);
+}
+
 TEST(PulseAudioHardwareWithoutServer, GivesFallbacks)
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/keldra-no-server");
     PulseAudioHardware hardware;
     EXPECT_TRUE(hardware.captureDevices().empty());
+    EXPECT_EQ(AudioDevice::defaultInput(AudioDevice::inputDevices(hardware), hardware), std::nullopt);
     EXPECT_EQ(hardware.defaultInputDevice(), std::nullopt);
     EXPECT_EQ(hardware.defaultOutputDevice(), std::nullopt);
     EXPECT_TRUE(hardware.allDeviceIDs().empty());
