@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
@@ -83,6 +85,12 @@ AudioRecorder::AudioRecorder(AudioHardware& hardware, const Clock& clock, QObjec
             return;
         }
         durationTick();
+    });
+    // The delayed work is a single shot a new trigger restarts; it dies with the recorder.
+    micRebindTask_.setSingleShot(true);
+    connect(&micRebindTask_, &QTimer::timeout, this, [this] {
+        if (auto work = std::exchange(micRebindWork_, {}))
+            work();
     });
 }
 
@@ -430,6 +438,7 @@ void AudioRecorder::durationTick()
     setDuration(std::chrono::duration<double>(now() - recordingStartDate_).count());
     notifyMeter();
     isSystemAudioSilent_ = audioMixer_ && audioMixer_->systemNeverHadSignal(20);
+    checkMicHealth();
 }
 
 // MARK: Binding

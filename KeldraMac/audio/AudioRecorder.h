@@ -176,6 +176,8 @@ private:
     // Seconds of system uptime, and wall-clock time.
     double uptime() const;
     Timestamp now() const;
+    // Wall-clock seconds from the instant to now.
+    double secondsSince(Timestamp instant) const;
 
     AudioHardware& hardware_;
     const Clock& clock_;

@@ -84,11 +84,10 @@ void PulseMicEngine::removeTap()
 
 void PulseMicEngine::start()
 {
-    if (stream_) {
-        if (!stream_->setCorked(false))
-            throw std::runtime_error("The microphone could not resume");
+    if (stream_ && stream_->setCorked(false))
         return;
-    }
+    // A stream the server ended cannot resume: a new one replaces it.
+    stop();
     std::optional<InputFormat> format = tapFormat_;
     if (!format)
         format = inputFormat();

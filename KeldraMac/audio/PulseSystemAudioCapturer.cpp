@@ -151,6 +151,7 @@ bool PulseSystemAudioCapturer::saveRawTapClip(const QString& path)
 
 void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
 {
+    logNewDrops();
     keepRaw(buffer);
     const MicTapBuffer input{buffer.samples, buffer.frames, buffer.format.channelCount, buffer.format.sampleRate,
                              buffer.hostTime};
@@ -166,6 +167,17 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
     }
     if (!pcm.isEmpty())
         deliverConverted(pcm, buffer.hostTime);
+}
+
+void PulseSystemAudioCapturer::logNewDrops()
+{
+    // Counted on the loop thread, which must not write to the console; told here.
+    const std::int64_t dropped = counters_.dropped.load(std::memory_order_relaxed);
+    for (std::int64_t d = loggedDrops_ + 1; d <= dropped; ++d) {
+        if (d < 6 || d % 100 == 0)
+            capturerLog(QStringLiteral("Dropping tap buffer to protect real-time audio (%1 drops)").arg(d));
+    }
+    loggedDrops_ = dropped;
 }
 
 void PulseSystemAudioCapturer::keepRaw(const PulseRecordStream::Buffer& buffer)

@@ -41,12 +41,14 @@ private:
     };
 
     void process(const PulseRecordStream::Buffer& buffer);
+    void logNewDrops();
     void keepRaw(const PulseRecordStream::Buffer& buffer);
     void deliverConverted(const QByteArray& pcm, std::uint64_t hostTime);
 
     PCMCallback onPCMData_;
     PulseRecordStream::Counters counters_;
     std::atomic<std::int64_t> convertedBufferCount_{0};
+    std::int64_t loggedDrops_ = 0; // the processing thread's
 
     // Guards the stream's setup and teardown and the reads of the format by diagnostics; the
     // processing thread never takes it.

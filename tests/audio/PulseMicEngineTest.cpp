@@ -185,10 +185,11 @@ TEST_F(PulseMicEngineTest, StaysOnItsMicrophoneWhenTheDefaultChanges)
 
 TEST_F(PulseMicEngineTest, TellsTheMainThreadWhenItsMicrophoneIsUnplugged)
 {
+    const QStringList plugMicrophone = {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                        QStringLiteral("source_name=keldra_plugged_mic"),
+                                        QStringLiteral("master=keldra_mic_feed.monitor")};
     bool loaded = false;
-    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                  QStringLiteral("source_name=keldra_plugged_mic"),
-                                  QStringLiteral("master=keldra_mic_feed.monitor")}, &loaded).trimmed();
+    const QString module = pactl(plugMicrophone, &loaded).trimmed();
     ASSERT_TRUE(loaded);
     auto engine = makeEngine();
     int changes = 0;
@@ -205,7 +206,14 @@ TEST_F(PulseMicEngineTest, TellsTheMainThreadWhenItsMicrophoneIsUnplugged)
     pactl({QStringLiteral("unload-module"), module});
     EXPECT_TRUE(serveEventsUntil([&] { return changes > 0; }));
     EXPECT_TRUE(onMainThread);
+    EXPECT_FALSE(engine->isRunning());
+
+    // Plugged back in, the next start opens a new stream in place of the one the server ended.
+    const QString again = pactl(plugMicrophone).trimmed();
+    engine->start();
+    EXPECT_TRUE(engine->isRunning());
     engine->stop();
+    pactl({QStringLiteral("unload-module"), again});
 }
 
 // Each way of letting go of the tap returns only when no tap call runs, and none follows.

@@ -64,10 +64,13 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
     const int callsAtInvalidate = log.calls;
 
     EXPECT_GT(log.loudSamples(), 1000);
-    // As many 16 kHz samples as the capture's clock saw pass, give or take a buffer or two.
-    const double seconds = double(log.lastHostTime - log.firstHostTime) / 1e9;
-    ASSERT_GT(seconds, 0.5);
-    EXPECT_NEAR(double(log.pcm.size() / 2) / 16000.0, seconds, 0.2);
+    EXPECT_GT(log.firstHostTime, 0u);
+    EXPECT_GE(log.lastHostTime, log.firstHostTime);
+    // One 16 kHz sample for every 44.1 kHz stereo frame heard, at that rate's ratio.
+    const SystemAudioCapturer::Window window = capturer.takeWindow();
+    const double frames = double(window.rawSamples) / 2;
+    EXPECT_EQ(window.convertedSamples, log.pcm.size() / 2);
+    EXPECT_NEAR(double(window.convertedSamples), frames * 16000 / 44100, frames * 0.01);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(log.calls, callsAtInvalidate);

@@ -1,0 +1,280 @@
+#include "RecorderRig.h"
+
+#include "audio/AudioRecorderError.h"
+#include "support/OutputCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+namespace {
+
+using Level = RemoteLog::Level;
+
+QStringList recoveryLines(const OutputCapture& output, const QString& beginning)
+{
+    return output.linesStartingWith(QStringLiteral("[AudioRecorder] ") + beginning);
+}
+
+// Spins the event loop for a while, so that any delayed work that is due gets its chance.
+void letDelayedWorkRun()
+{
+    waitUntil([] { return false; }, std::chrono::milliseconds(600));
+}
+
+class AudioRecorderRecoveryTest : public ::testing::Test {
+protected:
+    std::vector<std::pair<double, float>> meters; // outlives the recorder, which reports until it stops
+    RecorderRig rig;
+    AudioRecorder& recorder = *rig.recorder;
+
+    std::vector<RecorderEventLog::Entry> rebuilds() const
+    {
+        std::vector<RecorderEventLog::Entry> found;
+        for (const auto& entry : rig.events->entries) {
+            if (entry.message == QStringLiteral("Mic rebuilt") || entry.message == QStringLiteral("Mic rebuild failed"))
+                found.push_back(entry);
+        }
+        return found;
+    }
+};
+
+// The watchdog's back-off: a microphone that stays dead (here because no input is left to bind)
+// is rebuilt after 3 s, then no sooner than 6 s later, then 12 s.
+TEST_F(AudioRecorderRecoveryTest, StalledMicrophoneIsRebuiltWithBackOff)
+{
+    rig.start();
+    rig.hardware.devices.erase(rig.hardware.devices.begin());
+    rig.hardware.defaultInput.reset();
+
+    struct Step {
+        double after;
+        std::size_t rebuildsSoFar;
+    };
+    const Step steps[] = {{2.8, 0}, {0.2, 1}, {3.0, 1}, {2.8, 1}, {0.2, 2}, {11.8, 2}, {0.2, 3}};
+    double elapsed = 0;
+    for (const Step& step : steps) {
+        elapsed += step.after;
+        rig.tick(step.after);
+        EXPECT_EQ(rebuilds().size(), step.rebuildsSoFar) << "at " << elapsed << " s";
+    }
+    const auto first = rebuilds().front();
+    EXPECT_EQ(first.message, QStringLiteral("Mic rebuild failed"));
+    EXPECT_EQ(first.level, Level::warning);
+    EXPECT_EQ(first.fields.value(QStringLiteral("reason")), QStringLiteral("mic stopped delivering"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("error")), QStringLiteral("no input device"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceBuffer")), QStringLiteral("3.0"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("never"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("fromInput")), QStringLiteral("Desk Mic"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("boundFormat")), QStringLiteral("48000.0Hz/2ch"));
+    // The bound device is gone, so its live format cannot be read.
+    EXPECT_EQ(first.fields.value(QStringLiteral("liveFormat")), QStringLiteral("unknown"));
+}
+
+// A buffer in the middle of a fault makes a healthy tick, which starts the back-off afresh.
+TEST_F(AudioRecorderRecoveryTest, HealthyTickResetsTheBackOff)
+{
+    rig.start();
+    rig.hardware.unbindable.insert(RecorderRig::deskMic);
+    rig.tick(3.0);
+    ASSERT_EQ(rebuilds().size(), 1u);
+    EXPECT_EQ(rebuilds().back().fields.value(QStringLiteral("error")), QStringLiteral("The device cannot be bound"));
+
+    rig.advance(1.0);
+    rig.engine().pushConstant(0.0f, 4800);
+    rig.tick(0.2);
+    rig.tick(2.6);
+    EXPECT_EQ(rebuilds().size(), 1u);
+    // 3 s without a buffer again, 4 s after the last rebuild: a new fault waits 3 s, not 6.
+    rig.tick(0.2);
+    EXPECT_EQ(rebuilds().size(), 2u);
+}
+
+TEST_F(AudioRecorderRecoveryTest, SilentMicrophoneIsRebuiltOnlyAfterItHadSignal)
+{
+    rig.start();
+    // Buffers keep coming, all silent: never rebuilt, however long.
+    for (int second = 0; second < 40; ++second) {
+        rig.engine().pushConstant(0.0f, 48000);
+        rig.tick(1.0);
+    }
+    EXPECT_TRUE(rebuilds().empty());
+
+    rig.engine().pushConstant(0.5f, 4800);
+    for (int second = 0; second < 10; ++second) {
+        rig.engine().pushConstant(0.0f, 48000);
+        rig.tick(1.0);
+    }
+    ASSERT_EQ(rebuilds().size(), 1u);
+    const auto rebuild = rebuilds().front();
+    EXPECT_EQ(rebuild.message, QStringLiteral("Mic rebuilt"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("reason")), QStringLiteral("mic delivers only silence"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("10.0"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("engineWasRunning")), QStringLiteral("true"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("toInput")), QStringLiteral("Desk Mic"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("recordingSeconds")), QStringLiteral("50"));
+}
+
+TEST_F(AudioRecorderRecoveryTest, UnpluggedMicrophoneIsRebuiltOnTheDefaultInput)
+{
+    rig.start();
+    rig.hardware.addMicrophone(RecorderRig::usbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
+    rig.hardware.devices.erase(rig.hardware.devices.begin());
+    rig.hardware.defaultInput = RecorderRig::usbMic;
+
+    rig.tick(3.0);
+    ASSERT_EQ(rebuilds().size(), 1u);
+    const auto rebuild = rebuilds().front();
+    EXPECT_EQ(rebuild.message, QStringLiteral("Mic rebuilt"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("fromInput")), QStringLiteral("Desk Mic"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("fromTransport")), QStringLiteral("built-in"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("toInput")), QStringLiteral("USB Mic"));
+    EXPECT_EQ(rebuild.fields.value(QStringLiteral("toTransport")), QStringLiteral("usb"));
+    EXPECT_EQ(rig.engine().boundDevice, RecorderRig::usbMic);
+    EXPECT_TRUE(rig.engine().running);
+
+    // The new engine delivers: healthy again.
+    rig.engine().pushConstant(0.1f, 4800);
+    rig.tick(2.0);
+    EXPECT_EQ(rebuilds().size(), 1u);
+}
+
+TEST_F(AudioRecorderRecoveryTest, FormatChangesRebindOnceAfterTheLast)
+{
+    OutputCapture output;
+    rig.start();
+    ASSERT_EQ(rig.hardware.inputWatchers.size(), 1u);
+    rig.hardware.devices.front().inputStream = StreamDescription{44100, 1, 32, true, false};
+    rig.hardware.inputWatchers.back()->fire();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    rig.hardware.inputWatchers.back()->fire();
+
+    ASSERT_TRUE(waitUntil([&] { return rig.hardware.engines.size() == 2; }));
+    letDelayedWorkRun();
+    EXPECT_EQ(rig.hardware.engines.size(), 2u);
+    EXPECT_EQ(recoveryLines(output, QStringLiteral("Mic format changed from ")),
+              QStringList{QStringLiteral("[AudioRecorder] Mic format changed from 48000.0Hz/2ch to 44100.0Hz/1ch; rebind")});
+    EXPECT_EQ(rig.engine().boundDevice, RecorderRig::deskMic);
+    EXPECT_TRUE(rig.events->named(QStringLiteral("Mic rebuilt")).empty());
+}
+
+TEST_F(AudioRecorderRecoveryTest, UnchangedFormatOrRunningEngineLeavesTheMicrophoneAlone)
+{
+    OutputCapture output;
+    rig.start();
+    rig.hardware.inputWatchers.back()->fire();
+    letDelayedWorkRun();
+    EXPECT_TRUE(recoveryLines(output, QStringLiteral("Mic format changed")).isEmpty());
+    rig.engine().fireConfigurationChange(); // the engine is still running
+    letDelayedWorkRun();
+    EXPECT_EQ(rig.hardware.engines.size(), 1u);
+    EXPECT_TRUE(rebuilds().empty());
+
+    // The same change after the engine stopped rebuilds it.
+    rig.engine().running = false;
+    rig.engine().fireConfigurationChange();
+    ASSERT_TRUE(waitUntil([&] { return !rebuilds().empty(); }));
+    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("reason")), QStringLiteral("engine configuration changed"));
+    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("engineWasRunning")), QStringLiteral("false"));
+    EXPECT_EQ(rig.hardware.engines.size(), 2u);
+}
+
+TEST_F(AudioRecorderRecoveryTest, PauseAndResumeContinueTheDuration)
+{
+    recorder.setOnMeterUpdate([&](double duration, float level) { meters.emplace_back(duration, level); });
+    rig.start();
+    rig.tick(42.0);
+
+    const std::size_t metersBefore = meters.size();
+    recorder.pause();
+    recorder.pause();
+    EXPECT_EQ(meters.size(), metersBefore + 1);
+    EXPECT_TRUE(recorder.isPaused());
+    EXPECT_TRUE(rig.engine().paused);
+    EXPECT_FALSE(rig.capturer().running);
+    EXPECT_EQ(meters.back(), (std::pair<double, float>{42.0, 0.0f}));
+
+    rig.advance(10.0);
+    runTask(recorder.resume());
+    EXPECT_FALSE(recorder.isPaused());
+    EXPECT_TRUE(rig.engine().running);
+    EXPECT_TRUE(rig.capturer().running);
+    rig.tick(1.0);
+    EXPECT_DOUBLE_EQ(recorder.duration(), 43.0);
+
+    // Resuming a running recording does nothing.
+    const int starts = rig.engine().starts;
+    runTask(recorder.resume());
+    EXPECT_EQ(rig.engine().starts, starts);
+
+    // No watchdog while paused: a long pause is not a stall.
+    const std::size_t rebuildsBefore = rebuilds().size();
+    recorder.pause();
+    rig.tick(60.0);
+    EXPECT_EQ(rebuilds().size(), rebuildsBefore);
+}
+
+TEST_F(AudioRecorderRecoveryTest, ResumeFailures)
+{
+    OutputCapture output;
+    rig.start();
+    recorder.pause();
+
+    rig.hardware.engineStartFailures = 1;
+    EXPECT_THROW(runTask(recorder.resume()), std::runtime_error);
+    EXPECT_TRUE(recorder.isPaused());
+
+    rig.capturer().startError = QStringLiteral("The tap is gone");
+    runTask(recorder.resume());
+    EXPECT_FALSE(recorder.isPaused());
+    EXPECT_EQ(recoveryLines(output, QStringLiteral("System audio capturer restart failed")),
+              QStringList{QStringLiteral("[AudioRecorder] System audio capturer restart failed: The tap is gone. "
+                                         "Mixer will fall back to mic-only.")});
+}
+
+TEST_F(AudioRecorderRecoveryTest, SwitchingToAnUnavailableMicrophoneKeepsTheOldOne)
+{
+    rig.start();
+    const auto selected = recorder.selectedDevice();
+    const AudioDevice gone{QStringLiteral("gone"), QStringLiteral("Gone Mic"), AudioDevice::portTypeName,
+                           QStringLiteral("gone")};
+    try {
+        recorder.selectDevice(gone);
+        FAIL() << "switching to an unavailable microphone succeeded";
+    } catch (const AudioRecorderError& error) {
+        EXPECT_EQ(error.code(), 4);
+        EXPECT_STREQ(error.what(), "That microphone is not available");
+    }
+    EXPECT_EQ(recorder.selectedDevice(), selected);
+    EXPECT_EQ(rig.hardware.engines.size(), 1u);
+    EXPECT_TRUE(rig.engine().running);
+}
+
+TEST_F(AudioRecorderRecoveryTest, SwitchingMicrophonesWhileRecording)
+{
+    OutputCapture output;
+    rig.hardware.addMicrophone(RecorderRig::usbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
+    rig.start();
+    recorder.selectDevice({QStringLiteral("usb-mic"), QStringLiteral("USB Mic"), AudioDevice::portTypeName,
+                           QStringLiteral("usb-mic")});
+    rig.settle();
+    EXPECT_EQ(rig.engine().boundDevice, RecorderRig::usbMic);
+    EXPECT_EQ(recoveryLines(output, QStringLiteral("Switched microphone")),
+              QStringList{QStringLiteral("[AudioRecorder] Switched microphone to USB Mic (usb-mic) while recording")});
+    const auto switched = rig.events->named(QStringLiteral("Recording microphone switched"));
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_EQ(switched.front().fields.value(QStringLiteral("toMic")), QStringLiteral("USB Mic"));
+}
+
+TEST(AudioRecorderFormatText, WritesRateWithAFractionAndChannels)
+{
+    const std::pair<std::optional<InputFormat>, QString> cases[] = {
+        {std::nullopt, QStringLiteral("unknown")},
+        {InputFormat{48000, 2}, QStringLiteral("48000.0Hz/2ch")},
+        {InputFormat{22050.5, 1}, QStringLiteral("22050.5Hz/1ch")},
+    };
+    for (const auto& [format, text] : cases)
+        EXPECT_EQ(AudioRecorder::formatText(format), text);
+}
+
+} // namespace
+} // namespace keldra::test

@@ -1,0 +1,136 @@
+#pragma once
+
+// A recorder on fake hardware and a test clock, with its diagnostic events collected, for the
+// tests of what a running recording does over time.
+
+#include "FakeAudioHardware.h"
+
+#include "audio/AudioRecorder.h"
+#include "logging/RemoteLog.h"
+#include "support/RunTask.h"
+#include "support/TestClock.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace keldra::test {
+
+// The recorder's events as the remote log receives them.
+class RecorderEventLog final : public RemoteLog {
+public:
+    struct Entry {
+        Level level;
+        QString message;
+        QMap<QString, QString> fields;
+    };
+
+    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
+    void logFields(Level level, const QString& message, const QString& category,
+                   const QMap<QString, QString>& keyValues) override
+    {
+        if (category == QStringLiteral("Recording"))
+            entries.push_back({level, message, keyValues});
+    }
+    void event(const QString&, const QString&) override {}
+
+    std::vector<Entry> named(const QString& message) const
+    {
+        std::vector<Entry> found;
+        for (const Entry& entry : entries) {
+            if (entry.message == message)
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    std::vector<Entry> entries;
+};
+
+struct RecorderRig {
+    static constexpr AudioDeviceID deskMic = 1;
+    static constexpr AudioDeviceID usbMic = 2;
+    static constexpr AudioDeviceID speakers = 9;
+
+    TestClock clock;
+    FakeAudioHardware hardware;
+    std::shared_ptr<RecorderEventLog> events = std::make_shared<RecorderEventLog>();
+    std::optional<AudioRecorder> recorder;
+
+    RecorderRig()
+    {
+        hardware.addMicrophone(deskMic, QStringLiteral("desk-mic"), QStringLiteral("Desk Mic"), AudioTransport::builtIn);
+        hardware.addSpeakers(speakers, QStringLiteral("speakers"), QStringLiteral("Speakers"));
+        hardware.defaultInput = deskMic;
+        hardware.defaultOutput = speakers;
+        RemoteLog::install(events);
+        recorder.emplace(hardware, clock);
+    }
+    ~RecorderRig()
+    {
+        if (recorder->isRecording())
+            runTask(recorder->stop());
+        recorder.reset();
+        RemoteLog::install(nullptr);
+    }
+
+    void start() { runTask(recorder->startRecording()); }
+
+    // Lets queued main-thread work (event lines, hops from other threads) run.
+    void settle() { QCoreApplication::processEvents(); }
+
+    void advance(double seconds)
+    {
+        clock.advance(std::chrono::microseconds(std::llround(seconds * 1e6)));
+    }
+
+    // Advances the clock and runs the duration timer's tick, as a running recording would.
+    void tick(double afterSeconds)
+    {
+        advance(afterSeconds);
+        recorder->durationTick();
+        settle();
+    }
+
+    // The engine the recorder holds: the last one made that a failed binding did not discard.
+    FakeMicEngineState& engine()
+    {
+        for (auto made = hardware.engines.rbegin(); made != hardware.engines.rend(); ++made) {
+            if (!(*made)->destroyed)
+                return **made;
+        }
+        return *hardware.lastEngine();
+    }
+    FakeCapturerState& capturer() { return *hardware.lastCapturer(); }
+
+    // Both sources for the given seconds in 0.2-second blocks, the clock moving along and the
+    // recorder ticking: the microphone at a constant sample value, system audio at a constant
+    // 16-bit sample.
+    void feed(double seconds, float micValue, std::int16_t systemValue)
+    {
+        const auto blocks = std::llround(seconds / 0.2);
+        const QByteArray systemBlock = systemPCM(3200, systemValue);
+        for (std::int64_t i = 0; i < blocks; ++i) {
+            engine().pushConstant(micValue, 9600);
+            capturer().push(systemBlock, 0);
+            tick(0.2);
+        }
+    }
+
+    static QByteArray systemPCM(qsizetype samples, std::int16_t value)
+    {
+        QByteArray pcm(samples * 2, Qt::Uninitialized);
+        auto* out = reinterpret_cast<std::int16_t*>(pcm.data());
+        for (qsizetype i = 0; i < samples; ++i)
+            out[i] = value;
+        return pcm;
+    }
+};
+
+} // namespace keldra::test
