@@ -6,6 +6,9 @@
 // as a recording with system audio runs, up to the recording's stop: its wall time over that of
 // the processor fed the microphone's blocks directly, and its CPU time over the audio's length;
 // the median of a few recordings.
+// tap_convert_pct: the microphone tap's conversion of a minute of 48 kHz stereo float capture in
+// 4096-frame buffers to 16 kHz mono 16-bit, as the recorder's tap does it: CPU time over the
+// audio's length; the median of a few rounds, each with a fresh converter.
 // encode_ratio: the time to encode a finished 60 s recording (16 kHz mono,
 // 16-bit, a tone under noise so the encoder has work) to .m4a, over the audio's length; the median
 // of a few rounds, each on a fresh copy of the WAV.
@@ -15,6 +18,7 @@
 #include "audio/AudioEncoder.h"
 #include "audio/AudioMixer.h"
 #include "audio/DeliveryCounter.h"
+#include "audio/LazyConverter.h"
 #include "audio/MixedOutputHandler.h"
 
 #include <QCoreApplication>
@@ -307,6 +311,43 @@ double encodeRatio()
 
 } // namespace encoding
 
+namespace tapConversion {
+
+constexpr double captureRate = 48000;
+constexpr std::uint32_t captureChannels = 2;
+constexpr std::int64_t bufferFrames = 4096;
+
+double percentOfAudio()
+{
+    const auto buffers = std::int64_t(std::ceil(60 * captureRate / double(bufferFrames)));
+    std::vector<float> capture(std::size_t(buffers * bufferFrames * captureChannels));
+    std::mt19937 noise(7);
+    std::uniform_real_distribution<float> hiss(-0.05f, 0.05f);
+    for (std::size_t i = 0; i < capture.size(); ++i)
+        capture[i] = float(0.4 * std::sin(2 * std::numbers::pi * 220 * double(i / captureChannels) / captureRate)) + hiss(noise);
+    const auto capacity = std::int64_t(std::floor(16000 / captureRate * double(bufferFrames)));
+    const double audioSeconds = double(buffers * bufferFrames) / captureRate;
+    std::vector<double> percents;
+    for (int round = 0; round < 5; ++round) {
+        keldra::LazyConverter converter;
+        std::int64_t converted = 0;
+        const double cpuStart = processCpuSeconds();
+        for (std::int64_t buffer = 0; buffer < buffers; ++buffer) {
+            QByteArray pcm;
+            const float* samples = capture.data() + buffer * bufferFrames * captureChannels;
+            if (converter.convert({samples, bufferFrames, captureChannels, captureRate, 0}, capacity, pcm))
+                converted += pcm.size() / 2;
+        }
+        const double cpuSeconds = processCpuSeconds() - cpuStart;
+        if (converted < std::int64_t(audioSeconds * 16000) - 1000)
+            return -1;
+        percents.push_back(100.0 * cpuSeconds / audioSeconds);
+    }
+    return keldra::bench::percentile(percents, 0.5);
+}
+
+} // namespace tapConversion
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -317,6 +358,12 @@ int main(int argc, char** argv)
         return failed;
     if (const int failed = pathFigures(minute))
         return failed;
+    const double tapConvert = tapConversion::percentOfAudio();
+    if (tapConvert < 0) {
+        std::fprintf(stderr, "bench_audio_pipeline: the tap conversion lost audio\n");
+        return 1;
+    }
+    std::printf("tap_convert_pct: %.4f\n", tapConvert);
     std::printf("encode_ratio: %.4f\n", encoding::encodeRatio());
     return 0;
 }

@@ -86,12 +86,15 @@ AudioRecorder::AudioRecorder(AudioHardware& hardware, const Clock& clock, QObjec
         }
         durationTick();
     });
-    // The delayed work is a single shot a new trigger restarts; it dies with the recorder.
+    // The delayed works are single shots a new trigger restarts; they die with the recorder.
     micRebindTask_.setSingleShot(true);
     connect(&micRebindTask_, &QTimer::timeout, this, [this] {
         if (auto work = std::exchange(micRebindWork_, {}))
             work();
     });
+    systemRebuildTask_.setSingleShot(true);
+    connect(&systemRebuildTask_, &QTimer::timeout, this,
+            [this] { rebuildSystemTap(QStringLiteral("output route changed")); });
 }
 
 // Capture threads hold the mixer, the processor's counters and this object's activity record:
@@ -438,6 +441,9 @@ void AudioRecorder::durationTick()
     setDuration(std::chrono::duration<double>(now() - recordingStartDate_).count());
     notifyMeter();
     isSystemAudioSilent_ = audioMixer_ && audioMixer_->systemNeverHadSignal(20);
+    checkTapReport();
+    checkSystemAudioSilence();
+    checkSourceQuiet();
     checkMicHealth();
 }
 

@@ -168,11 +168,11 @@ private:
     std::optional<SourceActivityFrames> framesOf(std::int64_t first, std::int64_t end);
 
     // Event log.
+    // One "[AudioRecorder] " line on standard output.
+    static void console(const QString& line);
     void logEventWithContext(const QString& message, RemoteLog::Level level, const Fields& extra);
     void logEvent(RemoteLog::Level level, const QString& message, Fields fields);
 
-    // One "[AudioRecorder] " line on standard output.
-    static void console(const QString& line);
     // Seconds of system uptime, and wall-clock time.
     double uptime() const;
     Timestamp now() const;
@@ -214,6 +214,9 @@ private:
     int micRecoveries_ = 0;
     int micRecoveriesThisFault_ = 0;
     std::optional<Timestamp> lastMicRecoveryAt_;
+    // Uptime at the end of the last rebuild that bound an engine: the binding marks a buffer time
+    // of its own, and only buffers after it show that the microphone delivers again.
+    std::optional<double> lastMicRebindUptime_;
     std::optional<SourceDevice> outputRouteInfo_;
     std::unique_ptr<AudioChangeWatcher> outputRouteWatcher_;
     std::unique_ptr<AudioRouteMonitor> routeMonitor_;

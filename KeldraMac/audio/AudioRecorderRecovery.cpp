@@ -119,7 +119,10 @@ void AudioRecorder::checkMicHealth()
         threshold = silenceThresholdSeconds;
         reason = QStringLiteral("mic delivers only silence");
     } else {
-        micRecoveriesThisFault_ = 0;
+        // Right after a rebuild the stall measure runs from the binding's own mark; the fault
+        // ends only once the microphone really delivers, else a dead one escapes the back-off.
+        if (!lastMicRebindUptime_ || activity.lastBufferAt > *lastMicRebindUptime_)
+            micRecoveriesThisFault_ = 0;
         return;
     }
 
@@ -144,8 +147,8 @@ void AudioRecorder::rebuildMic(const QString& reason)
     const auto allDevices = hardware_.allDeviceIDs();
     if (micDeviceID_ && std::find(allDevices.begin(), allDevices.end(), *micDeviceID_) != allDevices.end())
         target = micDeviceID_;
-    else if (const auto defaultInput = hardware_.defaultInputDevice(); defaultInput && *defaultInput != 0)
-        target = defaultInput;
+    else
+        target = CoreAudioUtils::defaultInput(hardware_);
 
     Fields fields{
         {QStringLiteral("reason"), reason},
@@ -173,6 +176,7 @@ void AudioRecorder::rebuildMic(const QString& reason)
         logEvent(RemoteLog::Level::warning, QStringLiteral("Mic rebuild failed"), fields);
         return;
     }
+    lastMicRebindUptime_ = uptime();
     fields.insert(QStringLiteral("toInput"), micDeviceInfo_ ? micDeviceInfo_->name : QStringLiteral("unknown"));
     fields.insert(QStringLiteral("toTransport"), micDeviceInfo_ ? micDeviceInfo_->transport : QStringLiteral("unknown"));
     logEvent(RemoteLog::Level::warning, QStringLiteral("Mic rebuilt"), fields);
@@ -203,9 +207,17 @@ QCoro::Task<void> AudioRecorder::resume()
         co_return;
     if (audioMixer_)
         audioMixer_->resume();
-    // A microphone that cannot start leaves the recording paused; the error is the caller's.
-    if (audioEngine_)
-        audioEngine_->start();
+    // A microphone that cannot start leaves the recording paused and the error to the caller. The
+    // mix pauses again, so its recorded pauses keep covering the time until a resume that works.
+    if (audioEngine_) {
+        try {
+            audioEngine_->start();
+        } catch (...) {
+            if (audioMixer_)
+                audioMixer_->pause();
+            throw;
+        }
+    }
     if (systemAudioCapturer_) {
         try {
             systemAudioCapturer_->start();

@@ -41,12 +41,16 @@ QByteArray header()
 
 std::unique_ptr<SourceAudioWriter> SourceAudioWriter::create(const QString& path)
 {
+    // Unbuffered, so that write() reports what reached the file and the header's sizes never
+    // claim audio that is not there.
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header()) != AudioChunkProcessor::wavHeaderSize) {
+    const bool opened = file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!opened || file->write(header()) != AudioChunkProcessor::wavHeaderSize) {
         printLine(lcAudio, QtWarningMsg,
             QStringLiteral("[SourceAudioWriter] Cannot create %1: %2").arg(path, file->errorString()));
         file.reset();
-        QFile::remove(path);
+        if (opened)
+            QFile::remove(path);
         return nullptr;
     }
     return std::unique_ptr<SourceAudioWriter>(new SourceAudioWriter(path, std::move(file)));
@@ -69,7 +73,6 @@ void SourceAudioWriter::append(QByteArrayView stereoPCM)
         if (!file_)
             return;
         const qint64 written = file_->write(block);
-        // Only what reached the file counts, so the header never claims audio that is not there.
         if (written > 0)
             dataBytes_ += std::uint64_t(written);
         if (written != block.size() && !writeFailed_) {

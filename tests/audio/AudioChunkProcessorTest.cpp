@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+
 #include "audio/AudioChunkProcessor.h"
 #include "audio/RecordingFileError.h"
 #include "core/AppStorageRoots.h"
@@ -11,11 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <future>
 #include <mutex>
-
-#include <sys/resource.h>
 
 namespace keldra {
 namespace {
@@ -293,35 +292,13 @@ TEST(AudioChunkProcessorTest, EachCompletionCarriesItsBlocksLevel)
     EXPECT_EQ(recording.completions[1].level, 0.0f);
 }
 
-// Writes beyond the file-size limit fail with EFBIG, a real short write and then a failed one.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(AudioChunkProcessorTest, AWriteErrorIsLoggedOnceAndTheHeaderCountsOnlyWrittenAudio)
 {
     test::OutputCapture output;
     Recording recording(1);
     const QString path = recording.start();
     {
-        const FileSizeLimit limit(headerSize + 1000);
+        const test::FileSizeLimit limit(headerSize + 1000);
         for (int i = 0; i < 3; ++i)
             recording.feed(ramp(8000, i * 8000));
         recording.settle();

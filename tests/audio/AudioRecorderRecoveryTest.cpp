@@ -38,36 +38,45 @@ protected:
     }
 };
 
-// The watchdog's back-off: a microphone that stays dead (here because no input is left to bind)
-// is rebuilt after 3 s, then no sooner than 6 s later, then 12 s.
+// The watchdog's back-off while the microphone stays dead: rebuilt after 3 s, then no sooner
+// than 6 s later, then 12 s; whether the rebuilds bind an engine that delivers nothing or find no
+// input left to bind.
 TEST_F(AudioRecorderRecoveryTest, StalledMicrophoneIsRebuiltWithBackOff)
 {
-    rig.start();
-    rig.hardware.devices.erase(rig.hardware.devices.begin());
-    rig.hardware.defaultInput.reset();
-
-    struct Step {
-        double after;
-        std::size_t rebuildsSoFar;
-    };
-    const Step steps[] = {{2.8, 0}, {0.2, 1}, {3.0, 1}, {2.8, 1}, {0.2, 2}, {11.8, 2}, {0.2, 3}};
-    double elapsed = 0;
-    for (const Step& step : steps) {
-        elapsed += step.after;
-        rig.tick(step.after);
-        EXPECT_EQ(rebuilds().size(), step.rebuildsSoFar) << "at " << elapsed << " s";
+    for (const bool inputLeft : {true, false}) {
+        SCOPED_TRACE(inputLeft ? "rebinds succeed" : "no input left");
+        RecorderRig dead;
+        dead.start();
+        if (!inputLeft) {
+            dead.hardware.devices.erase(dead.hardware.devices.begin());
+            dead.hardware.defaultInput.reset();
+        }
+        const auto rebuildCount = [&] {
+            return dead.events->named(QStringLiteral("Mic rebuilt")).size()
+                + dead.events->named(QStringLiteral("Mic rebuild failed")).size();
+        };
+        // The duration timer's ticks, 0.2 s apart.
+        std::vector<int> rebuiltAtTick;
+        for (int tick = 1; tick <= 110; ++tick) {
+            const std::size_t before = rebuildCount();
+            dead.tick(0.2);
+            if (rebuildCount() > before)
+                rebuiltAtTick.push_back(tick);
+        }
+        EXPECT_EQ(rebuiltAtTick, (std::vector<int>{15, 45, 105})); // 3 s, 9 s and 21 s in
+        const auto first = dead.events->named(inputLeft ? QStringLiteral("Mic rebuilt") : QStringLiteral("Mic rebuild failed")).front();
+        EXPECT_EQ(first.level, Level::warning);
+        EXPECT_EQ(first.fields.value(QStringLiteral("reason")), QStringLiteral("mic stopped delivering"));
+        EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceBuffer")), QStringLiteral("3.0"));
+        EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("never"));
+        EXPECT_EQ(first.fields.value(QStringLiteral("fromInput")), QStringLiteral("Desk Mic"));
+        EXPECT_EQ(first.fields.value(QStringLiteral("boundFormat")), QStringLiteral("48000.0Hz/2ch"));
+        if (!inputLeft) {
+            EXPECT_EQ(first.fields.value(QStringLiteral("error")), QStringLiteral("no input device"));
+            // The bound device is gone, so its live format cannot be read.
+            EXPECT_EQ(first.fields.value(QStringLiteral("liveFormat")), QStringLiteral("unknown"));
+        }
     }
-    const auto first = rebuilds().front();
-    EXPECT_EQ(first.message, QStringLiteral("Mic rebuild failed"));
-    EXPECT_EQ(first.level, Level::warning);
-    EXPECT_EQ(first.fields.value(QStringLiteral("reason")), QStringLiteral("mic stopped delivering"));
-    EXPECT_EQ(first.fields.value(QStringLiteral("error")), QStringLiteral("no input device"));
-    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceBuffer")), QStringLiteral("3.0"));
-    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("never"));
-    EXPECT_EQ(first.fields.value(QStringLiteral("fromInput")), QStringLiteral("Desk Mic"));
-    EXPECT_EQ(first.fields.value(QStringLiteral("boundFormat")), QStringLiteral("48000.0Hz/2ch"));
-    // The bound device is gone, so its live format cannot be read.
-    EXPECT_EQ(first.fields.value(QStringLiteral("liveFormat")), QStringLiteral("unknown"));
 }
 
 // A buffer in the middle of a fault makes a healthy tick, which starts the back-off afresh.
@@ -217,15 +226,27 @@ TEST_F(AudioRecorderRecoveryTest, ResumeFailures)
 {
     OutputCapture output;
     rig.start();
+    rig.feed(1.0, 0.3f, 8000);
+    const Timestamp pausedAt = rig.clock.now();
     recorder.pause();
 
+    rig.advance(5.0);
     rig.hardware.engineStartFailures = 1;
     EXPECT_THROW(runTask(recorder.resume()), std::runtime_error);
     EXPECT_TRUE(recorder.isPaused());
 
+    rig.advance(5.0);
     rig.capturer().startError = QStringLiteral("The tap is gone");
     runTask(recorder.resume());
     EXPECT_FALSE(recorder.isPaused());
+    // The mix stays paused until the resume that worked, so the anchor's pauses span all of it.
+    const auto anchor = recorder.sourceSessionAnchor();
+    ASSERT_TRUE(anchor);
+    ASSERT_FALSE(anchor->pauses.empty());
+    EXPECT_EQ(anchor->pauses.front().wallStart, pausedAt);
+    EXPECT_EQ(anchor->pauses.back().wallEnd, rig.clock.now());
+    for (std::size_t i = 1; i < anchor->pauses.size(); ++i)
+        EXPECT_EQ(anchor->pauses[i].wallStart, anchor->pauses[i - 1].wallEnd);
     EXPECT_EQ(recoveryLines(output, QStringLiteral("System audio capturer restart failed")),
               QStringList{QStringLiteral("[AudioRecorder] System audio capturer restart failed: The tap is gone. "
                                          "Mixer will fall back to mic-only.")});

@@ -1,6 +1,7 @@
 #include "StartStopRig.h"
 
 #include "audio/AudioRecorderError.h"
+#include "audio/UserFolderName.h"
 
 #include <QFileInfo>
 
@@ -55,7 +56,11 @@ TEST(AudioRecorderStartTest, DirectPathDeliversChunksFromTheTap)
     rig.hardware.systemAudio = false;
     rig.recorder.refreshAvailableDevices();
     rig.recorder.selectDevice(rig.recorder.availableDevices()[1]);
+    AudioChunkProcessor::setAccountKey(QStringLiteral("user-1"));
     rig.start();
+    AudioChunkProcessor::setAccountKey(std::nullopt);
+    EXPECT_TRUE(rig.recorder.audioFileURL()->contains(
+        QStringLiteral("/users/") + userFolderName(QStringLiteral("user-1")) + QStringLiteral("/recordings/recording-")));
 
     const test::FakeMicEngineState& engine = rig.engine();
     EXPECT_EQ(engine.boundDevice, StartStopRig::usbMic);
@@ -88,6 +93,60 @@ TEST(AudioRecorderStartTest, DirectPathDeliversChunksFromTheTap)
     EXPECT_EQ(rig.chunks[1].end, 2.0);
     EXPECT_EQ(rig.chunks[0].wav.size(), 44 + 32000);
     EXPECT_GT(rig.recorder.audioLevel(), 0.5f) << "the level follows the tap and the processor";
+}
+
+TEST(AudioRecorderStartTest, BindsTheSelectionElseTheSystemsInput)
+{
+    struct Case {
+        const char* name;
+        bool selectUSB;
+        bool unplugUSB;
+        bool usbUnbindable;
+        std::optional<AudioDeviceID> defaultInput;
+        std::optional<AudioDeviceID> engineBound;
+        std::optional<AudioDeviceID> watched; // the bound device
+        QString bindLine;
+        SourceDevice micInfo;
+    };
+    const QString unknown = QStringLiteral("unknown");
+    const Case cases[] = {
+        {"selected", true, false, false, StartStopRig::deskMic, StartStopRig::usbMic, StartStopRig::usbMic,
+            QStringLiteral("[AudioRecorder] Bound input node to device USB Mic (usb-mic)"),
+            {QStringLiteral("USB Mic"), QStringLiteral("usb")}},
+        {"unplugged before start", true, true, false, StartStopRig::deskMic, std::nullopt, StartStopRig::deskMic,
+            QString(), {QStringLiteral("Desk Mic"), QStringLiteral("built-in")}},
+        {"cannot be bound", true, false, true, StartStopRig::deskMic, std::nullopt, StartStopRig::deskMic,
+            QStringLiteral("[AudioRecorder] Failed to bind input node to USB Mic: The device cannot be bound"),
+            {QStringLiteral("USB Mic"), QStringLiteral("usb")}},
+        {"no selection, no default", false, false, false, std::nullopt, std::nullopt, std::nullopt, QString(),
+            {QStringLiteral("Unknown"), unknown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartStopRig rig;
+        rig.hardware.defaultInput = c.defaultInput;
+        if (c.selectUSB)
+            rig.recorder.selectDevice({QStringLiteral("usb-mic"), QStringLiteral("USB Mic"), AudioDevice::portTypeName,
+                QStringLiteral("usb-mic")});
+        if (c.unplugUSB)
+            rig.hardware.devices.erase(rig.hardware.devices.begin() + 1);
+        if (c.usbUnbindable)
+            rig.hardware.unbindable.insert(StartStopRig::usbMic);
+        rig.start();
+
+        EXPECT_TRUE(rig.recorder.isRecording());
+        EXPECT_EQ(rig.engine().boundDevice, c.engineBound);
+        if (c.watched) {
+            ASSERT_EQ(rig.hardware.inputWatchers.size(), 1u);
+            EXPECT_EQ(rig.hardware.inputWatchers[0]->device, c.watched);
+        } else {
+            EXPECT_TRUE(rig.hardware.inputWatchers.empty());
+        }
+        const QStringList bindLines = rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] Bound input"))
+            + rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] Failed to bind"));
+        EXPECT_EQ(bindLines, c.bindLine.isEmpty() ? QStringList{} : QStringList{c.bindLine});
+        EXPECT_EQ(rig.recorder.micDeviceInfo(), c.micInfo);
+    }
 }
 
 TEST(AudioRecorderStartTest, MixerPathJoinsSystemAudioAndWritesTheSourcesBeside)
