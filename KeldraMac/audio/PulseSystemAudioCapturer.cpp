@@ -59,8 +59,9 @@ void PulseSystemAudioCapturer::start()
     PulseRecordStream::Options options;
     options.sourceName = monitor->name;
     options.format = monitor->format;
-    // Moved with its sink's removal rather than killed: the recorder rebuilds on a route change.
-    options.dontMove = false;
+    // Killed with its sink rather than moved: the server would move it to the default source, the
+    // microphone. The recorder rebuilds on the route change.
+    options.dontMove = true;
     options.blockFrames = std::int64_t(monitor->format.sampleRate / 100); // 10 ms
     converter_ = std::make_unique<LazyConverter>();
     auto stream = std::make_unique<PulseRecordStream>(

@@ -188,6 +188,7 @@ bool PulseRecordStream::start(QString* error)
     });
     if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+    started_ = true;
     return true;
 }
 
@@ -279,11 +280,16 @@ void PulseRecordStream::readAvailable()
             counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
         } else {
             counters_.blocks.fetch_add(1, std::memory_order_relaxed);
-            const std::uint64_t hostTime = captureHostTime();
-            if (hostTime == 0)
-                counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
             const std::size_t frameSamples = options_.format.channelCount;
             const std::size_t count = bytes / sizeof(float) / frameSamples * frameSamples;
+            const std::uint64_t hostTime =
+                smoothedHostTime(captureHostTime(), lastHostTime_, lastFrames_, options_.format.sampleRate);
+            if (hostTime == 0) {
+                counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                lastHostTime_ = hostTime;
+                lastFrames_ = std::int64_t(count / frameSamples);
+            }
             if (ring_->push(static_cast<const float*>(data), count, hostTime))
                 pushed = true;
             else
@@ -308,6 +314,17 @@ std::uint64_t PulseRecordStream::captureHostTime() const
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const auto behind = std::chrono::microseconds(std::min(latency, maximumCaptureLatency));
     return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - behind).count());
+}
+
+std::uint64_t PulseRecordStream::smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
+                                                  std::int64_t previousFrames, double sampleRate)
+{
+    constexpr std::int64_t tolerance = 2'000'000; // ns
+    if (estimate == 0 || previous == 0 || !(sampleRate > 0))
+        return estimate;
+    const auto expected = previous + std::uint64_t(std::llround(double(previousFrames) * 1e9 / sampleRate));
+    const auto difference = std::int64_t(estimate - expected);
+    return std::max(std::abs(difference) <= tolerance ? expected : estimate, previous + 1);
 }
 
 void PulseRecordStream::sourceChanged(pa_subscription_event_type_t type, std::uint32_t index)
@@ -338,8 +355,9 @@ void PulseRecordStream::sourceInfoArrived(pa_context*, const pa_source_info* inf
 
 void PulseRecordStream::report(Event event)
 {
-    // One report per stream: the owner rebuilds on the first.
-    if (onEvent_ && !reported_.exchange(true))
+    // One report per stream, once it recorded (a failed start is the caller's answer): the owner
+    // rebuilds on the first.
+    if (onEvent_ && started_ && !reported_.exchange(true))
         onEvent_(event);
 }
 

@@ -73,6 +73,14 @@ public:
     // The monitor of the default sink; none without a default sink.
     static std::optional<Source> defaultSinkMonitor(PulseConnection& connection);
 
+    // The capture time of a block from the server's estimate (now less the latency), which jitters
+    // with the latency's interpolation: an estimate within 2 ms of where the previous block ended
+    // takes that end, so contiguous frames get contiguous times; beyond it the estimate stands (a
+    // gap, or drift worked off), but never at or before the previous block's time. 0 (unknown)
+    // stays 0; with no previous block (previous 0) the estimate stands.
+    static std::uint64_t smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
+                                          std::int64_t previousFrames, double sampleRate);
+
     PulseRecordStream(PulseConnection& connection, Options options, Counters& counters, Deliver deliver,
                       EventHandler onEvent = {});
     ~PulseRecordStream();
@@ -116,6 +124,9 @@ private:
     pa_stream* stream_ = nullptr;        // under the loop's lock
     pa_operation* sourceQuery_ = nullptr; // under the loop's lock
     std::atomic<bool> corked_{false};
+    bool started_ = false;                // under the loop's lock
+    std::uint64_t lastHostTime_ = 0;      // loop thread only
+    std::int64_t lastFrames_ = 0;         // loop thread only
     std::atomic<bool> reported_{false};
 
     std::thread worker_;

@@ -216,6 +216,28 @@ TEST_F(PulseMicEngineTest, TellsTheMainThreadWhenItsMicrophoneIsUnplugged)
     pactl({QStringLiteral("unload-module"), again});
 }
 
+TEST_F(PulseMicEngineTest, TellsTheMainThreadWhenItsMicrophoneIsSuspended)
+{
+    auto engine = makeEngine();
+    int changes = 0;
+    engine->setOnConfigurationChange([&] { ++changes; });
+    MicTapLog log;
+    startWithTap(*engine, micDevice, log);
+    // A paused capture lets the source idle: that is no change.
+    engine->pause();
+    pactl({QStringLiteral("suspend-source"), QStringLiteral("keldra_mic"), QStringLiteral("1")});
+    pactl({QStringLiteral("suspend-source"), QStringLiteral("keldra_mic"), QStringLiteral("0")});
+    engine->start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+
+    pactl({QStringLiteral("suspend-source"), QStringLiteral("keldra_mic"), QStringLiteral("1")});
+    EXPECT_TRUE(serveEventsUntil([&] { return changes > 0; }));
+    pactl({QStringLiteral("suspend-source"), QStringLiteral("keldra_mic"), QStringLiteral("0")});
+    engine->stop();
+    EXPECT_EQ(changes, 1);
+}
+
 // Each way of letting go of the tap returns only when no tap call runs, and none follows.
 TEST_F(PulseMicEngineTest, NoTapCallRunsAfterStopOrRemoveTap)
 {

@@ -152,6 +152,27 @@ TEST_F(PulseSystemAudioCapturerTest, SavesTheKeptRawCaptureAsACafClip)
     EXPECT_GT(bytes, 44100 * 8 / 2); // more than half a second of the spoken words
 }
 
+// The server would move a stream whose sink went away to the default source, the microphone,
+// which would then be recorded a second time as system audio.
+TEST_F(PulseSystemAudioCapturerTest, NeverRecordsTheMicrophoneWhenItsOutputGoes)
+{
+    bool loaded = false;
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=keldra_headphones")}, &loaded).trimmed();
+    ASSERT_TRUE(loaded);
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("keldra_headphones")});
+    PulseSystemAudioCapturer capturer;
+    SystemPCMLog log;
+    capturer.setOnPCMData(log.callback());
+    capturer.start();
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("keldra_speakers")});
+    pactl({QStringLiteral("unload-module"), module});
+
+    speakInto(QStringLiteral("keldra_mic_feed"), QStringLiteral("Only the microphone hears this."));
+    capturer.invalidate();
+    EXPECT_EQ(log.loudSamples(), 0);
+}
+
 TEST_F(PulseSystemAudioCapturerTest, StartWithoutAServerFailsWithAReason)
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
