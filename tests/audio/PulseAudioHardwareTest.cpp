@@ -2,6 +2,7 @@
 #include "audio/CoreAudioUtils.h"
 #include "audio/PulseAudioHardware.h"
 #include "audio/PulseRouteMonitor.h"
+#include "audio/SystemAudioCapturer.h"
 #include "platform/PulseConnection.h"
 #include "platform/PulseServer.h"
 #include "support/RunTask.h"
