@@ -272,6 +272,9 @@ void MacRecordingView::applyColors()
     palette.setColor(QPalette::Window, Palette::pageBackground());
     setPalette(palette);
     setAutoFillBackground(true);
+    QPalette meter = level_->palette();
+    meter.setColor(QPalette::Highlight, Palette::accent());
+    level_->setPalette(meter);
 }
 
 } // namespace keldra
