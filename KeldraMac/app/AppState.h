@@ -133,6 +133,8 @@ public:
     // Starts a recording of the given type, unless one runs.
     void startRecording(std::optional<MemoryType> type);
     void finishRecording(const QString& memoryId);
+    // Ends a recording that produced no memory: its tab comes back as it was.
+    void endRecording();
 
     // Today's digest, or else what the digest fallback offers (the threads list sets it).
     using DigestFallback = std::function<std::optional<MacTabTarget>()>;

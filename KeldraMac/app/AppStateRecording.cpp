@@ -73,4 +73,10 @@ void AppState::finishRecording(const QString& memoryId)
     selectTab(*tabId);
 }
 
+void AppState::endRecording()
+{
+    account_->setIsRecording(false);
+    account_->setActiveTranscriptId(std::nullopt);
+}
+
 } // namespace keldra

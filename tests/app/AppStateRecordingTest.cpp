@@ -101,6 +101,27 @@ TEST_F(RecordingTest, FinishingTurnsTheRecordingTabIntoTheMemorysTab)
     EXPECT_EQ(state.tabs().size(), 3);
 }
 
+TEST_F(RecordingTest, EndingWithoutAMemoryGivesTheTabBackAsItWasAndAllowsANewRecording)
+{
+    const QString recordingTab = openTab(MacSection::read, "t1");
+    state.startRecording(std::nullopt);
+    const QUuid first = state.account().recordingSessionId();
+    const auto before = state.tabs();
+
+    state.endRecording();
+
+    EXPECT_FALSE(state.account().isRecording());
+    EXPECT_EQ(state.account().recordingTabId(), std::nullopt);
+    EXPECT_EQ(state.tabs(), before) << "no memory tab is made";
+    EXPECT_EQ(state.activeTabId(), recordingTab);
+    EXPECT_EQ(lifecycle(recordingTab), Lifecycle::active);
+    EXPECT_FALSE(state.isShowingRecordingTab());
+
+    state.startRecording(std::nullopt);
+    EXPECT_TRUE(state.account().isRecording());
+    EXPECT_NE(state.account().recordingSessionId(), first);
+}
+
 TEST_F(RecordingTest, FinishingAfterTheRecordingTabWentAwayOpensTheMemoryInANewTab)
 {
     const QString recordingTab = openTab(MacSection::read, "t1");

@@ -235,6 +235,30 @@ TEST(MacThreadBriefingCardTest, FollowsThePlayer)
     EXPECT_DOUBLE_EQ(player.progress(), 0.5) << "a bar of no width does nothing";
 }
 
+// The card a third into its current track, in light and dark, for a look.
+TEST(MacThreadBriefingCardTest, LightAndDarkScreenshots)
+{
+    ThreadsPlayerState player;
+    ThreadTrack track;
+    track.id = QStringLiteral("thr-1");
+    track.ttsStatus = QStringLiteral("none");
+    track.duration = QStringLiteral("3:00");
+    track.durationSeconds = 180;
+    player.setTracks({track});
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        MacThreadBriefingCard card(player);
+        if (!player.currentTrackId())
+            card.togglePlayback();
+        card.scrub(100, 300);
+        card.resize(300, card.sizeHint().height());
+        const QImage image = test::takeScreenshot(card, dark ? "thread-briefing-dark" : "thread-briefing-light");
+        EXPECT_FALSE(test::isBlank(image));
+        EXPECT_EQ(card.elapsedText(), "1:00");
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 // The sidebar beside the unread mail section of a loaded Thread, in light and dark, for a look.
 TEST(ThreadSidebarScreenshotTest, LightAndDark)
 {

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "audio/FakeAudioHardware.h"
 #include "auth/LocalWork.h"
 #include "chat/views/MacChatView.h"
 #include "core/AppStorageRoots.h"
@@ -70,6 +71,12 @@ protected:
     LocalWork localWork;
     ImportCoordinator imports{roots, localWork};
     AppState appState;
+    // A microphone that never starts: the recording screen shows without recording.
+    test::FakeAudioHardware hardware = [] {
+        test::FakeAudioHardware made;
+        made.engineStartFailures = 1'000;
+        return made;
+    }();
     std::shared_ptr<MacTabSession> session =
         std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::home, QStringLiteral("a7"), true);
 };
@@ -89,7 +96,7 @@ QString shownText(const QWidget& screen)
 {
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
-    for (const char* name : {"screen-placeholder-text", "import-title"}) {
+    for (const char* name : {"screen-placeholder-text", "import-title", "recording-title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -133,7 +140,8 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
              return Built{std::move(view), kept};
          },
          {"m1", "T2", "session", "true"}, "Memory"},
-        {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults), {}}; }, {}, "Memories"},
+        {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults, appState), {}}; }, {},
+         "Memories"},
         {"memories list", [&] { return Built{std::make_unique<MacMemoriesListView>(), {}}; }, {}, "list: Memories"},
         {"task detail",
          [&] {
@@ -199,13 +207,13 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"ada@example.com"}, "ada@example.com"},
         {"recording, then its tab shows",
          [&] {
-             auto view = std::make_unique<MacRecordingView>(false);
+             auto view = std::make_unique<MacRecordingView>(appState, hardware, false);
              QStringList kept{flag(view->isActive())};
              view->setIsActive(true);
              kept << flag(view->isActive());
              return Built{std::move(view), kept};
          },
-         {"false", "true"}, "Recording"},
+         {"false", "true"}, "Couldn't start recording"},
         {"work list", [&] { return Built{std::make_unique<MacWorkListView>(), {}}; }, {}, "list: Work"},
         {"import sheet",
          [&] {
@@ -265,7 +273,7 @@ TEST_F(NeighbourScreensTest, BoundKeysReadTheirDefaultsAndEveryBinderSeesAWrite)
     };
     MacChatView chat(defaults, {.tabId = "T1", .session = session});
     MacMemoryDetailView memory(defaults, "m1", "T2", session, true);
-    MacMemoriesEmptyView memoriesStart(defaults);
+    MacMemoriesEmptyView memoriesStart(defaults, appState);
     MacDocumentDetailView document(defaults, "d1", "T4", session, true);
     const auto threadView = threadScreen("h1", "T6");
     MacThreadDetailView& thread = *threadView;
