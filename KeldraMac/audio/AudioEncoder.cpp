@@ -12,8 +12,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace keldra {
 
@@ -54,9 +56,20 @@ std::int64_t transfer(AudioFileReader& reader, AudioFileWriter& writer)
 
 QCoro::Task<QUrl> AudioEncoder::encodeM4A(QUrl source)
 {
-    QFuture<QUrl> encoding = QtConcurrent::run(QThreadPool::globalInstance(),
-                                               [source] { return encodeM4ABlocking(source); });
-    co_return co_await encoding;
+    // QtConcurrent carries only QException types across threads and turns every other error into
+    // a message-less one: hand the encoder's own error over as it was thrown.
+    using Outcome = std::pair<QUrl, std::exception_ptr>;
+    QFuture<Outcome> encoding = QtConcurrent::run(QThreadPool::globalInstance(), [source]() -> Outcome {
+        try {
+            return {encodeM4ABlocking(source), nullptr};
+        } catch (...) {
+            return {QUrl(), std::current_exception()};
+        }
+    });
+    const Outcome outcome = co_await encoding;
+    if (outcome.second)
+        std::rethrow_exception(outcome.second);
+    co_return outcome.first;
 }
 
 QUrl AudioEncoder::encodeM4ABlocking(const QUrl& source)

@@ -24,15 +24,6 @@ namespace {
 
 constexpr int durationTickMilliseconds = 200;
 
-// A rate as a decimal number that always shows its fraction: "44100.0".
-QString decimalRateText(double rate)
-{
-    QString text = QString::number(rate, 'g', 15);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 bool isUsableFormat(const std::optional<InputFormat>& format)
 {
     return format && format->sampleRate > 0 && std::isfinite(format->sampleRate) && format->channelCount > 0;
@@ -319,7 +310,7 @@ std::optional<InputFormat> AudioRecorder::tapFormat(
     if (!device || !(device->sampleRate > 0) || device->sampleRate == format->sampleRate)
         return format;
     console(QStringLiteral("Engine reports %1 Hz but the mic runs at %2 Hz; tapping at the mic's rate")
-            .arg(decimalRateText(format->sampleRate), decimalRateText(device->sampleRate)));
+            .arg(rateText(format->sampleRate), rateText(device->sampleRate)));
     return InputFormat{device->sampleRate, format->channelCount};
 }
 

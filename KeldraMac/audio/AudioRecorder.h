@@ -100,6 +100,8 @@ public:
     // milliseconds at 16 kHz.
     static Fields mixerDiagnosticsRecord(const AudioMixer::Stats& stats, std::int64_t frames, std::int64_t pauses,
         std::int64_t tapDrops, int systemRebuilds, int systemDropouts, int micRebuilds);
+    // A rate that always shows its fraction: "44100.0".
+    static QString rateText(double rate);
     // "48000.0Hz/2ch", "unknown" for none.
     static QString formatText(const std::optional<InputFormat>& format);
 

@@ -45,14 +45,19 @@ double AudioRecorder::secondsSince(Timestamp instant) const
     return std::chrono::duration<double>(now() - instant).count();
 }
 
+QString AudioRecorder::rateText(double rate)
+{
+    QString text = QString::number(rate, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(rate) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 QString AudioRecorder::formatText(const std::optional<InputFormat>& format)
 {
     if (!format)
         return QStringLiteral("unknown");
-    QString rate = QString::number(format->sampleRate, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(format->sampleRate) && !rate.contains(u'.') && !rate.contains(u'e'))
-        rate += QStringLiteral(".0");
-    return rate + QStringLiteral("Hz/") + QString::number(format->channelCount) + QStringLiteral("ch");
+    return rateText(format->sampleRate) + QStringLiteral("Hz/") + QString::number(format->channelCount) + QStringLiteral("ch");
 }
 
 void AudioRecorder::switchMicrophoneWhileRecording(const AudioDevice& device)

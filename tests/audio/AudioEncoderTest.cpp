@@ -138,10 +138,14 @@ struct Failure {
     bool fromFileLayer = false;
 };
 
-Failure encodeFailure(const QString& wav)
+// The background encode must hand over the same error as the blocking one.
+Failure encodeFailure(const QString& wav, bool inBackground = false)
 {
     try {
-        AudioEncoder::encodeM4ABlocking(QUrl::fromLocalFile(wav));
+        if (inBackground)
+            test::runTask(AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav)));
+        else
+            AudioEncoder::encodeM4ABlocking(QUrl::fromLocalFile(wav));
     } catch (const AudioFileError& error) {
         return {error.userMessage(), true};
     } catch (const AudioEncoderError& error) {
@@ -176,10 +180,11 @@ TEST(AudioEncoderTest, AMissingBrokenOrEmptyWavFailsClearlyAndWritesNothing)
         if (c.bytes)
             writeFile(dir, QStringLiteral("take.wav"), *c.bytes);
 
-        const Failure failure = encodeFailure(wav);
-
-        EXPECT_TRUE(failure.message.startsWith(c.messageStart)) << failure.message.toStdString();
-        EXPECT_EQ(failure.fromFileLayer, c.fromFileLayer);
+        for (const bool inBackground : {false, true}) {
+            const Failure failure = encodeFailure(wav, inBackground);
+            EXPECT_TRUE(failure.message.startsWith(c.messageStart)) << failure.message.toStdString();
+            EXPECT_EQ(failure.fromFileLayer, c.fromFileLayer);
+        }
         EXPECT_EQ(QFile::exists(wav), c.bytes.has_value());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
                   c.bytes ? 1 : 0);

@@ -310,6 +310,31 @@ public:
             StreamDescription{48000, 2, 32, true, false}, 48000});
         return devices.back();
     }
+
+    // The desk the recorder tests sit at: a built-in microphone as the default input (and, when
+    // asked, a USB one after it) and speakers as the default output.
+    static constexpr AudioDeviceID deskMic = 1;
+    static constexpr AudioDeviceID usbMic = 2;
+    static constexpr AudioDeviceID speakers = 9;
+    void addDesk(bool withUSBMic = false)
+    {
+        addMicrophone(deskMic, QStringLiteral("desk-mic"), QStringLiteral("Desk Mic"), AudioTransport::builtIn);
+        if (withUSBMic)
+            addMicrophone(usbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
+        addSpeakers(speakers, QStringLiteral("speakers"), QStringLiteral("Speakers"));
+        defaultInput = deskMic;
+        defaultOutput = speakers;
+    }
+
+    // 16-bit PCM holding one sample value throughout.
+    static QByteArray constantPCM(qsizetype samples, std::int16_t value)
+    {
+        QByteArray bytes(samples * 2, Qt::Uninitialized);
+        auto* out = reinterpret_cast<std::int16_t*>(bytes.data());
+        for (qsizetype i = 0; i < samples; ++i)
+            out[i] = value;
+        return bytes;
+    }
     std::shared_ptr<FakeMicEngineState> lastEngine() const { return engines.empty() ? nullptr : engines.back(); }
     std::shared_ptr<FakeCapturerState> lastCapturer() const { return capturers.empty() ? nullptr : capturers.back(); }
 

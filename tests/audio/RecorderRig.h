@@ -54,9 +54,9 @@ public:
 };
 
 struct RecorderRig {
-    static constexpr AudioDeviceID deskMic = 1;
-    static constexpr AudioDeviceID usbMic = 2;
-    static constexpr AudioDeviceID speakers = 9;
+    static constexpr AudioDeviceID deskMic = FakeAudioHardware::deskMic;
+    static constexpr AudioDeviceID usbMic = FakeAudioHardware::usbMic;
+    static constexpr AudioDeviceID speakers = FakeAudioHardware::speakers;
 
     TestClock clock;
     FakeAudioHardware hardware;
@@ -65,10 +65,7 @@ struct RecorderRig {
 
     RecorderRig()
     {
-        hardware.addMicrophone(deskMic, QStringLiteral("desk-mic"), QStringLiteral("Desk Mic"), AudioTransport::builtIn);
-        hardware.addSpeakers(speakers, QStringLiteral("speakers"), QStringLiteral("Speakers"));
-        hardware.defaultInput = deskMic;
-        hardware.defaultOutput = speakers;
+        hardware.addDesk();
         RemoteLog::install(events);
         recorder.emplace(hardware, clock);
     }
@@ -115,21 +112,12 @@ struct RecorderRig {
     void feed(double seconds, float micValue, std::int16_t systemValue)
     {
         const auto blocks = std::llround(seconds / 0.2);
-        const QByteArray systemBlock = systemPCM(3200, systemValue);
+        const QByteArray systemBlock = FakeAudioHardware::constantPCM(3200, systemValue);
         for (std::int64_t i = 0; i < blocks; ++i) {
             engine().pushConstant(micValue, 9600);
             capturer().push(systemBlock, 0);
             tick(0.2);
         }
-    }
-
-    static QByteArray systemPCM(qsizetype samples, std::int16_t value)
-    {
-        QByteArray pcm(samples * 2, Qt::Uninitialized);
-        auto* out = reinterpret_cast<std::int16_t*>(pcm.data());
-        for (qsizetype i = 0; i < samples; ++i)
-            out[i] = value;
-        return pcm;
     }
 };
 

@@ -31,17 +31,13 @@ struct StartStopRig {
         bool recording;
     };
 
-    static constexpr AudioDeviceID deskMic = 1;
-    static constexpr AudioDeviceID usbMic = 2;
-    static constexpr AudioDeviceID speakers = 9;
+    static constexpr AudioDeviceID deskMic = FakeAudioHardware::deskMic;
+    static constexpr AudioDeviceID usbMic = FakeAudioHardware::usbMic;
+    static constexpr AudioDeviceID speakers = FakeAudioHardware::speakers;
 
     explicit StartStopRig(const Clock& clock = testClock) : recorder(hardware, clock)
     {
-        hardware.addMicrophone(deskMic, QStringLiteral("desk-mic"), QStringLiteral("Desk Mic"), AudioTransport::builtIn);
-        hardware.addMicrophone(usbMic, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
-        hardware.addSpeakers(speakers, QStringLiteral("speakers"), QStringLiteral("Speakers"));
-        hardware.defaultInput = deskMic;
-        hardware.defaultOutput = speakers;
+        hardware.addDesk(true);
         recorder.chunkProcessor().setChunkDurationSeconds(1);
         recorder.setOnChunkReady([this](const QByteArray& wav, double start, double end, std::int64_t index) {
             chunks.push_back({wav, start, end, index});
@@ -76,14 +72,7 @@ struct StartStopRig {
         fed += blocks;
     }
 
-    static QByteArray pcm(qsizetype samples, std::int16_t value)
-    {
-        QByteArray bytes(samples * 2, Qt::Uninitialized);
-        auto* out = reinterpret_cast<std::int16_t*>(bytes.data());
-        for (qsizetype i = 0; i < samples; ++i)
-            out[i] = value;
-        return bytes;
-    }
+    static QByteArray pcm(qsizetype samples, std::int16_t value) { return FakeAudioHardware::constantPCM(samples, value); }
 
     static inline TestClock testClock{Timestamp{std::chrono::seconds(1'750'000'000)}};
 
