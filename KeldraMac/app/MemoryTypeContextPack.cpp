@@ -35,4 +35,11 @@ QString contextPackId(MemoryType type)
     return {};
 }
 
+const std::vector<MemoryType>& captureContextPacks()
+{
+    static const std::vector<MemoryType> types{MemoryType::meeting, MemoryType::oneOnOne, MemoryType::standup,
+                                               MemoryType::userInterview, MemoryType::jobInterview};
+    return types;
+}
+
 } // namespace keldra::memory_type

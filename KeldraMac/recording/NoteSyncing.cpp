@@ -1,0 +1,32 @@
+#include "recording/NoteSyncing.h"
+
+#include "api/APIClient.h"
+#include "api/catalog/MemoryEndpoints.h"
+
+namespace keldra {
+
+namespace {
+
+class ClientNoteSyncing : public NoteSyncing {
+public:
+    explicit ClientNoteSyncing(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<MutationResponse> setMemoryNotes(QString id, QString notes) override
+    {
+        // The client outlives the call through this copy of its handle.
+        const std::shared_ptr<APIClient> client = client_;
+        co_return co_await MemoryEndpoints(*client).setMemoryNotes(std::move(id), std::move(notes));
+    }
+
+private:
+    std::shared_ptr<APIClient> client_;
+};
+
+} // namespace
+
+std::shared_ptr<NoteSyncing> NoteSyncing::through(std::shared_ptr<APIClient> client)
+{
+    return std::make_shared<ClientNoteSyncing>(std::move(client));
+}
+
+} // namespace keldra

@@ -1,0 +1,415 @@
+#include "recording/RecordingViewModel.h"
+
+#include "app/MemoryTypeContextPack.h"
+#include "audio/AudioRecorder.h"
+#include "core/AssignChanged.h"
+#include "core/Console.h"
+#include "recording/NoteSyncing.h"
+#include "recording/RecordingEnvironment.h"
+#include "sync/ProcessingStatusObserver.h"
+
+#include <QPointer>
+
+namespace keldra {
+
+namespace {
+
+QString newLowerCaseUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+// The recorder's own stop awaited where the model may be gone by then.
+QCoro::Task<void> stopRecorder(std::shared_ptr<AudioRecorder> recorder)
+{
+    co_await recorder->stop();
+}
+
+} // namespace
+
+RecordingViewModel::RecordingViewModel(AudioHardware& hardware, RecordingEnvironment& environment, const Clock& clock,
+                                       QObject* parent)
+    : QObject(parent)
+    , clock_(clock)
+    , environment_(environment)
+    , recorder_(std::make_shared<AudioRecorder>(hardware, clock))
+    , sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    notesSaveTask_.setSingleShot(true);
+}
+
+RecordingViewModel::~RecordingViewModel()
+{
+    recorder_->setOnChunkReady({});
+    recorder_->setOnMeterUpdate({});
+    for (const auto& [id, task] : uploadTasks_)
+        task->request_stop();
+}
+
+void RecordingViewModel::configure(std::shared_ptr<APIClient> apiClient, std::shared_ptr<AppDatabase> database,
+                                   std::optional<QString> templateId)
+{
+    setNotesService(apiClient ? NoteSyncing::through(apiClient) : nullptr);
+    setApiClient(std::move(apiClient));
+    setDatabase(std::move(database));
+    setTemplateId(templateId);
+    if (!templateId)
+        return;
+    for (const MemoryType type : memory_type::captureContextPacks()) {
+        if (memory_type::contextPackId(type) == *templateId) {
+            setSelection(CaptureSelection(type, {}));
+            setSelectionChosenByUser(true);
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> RecordingViewModel::start()
+{
+    QPointer<RecordingViewModel> self(this);
+    LocalWork& work = LocalWork::shared();
+    if (work.admissionClosed()) {
+        setError(QStringLiteral("Keldra is installing an update. Try again in a moment."));
+        co_return;
+    }
+    const std::shared_ptr<LocalWork::Lease> lease = work.begin(LocalWork::Kind::recording);
+
+    const bool granted = co_await environment_.requestMicrophoneAccess(*recorder_);
+    if (!self) {
+        endLease(lease);
+        co_return;
+    }
+    if (!granted) {
+        setError(QStringLiteral("Microphone permission denied. Please enable it in Settings."));
+        logPermissionDeniedEvent();
+        endLease(lease);
+        co_return;
+    }
+
+    if (recorder_->isRecording()) {
+        recorder_->setOnChunkReady({});
+        recorder_->setOnMeterUpdate({});
+        co_await stopRecorder(recorder_);
+        if (!self) {
+            endLease(lease);
+            co_return;
+        }
+    }
+
+    resetSession();
+    co_await insertOptimisticRecord();
+    if (!self) {
+        endLease(lease);
+        co_return;
+    }
+    resetCalendarLink();
+    if (apiClient_)
+        beginCalendarMatch();
+
+    setEngineType(transcription_settings::currentEngineType());
+    const bool engineReady = co_await prepareEngine();
+    if (!self) {
+        endLease(lease);
+        co_return;
+    }
+    if (!engineReady) {
+        // The optimistic row would otherwise stay as a recording that never ran.
+        co_await rollBackOptimisticRecord();
+        endLease(lease);
+        co_return;
+    }
+
+    installRecorderCallbacks();
+    std::exception_ptr failure;
+    QString failureText;
+    try {
+        co_await recorder_->startRecording();
+    } catch (const Error& error) {
+        failure = std::current_exception();
+        failureText = error.userMessage();
+    } catch (const std::exception& error) {
+        failure = std::current_exception();
+        failureText = QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        endLease(lease);
+        co_return;
+    }
+    if (failure) {
+        setError(QStringLiteral("Failed to start recording: ") + failureText);
+        co_await rollBackOptimisticRecord();
+        endLease(lease);
+        co_return;
+    }
+
+    setIsRecording(true);
+    if (captureLease_)
+        endLease(captureLease_);
+    setCaptureLease(lease);
+    logStartedEvent();
+}
+
+void RecordingViewModel::resetSession()
+{
+    cancelChunkTasks();
+    releaseStatusObserver();
+    setTranscriptionEngine(nullptr);
+    setIsDeleting(false);
+    setIsCommitting(false);
+    setIsSummarizing(false);
+    recorder_->refreshAvailableDevices();
+    setMemoryId(newLowerCaseUuid());
+    setSessionId(newLowerCaseUuid());
+    setTranscriptLines({});
+    noSpeech_ = NoSpeechTracker();
+    trimLinesFrom_.reset();
+    setError(std::nullopt);
+    setCompletedMemoryId(std::nullopt);
+    setPendingChunks(0);
+    setDuration(0);
+    setAudioLevel(0);
+}
+
+void RecordingViewModel::resetCalendarLink()
+{
+    setCalendarLinkTarget(std::nullopt);
+    setCalendarLinkIsAutomatic(false);
+    setCalendarLinkChosenByUser(false);
+    setRejectedCalendarEventId(std::nullopt);
+}
+
+QCoro::Task<bool> RecordingViewModel::prepareEngine()
+{
+    QPointer<RecordingViewModel> self(this);
+    switch (engineType_) {
+    case TranscriptionEngineType::cloud:
+        if (apiClient_ && memoryId_)
+            setTranscriptionEngine(environment_.makeCloudEngine(apiClient_, *memoryId_, sessionId_,
+                                                                transcription_settings::currentCloudModel()));
+        setChunkDuration(cloudChunkDurationSeconds);
+        co_return true;
+    case TranscriptionEngineType::appleSpeech: {
+        const bool authorized = co_await environment_.requestSpeechAuthorization();
+        if (!self)
+            co_return false;
+        if (!authorized) {
+            setError(QStringLiteral("Speech recognition permission denied. Please enable it in Settings."));
+            co_return false;
+        }
+        setTranscriptionEngine(environment_.makeAppleSpeechEngine());
+        setChunkDuration(appleSpeechChunkDurationSeconds);
+        co_return true;
+    }
+    case TranscriptionEngineType::localWhisper: {
+        const std::optional<QString> modelPath = environment_.localWhisperModelPath();
+        if (!modelPath) {
+            setError(QStringLiteral("Whisper model not downloaded. Please download a model in Settings first."));
+            co_return false;
+        }
+        setTranscriptionEngine(environment_.makeLocalWhisperEngine(*modelPath));
+        setChunkDuration(appleSpeechChunkDurationSeconds);
+        co_return true;
+    }
+    }
+    co_return false;
+}
+
+void RecordingViewModel::setChunkDuration(double seconds)
+{
+    if (!recorder_->isRecording())
+        recorder_->chunkProcessor().setChunkDurationSeconds(seconds);
+}
+
+void RecordingViewModel::installRecorderCallbacks()
+{
+    QPointer<RecordingViewModel> self(this);
+    recorder_->setOnMeterUpdate([self](double duration, float level) {
+        if (self)
+            self->handleMeterUpdate(duration, level);
+    });
+    recorder_->setOnChunkReady([self](const QByteArray& wavData, double start, double end, std::int64_t index) {
+        if (self)
+            self->handleChunk({wavData, start, end, index});
+    });
+}
+
+QCoro::Task<void> RecordingViewModel::rollBackOptimisticRecord()
+{
+    if (!memoryId_ || !database_)
+        co_return;
+    try {
+        co_await removeOptimisticRecord();
+    } catch (const Error& error) {
+        logRecordingWarning(QStringLiteral("Failed to roll back optimistic record: ") + error.userMessage());
+    } catch (const std::exception& error) {
+        logRecordingWarning(QStringLiteral("Failed to roll back optimistic record: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void RecordingViewModel::endLease(const std::shared_ptr<LocalWork::Lease>& lease)
+{
+    if (lease && lease->owner)
+        lease->owner->end(lease);
+}
+
+void RecordingViewModel::releaseStatusObserver()
+{
+    if (!statusObserver_)
+        return;
+    statusObserver_->stop();
+    setStatusObserver(nullptr);
+}
+
+QCoro::Task<void> RecordingViewModel::saveParticipants(QStringList names)
+{
+    setAttendees(std::move(names));
+    setAttendeesSaveError(std::nullopt);
+    co_return;
+}
+
+// Setters.
+
+void RecordingViewModel::setTranscriptLines(std::vector<LiveTranscriptLine> lines)
+{
+    assignChanged(*this, transcriptLines_, std::move(lines), &RecordingViewModel::transcriptLinesChanged);
+}
+void RecordingViewModel::setIsRecording(bool value)
+{
+    assignChanged(*this, isRecording_, value, &RecordingViewModel::isRecordingChanged);
+}
+void RecordingViewModel::setIsCommitting(bool value)
+{
+    assignChanged(*this, isCommitting_, value, &RecordingViewModel::isCommittingChanged);
+}
+void RecordingViewModel::setIsSummarizing(bool value)
+{
+    assignChanged(*this, isSummarizing_, value, &RecordingViewModel::isSummarizingChanged);
+}
+void RecordingViewModel::setDuration(double value)
+{
+    assignChanged(*this, duration_, value, &RecordingViewModel::durationChanged);
+}
+void RecordingViewModel::setAudioLevel(float value)
+{
+    assignChanged(*this, audioLevel_, value, &RecordingViewModel::audioLevelChanged);
+}
+void RecordingViewModel::setError(std::optional<QString> value)
+{
+    assignChanged(*this, error_, std::move(value), &RecordingViewModel::errorChanged);
+}
+void RecordingViewModel::setMemoryId(std::optional<QString> value)
+{
+    assignChanged(*this, memoryId_, std::move(value), &RecordingViewModel::memoryIdChanged);
+}
+void RecordingViewModel::setCompletedMemoryId(std::optional<QString> value)
+{
+    assignChanged(*this, completedMemoryId_, std::move(value), &RecordingViewModel::completedMemoryIdChanged);
+}
+void RecordingViewModel::setAttendees(QStringList value)
+{
+    assignChanged(*this, attendees_, std::move(value), &RecordingViewModel::attendeesChanged);
+}
+void RecordingViewModel::setAttendeesSaveError(std::optional<QString> value)
+{
+    assignChanged(*this, attendeesSaveError_, std::move(value), &RecordingViewModel::attendeesSaveErrorChanged);
+}
+void RecordingViewModel::setEditedNotes(EditedText value)
+{
+    assignChanged(*this, editedNotes_, std::move(value), &RecordingViewModel::editedNotesChanged);
+}
+void RecordingViewModel::setNotesService(std::shared_ptr<NoteSyncing> value)
+{
+    assignChanged(*this, notesService_, std::move(value), &RecordingViewModel::notesServiceChanged);
+}
+void RecordingViewModel::setNotesDebounce(std::chrono::milliseconds value)
+{
+    assignChanged(*this, notesDebounce_, value, &RecordingViewModel::notesDebounceChanged);
+}
+void RecordingViewModel::setNotesRetryDelay(std::chrono::milliseconds value)
+{
+    assignChanged(*this, notesRetryDelay_, value, &RecordingViewModel::notesRetryDelayChanged);
+}
+void RecordingViewModel::setApiClient(std::shared_ptr<APIClient> value)
+{
+    assignChanged(*this, apiClient_, std::move(value), &RecordingViewModel::apiClientChanged);
+}
+void RecordingViewModel::setDatabase(std::shared_ptr<AppDatabase> value)
+{
+    assignChanged(*this, database_, std::move(value), &RecordingViewModel::databaseChanged);
+}
+void RecordingViewModel::setStatusObserver(std::unique_ptr<ProcessingStatusObserver> value)
+{
+    if (statusObserver_ == value)
+        return;
+    statusObserver_ = std::move(value);
+    emit statusObserverChanged();
+}
+void RecordingViewModel::setPendingChunks(std::int64_t value)
+{
+    assignChanged(*this, pendingChunks_, value, &RecordingViewModel::pendingChunksChanged);
+}
+void RecordingViewModel::setSessionId(QString value)
+{
+    assignChanged(*this, sessionId_, std::move(value), &RecordingViewModel::sessionIdChanged);
+}
+void RecordingViewModel::setCaptureLease(std::shared_ptr<LocalWork::Lease> value)
+{
+    assignChanged(*this, captureLease_, std::move(value), &RecordingViewModel::captureLeaseChanged);
+}
+void RecordingViewModel::setIsDeleting(bool value)
+{
+    assignChanged(*this, isDeleting_, value, &RecordingViewModel::isDeletingChanged);
+}
+void RecordingViewModel::setTranscriptionEngine(std::unique_ptr<TranscriptionEngine> value)
+{
+    if (transcriptionEngine_ == value)
+        return;
+    transcriptionEngine_ = std::move(value);
+    emit transcriptionEngineChanged();
+}
+void RecordingViewModel::setEngineType(TranscriptionEngineType value)
+{
+    assignChanged(*this, engineType_, value, &RecordingViewModel::engineTypeChanged);
+}
+void RecordingViewModel::setTemplateId(std::optional<QString> value)
+{
+    assignChanged(*this, templateId_, std::move(value), &RecordingViewModel::templateIdChanged);
+}
+void RecordingViewModel::setSelection(CaptureSelection value)
+{
+    assignChanged(*this, selection_, std::move(value), &RecordingViewModel::selectionChanged);
+}
+void RecordingViewModel::setSelectionChosenByUser(bool value)
+{
+    assignChanged(*this, selectionChosenByUser_, value, &RecordingViewModel::selectionChosenByUserChanged);
+}
+void RecordingViewModel::setCalendarEvent(std::optional<CalendarWindowEvent> value)
+{
+    assignChanged(*this, calendarEvent_, std::move(value), &RecordingViewModel::calendarEventChanged);
+}
+void RecordingViewModel::setCalendarWindowEvents(std::vector<CalendarWindowEvent> value)
+{
+    assignChanged(*this, calendarWindowEvents_, std::move(value), &RecordingViewModel::calendarWindowEventsChanged);
+}
+void RecordingViewModel::setCalendarLinkTarget(std::optional<MemoryCalendarLinkTarget> value)
+{
+    assignChanged(*this, calendarLinkTarget_, std::move(value), &RecordingViewModel::calendarLinkTargetChanged);
+}
+void RecordingViewModel::setCalendarLinkIsAutomatic(bool value)
+{
+    assignChanged(*this, calendarLinkIsAutomatic_, value, &RecordingViewModel::calendarLinkIsAutomaticChanged);
+}
+void RecordingViewModel::setIsFindingCalendarEvent(bool value)
+{
+    assignChanged(*this, isFindingCalendarEvent_, value, &RecordingViewModel::isFindingCalendarEventChanged);
+}
+void RecordingViewModel::setCalendarLinkChosenByUser(bool value)
+{
+    assignChanged(*this, calendarLinkChosenByUser_, value, &RecordingViewModel::calendarLinkChosenByUserChanged);
+}
+void RecordingViewModel::setRejectedCalendarEventId(std::optional<QString> value)
+{
+    assignChanged(*this, rejectedCalendarEventId_, std::move(value), &RecordingViewModel::rejectedCalendarEventIdChanged);
+}
+
+} // namespace keldra

@@ -1,0 +1,25 @@
+// The recording's optimistic row in the local transcript table.
+
+#include "recording/RecordingViewModel.h"
+
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace keldra {
+
+QCoro::Task<void> RecordingViewModel::removeOptimisticRecord()
+{
+    if (!memoryId_ || !database_)
+        co_return;
+    const QByteArray id = memoryId_->toUtf8();
+    co_await database_->dbQueue()->writeAsync([id](SQLite::Database& db) {
+        SQLite::Statement statement(db, "DELETE FROM transcript WHERE id = ?");
+        statement.bind(1, id.constData());
+        statement.exec();
+    });
+}
+
+} // namespace keldra
