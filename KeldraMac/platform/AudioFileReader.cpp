@@ -2,6 +2,8 @@
 
 #include "platform/AudioFileError.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -64,6 +66,21 @@ AudioFileReader::AudioFileReader(const QString& path) : state_(std::make_unique<
 }
 
 AudioFileReader::~AudioFileReader() = default;
+
+std::optional<double> AudioFileReader::mediaDuration(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    std::optional<double> seconds;
+    if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration != AV_NOPTS_VALUE
+        && format->duration >= 0)
+        seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+    avformat_close_input(&format);
+    if (seconds && !std::isfinite(*seconds))
+        return std::nullopt;
+    return seconds;
+}
 
 double AudioFileReader::sampleRate() const
 {

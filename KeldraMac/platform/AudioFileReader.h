@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace keldra {
 
@@ -13,6 +14,11 @@ namespace keldra {
 // WAV demuxer and PCM decoders, libswresample for the sample format). Errors are AudioFileError.
 class AudioFileReader {
 public:
+    // The playing time in seconds of an audio file of any container FFmpeg reads (M4A, WAV, ...),
+    // from its header and, where that is silent, its packets; none when it cannot be read or tells
+    // no finite duration. Blocking: call it off the main thread.
+    static std::optional<double> mediaDuration(const QString& path);
+
     // Opens the file and reads its header; throws when it is missing or not a readable WAV.
     explicit AudioFileReader(const QString& path);
     ~AudioFileReader();
