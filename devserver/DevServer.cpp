@@ -19,6 +19,7 @@
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
+#include "devserver/TranscribeRoutes.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -143,6 +144,7 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes);
+        addTranscribeRoutes(router, store, shapes, transcripts);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
@@ -169,6 +171,7 @@ struct DevServer::Impl {
     Router router;
     RequestLog log;
     FaultScript faults;
+    TranscriptScript transcripts;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -403,6 +406,21 @@ std::optional<std::string> DevServer::addThreadMail(
 void DevServer::seedDemoShapes(const std::string& userId)
 {
     seedShapes(impl_->shapes, impl_->store, userId);
+}
+
+void DevServer::setTranscriptText(std::string text)
+{
+    impl_->transcripts.setFixedText(std::move(text));
+}
+
+void DevServer::scriptChunkTranscript(int chunkIndex, std::string text)
+{
+    impl_->transcripts.setChunkText(chunkIndex, std::move(text));
+}
+
+std::vector<TranscribedChunk> DevServer::transcribedChunks(const std::string& memoryId) const
+{
+    return devserver::transcribedChunks(impl_->store, memoryId);
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

@@ -2,6 +2,7 @@
 
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
+#include "devserver/TranscribeRoutes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -81,6 +82,12 @@ public:
     // none for a Thread the user does not have.
     std::optional<std::string> addThreadMail(const std::string& threadId, const std::string& subject,
         const std::string& snippet, const std::string& userId = "demo-user");
+
+    // What the transcription endpoint answers for a chunk with sound: the fixed text, or a text
+    // scripted for one chunk index. Chunks below -60 dBFS are always "".
+    void setTranscriptText(std::string text);
+    void scriptChunkTranscript(int chunkIndex, std::string text);
+    std::vector<TranscribedChunk> transcribedChunks(const std::string& memoryId) const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
