@@ -64,6 +64,7 @@ public:
     const std::optional<AudioDevice>& selectedDevice() const { return selectedDevice_; }
     const std::optional<QString>& audioFileURL() const { return audioFileURL_; }
     const std::optional<QString>& savedSourcesFileURL() const { return savedSourcesFileURL_; }
+    const std::optional<Timestamp>& recordingStartedAt() const { return recordingStartedAt_; }
     const std::optional<SourceDevice>& micDeviceInfo() const { return micDeviceInfo_; }
     const std::optional<SourceDevice>& outputRouteInfo() const { return outputRouteInfo_; }
     AudioChunkProcessor& chunkProcessor() { return chunkProcessor_; }

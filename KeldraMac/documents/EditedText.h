@@ -21,6 +21,10 @@ struct EditedText {
     QString local;
     std::vector<FormerBase> formerBases;
 
+    // The server now holds text: the old base is remembered with the time it was replaced
+    // (entries older than a minute are dropped, at most eight kept); local is left alone.
+    void advanceBase(QString text, Timestamp at);
+
     bool operator==(const EditedText&) const = default;
 };
 

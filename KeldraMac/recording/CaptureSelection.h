@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 
 namespace keldra {
 
@@ -16,6 +17,11 @@ struct CaptureSelection {
 
     CaptureSelection() = default;
     CaptureSelection(MemoryType type, std::map<QString, CaptureInputValue> inputs);
+
+    // Takes the type's pack id and keeps only the inputs that pack declares.
+    void switchType(MemoryType type);
+    // The inputs as JSON text with sorted keys; none when there are no inputs.
+    std::optional<QString> captureInputsJSON() const;
 
     bool operator==(const CaptureSelection&) const = default;
 };

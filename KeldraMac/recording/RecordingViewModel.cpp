@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <QCoroTimer>
+
 namespace keldra {
 
 namespace {
@@ -32,10 +34,12 @@ RecordingViewModel::RecordingViewModel(AudioHardware& hardware, RecordingEnviron
     : QObject(parent)
     , clock_(clock)
     , environment_(environment)
+    , sleep_([](std::chrono::milliseconds duration) -> QCoro::Task<void> { co_await QCoro::sleepFor(duration); })
     , recorder_(std::make_shared<AudioRecorder>(hardware, clock))
     , sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
     notesSaveTask_.setSingleShot(true);
+    connect(&notesSaveTask_, &QTimer::timeout, this, &RecordingViewModel::runScheduledNotesSave);
 }
 
 RecordingViewModel::~RecordingViewModel()

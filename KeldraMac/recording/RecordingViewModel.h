@@ -6,6 +6,7 @@
 #include "api/models/MemoryType.h"
 #include "api/models/SourceSpeaker.h"
 #include "api/models/StoredMediaFile.h"
+#include "api/models/TranscriptCommitRequest.h"
 #include "audio/AudioChunkProcessor.h"
 #include "auth/LocalWork.h"
 #include "core/Clock.h"
@@ -17,6 +18,7 @@
 #include "speech/TranscriptionEngine.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -80,6 +82,20 @@ public:
     };
 
     using UploadTask = std::shared_ptr<std::stop_source>;
+    // How the model waits (for chunks in flight, between upload attempts); tests move time themselves.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    // What the work after a save copies from the session when the save succeeds.
+    struct PostStopWork {
+        std::shared_ptr<APIClient> client;
+        QString memoryId;
+        std::optional<MemoryCalendarLinkTarget> calendarLinkTarget;
+        bool calendarLinkIsAutomatic = false;
+        std::optional<QString> rejectedCalendarEventId;
+        QStringList attendees;
+        QString captureType;
+        std::map<QString, CaptureInputValue> captureInputs;
+    };
 
     static constexpr double cloudChunkDurationSeconds = 10;
     static constexpr double appleSpeechChunkDurationSeconds = 3;
@@ -201,8 +217,11 @@ public:
     QCoro::Task<void> saveLocalFileRecord(std::optional<StoredMediaFile> file, QString memoryId);
     static void updateRawOutput(SQLite::Database& db, const QString& rawOutput, const QString& updatedAt,
                                 const QString& memoryId);
+    // Two attempts, each failure logged without the storage address and followed by a 3-second wait.
     static QCoro::Task<void> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
-                                                  MemoryAudioKind kind);
+                                                  MemoryAudioKind kind, Sleep sleep);
+    // Calendar link, notes (the session's, while it exists), participants, then the summary.
+    static QCoro::Task<void> runPostStopWork(QPointer<RecordingViewModel> session, PostStopWork work);
     void releaseStatusObserver();
 
     // Calendar link of a recorded memory; never throws.
@@ -290,6 +309,7 @@ public:
     static void endLease(const std::shared_ptr<LocalWork::Lease>& lease);
 
     const Clock& clock() const { return clock_; }
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
 
 private:
     // Start steps.
@@ -300,6 +320,17 @@ private:
     QCoro::Task<bool> prepareEngine();
     void installRecorderCallbacks();
     void setChunkDuration(double seconds);
+
+    // Save steps.
+    std::optional<StoredMediaFile> recordedFile() const;
+    std::optional<QString> recordingStartText() const;
+    // POSTs the commit; false with error() set when it fails.
+    QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
+    static QCoro::Task<void> saveAttendees(const PostStopWork& work);
+    void runScheduledNotesSave();
+    static QCoro::Task<void> fetchCalendarWindow(std::shared_ptr<APIClient> client, Timestamp from, Timestamp to,
+                                                 std::optional<std::vector<CalendarWindowEvent>>& events);
+    void applyCalendarMatch(std::vector<CalendarWindowEvent> events, Timestamp now);
     // A start that fails after the optimistic row was written removes it again.
     QCoro::Task<void> rollBackOptimisticRecord();
     void failStart(const QString& message, const std::shared_ptr<LocalWork::Lease>& lease);
@@ -317,6 +348,7 @@ private:
 
     const Clock& clock_;
     RecordingEnvironment& environment_;
+    Sleep sleep_;
 
     std::vector<LiveTranscriptLine> transcriptLines_;
     bool isRecording_ = false;

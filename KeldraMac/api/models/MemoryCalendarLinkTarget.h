@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/JsonFwd.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace keldra {
+
+struct CalendarWindowEvent;
 
 // The calendar event a memory is to be linked to.
 struct MemoryCalendarLinkTarget {
@@ -24,6 +28,20 @@ struct MemoryCalendarLinkTarget {
     std::optional<Snapshot> snapshot;
 
     bool operator==(const MemoryCalendarLinkTarget&) const = default;
+
+    // The event's provider, calendar and id with a snapshot of its title, times and address (an
+    // event without an end ends at its start); none without a provider or calendar.
+    static std::optional<MemoryCalendarLinkTarget> make(const CalendarWindowEvent& event);
 };
+
+// The body of a link: the target, and "source": "auto" when the link was not the user's choice.
+struct MemoryCalendarLinkRequest {
+    MemoryCalendarLinkTarget target;
+    bool isAutomatic = false;
+};
+
+void to_json(json::Json& j, const MemoryCalendarLinkTarget::Snapshot& snapshot);
+void to_json(json::Json& j, const MemoryCalendarLinkTarget& target);
+void to_json(json::Json& j, const MemoryCalendarLinkRequest& request);
 
 } // namespace keldra

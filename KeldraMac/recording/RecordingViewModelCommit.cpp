@@ -1,0 +1,233 @@
+// The commit of an on-device transcript, the local file record, the audio upload and the work
+// after a recording was saved (calendar link, notes, participants, summary).
+
+#include "recording/RecordingViewModel.h"
+
+#include "api/APIClient.h"
+#include "api/catalog/MemoryEndpoints.h"
+#include "api/models/AttendeesUpdateRequest.h"
+#include "api/models/MemoryReplies.h"
+#include "api/models/TranscriptCommitRequest.h"
+#include "audio/AudioRecorder.h"
+#include "audio/LocalRecordingStore.h"
+#include "core/Console.h"
+#include "core/Error.h"
+#include "core/JsonCoder.h"
+#include "logging/RemoteLog.h"
+#include "recording/TranscriptSegments.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <QPointer>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <tuple>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::chrono::seconds uploadRetryWait{3};
+constexpr int networkAttempts = 2;
+
+void logRecording(RemoteLog::Level level, const QString& message, const QString& category,
+                  QMap<QString, QString> properties)
+{
+    if (const std::shared_ptr<RemoteLog> log = RemoteLog::current())
+        log->logFields(level, message, category, properties);
+}
+
+constexpr double assumedLineLength = 3;
+
+// "[00:01:01.250 --> 00:01:04.000] Hello"; a line without an end lasts three seconds.
+QString savedLineText(const RecordingViewModel::LiveTranscriptLine& line)
+{
+    const double end = line.endSeconds.value_or(line.startSeconds + assumedLineLength);
+    return QLatin1Char('[') + transcriptTimestampText(line.startSeconds) + QStringLiteral(" --> ")
+        + transcriptTimestampText(end) + QStringLiteral("] ") + line.text;
+}
+
+bool liveTranscriptLineOrder(const RecordingViewModel::LiveTranscriptLine& a,
+                             const RecordingViewModel::LiveTranscriptLine& b)
+{
+    return std::tie(a.chunkIndex, a.segmentIndex) < std::tie(b.chunkIndex, b.segmentIndex);
+}
+
+// The lines to save: those before the trim point, in chunk and segment order, in their saved form.
+std::vector<QString> savedLines(std::vector<RecordingViewModel::LiveTranscriptLine> lines,
+                                std::optional<double> trimFrom)
+{
+    if (trimFrom)
+        std::erase_if(lines, [&](const auto& line) { return !(line.startSeconds < *trimFrom); });
+    std::stable_sort(lines.begin(), lines.end(), liveTranscriptLineOrder);
+    std::vector<QString> texts;
+    texts.reserve(lines.size());
+    for (const auto& line : lines)
+        texts.push_back(savedLineText(line));
+    return texts;
+}
+
+// Compact JSON with each "/" escaped, as the backend's other clients write it.
+QString rawOutputJSON(const std::vector<QString>& lines)
+{
+    json::Json array = json::Json::array();
+    for (const QString& line : lines)
+        array.push_back(line.toStdString());
+    return QString::fromStdString(array.dump()).replace(QLatin1Char('/'), QLatin1String("\\/"));
+}
+
+} // namespace
+
+QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
+{
+    if (!database_ || !apiClient_)
+        co_return false;
+    QPointer<RecordingViewModel> self(this);
+    const std::vector<QString> lines = savedLines(transcriptLines_, trimLinesFrom_);
+    if (lines.empty()) {
+        setError(QStringLiteral("No transcript to save"));
+        co_return false;
+    }
+    const QString rawOutput = rawOutputJSON(lines);
+    const QString updatedAt = databaseTimestampText(clock_.now());
+    QString failure;
+    try {
+        co_await database_->dbQueue()->writeAsync([rawOutput, updatedAt, memoryId](SQLite::Database& db) {
+            updateRawOutput(db, rawOutput, updatedAt, memoryId);
+        });
+    } catch (const std::exception&) {
+        failure = describe(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    if (!failure.isEmpty()) {
+        setError(QStringLiteral("Failed to save recording: ") + failure);
+        co_return false;
+    }
+
+    const std::optional<StoredMediaFile> file = recordedFile();
+    co_await saveLocalFileRecord(file, memoryId);
+    if (!self)
+        co_return false;
+
+    TranscriptCommitRequest body;
+    body.memoryId = memoryId;
+    body.lines = lines;
+    if (std::optional<SourceActivityFrames> frames = recorder_->recordingSourceActivity()) {
+        body.activity = std::vector<SourceActivityFrames>{std::move(*frames)};
+        body.session = recorder_->sourceSessionAnchor();
+    }
+    body.file = file;
+    body.recordingStart = recordingStartText();
+    body.captureType = selection_.captureType;
+    body.captureInputs = selection_.captureInputs;
+    co_return co_await sendCommit(std::move(body));
+}
+
+QCoro::Task<void> RecordingViewModel::saveLocalFileRecord(std::optional<StoredMediaFile> file, QString memoryId)
+{
+    if (!file || !database_)
+        co_return;
+    json::Json encoded;
+    to_json(encoded, *file);
+    const QString text = QString::fromStdString(encoded.dump());
+    try {
+        co_await database_->dbQueue()->writeAsync([text, memoryId](SQLite::Database& db) {
+            LocalRecordingStore::recordLocalFile(db, text, memoryId);
+        });
+    } catch (const std::exception&) {
+        printLine(lcAudio, QtInfoMsg,
+                  QStringLiteral("[RecordingViewModel] Could not record the recording's file locally: ")
+                      + describe(std::current_exception()));
+    }
+}
+
+void RecordingViewModel::updateRawOutput(SQLite::Database& db, const QString& rawOutput, const QString& updatedAt,
+                                         const QString& memoryId)
+{
+    SQLite::Statement statement(db, "UPDATE transcript\n"
+                                    "SET rawOutput = ?, processingStatus = ?, status = ?, updatedAt = ?\n"
+                                    "WHERE id = ?");
+    statement.bind(1, rawOutput.toStdString());
+    statement.bind(2, "done");
+    statement.bind(3, "done");
+    statement.bind(4, updatedAt.toStdString());
+    statement.bind(5, memoryId.toStdString());
+    statement.exec();
+}
+
+QCoro::Task<void> RecordingViewModel::uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId,
+                                                           QUrl file, MemoryAudioKind kind, Sleep sleep)
+{
+    const QString kindText = memory_audio_kind::toRaw(kind);
+    for (int attempt = 1; attempt <= networkAttempts; ++attempt) {
+        QString failure;
+        try {
+            co_await MemoryEndpoints(*client).uploadMemoryAudio(memoryId, file, kind);
+            logRecording(RemoteLog::Level::info, QStringLiteral("Saved recording audio"), QStringLiteral("Recording"),
+                         {{QStringLiteral("memoryId"), memoryId}, {QStringLiteral("kind"), kindText}});
+            co_return;
+        } catch (const std::exception&) {
+            // The message names the failure only: the signed storage address never reaches a log.
+            failure = describe(std::current_exception());
+        }
+        logRecording(RemoteLog::Level::warning, QStringLiteral("Recording audio upload failed"),
+                     QStringLiteral("Recording"),
+                     {{QStringLiteral("memoryId"), memoryId},
+                      {QStringLiteral("kind"), kindText},
+                      {QStringLiteral("attempt"), QString::number(attempt)},
+                      {QStringLiteral("error"), failure}});
+        co_await sleep(uploadRetryWait);
+    }
+}
+
+QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewModel> session, PostStopWork work)
+{
+    co_await sendCalendarLink(work.client, work.memoryId, work.calendarLinkTarget, work.calendarLinkIsAutomatic,
+                              work.rejectedCalendarEventId);
+    if (session && !co_await session->saveNotes() && session)
+        co_await session->saveNotes();
+    if (!work.attendees.isEmpty())
+        co_await saveAttendees(work);
+    logRecording(RemoteLog::Level::info, QStringLiteral("Triggering summarization"), QStringLiteral("Analytics"),
+                 {{QStringLiteral("memoryId"), work.memoryId}});
+    try {
+        QString path = QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(work.memoryId)
+            + QStringLiteral("/summarize");
+        MemorySummarizeBody body;
+        body.captureType = work.captureType;
+        body.captureInputs = work.captureInputs;
+        co_await work.client->post<MemorySummarizeResponse>(std::move(path), std::move(body));
+    } catch (const std::exception&) {
+        printLine(lcAudio, QtInfoMsg,
+                  QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
+                      + describe(std::current_exception()));
+    }
+    if (session)
+        session->releaseStatusObserver();
+}
+
+QCoro::Task<void> RecordingViewModel::saveAttendees(const PostStopWork& work)
+{
+    std::vector<QString> names(work.attendees.begin(), work.attendees.end());
+    for (int attempt = 1; attempt <= networkAttempts; ++attempt) {
+        QString failure;
+        try {
+            co_await MemoryEndpoints(*work.client).setMemoryAttendees(work.memoryId, names);
+            co_return;
+        } catch (const std::exception&) {
+            failure = describe(std::current_exception());
+        }
+        logRecording(RemoteLog::Level::warning, QStringLiteral("Participants not saved"), QStringLiteral("Recording"),
+                     {{QStringLiteral("memoryId"), work.memoryId},
+                      {QStringLiteral("attempt"), QString::number(attempt)},
+                      {QStringLiteral("error"), failure}});
+    }
+}
+
+} // namespace keldra

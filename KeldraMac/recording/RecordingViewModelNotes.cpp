@@ -1,0 +1,70 @@
+// Notes typed during a recording, saved a short while after the last edit and retried while the
+// recording runs.
+
+#include "recording/RecordingViewModel.h"
+
+#include "core/Detached.h"
+#include "recording/NoteSyncing.h"
+
+#include <QPointer>
+
+namespace keldra {
+
+void RecordingViewModel::updateNotes(QString text)
+{
+    if (text == editedNotes_.local)
+        return;
+    EditedText notes = editedNotes_;
+    notes.local = std::move(text);
+    setEditedNotes(std::move(notes));
+    scheduleNotesSave(notesDebounce_);
+}
+
+void RecordingViewModel::scheduleNotesSave(std::chrono::milliseconds after)
+{
+    notesSaveTask_.stop();
+    if (editedNotes_.local != editedNotes_.base)
+        notesSaveTask_.start(after);
+    emit notesSaveTaskChanged();
+}
+
+void RecordingViewModel::runScheduledNotesSave()
+{
+    emit notesSaveTaskChanged();
+    detach(
+        this,
+        [this](Bound bound) -> QCoro::Task<void> {
+            const bool saved = co_await bound(saveNotes());
+            // A schedule made meanwhile replaced this save, and a stopped recording retries nothing.
+            if (!saved && !notesSaveTask_.isActive() && isRecording_)
+                scheduleNotesSave(notesRetryDelay_);
+        },
+        QStringLiteral("RecordingViewModel"));
+}
+
+QCoro::Task<bool> RecordingViewModel::saveNotes()
+{
+    if (!memoryId_ || !notesService_)
+        co_return false;
+    if (editedNotes_.local == editedNotes_.base)
+        co_return true;
+    QPointer<RecordingViewModel> self(this);
+    const std::shared_ptr<NoteSyncing> service = notesService_;
+    const QString id = *memoryId_;
+    const QString sent = editedNotes_.local;
+    try {
+        co_await service->setMemoryNotes(id, sent);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    EditedText notes = editedNotes_;
+    notes.advanceBase(sent, clock_.now());
+    setEditedNotes(std::move(notes));
+    if (editedNotes_.local != editedNotes_.base && isRecording_)
+        scheduleNotesSave(notesDebounce_);
+    co_return true;
+}
+
+} // namespace keldra

@@ -1,0 +1,143 @@
+// The save of a stopped recording: the bounded wait for chunks in flight, the commit through
+// "/api/private/transcribe-manage", and the hand-off of the audio upload and the post-stop work.
+
+#include "recording/RecordingViewModel.h"
+
+#include "api/APIClient.h"
+#include "api/models/TranscriptCommitRequest.h"
+#include "api/models/TranscriptCommitResponse.h"
+#include "audio/AudioRecorder.h"
+#include "core/Console.h"
+#include "core/Error.h"
+#include "core/JsonCoder.h"
+#include "core/Timestamp.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace keldra {
+
+namespace {
+
+constexpr std::chrono::seconds pendingChunksWait{30};
+constexpr std::chrono::milliseconds pendingChunksPoll{200};
+
+} // namespace
+
+std::chrono::steady_clock::time_point RecordingViewModel::logStopStep(const QString& label,
+                                                                      std::chrono::steady_clock::time_point since,
+                                                                      const Clock& clock)
+{
+    const auto now = clock.monotonicNow();
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    printLine(lcAudio, QtInfoMsg,
+              QStringLiteral("[RecordingViewModel] stopRecording: %1 took %2 seconds").arg(label).arg(seconds));
+    return now;
+}
+
+QCoro::Task<void> RecordingViewModel::waitForPendingChunks()
+{
+    QPointer<RecordingViewModel> self(this);
+    const Timestamp deadline = clock_.now() + pendingChunksWait;
+    const Sleep sleep = sleep_;
+    while (self && pendingChunks_ > 0 && clock_.now() < deadline)
+        co_await sleep(pendingChunksPoll);
+}
+
+std::optional<StoredMediaFile> RecordingViewModel::recordedFile() const
+{
+    const std::optional<QString>& path = recorder_->audioFileURL();
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return StoredMediaFile{*path, QUrl::fromLocalFile(*path).toString()};
+}
+
+std::optional<QString> RecordingViewModel::recordingStartText() const
+{
+    const std::optional<Timestamp> started = recorder_->recordingStartedAt();
+    if (!started)
+        return std::nullopt;
+    return timestamp::toQDateTime(*started).toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QCoro::Task<bool> RecordingViewModel::saveRecording()
+{
+    if (!memoryId_)
+        co_return false;
+    if (engineType_ == TranscriptionEngineType::localWhisper)
+        co_return co_await commitLocalTranscript(*memoryId_);
+    if (!apiClient_)
+        co_return false;
+    QPointer<RecordingViewModel> self(this);
+    const QString id = *memoryId_;
+    const std::optional<StoredMediaFile> file = recordedFile();
+    co_await saveLocalFileRecord(file, id);
+    if (!self)
+        co_return false;
+
+    TranscriptCommitRequest body;
+    body.memoryId = id;
+    body.session = recorder_->sourceSessionAnchor();
+    body.file = file;
+    body.recordingStart = recordingStartText();
+    body.captureType = selection_.captureType;
+    body.captureInputs = selection_.captureInputs;
+    body.trimFromSeconds = trimLinesFrom_;
+    co_return co_await sendCommit(std::move(body));
+}
+
+QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
+{
+    QPointer<RecordingViewModel> self(this);
+    const std::shared_ptr<APIClient> client = apiClient_;
+    QString failure;
+    try {
+        QString path = QStringLiteral("/api/private/transcribe-manage");
+        co_await client->post<TranscriptCommitResponse>(std::move(path), std::move(body));
+        co_return true;
+    } catch (const std::exception& error) {
+        failure = describe(std::current_exception());
+    }
+    if (self)
+        setError(QStringLiteral("Failed to save recording: ") + failure);
+    co_return false;
+}
+
+void RecordingViewModel::finishAudioUpload(std::shared_ptr<LocalWork::Lease> lease)
+{
+    const std::optional<QString>& recording = recorder_->audioFileURL();
+    if (engineType_ == TranscriptionEngineType::localWhisper || !memoryId_ || !apiClient_ || !recording) {
+        endLease(lease);
+        return;
+    }
+    std::vector<std::pair<QUrl, MemoryAudioKind>> files{{QUrl::fromLocalFile(*recording), MemoryAudioKind::recording}};
+    if (const std::optional<QString>& sources = recorder_->savedSourcesFileURL())
+        files.emplace_back(QUrl::fromLocalFile(*sources), MemoryAudioKind::sources);
+    detach(
+        [client = apiClient_, id = *memoryId_, files = std::move(files), lease = std::move(lease),
+         sleep = sleep_]() -> QCoro::Task<void> {
+            for (const auto& [file, kind] : files)
+                co_await uploadRecordingAudio(client, id, file, kind, sleep);
+            endLease(lease);
+        },
+        QStringLiteral("RecordingViewModel"));
+}
+
+void RecordingViewModel::startPostStopWork()
+{
+    if (!memoryId_ || !apiClient_)
+        return;
+    PostStopWork work{apiClient_,
+                      *memoryId_,
+                      calendarLinkTarget_,
+                      calendarLinkIsAutomatic_,
+                      rejectedCalendarEventId_,
+                      attendees_,
+                      selection_.captureType,
+                      selection_.captureInputs};
+    QPointer<RecordingViewModel> self(this);
+    detach([self, work = std::move(work)]() { return runPostStopWork(self, work); },
+           QStringLiteral("RecordingViewModel"));
+}
+
+} // namespace keldra
