@@ -3,6 +3,7 @@
 #include "devserver/AccountRoutes.h"
 #include "devserver/AdapterRoutes.h"
 #include "devserver/AuthRoutes.h"
+#include "devserver/CalendarRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -12,6 +13,7 @@
 #include "devserver/GenerationRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
+#include "devserver/ModelFileRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -145,6 +147,8 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes);
         addTranscribeRoutes(router, store, shapes, transcripts);
+        addCalendarRoutes(router, store, shapes, calendarNow);
+        addModelFileRoutes(router);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
@@ -172,6 +176,7 @@ struct DevServer::Impl {
     RequestLog log;
     FaultScript faults;
     TranscriptScript transcripts;
+    CalendarNow calendarNow;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -421,6 +426,21 @@ void DevServer::scriptChunkTranscript(int chunkIndex, std::string text)
 std::vector<TranscribedChunk> DevServer::transcribedChunks(const std::string& memoryId) const
 {
     return devserver::transcribedChunks(impl_->store, memoryId);
+}
+
+void DevServer::setCalendarNow(std::chrono::system_clock::time_point now)
+{
+    impl_->calendarNow.set(now);
+}
+
+std::vector<std::string> DevServer::rejectedCalendarEvents(const std::string& memoryId) const
+{
+    return devserver::rejectedCalendarEvents(impl_->store, memoryId);
+}
+
+std::string DevServer::modelHubURL() const
+{
+    return baseURL() + "/models/";
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/CalendarRoutes.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
 #include "devserver/TranscribeRoutes.h"
@@ -88,6 +89,15 @@ public:
     void setTranscriptText(std::string text);
     void scriptChunkTranscript(int chunkIndex, std::string text);
     std::vector<TranscribedChunk> transcribedChunks(const std::string& memoryId) const;
+
+    // The instant the demo calendar's events are placed around; the system clock's until set.
+    void setCalendarNow(std::chrono::system_clock::time_point now);
+    // Events the user turned down for the memory through "?reject=", in id order.
+    std::vector<std::string> rejectedCalendarEvents(const std::string& memoryId) const;
+
+    // Where the speech model files are served: the hub address the model downloads are pointed at,
+    // ending in "/". Faults are scripted on "GET" and "/models/" + the file name.
+    std::string modelHubURL() const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

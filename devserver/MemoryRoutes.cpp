@@ -5,6 +5,7 @@
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -636,6 +637,9 @@ Reply announceAudio(Store& store, const UploadSigner& signer, const RouteRequest
     });
     if (!owned)
         return memoryNotFound();
+    const auto size = body->find("size");
+    announceUpload(store, objectPath, contentType,
+        size != body->end() && size->is_number() ? std::optional(size->get<std::int64_t>()) : std::nullopt);
     const std::string url = storageURL(signer, request, objectPath);
     return jsonReply(200, ordered_json{{"uploadUrl", url}, {"uploadPath", objectPath}, {"contentType", contentType},
         {"expiresAt", expiryOf(url)}});

@@ -364,7 +364,7 @@ void RecordingViewModel::setIsDeleting(bool value)
 {
     assignChanged(*this, isDeleting_, value, &RecordingViewModel::isDeletingChanged);
 }
-void RecordingViewModel::setTranscriptionEngine(std::unique_ptr<TranscriptionEngine> value)
+void RecordingViewModel::setTranscriptionEngine(std::shared_ptr<TranscriptionEngine> value)
 {
     if (transcriptionEngine_ == value)
         return;

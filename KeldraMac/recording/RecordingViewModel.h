@@ -75,8 +75,10 @@ public:
         std::int64_t segmentIndex = 0;
         std::optional<SourceSpeaker> speaker;
 
-        // The line's start as "m:ss" (or "h:mm:ss").
+        // The line's start as "mm:ss", minutes unbounded.
         QString timeText() const;
+        // "[00:01:01.250 --> 00:01:04.000] text", the end three seconds on when the line has none.
+        QString savedText() const;
 
         bool operator==(const LiveTranscriptLine&) const = default;
     };
@@ -178,6 +180,8 @@ public:
     void handleChunk(AudioChunkProcessor::AudioChunkPayload payload);
     void handleMeterUpdate(double duration, float level);
     void cancelChunkTasks();
+    // By chunk, then by position within the chunk; equal lines keep their order.
+    static std::vector<LiveTranscriptLine> orderedLines(std::vector<LiveTranscriptLine> lines);
     // Parses an engine's text into lines and merges them in chunk order; true when lines were made.
     bool appendLiveLines(const QString& text, std::int64_t chunkIndex, double chunkStart, double chunkEnd);
 
@@ -292,7 +296,7 @@ public:
     void setSessionId(QString value);
     void setCaptureLease(std::shared_ptr<LocalWork::Lease> value);
     void setIsDeleting(bool value);
-    void setTranscriptionEngine(std::unique_ptr<TranscriptionEngine> value);
+    void setTranscriptionEngine(std::shared_ptr<TranscriptionEngine> value);
     void setEngineType(TranscriptionEngineType value);
     void setTemplateId(std::optional<QString> value);
     void setSelection(CaptureSelection value);
@@ -379,7 +383,8 @@ private:
     std::map<QUuid, UploadTask> uploadTasks_;
     std::shared_ptr<LocalWork::Lease> captureLease_;
     bool isDeleting_ = false;
-    std::unique_ptr<TranscriptionEngine> transcriptionEngine_;
+    // Shared with the chunk tasks in flight, which a new start must not cut short.
+    std::shared_ptr<TranscriptionEngine> transcriptionEngine_;
     TranscriptionEngineType engineType_ = TranscriptionEngineType::cloud;
     std::optional<QString> templateId_;
     CaptureSelection selection_;

@@ -1,8 +1,71 @@
-// What the session does with each chunk and level the recorder hands it.
+// What the session does with each chunk and level the recorder hands it: one task per chunk runs
+// the engine and merges the text as live lines, in chunk order whatever order the engines answer in.
 
 #include "recording/RecordingViewModel.h"
 
+#include "api/APIClient.h"
+#include "api/models/TranscriptionResponse.h"
+#include "audio/AudioRecorder.h"
+#include "core/Console.h"
+#include "core/Detached.h"
+#include "core/JsonCoder.h"
+#include "recording/SourceAttribution.h"
+#include "recording/TranscriptSegments.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace keldra {
+
+namespace {
+
+void console(const QString& line)
+{
+    printLine(lcMemories, QtInfoMsg, QStringLiteral("[RecordingViewModel] ") + line);
+}
+
+QString errorText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.userMessage();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// The shortest text that reads back as the same value, always with a fraction: 10 is "10.0".
+QByteArray secondsHeader(double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QByteArray text(buffer, ec == std::errc() ? static_cast<qsizetype>(end - buffer) : 0);
+    if (std::isfinite(value) && !text.contains('.') && !text.contains('e'))
+        text += ".0";
+    return text;
+}
+
+std::int64_t roundedMs(double seconds)
+{
+    const double ms = std::round(seconds * 1000);
+    if (!std::isfinite(ms))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(ms, -9.0e15, 9.0e15));
+}
+
+bool hasHeadphones(const std::optional<SourceSessionAnchor>& anchor)
+{
+    return anchor
+        && (anchor->outputRoute.transport == QLatin1String("bluetooth")
+            || anchor->outputRoute.transport == QLatin1String("headphones"));
+}
+
+} // namespace
 
 void RecordingViewModel::handleMeterUpdate(double duration, float level)
 {
@@ -10,8 +73,141 @@ void RecordingViewModel::handleMeterUpdate(double duration, float level)
     setAudioLevel(level);
 }
 
-void RecordingViewModel::handleChunk(AudioChunkProcessor::AudioChunkPayload)
+void RecordingViewModel::handleChunk(AudioChunkProcessor::AudioChunkPayload payload)
 {
+    if (isDeleting_)
+        return;
+    std::optional<ChunkSourceContext> context;
+    if (std::optional<SourceActivityFrames> frames = recorder_->sourceActivity(payload.wavData.size(), payload.start)) {
+        context = ChunkSourceContext{std::move(frames), std::nullopt};
+        if (payload.index == 0)
+            context->session = recorder_->sourceSessionAnchor();
+    }
+    setPendingChunks(pendingChunks_ + 1);
+    const QUuid taskId = QUuid::createUuid();
+    const UploadTask task = std::make_shared<std::stop_source>();
+    uploadTasks_.emplace(taskId, task);
+    emit uploadTasksChanged();
+    QPointer<RecordingViewModel> self(this);
+    detach(
+        [self, payload = std::move(payload), context = std::move(context), taskId, stop = task->get_token()]()
+            -> QCoro::Task<void> {
+            if (self)
+                co_await self->runChunk(payload, context, taskId, stop);
+        },
+        QStringLiteral("RecordingViewModel"));
+}
+
+QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPayload payload,
+                                               std::optional<ChunkSourceContext> context, QUuid taskId,
+                                               std::stop_token stop)
+{
+    QPointer<RecordingViewModel> self(this);
+    // The engine stays alive through the call even if a new start replaces it meanwhile.
+    const std::shared_ptr<TranscriptionEngine> engine = transcriptionEngine_;
+    if (stop.stop_requested() || isDeleting_ || !engine) {
+        finishChunk(taskId);
+        co_return;
+    }
+    const TranscriptionEngineType type = engineType_;
+    std::optional<QString> text;
+    std::exception_ptr failure;
+    try {
+        if (type == TranscriptionEngineType::cloud) {
+            ChunkSourceContext sources = context.value_or(ChunkSourceContext{});
+            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                               std::move(sources));
+        } else {
+            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const bool unused = stop.stop_requested() || isDeleting_;
+    bool madeLines = false;
+    if (failure) {
+        const QString index = QString::number(payload.index);
+        const QString reason = errorText(failure);
+        if (type == TranscriptionEngineType::cloud)
+            console(QStringLiteral("Chunk %1 transcription failed: %2").arg(index, reason));
+        else if (type == TranscriptionEngineType::localWhisper)
+            console(QStringLiteral("Local Whisper chunk %1 failed: %2").arg(index, reason));
+        else
+            console(QStringLiteral("On-device transcription chunk %1 failed: %2").arg(index, reason));
+    } else if (!unused && type == TranscriptionEngineType::appleSpeech) {
+        madeLines = appendLiveLines(*text, payload.index, payload.start, payload.end);
+        if (madeLines)
+            recordChunkSpeech(payload, *text);
+    } else if (!unused) {
+        recordChunkSpeech(payload, *text);
+        appendLiveLines(*text, payload.index, payload.start, payload.end);
+    }
+    if (type == TranscriptionEngineType::appleSpeech && !unused) {
+        co_await uploadChunkInBackground(payload, context, madeLines, stop);
+        if (!self)
+            co_return;
+    }
+    finishChunk(taskId);
+}
+
+QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkProcessor::AudioChunkPayload& payload,
+                                                              const std::optional<ChunkSourceContext>& context,
+                                                              bool madeLines, std::stop_token stop)
+{
+    if (!memoryId_ || !apiClient_)
+        co_return;
+    QPointer<RecordingViewModel> self(this);
+    const std::shared_ptr<APIClient> client = apiClient_;
+    try {
+        URLRequest request;
+        request.url = RequestBuilder::url(QStringLiteral("/api/private/transcribe"), {});
+        request.method = "POST";
+        request.timeout = std::chrono::seconds(60);
+        co_await client->requestBuilder().authorize(request);
+        RequestBuilder::applyClientHeaders(request);
+        request.setValue("Content-Type", "audio/wav");
+        request.setValue("X-Chunk-Id", "chunk-" + QByteArray::number(payload.index));
+        request.setValue("X-Session-Id", sessionId_.toUtf8());
+        request.setValue("X-Memory-Id", memoryId_->toUtf8());
+        request.setValue("X-Chunk-Start", secondsHeader(payload.start));
+        request.setValue("X-Chunk-End", secondsHeader(payload.end));
+        request.setValue("X-Sample-Rate", "16000");
+        request.setValue("X-Audio-Channels", "1");
+        if (const std::optional<QString> activity = context && context->activity
+                ? activityHeaderValue(*context->activity)
+                : std::nullopt) {
+            request.setValue("X-Source-Activity", activity->toUtf8());
+            if (const std::optional<QString> session = context->session ? sessionHeaderValue(*context->session)
+                                                                         : std::nullopt)
+                request.setValue("X-Source-Session", session->toUtf8());
+        }
+        request.body = payload.wavData;
+        Endpoint endpoint{HTTPMethod::post, QStringLiteral("/api/private/transcribe")};
+        endpoint.retryPolicy = RetryPolicy::none();
+        const TranscriptionResponse reply =
+            co_await client->transport().send<TranscriptionResponse>(std::move(request), std::move(endpoint));
+        if (!self || stop.stop_requested() || isDeleting_ || madeLines)
+            co_return;
+        recordChunkSpeech(payload, reply.transcript);
+        appendLiveLines(reply.transcript, payload.index, payload.start, payload.end);
+    } catch (...) {
+        console(QStringLiteral("Background server upload chunk %1 failed: %2")
+                    .arg(QString::number(payload.index), errorText(std::current_exception())));
+    }
+}
+
+void RecordingViewModel::finishChunk(QUuid taskId)
+{
+    setPendingChunks(std::max<std::int64_t>(pendingChunks_ - 1, 0));
+    if (uploadTasks_.erase(taskId) > 0)
+        emit uploadTasksChanged();
+}
+
+void RecordingViewModel::recordChunkSpeech(const AudioChunkProcessor::AudioChunkPayload& payload, const QString& text)
+{
+    noSpeech_.chunks[payload.index] = {payload.start, payload.end, NoSpeechTracker::hasSpeech(text)};
 }
 
 void RecordingViewModel::cancelChunkTasks()
@@ -22,6 +218,74 @@ void RecordingViewModel::cancelChunkTasks()
         return;
     uploadTasks_.clear();
     emit uploadTasksChanged();
+}
+
+bool RecordingViewModel::appendLiveLines(const QString& text, std::int64_t chunkIndex, double chunkStart,
+                                         double chunkEnd)
+{
+    const QString trimmedText = text.trimmed();
+    if (trimmedText.isEmpty())
+        return false;
+    const std::vector<TranscriptSegment> segments = parseTranscriptSegments(trimmedText, chunkStart);
+    if (segments.empty())
+        return false;
+    const std::vector<std::optional<SourceSpeaker>> speakers = attributeSpeakers(segments, chunkEnd);
+    std::vector<LiveTranscriptLine> made;
+    made.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        made.push_back({QUuid::createUuid(), segments[i].text, segments[i].start, segments[i].end, chunkIndex,
+                        static_cast<std::int64_t>(i), speakers[i]});
+    }
+
+    std::vector<LiveTranscriptLine> lines = transcriptLines_;
+    const auto sameChunk = [chunkIndex](const LiveTranscriptLine& line) { return line.chunkIndex == chunkIndex; };
+    const auto first = std::find_if(lines.begin(), lines.end(), sameChunk);
+    if (first != lines.end()) {
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), sameChunk).base();
+        const auto at = lines.erase(first, last);
+        lines.insert(at, made.begin(), made.end());
+    } else {
+        const auto later = std::find_if(lines.begin(), lines.end(),
+                                        [chunkIndex](const LiveTranscriptLine& line) { return line.chunkIndex > chunkIndex; });
+        lines.insert(later, made.begin(), made.end());
+    }
+    setTranscriptLines(std::move(lines));
+    return true;
+}
+
+std::vector<std::optional<SourceSpeaker>> RecordingViewModel::attributeSpeakers(
+    const std::vector<TranscriptSegment>& segments, double chunkEnd)
+{
+    std::vector<std::optional<SourceSpeaker>> none(segments.size());
+    const std::optional<SourceActivityFrames> frames = recorder_->recordingSourceActivity();
+    if (!frames)
+        return none;
+    std::vector<SourceAttribution::Unit> units;
+    units.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const double end = segments[i].end       ? *segments[i].end
+                           : i + 1 < segments.size() ? segments[i + 1].start
+                                                     : chunkEnd;
+        const std::int64_t startMs = roundedMs(segments[i].start);
+        units.push_back({startMs, std::max(startMs, roundedMs(end)), true});
+    }
+    return SourceAttribution::attribute(units, frames->mic, frames->sys, 0,
+                                        hasHeadphones(recorder_->sourceSessionAnchor()));
+}
+
+std::vector<RecordingViewModel::LiveTranscriptLine> RecordingViewModel::orderedLines(
+    std::vector<LiveTranscriptLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const LiveTranscriptLine& a, const LiveTranscriptLine& b) {
+        return std::pair(a.chunkIndex, a.segmentIndex) < std::pair(b.chunkIndex, b.segmentIndex);
+    });
+    return lines;
+}
+
+QString RecordingViewModel::LiveTranscriptLine::savedText() const
+{
+    return QStringLiteral("[") + transcriptTimestampText(startSeconds) + QStringLiteral(" --> ")
+        + transcriptTimestampText(endSeconds.value_or(startSeconds + 3)) + QStringLiteral("] ") + text;
 }
 
 } // namespace keldra

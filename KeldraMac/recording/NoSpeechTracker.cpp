@@ -1,0 +1,64 @@
+#include "recording/NoSpeechTracker.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace keldra {
+
+std::optional<double> NoSpeechTracker::lastSpeechEnd() const
+{
+    std::optional<double> last;
+    for (const auto& [index, chunk] : chunks) {
+        if (chunk.isSpeech && (!last || chunk.end > *last))
+            last = chunk.end;
+    }
+    return last;
+}
+
+double NoSpeechTracker::silentSeconds(double since) const
+{
+    const double cutoff = std::max(since, lastSpeechEnd().value_or(0));
+    double silent = 0;
+    for (const auto& [index, chunk] : chunks) {
+        if (!chunk.isSpeech && chunk.end > cutoff)
+            silent += chunk.end - std::max(chunk.start, cutoff);
+    }
+    return silent;
+}
+
+void NoSpeechTracker::keep(double duration)
+{
+    keptAt = std::max(keptAt, duration);
+}
+
+bool NoSpeechTracker::hasSpeech(const QString& text)
+{
+    QSet<QString> words;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        QStringView line(rawLine);
+        while (!line.isEmpty() && line.front().isSpace())
+            line = line.mid(1);
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            if (close >= 0)
+                line = line.mid(close + 1);
+        }
+        QString word;
+        const QString lower = line.toString().toLower();
+        for (qsizetype i = 0; i <= lower.size(); ++i) {
+            if (i < lower.size() && lower[i].isLetterOrNumber()) {
+                word += lower[i];
+                continue;
+            }
+            if (!word.isEmpty())
+                words.insert(std::exchange(word, QString()));
+            if (words.size() >= 3)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace keldra
