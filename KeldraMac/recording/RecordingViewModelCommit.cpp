@@ -97,9 +97,10 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
     const QString updatedAt = databaseTimestampText(clock_.now());
     QString failure;
     try {
-        co_await database_->dbQueue()->writeAsync([rawOutput, updatedAt, memoryId](SQLite::Database& db) {
+        auto update = [rawOutput, updatedAt, memoryId](SQLite::Database& db) {
             updateRawOutput(db, rawOutput, updatedAt, memoryId);
-        });
+        };
+        co_await database_->dbQueue()->writeAsync(std::move(update));
     } catch (const std::exception&) {
         failure = describe(std::current_exception());
     }
@@ -137,9 +138,8 @@ QCoro::Task<void> RecordingViewModel::saveLocalFileRecord(std::optional<StoredMe
     to_json(encoded, *file);
     const QString text = QString::fromStdString(encoded.dump());
     try {
-        co_await database_->dbQueue()->writeAsync([text, memoryId](SQLite::Database& db) {
-            LocalRecordingStore::recordLocalFile(db, text, memoryId);
-        });
+        auto record = [text, memoryId](SQLite::Database& db) { LocalRecordingStore::recordLocalFile(db, text, memoryId); };
+        co_await database_->dbQueue()->writeAsync(std::move(record));
     } catch (const std::exception&) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Could not record the recording's file locally: ")
@@ -165,10 +165,11 @@ QCoro::Task<void> RecordingViewModel::uploadRecordingAudio(std::shared_ptr<APICl
                                                            QUrl file, MemoryAudioKind kind, Sleep sleep)
 {
     const QString kindText = memory_audio_kind::toRaw(kind);
+    const MemoryEndpoints endpoints(*client);
     for (int attempt = 1; attempt <= networkAttempts; ++attempt) {
         QString failure;
         try {
-            co_await MemoryEndpoints(*client).uploadMemoryAudio(memoryId, file, kind);
+            co_await endpoints.uploadMemoryAudio(memoryId, file, kind);
             logRecording(RemoteLog::Level::info, QStringLiteral("Saved recording audio"), QStringLiteral("Recording"),
                          {{QStringLiteral("memoryId"), memoryId}, {QStringLiteral("kind"), kindText}});
             co_return;
@@ -214,11 +215,12 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
 
 QCoro::Task<void> RecordingViewModel::saveAttendees(const PostStopWork& work)
 {
-    std::vector<QString> names(work.attendees.begin(), work.attendees.end());
+    const std::vector<QString> names(work.attendees.begin(), work.attendees.end());
+    const MemoryEndpoints endpoints(*work.client);
     for (int attempt = 1; attempt <= networkAttempts; ++attempt) {
         QString failure;
         try {
-            co_await MemoryEndpoints(*work.client).setMemoryAttendees(work.memoryId, names);
+            co_await endpoints.setMemoryAttendees(work.memoryId, names);
             co_return;
         } catch (const std::exception&) {
             failure = describe(std::current_exception());

@@ -44,7 +44,7 @@ QCoro::Task<void> RecordingViewModel::insertOptimisticRecord()
     const QString captureType = selection_.captureType;
     const std::optional<QString> inputs = selection_.captureInputsJSON();
     try {
-        co_await database_->dbQueue()->writeAsync([=](SQLite::Database& db) {
+        auto insert = [=](SQLite::Database& db) {
             SQLite::Statement statement(
                 db, "INSERT INTO transcript (id, date, status, processingStatus, captureType, captureInputs, "
                     "createdAt, updatedAt, fileExists, isDeleted, isFavorite) "
@@ -56,7 +56,8 @@ QCoro::Task<void> RecordingViewModel::insertOptimisticRecord()
             statement.bind(5, now.toStdString());
             statement.bind(6, now.toStdString());
             statement.exec();
-        });
+        };
+        co_await database_->dbQueue()->writeAsync(std::move(insert));
     } catch (const std::exception&) {
         logRecordingWarning(QStringLiteral("Failed to create optimistic record: ") + describe(std::current_exception()));
     }
@@ -72,13 +73,14 @@ void RecordingViewModel::persistSelection()
     detach(
         [database = database_, id, captureType, inputs]() -> QCoro::Task<void> {
             try {
-                co_await database->dbQueue()->writeAsync([&](SQLite::Database& db) {
+                auto update = [&](SQLite::Database& db) {
                     SQLite::Statement statement(db, "UPDATE transcript SET captureType = ?, captureInputs = ? WHERE id = ?");
                     statement.bind(1, captureType.toStdString());
                     bindOptional(statement, 2, inputs);
                     statement.bind(3, id.toStdString());
                     statement.exec();
-                });
+                };
+                co_await database->dbQueue()->writeAsync(std::move(update));
             } catch (const std::exception&) {
                 logRecordingWarning(QStringLiteral("Type not saved on device: ") + describe(std::current_exception()));
             }
@@ -141,7 +143,8 @@ QCoro::Task<void> RecordingViewModel::fetchCalendarWindow(std::shared_ptr<APICli
                                                           std::optional<std::vector<CalendarWindowEvent>>& events)
 {
     try {
-        events = co_await CalendarEndpoints(*client).calendarEvents(from, to);
+        const CalendarEndpoints endpoints(*client);
+        events = co_await endpoints.calendarEvents(from, to);
     } catch (const std::exception&) {
         // No answer: the match leaves the calendar values as they were.
     }

@@ -116,8 +116,8 @@ void RecordingViewModel::finishAudioUpload(std::shared_ptr<LocalWork::Lease> lea
     detach(
         [client = apiClient_, id = *memoryId_, files = std::move(files), lease = std::move(lease),
          sleep = sleep_]() -> QCoro::Task<void> {
-            for (const auto& [file, kind] : files)
-                co_await uploadRecordingAudio(client, id, file, kind, sleep);
+            for (const auto& upload : files)
+                co_await uploadRecordingAudio(client, id, upload.first, upload.second, sleep);
             endLease(lease);
         },
         QStringLiteral("RecordingViewModel"));

@@ -172,11 +172,12 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
         co_return;
     try {
         const QByteArray id = deletedId->toUtf8();
-        co_await database_->dbQueue()->writeAsync([id](SQLite::Database& db) {
+        auto remove = [id](SQLite::Database& db) {
             SQLite::Statement statement(db, "DELETE FROM transcript WHERE id = ?");
             statement.bind(1, id.constData());
             statement.exec();
-        });
+        };
+        co_await database_->dbQueue()->writeAsync(std::move(remove));
     } catch (const std::exception& error) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Failed to delete optimistic record: ")

@@ -1,0 +1,388 @@
+#include "api/catalog/MemoryEndpoints.h"
+#include "api/models/MutationResponse.h"
+#include "audio/FakeAudioHardware.h"
+#include "auth/LocalWork.h"
+#include "logging/RemoteLog.h"
+#include "recording/NoteSyncing.h"
+#include "recording/RecordingEnvironment.h"
+#include "recording/RecordingViewModel.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
+
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace keldra::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Line = RecordingViewModel::LiveTranscriptLine;
+
+// Grants the microphone and makes no engine: these tests are about what happens after the audio.
+class SilentEnvironment final : public RecordingEnvironment {
+public:
+    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
+    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
+                                                         CloudTranscriptionModel) override
+    {
+        return nullptr;
+    }
+    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
+    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
+    std::optional<QString> localWhisperModelPath() override { return std::nullopt; }
+    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override { return nullptr; }
+};
+
+class WarningLog final : public RemoteLog {
+public:
+    struct Entry {
+        QString message;
+        QMap<QString, QString> fields;
+    };
+    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
+    void logFields(Level, const QString& message, const QString&, const QMap<QString, QString>& fields) override
+    {
+        entries.push_back({message, fields});
+    }
+    void event(const QString&, const QString&) override {}
+
+    std::vector<Entry> named(const QString& message) const
+    {
+        std::vector<Entry> found;
+        for (const Entry& entry : entries) {
+            if (entry.message == message)
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    std::vector<Entry> entries;
+};
+
+nlohmann::json bodyOf(const devserver::RecordedRequest& request)
+{
+    return nlohmann::json::parse(request.body);
+}
+
+class RecordingViewModelSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hardware.addMicrophone(7, QStringLiteral("usb-mic"), QStringLiteral("USB Microphone"));
+        hardware.defaultInput = 7;
+        hardware.systemAudio = false;
+        database = std::make_shared<AppDatabase>(QStringLiteral("local.test/recording"), clock);
+        RemoteLog::install(log);
+        model.setSleep([this](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+            sleeps.push_back(duration);
+            co_return;
+        });
+        model.configure(backend.sharedClient(), database, std::nullopt);
+    }
+
+    void TearDown() override
+    {
+        runTask(model.tearDown());
+        RemoteLog::install(nullptr);
+    }
+
+    void startRecording()
+    {
+        runTask(model.start());
+        ASSERT_TRUE(model.isRecording()) << model.error().value_or(QString()).toStdString();
+        ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
+    }
+
+    std::string memoryPath(const char* tail) const
+    {
+        return "/api/private/mobile/memories/" + model.memoryId()->toStdString() + tail;
+    }
+
+    std::optional<std::string> column(const char* name) const
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<std::string> {
+            SQLite::Statement query(db, std::string("SELECT ") + name + " FROM transcript WHERE id = ?");
+            query.bind(1, model.memoryId()->toStdString());
+            if (!query.executeStep() || query.getColumn(0).isNull())
+                return std::nullopt;
+            return query.getColumn(0).getString();
+        });
+    }
+
+    bool leasesEnded() const { return LocalWork::shared().active().empty(); }
+
+    TestBackend backend;
+    FakeAudioHardware hardware;
+    TestClock clock;
+    SilentEnvironment environment;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<WarningLog> log = std::make_shared<WarningLog>();
+    std::vector<std::chrono::milliseconds> sleeps;
+    RecordingViewModel model{hardware, environment, clock};
+};
+
+// The road of a stop: one commit for two stops, the memory's file recorded locally, the audio
+// uploaded under the finalizing lease, then notes, participants, calendar link and summary.
+TEST_F(RecordingViewModelSaveTest, StopCommitsOnceThenUploadsAndSummarises)
+{
+    startRecording();
+    runTask(model.saveParticipants({QStringLiteral("Ana"), QStringLiteral("Bo")}));
+    model.updateNotes(QStringLiteral("agenda"));
+    model.linkCalendarEvent({QStringLiteral("google"), QStringLiteral("primary"), QStringLiteral("ev-1"),
+                             std::nullopt, std::nullopt});
+
+    auto first = model.stop();
+    auto second = model.stop();
+    runTask(std::move(second));
+    runTask(std::move(first));
+
+    ASSERT_EQ(model.completedMemoryId(), model.memoryId()) << model.error().value_or(QString()).toStdString();
+    EXPECT_FALSE(model.isCommitting());
+    const auto commits = backend.server().requests("POST", "/api/private/transcribe-manage");
+    ASSERT_EQ(commits.size(), 1u);
+    const auto commit = bodyOf(commits[0]);
+    EXPECT_EQ(commit["memoryId"], model.memoryId()->toStdString());
+    EXPECT_EQ(commit["action"], "commit");
+    EXPECT_EQ(commit["captureType"], "meeting-notes");
+    EXPECT_FALSE(commit.contains("lines"));
+    EXPECT_FALSE(commit.contains("trimFromSeconds"));
+    ASSERT_TRUE(commit.contains("file"));
+    EXPECT_EQ(column("fileExists"), "1");
+    EXPECT_THAT(*column("file"), HasSubstr(commit["file"]["originalPath"].get<std::string>()));
+
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", memoryPath("/summarize")).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return leasesEnded(); }));
+    const auto announced = backend.server().requests("POST", memoryPath("/audio"));
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(bodyOf(announced[0])["kind"], "recording");
+    EXPECT_EQ(log->named(QStringLiteral("Saved recording audio")).size(), 1u);
+    const auto notes = backend.server().requests("PUT", memoryPath("/notes"));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(bodyOf(notes[0])["notes"], "agenda");
+    const auto attendees = backend.server().requests("PUT", memoryPath("/attendees"));
+    ASSERT_EQ(attendees.size(), 1u);
+    EXPECT_EQ(bodyOf(attendees[0])["attendees"], nlohmann::json::array({"Ana", "Bo"}));
+    const auto link = backend.server().requests("PUT", memoryPath("/calendar-link"));
+    ASSERT_EQ(link.size(), 1u);
+    EXPECT_EQ(bodyOf(link[0])["eventId"], "ev-1");
+    EXPECT_FALSE(bodyOf(link[0]).contains("source")) << "the user chose this link";
+}
+
+TEST_F(RecordingViewModelSaveTest, FailedCommitShowsItsErrorUploadsNothingAndEndsTheLease)
+{
+    startRecording();
+    backend.server().failNext("POST", "/api/private/transcribe-manage", {.status = 500, .body = "{}"});
+
+    runTask(model.stop());
+
+    EXPECT_THAT(model.error().value_or(QString()).toStdString(), HasSubstr("Failed to save recording: "));
+    EXPECT_FALSE(model.completedMemoryId());
+    EXPECT_FALSE(model.isCommitting());
+    EXPECT_TRUE(leasesEnded());
+    EXPECT_TRUE(backend.server().requests("POST", memoryPath("/audio")).empty());
+    EXPECT_TRUE(backend.server().requests("POST", memoryPath("/summarize")).empty());
+}
+
+// A signed storage address carries its credentials in the query: a failing upload logs each
+// attempt with the error's sentence only.
+TEST_F(RecordingViewModelSaveTest, FailedUploadsTryTwiceAndNeverLogTheStorageAddress)
+{
+    startRecording();
+    const std::string secretAddress = "http://127.0.0.1:9/storage/x?signature=SECRET-SIGNATURE";
+    backend.server().failNext("POST", memoryPath("/audio"),
+                              {.status = 200,
+                               .body = nlohmann::json{{"uploadUrl", secretAddress},
+                                                      {"uploadPath", "x"},
+                                                      {"contentType", "audio/mp4"}}
+                                           .dump()},
+                              2);
+
+    runTask(model.stop());
+    ASSERT_TRUE(waitUntil([&] { return leasesEnded(); }));
+
+    const auto failures = log->named(QStringLiteral("Recording audio upload failed"));
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].fields.value(QStringLiteral("attempt")), QStringLiteral("1"));
+    EXPECT_EQ(failures[1].fields.value(QStringLiteral("attempt")), QStringLiteral("2"));
+    EXPECT_EQ(backend.server().requests("POST", memoryPath("/audio")).size(), 2u);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), std::chrono::milliseconds(3000)), 2);
+    for (const auto& entry : log->entries) {
+        for (const QString& value : entry.fields)
+            EXPECT_THAT(value.toStdString(), Not(HasSubstr("SECRET"))) << entry.message.toStdString();
+    }
+}
+
+// The on-device engine's commit saves the live lines itself: trimmed at the silence, ordered by
+// chunk then segment, each in its saved form, into the row and the request alike.
+TEST_F(RecordingViewModelSaveTest, LocalCommitSavesOrderedTrimmedLines)
+{
+    startRecording();
+    const auto line = [](const char* text, double start, std::optional<double> end, int chunk, int segment) {
+        return Line{QUuid::createUuid(), QString::fromLatin1(text), start, end, chunk, segment, std::nullopt};
+    };
+    model.setTranscriptLines({line("second", 12, 14.5, 1, 1), line("first", 10, std::nullopt, 1, 0),
+                              line("zero", 1.25, 3, 0, 0), line("late", 60, 61, 6, 0), line("edge", 59.5, 60, 5, 0)});
+    model.setTrimLinesFrom(60);
+
+    ASSERT_TRUE(runTask(model.commitLocalTranscript(*model.memoryId())));
+
+    const nlohmann::json expected = {"[00:00:01.250 --> 00:00:03.000] zero", "[00:00:10.000 --> 00:00:13.000] first",
+                                     "[00:00:12.000 --> 00:00:14.500] second",
+                                     "[00:00:59.500 --> 00:01:00.000] edge"};
+    const auto commits = backend.server().requests("POST", "/api/private/transcribe-manage");
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(bodyOf(commits[0])["lines"], expected);
+    EXPECT_FALSE(bodyOf(commits[0]).contains("trimFromSeconds"));
+    EXPECT_EQ(nlohmann::json::parse(*column("rawOutput")), expected);
+    EXPECT_EQ(column("status"), "done");
+    EXPECT_EQ(column("processingStatus"), "done");
+
+    model.setTrimLinesFrom(1);
+    EXPECT_FALSE(runTask(model.commitLocalTranscript(*model.memoryId())));
+    EXPECT_EQ(model.error(), QStringLiteral("No transcript to save"));
+}
+
+TEST_F(RecordingViewModelSaveTest, DeleteRemovesTheRowWhileTearDownKeepsIt)
+{
+    startRecording();
+    ASSERT_EQ(column("status"), "recording");
+    runTask(model.tearDown());
+    EXPECT_FALSE(model.isRecording());
+    EXPECT_TRUE(leasesEnded());
+    EXPECT_EQ(column("status"), "recording");
+
+    startRecording();
+    runTask(model.deleteRecording());
+    EXPECT_TRUE(model.isDeleting());
+    EXPECT_TRUE(model.transcriptLines().empty());
+    EXPECT_TRUE(leasesEnded());
+    EXPECT_FALSE(column("status"));
+}
+
+// Notes saved by hand: the failures and the slow save are the test's to decide.
+class ScriptedNotes final : public NoteSyncing {
+public:
+    QCoro::Task<MutationResponse> setMemoryNotes(QString, QString notes) override
+    {
+        sent.push_back(notes);
+        if (onSave)
+            onSave();
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            throw std::runtime_error("offline");
+        }
+        co_return MutationResponse{};
+    }
+
+    std::vector<QString> sent;
+    int failuresLeft = 0;
+    std::function<void()> onSave;
+};
+
+TEST_F(RecordingViewModelSaveTest, NotesSaveOnceAfterABurstAndRetryWhileRecording)
+{
+    startRecording();
+    auto notes = std::make_shared<ScriptedNotes>();
+    model.setNotesService(notes);
+    model.setNotesDebounce(std::chrono::milliseconds(1));
+    model.setNotesRetryDelay(std::chrono::milliseconds(1));
+
+    notes->failuresLeft = 1;
+    for (const char* text : {"a", "ab", "abc"})
+        model.updateNotes(QString::fromLatin1(text));
+    ASSERT_TRUE(waitUntil([&] { return notes->sent.size() == 2 && !model.hasNotesSaveTask(); }));
+    EXPECT_EQ(notes->sent, (std::vector<QString>{QStringLiteral("abc"), QStringLiteral("abc")}));
+    EXPECT_EQ(model.editedNotes().base, QStringLiteral("abc"));
+
+    // Restoring the saved text schedules nothing; typing during a save sends the newer text after.
+    model.updateNotes(QStringLiteral("abcd"));
+    model.updateNotes(QStringLiteral("abc"));
+    EXPECT_FALSE(model.hasNotesSaveTask());
+    notes->onSave = [&] {
+        notes->onSave = nullptr;
+        model.updateNotes(QStringLiteral("abcdef"));
+    };
+    model.updateNotes(QStringLiteral("abcde"));
+    ASSERT_TRUE(waitUntil([&] { return notes->sent.size() == 4 && !model.hasNotesSaveTask(); }));
+    EXPECT_EQ(notes->sent[2], QStringLiteral("abcde"));
+    EXPECT_EQ(notes->sent[3], QStringLiteral("abcdef"));
+    EXPECT_EQ(model.editedNotes().base, QStringLiteral("abcdef"));
+}
+
+struct CalendarLinkCase {
+    const char* name;
+    bool target;
+    bool isAutomatic;
+    bool rejected;
+    size_t puts;
+    size_t deletes;
+    std::optional<std::string> source;
+};
+
+// What reaches the backend for each combination of link target and rejected event.
+TEST_F(RecordingViewModelSaveTest, CalendarLinkSendsTheLinkOrTheRejection)
+{
+    const CalendarLinkCase cases[] = {
+        {"automatic link", true, true, false, 1, 0, "auto"},
+        {"user's link", true, false, false, 1, 0, std::nullopt},
+        {"link wins over rejection", true, true, true, 1, 0, "auto"},
+        {"rejection only", false, false, true, 0, 1, std::nullopt},
+        {"nothing", false, false, false, 0, 0, std::nullopt},
+    };
+    const QString memoryId = QStringLiteral("m-1");
+    runTask(MemoryEndpoints(backend.client()).setMemoryNotes(memoryId, QStringLiteral("made")));
+    const std::string path = "/api/private/mobile/memories/m-1/calendar-link";
+    for (const CalendarLinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.server().clearRequests();
+        std::optional<MemoryCalendarLinkTarget> target;
+        if (c.target)
+            target = MemoryCalendarLinkTarget{QStringLiteral("google"), QStringLiteral("primary"),
+                                              QStringLiteral("ev-1"), std::nullopt, std::nullopt};
+        runTask(RecordingViewModel::sendCalendarLink(
+            backend.sharedClient(), memoryId, target, c.isAutomatic,
+            c.rejected ? std::optional(QStringLiteral("ev-2")) : std::nullopt));
+        const auto puts = backend.server().requests("PUT", path);
+        const auto deletes = backend.server().requests("DELETE", path);
+        ASSERT_EQ(puts.size(), c.puts);
+        ASSERT_EQ(deletes.size(), c.deletes);
+        if (!puts.empty()) {
+            const auto body = bodyOf(puts[0]);
+            EXPECT_EQ(body.contains("source") ? std::optional(body["source"].get<std::string>()) : std::nullopt,
+                      c.source);
+        }
+        if (!deletes.empty()) {
+            EXPECT_EQ(backend.server().rejectedCalendarEvents("m-1"), std::vector<std::string>{"ev-2"});
+        }
+    }
+}
+
+TEST_F(RecordingViewModelSaveTest, CalendarLinkGivesUpAfterTwoFailedAttempts)
+{
+    const std::string path = "/api/private/mobile/memories/m-1/calendar-link";
+    backend.server().failNext("PUT", path, {.status = 500, .body = "{}"}, 3);
+
+    runTask(RecordingViewModel::sendCalendarLink(
+        backend.sharedClient(), QStringLiteral("m-1"),
+        MemoryCalendarLinkTarget{QStringLiteral("google"), QStringLiteral("primary"), QStringLiteral("ev-1"),
+                                 std::nullopt, std::nullopt},
+        false, std::nullopt));
+
+    EXPECT_EQ(backend.server().requests("PUT", path).size(), 2u);
+    const auto warnings = log->named(QStringLiteral("Calendar event not linked"));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1].fields.value(QStringLiteral("attempt")), QStringLiteral("2"));
+}
+
+} // namespace
+} // namespace keldra::test
