@@ -3,7 +3,7 @@
 
 #include "recording/RecordingViewModel.h"
 
-#include "api/catalog/MemoryCalendarLinkEndpoints.h"
+#include "api/catalog/MemoryEndpoints.h"
 #include "core/Error.h"
 #include "logging/RemoteLog.h"
 
@@ -21,7 +21,7 @@ QCoro::Task<void> RecordingViewModel::sendCalendarLink(std::shared_ptr<APIClient
 {
     if (!target && !rejectedEventId)
         co_return;
-    const MemoryCalendarLinkEndpoints endpoints(*client);
+    const MemoryEndpoints endpoints(*client);
     for (int attempt = 1; attempt <= linkAttempts; ++attempt) {
         QString failure;
         try {

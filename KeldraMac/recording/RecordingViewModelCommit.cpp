@@ -198,12 +198,11 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
     logRecording(RemoteLog::Level::info, QStringLiteral("Triggering summarization"), QStringLiteral("Analytics"),
                  {{QStringLiteral("memoryId"), work.memoryId}});
     try {
-        QString path = QStringLiteral("/api/private/mobile/memories/") + APIClient::pathSegment(work.memoryId)
-            + QStringLiteral("/summarize");
         MemorySummarizeBody body;
         body.captureType = work.captureType;
         body.captureInputs = work.captureInputs;
-        co_await work.client->post<MemorySummarizeResponse>(std::move(path), std::move(body));
+        const MemoryEndpoints endpoints(*work.client);
+        co_await endpoints.summarizeMemory(work.memoryId, std::move(body));
     } catch (const std::exception&) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")

@@ -5,7 +5,7 @@
 
 #include "api/APIClient.h"
 #include "api/models/TranscriptCommitRequest.h"
-#include "api/models/TranscriptCommitResponse.h"
+#include "api/catalog/TranscriptionEndpoints.h"
 #include "audio/AudioRecorder.h"
 #include "core/Console.h"
 #include "core/Error.h"
@@ -92,8 +92,8 @@ QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
     const std::shared_ptr<APIClient> client = apiClient_;
     QString failure;
     try {
-        QString path = QStringLiteral("/api/private/transcribe-manage");
-        co_await client->post<TranscriptCommitResponse>(std::move(path), std::move(body));
+        const TranscriptionEndpoints endpoints(*client);
+        co_await endpoints.commitTranscript(std::move(body));
         co_return true;
     } catch (const std::exception& error) {
         failure = describe(std::current_exception());

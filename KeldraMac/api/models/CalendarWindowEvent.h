@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/JsonFwd.h"
-
 #include <QString>
 
 #include <optional>
@@ -34,15 +32,5 @@ struct CalendarWindowEvent {
 
     bool operator==(const CalendarWindowEvent&) const = default;
 };
-
-// The reply of the calendar events request.
-struct CalendarWindowResponse {
-    std::vector<CalendarWindowEvent> events;
-};
-
-// Optional fields read a missing key or null as none; the user's own entry is marked "self".
-void from_json(const json::Json& j, CalendarWindowInvitee& invitee);
-void from_json(const json::Json& j, CalendarWindowEvent& event);
-void from_json(const json::Json& j, CalendarWindowResponse& response);
 
 } // namespace keldra

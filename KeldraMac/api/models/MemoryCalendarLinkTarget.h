@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/JsonFwd.h"
-
 #include <QString>
 
 #include <optional>
@@ -33,15 +31,5 @@ struct MemoryCalendarLinkTarget {
     // event without an end ends at its start); none without a provider or calendar.
     static std::optional<MemoryCalendarLinkTarget> make(const CalendarWindowEvent& event);
 };
-
-// The body of a link: the target, and "source": "auto" when the link was not the user's choice.
-struct MemoryCalendarLinkRequest {
-    MemoryCalendarLinkTarget target;
-    bool isAutomatic = false;
-};
-
-void to_json(json::Json& j, const MemoryCalendarLinkTarget::Snapshot& snapshot);
-void to_json(json::Json& j, const MemoryCalendarLinkTarget& target);
-void to_json(json::Json& j, const MemoryCalendarLinkRequest& request);
 
 } // namespace keldra

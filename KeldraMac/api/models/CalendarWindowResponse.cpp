@@ -1,4 +1,4 @@
-#include "CalendarWindowEvent.h"
+#include "CalendarWindowResponse.h"
 
 #include "core/JsonCoder.h"
 
