@@ -78,8 +78,10 @@ void RecordingViewModel::handleChunk(AudioChunkProcessor::AudioChunkPayload payl
     detach(
         [self, payload = std::move(payload), context = std::move(context), taskId, stop = task->get_token()]()
             -> QCoro::Task<void> {
-            if (self)
-                co_await self->runChunk(payload, context, taskId, stop);
+            if (!self)
+                co_return;
+            auto running = self->runChunk(payload, context, taskId, stop);
+            co_await std::move(running);
         },
         QStringLiteral("RecordingViewModel"));
 }
@@ -99,13 +101,12 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
     std::optional<QString> text;
     std::exception_ptr failure;
     try {
-        if (type == TranscriptionEngineType::cloud) {
-            ChunkSourceContext sources = context.value_or(ChunkSourceContext{});
-            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
-                                               std::move(sources));
-        } else {
-            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
-        }
+        // Every argument is made before the await (g++ 12 destroys temporaries of an await twice).
+        auto transcribing = type == TranscriptionEngineType::cloud
+            ? engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                 context.value_or(ChunkSourceContext{}))
+            : engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
+        text = co_await std::move(transcribing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -148,9 +149,9 @@ QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkPr
     // The backend's engine sends exactly this chunk's request; chirp3 names no model.
     CloudTranscriptionEngine upload(*apiClient_, *memoryId_, sessionId_, CloudTranscriptionModel::chirp3);
     try {
-        ChunkSourceContext sources = context.value_or(ChunkSourceContext{});
-        const QString transcript =
-            co_await upload.transcribe(payload.wavData, payload.index, payload.start, payload.end, std::move(sources));
+        auto sending = upload.transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                         context.value_or(ChunkSourceContext{}));
+        const QString transcript = co_await std::move(sending);
         if (!self || stop.stop_requested() || isDeleting_ || madeLines)
             co_return;
         recordChunkSpeech(payload, transcript);
