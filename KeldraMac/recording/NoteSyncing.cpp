@@ -15,7 +15,9 @@ public:
     {
         // The client outlives the call through this copy of its handle.
         const std::shared_ptr<APIClient> client = client_;
-        co_return co_await MemoryEndpoints(*client).setMemoryNotes(std::move(id), std::move(notes));
+        const MemoryEndpoints endpoints(*client);
+        auto saving = endpoints.setMemoryNotes(std::move(id), std::move(notes));
+        co_return co_await std::move(saving);
     }
 
 private:

@@ -2,6 +2,10 @@
 
 #include "api/APIClient.h"
 #include "audio/AudioRecorder.h"
+#include "speech/AppleSpeechTranscriptionEngine.h"
+#include "speech/CloudTranscriptionEngine.h"
+
+#include <QLocale>
 
 namespace keldra {
 
@@ -11,14 +15,23 @@ class StandardRecordingEnvironment : public RecordingEnvironment {
 public:
     QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
 
-    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
-                                                         CloudTranscriptionModel) override
+    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient> client, QString memoryId,
+                                                         QString sessionId, CloudTranscriptionModel model) override
     {
-        return nullptr;
+        return std::make_unique<CloudTranscriptionEngine>(*client, std::move(memoryId), std::move(sessionId), model);
     }
 
-    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
+    QCoro::Task<bool> requestSpeechAuthorization() override
+    {
+        return AppleSpeechTranscriptionEngine::requestAuthorization();
+    }
+
+    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override
+    {
+        return std::make_unique<AppleSpeechTranscriptionEngine>(QLocale());
+    }
+
+    // No on-device model can be had until the model manager exists.
     std::optional<QString> localWhisperModelPath() override { return std::nullopt; }
     std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override { return nullptr; }
 };

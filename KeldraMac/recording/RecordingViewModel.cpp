@@ -93,7 +93,8 @@ QCoro::Task<void> RecordingViewModel::start()
     if (recorder_->isRecording()) {
         recorder_->setOnChunkReady({});
         recorder_->setOnMeterUpdate({});
-        co_await stopRecorder(recorder_);
+        auto stopping = stopRecorder(recorder_);
+        co_await std::move(stopping);
         if (!self) {
             endLease(lease);
             co_return;

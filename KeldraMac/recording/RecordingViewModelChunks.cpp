@@ -3,19 +3,16 @@
 
 #include "recording/RecordingViewModel.h"
 
-#include "api/APIClient.h"
-#include "api/models/TranscriptionResponse.h"
 #include "audio/AudioRecorder.h"
 #include "core/Console.h"
 #include "core/Detached.h"
-#include "core/JsonCoder.h"
 #include "recording/SourceAttribution.h"
 #include "recording/TranscriptSegments.h"
+#include "speech/CloudTranscriptionEngine.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace keldra {
@@ -37,17 +34,6 @@ QString errorText(std::exception_ptr failure)
         return QString::fromUtf8(error.what());
     }
     return {};
-}
-
-// The shortest text that reads back as the same value, always with a fraction: 10 is "10.0".
-QByteArray secondsHeader(double value)
-{
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QByteArray text(buffer, ec == std::errc() ? static_cast<qsizetype>(end - buffer) : 0);
-    if (std::isfinite(value) && !text.contains('.') && !text.contains('e'))
-        text += ".0";
-    return text;
 }
 
 std::int64_t roundedMs(double seconds)
@@ -92,8 +78,10 @@ void RecordingViewModel::handleChunk(AudioChunkProcessor::AudioChunkPayload payl
     detach(
         [self, payload = std::move(payload), context = std::move(context), taskId, stop = task->get_token()]()
             -> QCoro::Task<void> {
-            if (self)
-                co_await self->runChunk(payload, context, taskId, stop);
+            if (!self)
+                co_return;
+            auto running = self->runChunk(payload, context, taskId, stop);
+            co_await std::move(running);
         },
         QStringLiteral("RecordingViewModel"));
 }
@@ -113,13 +101,12 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
     std::optional<QString> text;
     std::exception_ptr failure;
     try {
-        if (type == TranscriptionEngineType::cloud) {
-            ChunkSourceContext sources = context.value_or(ChunkSourceContext{});
-            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
-                                               std::move(sources));
-        } else {
-            text = co_await engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
-        }
+        // Every argument is made before the await (g++ 12 destroys temporaries of an await twice).
+        auto transcribing = type == TranscriptionEngineType::cloud
+            ? engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                 context.value_or(ChunkSourceContext{}))
+            : engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
+        text = co_await std::move(transcribing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -159,39 +146,16 @@ QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkPr
     if (!memoryId_ || !apiClient_)
         co_return;
     QPointer<RecordingViewModel> self(this);
-    const std::shared_ptr<APIClient> client = apiClient_;
+    // The backend's engine sends exactly this chunk's request; chirp3 names no model.
+    CloudTranscriptionEngine upload(*apiClient_, *memoryId_, sessionId_, CloudTranscriptionModel::chirp3);
     try {
-        URLRequest request;
-        request.url = RequestBuilder::url(QStringLiteral("/api/private/transcribe"), {});
-        request.method = "POST";
-        request.timeout = std::chrono::seconds(60);
-        co_await client->requestBuilder().authorize(request);
-        RequestBuilder::applyClientHeaders(request);
-        request.setValue("Content-Type", "audio/wav");
-        request.setValue("X-Chunk-Id", "chunk-" + QByteArray::number(payload.index));
-        request.setValue("X-Session-Id", sessionId_.toUtf8());
-        request.setValue("X-Memory-Id", memoryId_->toUtf8());
-        request.setValue("X-Chunk-Start", secondsHeader(payload.start));
-        request.setValue("X-Chunk-End", secondsHeader(payload.end));
-        request.setValue("X-Sample-Rate", "16000");
-        request.setValue("X-Audio-Channels", "1");
-        if (const std::optional<QString> activity = context && context->activity
-                ? activityHeaderValue(*context->activity)
-                : std::nullopt) {
-            request.setValue("X-Source-Activity", activity->toUtf8());
-            if (const std::optional<QString> session = context->session ? sessionHeaderValue(*context->session)
-                                                                         : std::nullopt)
-                request.setValue("X-Source-Session", session->toUtf8());
-        }
-        request.body = payload.wavData;
-        Endpoint endpoint{HTTPMethod::post, QStringLiteral("/api/private/transcribe")};
-        endpoint.retryPolicy = RetryPolicy::none();
-        const TranscriptionResponse reply =
-            co_await client->transport().send<TranscriptionResponse>(std::move(request), std::move(endpoint));
+        auto sending = upload.transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                         context.value_or(ChunkSourceContext{}));
+        const QString transcript = co_await std::move(sending);
         if (!self || stop.stop_requested() || isDeleting_ || madeLines)
             co_return;
-        recordChunkSpeech(payload, reply.transcript);
-        appendLiveLines(reply.transcript, payload.index, payload.start, payload.end);
+        recordChunkSpeech(payload, transcript);
+        appendLiveLines(transcript, payload.index, payload.start, payload.end);
     } catch (...) {
         console(QStringLiteral("Background server upload chunk %1 failed: %2")
                     .arg(QString::number(payload.index), errorText(std::current_exception())));

@@ -15,11 +15,13 @@ QCoro::Task<void> RecordingViewModel::removeOptimisticRecord()
     if (!memoryId_ || !database_)
         co_return;
     const QByteArray id = memoryId_->toUtf8();
-    co_await database_->dbQueue()->writeAsync([id](SQLite::Database& db) {
+    const auto remove = [id](SQLite::Database& db) {
         SQLite::Statement statement(db, "DELETE FROM transcript WHERE id = ?");
         statement.bind(1, id.constData());
         statement.exec();
-    });
+    };
+    auto removing = database_->dbQueue()->writeAsync(remove);
+    co_await std::move(removing);
 }
 
 } // namespace keldra

@@ -28,10 +28,11 @@ QString trimmed(const QString& line)
     return line.mid(first, last - first);
 }
 
+// "[start - end] text"; the text holds no line break of any kind.
 const QRegularExpression& timedLine()
 {
     static const QRegularExpression expression(QStringLiteral(
-        R"(^\[(\d{2}:\d{2}:\d{2}(?:\.\d{1,3})?)\s*-\s*(\d{2}:\d{2}:\d{2}(?:\.\d{1,3})?)\]\s*(.+)$)"));
+        R"(^\[(\d{2}:\d{2}:\d{2}(?:\.\d{1,3})?)\s*-\s*(\d{2}:\d{2}:\d{2}(?:\.\d{1,3})?)\]\s*([^\r\n\x{85}\x{2028}\x{2029}]+)$)"));
     return expression;
 }
 

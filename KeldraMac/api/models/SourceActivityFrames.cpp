@@ -36,12 +36,4 @@ void to_json(json::Json& j, const SourceActivityFrames& frames)
     json::put(j, "s", base64Text(frames.sys));
 }
 
-std::optional<QString> activityHeaderValue(const SourceActivityFrames& frames)
-{
-    if (frames.mic.isEmpty() || frames.sys.size() != frames.mic.size())
-        return std::nullopt;
-    return QStringLiteral("v1;i=") + QString::number(frames.firstFrame) + QStringLiteral(";m=") + base64Text(frames.mic)
-        + QStringLiteral(";s=") + base64Text(frames.sys);
-}
-
 } // namespace keldra

@@ -3,9 +3,6 @@
 #include "core/JsonFwd.h"
 
 #include <QByteArray>
-#include <QString>
-
-#include <optional>
 
 namespace keldra {
 
@@ -23,9 +20,5 @@ struct SourceActivityFrames {
 // Text that is not valid Base64 reads as an empty list, not as an error.
 void from_json(const json::Json& j, SourceActivityFrames& frames);
 void to_json(json::Json& j, const SourceActivityFrames& frames);
-
-// The "X-Source-Activity" header: "v1;i=<firstFrame>;m=<Base64>;s=<Base64>"; none unless the
-// microphone has frames and the system audio as many.
-std::optional<QString> activityHeaderValue(const SourceActivityFrames& frames);
 
 } // namespace keldra

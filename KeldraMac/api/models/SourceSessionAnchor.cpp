@@ -77,19 +77,4 @@ void to_json(json::Json& j, const SourceSessionAnchor& anchor)
     json::put(j, "micProcessing", anchor.micProcessing);
 }
 
-std::optional<QString> sessionHeaderValue(const SourceSessionAnchor& anchor)
-{
-    try {
-        json::Json ordered;
-        to_json(ordered, anchor);
-        // A plain json object keeps its keys sorted.
-        const nlohmann::json sorted = nlohmann::json::parse(ordered.dump());
-        const std::string text = sorted.dump();
-        return QString::fromLatin1(QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace keldra
-

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace keldra {
@@ -51,9 +50,5 @@ void to_json(json::Json& j, const SourceDevice& device);
 // Every key is required.
 void from_json(const json::Json& j, SourceSessionAnchor& anchor);
 void to_json(json::Json& j, const SourceSessionAnchor& anchor);
-
-// The "X-Source-Session" header: Base64 of the anchor's JSON with sorted keys; none when it cannot
-// be encoded.
-std::optional<QString> sessionHeaderValue(const SourceSessionAnchor& anchor);
 
 } // namespace keldra
