@@ -15,6 +15,7 @@
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"
 #include "recording/TranscriptSegments.h"
+#include "speech/LocalWhisperTranscriptionEngine.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 
@@ -122,6 +123,8 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
     if (std::optional<SourceActivityFrames> frames = recorder_->recordingSourceActivity()) {
         body.activity = std::vector<SourceActivityFrames>{std::move(*frames)};
         body.session = recorder_->sourceSessionAnchor();
+        if (const auto* local = dynamic_cast<const LocalWhisperTranscriptionEngine*>(transcriptionEngine_.get()))
+            body.words = local->collectedWords();
     }
     body.file = file;
     body.recordingStart = recordingStartText();
