@@ -5,6 +5,8 @@
 #include "audio/AudioRecorder.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "platform/UserNotificationCenter.h"
+#include "recording/RecordingSilenceAlert.h"
 #include "recording/RecordingViewModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -40,6 +42,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     : QWidget(parent)
     , appState_(appState)
     , model_(new RecordingViewModel(hardware, environment, clock, this))
+    , silenceAlert_(new RecordingSilenceAlert(*new UserNotificationCenter(QDBusConnection::sessionBus(), this), this))
     , recorder_(model_->sharedRecorder())
     , isActive_(isActive)
     , title_(Labels::plainText(QStringLiteral("recording-title"), Fonts::named(QStringLiteral("Charter-Roman"), 17), this))
@@ -110,6 +113,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
 
 MacRecordingView::~MacRecordingView()
 {
+    silenceAlert_->cancel();
     if (phase_ != Phase::recording)
         return;
     // The recording's lease ends with its capture, so that quitting and account switching wait only
@@ -145,11 +149,41 @@ void MacRecordingView::start()
                 co_await recorder->stop();
             co_return;
         }
-        if (view->model_->isRecording())
+        if (view->model_->isRecording()) {
             view->setPhase(Phase::recording);
+            view->watchForSilence();
+        }
         else
             view->showFailure(view->model_->error().value_or(QString()));
     }, QStringLiteral("MacRecordingView"));
+}
+
+void MacRecordingView::watchForSilence()
+{
+    QPointer<MacRecordingView> view(this);
+    RecordingViewModel* model = model_;
+    silenceAlert_->watch({
+        [model] {
+            return model->isRecording() ? model->noSpeech().silentSeconds(model->noSpeech().keptAt) : 0.0;
+        },
+        [model] { return model->duration(); },
+        [model] { model->noSpeech().keep(model->duration()); },
+        [view] {
+            if (view && view->phase_ == Phase::recording)
+                view->stop();
+        },
+        [view](RecordingSilenceAlert::Warning) -> QCoro::Task<void> {
+            if (view && view->phase_ == Phase::recording)
+                view->stop();
+            co_return;
+        },
+        [view] {
+            if (!view)
+                return;
+            view->window()->raise();
+            view->window()->activateWindow();
+        },
+    });
 }
 
 void MacRecordingView::pause()
@@ -178,6 +212,7 @@ void MacRecordingView::resume()
 
 void MacRecordingView::stop()
 {
+    silenceAlert_->cancel();
     setPhase(Phase::stopping);
     QPointer<MacRecordingView> view(this);
     detach([view, recorder = recorder_, lease = model_->captureLease()]() -> QCoro::Task<void> {

@@ -19,6 +19,7 @@ class AppDatabase;
 class AppState;
 class AudioHardware;
 class AudioRecorder;
+class RecordingSilenceAlert;
 class RecordingViewModel;
 
 // The screen of the running recording. It lives for the whole recording, also while another tab is
@@ -51,6 +52,7 @@ public:
 
     Phase phase() const { return phase_; }
     RecordingViewModel& model() { return *model_; }
+    RecordingSilenceAlert& silenceAlert() { return *silenceAlert_; }
     AudioRecorder& recorder();
 
     // "m:ss" of whole seconds; nothing finite below zero shows as "0:00".
@@ -64,6 +66,7 @@ private:
     void pause();
     void resume();
     void stop();
+    void watchForSilence();
     void meterUpdated();
     void showLines();
     void setPhase(Phase phase);
@@ -73,6 +76,7 @@ private:
 
     AppState& appState_;
     RecordingViewModel* model_;
+    RecordingSilenceAlert* silenceAlert_;
     // Shared with the stop in flight, which keeps it alive past the view.
     std::shared_ptr<AudioRecorder> recorder_;
     bool isActive_;
