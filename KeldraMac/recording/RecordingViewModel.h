@@ -127,6 +127,8 @@ public:
     NoSpeechTracker& noSpeech() { return noSpeech_; }
     const std::optional<double>& trimLinesFrom() const { return trimLinesFrom_; }
     AudioRecorder& recorder() const { return *recorder_; }
+    // For work that must finish with the recorder after the model is gone (a last stop).
+    const std::shared_ptr<AudioRecorder>& sharedRecorder() const { return recorder_; }
     const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
     ProcessingStatusObserver* statusObserver() const { return statusObserver_.get(); }

@@ -24,39 +24,51 @@ double levelOf(unsigned char byte)
     return -static_cast<double>(byte) / 2;
 }
 
-unsigned char byteAt(const QByteArray& bytes, std::int64_t index)
+// The level a frame must exceed to count as active: 10 dB over the source's noise floor (the 10th
+// percentile of the 30 s ending at the index), or -60 dB over a floor below -70 dB. None when
+// those frames carry no level.
+std::optional<double> activityThreshold(const unsigned char* bytes, std::int64_t count, std::int64_t index)
 {
-    return static_cast<unsigned char>(bytes[static_cast<qsizetype>(index)]);
-}
-
-std::vector<bool> micOwnedFrames(const QByteArray& mic, const QByteArray& sys, const std::vector<bool>& micActive,
-                                 const std::vector<bool>& sysActive, bool headphones)
-{
-    std::vector<bool> owned(micActive.size());
-    for (std::size_t j = 0; j < owned.size(); ++j) {
-        if (!micActive[j])
-            continue;
-        const auto index = static_cast<std::int64_t>(j);
-        owned[j] = headphones || !sysActive[j]
-            || levelOf(byteAt(mic, index)) > levelOf(byteAt(sys, index)) - leakMarginDb;
+    index = std::clamp<std::int64_t>(index, 0, count - 1);
+    std::vector<double> levels;
+    levels.reserve(floorWindowFrames);
+    for (std::int64_t j = std::max<std::int64_t>(index - (floorWindowFrames - 1), 0); j <= index; ++j) {
+        if (hasLevel(bytes[j]))
+            levels.push_back(levelOf(bytes[j]));
     }
-    return owned;
+    if (levels.empty())
+        return std::nullopt;
+    std::sort(levels.begin(), levels.end());
+    const std::size_t n = levels.size();
+    const double floor = levels[std::min(n - 1, (n - 1) / 10)];
+    return floor < -70 ? -60 : floor + 10;
 }
 
-std::optional<SourceSpeaker> speakerOf(const Unit& unit, const std::vector<bool>& owned,
-                                       const std::vector<bool>& sysActive, std::int64_t firstFrame)
+bool isActive(unsigned char byte, const std::optional<double>& threshold)
+{
+    return threshold && hasLevel(byte) && levelOf(byte) > *threshold;
+}
+
+const unsigned char* data(const QByteArray& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.constData());
+}
+
+// Per frame: 1 when the microphone owns it, 2 when it is the system's alone, 0 otherwise.
+enum : unsigned char { silentFrame = 0, micFrame = 1, sysFrame = 2 };
+
+std::optional<SourceSpeaker> speakerOf(const Unit& unit, const std::vector<unsigned char>& owners,
+                                       std::int64_t firstFrame)
 {
     const std::int64_t first = unit.startMs / frameMs - firstFrame;
     const std::int64_t last = std::max(first, (unit.endMs + frameMs - 1) / frameMs - 1 - firstFrame);
-    const auto count = static_cast<std::int64_t>(owned.size());
+    const auto count = static_cast<std::int64_t>(owners.size());
     std::int64_t m = 0;
     std::int64_t s = 0;
     for (std::int64_t j = std::max<std::int64_t>(first, 0); j <= std::min(last, count - 1); ++j) {
-        const auto frame = static_cast<std::size_t>(j);
-        if (owned[frame])
-            ++m;
-        else if (sysActive[frame])
-            ++s;
+        const unsigned char owner = owners[static_cast<std::size_t>(j)];
+        m += owner == micFrame;
+        s += owner == sysFrame;
     }
     const auto n = static_cast<double>(last - first + 1);
     if (static_cast<double>(m) / n >= shareToDecide)
@@ -84,24 +96,10 @@ std::vector<bool> activeFrames(const QByteArray& bytes, std::int64_t index)
     const auto count = static_cast<std::int64_t>(bytes.size());
     if (count == 0)
         return {};
-    index = std::clamp<std::int64_t>(index, 0, count - 1);
-    std::vector<double> levels;
-    levels.reserve(floorWindowFrames);
-    for (std::int64_t j = std::max<std::int64_t>(index - (floorWindowFrames - 1), 0); j <= index; ++j) {
-        if (hasLevel(byteAt(bytes, j)))
-            levels.push_back(levelOf(byteAt(bytes, j)));
-    }
+    const std::optional<double> threshold = activityThreshold(data(bytes), count, index);
     std::vector<bool> active(static_cast<std::size_t>(count));
-    if (levels.empty())
-        return active;
-    std::sort(levels.begin(), levels.end());
-    const std::size_t n = levels.size();
-    const double floor = levels[std::min(n - 1, (n - 1) / 10)];
-    const double threshold = floor < -70 ? -60 : floor + 10;
-    for (std::int64_t j = 0; j < count; ++j) {
-        const unsigned char byte = byteAt(bytes, j);
-        active[static_cast<std::size_t>(j)] = hasLevel(byte) && levelOf(byte) > threshold;
-    }
+    for (std::int64_t j = 0; j < count; ++j)
+        active[static_cast<std::size_t>(j)] = isActive(data(bytes)[j], threshold);
     return active;
 }
 
@@ -112,13 +110,26 @@ Speakers attribute(const std::vector<Unit>& units, const QByteArray& mic, const 
     const bool sysCaptured = std::any_of(sys.begin(), sys.end(), [](char b) { return static_cast<unsigned char>(b) != 255; });
     if (units.empty() || mic.size() != sys.size() || mic.isEmpty() || !sysCaptured)
         return speakers;
-    const std::vector<bool> micActive = activeFrames(mic, mic.size() - 1);
-    const std::vector<bool> sysActive = activeFrames(sys, sys.size() - 1);
-    if (std::none_of(sysActive.begin(), sysActive.end(), [](bool active) { return active; }))
+    const auto count = static_cast<std::int64_t>(mic.size());
+    const unsigned char* micBytes = data(mic);
+    const unsigned char* sysBytes = data(sys);
+    const std::optional<double> micThreshold = activityThreshold(micBytes, count, count - 1);
+    const std::optional<double> sysThreshold = activityThreshold(sysBytes, count, count - 1);
+    // One pass decides every frame's owner; a frame both sources sound in belongs to the microphone
+    // unless the microphone is much the quieter (the system audio leaking into it).
+    std::vector<unsigned char> owners(static_cast<std::size_t>(count));
+    bool anySys = false;
+    for (std::int64_t j = 0; j < count; ++j) {
+        const bool sysActive = isActive(sysBytes[j], sysThreshold);
+        anySys = anySys || sysActive;
+        const bool micOwned = isActive(micBytes[j], micThreshold)
+            && (headphones || !sysActive || levelOf(micBytes[j]) > levelOf(sysBytes[j]) - leakMarginDb);
+        owners[static_cast<std::size_t>(j)] = micOwned ? micFrame : sysActive ? sysFrame : silentFrame;
+    }
+    if (!anySys)
         return speakers;
-    const std::vector<bool> owned = micOwnedFrames(mic, sys, micActive, sysActive, headphones);
     for (std::size_t i = 0; i < units.size(); ++i)
-        speakers[i] = speakerOf(units[i], owned, sysActive, firstFrame);
+        speakers[i] = speakerOf(units[i], owners, firstFrame);
     fillGaps(speakers);
     smoothShortRuns(speakers, units);
     fillGaps(speakers);

@@ -2,16 +2,21 @@
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
 #include "audio/PulseTestServer.h"
+#include "core/Defaults.h"
+#include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/RunTask.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace keldra::test {
 namespace {
@@ -29,8 +34,8 @@ void speakWhileServing(const QString& sink, const QString& text)
 }
 
 // On the session's sound server, a user records speech with the computer's audio, pauses and
-// resumes, loses the microphone, stops, and finds the M4A with its chunks and the two sources
-// beside it.
+// resumes, loses the microphone, stops, and finds the M4A with the two sources beside it and the
+// speech in the transcript lines, recognised on the device.
 TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIsSavedAsAnM4A)
 {
     if (!pulseServerRuns())
@@ -44,6 +49,11 @@ TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIs
     ASSERT_TRUE(loaded);
     pactl({QStringLiteral("set-default-source"), QStringLiteral("keldra_usb_mic")});
 
+    const QString engineKey = QStringLiteral("keldra_transcription_engine");
+    Defaults::shared().setString(engineKey, QStringLiteral("apple_speech"));
+    // The device's recognizer speaks the user's language: here US English.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppState appState;
     appState.startRecording(std::nullopt);
     MacRecordingView view(appState, AudioHardware::system(), true);
@@ -73,9 +83,16 @@ TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIs
     EXPECT_GT(saved.size(), 1000) << "seconds of speech, encoded";
     ASSERT_TRUE(view.recorder().savedSourcesFileURL().has_value());
     EXPECT_EQ(QFileInfo(*view.recorder().savedSourcesFileURL()).suffix(), "m4a");
-    EXPECT_GE(view.chunkCount(), 1);
-    const QStringList chunks = saved.dir().entryList({saved.completeBaseName() + QStringLiteral("-chunk-*.wav")});
-    EXPECT_EQ(chunks.size(), view.chunkCount());
+    ASSERT_TRUE(waitUntil([&] { return view.model().pendingChunks() == 0; }, std::chrono::seconds(60)));
+    // Cut every 3 s, the words are the recognizer's own guesses; that they arrive, in order, is what
+    // this road shows.
+    const auto& lines = view.model().transcriptLines();
+    EXPECT_FALSE(lines.empty()) << "the speech became lines";
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+        return a.chunkIndex < b.chunkIndex;
+    }));
+    Defaults::shared().remove(engineKey);
+    QLocale::setDefault(before);
     const auto anchor = view.recorder().sourceSessionAnchor();
     ASSERT_TRUE(anchor.has_value());
     EXPECT_GE(anchor->pauses.size(), 2u) << "the user's pause and the microphone's switch";

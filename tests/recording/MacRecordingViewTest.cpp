@@ -2,6 +2,8 @@
 #include "app/AppState.h"
 #include "audio/AudioRecorder.h"
 #include "audio/FakeAudioHardware.h"
+#include "core/Defaults.h"
+#include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -22,6 +24,37 @@ namespace {
 
 using Phase = MacRecordingView::Phase;
 
+// The on-device engine, answering every chunk at once with its start.
+class EchoEngine final : public TranscriptionEngine {
+public:
+    QCoro::Task<QString> transcribe(QByteArray, std::int64_t chunkIndex, double, double) override
+    {
+        co_return QStringLiteral("heard chunk %1").arg(chunkIndex);
+    }
+    QCoro::Task<QString> transcribe(QByteArray wav, std::int64_t index, double start, double end,
+                                    ChunkSourceContext) override
+    {
+        return transcribe(std::move(wav), index, start, end);
+    }
+};
+
+class EchoEnvironment final : public RecordingEnvironment {
+public:
+    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
+    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
+                                                         CloudTranscriptionModel) override
+    {
+        return nullptr;
+    }
+    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
+    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
+    std::optional<QString> localWhisperModelPath() override { return QStringLiteral("/models/echo.bin"); }
+    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override
+    {
+        return std::make_unique<EchoEngine>();
+    }
+};
+
 class MacRecordingViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,11 +63,13 @@ protected:
         hardware.defaultInput = 7;
         hardware.systemAudio = false;
         appState.startRecording(std::nullopt);
+        Defaults::shared().setString(engineKey, QStringLiteral("local_whisper"));
     }
+    void TearDown() override { Defaults::shared().remove(engineKey); }
 
     std::unique_ptr<MacRecordingView> makeView()
     {
-        auto view = std::make_unique<MacRecordingView>(appState, hardware, true, nullptr, clock);
+        auto view = std::make_unique<MacRecordingView>(appState, hardware, true, nullptr, clock, environment);
         view->resize(480, 360);
         view->show();
         return view;
@@ -59,13 +94,15 @@ protected:
         return names.join(u' ').toStdString();
     }
 
+    const QString engineKey = QStringLiteral("keldra_transcription_engine");
     FakeAudioHardware hardware;
     TestClock clock;
+    EchoEnvironment environment;
     AppState appState;
 };
 
 // Made for a new recording, the view starts it; Pause and Resume drive the recorder and the
-// labels follow; Stop saves, the final chunk lands beside the recording, and Done gives the tab back.
+// labels follow; Stop saves, the final chunk shows as a transcript line, and Done gives the tab back.
 TEST_F(MacRecordingViewTest, RunsARecordingFromStartToDone)
 {
     const auto view = makeView();
@@ -102,10 +139,8 @@ TEST_F(MacRecordingViewTest, RunsARecordingFromStartToDone)
     EXPECT_TRUE(saved.exists());
     EXPECT_EQ(text(*view, "recording-message"), "Saved to");
     EXPECT_EQ(text(*view, "recording-path"), saved.filePath().toStdString());
-    EXPECT_GE(view->chunkCount(), 1);
-    EXPECT_EQ(text(*view, "recording-chunks"), MacRecordingView::chunkText(view->chunkCount()).toStdString());
-    const QStringList chunks = saved.dir().entryList({saved.completeBaseName() + QStringLiteral("-chunk-*.wav")});
-    EXPECT_EQ(chunks.size(), view->chunkCount()) << "every chunk is saved beside the recording";
+    ASSERT_TRUE(waitUntil([&] { return !view->model().transcriptLines().empty(); }));
+    EXPECT_EQ(text(*view, "recording-lines"), "0:00  heard chunk 0") << "the engine's text, at the chunk's start";
     EXPECT_EQ(visibleButtons(*view), "done");
     EXPECT_TRUE(appState.account().isRecording()) << "the recording ends only when the user is done";
 
@@ -121,7 +156,7 @@ TEST_F(MacRecordingViewTest, AFailedStartShowsWhyAndGoesBack)
     const auto view = makeView();
     ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::failed; }));
     EXPECT_EQ(text(*view, "recording-title"), "Couldn't start recording");
-    EXPECT_EQ(text(*view, "recording-message"), "The engine could not start");
+    EXPECT_EQ(text(*view, "recording-message"), "Failed to start recording: The engine could not start");
     EXPECT_EQ(visibleButtons(*view), "done");
     EXPECT_EQ(button(*view, "recording-done")->text(), "Back");
 
@@ -143,15 +178,13 @@ TEST_F(MacRecordingViewTest, ClosingTheScreenStopsItsRecording)
         << "the stop encoded the recording";
 }
 
-TEST(MacRecordingViewTextTest, DurationsAndChunkCounts)
+TEST(MacRecordingViewTextTest, Durations)
 {
     const std::pair<double, const char*> durations[] = {
         {0, "0:00"}, {9.99, "0:09"}, {65, "1:05"}, {3600, "60:00"}, {-3, "0:00"}, {std::nan(""), "0:00"},
     };
     for (const auto& [seconds, shown] : durations)
         EXPECT_EQ(MacRecordingView::durationText(seconds), shown) << seconds;
-    EXPECT_EQ(MacRecordingView::chunkText(1), "1 chunk");
-    EXPECT_EQ(MacRecordingView::chunkText(3), "3 chunks");
 }
 
 // The running and the saved screen, in light and dark, for a look.

@@ -105,8 +105,10 @@ protected:
         Defaults::shared().setString(QStringLiteral("keldra_transcription_engine"), QString::fromLatin1(raw));
     }
 
-    static std::size_t openLeases() { return LocalWork::shared().active().size(); }
+    // Leases this test opened and left open.
+    std::size_t openLeases() const { return LocalWork::shared().active().size() - leasesBefore; }
 
+    const std::size_t leasesBefore = LocalWork::shared().active().size();
     FakeAudioHardware hardware;
     TestClock clock;
     FakeEnvironment environment;

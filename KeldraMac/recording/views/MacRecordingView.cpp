@@ -1,23 +1,23 @@
 #include "recording/views/MacRecordingView.h"
 
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "audio/AudioRecorder.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "platform/UserNotificationCenter.h"
+#include "recording/RecordingSilenceAlert.h"
+#include "recording/RecordingViewModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,28 +35,22 @@ QPushButton* makeButton(const QString& objectName, const QString& text, QWidget*
     return button;
 }
 
-bool saveChunk(const QString& recordingPath, std::int64_t index, const QByteArray& wavData)
-{
-    const QFileInfo recording(recordingPath);
-    QSaveFile file(recording.dir().filePath(
-        QStringLiteral("%1-chunk-%2.wav").arg(recording.completeBaseName()).arg(index)));
-    return file.open(QIODevice::WriteOnly) && file.write(wavData) == wavData.size() && file.commit();
-}
-
 } // namespace
 
 MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, bool isActive, QWidget* parent,
-                                   const Clock& clock)
+                                   const Clock& clock, RecordingEnvironment& environment, Services services)
     : QWidget(parent)
     , appState_(appState)
-    , recorder_(std::make_shared<AudioRecorder>(hardware, clock))
+    , model_(new RecordingViewModel(hardware, environment, clock, this))
+    , silenceAlert_(new RecordingSilenceAlert(*new UserNotificationCenter(QDBusConnection::sessionBus(), this), this))
+    , recorder_(model_->sharedRecorder())
     , isActive_(isActive)
     , title_(Labels::plainText(QStringLiteral("recording-title"), Fonts::named(QStringLiteral("Charter-Roman"), 17), this))
     , duration_(Labels::plainText(QStringLiteral("recording-duration"), Fonts::system(32, QFont::Light), this))
     , level_(new QProgressBar(this))
     , message_(Labels::plainText(QStringLiteral("recording-message"), Fonts::system(13), this))
     , path_(Labels::plainText(QStringLiteral("recording-path"), Fonts::system(12), this))
-    , chunks_(Labels::plainText(QStringLiteral("recording-chunks"), Fonts::system(12), this))
+    , lines_(Labels::plainText(QStringLiteral("recording-lines"), Fonts::system(13), this))
     , pause_(makeButton(QStringLiteral("recording-pause"), tr("Pause"), this))
     , resume_(makeButton(QStringLiteral("recording-resume"), tr("Resume"), this))
     , stop_(makeButton(QStringLiteral("recording-stop"), tr("Stop"), this))
@@ -72,6 +66,8 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     path_->setWordWrap(true);
     path_->setAlignment(Qt::AlignCenter);
     path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lines_->setWordWrap(true);
+    lines_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -88,7 +84,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     column->addWidget(level_, 0, Qt::AlignHCenter);
     column->addWidget(message_);
     column->addWidget(path_);
-    column->addWidget(chunks_, 0, Qt::AlignHCenter);
+    column->addWidget(lines_);
     column->addLayout(buttons);
     column->addStretch(1);
 
@@ -98,24 +94,34 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     connect(done_, &QPushButton::clicked, this, [this] { appState_.endRecording(); });
     connect(recorder_.get(), &AudioRecorder::recordingStateChanged, this, &MacRecordingView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingView::applyColors);
-    recorder_->setOnChunkReady([this](const QByteArray& wavData, double, double, std::int64_t index) {
-        chunkReady(wavData, index);
+    connect(model_, &RecordingViewModel::durationChanged, this, &MacRecordingView::meterUpdated);
+    connect(model_, &RecordingViewModel::audioLevelChanged, this, &MacRecordingView::meterUpdated);
+    connect(model_, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::showLines);
+    connect(model_, &RecordingViewModel::errorChanged, this, [this] {
+        if (model_->error())
+            message_->setText(*model_->error());
+        refresh();
     });
-    recorder_->setOnMeterUpdate([this](double duration, float level) { meterUpdated(duration, level); });
+    model_->configure(std::move(services.apiClient), std::move(services.database),
+                      appState_.account().recordingTemplateId());
     applyColors();
-    meterUpdated(0, 0);
+    meterUpdated();
+    showLines();
     refresh();
     start();
 }
 
 MacRecordingView::~MacRecordingView()
 {
-    recorder_->setOnChunkReady({});
-    recorder_->setOnMeterUpdate({});
+    silenceAlert_->cancel();
     if (phase_ != Phase::recording)
         return;
-    detach([recorder = recorder_]() -> QCoro::Task<void> { co_await recorder->stop(); },
-           QStringLiteral("MacRecordingView"));
+    // The recording's lease ends with its capture, so that quitting and account switching wait only
+    // that long.
+    detach([recorder = recorder_, lease = model_->captureLease()]() -> QCoro::Task<void> {
+        co_await recorder->stop();
+        RecordingViewModel::endLease(lease);
+    }, QStringLiteral("MacRecordingView"));
 }
 
 QString MacRecordingView::durationText(double seconds)
@@ -125,33 +131,59 @@ QString MacRecordingView::durationText(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString MacRecordingView::chunkText(std::int64_t count)
+AudioRecorder& MacRecordingView::recorder()
 {
-    return count == 1 ? tr("1 chunk") : tr("%1 chunks").arg(count);
+    return *recorder_;
 }
 
 void MacRecordingView::start()
 {
     recorder_->refreshAvailableDevices();
     QPointer<MacRecordingView> view(this);
-    detach([view, recorder = recorder_]() -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await recorder->startRecording();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    detach([view, model = QPointer<RecordingViewModel>(model_), recorder = recorder_]() -> QCoro::Task<void> {
+        auto starting = model->start();
+        co_await std::move(starting);
         if (!view) {
             // The screen went while the recording started: end it, so that its files are complete.
-            if (!failure)
+            if (recorder->isRecording())
                 co_await recorder->stop();
             co_return;
         }
-        if (failure)
-            view->showFailure(describe(failure));
-        else
+        if (view->model_->isRecording()) {
             view->setPhase(Phase::recording);
+            view->watchForSilence();
+        }
+        else
+            view->showFailure(view->model_->error().value_or(QString()));
     }, QStringLiteral("MacRecordingView"));
+}
+
+void MacRecordingView::watchForSilence()
+{
+    QPointer<MacRecordingView> view(this);
+    RecordingViewModel* model = model_;
+    silenceAlert_->watch({
+        [model] {
+            return model->isRecording() ? model->noSpeech().silentSeconds(model->noSpeech().keptAt) : 0.0;
+        },
+        [model] { return model->duration(); },
+        [model] { model->noSpeech().keep(model->duration()); },
+        [view] {
+            if (view && view->phase_ == Phase::recording)
+                view->stop();
+        },
+        [view](RecordingSilenceAlert::Warning) -> QCoro::Task<void> {
+            if (view && view->phase_ == Phase::recording)
+                view->stop();
+            co_return;
+        },
+        [view] {
+            if (!view)
+                return;
+            view->window()->raise();
+            view->window()->activateWindow();
+        },
+    });
 }
 
 void MacRecordingView::pause()
@@ -180,30 +212,34 @@ void MacRecordingView::resume()
 
 void MacRecordingView::stop()
 {
+    silenceAlert_->cancel();
     setPhase(Phase::stopping);
     QPointer<MacRecordingView> view(this);
-    detach([view, recorder = recorder_]() -> QCoro::Task<void> {
+    detach([view, recorder = recorder_, lease = model_->captureLease()]() -> QCoro::Task<void> {
         co_await recorder->stop();
-        if (view)
-            view->setPhase(Phase::saved);
+        RecordingViewModel::endLease(lease);
+        if (!view)
+            co_return;
+        view->model_->setCaptureLease(nullptr);
+        view->model_->setIsRecording(false);
+        view->setPhase(Phase::saved);
     }, QStringLiteral("MacRecordingView"));
 }
 
-void MacRecordingView::chunkReady(const QByteArray& wavData, std::int64_t index)
+void MacRecordingView::meterUpdated()
 {
-    ++chunkCount_;
-    const std::optional<QString>& recording = recorder_->audioFileURL();
-    if (recording && !saveChunk(*recording, index, wavData) && !chunkSaveFailed_) {
-        chunkSaveFailed_ = true;
-        qWarning().noquote() << "[MacRecordingView] Could not save chunk" << index << "beside" << *recording;
-    }
-    refresh();
+    duration_->setText(durationText(model_->duration()));
+    const float level = model_->audioLevel();
+    level_->setValue(std::isfinite(level) ? int(std::lround(std::clamp(level, 0.0f, 1.0f) * 100)) : 0);
 }
 
-void MacRecordingView::meterUpdated(double duration, float level)
+void MacRecordingView::showLines()
 {
-    duration_->setText(durationText(duration));
-    level_->setValue(std::isfinite(level) ? int(std::lround(std::clamp(level, 0.0f, 1.0f) * 100)) : 0);
+    QStringList shown;
+    for (const RecordingViewModel::LiveTranscriptLine& line : model_->transcriptLines())
+        shown.append(durationText(line.startSeconds) + QStringLiteral("  ") + line.text);
+    lines_->setText(shown.join(u'\n'));
+    lines_->setVisible(!shown.isEmpty());
 }
 
 void MacRecordingView::setPhase(Phase phase)
@@ -249,8 +285,6 @@ void MacRecordingView::refresh()
     path_->setText(phase_ == Phase::saved && file ? *file : QString());
     path_->setVisible(!path_->text().isEmpty());
     message_->setVisible(!message_->text().isEmpty());
-    chunks_->setText(chunkText(chunkCount_));
-    chunks_->setVisible(phase_ != Phase::failed && phase_ != Phase::starting);
     duration_->setVisible(phase_ != Phase::failed);
     level_->setVisible(running || phase_ == Phase::stopping);
     pause_->setVisible(running && !paused);
@@ -267,7 +301,7 @@ void MacRecordingView::applyColors()
     Labels::setTextColor(*duration_, Palette::primaryText());
     Labels::setTextColor(*message_, Palette::secondaryText());
     Labels::setTextColor(*path_, Palette::primaryText());
-    Labels::setTextColor(*chunks_, Palette::secondaryText());
+    Labels::setTextColor(*lines_, Palette::primaryText());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Palette::pageBackground());
     setPalette(palette);

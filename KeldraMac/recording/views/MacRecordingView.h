@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "recording/RecordingEnvironment.h"
 
 #include <QWidget>
 
@@ -13,15 +14,19 @@ class QPushButton;
 
 namespace keldra {
 
+class APIClient;
+class AppDatabase;
 class AppState;
 class AudioHardware;
 class AudioRecorder;
+class RecordingSilenceAlert;
+class RecordingViewModel;
 
 // The screen of the running recording. It lives for the whole recording, also while another tab is
-// shown; isActive tells it whether its tab is the one showing. It owns the recording's recorder:
-// made for a new recording, it starts one at once and shows its time and level with Pause, Resume
-// and Stop; after the stop it shows where the audio was saved and a Done that ends the recording.
-// Each finished chunk is saved beside the recording as "<recording>-chunk-<index>.wav".
+// shown; isActive tells it whether its tab is the one showing. It runs the recording's session
+// model: made for a new recording, it starts one at once and shows its time, level and live
+// transcript lines with Pause, Resume and Stop; after the stop it shows where the audio was saved
+// and a Done that ends the recording.
 class MacRecordingView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive)
@@ -29,8 +34,15 @@ class MacRecordingView : public QWidget {
 public:
     enum class Phase { starting, recording, stopping, saved, failed };
 
+    // Where the recording is transcribed and kept; none of them is needed to record.
+    struct Services {
+        std::shared_ptr<APIClient> apiClient;
+        std::shared_ptr<AppDatabase> database;
+    };
+
     MacRecordingView(AppState& appState, AudioHardware& hardware, bool isActive, QWidget* parent = nullptr,
-                     const Clock& clock = Clock::system());
+                     const Clock& clock = Clock::system(),
+                     RecordingEnvironment& environment = RecordingEnvironment::standard(), Services services = {});
     // A recording still running is stopped, so that its files are complete; the recorder lives on
     // until that stop has ended.
     ~MacRecordingView() override;
@@ -39,13 +51,12 @@ public:
     void setIsActive(bool isActive) { isActive_ = isActive; }
 
     Phase phase() const { return phase_; }
-    AudioRecorder& recorder() { return *recorder_; }
-    std::int64_t chunkCount() const { return chunkCount_; }
+    RecordingViewModel& model() { return *model_; }
+    RecordingSilenceAlert& silenceAlert() { return *silenceAlert_; }
+    AudioRecorder& recorder();
 
     // "m:ss" of whole seconds; nothing finite below zero shows as "0:00".
     static QString durationText(double seconds);
-    // "1 chunk", "3 chunks".
-    static QString chunkText(std::int64_t count);
 
 signals:
     void phaseChanged();
@@ -55,26 +66,27 @@ private:
     void pause();
     void resume();
     void stop();
-    void chunkReady(const QByteArray& wavData, std::int64_t index);
-    void meterUpdated(double duration, float level);
+    void watchForSilence();
+    void meterUpdated();
+    void showLines();
     void setPhase(Phase phase);
     void showFailure(const QString& message);
     void refresh();
     void applyColors();
 
     AppState& appState_;
-    // Shared with the start and stop in flight, which keep it alive past the view.
+    RecordingViewModel* model_;
+    RecordingSilenceAlert* silenceAlert_;
+    // Shared with the stop in flight, which keeps it alive past the view.
     std::shared_ptr<AudioRecorder> recorder_;
     bool isActive_;
     Phase phase_ = Phase::starting;
-    std::int64_t chunkCount_ = 0;
-    bool chunkSaveFailed_ = false;
     QLabel* title_;
     QLabel* duration_;
     QProgressBar* level_;
     QLabel* message_;
     QLabel* path_;
-    QLabel* chunks_;
+    QLabel* lines_;
     QPushButton* pause_;
     QPushButton* resume_;
     QPushButton* stop_;

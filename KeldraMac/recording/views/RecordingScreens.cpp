@@ -3,6 +3,7 @@
 #include "app/MacViewEnvironment.h"
 #include "audio/AudioHardware.h"
 #include "recording/views/MacRecordingView.h"
+#include "sync/ShapeSyncManager.h"
 #include "ui/ScreenRegistry.h"
 
 namespace keldra {
@@ -10,7 +11,10 @@ namespace keldra {
 void registerRecordingScreens(ScreenRegistry& registry)
 {
     registry.registerRecordingScreen([](const MacViewEnvironment& env, bool isActive, QWidget* parent) {
-        return new MacRecordingView(env.appState, AudioHardware::system(), isActive, parent);
+        const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager();
+        MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr};
+        return new MacRecordingView(env.appState, AudioHardware::system(), isActive, parent, Clock::system(),
+                                    RecordingEnvironment::standard(), std::move(services));
     });
 }
 

@@ -1,0 +1,111 @@
+#include "platform/UserNotificationCenter.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace keldra {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+
+} // namespace
+
+UserNotificationCenter::UserNotificationCenter(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus)
+{
+    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(onActionInvoked(quint32, QString)));
+    bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(quint32, quint32)));
+}
+
+QVariantList UserNotificationCenter::notifyArguments(const Request& request, quint32 replacesId)
+{
+    QStringList actions;
+    // The click on the notification itself.
+    actions << QString::fromLatin1(defaultActionIdentifier) << QString();
+    for (const Action& action : request.actions)
+        actions << action.identifier << action.title;
+    QVariantMap hints;
+    hints.insert(QStringLiteral("category"), request.categoryIdentifier);
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(1)));
+    if (request.playsSound)
+        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    else
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    return {QStringLiteral("Keldra"), replacesId, QString(), request.title, request.body, actions, hints,
+            static_cast<qint32>(-1)};
+}
+
+void UserNotificationCenter::add(const Request& request, std::function<void(std::optional<QString>)> done)
+{
+    const auto shown = shown_.find(request.identifier);
+    const quint32 replaces = shown == shown_.end() ? 0 : shown->second.first;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    call.setArguments(notifyArguments(request, replaces));
+    pending_[request.identifier] = false;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, identifier = request.identifier, category = request.categoryIdentifier,
+             done = std::move(done)] {
+                watcher->deleteLater();
+                const QDBusPendingReply<quint32> reply = *watcher;
+                const bool removedMeanwhile = pending_[identifier];
+                pending_.erase(identifier);
+                if (reply.isError()) {
+                    if (done)
+                        done(reply.error().message());
+                    return;
+                }
+                if (removedMeanwhile)
+                    close(reply.value());
+                else
+                    shown_[identifier] = {reply.value(), category};
+                if (done)
+                    done(std::nullopt);
+            });
+}
+
+void UserNotificationCenter::remove(const QString& identifier)
+{
+    if (const auto pending = pending_.find(identifier); pending != pending_.end())
+        pending->second = true;
+    const auto shown = shown_.find(identifier);
+    if (shown == shown_.end())
+        return;
+    close(shown->second.first);
+    shown_.erase(shown);
+}
+
+void UserNotificationCenter::close(quint32 id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+    call.setArguments({id});
+    bus_.asyncCall(call);
+}
+
+void UserNotificationCenter::onActionInvoked(quint32 id, const QString& action)
+{
+    for (const auto& [identifier, notification] : shown_) {
+        if (notification.first == id) {
+            emit actionInvoked(identifier, notification.second, action);
+            return;
+        }
+    }
+}
+
+void UserNotificationCenter::onClosed(quint32 id, quint32)
+{
+    for (auto it = shown_.begin(); it != shown_.end(); ++it) {
+        if (it->second.first == id) {
+            shown_.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace keldra
