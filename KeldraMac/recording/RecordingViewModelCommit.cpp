@@ -27,7 +27,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <tuple>
 
 namespace keldra {
 
@@ -43,33 +42,16 @@ void logRecording(RemoteLog::Level level, const QString& message, const QString&
         log->logFields(level, message, category, properties);
 }
 
-constexpr double assumedLineLength = 3;
-
-// "[00:01:01.250 --> 00:01:04.000] Hello"; a line without an end lasts three seconds.
-QString savedLineText(const RecordingViewModel::LiveTranscriptLine& line)
-{
-    const double end = line.endSeconds.value_or(line.startSeconds + assumedLineLength);
-    return QLatin1Char('[') + transcriptTimestampText(line.startSeconds) + QStringLiteral(" --> ")
-        + transcriptTimestampText(end) + QStringLiteral("] ") + line.text;
-}
-
-bool liveTranscriptLineOrder(const RecordingViewModel::LiveTranscriptLine& a,
-                             const RecordingViewModel::LiveTranscriptLine& b)
-{
-    return std::tie(a.chunkIndex, a.segmentIndex) < std::tie(b.chunkIndex, b.segmentIndex);
-}
-
 // The lines to save: those before the trim point, in chunk and segment order, in their saved form.
 std::vector<QString> savedLines(std::vector<RecordingViewModel::LiveTranscriptLine> lines,
                                 std::optional<double> trimFrom)
 {
     if (trimFrom)
         std::erase_if(lines, [&](const auto& line) { return !(line.startSeconds < *trimFrom); });
-    std::stable_sort(lines.begin(), lines.end(), liveTranscriptLineOrder);
     std::vector<QString> texts;
     texts.reserve(lines.size());
-    for (const auto& line : lines)
-        texts.push_back(savedLineText(line));
+    for (const auto& line : RecordingViewModel::orderedLines(std::move(lines)))
+        texts.push_back(line.savedText());
     return texts;
 }
 

@@ -55,6 +55,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     , resume_(makeButton(QStringLiteral("recording-resume"), tr("Resume"), this))
     , stop_(makeButton(QStringLiteral("recording-stop"), tr("Stop"), this))
     , done_(makeButton(QStringLiteral("recording-done"), tr("Done"), this))
+    , cancel_(makeButton(QStringLiteral("recording-cancel"), tr("Cancel"), this))
 {
     setObjectName(QStringLiteral("recording-view"));
     level_->setObjectName(QStringLiteral("recording-level"));
@@ -72,7 +73,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    for (QPushButton* button : {pause_, resume_, stop_, done_})
+    for (QPushButton* button : {cancel_, pause_, resume_, stop_, done_})
         buttons->addWidget(button);
     buttons->addStretch(1);
     auto* column = new QVBoxLayout(this);
@@ -91,7 +92,8 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     connect(pause_, &QPushButton::clicked, this, &MacRecordingView::pause);
     connect(resume_, &QPushButton::clicked, this, &MacRecordingView::resume);
     connect(stop_, &QPushButton::clicked, this, &MacRecordingView::stop);
-    connect(done_, &QPushButton::clicked, this, [this] { appState_.endRecording(); });
+    connect(done_, &QPushButton::clicked, this, &MacRecordingView::done);
+    connect(cancel_, &QPushButton::clicked, this, &MacRecordingView::cancel);
     connect(recorder_.get(), &AudioRecorder::recordingStateChanged, this, &MacRecordingView::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingView::applyColors);
     connect(model_, &RecordingViewModel::durationChanged, this, &MacRecordingView::meterUpdated);
@@ -189,6 +191,7 @@ void MacRecordingView::watchForSilence()
 void MacRecordingView::pause()
 {
     recorder_->pause();
+    model_->logPausedEvent();
     refresh();
 }
 
@@ -215,14 +218,30 @@ void MacRecordingView::stop()
     silenceAlert_->cancel();
     setPhase(Phase::stopping);
     QPointer<MacRecordingView> view(this);
-    detach([view, recorder = recorder_, lease = model_->captureLease()]() -> QCoro::Task<void> {
-        co_await recorder->stop();
-        RecordingViewModel::endLease(lease);
-        if (!view)
-            co_return;
-        view->model_->setCaptureLease(nullptr);
-        view->model_->setIsRecording(false);
-        view->setPhase(Phase::saved);
+    detach(model_, [view, model = model_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->stop());
+        if (view)
+            view->setPhase(Phase::saved);
+    }, QStringLiteral("MacRecordingView"));
+}
+
+void MacRecordingView::done()
+{
+    if (const std::optional<QString>& memoryId = model_->completedMemoryId())
+        appState_.finishRecording(*memoryId);
+    else
+        appState_.endRecording();
+}
+
+void MacRecordingView::cancel()
+{
+    silenceAlert_->cancel();
+    setPhase(Phase::stopping);
+    QPointer<MacRecordingView> view(this);
+    detach(model_, [view, model = model_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->deleteRecording());
+        if (view)
+            view->appState_.endRecording();
     }, QStringLiteral("MacRecordingView"));
 }
 
@@ -281,7 +300,7 @@ void MacRecordingView::refresh()
     }
     const std::optional<QString>& file = recorder_->audioFileURL();
     if (phase_ == Phase::saved)
-        message_->setText(file ? tr("Saved to") : tr("Nothing was saved."));
+        message_->setText(model_->error() ? *model_->error() : file ? tr("Saved to") : tr("Nothing was saved."));
     path_->setText(phase_ == Phase::saved && file ? *file : QString());
     path_->setVisible(!path_->text().isEmpty());
     message_->setVisible(!message_->text().isEmpty());
@@ -291,6 +310,7 @@ void MacRecordingView::refresh()
     resume_->setVisible(paused);
     stop_->setVisible(running || phase_ == Phase::stopping || phase_ == Phase::starting);
     stop_->setEnabled(running);
+    cancel_->setVisible(running);
     done_->setVisible(ended);
     done_->setText(phase_ == Phase::failed ? tr("Back") : tr("Done"));
 }

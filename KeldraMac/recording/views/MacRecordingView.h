@@ -65,7 +65,12 @@ private:
     void start();
     void pause();
     void resume();
+    // Saves the recording: the commit, then its upload and summary in the background.
     void stop();
+    // Shows the saved memory, or gives the tab back when nothing was saved.
+    void done();
+    // Stops and deletes the recording.
+    void cancel();
     void watchForSilence();
     void meterUpdated();
     void showLines();
@@ -91,6 +96,7 @@ private:
     QPushButton* resume_;
     QPushButton* stop_;
     QPushButton* done_;
+    QPushButton* cancel_;
 };
 
 } // namespace keldra
