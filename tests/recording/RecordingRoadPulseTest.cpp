@@ -1,0 +1,86 @@
+#include "app/AppState.h"
+#include "audio/AudioHardware.h"
+#include "audio/PulseTestServer.h"
+#include "auth/LocalWork.h"
+#include "core/Defaults.h"
+#include "devserver/ShapeLog.h"
+#include "recording/RecordingViewModel.h"
+#include "recording/views/MacRecordingView.h"
+#include "storage/AppDatabase.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace keldra::test {
+namespace {
+
+using Phase = MacRecordingView::Phase;
+
+// The whole road as a user takes it against the stand-in: Record, speak into the microphone, Stop;
+// the chunks come back as ordered lines, the recording is committed once, its audio uploaded and
+// its summary asked for, and the memory's row reaches the shape log the program syncs from.
+TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
+{
+    if (!pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of tests/support/with-pulse";
+    TestBackend backend;
+    backend.server().setTranscriptText("We agreed on the budget.");
+    Defaults::shared().setString(QStringLiteral("keldra_transcription_engine"), QStringLiteral("cloud"));
+    AppState appState;
+    appState.startRecording(std::nullopt);
+    MacRecordingView view(appState, AudioHardware::system(), true, nullptr, Clock::system(),
+                          RecordingEnvironment::standard(),
+                          {backend.sharedClient(), std::make_shared<AppDatabase>(QStringLiteral("local.test/road"))});
+    ASSERT_TRUE(waitUntil([&] { return view.phase() != Phase::starting; }));
+    ASSERT_EQ(view.phase(), Phase::recording)
+        << view.findChild<QLabel*>("recording-message")->text().toStdString();
+
+    QProcess speech;
+    speech.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("espeak-ng --stdout \"$1\" | paplay -d keldra_mic_feed"),
+                                        QStringLiteral("speak"), QStringLiteral("We agreed on the budget for next year")});
+    ASSERT_TRUE(waitUntil([&] { return speech.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    view.findChild<QPushButton*>("recording-stop")->click();
+    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::saved; }, std::chrono::seconds(60)));
+
+    RecordingViewModel& model = view.model();
+    ASSERT_TRUE(model.completedMemoryId()) << model.error().value_or(QString()).toStdString();
+    const std::string memoryId = model.completedMemoryId()->toStdString();
+    ASSERT_FALSE(model.transcriptLines().empty());
+    EXPECT_TRUE(std::is_sorted(model.transcriptLines().begin(), model.transcriptLines().end(),
+                               [](const auto& a, const auto& b) { return a.chunkIndex < b.chunkIndex; }));
+    EXPECT_EQ(model.transcriptLines().front().text, QStringLiteral("We agreed on the budget."));
+    EXPECT_FALSE(backend.server().transcribedChunks(memoryId).empty());
+    EXPECT_EQ(backend.server().requests("POST", "/api/private/transcribe-manage").size(), 1u);
+
+    const std::string memoryPath = "/api/private/mobile/memories/" + memoryId;
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", memoryPath + "/summarize").empty(); },
+                          std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return LocalWork::shared().active().empty(); }, std::chrono::seconds(30)));
+    const auto announced = backend.server().requests("POST", memoryPath + "/audio");
+    ASSERT_FALSE(announced.empty());
+    EXPECT_EQ(nlohmann::json::parse(announced.front().body)["kind"], "recording");
+
+    const auto rows = backend.server()
+                          .shapeLog()
+                          .read(devserver::ShapeLog::Query{"demo-user", "Transcript",
+                                                           std::pair{std::string("id"), memoryId}, {}},
+                                -1, 10)
+                          .operations;
+    EXPECT_FALSE(rows.empty());
+
+    view.findChild<QPushButton*>("recording-done")->click();
+    EXPECT_FALSE(appState.isShowingRecordingTab());
+}
+
+} // namespace
+} // namespace keldra::test
