@@ -204,7 +204,8 @@ TEST_F(RecordingRoutesTest, CalendarEventsAreThoseOfTheWindowAroundTheSetNow)
     EXPECT_EQ(all["events"][3]["isAllDay"], true);
 
     for (const char* query : {"", "?from=2025-03-03T00:00:00Z", "?from=yesterday&to=2025-03-04T00:00:00Z",
-             "?from=2025-03-04T00:00:00Z&to=2025-03-03T00:00:00Z", "?from=2025-03-03T00:00:00+01:00&to=2025-03-04T00:00:00Z"}) {
+             "?from=2025-03-04T00:00:00Z&to=2025-03-03T00:00:00Z", "?from=2025-03-03T00:00:00+01:00&to=2025-03-04T00:00:00Z",
+             "?from=+025-03-03T00:00:00Z&to=2025-03-04T00:00:00Z"}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(client->Get(std::string(eventsPath) + query, owner())->status, 400);
     }
