@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -53,7 +54,10 @@ std::optional<Clock::time_point> parseTime(const std::string& text)
 {
     std::tm utc{};
     int consumed = 0;
-    if (text.size() < 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &utc.tm_year, &utc.tm_mon,
+    const auto digitsAt = [&text](std::initializer_list<std::size_t> positions) {
+        return std::ranges::all_of(positions, [&text](std::size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; });
+    };
+    if (text.size() < 20 || !digitsAt({0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &utc.tm_year, &utc.tm_mon,
                                 &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &consumed) != 6
         || consumed != 19 || text[4] != '-' || text[10] != 'T' || text.back() != 'Z')
         return std::nullopt;

@@ -165,6 +165,7 @@ struct DevServer::Impl {
     void writeStream(std::vector<std::string> pieces, std::size_t count, httplib::Response& response,
         const std::string& contentType);
     void writeTruncated(Reply reply, httplib::Response& response);
+    void writeSlowly(Reply reply, std::chrono::milliseconds pause, httplib::Response& response);
     void writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
         const std::string& contentType);
 
@@ -196,6 +197,8 @@ void DevServer::Impl::handle(const httplib::Request& request, httplib::Response&
     Reply reply = fault && fault->status ? Reply{*fault->status, fault->contentType, fault->body} : route(request);
     if (fault && fault->truncateBody)
         writeTruncated(std::move(reply), response);
+    else if (fault && fault->bodyPause.count() > 0 && !reply.streamed && !reply.produce)
+        writeSlowly(std::move(reply), fault->bodyPause, response);
     else
         write(request, std::move(reply), response);
 }
@@ -297,6 +300,23 @@ void DevServer::Impl::writeTruncated(Reply reply, httplib::Response& response)
             if (offset == 0 && !half.empty())
                 sink.write(half.data(), half.size());
             return false;
+        });
+}
+
+void DevServer::Impl::writeSlowly(Reply reply, std::chrono::milliseconds pause, httplib::Response& response)
+{
+    constexpr std::size_t pieces = 8;
+    response.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        response.set_header(name, value);
+    const auto body = std::make_shared<std::string>(std::move(reply.body));
+    const std::size_t pieceSize = std::max<std::size_t>(1, (body->size() + pieces - 1) / pieces);
+    response.set_content_provider(body->size(), reply.contentType,
+        [this, body, pieceSize, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0 && !stopping.waitFor(pause))
+                return false;
+            const std::size_t length = std::min(pieceSize, body->size() - offset);
+            return sink.write(body->data() + offset, length);
         });
 }
 

@@ -38,6 +38,9 @@ struct Fault {
     std::string contentType = "application/json";
     // Send the head and half of the body, then close the connection.
     bool truncateBody = false;
+    // When above zero, send a whole body in eight pieces with this pause before each after the
+    // first, its full length announced: a slow download that a client can watch and cancel.
+    std::chrono::milliseconds bodyPause{0};
 };
 
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,

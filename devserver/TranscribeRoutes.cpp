@@ -96,12 +96,17 @@ std::optional<ChunkHeaders> chunkHeaders(const httplib::Request& http)
     return chunk;
 }
 
+bool sameName(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
 // The headers worth keeping: never the bearer token, nor the connection's addresses httplib adds.
 std::string keptHeaders(const httplib::Request& http)
 {
     ordered_json headers = ordered_json::array();
     for (const auto& [name, value] : http.headers) {
-        if (name == "Authorization" || name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
+        if (sameName(name, "Authorization") || name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
             || name == "LOCAL_PORT")
             continue;
         headers.push_back(ordered_json::array({name, value}));
@@ -259,7 +264,7 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
 std::optional<std::string> TranscribedChunk::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers) {
-        if (std::ranges::equal(key, name, [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
+        if (sameName(key, name))
             return value;
     }
     return std::nullopt;

@@ -22,14 +22,16 @@ struct Arguments {
     std::vector<std::string> tokens;
     std::vector<std::pair<std::string, keldra::devserver::SpeechOutcome>> speech;
     std::string mailThread; // the Thread each SIGUSR1 brings new mail to; none when empty
+    std::string transcript; // what every chunk with sound is heard as; the default when empty
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
-                 "                       [--mail THREAD]\n"
+                 "                       [--mail THREAD] [--transcript TEXT]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n"
-                 "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n";
+                 "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
+                 "  --transcript: the text every transcribed chunk with sound comes back as\n";
     std::exit(2);
 }
 
@@ -76,6 +78,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.speech.push_back(parseSpeech(value));
         } else if (name == "--mail") {
             arguments.mailThread = value;
+        } else if (name == "--transcript") {
+            arguments.transcript = value;
         } else {
             usage();
         }
@@ -106,6 +110,8 @@ int main(int argc, char** argv)
         server.seedDemoShapes();
         for (const auto& [threadId, outcome] : arguments.speech)
             server.scriptSpeech(threadId, outcome);
+        if (!arguments.transcript.empty())
+            server.setTranscriptText(arguments.transcript);
         server.start();
         std::cout << "listening on " << server.baseURL() << std::endl;
 

@@ -204,7 +204,8 @@ TEST_F(RecordingRoutesTest, CalendarEventsAreThoseOfTheWindowAroundTheSetNow)
     EXPECT_EQ(all["events"][3]["isAllDay"], true);
 
     for (const char* query : {"", "?from=2025-03-03T00:00:00Z", "?from=yesterday&to=2025-03-04T00:00:00Z",
-             "?from=2025-03-04T00:00:00Z&to=2025-03-03T00:00:00Z", "?from=2025-03-03T00:00:00+01:00&to=2025-03-04T00:00:00Z"}) {
+             "?from=2025-03-04T00:00:00Z&to=2025-03-03T00:00:00Z", "?from=2025-03-03T00:00:00+01:00&to=2025-03-04T00:00:00Z",
+             "?from=+025-03-03T00:00:00Z&to=2025-03-04T00:00:00Z"}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(client->Get(std::string(eventsPath) + query, owner())->status, 400);
     }
@@ -233,7 +234,9 @@ TEST_F(RecordingRoutesTest, ModelFilesAreServedOutsideTheAPIWithScriptedFaults)
     empty.contentType = "application/octet-stream";
     Fault cut;
     cut.truncateBody = true;
-    for (const Fault& fault : {errorPage, missingPage, empty, cut})
+    Fault slow;
+    slow.bodyPause = 5ms;
+    for (const Fault& fault : {errorPage, missingPage, empty, cut, slow})
         server.failNext("GET", path, fault);
     const auto page = client->Get(path);
     EXPECT_EQ(page->status, 200);
@@ -244,6 +247,18 @@ TEST_F(RecordingRoutesTest, ModelFilesAreServedOutsideTheAPIWithScriptedFaults)
     EXPECT_TRUE(nothing->body.empty());
     const auto broken = client->Get(path);
     EXPECT_TRUE(!broken || broken->body.size() < file->body.size());
+    // The slow body arrives in pieces, announced in full.
+    std::vector<std::size_t> pieces;
+    std::string slowBody;
+    const auto trickled = client->Get(path, [&](const char* data, std::size_t length) {
+        pieces.push_back(length);
+        slowBody.append(data, length);
+        return true;
+    });
+    ASSERT_TRUE(trickled);
+    EXPECT_EQ(trickled->get_header_value("Content-Length"), std::to_string(file->body.size()));
+    EXPECT_EQ(slowBody, file->body);
+    EXPECT_GE(pieces.size(), 8u);
     EXPECT_EQ(client->Get(path)->body, file->body);
 }
 
