@@ -2,15 +2,15 @@
 
 #include "platform/AudioFileError.h"
 #include "platform/AudioFileReader.h"
-#include "platform/PocketSphinxDecoder.h"
 #include "speech/SpeechChunkFile.h"
+#include "speech/SphinxDecoderPool.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace keldra {
@@ -19,7 +19,7 @@ namespace {
 
 bool hasRecognizer(const QLocale& locale)
 {
-    return locale.language() == QLocale::English && PocketSphinxDecoder::isAvailable();
+    return locale.language() == QLocale::English && SphinxDecoderPool::isAvailable();
 }
 
 TranscriptionError recognitionFailure(const char* message)
@@ -27,25 +27,18 @@ TranscriptionError recognitionFailure(const char* message)
     return TranscriptionError::engineFailure(QString::fromLatin1(message));
 }
 
-std::int16_t toSample(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<std::int16_t>(std::lround(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
-}
-
-// The file's samples as the recognizer takes them: 16 kHz, one channel, 16 bits.
-std::vector<std::int16_t> readSamples(const QString& path)
+// The file's samples as the recognizer takes them: 16 kHz, one channel.
+std::vector<float> readSamples(const QString& path)
 {
     AudioFileReader reader(path);
     if (reader.sampleRate() != 16000 || reader.channelCount() != 1)
         throw recognitionFailure("The audio chunk is not 16 kHz mono.");
-    std::vector<std::int16_t> samples;
+    std::vector<float> samples;
     samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(reader.length(), 0)));
     AudioPCMBuffer buffer(1, 16000);
     for (reader.read(buffer); buffer.frameLength > 0; reader.read(buffer)) {
-        for (int frame = 0; frame < buffer.frameLength; ++frame)
-            samples.push_back(toSample(buffer.channels[0][static_cast<std::size_t>(frame)]));
+        const auto& plane = buffer.channels[0];
+        samples.insert(samples.end(), plane.begin(), plane.begin() + buffer.frameLength);
     }
     return samples;
 }
@@ -54,8 +47,8 @@ std::vector<std::int16_t> readSamples(const QString& path)
 QString recognise(const QString& path)
 {
     try {
-        const std::vector<std::int16_t> samples = readSamples(path);
-        return QString::fromStdString(PocketSphinxDecoder::decode(samples.data(), samples.size()));
+        const std::vector<float> samples = readSamples(path);
+        return QString::fromStdString(SphinxDecoderPool::shared().decode(samples));
     } catch (const AudioFileError& error) {
         throw TranscriptionError::engineFailure(error.userMessage());
     } catch (const std::runtime_error& error) {

@@ -1,6 +1,6 @@
 #include "support/FileModes.h"
 #include "support/RunTask.h"
-#include "SpokenWav.h"
+#include "SpeechFixture.h"
 #include "speech/AppleSpeechTranscriptionEngine.h"
 #include "speech/SpeechChunkFile.h"
 
@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -20,6 +20,23 @@ using namespace keldra::test;
 namespace {
 
 const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
+
+// A whole 16 kHz mono 16-bit WAV file around the PCM, as the recorder's chunks are.
+QByteArray recorderWav(const QByteArray& pcm)
+{
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray wav("RIFF");
+    wav += le32(quint32(36 + pcm.size()));
+    wav += QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0", 16);
+    wav += le32(16000) + le32(32000);
+    wav += QByteArray("\x02\0\x10\0data", 8);
+    wav += le32(quint32(pcm.size()));
+    return wav + pcm;
+}
 
 // Each test has its own runtime folder, as the session gives one per login.
 class AppleSpeechTranscriptionEngineTest : public ::testing::Test {
@@ -50,31 +67,14 @@ private:
     QByteArray previous_;
 };
 
-std::set<QString> wordsOf(const QString& text)
-{
-    const QStringList words = text.toLower().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
-    return {words.begin(), words.end()};
-}
-
 } // namespace
 
 TEST_F(AppleSpeechTranscriptionEngineTest, RecognisesMostDistinctiveWordsOfSpokenEnglish)
 {
-    const QString said = QStringLiteral("the president announced a new government program for small businesses. "
-                                        "my computer needs more memory and a faster processor");
-    const std::set<QString> distinctive = {
-        QStringLiteral("president"), QStringLiteral("announced"), QStringLiteral("government"),
-        QStringLiteral("program"),   QStringLiteral("small"),     QStringLiteral("businesses"),
-        QStringLiteral("computer"),  QStringLiteral("memory"),    QStringLiteral("faster"),
-        QStringLiteral("processor")};
     AppleSpeechTranscriptionEngine engine(usEnglish);
-    const QString heard = runTask(engine.transcribe(spokenWav(said), 4, 12, 15), std::chrono::seconds(60));
+    const QString heard = runTask(engine.transcribe(spokenWav(), 4, 12, 24), std::chrono::seconds(60));
 
-    const std::set<QString> words = wordsOf(heard);
-    int recalled = 0;
-    for (const QString& word : distinctive)
-        recalled += words.contains(word) ? 1 : 0;
-    EXPECT_GE(recalled, 8) << "heard: " << heard.toStdString();
+    EXPECT_GE(recalled(heard.toStdString()), minimumRecall) << "heard: " << heard.toStdString();
     EXPECT_TRUE(chunkFiles().isEmpty());
     EXPECT_EQ(modeOf(chunkFolder()), 0700);
 }

@@ -1,3 +1,4 @@
+#include "SpeechFixture.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -198,4 +199,25 @@ TEST_F(CloudTranscriptionEngineTest, TheResendAfter401CarriesTheSameWav)
         EXPECT_EQ(request.header("Content-Type"), "audio/wav");
         EXPECT_EQ(request.header("X-Chunk-Id"), "chunk-7");
     }
+}
+
+TEST_F(CloudTranscriptionEngineTest, TheStandInKeepsAndTranscribesTheChunks)
+{
+    backend.server().scriptChunkTranscript(2, "second chunk words");
+    const QByteArray speech = spokenWav();
+    QByteArray silence = speech.left(44) + QByteArray(speech.size() - 44, '\0');
+    auto cloud = engine(CloudTranscriptionModel::chirp3);
+
+    EXPECT_EQ(runTask(cloud.transcribe(speech, 2, 20, 30)), QStringLiteral("second chunk words"));
+    EXPECT_EQ(runTask(cloud.transcribe(silence, 3, 30, 40)), QString());
+    EXPECT_EQ(apiErrorKind([&] { runTask(cloud.transcribe(QByteArray("RIFF not a wave"), 4, 40, 50)); }),
+              APIError::Kind::serverError);
+
+    const auto chunks = backend.server().transcribedChunks("mem-1");
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[0].chunkId, "chunk-2");
+    EXPECT_EQ(chunks[0].sessionId, "sess-1");
+    EXPECT_EQ(chunks[0].audio, speech.toStdString());
+    EXPECT_EQ(chunks[0].header("X-Model"), std::nullopt);
+    EXPECT_EQ(chunks[1].transcript, "");
 }
