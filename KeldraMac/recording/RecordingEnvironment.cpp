@@ -4,6 +4,9 @@
 #include "audio/AudioRecorder.h"
 #include "speech/AppleSpeechTranscriptionEngine.h"
 #include "speech/CloudTranscriptionEngine.h"
+#include "speech/LocalWhisperTranscriptionEngine.h"
+#include "speech/WhisperModel.h"
+#include "speech/WhisperModelManager.h"
 
 #include <QLocale>
 
@@ -31,9 +34,19 @@ public:
         return std::make_unique<AppleSpeechTranscriptionEngine>(QLocale());
     }
 
-    // No on-device model can be had until the model manager exists.
-    std::optional<QString> localWhisperModelPath() override { return std::nullopt; }
-    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override { return nullptr; }
+    std::optional<QString> localWhisperModelPath() override
+    {
+        const WhisperModelManager& models = WhisperModelManager::shared();
+        const WhisperModel model = WhisperModel::selected();
+        if (!models.isDownloaded(model))
+            return std::nullopt;
+        return models.modelPath(model);
+    }
+
+    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString modelPath) override
+    {
+        return std::make_unique<LocalWhisperTranscriptionEngine>(std::move(modelPath));
+    }
 };
 
 } // namespace

@@ -196,6 +196,9 @@ TEST_F(MacRecordingViewTest, LightAndDarkScreenshots)
     ASSERT_TRUE(waitUntil([&] { return view->findChild<QProgressBar*>("recording-level")->value() > 0; }));
     clock.advance(std::chrono::seconds(83));
     view->recorder().durationTick();
+    view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:04] Let's start with the launch dates.\n"
+                                                 "[00:00:05 - 00:00:09] The first batch ships on Tuesday."),
+                                  0, 0, 10);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_FALSE(isBlank(takeScreenshot(*view, dark ? "recording-view-dark" : "recording-view-light")));
