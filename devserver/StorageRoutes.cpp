@@ -107,6 +107,7 @@ void announceUpload(Store& store, const std::string& objectPath, const std::stri
     std::optional<std::int64_t> size)
 {
     store.withDatabase([&](SQLite::Database& db) {
+        db.exec(announcementSchema);
         SQLite::Statement upsert(db,
             "INSERT OR REPLACE INTO storage_announcements (path, content_type, size) VALUES (?, ?, ?)");
         upsert.bind(1, objectPath);

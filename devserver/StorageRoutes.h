@@ -15,7 +15,7 @@ class UploadSigner;
 // a size was announced, that many bytes; anything else is refused with 400.
 void addStorageRoutes(Router& router, Store& store, const UploadSigner& signer);
 
-// Records what the upload to `objectPath` must carry. The storage routes must be added first.
+// Records what the upload to `objectPath` must carry.
 void announceUpload(Store& store, const std::string& objectPath, const std::string& contentType,
     std::optional<std::int64_t> size);
 

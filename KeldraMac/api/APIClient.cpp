@@ -67,6 +67,21 @@ QString APIClient::strictQueryValue(const QString& text)
     return encoded;
 }
 
+QString APIClient::letterQueryValue(const QString& text)
+{
+    QString encoded;
+    for (const char32_t codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint)) {
+            encoded += character;
+            continue;
+        }
+        for (const char byte : character.toUtf8())
+            encoded += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return encoded;
+}
+
 void from_json(const json::Json&, APIClient::EmptyResponse&) {}
 
 } // namespace keldra

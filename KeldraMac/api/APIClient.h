@@ -42,13 +42,12 @@ public:
             makeEndpoint(HTTPMethod::post, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
-    // A POST whose body is the bytes as they are (a WAV file, say), typed by the given headers. A
-    // resend after a 401 carries the same bytes.
+    // POST of bytes as they are (a sound file, ...); the headers name their Content-Type.
     template <class Reply>
     QCoro::Task<Reply> postData(QString path, QByteArray data, Headers headers) const
     {
         Endpoint endpoint = makeEndpoint(HTTPMethod::post, std::move(path), std::nullopt, std::move(headers));
-        endpoint.data = std::move(data);
+        endpoint.rawBody = std::move(data);
         return execute<Reply>(std::move(endpoint));
     }
 
@@ -86,6 +85,9 @@ public:
     static QString queryValue(const QString& text);
     // Stricter: everything but ASCII letters and digits percent-encoded.
     static QString strictQueryValue(const QString& text);
+    // Everything but Unicode letters, marks and numbers percent-encoded as UTF-8. QUrl normalises
+    // the unreserved "-", ".", "_" and "~" back to themselves on the wire; both forms are one value.
+    static QString letterQueryValue(const QString& text);
 
 private:
     Endpoint makeEndpoint(HTTPMethod method, QString path, std::optional<AnyEncodable> body, Headers headers) const;

@@ -72,8 +72,9 @@ struct Endpoint {
     QList<QueryItem> queryItems;
     std::map<QString, QString> headers;
     std::optional<AnyEncodable> body;
-    // Bytes sent as they are in place of a JSON body; the headers name their type.
-    std::optional<QByteArray> data;
+    // Bytes sent as they are in place of a JSON body (their Content-Type among the headers). Kept
+    // here rather than on the built request so that a resend after a 401 carries them again.
+    std::optional<QByteArray> rawBody;
     bool requiresAuth = true;
     RetryPolicy retryPolicy = RetryPolicy::once();
     // When set, the request is aborted as cancelled once this object is gone.

@@ -99,6 +99,30 @@ std::vector<MemoryOperation> memoryOperations()
              const auto reply = co_await c.retranscribeMemory(id, QStringLiteral("large-v3"), false);
              EXPECT_EQ(reply, (RetranscribeResponse{true, false, {}, false}));
          }, "POST", m + "/retranscribe", "", R"({"model":"large-v3","overwriteEdits":false})"},
+        {"summarizeMemory", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             MemorySummarizeBody body{std::nullopt, QStringLiteral("meeting-notes"),
+                 std::map<QString, CaptureInputValue>{}, std::nullopt};
+             EXPECT_TRUE((co_await c.summarizeMemory(id, std::move(body))).ok);
+         }, "POST", m + "/summarize", "", R"({"captureType":"meeting-notes","captureInputs":{}})"},
+        {"linkCalendarEvent", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             MemoryCalendarLinkTarget target{QStringLiteral("google-demo"), QStringLiteral("primary"),
+                 QStringLiteral("ev-standup"), std::nullopt,
+                 MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Team stand-up"),
+                     QStringLiteral("2025-03-03T11:50:00Z"), QStringLiteral("2025-03-03T12:20:00Z"), std::nullopt}};
+             co_await c.linkCalendarEvent(id, std::move(target), true);
+         }, "PUT", m + "/calendar-link", "",
+            R"({"providerId":"google-demo","calendarId":"primary","eventId":"ev-standup","snapshot":)"
+            R"({"title":"Team stand-up","scheduledStart":"2025-03-03T11:50:00Z","scheduledEnd":"2025-03-03T12:20:00Z"},)"
+            R"("source":"auto"})"},
+        {"linkCalendarEvent by the user", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             MemoryCalendarLinkTarget target{QStringLiteral("google-demo"), QStringLiteral("primary"),
+                 QStringLiteral("ev-review"), QStringLiteral("series-1"), std::nullopt};
+             co_await c.linkCalendarEvent(id, std::move(target), false);
+         }, "PUT", m + "/calendar-link", "",
+            R"({"providerId":"google-demo","calendarId":"primary","eventId":"ev-review","seriesId":"series-1"})"},
+        {"rejectCalendarEvent", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             co_await c.rejectCalendarEvent(id, QStringLiteral("ev-standup_2 é&x=1+"));
+         }, "DELETE", m + "/calendar-link", "reject=ev-standup_2%20%C3%A9%26x%3D1%2B", ""},
     };
 }
 
@@ -225,7 +249,8 @@ TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
     const std::vector<std::function<QCoro::Task<void>()>> calls{
         [&]() -> QCoro::Task<void> { co_await endpoints.memory(missing); },
         [&]() -> QCoro::Task<void> { co_await endpoints.memoryAudio(missing); },
-        [&]() -> QCoro::Task<void> { co_await endpoints.setMemoryNotes(missing, QStringLiteral("x")); },
+        // Notes are left out: a recording's notes may be the first write of its memory.
+        [&]() -> QCoro::Task<void> { co_await endpoints.setMemoryTitle(missing, QStringLiteral("x")); },
         [&]() -> QCoro::Task<void> { co_await endpoints.setMemoryFavorite(missing, true); },
         [&]() -> QCoro::Task<void> { co_await endpoints.nameTextNote(missing); },
         [&]() -> QCoro::Task<void> { co_await endpoints.retranscribeMemory(missing, std::nullopt, false); },

@@ -26,6 +26,29 @@ struct ImproveNotesBody {
     QString text;
 };
 
+struct CalendarLinkBody {
+    MemoryCalendarLinkTarget target;
+    bool isAutomatic = false;
+};
+
+void to_json(json::Json& j, const CalendarLinkBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "providerId", body.target.providerId);
+    json::put(j, "calendarId", body.target.calendarId);
+    json::put(j, "eventId", body.target.eventId);
+    json::put(j, "seriesId", body.target.seriesId);
+    if (const auto& snapshot = body.target.snapshot) {
+        json::Json& written = j["snapshot"] = json::Json::object();
+        json::put(written, "title", snapshot->title);
+        json::put(written, "scheduledStart", snapshot->scheduledStart);
+        json::put(written, "scheduledEnd", snapshot->scheduledEnd);
+        json::put(written, "url", snapshot->url);
+    }
+    if (body.isAutomatic)
+        json::put(j, "source", QStringLiteral("auto"));
+}
+
 struct RetranscribeBody {
     std::optional<QString> model;
     bool overwriteEdits = false;
@@ -144,6 +167,25 @@ QCoro::Task<RetranscribeResponse> MemoryEndpoints::retranscribeMemory(QString id
     RetranscribeBody body{std::move(model), overwriteEdits};
     co_return co_await client_.post<RetranscribeResponse>(memoryPath(id, QLatin1String("/retranscribe")),
         std::move(body));
+}
+
+QCoro::Task<MemorySummarizeResponse> MemoryEndpoints::summarizeMemory(QString id, MemorySummarizeBody body) const
+{
+    co_return co_await client_.post<MemorySummarizeResponse>(memoryPath(id, QLatin1String("/summarize")),
+        std::move(body));
+}
+
+QCoro::Task<void> MemoryEndpoints::linkCalendarEvent(QString id, MemoryCalendarLinkTarget target,
+    bool isAutomatic) const
+{
+    CalendarLinkBody body{std::move(target), isAutomatic};
+    co_await client_.put<APIClient::EmptyResponse>(memoryPath(id, QLatin1String("/calendar-link")), std::move(body));
+}
+
+QCoro::Task<void> MemoryEndpoints::rejectCalendarEvent(QString memoryId, QString eventId) const
+{
+    co_await client_.delete_(memoryPath(memoryId, QLatin1String("/calendar-link?reject="))
+        + APIClient::letterQueryValue(eventId));
 }
 
 } // namespace keldra

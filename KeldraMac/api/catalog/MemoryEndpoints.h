@@ -3,9 +3,11 @@
 #include "api/models/AttendeesUpdateResponse.h"
 #include "api/models/CaptureInputValue.h"
 #include "api/models/ImproveNotesResult.h"
+#include "api/models/MemoryCalendarLinkTarget.h"
 #include "api/models/MemoryAudioResponse.h"
 #include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/MemoryDetailResponse.h"
+#include "api/models/MemoryReplies.h"
 #include "api/models/MemorySearchResponse.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/RetranscribeResponse.h"
@@ -48,6 +50,12 @@ public:
     QCoro::Task<ImproveNotesResult> improveMemoryNotes(QString id, QString text) const;
     QCoro::Task<RetranscribeResponse> retranscribeMemory(QString id, std::optional<QString> model,
         bool overwriteEdits) const;
+
+    QCoro::Task<MemorySummarizeResponse> summarizeMemory(QString id, MemorySummarizeBody body) const;
+    // Links the memory to the event; an automatic choice is sent as such ("source": "auto").
+    QCoro::Task<void> linkCalendarEvent(QString id, MemoryCalendarLinkTarget target, bool isAutomatic) const;
+    // Tells the backend the user turned the event down for this memory.
+    QCoro::Task<void> rejectCalendarEvent(QString memoryId, QString eventId) const;
 
 private:
     const APIClient& client_;

@@ -1,0 +1,18 @@
+#include "api/catalog/CalendarEndpoints.h"
+
+#include "api/APIClient.h"
+#include "api/models/CalendarWindowResponse.h"
+#include "core/JsonCoder.h"
+
+namespace keldra {
+
+QCoro::Task<std::vector<CalendarWindowEvent>> CalendarEndpoints::calendarEvents(Timestamp from, Timestamp to) const
+{
+    const QString path = QStringLiteral("/api/private/mobile/calendar/events?from=")
+        + APIClient::queryValue(timestamp::formatInternetDateTime(from)) + QStringLiteral("&to=")
+        + APIClient::queryValue(timestamp::formatInternetDateTime(to));
+    CalendarWindowResponse reply = co_await client_.get<CalendarWindowResponse>(path);
+    co_return std::move(reply.events);
+}
+
+} // namespace keldra

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/models/CalendarWindowEvent.h"
+#include "core/Timestamp.h"
+
+#include <QCoroTask>
+
+#include <vector>
+
+namespace keldra {
+
+class APIClient;
+
+// The user's connected calendars as the backend sees them. Sends through the client it is given,
+// which must outlive every call.
+class CalendarEndpoints {
+public:
+    explicit CalendarEndpoints(const APIClient& client) : client_(client) {}
+
+    // The events of the window from `from` up to `to`, in the backend's order; both instants go
+    // out in UTC to the second ("2025-03-02T23:00:00Z").
+    QCoro::Task<std::vector<CalendarWindowEvent>> calendarEvents(Timestamp from, Timestamp to) const;
+
+private:
+    const APIClient& client_;
+};
+
+} // namespace keldra
