@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
+#include <QString>
 #include <QThreadPool>
 
 #include <exception>
@@ -17,6 +18,12 @@ namespace keldra {
 class SerialQueue {
 public:
     SerialQueue() { pool_.setMaxThreadCount(1); }
+    // The label names the worker thread, for debuggers and crash reports.
+    explicit SerialQueue(const QString& label)
+        : SerialQueue()
+    {
+        pool_.setObjectName(label);
+    }
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
     ~SerialQueue() { pool_.waitForDone(); }

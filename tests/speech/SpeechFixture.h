@@ -67,6 +67,28 @@ inline std::size_t recalled(const std::string& text)
     return count;
 }
 
+// A 16 kHz mono 16-bit WAV of the given samples, optionally with extra chunks before "data".
+inline QByteArray wavOf(const QByteArray& pcm, const QByteArray& chunksBeforeData = {})
+{
+    auto le32 = [](std::uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const QByteArray format = QByteArray("fmt ") + le32(16) + QByteArray::fromHex("01000100803e0000007d000002001000");
+    const QByteArray body = QByteArray("WAVE") + format + chunksBeforeData + "data" +
+                            le32(static_cast<std::uint32_t>(pcm.size())) + pcm;
+    return QByteArray("RIFF") + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// The spoken fixture cut into WAV chunks of the given length, as the recorder cuts it.
+inline std::vector<QByteArray> spokenChunks(double seconds)
+{
+    const QByteArray pcm = spokenWav().mid(44);
+    const auto bytes = static_cast<qsizetype>(seconds * 32000);
+    std::vector<QByteArray> chunks;
+    for (qsizetype at = 0; at < pcm.size(); at += bytes) {
+        chunks.push_back(wavOf(pcm.mid(at, bytes)));
+    }
+    return chunks;
+}
+
 // A pocketsphinx model file: Debian's US English set, named by its defaults.
 inline QString writeSphinxModel(const QString& folder, const QString& name = QStringLiteral("ggml-base.bin"))
 {

@@ -1,9 +1,11 @@
 #include "SphinxDecoder.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -54,12 +56,15 @@ std::string baseWord(std::string word)
 SphinxDecoder::SphinxDecoder(const SphinxModelSet& models)
     : handles_(std::make_unique<Handles>())
 {
+    // The log stream is global to the library: a decoder's own log file would close the one
+    // another decoder still writes to. Silence it once for all of them instead.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { err_set_logfp(nullptr); });
     requireExisting(models.acousticModel, "acoustic model");
     requireExisting(models.languageModel, "language model");
     requireExisting(models.dictionary, "dictionary");
     handles_->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", models.acousticModel.c_str(), "-lm",
-                                   models.languageModel.c_str(), "-dict", models.dictionary.c_str(), "-logfn",
-                                   "/dev/null", nullptr);
+                                   models.languageModel.c_str(), "-dict", models.dictionary.c_str(), nullptr);
     if (!handles_->config) {
         throw std::runtime_error("configuration rejected");
     }

@@ -30,25 +30,32 @@ bool isDroppedText(std::string_view trimmed)
     return trimmed.empty() || trimmed == "Thank you" || trimmed == "Thank you.";
 }
 
+std::unique_ptr<RecognizerBackend> sphinxBackend(const sphinx::SphinxModelSet& models)
+{
+    try {
+        return std::make_unique<SphinxBackend>(models);
+    } catch (const std::runtime_error& error) {
+        throw EngineError::contextInitFailed(error.what());
+    }
+}
+
+// A ggml file is whisper.cpp's where it is built in; without it the file only marks the user's
+// choice as downloaded and pocketsphinx decodes with Debian's English set.
 std::unique_ptr<RecognizerBackend> ggmlBackend([[maybe_unused]] const std::string& modelPath)
 {
 #ifdef KELDRA_HAVE_WHISPER_CPP
     return std::make_unique<WhisperCppBackend>(modelPath);
 #else
-    throw EngineError::contextInitFailed("ggml model without whisper.cpp support");
+    return sphinxBackend(sphinx::SphinxModelSet::debianEnglish());
 #endif
 }
 
-std::unique_ptr<RecognizerBackend> sphinxBackend(const std::string& modelPath, const std::string& head)
+std::unique_ptr<RecognizerBackend> manifestBackend(const std::string& modelPath, const std::string& head)
 {
     if (head.size() >= manifestLimit) {
         throw EngineError::contextInitFailed("unknown model format");
     }
-    try {
-        return std::make_unique<SphinxBackend>(sphinx::SphinxModelSet::fromManifest(modelPath, head));
-    } catch (const std::runtime_error& error) {
-        throw EngineError::contextInitFailed(error.what());
-    }
+    return sphinxBackend(sphinx::SphinxModelSet::fromManifest(modelPath, head));
 }
 
 struct Word {
@@ -109,7 +116,7 @@ std::unique_ptr<WhisperEngine> WhisperEngine::load(const std::string& modelPath)
     file.read(head.data(), manifestLimit);
     head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     const bool ggml = head.compare(0, sizeof ggmlMagic, ggmlMagic, sizeof ggmlMagic) == 0;
-    return std::make_unique<WhisperEngine>(ggml ? ggmlBackend(modelPath) : sphinxBackend(modelPath, head));
+    return std::make_unique<WhisperEngine>(ggml ? ggmlBackend(modelPath) : manifestBackend(modelPath, head));
 }
 
 WhisperEngine::WhisperEngine(std::unique_ptr<RecognizerBackend> backend)

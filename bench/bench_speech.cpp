@@ -1,0 +1,153 @@
+// On-device speech figures, on espeak-ng speech made at build time (16 kHz mono 16-bit).
+// rtf: decoding the whole recording through the speech library's C interface, over its length;
+// the median of a few runs on one loaded engine.
+// chunk_path_ratio: the recording cut into 3 s chunks and transcribed one after another through
+// the local engine client (its queue, WAV reading, word keeping), over the same chunks decoded
+// straight through the C interface; the median of a few rounds, the model loaded beforehand.
+// queue_drain_ratio: one chunk handed five times to the client at once, the time until the last returns,
+// over five times the median time of that chunk alone.
+
+#include "BenchStats.h"
+#include "speech/LocalWhisperTranscriptionEngine.h"
+
+#include <keldra_whisper.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using keldra::LocalWhisperTranscriptionEngine;
+
+constexpr int rounds = 3;
+
+QByteArray wavOf(const QByteArray& pcm)
+{
+    auto le32 = [](std::uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const QByteArray body = QByteArray("WAVEfmt ") + le32(16) + QByteArray::fromHex("01000100803e0000007d000002001000") +
+                            "data" + le32(std::uint32_t(pcm.size())) + pcm;
+    return QByteArray("RIFF") + le32(std::uint32_t(body.size())) + body;
+}
+
+std::vector<QByteArray> chunksOf(const QByteArray& wav, double seconds)
+{
+    const QByteArray pcm = wav.mid(44);
+    const auto bytes = qsizetype(seconds * 32000);
+    std::vector<QByteArray> chunks;
+    for (qsizetype at = 0; at < pcm.size(); at += bytes) {
+        chunks.push_back(wavOf(pcm.mid(at, bytes)));
+    }
+    return chunks;
+}
+
+template <class T>
+T await(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> result;
+    auto wrapper = [&]() -> QCoro::Task<void> {
+        result.emplace(co_await std::move(task));
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!result) {
+        loop.exec();
+    }
+    return *result;
+}
+
+double decodeSeconds(LocalWhisperEngine* engine, const QByteArray& wav)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<float> samples = LocalWhisperTranscriptionEngine::samplesFromWav(wav);
+    samples.resize(std::max<std::size_t>(samples.size(), 16000), 0.0F);
+    local_whisper_free_string(local_whisper_transcribe_words(engine, samples.data(), samples.size(), "en", ""));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double clientSeconds(LocalWhisperTranscriptionEngine& client, const std::vector<QByteArray>& chunks)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        await(client.transcribe(chunks[i], std::int64_t(i), 3.0 * double(i), 3.0 * double(i + 1)));
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double drainSeconds(LocalWhisperTranscriptionEngine& client, const std::vector<QByteArray>& chunks)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<QCoro::Task<QString>> running;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        running.push_back(client.transcribe(chunks[i], std::int64_t(i), 0.0, 3.0));
+    }
+    for (QCoro::Task<QString>& task : running) {
+        await(std::move(task));
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QFile fixture(QStringLiteral(KELDRA_SPEECH_FIXTURE));
+    QTemporaryDir dir;
+    const QString modelPath = dir.filePath(QStringLiteral("ggml-base.bin"));
+    QFile model(modelPath);
+    if (!fixture.open(QIODevice::ReadOnly) || !model.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "bench_speech: no speech fixture or model folder\n");
+        return 1;
+    }
+    model.write("# pocketsphinx: Debian's US English set\n");
+    model.close();
+    const QByteArray wav = fixture.readAll();
+    const double audioSeconds = double(wav.size() - 44) / 32000.0;
+    const std::vector<QByteArray> chunks = chunksOf(wav, 3.0);
+
+    LocalWhisperEngine* engine = local_whisper_create(modelPath.toUtf8().constData());
+    LocalWhisperTranscriptionEngine client(modelPath);
+    if (!engine || await(client.transcribe(chunks[0], 0, 0.0, 3.0)).isEmpty()) {
+        std::fprintf(stderr, "bench_speech: the engine did not load or heard nothing\n");
+        return 1;
+    }
+
+    std::vector<double> rtfs;
+    std::vector<double> pathRatios;
+    for (int round = 0; round < rounds; ++round) {
+        rtfs.push_back(decodeSeconds(engine, wav) / audioSeconds);
+        double straight = 0;
+        for (const QByteArray& chunk : chunks) {
+            straight += decodeSeconds(engine, chunk);
+        }
+        pathRatios.push_back(clientSeconds(client, chunks) / straight);
+    }
+
+    // One chunk five times, so that the queue's cost is not mixed with the chunks' own.
+    const std::vector<QByteArray> five(5, chunks[0]);
+    std::vector<double> singles;
+    for (const QByteArray& chunk : five) {
+        singles.push_back(clientSeconds(client, {chunk}));
+    }
+    std::vector<double> drainRatios;
+    for (int round = 0; round < rounds; ++round) {
+        drainRatios.push_back(drainSeconds(client, five) / (5.0 * keldra::bench::percentile(singles, 0.5)));
+    }
+    local_whisper_free(engine);
+
+    std::printf("rtf: %.3f\n", keldra::bench::percentile(rtfs, 0.5));
+    std::printf("chunk_path_ratio: %.3f\n", keldra::bench::percentile(pathRatios, 0.5));
+    std::printf("queue_drain_ratio: %.3f\n", keldra::bench::percentile(drainRatios, 0.5));
+    return 0;
+}
