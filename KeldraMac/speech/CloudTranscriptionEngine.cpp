@@ -1,6 +1,6 @@
 #include "speech/CloudTranscriptionEngine.h"
 
-#include "api/catalog/SpeechEndpoints.h"
+#include "api/catalog/TranscriptionEndpoints.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +51,7 @@ QCoro::Task<QString> CloudTranscriptionEngine::transcribe(QByteArray wavData, st
     // Everything the call needs lives in its own frame: the engine may go before the reply comes.
     std::map<QString, QString> headers = chunkHeaders(chunkIndex, chunkStart, chunkEnd, context);
     const APIClient client = apiClient_;
-    const SpeechEndpoints endpoints(client);
+    const TranscriptionEndpoints endpoints(client);
     auto sending = endpoints.transcribe(std::move(wavData), std::move(headers));
     const TranscriptionResponse response = co_await std::move(sending);
     co_return response.transcript;

@@ -71,10 +71,15 @@ private:
 
 TEST_F(AppleSpeechTranscriptionEngineTest, RecognisesMostDistinctiveWordsOfSpokenEnglish)
 {
+    // Two chunks of one index in flight at once: each has its own file and its own decoder.
     AppleSpeechTranscriptionEngine engine(usEnglish);
-    const QString heard = runTask(engine.transcribe(spokenWav(), 4, 12, 24), std::chrono::seconds(60));
+    auto first = engine.transcribe(spokenWav(), 4, 12, 24);
+    auto second = engine.transcribe(spokenWav(), 4, 12, 24);
+    const QString heard = runTask(std::move(first), std::chrono::seconds(60));
+    const QString heardAgain = runTask(std::move(second), std::chrono::seconds(60));
 
     EXPECT_GE(recalled(heard.toStdString()), minimumRecall) << "heard: " << heard.toStdString();
+    EXPECT_EQ(heardAgain, heard);
     EXPECT_TRUE(chunkFiles().isEmpty());
     EXPECT_EQ(modeOf(chunkFolder()), 0700);
 }
