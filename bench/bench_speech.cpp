@@ -3,9 +3,11 @@
 // the median of a few runs on one loaded engine.
 // chunk_path_ratio: the recording cut into 3 s chunks and transcribed one after another through
 // the local engine client (its queue, WAV reading, word keeping), over the same chunks decoded
-// straight through the C interface; the median of a few rounds, the model loaded beforehand.
-// queue_drain_ratio: one chunk handed five times to the client at once, the time until the last returns,
-// over five times the median time of that chunk alone.
+// straight through the C interface, the two taking turns chunk by chunk (and at going first) so
+// that other work on the machine weighs on both; the median of a few rounds, the model loaded
+// beforehand.
+// queue_drain_ratio: one chunk handed five times to the client at once, the time until the last
+// returns, over five times the median time of that chunk alone.
 
 #include "BenchStats.h"
 #include "speech/LocalWhisperTranscriptionEngine.h"
@@ -26,7 +28,7 @@ namespace {
 
 using keldra::LocalWhisperTranscriptionEngine;
 
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 QByteArray wavOf(const QByteArray& pcm)
 {
@@ -73,13 +75,11 @@ double decodeSeconds(LocalWhisperEngine* engine, const QByteArray& wav)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-double clientSeconds(LocalWhisperTranscriptionEngine& client, const std::vector<QByteArray>& chunks)
+double clientSeconds(LocalWhisperTranscriptionEngine& client, const QByteArray& chunk, std::int64_t index)
 {
     QElapsedTimer timer;
     timer.start();
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        await(client.transcribe(chunks[i], std::int64_t(i), 3.0 * double(i), 3.0 * double(i + 1)));
-    }
+    await(client.transcribe(chunk, index, 3.0 * double(index), 3.0 * double(index + 1)));
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -128,17 +128,25 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         rtfs.push_back(decodeSeconds(engine, wav) / audioSeconds);
         double straight = 0;
-        for (const QByteArray& chunk : chunks) {
-            straight += decodeSeconds(engine, chunk);
+        double throughClient = 0;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            const bool straightFirst = (i + std::size_t(round)) % 2 == 0;
+            if (straightFirst) {
+                straight += decodeSeconds(engine, chunks[i]);
+            }
+            throughClient += clientSeconds(client, chunks[i], std::int64_t(i));
+            if (!straightFirst) {
+                straight += decodeSeconds(engine, chunks[i]);
+            }
         }
-        pathRatios.push_back(clientSeconds(client, chunks) / straight);
+        pathRatios.push_back(throughClient / straight);
     }
 
     // One chunk five times, so that the queue's cost is not mixed with the chunks' own.
     const std::vector<QByteArray> five(5, chunks[0]);
     std::vector<double> singles;
     for (const QByteArray& chunk : five) {
-        singles.push_back(clientSeconds(client, {chunk}));
+        singles.push_back(clientSeconds(client, chunk, 0));
     }
     std::vector<double> drainRatios;
     for (int round = 0; round < rounds; ++round) {

@@ -76,32 +76,8 @@ SphinxDecoder::SphinxDecoder(const SphinxModelSet& models)
 
 SphinxDecoder::~SphinxDecoder() = default;
 
-void SphinxDecoder::begin()
+std::vector<SphinxWord> SphinxDecoder::words()
 {
-    if (ps_start_utt(handles_->decoder) < 0) {
-        throw std::runtime_error("utterance could not start");
-    }
-}
-
-void SphinxDecoder::feed(std::span<const std::int16_t> samples)
-{
-    if (ps_process_raw(handles_->decoder, samples.data(), samples.size(), FALSE, FALSE) < 0) {
-        throw std::runtime_error("samples rejected");
-    }
-}
-
-std::string SphinxDecoder::partialText()
-{
-    std::int32_t score = 0;
-    const char* hypothesis = ps_get_hyp(handles_->decoder, &score);
-    return hypothesis ? hypothesis : "";
-}
-
-std::vector<SphinxWord> SphinxDecoder::finish()
-{
-    if (ps_end_utt(handles_->decoder) < 0) {
-        throw std::runtime_error("utterance could not end");
-    }
     std::vector<SphinxWord> words;
     for (ps_seg_t* it = ps_seg_iter(handles_->decoder); it; it = ps_seg_next(it)) {
         const char* text = ps_seg_word(it);
@@ -118,12 +94,14 @@ std::vector<SphinxWord> SphinxDecoder::finish()
 
 std::vector<SphinxWord> SphinxDecoder::decode(std::span<const std::int16_t> samples)
 {
-    begin();
-    if (ps_process_raw(handles_->decoder, samples.data(), samples.size(), FALSE, TRUE) < 0) {
-        ps_end_utt(handles_->decoder);
+    if (ps_start_utt(handles_->decoder) < 0) {
+        throw std::runtime_error("utterance could not start");
+    }
+    const bool processed = ps_process_raw(handles_->decoder, samples.data(), samples.size(), FALSE, TRUE) >= 0;
+    if (ps_end_utt(handles_->decoder) < 0 || !processed) {
         throw std::runtime_error("samples rejected");
     }
-    return finish();
+    return words();
 }
 
 std::vector<std::int16_t> SphinxDecoder::toSamples(std::span<const float> samples)

@@ -19,8 +19,9 @@ struct SphinxWord {
     std::int64_t endFrame = 0;
 };
 
-// One pocketsphinx decoder: 16 kHz mono 16-bit samples in, words out. Feed an utterance in pieces
-// (begin, feed, ..., finish) or whole (decode). Not synchronised: one thread at a time.
+// One pocketsphinx decoder: 16 kHz mono 16-bit samples in, words out, one whole utterance at a
+// time (its cepstral mean then comes from that utterance alone, which decodes better and the same
+// every time). Not synchronised: one thread at a time.
 class SphinxDecoder {
 public:
     // Throws std::runtime_error naming what could not be loaded.
@@ -29,18 +30,15 @@ public:
     SphinxDecoder(const SphinxDecoder&) = delete;
     SphinxDecoder& operator=(const SphinxDecoder&) = delete;
 
-    void begin();
-    void feed(std::span<const std::int16_t> samples);
-    // The best text so far of the running utterance, for live display.
-    std::string partialText();
-    std::vector<SphinxWord> finish();
-
     std::vector<SphinxWord> decode(std::span<const std::int16_t> samples);
 
     static std::vector<std::int16_t> toSamples(std::span<const float> samples);
 
 private:
     struct Handles;
+
+    std::vector<SphinxWord> words();
+
     std::unique_ptr<Handles> handles_;
 };
 

@@ -19,8 +19,7 @@ std::vector<RecognizerSegment> SphinxBackend::run(std::span<const float> samples
     if (cancelled.load()) {
         return {};
     }
-    // Whole, not in pieces: the cepstral mean then comes from this utterance alone, which decodes
-    // better and the same every time. A cancel during the decode is seen when it returns.
+    // pocketsphinx cannot stop inside a decode: a cancel during one is seen when it returns.
     try {
         words = decoder_.decode(pcm);
     } catch (const std::runtime_error& error) {
