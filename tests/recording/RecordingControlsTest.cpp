@@ -1,7 +1,7 @@
 #include "audio/FakeAudioHardware.h"
 #include "core/ServerDate.h"
 #include "recording/CaptureSuggestion.h"
-#include "recording/RecordingEnvironment.h"
+#include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -110,20 +110,6 @@ TEST(CaptureSuggestionTest, LinkTargetsNeedProviderAndCalendar)
     open.calendarId.reset();
     EXPECT_FALSE(MemoryCalendarLinkTarget::make(open));
 }
-
-class GrantingEnvironment final : public RecordingEnvironment {
-public:
-    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
-                                                         CloudTranscriptionModel) override
-    {
-        return nullptr;
-    }
-    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
-    std::optional<QString> localWhisperModelPath() override { return std::nullopt; }
-    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override { return nullptr; }
-};
 
 class RecordingControlsTest : public ::testing::Test {
 protected:

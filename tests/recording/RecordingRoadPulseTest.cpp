@@ -1,18 +1,24 @@
 #include "app/AppState.h"
 #include "audio/AudioHardware.h"
+#include "audio/FakeAudioHardware.h"
 #include "audio/PulseTestServer.h"
 #include "auth/LocalWork.h"
 #include "core/Defaults.h"
 #include "devserver/ShapeLog.h"
+#include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
 #include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +86,39 @@ TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
 
     view.findChild<QPushButton*>("recording-done")->click();
     EXPECT_FALSE(appState.isShowingRecordingTab());
+}
+
+// Cancel throws the recording away: no commit, no row, and the tab comes back as it was.
+TEST(RecordingRoadTest, CancelDeletesTheRecordingAndGivesTheTabBack)
+{
+    TestBackend backend;
+    FakeAudioHardware hardware;
+    hardware.addMicrophone(7, QStringLiteral("usb-mic"), QStringLiteral("USB Microphone"));
+    hardware.defaultInput = 7;
+    hardware.systemAudio = false;
+    GrantingEnvironment environment;
+    const auto database = std::make_shared<AppDatabase>(QStringLiteral("local.test/cancel"));
+    AppState appState;
+    appState.startRecording(std::nullopt);
+    MacRecordingView view(appState, hardware, true, nullptr, Clock::system(), environment,
+                          {backend.sharedClient(), database});
+    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::recording; }));
+    const std::string memoryId = view.model().memoryId()->toStdString();
+    auto rows = [&] {
+        return database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement query(db, "SELECT COUNT(*) FROM transcript WHERE id = ?");
+            query.bind(1, memoryId);
+            query.executeStep();
+            return query.getColumn(0).getInt();
+        });
+    };
+    ASSERT_EQ(rows(), 1);
+
+    view.findChild<QPushButton*>("recording-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !appState.isShowingRecordingTab(); }));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(backend.server().requests("POST", "/api/private/transcribe-manage").empty());
+    EXPECT_TRUE(LocalWork::shared().active().empty());
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "auth/LocalWork.h"
 #include "logging/RemoteLog.h"
 #include "recording/NoteSyncing.h"
-#include "recording/RecordingEnvironment.h"
+#include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -27,21 +27,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Line = RecordingViewModel::LiveTranscriptLine;
-
-// Grants the microphone and makes no engine: these tests are about what happens after the audio.
-class SilentEnvironment final : public RecordingEnvironment {
-public:
-    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
-                                                         CloudTranscriptionModel) override
-    {
-        return nullptr;
-    }
-    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
-    std::optional<QString> localWhisperModelPath() override { return std::nullopt; }
-    std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override { return nullptr; }
-};
 
 class WarningLog final : public RemoteLog {
 public:
@@ -124,7 +109,7 @@ protected:
     TestBackend backend;
     FakeAudioHardware hardware;
     TestClock clock;
-    SilentEnvironment environment;
+    GrantingEnvironment environment;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<WarningLog> log = std::make_shared<WarningLog>();
     std::vector<std::chrono::milliseconds> sleeps;
@@ -382,6 +367,42 @@ TEST_F(RecordingViewModelSaveTest, CalendarLinkGivesUpAfterTwoFailedAttempts)
     const auto warnings = log->named(QStringLiteral("Calendar event not linked"));
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[1].fields.value(QStringLiteral("attempt")), QStringLiteral("2"));
+}
+
+// At start the stand-in's calendar has a stand-up under way: it suggests the type and, being the
+// only current event, is linked automatically; the save sends that link as automatic.
+TEST_F(RecordingViewModelSaveTest, TheEventUnderWayAtStartIsSuggestedAndLinked)
+{
+    backend.server().setCalendarNow(std::chrono::system_clock::time_point(clock.now().time_since_epoch()));
+    startRecording();
+    ASSERT_TRUE(waitUntil([&] { return !model.isFindingCalendarEvent(); }));
+
+    EXPECT_EQ(model.selection().captureType, QStringLiteral("standup"));
+    EXPECT_FALSE(model.selectionChosenByUser());
+    ASSERT_TRUE(model.calendarLinkTarget());
+    EXPECT_EQ(model.calendarLinkTarget()->eventId, QStringLiteral("ev-standup"));
+    EXPECT_TRUE(model.calendarLinkIsAutomatic());
+    ASSERT_TRUE(waitUntil([&] { return column("captureType") == "standup"; }));
+
+    runTask(model.stop());
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("PUT", memoryPath("/calendar-link")).empty(); }));
+    EXPECT_EQ(bodyOf(backend.server().requests("PUT", memoryPath("/calendar-link"))[0])["source"], "auto");
+    // The work after the save ends with the summary and the upload.
+    ASSERT_TRUE(waitUntil([&] {
+        return leasesEnded() && !backend.server().requests("POST", memoryPath("/summarize")).empty();
+    }));
+}
+
+TEST_F(RecordingViewModelSaveTest, AChosenTypeStaysWhateverTheCalendarSays)
+{
+    backend.server().setCalendarNow(std::chrono::system_clock::time_point(clock.now().time_since_epoch()));
+    model.configure(backend.sharedClient(), database, QStringLiteral("1-1-notes"));
+    startRecording();
+    ASSERT_TRUE(waitUntil([&] { return !model.isFindingCalendarEvent(); }));
+
+    EXPECT_EQ(model.selection().captureType, QStringLiteral("1-1-notes"));
+    ASSERT_TRUE(model.calendarEvent());
+    EXPECT_EQ(model.calendarEvent()->id, QStringLiteral("ev-standup"));
 }
 
 } // namespace
