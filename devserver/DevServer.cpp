@@ -3,6 +3,7 @@
 #include "devserver/AccountRoutes.h"
 #include "devserver/AdapterRoutes.h"
 #include "devserver/AuthRoutes.h"
+#include "devserver/CalendarRoutes.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -12,6 +13,7 @@
 #include "devserver/GenerationRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
+#include "devserver/ModelFileRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -19,6 +21,7 @@
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
+#include "devserver/TranscribeRoutes.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -143,6 +146,9 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes);
+        addTranscribeRoutes(router, store, shapes, transcripts);
+        addCalendarRoutes(router, store, shapes, calendarNow);
+        addModelFileRoutes(router);
         addChatRoutes(router, store);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
@@ -169,6 +175,8 @@ struct DevServer::Impl {
     Router router;
     RequestLog log;
     FaultScript faults;
+    TranscriptScript transcripts;
+    CalendarNow calendarNow;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -403,6 +411,36 @@ std::optional<std::string> DevServer::addThreadMail(
 void DevServer::seedDemoShapes(const std::string& userId)
 {
     seedShapes(impl_->shapes, impl_->store, userId);
+}
+
+void DevServer::setTranscriptText(std::string text)
+{
+    impl_->transcripts.setFixedText(std::move(text));
+}
+
+void DevServer::scriptChunkTranscript(int chunkIndex, std::string text)
+{
+    impl_->transcripts.setChunkText(chunkIndex, std::move(text));
+}
+
+std::vector<TranscribedChunk> DevServer::transcribedChunks(const std::string& memoryId) const
+{
+    return devserver::transcribedChunks(impl_->store, memoryId);
+}
+
+void DevServer::setCalendarNow(std::chrono::system_clock::time_point now)
+{
+    impl_->calendarNow.set(now);
+}
+
+std::vector<std::string> DevServer::rejectedCalendarEvents(const std::string& memoryId) const
+{
+    return devserver::rejectedCalendarEvents(impl_->store, memoryId);
+}
+
+std::string DevServer::modelHubURL() const
+{
+    return baseURL() + "/models/";
 }
 
 std::vector<RecordedRequest> DevServer::requests() const

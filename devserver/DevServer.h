@@ -1,7 +1,9 @@
 #pragma once
 
+#include "devserver/CalendarRoutes.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
+#include "devserver/TranscribeRoutes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -81,6 +83,21 @@ public:
     // none for a Thread the user does not have.
     std::optional<std::string> addThreadMail(const std::string& threadId, const std::string& subject,
         const std::string& snippet, const std::string& userId = "demo-user");
+
+    // What the transcription endpoint answers for a chunk with sound: the fixed text, or a text
+    // scripted for one chunk index. Chunks below -60 dBFS are always "".
+    void setTranscriptText(std::string text);
+    void scriptChunkTranscript(int chunkIndex, std::string text);
+    std::vector<TranscribedChunk> transcribedChunks(const std::string& memoryId) const;
+
+    // The instant the demo calendar's events are placed around; the system clock's until set.
+    void setCalendarNow(std::chrono::system_clock::time_point now);
+    // Events the user turned down for the memory through "?reject=", in id order.
+    std::vector<std::string> rejectedCalendarEvents(const std::string& memoryId) const;
+
+    // Where the speech model files are served: the hub address the model downloads are pointed at,
+    // ending in "/". Faults are scripted on "GET" and "/models/" + the file name.
+    std::string modelHubURL() const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

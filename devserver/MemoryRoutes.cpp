@@ -1,9 +1,11 @@
 #include "devserver/MemoryRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/RecordingMemory.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -344,6 +346,24 @@ Reply setText(Store& store, ShapeLog& shapes, const RouteRequest& request, const
     return memoryMutationReply(store, request);
 }
 
+// A recording's notes may be its first write: the memory is made then.
+Reply setNotes(Store& store, ShapeLog& shapes, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    const std::string* notes = body ? stringMember(*body, "notes") : nullptr;
+    if (!notes)
+        return badRequest();
+    const std::string now = nowText();
+    const MemoryClaim claim = store.withDatabase([&](SQLite::Database& db) {
+        return claimRecordingMemory(db, request.userId, request.params.at("id"), now);
+    });
+    if (claim == MemoryClaim::foreign)
+        return memoryNotFound();
+    if (claim == MemoryClaim::created)
+        shapes.upsert(request.userId, "Transcript", recordingShapeRow(request.params.at("id"), now));
+    return setText(store, shapes, request, "notes", "notes", "userNotes");
+}
+
 Reply setMemoryFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
@@ -617,6 +637,9 @@ Reply announceAudio(Store& store, const UploadSigner& signer, const RouteRequest
     });
     if (!owned)
         return memoryNotFound();
+    const auto size = body->find("size");
+    announceUpload(store, objectPath, contentType,
+        size != body->end() && size->is_number() ? std::optional(size->get<std::int64_t>()) : std::nullopt);
     const std::string url = storageURL(signer, request, objectPath);
     return jsonReply(200, ordered_json{{"uploadUrl", url}, {"uploadPath", objectPath}, {"contentType", contentType},
         {"expiresAt", expiryOf(url)}});
@@ -684,9 +707,7 @@ void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, S
     router.add("POST", memoryPath("/audio"), true,
         [&store, &signer](const RouteRequest& request) { return announceAudio(store, signer, request); });
     router.add("PUT", memoryPath("/notes"), true,
-        [&store, &shapes](const RouteRequest& request) {
-            return setText(store, shapes, request, "notes", "notes", "userNotes");
-        });
+        [&store, &shapes](const RouteRequest& request) { return setNotes(store, shapes, request); });
     router.add("PUT", memoryPath("/title"), true,
         [&store, &shapes](const RouteRequest& request) {
             return setText(store, shapes, request, "title", "title", "editedName");

@@ -4,11 +4,64 @@
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace keldra::devserver {
 
 namespace {
+
+constexpr const char* announcementSchema = R"sql(
+CREATE TABLE IF NOT EXISTS storage_announcements (
+    path TEXT PRIMARY KEY,
+    content_type TEXT NOT NULL,
+    size INTEGER
+);
+)sql";
+
+struct Announcement {
+    std::string contentType;
+    std::optional<std::int64_t> size;
+};
+
+std::optional<Announcement> announcement(Store& store, const std::string& path)
+{
+    return store.withDatabase([&](SQLite::Database& db) -> std::optional<Announcement> {
+        SQLite::Statement query(db, "SELECT content_type, size FROM storage_announcements WHERE path = ?");
+        query.bind(1, path);
+        if (!query.executeStep())
+            return std::nullopt;
+        Announcement found{query.getColumn(0).getString(), std::nullopt};
+        if (!query.getColumn(1).isNull())
+            found.size = query.getColumn(1).getInt64();
+        return found;
+    });
+}
+
+// The media type without parameters, in lower case.
+std::string mediaType(const std::string& contentType)
+{
+    std::string type = contentType.substr(0, contentType.find(';'));
+    type.erase(type.find_last_not_of(" \t") + 1);
+    std::ranges::transform(type, type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return type;
+}
+
+std::optional<Reply> mismatch(Store& store, const std::string& path, const std::string& contentType,
+    std::size_t size)
+{
+    const auto announced = announcement(store, path);
+    if (!announced)
+        return std::nullopt;
+    if (mediaType(contentType) != mediaType(announced->contentType))
+        return errorReply(400, "The content type differs from the announced one", "CONTENT_TYPE_MISMATCH");
+    if (announced->size && static_cast<std::uint64_t>(*announced->size) != size)
+        return errorReply(400, "The size differs from the announced one", "SIZE_MISMATCH");
+    return std::nullopt;
+}
 
 // The path is checked before the signature so that an unsafe key is refused as such.
 std::optional<Reply> refusal(const UploadSigner& signer, const RouteRequest& request, const std::string& path)
@@ -28,6 +81,8 @@ Reply putObject(Store& store, const UploadSigner& signer, const RouteRequest& re
     std::string contentType = request.http.get_header_value("Content-Type");
     if (contentType.empty())
         contentType = "application/octet-stream";
+    if (auto refused = mismatch(store, path, contentType, request.http.body.size()))
+        return *refused;
     store.putObject(path, contentType, request.http.body);
     return Reply{};
 }
@@ -48,8 +103,23 @@ Reply getObject(const Store& store, const UploadSigner& signer, const RouteReque
 
 } // namespace
 
+void announceUpload(Store& store, const std::string& objectPath, const std::string& contentType,
+    std::optional<std::int64_t> size)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement upsert(db,
+            "INSERT OR REPLACE INTO storage_announcements (path, content_type, size) VALUES (?, ?, ?)");
+        upsert.bind(1, objectPath);
+        upsert.bind(2, contentType);
+        if (size)
+            upsert.bind(3, *size);
+        upsert.exec();
+    });
+}
+
 void addStorageRoutes(Router& router, Store& store, const UploadSigner& signer)
 {
+    store.withDatabase([](SQLite::Database& db) { db.exec(announcementSchema); });
     router.add("PUT", "/storage/{path...}", false,
         [&store, &signer](const RouteRequest& request) { return putObject(store, signer, request); });
     router.add("GET", "/storage/{path...}", false,
