@@ -42,6 +42,16 @@ public:
             makeEndpoint(HTTPMethod::post, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
+    // A POST whose body is the bytes as they are (a WAV file, say), typed by the given headers. A
+    // resend after a 401 carries the same bytes.
+    template <class Reply>
+    QCoro::Task<Reply> postData(QString path, QByteArray data, Headers headers) const
+    {
+        Endpoint endpoint = makeEndpoint(HTTPMethod::post, std::move(path), std::nullopt, std::move(headers));
+        endpoint.data = std::move(data);
+        return execute<Reply>(std::move(endpoint));
+    }
+
     template <class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body, Headers headers = {}) const
     {

@@ -72,6 +72,8 @@ struct Endpoint {
     QList<QueryItem> queryItems;
     std::map<QString, QString> headers;
     std::optional<AnyEncodable> body;
+    // Bytes sent as they are in place of a JSON body; the headers name their type.
+    std::optional<QByteArray> data;
     bool requiresAuth = true;
     RetryPolicy retryPolicy = RetryPolicy::once();
     // When set, the request is aborted as cancelled once this object is gone.

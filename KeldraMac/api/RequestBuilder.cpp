@@ -58,6 +58,8 @@ QCoro::Task<URLRequest> RequestBuilder::build(const Endpoint& endpoint) const
     if (endpoint.body) {
         request.body = endpoint.body->encoded();
         request.setValue("Content-Type", "application/json");
+    } else if (endpoint.data) {
+        request.body = *endpoint.data;
     }
     co_return request;
 }
