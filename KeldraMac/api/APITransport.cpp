@@ -113,7 +113,7 @@ QCoro::Task<void> APITransport::sendDecoding(URLRequest request, Endpoint endpoi
     const Attempt attempt = co_await sendOnce(std::move(request), endpoint, isRetry);
     const int status = attempt.reply.response.statusCode;
     if (status == 401 && !attempt.isRetry) {
-        co_await resendDecodingAfterUnauthorized(attempt.request, endpoint, replyTypeName, decode);
+        co_await resendDecodingAfterUnauthorized(endpoint, replyTypeName, decode);
         co_return;
     }
     if (status == 401) {
@@ -152,21 +152,12 @@ QCoro::Task<APITransport::Attempt> APITransport::sendOnce(URLRequest request, co
 
 // Whatever goes wrong after the 401 (the refresh, the rebuild, the resend or its reply) ends in
 // unauthorized; the failed step's own error is dropped.
-// The same request again with the renewed credentials: a body or headers the caller set itself
-// (raw audio, a multipart form) are not in the endpoint and must go out again as they were.
-QCoro::Task<void> APITransport::resendDecodingAfterUnauthorized(const URLRequest& sent, const Endpoint& endpoint,
-                                                                const QString& replyTypeName, const Decode& decode)
+QCoro::Task<void> APITransport::resendDecodingAfterUnauthorized(const Endpoint& endpoint, const QString& replyTypeName,
+                                                                const Decode& decode)
 {
     std::optional<Attempt> resent;
-    const UnauthorizedResend::Resend resend = [this, &sent, &endpoint, &resent]() -> QCoro::Task<int> {
-        URLRequest request = sent;
-        if (sent.value("Authorization")) {
-            request.headers.removeIf([](const auto& header) {
-                const QByteArray name = header.first.toLower();
-                return name == "authorization" || name == "x-api-token" || name == "x-api-token-m";
-            });
-            co_await requestBuilder_->authorize(request);
-        }
+    const UnauthorizedResend::Resend resend = [this, &endpoint, &resent]() -> QCoro::Task<int> {
+        URLRequest request = co_await requestBuilder_->build(endpoint);
         resent = co_await sendOnce(std::move(request), endpoint, true);
         co_return resent->reply.response.statusCode;
     };

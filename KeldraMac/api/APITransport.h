@@ -83,8 +83,8 @@ private:
     QCoro::Task<void> sendDecoding(URLRequest request, Endpoint endpoint, bool isRetry, QString replyTypeName,
                                    Decode decode);
     QCoro::Task<Attempt> sendOnce(URLRequest request, const Endpoint& endpoint, bool isRetry);
-    QCoro::Task<void> resendDecodingAfterUnauthorized(const URLRequest& sent, const Endpoint& endpoint,
-                                                      const QString& replyTypeName, const Decode& decode);
+    QCoro::Task<void> resendDecodingAfterUnauthorized(const Endpoint& endpoint, const QString& replyTypeName,
+                                                      const Decode& decode);
     void finishDecoding(const Attempt& attempt, const QString& replyTypeName, const Decode& decode) const;
     QCoro::Task<ConditionalReply> resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                      const std::optional<QString>& etag);

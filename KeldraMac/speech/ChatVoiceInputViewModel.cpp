@@ -1,11 +1,12 @@
 #include "speech/ChatVoiceInputViewModel.h"
 
 #include "api/APIClient.h"
-#include "api/catalog/TranscriptionEndpoints.h"
+#include "api/catalog/SpeechEndpoints.h"
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
 #include "audio/LazyConverter.h"
 #include "core/Error.h"
+#include "speech/CloudTranscriptionEngine.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -210,13 +211,23 @@ QCoro::Task<std::optional<QString>> ChatVoiceInputViewModel::stopAndTranscribe(s
     }
     setState(State::transcribing());
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    TranscriptionChunk chunk{wavData(pcm), QStringLiteral("chunk-0"), session, QStringLiteral("chat-voice-") + session,
-                             0.0, duration_, 16000, 1, QStringLiteral("whisper-large-v3-turbo")};
+    std::map<QString, QString> headers{
+        {QStringLiteral("Content-Type"), QStringLiteral("audio/wav")},
+        {QStringLiteral("X-Chunk-Id"), QStringLiteral("chunk-0")},
+        {QStringLiteral("X-Session-Id"), session},
+        {QStringLiteral("X-Memory-Id"), QStringLiteral("chat-voice-") + session},
+        {QStringLiteral("X-Chunk-Start"), QStringLiteral("0.0")},
+        {QStringLiteral("X-Chunk-End"), CloudTranscriptionEngine::secondsText(duration_)},
+        {QStringLiteral("X-Sample-Rate"), QStringLiteral("16000")},
+        {QStringLiteral("X-Audio-Channels"), QStringLiteral("1")},
+        {QStringLiteral("X-Model"), QStringLiteral("whisper-large-v3-turbo")},
+    };
+    QByteArray wav = wavData(pcm);
     QPointer<ChatVoiceInputViewModel> self(this);
     std::optional<TranscriptionResponse> reply;
     try {
-        const TranscriptionEndpoints endpoints(*client);
-        reply = co_await endpoints.transcribe(std::move(chunk));
+        const SpeechEndpoints endpoints(*client);
+        reply = co_await endpoints.transcribe(std::move(wav), std::move(headers));
     } catch (...) {
     }
     if (!self)
