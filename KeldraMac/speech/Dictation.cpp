@@ -1,6 +1,7 @@
 #include "speech/Dictation.h"
 
 #include "audio/AudioRecorder.h"
+#include "speech/SpeechDictationEngine.h"
 
 #include <QPointer>
 
@@ -135,6 +136,11 @@ void Dictation::stop()
     inserter_.reset();
     if (state_.kind == State::Kind::starting || state_.kind == State::Kind::listening)
         setState(State::off());
+}
+
+Dictation::EngineFactory Dictation::defaultMakeEngine()
+{
+    return [] { return std::make_unique<SpeechDictationEngine>(QLocale()); };
 }
 
 Dictation::Authorizer Dictation::defaultAuthorize()

@@ -55,8 +55,8 @@ public:
         "Dictation stopped: it could not hear anything. Check the microphone, then try again.");
     static inline const QString couldNotStartMessage = QStringLiteral("Dictation could not start. Typing still works.");
 
-    Dictation(EngineFactory makeEngine, Authorizer authorize = defaultAuthorize(), const Clock& now = Clock::system(),
-              QObject* parent = nullptr);
+    Dictation(EngineFactory makeEngine = defaultMakeEngine(), Authorizer authorize = defaultAuthorize(),
+              const Clock& now = Clock::system(), QObject* parent = nullptr);
     ~Dictation() override;
 
     const State& state() const { return state_; }
@@ -64,6 +64,8 @@ public:
     QCoro::Task<void> start(TargetFactory into);
     void stop();
 
+    // A recogniser on this machine, in the user's locale of the moment.
+    static EngineFactory defaultMakeEngine();
     // A microphone to record from; recognition runs on this machine and needs no permission.
     static Authorizer defaultAuthorize();
 
