@@ -106,6 +106,11 @@ AudioRecorder::~AudioRecorder()
     audioMixer_.reset();
 }
 
+QCoro::Task<bool> AudioRecorder::requestMicrophoneAccess(AudioHardware& hardware)
+{
+    co_return !hardware.captureDevices().empty();
+}
+
 void AudioRecorder::console(const QString& line)
 {
     printLine(lcAudio, QtInfoMsg, QStringLiteral("[AudioRecorder] ") + line);

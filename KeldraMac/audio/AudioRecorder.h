@@ -92,6 +92,10 @@ public:
     std::optional<SourceActivityFrames> sourceActivity(std::int64_t wavByteCount, double chunkStart);
     std::optional<SourceActivityFrames> recordingSourceActivity();
 
+    // Whether the microphone may be used. The sound server lets the session's programs record
+    // without asking, so this is whether there is a microphone to record from at all.
+    static QCoro::Task<bool> requestMicrophoneAccess(AudioHardware& hardware = AudioHardware::system());
+
     // Level from 0 to 1 of a capture buffer, from at most about 128 of its samples.
     static float meterLevel(const MicTapBuffer& buffer);
     // The format to tap the engine's input in: the device's own rate when the engine reports another.

@@ -167,7 +167,7 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
         return;
     }
     if (!pcm.isEmpty())
-        deliverConverted(pcm, buffer.hostTime);
+        deliverConverted(pcm, buffer.frames, buffer.hostTime);
 }
 
 void PulseSystemAudioCapturer::logNewDrops()
@@ -216,7 +216,7 @@ void PulseSystemAudioCapturer::keepRaw(const PulseRecordStream::Buffer& buffer)
     }
 }
 
-void PulseSystemAudioCapturer::deliverConverted(const QByteArray& pcm, std::uint64_t hostTime)
+void PulseSystemAudioCapturer::deliverConverted(const QByteArray& pcm, std::int64_t inputFrames, std::uint64_t hostTime)
 {
     const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
     const std::int64_t count = pcm.size() / 2;
@@ -234,7 +234,11 @@ void PulseSystemAudioCapturer::deliverConverted(const QByteArray& pcm, std::uint
         window_.convertedSumSquares += sumSquares;
     }
     if (convertedBufferCount_.fetch_add(1) == 0)
-        capturerLog(QStringLiteral("First converted buffer: %1 bytes (%2 frames)").arg(pcm.size()).arg(count));
+        capturerLog(QStringLiteral("First converted buffer: %1 bytes (%2 frames from %3 input frames, ratio=%4)")
+                        .arg(pcm.size())
+                        .arg(count)
+                        .arg(inputFrames)
+                        .arg(inputFrames > 0 ? double(count) / double(inputFrames) : 0.0, 0, 'f', 3));
     if (onPCMData_)
         onPCMData_(QByteArrayView(pcm), hostTime);
 }

@@ -1,10 +1,50 @@
 #include "speech/ChatVoiceInputViewModel.h"
 
+#include "api/APIClient.h"
+#include "api/catalog/SpeechEndpoints.h"
+#include "audio/AudioHardware.h"
+#include "audio/AudioRecorder.h"
+#include "audio/LazyConverter.h"
+#include "core/Error.h"
+#include "speech/CloudTranscriptionEngine.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+
 namespace keldra {
 
-ChatVoiceInputViewModel::ChatVoiceInputViewModel(QObject* parent)
-    : QObject(parent)
+// The sound server is reached only once recording starts.
+ChatVoiceInputViewModel::ChatVoiceInputViewModel(QObject* parent) : QObject(parent), clock_(Clock::system())
 {
+    setUpTimer();
+}
+
+ChatVoiceInputViewModel::ChatVoiceInputViewModel(AudioHardware& hardware, const Clock& clock, QObject* parent)
+    : QObject(parent), hardware_(&hardware), clock_(clock)
+{
+    setUpTimer();
+}
+
+void ChatVoiceInputViewModel::setUpTimer()
+{
+    durationTimer_.setInterval(std::chrono::milliseconds(100));
+    connect(&durationTimer_, &QTimer::timeout, this, &ChatVoiceInputViewModel::tickDuration);
+}
+
+ChatVoiceInputViewModel::~ChatVoiceInputViewModel()
+{
+    tearDownAudio();
+}
+
+AudioHardware& ChatVoiceInputViewModel::hardware()
+{
+    if (!hardware_)
+        hardware_ = &AudioHardware::system();
+    return *hardware_;
 }
 
 void ChatVoiceInputViewModel::setState(State state)
@@ -31,8 +71,183 @@ void ChatVoiceInputViewModel::setDuration(double seconds)
     emit durationChanged();
 }
 
+void ChatVoiceInputViewModel::fail(const QString& message)
+{
+    setState(State::error(message));
+}
+
+float ChatVoiceInputViewModel::level(const float* samples, std::int64_t frames, std::uint32_t channelCount)
+{
+    if (!samples || frames <= 0 || channelCount == 0)
+        return 0;
+    const std::int64_t step = frames >= 64 ? frames / 64 : 1;
+    double sum = 0;
+    std::int64_t count = 0;
+    for (std::int64_t frame = 0; frame < frames; frame += step) {
+        const double sample = samples[frame * channelCount];
+        sum += sample * sample;
+        ++count;
+    }
+    const double rms = std::sqrt(sum / double(count));
+    return float(std::min(rms * 3, 1.0));
+}
+
+QByteArray ChatVoiceInputViewModel::wavData(const QByteArray& pcm)
+{
+    const auto put32 = [](QByteArray& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto put16 = [](QByteArray& out, std::uint16_t v) {
+        out.append(char(v & 0xff));
+        out.append(char(v >> 8));
+    };
+    const auto size = std::uint32_t(pcm.size());
+    QByteArray wav;
+    wav.reserve(44 + pcm.size());
+    wav.append("RIFF");
+    put32(wav, size + 36);
+    wav.append("WAVEfmt ");
+    put32(wav, 16);
+    put16(wav, 1);
+    put16(wav, 1);
+    put32(wav, 16000);
+    put32(wav, 32000);
+    put16(wav, 2);
+    put16(wav, 16);
+    wav.append("data");
+    put32(wav, size);
+    wav.append(pcm);
+    return wav;
+}
+
+QCoro::Task<void> ChatVoiceInputViewModel::startRecording()
+{
+    if (state_.kind == State::Kind::recording || state_.kind == State::Kind::transcribing)
+        co_return;
+    QPointer<ChatVoiceInputViewModel> self(this);
+    const bool allowed = co_await AudioRecorder::requestMicrophoneAccess(hardware());
+    if (!self)
+        co_return;
+    if (!allowed) {
+        fail(accessDeniedMessage);
+        co_return;
+    }
+    {
+        const std::lock_guard guard(pcmStore_->lock);
+        pcmStore_->data.clear();
+    }
+    setAudioLevel(0);
+    setDuration(0);
+
+    std::unique_ptr<MicEngine> engine = hardware().makeMicEngine();
+    std::optional<InputFormat> format = engine->inputFormat();
+    if (!format || !(format->sampleRate > 0) || format->channelCount == 0)
+        format = engine->outputFormat();
+    if (!format || !(format->sampleRate > 0) || format->channelCount == 0) {
+        fail(QStringLiteral("Microphone unavailable"));
+        co_return;
+    }
+    auto converter = std::make_shared<LazyConverter>();
+    std::shared_ptr<LockedPCMBuffer> store = pcmStore_;
+    engine->installTap(tapBufferFrames, *format, [self, converter, store](const MicTapBuffer& buffer) {
+        const float level = ChatVoiceInputViewModel::level(buffer.samples, buffer.frameLength, buffer.channelCount);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, level] {
+            if (self)
+                self->setAudioLevel(0.7f * level + 0.3f * self->audioLevel());
+        }, Qt::QueuedConnection);
+        if (!(buffer.sampleRate > 0))
+            return;
+        const double capacity = sampleRate / buffer.sampleRate * double(buffer.frameLength);
+        if (!(capacity >= 1) || capacity > double(std::numeric_limits<std::uint32_t>::max()))
+            return;
+        QByteArray converted;
+        if (!converter->convert(buffer, std::int64_t(capacity), converted) || converted.isEmpty())
+            return;
+        const std::lock_guard guard(store->lock);
+        store->data.append(converted);
+    });
+    try {
+        engine->start();
+    } catch (...) {
+        engine->removeTap();
+        fail(QStringLiteral("Could not start recording: ") + describe(std::current_exception()));
+        co_return;
+    }
+    audioEngine_ = std::move(engine);
+    recordingStart_ = clock_.monotonicNow();
+    setState(State::recording());
+    durationTimer_.start();
+}
+
+void ChatVoiceInputViewModel::tickDuration()
+{
+    setDuration(std::chrono::duration<double>(clock_.monotonicNow() - recordingStart_).count());
+}
+
+void ChatVoiceInputViewModel::tearDownAudio()
+{
+    if (audioEngine_) {
+        audioEngine_->removeTap();
+        audioEngine_->stop();
+        audioEngine_.reset();
+    }
+    durationTimer_.stop();
+}
+
+QCoro::Task<std::optional<QString>> ChatVoiceInputViewModel::stopAndTranscribe(std::shared_ptr<APIClient> client)
+{
+    if (state_.kind != State::Kind::recording)
+        co_return std::nullopt;
+    tearDownAudio();
+    QByteArray pcm;
+    {
+        const std::lock_guard guard(pcmStore_->lock);
+        pcm.swap(pcmStore_->data);
+    }
+    if (pcm.isEmpty()) {
+        setState(State::idle());
+        co_return std::nullopt;
+    }
+    setState(State::transcribing());
+    const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    std::map<QString, QString> headers{
+        {QStringLiteral("Content-Type"), QStringLiteral("audio/wav")},
+        {QStringLiteral("X-Chunk-Id"), QStringLiteral("chunk-0")},
+        {QStringLiteral("X-Session-Id"), session},
+        {QStringLiteral("X-Memory-Id"), QStringLiteral("chat-voice-") + session},
+        {QStringLiteral("X-Chunk-Start"), QStringLiteral("0.0")},
+        {QStringLiteral("X-Chunk-End"), CloudTranscriptionEngine::secondsText(duration_)},
+        {QStringLiteral("X-Sample-Rate"), QStringLiteral("16000")},
+        {QStringLiteral("X-Audio-Channels"), QStringLiteral("1")},
+        {QStringLiteral("X-Model"), QStringLiteral("whisper-large-v3-turbo")},
+    };
+    QByteArray wav = wavData(pcm);
+    QPointer<ChatVoiceInputViewModel> self(this);
+    std::optional<TranscriptionResponse> reply;
+    try {
+        const SpeechEndpoints endpoints(*client);
+        reply = co_await endpoints.transcribe(std::move(wav), std::move(headers));
+    } catch (...) {
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (!reply) {
+        fail(QStringLiteral("Transcription failed"));
+        co_return std::nullopt;
+    }
+    setState(State::idle());
+    const QString text = reply->transcript.trimmed();
+    co_return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
 void ChatVoiceInputViewModel::cancel()
 {
+    tearDownAudio();
+    {
+        const std::lock_guard guard(pcmStore_->lock);
+        pcmStore_->data.clear();
+    }
     setState(State::idle());
 }
 

@@ -1,13 +1,27 @@
 #pragma once
 
+#include "core/Clock.h"
+
+#include <QByteArray>
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace keldra {
 
-// Dictation into the chat compose bar: its state, input level and recorded time. Main thread only.
-// Capturing and transcribing join it with speech recognition; until then it stays idle unless told
-// otherwise.
+class APIClient;
+class AudioHardware;
+class MicEngine;
+
+// Voice input of a chat compose bar: records the microphone as 16 kHz mono 16-bit samples in
+// memory, shows the level and the time, and on stop has the backend transcribe the recording as one
+// WAV chunk; the host adds the text to the draft. Main thread only.
 class ChatVoiceInputViewModel : public QObject {
     Q_OBJECT
 
@@ -26,7 +40,22 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    // The recorded samples, shared with the capture thread.
+    struct LockedPCMBuffer {
+        std::mutex lock;
+        QByteArray data;
+    };
+
+    static constexpr double sampleRate = 16000;
+    static constexpr std::uint32_t channels = 1;
+    static constexpr std::int64_t tapBufferFrames = 4096;
+    static inline const QString accessDeniedMessage =
+        QStringLiteral("Microphone access denied — open System Settings → Privacy & Security → Microphone");
+
+    // Records from the session's sound server.
     explicit ChatVoiceInputViewModel(QObject* parent = nullptr);
+    ChatVoiceInputViewModel(AudioHardware& hardware, const Clock& clock, QObject* parent = nullptr);
+    ~ChatVoiceInputViewModel() override;
 
     const State& state() const { return state_; }
     void setState(State state);
@@ -35,8 +64,19 @@ public:
     double duration() const { return duration_; }
     void setDuration(double seconds);
 
-    // Stops dictation and drops what was recorded; back to idle.
+    // Starts capturing; ignored while recording or transcribing.
+    QCoro::Task<void> startRecording();
+    // The trimmed transcript; none when nothing was recorded, the model was not recording, the
+    // request failed or the text is empty.
+    QCoro::Task<std::optional<QString>> stopAndTranscribe(std::shared_ptr<APIClient> client);
+    void tearDownAudio();
+    // Drops what was recorded; back to idle. A request in flight still sets the state when it ends.
     void cancel();
+
+    // Level from 0 to 1 of channel 0 of interleaved float frames, from at most about 64 samples.
+    static float level(const float* samples, std::int64_t frames, std::uint32_t channelCount);
+    // The 44-byte header of 16 kHz mono 16-bit PCM followed by the samples.
+    static QByteArray wavData(const QByteArray& pcm);
 
 signals:
     void stateChanged();
@@ -44,9 +84,20 @@ signals:
     void durationChanged();
 
 private:
+    void setUpTimer();
+    AudioHardware& hardware();
+    void fail(const QString& message);
+    void tickDuration();
+
+    AudioHardware* hardware_ = nullptr;
+    const Clock& clock_;
     State state_;
     float audioLevel_ = 0;
     double duration_ = 0;
+    std::unique_ptr<MicEngine> audioEngine_;
+    std::shared_ptr<LockedPCMBuffer> pcmStore_ = std::make_shared<LockedPCMBuffer>();
+    std::chrono::steady_clock::time_point recordingStart_;
+    QTimer durationTimer_;
 };
 
 } // namespace keldra

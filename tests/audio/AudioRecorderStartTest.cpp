@@ -339,3 +339,20 @@ TEST(AudioRecorderStartTest, DurationTickReportsTheElapsedTime)
 
 } // namespace
 } // namespace keldra
+
+namespace keldra {
+namespace {
+
+// The sound server never asks: access is whether there is a microphone, output monitors aside.
+TEST(AudioRecorderMicrophoneAccessTest, GrantedExactlyWhenAMicrophoneIsListed)
+{
+    FakeAudioHardware hardware;
+    EXPECT_FALSE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
+    hardware.addSpeakers(FakeAudioHardware::speakers, "speakers", "Speakers");
+    EXPECT_FALSE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
+    hardware.addMicrophone(FakeAudioHardware::deskMic, "mic", "Microphone");
+    EXPECT_TRUE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
+}
+
+} // namespace
+} // namespace keldra

@@ -3,6 +3,10 @@
 
 #include <QTemporaryDir>
 
+#include "support/OutputCapture.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +59,7 @@ protected:
 
 TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalidate)
 {
+    test::OutputCapture output;
     PulseSystemAudioCapturer capturer;
     SystemPCMLog log;
     capturer.setOnPCMData(log.callback());
@@ -62,6 +67,15 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
     speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("System audio says something."));
     capturer.invalidate();
     const int callsAtInvalidate = log.calls;
+    const QStringList first = output.lines().filter(QStringLiteral("[SystemAudioCapturer] First converted buffer: "));
+    ASSERT_EQ(first.size(), 1);
+    // The resampler holds back its first samples, so the first ratio is below the rate's.
+    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral(
+        R"(^\[SystemAudioCapturer\] First converted buffer: (\d+) bytes \((\d+) frames from (\d+) input frames, ratio=(\d\.\d{3})\)$)"))
+                                            .match(first[0]);
+    ASSERT_TRUE(line.hasMatch()) << first[0].toStdString();
+    EXPECT_EQ(line.captured(1).toInt(), 2 * line.captured(2).toInt());
+    EXPECT_NEAR(line.captured(4).toDouble(), line.captured(2).toDouble() / line.captured(3).toDouble(), 0.0005);
 
     EXPECT_GT(log.loudSamples(), 1000);
     EXPECT_GT(log.firstHostTime, 0u);

@@ -1,0 +1,135 @@
+#include "speech/views/DictationInserter.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace keldra {
+
+DictationInserter::DictationInserter(QTextEdit* textView) : textView_(textView)
+{
+    if (textView_)
+        anchor_ = selectionEnd();
+}
+
+bool DictationInserter::writable() const
+{
+    return textView_ && !textView_->isReadOnly();
+}
+
+QString DictationInserter::text() const
+{
+    return textView_ ? textView_->document()->toPlainText() : QString();
+}
+
+int DictationInserter::selectionEnd() const
+{
+    return textView_->textCursor().selectionEnd();
+}
+
+// A space unless the anchor starts the text or follows white space or half of a surrogate pair.
+QString DictationInserter::separator() const
+{
+    const QString current = text();
+    if (anchor_ <= 0 || current.size() < anchor_)
+        return {};
+    const QChar before = current.at(anchor_ - 1);
+    if (before.isSurrogate() || before.isSpace())
+        return {};
+    return QStringLiteral(" ");
+}
+
+bool DictationInserter::stillShown() const
+{
+    const QString current = text();
+    return current.size() >= anchor_ + shown_.size() && QStringView(current).mid(anchor_, shown_.size()) == shown_;
+}
+
+void DictationInserter::resynchronise()
+{
+    if (stillShown() || !textView_)
+        return;
+    anchor_ = std::min(static_cast<int>(text().size()), selectionEnd());
+    shown_.clear();
+    liveUndoDepth_ = -1;
+}
+
+void DictationInserter::replaceShown(const QString& with)
+{
+    QTextDocument* document = textView_->document();
+    if (!shown_.isEmpty()) {
+        if (liveUndoDepth_ == document->availableUndoSteps()) {
+            document->undo();
+            document->clearUndoRedoStacks(QTextDocument::RedoStack);
+        } else {
+            // The user's own step came after the live words: they are replaced as an edit.
+            QTextCursor cursor(document);
+            cursor.setPosition(anchor_);
+            cursor.setPosition(anchor_ + shown_.size(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    shown_.clear();
+    liveUndoDepth_ = -1;
+    if (with.isEmpty())
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(anchor_);
+    cursor.beginEditBlock();
+    cursor.insertText(with);
+    cursor.endEditBlock();
+    shown_ = with;
+    liveUndoDepth_ = document->availableUndoSteps();
+}
+
+void DictationInserter::insertUndoable(const QString& words)
+{
+    // An edit block of its own, so that the phrase never merges into the user's typing before it.
+    QTextCursor cursor(textView_->document());
+    cursor.setPosition(anchor_);
+    cursor.beginEditBlock();
+    cursor.insertText(words);
+    cursor.endEditBlock();
+    anchor_ += words.size();
+}
+
+void DictationInserter::showPartial(const QString& words)
+{
+    if (!writable())
+        return;
+    resynchronise();
+    replaceShown(words.isEmpty() ? QString() : separator() + words);
+}
+
+void DictationInserter::commitFinal(const QString& words)
+{
+    if (!writable())
+        return;
+    resynchronise();
+    const QString written = words.isEmpty() ? QString() : separator() + words;
+    replaceShown({});
+    if (!written.isEmpty())
+        insertUndoable(written);
+}
+
+void DictationInserter::resetPhrase()
+{
+    if (!textView_)
+        return;
+    anchor_ = selectionEnd();
+    shown_.clear();
+    liveUndoDepth_ = -1;
+}
+
+void DictationInserter::commitShown()
+{
+    if (!writable())
+        return;
+    resynchronise();
+    const QString kept = shown_;
+    replaceShown({});
+    if (!kept.isEmpty())
+        insertUndoable(kept);
+}
+
+} // namespace keldra

@@ -1,0 +1,134 @@
+#include "speech/views/DictationInserter.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace keldra {
+namespace {
+
+// An editor holding `before` with the caret at its end, as if the user had typed it.
+std::unique_ptr<QTextEdit> editor(const QString& before)
+{
+    auto edit = std::make_unique<QTextEdit>();
+    edit->setPlainText(QString());
+    QTextCursor cursor(edit->document());
+    cursor.insertText(before);
+    edit->setTextCursor(cursor);
+    return edit;
+}
+
+TEST(DictationInserterTest, WordsGoInWithTheSeparatorTheTextBeforeCalls)
+{
+    using Step = std::function<void(DictationInserter&)>;
+    const auto partial = [](QString w) -> Step { return [w](DictationInserter& i) { i.showPartial(w); }; };
+    const auto final = [](QString w) -> Step { return [w](DictationInserter& i) { i.commitFinal(w); }; };
+    const auto shown = [](DictationInserter& i) { i.commitShown(); };
+    const struct {
+        const char* name;
+        QString before;
+        std::vector<Step> steps;
+        QString after;
+    } cases[] = {
+        {"empty text", "", {partial("hello")}, "hello"},
+        {"after a word", "note", {partial("hello")}, "note hello"},
+        {"final replaces partial", "note", {partial("hello"), final("hello world")}, "note hello world"},
+        {"after a space", "note ", {partial("hi")}, "note hi"},
+        {"after a newline", "note\n", {final("hi")}, "note\nhi"},
+        {"after an emoji", QString::fromUtf8("ok \xF0\x9F\x98\x80"), {final("hi")}, QString::fromUtf8("ok \xF0\x9F\x98\x80hi")},
+        {"refined", "a", {partial("one"), partial("onetwo")}, "a onetwo"},
+        {"refined then emptied", "a", {partial("one"), partial("onetwo"), partial("")}, "a"},
+        {"shown words kept", "a", {partial("kept words"), shown}, "a kept words"},
+        {"empty final removes partial", "a", {partial("x"), final("")}, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edit = editor(c.before);
+        DictationInserter inserter(edit.get());
+        for (const Step& step : c.steps)
+            step(inserter);
+        EXPECT_EQ(edit->toPlainText(), c.after);
+    }
+}
+
+TEST(DictationInserterTest, EachPhraseIsOneUndoStepAndTheHistoryStays)
+{
+    auto edit = editor("note");
+    QTextDocument* document = edit->document();
+    const int typedSteps = document->availableUndoSteps();
+    ASSERT_GE(typedSteps, 1);
+
+    DictationInserter inserter(edit.get());
+    inserter.showPartial("hello");
+    inserter.showPartial("hello wor");
+    EXPECT_EQ(document->availableUndoSteps(), typedSteps + 1) << "only the live step, replaced each time";
+    inserter.commitFinal("hello world");
+    inserter.resetPhrase();
+    inserter.showPartial("again");
+    inserter.commitShown();
+    EXPECT_EQ(edit->toPlainText(), "note hello world again");
+    EXPECT_EQ(document->availableUndoSteps(), typedSteps + 2);
+    EXPECT_FALSE(document->isRedoAvailable()) << "live words never come back by redo";
+
+    document->undo();
+    EXPECT_EQ(edit->toPlainText(), "note hello world");
+    document->undo();
+    EXPECT_EQ(edit->toPlainText(), "note");
+    EXPECT_TRUE(document->isUndoRedoEnabled());
+    document->undo();
+    EXPECT_EQ(edit->toPlainText(), "") << "the user's own typing is still undoable";
+}
+
+TEST(DictationInserterTest, UserEditsInsideTheShownWordsAreLeftAndANewPhraseStartsAtTheCaret)
+{
+    auto edit = editor("note");
+    DictationInserter inserter(edit.get());
+    inserter.showPartial("hello world");
+    QTextCursor typing(edit->document());
+    typing.setPosition(7);
+    typing.insertText("X");
+    edit->setTextCursor(typing);
+    inserter.showPartial("next");
+    EXPECT_EQ(edit->toPlainText(), "note heX nextllo world");
+    inserter.commitFinal("next");
+    EXPECT_EQ(edit->toPlainText(), "note heX nextllo world");
+}
+
+TEST(DictationInserterTest, ASelectionIsKeptAndWordsFollowIt)
+{
+    auto edit = editor("one two");
+    QTextCursor selection(edit->document());
+    selection.setPosition(0);
+    selection.setPosition(3, QTextCursor::KeepAnchor);
+    edit->setTextCursor(selection);
+    DictationInserter inserter(edit.get());
+    inserter.commitFinal("three");
+    EXPECT_EQ(edit->toPlainText(), "one three two");
+}
+
+TEST(DictationInserterTest, NothingIsWrittenIntoAReadOnlyOrMissingEditor)
+{
+    auto edit = editor("note");
+    edit->setReadOnly(true);
+    DictationInserter readOnly(edit.get());
+    readOnly.showPartial("a");
+    readOnly.commitFinal("b");
+    readOnly.commitShown();
+    EXPECT_EQ(edit->toPlainText(), "note");
+
+    auto gone = editor("note");
+    DictationInserter orphan(gone.get());
+    gone.reset();
+    orphan.showPartial("a");
+    orphan.commitFinal("b");
+    orphan.resetPhrase();
+    orphan.commitShown();
+}
+
+} // namespace
+} // namespace keldra
