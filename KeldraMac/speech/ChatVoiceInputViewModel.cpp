@@ -1,7 +1,7 @@
 #include "speech/ChatVoiceInputViewModel.h"
 
 #include "api/APIClient.h"
-#include "api/catalog/SpeechEndpoints.h"
+#include "api/catalog/TranscriptionEndpoints.h"
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
 #include "audio/LazyConverter.h"
@@ -226,7 +226,7 @@ QCoro::Task<std::optional<QString>> ChatVoiceInputViewModel::stopAndTranscribe(s
     QPointer<ChatVoiceInputViewModel> self(this);
     std::optional<TranscriptionResponse> reply;
     try {
-        const SpeechEndpoints endpoints(*client);
+        const TranscriptionEndpoints endpoints(*client);
         reply = co_await endpoints.transcribe(std::move(wav), std::move(headers));
     } catch (...) {
     }

@@ -92,6 +92,35 @@ std::vector<SphinxWord> SphinxDecoder::words()
     return words;
 }
 
+void SphinxDecoder::begin()
+{
+    if (ps_start_utt(handles_->decoder) < 0) {
+        throw std::runtime_error("utterance could not start");
+    }
+}
+
+void SphinxDecoder::feed(std::span<const std::int16_t> samples)
+{
+    if (ps_process_raw(handles_->decoder, samples.data(), samples.size(), FALSE, FALSE) < 0) {
+        throw std::runtime_error("samples rejected");
+    }
+}
+
+std::string SphinxDecoder::partialText()
+{
+    std::int32_t score = 0;
+    const char* hypothesis = ps_get_hyp(handles_->decoder, &score);
+    return hypothesis ? hypothesis : "";
+}
+
+std::vector<SphinxWord> SphinxDecoder::finish()
+{
+    if (ps_end_utt(handles_->decoder) < 0) {
+        throw std::runtime_error("utterance could not end");
+    }
+    return words();
+}
+
 std::vector<SphinxWord> SphinxDecoder::decode(std::span<const std::int16_t> samples)
 {
     if (ps_start_utt(handles_->decoder) < 0) {

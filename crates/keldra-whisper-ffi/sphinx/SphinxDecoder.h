@@ -19,9 +19,10 @@ struct SphinxWord {
     std::int64_t endFrame = 0;
 };
 
-// One pocketsphinx decoder: 16 kHz mono 16-bit samples in, words out, one whole utterance at a
-// time (its cepstral mean then comes from that utterance alone, which decodes better and the same
-// every time). Not synchronised: one thread at a time.
+// One pocketsphinx decoder: 16 kHz mono 16-bit samples in, words out. A chunk is decoded whole
+// (decode: its cepstral mean then comes from that utterance alone, which decodes better and the
+// same every time); live dictation feeds an utterance in pieces (begin, feed, ..., finish). Not
+// synchronised: one thread at a time.
 class SphinxDecoder {
 public:
     // Throws std::runtime_error naming what could not be loaded.
@@ -31,6 +32,12 @@ public:
     SphinxDecoder& operator=(const SphinxDecoder&) = delete;
 
     std::vector<SphinxWord> decode(std::span<const std::int16_t> samples);
+
+    void begin();
+    void feed(std::span<const std::int16_t> samples);
+    // The best text so far of the running utterance, for live display.
+    std::string partialText();
+    std::vector<SphinxWord> finish();
 
     static std::vector<std::int16_t> toSamples(std::span<const float> samples);
 
