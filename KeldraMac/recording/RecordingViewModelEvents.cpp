@@ -27,26 +27,13 @@ void analytics(const QString& name, const QJsonObject& properties)
     send([name, json](RemoteLog& log) { log.event(name, json); });
 }
 
-QString engineName(TranscriptionEngineType type)
-{
-    switch (type) {
-    case TranscriptionEngineType::cloud:
-        return QStringLiteral("cloud");
-    case TranscriptionEngineType::appleSpeech:
-        return QStringLiteral("apple_speech");
-    case TranscriptionEngineType::localWhisper:
-        return QStringLiteral("local_whisper");
-    }
-    return {};
-}
-
 } // namespace
 
 void RecordingViewModel::logStartedEvent()
 {
     analytics(QStringLiteral("User started recording"),
               {{QStringLiteral("memoryId"), memoryId_.value_or(QString())},
-               {QStringLiteral("engine"), engineName(engineType_)}});
+               {QStringLiteral("engine"), transcription_settings::rawValue(engineType_)}});
 }
 
 void RecordingViewModel::logStoppedEvent()

@@ -4,9 +4,9 @@
 // tests of what a running recording does over time.
 
 #include "FakeAudioHardware.h"
+#include "RecorderEventLog.h"
 
 #include "audio/AudioRecorder.h"
-#include "logging/RemoteLog.h"
 #include "support/RunTask.h"
 #include "support/TestClock.h"
 
@@ -21,37 +21,6 @@
 #include <vector>
 
 namespace keldra::test {
-
-// The recorder's events as the remote log receives them.
-class RecorderEventLog final : public RemoteLog {
-public:
-    struct Entry {
-        Level level;
-        QString message;
-        QMap<QString, QString> fields;
-    };
-
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
-    void logFields(Level level, const QString& message, const QString& category,
-                   const QMap<QString, QString>& keyValues) override
-    {
-        if (category == QStringLiteral("Recording"))
-            entries.push_back({level, message, keyValues});
-    }
-    void event(const QString&, const QString&) override {}
-
-    std::vector<Entry> named(const QString& message) const
-    {
-        std::vector<Entry> found;
-        for (const Entry& entry : entries) {
-            if (entry.message == message)
-                found.push_back(entry);
-        }
-        return found;
-    }
-
-    std::vector<Entry> entries;
-};
 
 struct RecorderRig {
     static constexpr AudioDeviceID deskMic = FakeAudioHardware::deskMic;

@@ -5,7 +5,7 @@
 namespace keldra::test {
 
 // Grants the microphone and makes no engine: for tests about what happens around the audio.
-class GrantingEnvironment final : public RecordingEnvironment {
+class GrantingEnvironment : public RecordingEnvironment {
 public:
     QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
     std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,

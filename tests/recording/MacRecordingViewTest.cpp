@@ -3,6 +3,7 @@
 #include "audio/AudioRecorder.h"
 #include "audio/FakeAudioHardware.h"
 #include "core/Defaults.h"
+#include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/RunTask.h"
@@ -38,16 +39,8 @@ public:
     }
 };
 
-class EchoEnvironment final : public RecordingEnvironment {
+class EchoEnvironment final : public GrantingEnvironment {
 public:
-    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
-                                                         CloudTranscriptionModel) override
-    {
-        return nullptr;
-    }
-    QCoro::Task<bool> requestSpeechAuthorization() override { co_return true; }
-    std::unique_ptr<TranscriptionEngine> makeAppleSpeechEngine() override { return nullptr; }
     std::optional<QString> localWhisperModelPath() override { return QStringLiteral("/models/echo.bin"); }
     std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override
     {

@@ -1,8 +1,8 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "api/models/MutationResponse.h"
 #include "audio/FakeAudioHardware.h"
+#include "audio/RecorderEventLog.h"
 #include "auth/LocalWork.h"
-#include "logging/RemoteLog.h"
 #include "recording/NoteSyncing.h"
 #include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
@@ -27,32 +27,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Line = RecordingViewModel::LiveTranscriptLine;
-
-class WarningLog final : public RemoteLog {
-public:
-    struct Entry {
-        QString message;
-        QMap<QString, QString> fields;
-    };
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
-    void logFields(Level, const QString& message, const QString&, const QMap<QString, QString>& fields) override
-    {
-        entries.push_back({message, fields});
-    }
-    void event(const QString&, const QString&) override {}
-
-    std::vector<Entry> named(const QString& message) const
-    {
-        std::vector<Entry> found;
-        for (const Entry& entry : entries) {
-            if (entry.message == message)
-                found.push_back(entry);
-        }
-        return found;
-    }
-
-    std::vector<Entry> entries;
-};
 
 nlohmann::json bodyOf(const devserver::RecordedRequest& request)
 {
@@ -111,7 +85,7 @@ protected:
     TestClock clock;
     GrantingEnvironment environment;
     std::shared_ptr<AppDatabase> database;
-    std::shared_ptr<WarningLog> log = std::make_shared<WarningLog>();
+    std::shared_ptr<RecorderEventLog> log = std::make_shared<RecorderEventLog>();
     std::vector<std::chrono::milliseconds> sleeps;
     RecordingViewModel model{hardware, environment, clock};
 };
