@@ -3,6 +3,7 @@
 // the peak memory of reading every thread record at once.
 
 #include "BenchStats.h"
+#include "BenchTask.h"
 
 #include "storage/DatabaseMigrator.h"
 #include "storage/DatabasePool.h"
@@ -154,21 +155,6 @@ QCoro::Task<double> poolWrite(QString path, const std::vector<Row>& rows)
     co_return seconds;
 }
 
-template <class T>
-T runLoop(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await std::move(task));
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!result)
-        loop.exec();
-    return *result;
-}
-
 struct ThreadList {
     std::vector<ThreadRecord> threads;
     qint64 stamp = 0;
@@ -282,7 +268,7 @@ int main(int argc, char** argv)
             const QString rawPath = file(round ? "raw-b.sqlite" : "raw-a.sqlite");
             const QString poolPath = file(round ? "pool-b.sqlite" : "pool-a.sqlite");
             raw = std::min(raw, rawWrite(rawPath, rows));
-            pooled = std::min(pooled, runLoop(poolWrite(poolPath, rows)));
+            pooled = std::min(pooled, bench::runLoop(poolWrite(poolPath, rows)));
         }
     }
     std::printf("raw_write_s: %.3f\n", raw);

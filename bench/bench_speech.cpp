@@ -10,6 +10,8 @@
 // returns, over five times the median time of that chunk alone.
 
 #include "BenchStats.h"
+#include "BenchTask.h"
+
 #include "speech/LocalWhisperTranscriptionEngine.h"
 
 #include <keldra_whisper.h>
@@ -49,22 +51,6 @@ std::vector<QByteArray> chunksOf(const QByteArray& wav, double seconds)
     return chunks;
 }
 
-template <class T>
-T await(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await std::move(task));
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!result) {
-        loop.exec();
-    }
-    return *result;
-}
-
 double decodeSeconds(LocalWhisperEngine* engine, const QByteArray& wav)
 {
     QElapsedTimer timer;
@@ -79,7 +65,7 @@ double clientSeconds(LocalWhisperTranscriptionEngine& client, const QByteArray& 
 {
     QElapsedTimer timer;
     timer.start();
-    await(client.transcribe(chunk, index, 3.0 * double(index), 3.0 * double(index + 1)));
+    keldra::bench::runLoop(client.transcribe(chunk, index, 3.0 * double(index), 3.0 * double(index + 1)));
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -92,7 +78,7 @@ double drainSeconds(LocalWhisperTranscriptionEngine& client, const std::vector<Q
         running.push_back(client.transcribe(chunks[i], std::int64_t(i), 0.0, 3.0));
     }
     for (QCoro::Task<QString>& task : running) {
-        await(std::move(task));
+        keldra::bench::runLoop(std::move(task));
     }
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -118,7 +104,7 @@ int main(int argc, char** argv)
 
     LocalWhisperEngine* engine = local_whisper_create(modelPath.toUtf8().constData());
     LocalWhisperTranscriptionEngine client(modelPath);
-    if (!engine || await(client.transcribe(chunks[0], 0, 0.0, 3.0)).isEmpty()) {
+    if (!engine || keldra::bench::runLoop(client.transcribe(chunks[0], 0, 0.0, 3.0)).isEmpty()) {
         std::fprintf(stderr, "bench_speech: the engine did not load or heard nothing\n");
         return 1;
     }
