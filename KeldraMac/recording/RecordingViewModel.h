@@ -182,6 +182,9 @@ public:
     void handleChunk(AudioChunkProcessor::AudioChunkPayload payload);
     void handleMeterUpdate(double duration, float level);
     void cancelChunkTasks();
+    // Takes the recording out of transcription: no chunk or meter reaches the model any more, the
+    // chunks in flight are cancelled and the engine goes.
+    void detachTranscription();
     // By chunk, then by position within the chunk; equal lines keep their order.
     static std::vector<LiveTranscriptLine> orderedLines(std::vector<LiveTranscriptLine> lines);
     // Parses an engine's text into lines and merges them in chunk order; true when lines were made.

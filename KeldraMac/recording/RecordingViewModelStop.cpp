@@ -129,11 +129,7 @@ QCoro::Task<void> RecordingViewModel::resume()
 QCoro::Task<void> RecordingViewModel::tearDown()
 {
     QPointer<RecordingViewModel> self(this);
-    recorder_->setOnChunkReady({});
-    recorder_->setOnMeterUpdate({});
-    cancelChunkTasks();
-    releaseStatusObserver();
-    setTranscriptionEngine(nullptr);
+    detachTranscription();
     setPendingChunks(0);
     if (recorder_->isRecording()) {
         co_await stopRecorder(recorder_);
@@ -143,6 +139,15 @@ QCoro::Task<void> RecordingViewModel::tearDown()
     }
     endLease(captureLease_);
     setCaptureLease(nullptr);
+}
+
+void RecordingViewModel::detachTranscription()
+{
+    recorder_->setOnChunkReady({});
+    recorder_->setOnMeterUpdate({});
+    cancelChunkTasks();
+    releaseStatusObserver();
+    setTranscriptionEngine(nullptr);
 }
 
 QCoro::Task<void> RecordingViewModel::deleteRecording()
@@ -155,11 +160,7 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
     setIsDeleting(true);
     notesSaveTask_.stop();
     emit notesSaveTaskChanged();
-    recorder_->setOnChunkReady({});
-    recorder_->setOnMeterUpdate({});
-    cancelChunkTasks();
-    releaseStatusObserver();
-    setTranscriptionEngine(nullptr);
+    detachTranscription();
     co_await stopRecorder(recorder_);
     if (!self)
         co_return;
