@@ -131,24 +131,29 @@ void AudioChunkProcessor::stop(double endTime, StopCompletion completion)
     queue_.start([this, endTime, completion = std::move(completion)] { completion(end(endTime)); });
 }
 
-QByteArray AudioChunkProcessor::wavData(const QByteArray& pcm) const
+QByteArray AudioChunkProcessor::wavHeader(std::uint32_t channels, std::uint32_t sampleRate, std::uint64_t pcmBytes)
 {
-    const WavSizes sizes = wavSizes(static_cast<std::uint64_t>(pcm.size()));
-    const std::uint32_t rate = wholeUInt32(sampleRate_);
+    const WavSizes sizes = wavSizes(pcmBytes);
     QByteArray wav;
-    wav.reserve(wavHeaderSize + pcm.size());
+    wav.reserve(wavHeaderSize);
     wav.append("RIFF", 4);
     appendLittleEndian<std::uint32_t>(wav, sizes.riffSize);
     wav.append("WAVEfmt ", 8);
     appendLittleEndian<std::uint32_t>(wav, 16);
     appendLittleEndian<std::uint16_t>(wav, 1);
-    appendLittleEndian<std::uint16_t>(wav, static_cast<std::uint16_t>(channels_));
-    appendLittleEndian<std::uint32_t>(wav, rate);
-    appendLittleEndian<std::uint32_t>(wav, rate * channels_ * 2);
-    appendLittleEndian<std::uint16_t>(wav, static_cast<std::uint16_t>(channels_ * 2));
+    appendLittleEndian<std::uint16_t>(wav, static_cast<std::uint16_t>(channels));
+    appendLittleEndian<std::uint32_t>(wav, sampleRate);
+    appendLittleEndian<std::uint32_t>(wav, sampleRate * channels * 2);
+    appendLittleEndian<std::uint16_t>(wav, static_cast<std::uint16_t>(channels * 2));
     appendLittleEndian<std::uint16_t>(wav, 16);
     wav.append("data", 4);
     appendLittleEndian<std::uint32_t>(wav, sizes.dataSize);
+    return wav;
+}
+
+QByteArray AudioChunkProcessor::wavData(const QByteArray& pcm) const
+{
+    QByteArray wav = wavHeader(channels_, wholeUInt32(sampleRate_), static_cast<std::uint64_t>(pcm.size()));
     wav.append(pcm);
     return wav;
 }

@@ -47,6 +47,8 @@ public:
     };
     static constexpr std::uint32_t wavHeaderSize = 44;
     static WavSizes wavSizes(std::uint64_t pcmBytes);
+    // The 44-byte header of a 16-bit PCM WAV file holding pcmBytes of audio.
+    static QByteArray wavHeader(std::uint32_t channels, std::uint32_t sampleRate, std::uint64_t pcmBytes);
 
     using ProcessCompletion = std::function<void(std::vector<AudioChunkPayload> chunks, float level)>;
     using StopCompletion = std::function<void(StopResult result)>;

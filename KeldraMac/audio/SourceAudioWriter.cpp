@@ -12,29 +12,10 @@ namespace {
 
 constexpr std::uint32_t rate = 16000;
 constexpr std::uint16_t channelCount = 2;
-constexpr std::uint16_t bytesPerFrame = channelCount * 2;
 
 void putLE32(char* at, std::uint32_t value)
 {
     qToLittleEndian(value, at);
-}
-
-// The canonical 44-byte header; the two sizes are filled in at close.
-QByteArray header()
-{
-    QByteArray bytes(AudioChunkProcessor::wavHeaderSize, '\0');
-    char* at = bytes.data();
-    memcpy(at, "RIFF", 4);
-    memcpy(at + 8, "WAVEfmt ", 8);
-    putLE32(at + 16, 16);
-    qToLittleEndian<std::uint16_t>(1, at + 20);
-    qToLittleEndian<std::uint16_t>(channelCount, at + 22);
-    putLE32(at + 24, rate);
-    putLE32(at + 28, rate * bytesPerFrame);
-    qToLittleEndian<std::uint16_t>(bytesPerFrame, at + 32);
-    qToLittleEndian<std::uint16_t>(16, at + 34);
-    memcpy(at + 36, "data", 4);
-    return bytes;
 }
 
 } // namespace
@@ -45,7 +26,7 @@ std::unique_ptr<SourceAudioWriter> SourceAudioWriter::create(const QString& path
     // claim audio that is not there.
     auto file = std::make_unique<QFile>(path);
     const bool opened = file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    if (!opened || file->write(header()) != AudioChunkProcessor::wavHeaderSize) {
+    if (!opened || file->write(AudioChunkProcessor::wavHeader(channelCount, rate, 0)) != AudioChunkProcessor::wavHeaderSize) {
         printLine(lcAudio, QtWarningMsg,
             QStringLiteral("[SourceAudioWriter] Cannot create %1: %2").arg(path, file->errorString()));
         file.reset();

@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/TranscriptionEndpoints.h"
+#include "audio/AudioChunkProcessor.h"
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
 #include "audio/LazyConverter.h"
@@ -94,29 +95,7 @@ float ChatVoiceInputViewModel::level(const float* samples, std::int64_t frames, 
 
 QByteArray ChatVoiceInputViewModel::wavData(const QByteArray& pcm)
 {
-    const auto put32 = [](QByteArray& out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.append(char((v >> (8 * i)) & 0xff));
-    };
-    const auto put16 = [](QByteArray& out, std::uint16_t v) {
-        out.append(char(v & 0xff));
-        out.append(char(v >> 8));
-    };
-    const auto size = std::uint32_t(pcm.size());
-    QByteArray wav;
-    wav.reserve(44 + pcm.size());
-    wav.append("RIFF");
-    put32(wav, size + 36);
-    wav.append("WAVEfmt ");
-    put32(wav, 16);
-    put16(wav, 1);
-    put16(wav, 1);
-    put32(wav, 16000);
-    put32(wav, 32000);
-    put16(wav, 2);
-    put16(wav, 16);
-    wav.append("data");
-    put32(wav, size);
+    QByteArray wav = AudioChunkProcessor::wavHeader(1, 16000, static_cast<std::uint64_t>(pcm.size()));
     wav.append(pcm);
     return wav;
 }
