@@ -182,6 +182,8 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
         co_await saveAttendees(work);
     logRecording(RemoteLog::Level::info, QStringLiteral("Triggering summarization"), QStringLiteral("Analytics"),
                  {{QStringLiteral("memoryId"), work.memoryId}});
+    if (session)
+        session->setIsSummarizing(true);
     try {
         MemorySummarizeBody body;
         body.captureType = work.captureType;
@@ -193,8 +195,10 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
                   QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
                       + describe(std::current_exception()));
     }
-    if (session)
+    if (session) {
+        session->setIsSummarizing(false);
         session->releaseStatusObserver();
+    }
 }
 
 QCoro::Task<void> RecordingViewModel::saveAttendees(const PostStopWork& work)

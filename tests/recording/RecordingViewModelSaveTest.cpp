@@ -94,6 +94,9 @@ protected:
 // uploaded under the finalizing lease, then notes, participants, calendar link and summary.
 TEST_F(RecordingViewModelSaveTest, StopCommitsOnceThenUploadsAndSummarises)
 {
+    std::vector<bool> summarizing;
+    QObject::connect(&model, &RecordingViewModel::isSummarizingChanged,
+                     [&] { summarizing.push_back(model.isSummarizing()); });
     startRecording();
     runTask(model.saveParticipants({QStringLiteral("Ana"), QStringLiteral("Bo")}));
     model.updateNotes(QStringLiteral("agenda"));
@@ -135,6 +138,8 @@ TEST_F(RecordingViewModelSaveTest, StopCommitsOnceThenUploadsAndSummarises)
     ASSERT_EQ(link.size(), 1u);
     EXPECT_EQ(bodyOf(link[0])["eventId"], "ev-1");
     EXPECT_FALSE(bodyOf(link[0]).contains("source")) << "the user chose this link";
+    EXPECT_TRUE(waitUntil([&] { return summarizing.size() == 2; }));
+    EXPECT_EQ(summarizing, (std::vector<bool>{true, false})) << "summarising shows only while the request runs";
 }
 
 TEST_F(RecordingViewModelSaveTest, FailedCommitShowsItsErrorUploadsNothingAndEndsTheLease)

@@ -5,7 +5,12 @@
 #include "app/views/MacAppRoot.h"
 #include "audio/AudioRecorder.h"
 #include "audio/FakeAudioHardware.h"
+#include "recording/RecordingViewModel.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "sync/ShapeSyncManager.h"
 #include "memories/views/MacMemoriesEmptyView.h"
+#include "memories/views/MacMemoryDetailView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/TestClock.h"
 #include "window/views/MacDetailPaneView.h"
@@ -21,7 +26,7 @@ namespace keldra::test {
 namespace {
 
 // A signed-in user records from the Memories page: Record, the recording tab, Stop, the saved path,
-// Done, and the Memories page again. The microphone is a scripted one.
+// Done on the saved memory, and the Memories page again. The microphone is a scripted one.
 class RecordingJourneyTest : public MainWindowFixture {
 protected:
     void SetUp() override
@@ -32,7 +37,10 @@ protected:
         hardware.systemAudio = false;
         ScreenRegistry::shared().registerRecordingScreen([this](const MacViewEnvironment& env, bool isActive,
                                                                 QWidget* parent) {
-            return new MacRecordingView(env.appState, hardware, isActive, parent, clock);
+            const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager();
+            MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr};
+            return new MacRecordingView(env.appState, hardware, isActive, parent, clock, RecordingEnvironment::standard(),
+                                        std::move(services));
         });
     }
 
@@ -82,8 +90,11 @@ TEST_F(RecordingJourneyTest, RecordStopAndRecordAgainFromTheMemoriesPage)
     child(recording, "recording-done")->click();
     EXPECT_FALSE(app().account().isRecording());
     EXPECT_EQ(detailPane()->recordingView<MacRecordingView>(), nullptr);
+    EXPECT_NE(qobject_cast<MacMemoryDetailView*>(detailPane()->content()), nullptr) << "the tab shows the memory";
+
+    app().showInActiveTab(MacSection::memories, std::nullopt, QStringLiteral("Memories"), MacViewHint::default_);
     auto* memories = qobject_cast<MacMemoriesEmptyView*>(detailPane()->content());
-    ASSERT_NE(memories, nullptr) << "the tab shows the Memories page again";
+    ASSERT_NE(memories, nullptr);
 
     child(memories, "memories-record")->click();
     EXPECT_TRUE(app().account().isRecording()) << "a second recording starts";
@@ -92,6 +103,36 @@ TEST_F(RecordingJourneyTest, RecordStopAndRecordAgainFromTheMemoriesPage)
     ASSERT_TRUE(waitUntil([&] { return again->phase() == MacRecordingView::Phase::recording; }));
     child(again, "recording-stop")->click();
     EXPECT_TRUE(waitUntil([&] { return again->phase() == MacRecordingView::Phase::saved; }));
+}
+
+// The saved recording comes back over sync: the stand-in's committed row replaces the optimistic one
+// in the account's database.
+TEST_F(RecordingJourneyTest, TheCommittedMemoryReturnsOverSync)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    root = std::make_unique<MacAppRoot>(*model, [] {});
+    root->show();
+    mainView()->sidebar()->item(MacSection::memories)->click();
+    child(detailPane()->content(), "memories-record")->click();
+    auto* recording = detailPane()->recordingView<MacRecordingView>();
+    ASSERT_NE(recording, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return recording->phase() == MacRecordingView::Phase::recording; }));
+    ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 48000));
+    const QString memoryId = *recording->model().memoryId();
+
+    child(recording, "recording-stop")->click();
+    ASSERT_TRUE(waitUntil([&] { return recording->phase() == MacRecordingView::Phase::saved; }));
+
+    const std::shared_ptr<AppDatabase> database = model->deps()->shapeSyncManager()->database();
+    ASSERT_NE(database, nullptr);
+    const auto synced = [&] {
+        return database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement row(db, "SELECT processingStatus, status FROM transcript WHERE id = ?");
+            row.bind(1, memoryId.toStdString());
+            return row.executeStep() && row.getColumn(0).getString() == "completed" && row.getColumn(1).getString() == "done";
+        });
+    };
+    EXPECT_TRUE(waitUntil(synced));
 }
 
 } // namespace
