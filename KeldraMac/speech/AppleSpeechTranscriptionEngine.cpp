@@ -17,11 +17,6 @@ namespace keldra {
 
 namespace {
 
-bool hasRecognizer(const QLocale& locale)
-{
-    return locale.language() == QLocale::English && SphinxDecoderPool::isAvailable();
-}
-
 TranscriptionError recognitionFailure(const char* message)
 {
     return TranscriptionError::engineFailure(QString::fromLatin1(message));
@@ -94,7 +89,7 @@ QCoro::Task<QString> AppleSpeechTranscriptionEngine::transcribe(QByteArray wavDa
 QString AppleSpeechTranscriptionEngine::transcribeBlocking(const QLocale& locale, const QByteArray& wavData,
                                                            std::int64_t chunkIndex)
 {
-    if (!hasRecognizer(locale))
+    if (!SphinxDecoderPool::recognizes(locale))
         throw TranscriptionError(TranscriptionError::Case::recognizerUnavailable);
     const SpeechChunkFile file(wavData, chunkIndex);
     return recognise(file.path());

@@ -136,7 +136,7 @@ SpeechDictationEngine::~SpeechDictationEngine()
 
 void SpeechDictationEngine::start(UpdateHandler onUpdate)
 {
-    if (locale_.language() != QLocale::English || !SphinxDecoderPool::isAvailable())
+    if (!SphinxDecoderPool::recognizes(locale_))
         throw DictationError::unavailable(QStringLiteral("Dictation is not available for this language on this Mac."));
     AudioHardware& hardware = hardware_ ? *hardware_ : AudioHardware::system();
     std::unique_ptr<MicEngine> audio = hardware.makeMicEngine();

@@ -22,6 +22,12 @@ bool SphinxDecoderPool::isAvailable()
         && QFileInfo(QString::fromStdString(models.dictionary)).isFile();
 }
 
+bool SphinxDecoderPool::recognizes(const QLocale& locale)
+{
+    const QLocale::Language language = locale.language();
+    return (language == QLocale::English || language == QLocale::C) && isAvailable();
+}
+
 std::string SphinxDecoderPool::decode(std::span<const float> samples)
 {
     const std::vector<std::int16_t> pcm = sphinx::SphinxDecoder::toSamples(samples);

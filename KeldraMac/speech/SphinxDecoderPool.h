@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLocale>
+
 #include <memory>
 #include <mutex>
 #include <span>
@@ -23,6 +25,9 @@ public:
 
     // Whether the model's files are installed.
     static bool isAvailable();
+    // Whether speech of the locale can be decoded: English, or the untranslated "C" locale of a
+    // session that sets no language.
+    static bool recognizes(const QLocale& locale);
 
     // The words heard in 16 kHz mono samples (full scale 1), separated by single spaces; empty for
     // silence. Throws std::runtime_error when no decoder can be made or it fails (a failed decoder

@@ -8,6 +8,8 @@
 #include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
+#include "speech/SpeechFixture.h"
+#include "speech/WhisperModelManager.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
@@ -87,6 +89,71 @@ TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
     view.findChild<QPushButton*>("recording-done")->click();
     EXPECT_FALSE(appState.isShowingRecordingTab());
 }
+
+// The on-device engines take the same road: the platform recogniser, and the local engine with its
+// model downloaded from the hub first. Their lines are heard here, not sent by the stand-in.
+class OnDeviceRoadPulseTest : public ::testing::TestWithParam<const char*> {
+protected:
+    ~OnDeviceRoadPulseTest() override
+    {
+        Defaults::shared().remove(QStringLiteral("keldra_transcription_engine"));
+        Defaults::shared().remove(QString::fromLatin1(WhisperModel::hubKey));
+    }
+};
+
+TEST_P(OnDeviceRoadPulseTest, SpeechIsHeardOnThisComputerAndSaved)
+{
+    if (!pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of tests/support/with-pulse";
+    TestBackend backend;
+    const QString engine = QString::fromLatin1(GetParam());
+    Defaults::shared().setString(QStringLiteral("keldra_transcription_engine"), engine);
+    if (engine == QStringLiteral("local_whisper")) {
+        Defaults::shared().setString(QString::fromLatin1(WhisperModel::hubKey),
+                                     QString::fromStdString(backend.server().modelHubURL()));
+        WhisperModelManager& models = WhisperModelManager::shared();
+        models.download(WhisperModel::selected());
+        ASSERT_TRUE(waitUntil([&] { return !models.isDownloading(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(models.isDownloaded(WhisperModel::selected())) << models.downloadError().value_or(QString()).toStdString();
+    }
+    AppState appState;
+    appState.startRecording(std::nullopt);
+    MacRecordingView view(appState, AudioHardware::system(), true, nullptr, Clock::system(),
+                          RecordingEnvironment::standard(),
+                          {backend.sharedClient(), std::make_shared<AppDatabase>(QStringLiteral("local.test/device"))});
+    ASSERT_TRUE(waitUntil([&] { return view.phase() != Phase::starting; }));
+    ASSERT_EQ(view.phase(), Phase::recording)
+        << view.findChild<QLabel*>("recording-message")->text().toStdString();
+
+    // paplay ends once the server has the sound, before the last of it reaches the microphone: the
+    // recording runs on until it has lasted the speech's length and a little more.
+    const double speechSeconds = double(spokenWav().size() - 44) / 32000;
+    const double spokenFrom = view.model().duration();
+    QProcess speech;
+    speech.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("keldra_mic_feed"),
+                                            QStringLiteral(KELDRA_SPEECH_FIXTURE)});
+    ASSERT_TRUE(waitUntil([&] { return speech.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return view.model().duration() > spokenFrom + speechSeconds + 1; },
+                          std::chrono::seconds(30)));
+    view.findChild<QPushButton*>("recording-stop")->click();
+    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::saved; }, std::chrono::seconds(90)));
+
+    RecordingViewModel& model = view.model();
+    ASSERT_TRUE(model.completedMemoryId()) << model.error().value_or(QString()).toStdString();
+    QString heard;
+    for (const auto& line : model.transcriptLines())
+        heard += line.text + u' ';
+    // Three-second chunks cut words apart, so fewer are caught than from the whole speech at once;
+    // the stand-in's own sentence has none of these words.
+    EXPECT_GE(recalled(heard.toStdString()), 3u) << heard.toStdString();
+    EXPECT_EQ(backend.server().requests("POST", "/api/private/transcribe-manage").size(), 1u);
+    const std::string memoryPath = "/api/private/mobile/memories/" + model.completedMemoryId()->toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !backend.server().requests("POST", memoryPath + "/summarize").empty(); },
+                          std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return LocalWork::shared().active().empty(); }, std::chrono::seconds(30)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OnDeviceRoadPulseTest, ::testing::Values("apple_speech", "local_whisper"));
 
 // Cancel throws the recording away: no commit, no row, and the tab comes back as it was.
 TEST(RecordingRoadTest, CancelDeletesTheRecordingAndGivesTheTabBack)

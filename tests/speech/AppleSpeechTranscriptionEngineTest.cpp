@@ -84,10 +84,13 @@ TEST_F(AppleSpeechTranscriptionEngineTest, RecognisesMostDistinctiveWordsOfSpoke
     EXPECT_EQ(modeOf(chunkFolder()), 0700);
 }
 
+// A session without a language (the "C" locale) is taken as English rather than refused.
 TEST_F(AppleSpeechTranscriptionEngineTest, SilenceIsEmptyText)
 {
-    AppleSpeechTranscriptionEngine engine(usEnglish);
-    EXPECT_EQ(runTask(engine.transcribe(recorderWav(QByteArray(32000, '\0')), 0, 0, 1)), QString());
+    for (const QLocale& locale : {usEnglish, QLocale::c()}) {
+        AppleSpeechTranscriptionEngine engine(locale);
+        EXPECT_EQ(runTask(engine.transcribe(recorderWav(QByteArray(32000, '\0')), 0, 0, 1)), QString());
+    }
 }
 
 TEST_F(AppleSpeechTranscriptionEngineTest, FailuresLeaveNoChunkFileBehind)
