@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -49,21 +50,42 @@ SwrContext* LazyConverter::converter(const MicTapBuffer& from)
     return converter_;
 }
 
+QString LazyConverter::lastError() const
+{
+    return lastError_;
+}
+
 bool LazyConverter::convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out)
 {
-    if (outputCapacity <= 0 || buffer.frameLength < 0 || (buffer.frameLength > 0 && !buffer.samples))
-        return false;
     const std::lock_guard guard(lock_);
-    SwrContext* context = converter(buffer);
-    if (!context || buffer.channelCount != channels_)
+    if (outputCapacity <= 0 || buffer.frameLength < 0 || (buffer.frameLength > 0 && !buffer.samples)) {
+        lastError_ = QStringLiteral("invalid buffer of %1 frames for %2 output frames")
+                         .arg(buffer.frameLength)
+                         .arg(outputCapacity);
         return false;
+    }
+    SwrContext* context = converter(buffer);
+    if (!context) {
+        lastError_ = QStringLiteral("no converter from the first format");
+        return false;
+    }
+    if (buffer.channelCount != channels_) {
+        lastError_ = QStringLiteral("%1 channels where the converter takes %2").arg(buffer.channelCount).arg(channels_);
+        return false;
+    }
     const qsizetype before = out.size();
     out.resize(before + outputCapacity * 2);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
     const auto* source = reinterpret_cast<const std::uint8_t*>(buffer.samples);
     const int converted = swr_convert(context, &target, int(outputCapacity), &source, int(buffer.frameLength));
     out.resize(before + (converted > 0 ? converted * 2 : 0));
-    return converted >= 0;
+    if (converted < 0) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(converted, reason, sizeof reason);
+        lastError_ = QString::fromUtf8(reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace keldra

@@ -3,6 +3,7 @@
 #include "audio/AudioHardware.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <mutex>
 
@@ -24,6 +25,8 @@ public:
     // the converter was made for (it would read past the buffer), or the conversion failed (out is
     // then unchanged).
     bool convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out);
+    // Why the last conversion failed, for the log; call it on the thread that converted.
+    QString lastError() const;
 
 private:
     SwrContext* converter(const MicTapBuffer& from);
@@ -32,6 +35,7 @@ private:
     SwrContext* converter_ = nullptr;
     bool created_ = false;
     std::uint32_t channels_ = 0;
+    QString lastError_;
 };
 
 } // namespace keldra

@@ -3,6 +3,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/PulseRouteMonitor.h"
 #include "audio/PulseWatcher.h"
+#include "core/Console.h"
 #include "platform/PulseServer.h"
 
 namespace keldra {
@@ -189,11 +190,16 @@ AudioProcesses PulseAudioHardware::processes()
     return {labels(server->playbackBinaries()), labels(server->recordBinaries())};
 }
 
+// Nothing asks the user: the session's programs may record any output the server has. The status
+// logged is the authorized one when there is an output to record, else the restricted one.
 bool PulseAudioHardware::systemAudioAvailable()
 {
     const auto server = this->server();
     const auto info = server ? server->serverInfo() : std::nullopt;
-    return info && !info->defaultSink.isEmpty();
+    const bool available = info && !info->defaultSink.isEmpty();
+    printLine(lcAudio, QtInfoMsg,
+              QStringLiteral("[SystemAudioCapturer] Audio permission status: %1").arg(available ? 3 : 1));
+    return available;
 }
 
 std::unique_ptr<AudioChangeWatcher> PulseAudioHardware::watchInputFormat(AudioDeviceID device, std::function<void()> onChange)

@@ -32,7 +32,7 @@ private:
         QString label;
         QString name;
         std::uint32_t index = PA_INVALID_INDEX;
-        std::optional<PulseSampleSpec> spec;
+        std::optional<Route> route;
     };
     using Read = std::optional<PulseDeviceInfo> (PulseServer::*)(std::uint32_t) const;
     using ReadByName = std::optional<PulseDeviceInfo> (PulseServer::*)(const QString&) const;
@@ -127,7 +127,7 @@ void PulseRouteMonitor::Queue::rebind(Bound& bound, const QString& name, ReadByN
     const auto device = name.isEmpty() ? std::nullopt : (server_.get()->*read)(name);
     bound.name = name;
     bound.index = device ? device->index : PA_INVALID_INDEX;
-    bound.spec = device ? std::optional(device->spec) : std::nullopt;
+    bound.route = device ? std::optional(Route{device->spec, device->activePort}) : std::nullopt;
 }
 
 void PulseRouteMonitor::Queue::deviceEvent(Bound& bound, unsigned kind, std::uint32_t index, Read read)
@@ -147,10 +147,11 @@ void PulseRouteMonitor::Queue::deviceEvent(Bound& bound, unsigned kind, std::uin
     const auto device = (server_.get()->*read)(index);
     if (!device)
         return;
-    const auto before = std::exchange(bound.spec, device->spec);
+    const Route after{device->spec, device->activePort};
+    const auto before = std::exchange(bound.route, after);
     if (!before)
         return;
-    for (const QString& reason : formatReasons(bound.label, *before, device->spec))
+    for (const QString& reason : routeReasons(bound.label, *before, after))
         add(reason);
 }
 
@@ -172,16 +173,17 @@ void PulseRouteMonitor::Queue::handOver(int generation)
         onChange_(reasons);
 }
 
-QStringList PulseRouteMonitor::formatReasons(const QString& label, const PulseSampleSpec& before,
-                                             const PulseSampleSpec& after)
+QStringList PulseRouteMonitor::routeReasons(const QString& label, const Route& before, const Route& after)
 {
     QStringList reasons;
-    if (before.rate != after.rate)
+    if (before.spec.rate != after.spec.rate)
         reasons.append(label + QStringLiteral("SampleRate"));
-    if (before.format != after.format)
+    if (before.spec.format != after.spec.format)
         reasons.append(label + QStringLiteral("Format"));
-    if (before.channels != after.channels)
+    if (before.spec.channels != after.spec.channels)
         reasons.append(label + QStringLiteral("Channels"));
+    if (before.activePort != after.activePort)
+        reasons.append(label + QStringLiteral("DataSource"));
     return reasons;
 }
 

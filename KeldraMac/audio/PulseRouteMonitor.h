@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioHardware.h"
+#include "platform/PulseServer.h"
 
 #include <QThread>
 
@@ -8,14 +9,12 @@
 
 namespace keldra {
 
-class PulseServer;
-struct PulseSampleSpec;
-
 // The route monitor over PulseAudio's events, on its own thread ("com.keldra.audio.route-monitor"):
 // a new default sink or source gives "defaultOutputDevice" or "defaultInputDevice"; a sink or
 // source added or removed "devices"; a stream added or removed "audioProcesses"; the default
-// sink's or source's rate, sample format or channel count changing "<label>SampleRate",
-// "<label>Format", "<label>Channels", and its removal "<label>Alive" (label "output" or "input").
+// sink's or source's rate, sample format, channel count or active port changing "<label>SampleRate",
+// "<label>Format", "<label>Channels", "<label>DataSource", and its removal "<label>Alive" (label
+// "output" or "input").
 // The first reason of a burst opens a half-second window; the reasons that join it are handed
 // to onChange together, in arrival order without repeats, on the monitor's thread.
 class PulseRouteMonitor : public AudioRouteMonitor {
@@ -28,10 +27,14 @@ public:
     void start() override;
     void stop() override;
 
-    // What changed between two sample specs of the default device labelled "output" or "input":
-    // "<label>SampleRate", "<label>Format", "<label>Channels", in that order.
-    static QStringList formatReasons(const QString& label, const PulseSampleSpec& before,
-                                     const PulseSampleSpec& after);
+    // What a route change is judged by: the default device's sample spec and its active port.
+    struct Route {
+        PulseSampleSpec spec;
+        QString activePort;
+    };
+    // What changed between two reads of the default device labelled "output" or "input":
+    // "<label>SampleRate", "<label>Format", "<label>Channels", "<label>DataSource", in that order.
+    static QStringList routeReasons(const QString& label, const Route& before, const Route& after);
 
 private:
     class Queue;

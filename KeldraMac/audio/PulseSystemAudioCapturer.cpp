@@ -163,7 +163,7 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
         ++window_.converterErrors;
         const std::int64_t blocks = counters_.blocks.load();
         if (blocks < 11 || blocks % 500 == 0)
-            capturerLog(QStringLiteral("Conversion error at block #%1").arg(blocks));
+            capturerLog(QStringLiteral("Conversion error at block #%1: %2").arg(blocks).arg(converter_->lastError()));
         return;
     }
     if (!pcm.isEmpty())

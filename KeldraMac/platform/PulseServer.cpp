@@ -39,7 +39,8 @@ PulseDeviceInfo deviceOf(const pa_source_info& source)
             specOf(source.sample_spec),
             property(source.proplist, PA_PROP_DEVICE_CLASS),
             property(source.proplist, PA_PROP_DEVICE_BUS),
-            false};
+            false,
+            source.active_port ? text(source.active_port->name) : QString()};
 }
 
 PulseDeviceInfo deviceOf(const pa_sink_info& sink)
@@ -51,7 +52,8 @@ PulseDeviceInfo deviceOf(const pa_sink_info& sink)
             specOf(sink.sample_spec),
             property(sink.proplist, PA_PROP_DEVICE_CLASS),
             property(sink.proplist, PA_PROP_DEVICE_BUS),
-            isHeadphones(sink.active_port)};
+            isHeadphones(sink.active_port),
+            sink.active_port ? text(sink.active_port->name) : QString()};
 }
 
 // Collects the entries of one introspection request; the list's end (or its failure) wakes the

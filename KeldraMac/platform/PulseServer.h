@@ -37,6 +37,9 @@ struct PulseDeviceInfo {
     QString bus;
     // A sink's active port is headphones or a headset.
     bool headphonesPort = false;
+    // The active port's name (the device's data source: speakers, headphones, line in…); empty
+    // for a device without ports.
+    QString activePort;
 };
 
 struct PulseServerInfo {

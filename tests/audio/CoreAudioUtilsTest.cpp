@@ -167,6 +167,7 @@ TEST(LazyConverterTest, ConvertsToSixteenKilohertzMonoWithinTheCapacity)
     const QByteArray kept = out;
     EXPECT_FALSE(converter.convert({mono.data(), 4096, 1, 48000, 0}, 1365, out));
     EXPECT_EQ(out, kept);
+    EXPECT_EQ(converter.lastError(), QStringLiteral("1 channels where the converter takes 2"));
     EXPECT_FALSE(converter.convert({mono.data(), 4096, 2, 48000, 0}, 0, out));
 }
 
@@ -177,6 +178,7 @@ TEST(LazyConverterTest, NoConverterForAnUnusableFormatEver)
     const std::vector<float> samples = sine(48000, 1, 480, 0);
     EXPECT_FALSE(converter.convert({samples.data(), 480, 1, 0, 0}, 160, out));
     EXPECT_FALSE(converter.convert({samples.data(), 480, 1, 48000, 0}, 160, out)) << "made once, kept";
+    EXPECT_EQ(converter.lastError(), QStringLiteral("no converter from the first format"));
     EXPECT_TRUE(out.isEmpty());
 }
 

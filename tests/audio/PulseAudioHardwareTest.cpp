@@ -259,22 +259,25 @@ TEST_F(PulseAudioHardwareTest, StoppedRouteMonitorSaysNothing)
     EXPECT_TRUE(stopped.taken().empty());
 }
 
-TEST(PulseRouteMonitorReasons, NameWhatChangedInTheDefaultDevicesFormat)
+TEST(PulseRouteMonitorReasons, NameWhatChangedInTheDefaultDevicesRoute)
 {
     const PulseSampleSpec cd{44100, 2, PA_SAMPLE_S16LE};
+    const QString speakers = QStringLiteral("analog-output-speaker");
     const struct {
-        PulseSampleSpec after;
+        PulseRouteMonitor::Route after;
         QStringList reasons;
     } cases[] = {
-        {cd, {}},
-        {{48000, 2, PA_SAMPLE_S16LE}, {QStringLiteral("outputSampleRate")}},
-        {{44100, 2, PA_SAMPLE_FLOAT32LE}, {QStringLiteral("outputFormat")}},
-        {{44100, 1, PA_SAMPLE_S16LE}, {QStringLiteral("outputChannels")}},
-        {{48000, 1, PA_SAMPLE_FLOAT32LE},
-         {QStringLiteral("outputSampleRate"), QStringLiteral("outputFormat"), QStringLiteral("outputChannels")}},
+        {{cd, speakers}, {}},
+        {{{48000, 2, PA_SAMPLE_S16LE}, speakers}, {QStringLiteral("outputSampleRate")}},
+        {{{44100, 2, PA_SAMPLE_FLOAT32LE}, speakers}, {QStringLiteral("outputFormat")}},
+        {{{44100, 1, PA_SAMPLE_S16LE}, speakers}, {QStringLiteral("outputChannels")}},
+        {{cd, QStringLiteral("analog-output-headphones")}, {QStringLiteral("outputDataSource")}},
+        {{{48000, 1, PA_SAMPLE_FLOAT32LE}, QString()},
+         {QStringLiteral("outputSampleRate"), QStringLiteral("outputFormat"), QStringLiteral("outputChannels"),
+          QStringLiteral("outputDataSource")}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PulseRouteMonitor::formatReasons(QStringLiteral("output"), cd, c.after), c.reasons);
+        EXPECT_EQ(PulseRouteMonitor::routeReasons(QStringLiteral("output"), {cd, speakers}, c.after), c.reasons);
 }
 
 TEST(PulseAudioHardwareWithoutServer, GivesFallbacks)
