@@ -23,13 +23,21 @@ UserNotificationCenter::UserNotificationCenter(QDBusConnection bus, QObject* par
     bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(quint32, quint32)));
 }
 
-QVariantList UserNotificationCenter::notifyArguments(const Request& request, quint32 replacesId)
+void UserNotificationCenter::setNotificationCategories(std::vector<Category> categories)
 {
-    QStringList actions;
+    categoryActions_.clear();
+    for (Category& category : categories)
+        categoryActions_[category.identifier] = std::move(category.actions);
+}
+
+QVariantList UserNotificationCenter::notifyArguments(const Request& request, const std::vector<Action>& actions,
+                                                     quint32 replacesId)
+{
+    QStringList pairs;
     // The click on the notification itself.
-    actions << QString::fromLatin1(defaultActionIdentifier) << QString();
-    for (const Action& action : request.actions)
-        actions << action.identifier << action.title;
+    pairs << QString::fromLatin1(defaultActionIdentifier) << QString();
+    for (const Action& action : actions)
+        pairs << action.identifier << action.title;
     QVariantMap hints;
     hints.insert(QStringLiteral("category"), request.categoryIdentifier);
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(1)));
@@ -37,7 +45,7 @@ QVariantList UserNotificationCenter::notifyArguments(const Request& request, qui
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
-    return {QStringLiteral("Keldra"), replacesId, QString(), request.title, request.body, actions, hints,
+    return {QStringLiteral("Keldra"), replacesId, QString(), request.title, request.body, pairs, hints,
             static_cast<qint32>(-1)};
 }
 
@@ -46,7 +54,9 @@ void UserNotificationCenter::add(const Request& request, std::function<void(std:
     const auto shown = shown_.find(request.identifier);
     const quint32 replaces = shown == shown_.end() ? 0 : shown->second.first;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call.setArguments(notifyArguments(request, replaces));
+    const auto category = categoryActions_.find(request.categoryIdentifier);
+    call.setArguments(notifyArguments(request, category == categoryActions_.end() ? std::vector<Action>{} : category->second,
+                                      replaces));
     pending_[request.identifier] = false;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -24,12 +24,17 @@ public:
         QString title;
     };
 
+    // The actions a notification of the category offers.
+    struct Category {
+        QString identifier;
+        std::vector<Action> actions;
+    };
+
     struct Request {
         QString identifier;
         QString categoryIdentifier;
         QString title;
         QString body;
-        std::vector<Action> actions;
         bool playsSound = true;
     };
 
@@ -37,14 +42,18 @@ public:
 
     explicit UserNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
+    // Replaces the known categories: a request offers the actions of its category, none for an
+    // unknown one.
+    void setNotificationCategories(std::vector<Category> categories);
+
     // Shows the request without waiting for the desktop; done, if given, hears whether it was
     // shown, or the error's text.
     void add(const Request& request, std::function<void(std::optional<QString> error)> done = {});
     // Closes the notification shown under the identifier, if any.
     void remove(const QString& identifier);
 
-    // The arguments of the Notify call a request becomes, in order.
-    static QVariantList notifyArguments(const Request& request, quint32 replacesId);
+    // The arguments of the Notify call a request with its category's actions becomes, in order.
+    static QVariantList notifyArguments(const Request& request, const std::vector<Action>& actions, quint32 replacesId);
 
 signals:
     void actionInvoked(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
@@ -57,6 +66,7 @@ private:
     QDBusConnection bus_;
     void close(quint32 id);
 
+    std::map<QString, std::vector<Action>> categoryActions_;
     // Shown notifications: request identifier to the server's id and the category.
     std::map<QString, std::pair<quint32, QString>> shown_;
     // Requests on their way to the desktop, and whether they were removed meanwhile.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ThreadLink.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,17 +9,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
 class APIClient;
 
-
-// The program's notification registration and tap router. For now it keeps the hooks the
-// application model installs and the taps that arrived before their hook; registering with the
-// desktop's notification service and the backend joins it later. Main thread only.
+// The program's notification registration and tap router. It keeps the hooks the application
+// model installs and the taps that arrived before their hook, and the notification categories:
+// its own fixed ones and those other parts register while the program runs, whose answers go to
+// their handlers. Registering devices with the backend joins it later. Main thread only.
 class PushRegistration : public QObject {
     Q_OBJECT
 
@@ -35,7 +38,22 @@ public:
         bool operator==(const Tap&) const = default;
     };
 
+    // A category registered while the program runs, with the handler of its answers (the action's
+    // identifier; "default" for a click on the notification itself).
+    struct LocalCategory {
+        UserNotificationCenter::Category category;
+        std::function<void(QString action)> handle;
+    };
+
     static PushRegistration& shared();
+
+    // The program's own categories, the same in every run.
+    static const std::vector<UserNotificationCenter::Category>& fixedCategories();
+    // By category identifier; writing an entry replaces the earlier one.
+    std::map<QString, LocalCategory> localCategories;
+    // Gives the center the fixed and the local categories, and takes the answers to its
+    // notifications of a local category.
+    void publishCategories(UserNotificationCenter& center);
 
     // Takes the taps on the program's desktop notifications; registers no categories yet.
     void installNotificationCenter() { notificationCenterInstalled = true; }
@@ -62,6 +80,9 @@ public:
 
 signals:
     void tapReceived(const keldra::PushRegistration::Tap& tap);
+
+private slots:
+    void answer(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
 
 private:
     std::shared_ptr<APIClient> apiClient_;

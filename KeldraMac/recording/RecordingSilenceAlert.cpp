@@ -2,6 +2,7 @@
 
 #include "core/Detached.h"
 #include "logging/RemoteLog.h"
+#include "providers/PushRegistration.h"
 
 #include <QPointer>
 
@@ -45,31 +46,48 @@ RecordingSilenceAlert::RecordingSilenceAlert(UserNotificationCenter& center, QOb
     connect(&timer_, &QTimer::timeout, this, [this] {
         detach(this, [this](Bound) -> QCoro::Task<void> { co_await check(); }, QStringLiteral("RecordingSilenceAlert"));
     });
-    connect(&center_, &UserNotificationCenter::actionInvoked, this,
-            [this](const QString& identifier, const QString&, const QString& action) {
-                if (identifier == QLatin1String(requestIdentifier))
-                    answer(action);
-            });
+}
+
+UserNotificationCenter::Category RecordingSilenceAlert::category(Warning warning)
+{
+    if (warning == Warning::noSpeech) {
+        return {QStringLiteral("RECORDING_NO_SPEECH"),
+                {{keepAction, QStringLiteral("Keep Recording")}, {stopAction, QStringLiteral("Stop Now")}}};
+    }
+    return {QStringLiteral("RECORDING_TIME_LIMIT"), {{stopAction, QStringLiteral("Stop Now")}}};
 }
 
 UserNotificationCenter::Request RecordingSilenceAlert::request(Warning warning)
 {
+    const QString categoryIdentifier = category(warning).identifier;
     if (warning == Warning::noSpeech) {
-        return {QString::fromLatin1(requestIdentifier), QStringLiteral("RECORDING_NO_SPEECH"),
-                QStringLiteral("No speech detected"), QStringLiteral("This recording will stop in 5 minutes."),
-                {{keepAction, QStringLiteral("Keep Recording")}, {stopAction, QStringLiteral("Stop Now")}}, true};
+        return {QString::fromLatin1(requestIdentifier), categoryIdentifier, QStringLiteral("No speech detected"),
+                QStringLiteral("This recording will stop in 5 minutes."), true};
     }
-    return {QString::fromLatin1(requestIdentifier), QStringLiteral("RECORDING_TIME_LIMIT"),
-            QStringLiteral("Recording limit"),
-            QStringLiteral("This recording has run for almost 4 hours and will stop in 5 minutes."),
-            {{stopAction, QStringLiteral("Stop Now")}}, true};
+    return {QString::fromLatin1(requestIdentifier), categoryIdentifier, QStringLiteral("Recording limit"),
+            QStringLiteral("This recording has run for almost 4 hours and will stop in 5 minutes."), true};
 }
 
 void RecordingSilenceAlert::watch(Watch watch)
 {
     posted_.reset();
     watch_ = std::move(watch);
+    registerCategories();
     timer_.start();
+}
+
+void RecordingSilenceAlert::registerCategories()
+{
+    PushRegistration& registration = PushRegistration::shared();
+    for (const Warning warning : {Warning::noSpeech, Warning::timeLimit}) {
+        UserNotificationCenter::Category made = category(warning);
+        const QString identifier = made.identifier;
+        registration.localCategories[identifier] = {std::move(made), [alert = QPointer(this)](const QString& action) {
+                                                        if (alert)
+                                                            alert->answer(action);
+                                                    }};
+    }
+    registration.publishCategories(center_);
 }
 
 void RecordingSilenceAlert::cancel()

@@ -55,10 +55,13 @@ public:
     bool isWatching() const { return watch_.has_value(); }
     std::optional<Warning> posted() const { return posted_; }
 
-    // The notification of a warning.
+    // The notification of a warning, and the category that gives it its actions.
     static UserNotificationCenter::Request request(Warning warning);
+    static UserNotificationCenter::Category category(Warning warning);
 
 private:
+    // Registers both warnings' categories, answered by this alert, and publishes them.
+    void registerCategories();
     void post(Warning warning, double noSpeechSeconds);
     void withdraw();
     void finish();

@@ -1,3 +1,4 @@
+#include "providers/PushRegistration.h"
 #include "recording/NoSpeechTracker.h"
 #include "recording/RecordingSilenceAlert.h"
 #include "support/RunTask.h"
@@ -103,10 +104,30 @@ TEST_F(SilenceAlertTest, SilenceWinsOverTheTimeLimitAndStopNowStops)
     EXPECT_FALSE(alert.isWatching());
 }
 
+// The warnings' answers come through the program's category registry, which stays registered.
+TEST_F(SilenceAlertTest, AnswersReachTheAlertThroughItsRegisteredCategories)
+{
+    const auto& categories = PushRegistration::shared().localCategories;
+    ASSERT_TRUE(categories.contains(QStringLiteral("RECORDING_NO_SPEECH")));
+    ASSERT_TRUE(categories.contains(QStringLiteral("RECORDING_TIME_LIMIT")));
+
+    emit center.actionInvoked(QStringLiteral("recording-auto-stop"), QStringLiteral("RECORDING_TIME_LIMIT"),
+                              QStringLiteral("STOP_RECORDING"));
+    emit center.actionInvoked(QStringLiteral("recording-auto-stop"), QStringLiteral("RECORDING_NO_SPEECH"),
+                              QStringLiteral("default"));
+    emit center.actionInvoked(QStringLiteral("other"), QStringLiteral("DAILY_DIGEST"), QStringLiteral("STOP_RECORDING"));
+    EXPECT_EQ(stopNowCount, 1);
+    EXPECT_EQ(shownCount, 1);
+
+    alert.cancel();
+    EXPECT_TRUE(categories.contains(QStringLiteral("RECORDING_NO_SPEECH")));
+}
+
 TEST(SilenceAlertNotificationTest, WarningsAsTheDesktopReceivesThem)
 {
     const auto arguments = [](Warning warning) {
-        return UserNotificationCenter::notifyArguments(RecordingSilenceAlert::request(warning), 7);
+        return UserNotificationCenter::notifyArguments(RecordingSilenceAlert::request(warning),
+                                                       RecordingSilenceAlert::category(warning).actions, 7);
     };
     const QVariantList noSpeech = arguments(Warning::noSpeech);
     ASSERT_EQ(noSpeech.size(), 8);

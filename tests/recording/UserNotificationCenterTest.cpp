@@ -87,13 +87,15 @@ protected:
 TEST_F(UserNotificationCenterTest, PostsReplacesClosesAndRoutesAnswers)
 {
     center = std::make_unique<UserNotificationCenter>(*clientBus);
+    center->setNotificationCategories({{QStringLiteral("CAT"), {{QStringLiteral("STOP"), QStringLiteral("Stop")}}}});
     const UserNotificationCenter::Request request{QStringLiteral("recording-auto-stop"), QStringLiteral("CAT"),
-                                                  QStringLiteral("Title"), QStringLiteral("Body"),
-                                                  {{QStringLiteral("STOP"), QStringLiteral("Stop")}}, true};
+                                                  QStringLiteral("Title"), QStringLiteral("Body"), true};
     std::vector<std::optional<QString>> outcomes;
     center->add(request, [&](std::optional<QString> error) { outcomes.push_back(error); });
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; }));
     EXPECT_EQ(outcomes[0], std::nullopt);
+    EXPECT_EQ(server->calls.back().arguments().value(5).toStringList(), (QStringList{"default", "", "STOP", "Stop"}))
+        << "the request offers its category's actions";
 
     // Posting again under the identifier replaces the notification on screen.
     center->add(request, [&](std::optional<QString> error) { outcomes.push_back(error); });
