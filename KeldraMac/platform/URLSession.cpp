@@ -75,6 +75,7 @@ QCoro::Task<DataReply> URLSession::data(URLRequest request)
     QByteArray body;
     while (auto chunk = co_await stream.next())
         body += *chunk;
+    stream.throwIfShort(body.size());
     co_return DataReply{std::move(body), stream.response()};
 }
 
@@ -175,6 +176,16 @@ HTTPResponse ByteStream::response() const
     response.url = reply_->url();
     response.headers = reply_->rawHeaderPairs();
     return response;
+}
+
+// Qt now and then finishes a reply whose connection closed mid-body without an error; the length
+// the server announced tells. A compressed body is announced at its compressed length.
+void ByteStream::throwIfShort(qint64 received) const
+{
+    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") && received < announced.toLongLong())
+        throw URLError(URLError::Code::networkConnectionLost);
 }
 
 void ByteStream::throwIfFailed() const

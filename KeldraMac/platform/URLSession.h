@@ -64,6 +64,8 @@ public:
     // Waits until the head of the reply has arrived (or the transfer ended).
     QCoro::Task<void> waitForHead();
     HTTPResponse response() const;
+    // Throws a lost connection when fewer bytes arrived than the server announced.
+    void throwIfShort(qint64 received) const;
     // Throws the URLError of a failed transfer. A reply without an HTTP head passes with status 0.
     void throwIfFailed() const;
 
