@@ -54,8 +54,8 @@ const std::vector<Change>& changes()
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":"ws-3"}})"},
         {"unfavourite conversation", [](const AdapterEndpoints& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"isFavorite":false}})"},
-        {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-1"), QStringLiteral("ws-1")); },
-            "/api/private/adapter/asset/asset-demo-1", R"({"fields":{"workspaceId":"ws-1"}})"},
+        {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-notes"), QStringLiteral("ws-1")); },
+            "/api/private/adapter/asset/asset-demo-notes", R"({"fields":{"workspaceId":"ws-1"}})"},
     };
     return rows;
 }
