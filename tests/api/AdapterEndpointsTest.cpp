@@ -44,6 +44,8 @@ const std::vector<Change>& changes()
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"deletedAt":"2025-06-15T18:30:45Z"}})"},
         {"move transcript", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":"ws 2"}})"},
+        {"move transcript out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), std::nullopt); },
+            "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"move task out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
         {"move task", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
