@@ -433,7 +433,7 @@ std::optional<std::string> DevServer::addThreadMail(
 
 void DevServer::seedDemoShapes(const std::string& userId)
 {
-    seedShapes(impl_->shapes, impl_->store, userId);
+    seedShapes(impl_->shapes, impl_->store, userId, impl_->calendarNow.get());
 }
 
 void DevServer::setTranscriptText(std::string text)

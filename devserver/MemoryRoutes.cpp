@@ -200,6 +200,40 @@ std::string memoryPath(const std::string& suffix = {})
     return std::string(prefix) + "/{id}" + suffix;
 }
 
+// The detail reply's form of the link the meeting JSON holds: the snapshot's members at the top and
+// each invitee's "self" as "isSelf".
+ordered_json calendarEventJSON(const ordered_json& linked)
+{
+    ordered_json event;
+    for (const char* key : {"providerId", "calendarId", "eventId", "source"})
+        event[key] = linked.value(key, "");
+    const ordered_json snapshot = linked.value("snapshot", ordered_json::object());
+    for (const char* key : {"title", "scheduledStart", "scheduledEnd", "url"}) {
+        if (snapshot.contains(key))
+            event[key] = snapshot[key];
+    }
+    if (snapshot.contains("invitees")) {
+        event["invitees"] = ordered_json::array();
+        for (ordered_json invitee : snapshot["invitees"]) {
+            invitee["isSelf"] = invitee.value("self", false);
+            invitee.erase("self");
+            event["invitees"].push_back(std::move(invitee));
+        }
+    }
+    return event;
+}
+
+void putCalendarLink(ordered_json& memory, const SQLite::Column& meetingColumn)
+{
+    const ordered_json meeting = storedJSON(meetingColumn, ordered_json::object());
+    const ordered_json link = meeting.is_object() ? meeting.value("calendarLink", ordered_json::object())
+                                                  : ordered_json::object();
+    if (link.contains("event") && link["event"].is_object())
+        memory["calendarEvent"] = calendarEventJSON(link["event"]);
+    memory["calendarSuggestions"] = link.contains("suggestions") && link["suggestions"].is_array()
+        ? link["suggestions"] : ordered_json::array();
+}
+
 ordered_json memoryDetailJSON(SQLite::Statement& row)
 {
     ordered_json memory{{"id", row.getColumn("id").getString()}, {"title", row.getColumn("title").getString()},
@@ -217,7 +251,7 @@ ordered_json memoryDetailJSON(SQLite::Statement& row)
     memory["tasks"] = ordered_json::array();
     if (!row.getColumn("capture_type").isNull())
         memory["captureType"] = row.getColumn("capture_type").getString();
-    memory["calendarSuggestions"] = ordered_json::array();
+    putCalendarLink(memory, row.getColumn("meeting"));
     // Members the detail record ignores; other screens of the client read them.
     memory["attendees"] = storedJSON(row.getColumn("attendees"), ordered_json::array());
     memory["isFavorite"] = row.getColumn("is_favorite").getInt() != 0;

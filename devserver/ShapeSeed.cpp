@@ -202,9 +202,9 @@ constexpr std::size_t linkedMemoryIndex = 8;
 // The memories that show the list's cases: one in each recency section (today, yesterday, the
 // previous 7 and 30 days, an earlier month, an earlier year), an undated one, one in the trash and
 // one linked to a calendar event with three suggestions.
-std::vector<SeededMemory> featuredMemories()
+std::vector<SeededMemory> featuredMemories(std::chrono::system_clock::time_point calendarNow)
 {
-    const auto events = demoCalendarEvents(std::chrono::system_clock::now());
+    const auto events = demoCalendarEvents(calendarNow);
     std::vector<SeededMemory> memories = {
         {"mem-today", "Morning priorities", "text-note", daysAgo(0, 5), "- Finish the launch plan\n- Call Dana"},
         {"mem-yesterday", "Customer call with Acme", "meeting-notes", daysAgo(1), "Acme wants the pilot in May.", 1500},
@@ -306,14 +306,15 @@ std::vector<Row> filledUp(std::vector<Row> served, int total, std::vector<Row> (
 
 } // namespace
 
-void seedShapes(ShapeLog& log, Store& store, const std::string& userId)
+void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
+    std::chrono::system_clock::time_point calendarNow)
 {
     if (!log.read(ShapeLog::Query{userId, "Thread", std::nullopt, {"id"}}, -1, 1).operations.empty())
         return;
     ThreadStore threads(store);
     seedThreads(log, threads, userId);
     // One seed: every row is the item its routes serve, so each listed item opens and takes edits.
-    const std::vector<SeededMemory> featured = featuredMemories();
+    const std::vector<SeededMemory> featured = featuredMemories(calendarNow);
     storeSeededMemories(store, userId, featured);
     const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
     storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace keldra::devserver {
@@ -12,7 +13,9 @@ class Store;
 // stored through their routes' tables and listed from them, and tasks, conversations and documents
 // are the adapter's items too, so that every listed item opens and its edits come back over sync.
 // The seeded memories cover every recency section, an undated and a trashed memory and one linked to
-// a calendar event with suggestions. Does nothing once the user has threads.
-void seedShapes(ShapeLog& log, Store& store, const std::string& userId);
+// a calendar event (of the demo calendar around `calendarNow`) with suggestions. Does nothing once
+// the user has threads.
+void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
+    std::chrono::system_clock::time_point calendarNow);
 
 } // namespace keldra::devserver

@@ -129,6 +129,15 @@ TEST_F(DemoSeedTest, SeedShowsTheListsCases)
             EXPECT_TRUE(suggestion[key].is_string()) << key;
     }
     EXPECT_EQ(rows.at("mem-linked").at("eventId"), "ev-one-on-one");
+
+    // The detail reply carries the same link.
+    const auto detail = get(std::string(listPath) + "/mem-linked").second;
+    EXPECT_EQ(detail["calendarEvent"]["eventId"], "ev-one-on-one");
+    EXPECT_EQ(detail["calendarEvent"]["source"], "auto");
+    EXPECT_EQ(detail["calendarEvent"]["title"], link["event"]["snapshot"]["title"]);
+    EXPECT_EQ(detail["calendarEvent"]["invitees"][1]["isSelf"], true);
+    EXPECT_EQ(detail["calendarSuggestions"], link["suggestions"]);
+    EXPECT_FALSE(get(std::string(listPath) + "/mem-today").second.contains("calendarEvent"));
 }
 
 TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)
