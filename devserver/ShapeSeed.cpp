@@ -197,14 +197,10 @@ std::string linkedMeeting(const nlohmann::ordered_json& events)
     return nlohmann::ordered_json{{"calendarLink", std::move(link)}}.dump();
 }
 
-constexpr std::size_t linkedMemoryIndex = 8;
-
 // The memories that show the list's cases: one in each recency section (today, yesterday, the
-// previous 7 and 30 days, an earlier month, an earlier year), an undated one, one in the trash and
-// one linked to a calendar event with three suggestions.
-std::vector<SeededMemory> featuredMemories(std::chrono::system_clock::time_point calendarNow)
+// previous 7 and 30 days, an earlier month, an earlier year), an undated one and one in the trash.
+std::vector<SeededMemory> featuredMemories()
 {
-    const auto events = demoCalendarEvents(calendarNow);
     std::vector<SeededMemory> memories = {
         {"mem-today", "Morning priorities", "text-note", daysAgo(0, 5), "- Finish the launch plan\n- Call Dana"},
         {"mem-yesterday", "Customer call with Acme", "meeting-notes", daysAgo(1), "Acme wants the pilot in May.", 1500},
@@ -213,14 +209,22 @@ std::vector<SeededMemory> featuredMemories(std::chrono::system_clock::time_point
             "Onboarding felt long; search was the favourite.", 2400, true},
         {"mem-earlier-month", "Quarterly planning kickoff", "meeting-notes", daysAgo(45), "Three goals for the quarter.", 3000},
         {"mem-earlier-year", "Annual review", "1-1-notes", daysAgo(400), "Growth areas agreed for the year.", 1800},
-        {"mem-undated", "Voice memo", "meeting-notes", daysAgo(2), "An idea for the onboarding emails.", 120},
-        {"mem-trashed", "Discarded test recording", "meeting-notes", daysAgo(3), "Testing the microphone.", 30},
-        {"mem-linked", "Dana / Demo 1:1", "1-1-notes", daysAgo(1, 90), "Dana takes over the vendor contract.", 1800},
     };
-    memories[6].undated = true;
-    memories[7].deletedAt = daysAgo(1);
-    memories[linkedMemoryIndex].meeting = linkedMeeting(events);
+    SeededMemory undated{"mem-undated", "Voice memo", "meeting-notes", daysAgo(2), "An idea for the onboarding emails.", 120};
+    undated.undated = true;
+    SeededMemory trashed{"mem-trashed", "Discarded test recording", "meeting-notes", daysAgo(3), "Testing the microphone.", 30};
+    trashed.deletedAt = daysAgo(1);
+    memories.push_back(std::move(undated));
+    memories.push_back(std::move(trashed));
     return memories;
+}
+
+// A memory linked to the demo calendar's one-to-one of yesterday, with three suggestions.
+SeededMemory linkedMemory(std::chrono::system_clock::time_point calendarNow)
+{
+    SeededMemory linked{"mem-linked", "Dana / Demo 1:1", "1-1-notes", daysAgo(1, 90), "Dana takes over the vendor contract.", 1800};
+    linked.meeting = linkedMeeting(demoCalendarEvents(calendarNow));
+    return linked;
 }
 
 std::vector<Row> tasks(int count)
@@ -262,7 +266,7 @@ void storeGeneratedAssets(Store& store, const std::string& userId, int count)
     std::vector<NewAsset> assets;
     for (int i = 0; i < count; ++i) {
         assets.push_back({numbered("asset-seed", i), std::nullopt, std::nullopt, pick(assetTypes, i),
-            pick(subjects, i) + " brief", "# " + pick(subjects, i) + "\n\nA short brief on " + pick(subjects, i) + ".",
+            pick(subjects, i) + " brief", "# " + pick(subjects, i) + "\n\nThe brief's text.",
             daysAgo(i / 2, i)});
     }
     storeAssets(store, userId, assets);
@@ -304,6 +308,41 @@ std::vector<Row> filledUp(std::vector<Row> served, int total, std::vector<Row> (
     return served;
 }
 
+void seedMemories(ShapeLog& log, Store& store, const std::string& userId,
+    std::chrono::system_clock::time_point calendarNow)
+{
+    const SeededMemory linked = linkedMemory(calendarNow);
+    std::vector<SeededMemory> featured = featuredMemories();
+    featured.push_back(linked);
+    storeSeededMemories(store, userId, featured);
+    const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
+    storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));
+    const auto linkedEvent = nlohmann::ordered_json::parse(*linked.meeting)["calendarLink"]["event"];
+    storeCalendarLink(store, linked.id, linkedEvent);
+    std::vector<Row> rows = memoryShapeRows(store, userId);
+    for (Row& row : rows) {
+        if (row["id"] == linked.id)
+            row["eventId"] = linkedEvent["eventId"].get<std::string>();
+    }
+    log.upsertMany(userId, "Transcript", rows);
+}
+
+void seedTasks(ShapeLog& log, Store& store, const std::string& userId)
+{
+    const std::vector<Row> rows = filledUp(demoTasks(), taskCount, tasks);
+    log.upsertMany(userId, "Task", rows);
+    addAdapterItems(store, userId, "task", rows, "name");
+    storeTaskPlans(store, userId, rows);
+}
+
+void seedAssets(ShapeLog& log, Store& store, const std::string& userId)
+{
+    storeGeneratedAssets(store, userId, std::max(0, assetCount - static_cast<int>(demoAssets(store, userId).size())));
+    const std::vector<Row> rows = demoAssets(store, userId);
+    log.upsertMany(userId, "Asset", rows);
+    addAdapterItems(store, userId, "asset", rows, "title");
+}
+
 } // namespace
 
 void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
@@ -314,30 +353,12 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     ThreadStore threads(store);
     seedThreads(log, threads, userId);
     // One seed: every row is the item its routes serve, so each listed item opens and takes edits.
-    const std::vector<SeededMemory> featured = featuredMemories(calendarNow);
-    storeSeededMemories(store, userId, featured);
-    const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
-    storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));
-    const SeededMemory& linked = featured[linkedMemoryIndex];
-    const auto linkedEvent = nlohmann::ordered_json::parse(*linked.meeting)["calendarLink"]["event"];
-    storeCalendarLink(store, linked.id, linkedEvent);
-    std::vector<Row> memoryRows = memoryShapeRows(store, userId);
-    for (Row& row : memoryRows) {
-        if (row["id"] == linked.id)
-            row["eventId"] = linkedEvent["eventId"].get<std::string>();
-    }
-    log.upsertMany(userId, "Transcript", memoryRows);
-    const std::vector<Row> taskRows = filledUp(demoTasks(), taskCount, tasks);
-    log.upsertMany(userId, "Task", taskRows);
-    addAdapterItems(store, userId, "task", taskRows, "name");
-    storeTaskPlans(store, userId, taskRows);
+    seedMemories(log, store, userId, calendarNow);
+    seedTasks(log, store, userId);
     const std::vector<Row> conversationRows = conversations();
     log.upsertMany(userId, "Conversation", conversationRows);
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
-    storeGeneratedAssets(store, userId, std::max(0, assetCount - static_cast<int>(demoAssets(store, userId).size())));
-    const std::vector<Row> assetRows = demoAssets(store, userId);
-    log.upsertMany(userId, "Asset", assetRows);
-    addAdapterItems(store, userId, "asset", assetRows, "title");
+    seedAssets(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }
 
