@@ -1,5 +1,8 @@
 #include "devserver/DevServer.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/Store.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -261,6 +264,40 @@ TEST_F(DemoSeedTest, CalendarLinkChangesReachTheMeetingJSONOfTheRow)
     ASSERT_EQ(client->Delete(link + "?reject=ev-standup", as("owner-token"))->status, 200);
     EXPECT_FALSE(meeting().contains("event"));
     EXPECT_EQ(suggestionIds(), (std::vector<std::string>{"ev-offsite"}));
+}
+
+} // namespace
+
+namespace {
+
+// A data folder written before memories had workspaces, trash, meetings and undated rows.
+TEST(DemoSeedUpgradeTest, AnOlderDataFolderGainsTheNewMemoryColumns)
+{
+    QTemporaryDir dataDir;
+    {
+        SQLite::Database db(dataDir.filePath(keldra::devserver::Store::fileName).toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE memories (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, type TEXT NOT NULL, "
+                "title TEXT NOT NULL, status TEXT NOT NULL, notes TEXT, attendees TEXT NOT NULL DEFAULT '[]', "
+                "is_favorite INTEGER NOT NULL DEFAULT 0, capture_type TEXT, capture_inputs TEXT NOT NULL DEFAULT '{}', "
+                "duration_seconds INTEGER, summary TEXT NOT NULL DEFAULT '{}', transcript TEXT, "
+                "tags TEXT NOT NULL DEFAULT '[]', created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
+        db.exec("INSERT INTO memories (id, user_id, type, title, status, created_at, updated_at) VALUES "
+                "('mem-old', 'demo-user', 'meeting', 'Old memory', 'done', '2024-01-01T00:00:00.000Z', "
+                "'2024-01-01T00:00:00.000Z')");
+    }
+    DevServer server{DevServer::Options{dataDir.path().toStdString()}};
+    server.start();
+    server.acceptToken("owner-token", user);
+    httplib::Client client("127.0.0.1", server.port());
+    const httplib::Headers owner{{"Authorization", "Bearer owner-token"}};
+    const auto moved = client.Patch("/api/private/adapter/transcript/mem-old", owner,
+        R"({"fields":{"workspaceId":"ws-1"}})", "application/json");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 200);
+    const auto page = ordered_json::parse(client.Get(listPath, owner)->body);
+    ASSERT_EQ(page["items"].size(), 1u);
+    EXPECT_EQ(page["items"][0]["workspaceId"], "ws-1");
 }
 
 } // namespace
