@@ -115,12 +115,12 @@ RangeRequest parseRange(const std::string& header, std::size_t size)
     constexpr std::string_view unit = "bytes=";
     if (!header.starts_with(unit) || header.find(',') != std::string::npos)
         return {};
-    const std::string_view spec = std::string_view(header).substr(unit.size());
-    const auto dash = spec.find('-');
+    const std::string_view rangeText = std::string_view(header).substr(unit.size());
+    const auto dash = rangeText.find('-');
     if (dash == std::string_view::npos)
         return {};
-    const std::string_view firstText = spec.substr(0, dash);
-    const std::string_view lastText = spec.substr(dash + 1);
+    const std::string_view firstText = rangeText.substr(0, dash);
+    const std::string_view lastText = rangeText.substr(dash + 1);
     if (firstText.empty()) {
         const auto suffix = parseOffset(lastText);
         if (!suffix)
