@@ -186,11 +186,18 @@ TEST_F(ShapeSyncManagerTest, AssetRunsReportStatusAndProgressAsTheRowChanges)
 {
     bind();
     auto shared = std::shared_ptr<ShapeSyncManager>(manager.get(), [](ShapeSyncManager*) {});
+    // The row's detail columns are in before the observation starts, so that each update below
+    // follows one change of the row.
+    bool caughtUp = false;
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-seed-0001"), QStringLiteral("id"),
+                             [&] { caughtUp = true; });
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    manager->stopDetailSync(QStringLiteral("asset"), QStringLiteral("asset-seed-0001"));
     ElectricAssetRunObserver observer(database, shared);
     std::vector<AssetRunUpdate> updates;
     observer.observe(QStringLiteral("asset-seed-0001"), [&](AssetRunUpdate update) { updates.push_back(std::move(update)); });
     ASSERT_TRUE(waitUntil([&] { return updates.size() == 1; }));
-    EXPECT_EQ(updates[0].status, QStringLiteral("completed"));
+    EXPECT_EQ(updates[0].status, QStringLiteral("ready"));
     EXPECT_EQ(updates[0].progress, std::nullopt);
 
     log().upsert(user, "Asset", {{"id", "asset-seed-0001"}, {"processingStatus", "running"}, {"progress", R"({"phase":"draft","pct":40})"}});
