@@ -79,6 +79,12 @@ QString memoryPath(const QString& id, QLatin1String suffix = {})
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
 
+QCoro::Task<MemoriesResponse> MemoryEndpoints::memories(qint64 limit) const
+{
+    co_return co_await client_.get<MemoriesResponse>(
+        QStringLiteral("/api/private/mobile/memories?limit=") + QString::number(limit));
+}
+
 QCoro::Task<MemoryDetailResponse> MemoryEndpoints::memory(QString id) const
 {
     co_return co_await client_.get<MemoryDetailResponse>(memoryPath(id));
