@@ -2,6 +2,7 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "api/models/CalendarWindowEvent.h"
 #include "core/JsonCoder.h"
+#include "devserver/ShapeLog.h"
 #include "memories/MemoryCalendarLink.h"
 #include "memories/MemoryCalendarLinking.h"
 #include "support/RunTask.h"
@@ -154,6 +155,43 @@ TEST_F(MemoryCalendarLinkingTest, LinksUnlinksAndRejectsOnTheBackend)
     // Unreserved characters travel as QUrl normalises them.
     EXPECT_EQ(requests("DELETE")[1].query, "reject=a%20b%2Fc.d-1");
     EXPECT_EQ(backend.server().rejectedCalendarEvents("m-link"), std::vector<std::string>{"a b/c.d-1"});
+}
+
+// What the user's change sends comes back as the memory's meeting JSON over the shape log, read by
+// the same reader the memory detail uses.
+TEST_F(MemoryCalendarLinkingTest, TheChangedLinkComesBackInTheMeetingJSON)
+{
+    backend.server().setCalendarNow(std::chrono::system_clock::now());
+    backend.server().seedDemoShapes();
+    const QString linkedMemory = QStringLiteral("mem-linked");
+    const auto current = [&] {
+        const auto rows = backend.server().shapeLog().read(
+            devserver::ShapeLog::Query{"demo-user", "Transcript", std::pair{std::string("id"), std::string("mem-linked")}, {}},
+            -1, 1);
+        EXPECT_EQ(rows.operations.size(), 1u);
+        const std::optional<std::string> meeting = rows.operations.at(0).value.at("meeting");
+        return memoryCalendarLink(meeting ? std::optional(QString::fromStdString(*meeting)) : std::nullopt);
+    };
+
+    const MemoryCalendarLink seeded = current();
+    ASSERT_TRUE(seeded.event);
+    EXPECT_EQ(seeded.event->source, QStringLiteral("auto"));
+    ASSERT_EQ(seeded.suggestions.size(), 3u);
+
+    runTask(linking->unlinkCalendarEvent(linkedMemory));
+    EXPECT_EQ(current(), (MemoryCalendarLink{std::nullopt, seeded.suggestions}));
+
+    const MemoryCalendarLinkTarget chosen = MemoryCalendarLinkTarget::make(seeded.suggestions[1]);
+    runTask(linking->linkCalendarEvent(linkedMemory, chosen));
+    const MemoryCalendarLink relinked = current();
+    ASSERT_TRUE(relinked.event);
+    EXPECT_EQ(relinked.event->eventId, chosen.eventId);
+    EXPECT_EQ(relinked.event->source, QStringLiteral("user"));
+    EXPECT_EQ(relinked.event->title, chosen.snapshot->title);
+
+    runTask(MemoryEndpoints(backend.client()).rejectCalendarEvent(linkedMemory, seeded.suggestions[0].eventId));
+    EXPECT_EQ(current().suggestions,
+              (std::vector<MemoryCalendarSuggestion>{seeded.suggestions[1], seeded.suggestions[2]}));
 }
 
 TEST_F(MemoryCalendarLinkingTest, RefusedCallsThrowTheClientsError)
