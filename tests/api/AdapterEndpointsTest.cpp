@@ -45,7 +45,9 @@ const std::vector<Change>& changes()
         {"move transcript", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":"ws 2"}})"},
         {"move task out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
-            "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
+            "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":null}})"},
+        {"move transcript out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), std::nullopt); },
+            "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"move task", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":"ws-2"}})"},
         {"favourite task", [](const AdapterEndpoints& c) { return c.setAdapterTaskFavorite(QStringLiteral("task-demo-1"), true); },
@@ -94,7 +96,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
         EXPECT_EQ(requests[0].path, change.path);
         EXPECT_EQ(requests[0].query, "");
         EXPECT_EQ(requests[0].body, change.body);
-        EXPECT_EQ(success, change.body != R"({"fields":{}})") << "the stand-in applies nothing for empty fields";
+        EXPECT_TRUE(success);
 
         backend.server().failNext("PATCH", change.path, truncatedReply(R"({"success":true})"));
         EXPECT_EQ(apiErrorKind([&] { runTask(change.call(endpoints)); }), APIError::Kind::networkError);
@@ -146,6 +148,9 @@ TEST_F(AdapterEndpointsTest, StandInKeepsEachChange)
     EXPECT_EQ(conversation["workspaceId"], "ws-2");
     EXPECT_EQ(conversation["isFavorite"], true);
     EXPECT_EQ(readItem("transcript", "mem-demo-2")["deletedAt"], nullptr) << "other items are untouched";
+
+    EXPECT_TRUE(runTask(endpoints.moveAdapterTranscript(QStringLiteral("mem-demo-1"), std::nullopt)));
+    EXPECT_EQ(readItem("transcript", "mem-demo-1")["workspaceId"], nullptr) << "no workspace clears it";
 }
 
 TEST_F(AdapterEndpointsTest, DeletionTimeIsTheClocksWholeSecondInUTC)
