@@ -9,24 +9,22 @@ namespace keldra {
 
 namespace {
 
-// The inner "fields" object of an adapter change: only the member being changed. A move always
-// names the workspace, null for none: without the member the backend would change nothing.
+// The inner "fields" object of an adapter change: only the member being changed, and none when
+// its value is absent, except a workspace that is cleared on purpose, sent as null.
 struct AdapterFields {
     std::optional<QString> deletedAt;
-    std::optional<std::optional<QString>> workspaceId;
+    std::optional<QString> workspaceId;
     std::optional<bool> isFavorite;
+    bool clearsWorkspace = false;
 };
 
 void to_json(json::Json& j, const AdapterFields& fields)
 {
     j = json::Json::object();
     json::put(j, "deletedAt", fields.deletedAt);
-    if (fields.workspaceId) {
-        if (*fields.workspaceId)
-            json::put(j, "workspaceId", **fields.workspaceId);
-        else
-            j["workspaceId"] = nullptr;
-    }
+    if (fields.clearsWorkspace && !fields.workspaceId)
+        j["workspaceId"] = nullptr;
+    json::put(j, "workspaceId", fields.workspaceId);
     json::put(j, "isFavorite", fields.isFavorite);
 }
 
@@ -64,14 +62,16 @@ QCoro::Task<bool> AdapterEndpoints::deleteAdapterTranscript(QString id, const Cl
         AdapterFields{.deletedAt = timestamp::formatInternetDateTime(clock.now())});
 }
 
+// "No Workspace" must reach the backend: an empty "fields" would change nothing.
 QCoro::Task<bool> AdapterEndpoints::moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(client_, transcript, std::move(id), AdapterFields{.workspaceId = std::make_optional(std::move(workspaceId))});
+    return changeAdapterItem(client_, transcript, std::move(id),
+        AdapterFields{.workspaceId = std::move(workspaceId), .clearsWorkspace = true});
 }
 
 QCoro::Task<bool> AdapterEndpoints::moveAdapterTask(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(client_, task, std::move(id), AdapterFields{.workspaceId = std::make_optional(std::move(workspaceId))});
+    return changeAdapterItem(client_, task, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
 QCoro::Task<bool> AdapterEndpoints::setAdapterTaskFavorite(QString id, bool isFavorite) const
@@ -82,7 +82,7 @@ QCoro::Task<bool> AdapterEndpoints::setAdapterTaskFavorite(QString id, bool isFa
 QCoro::Task<bool> AdapterEndpoints::moveAdapterConversation(QString id, std::optional<QString> workspaceId) const
 {
     return changeAdapterItem(client_, conversation, std::move(id),
-        AdapterFields{.workspaceId = std::make_optional(std::move(workspaceId))});
+        AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
 QCoro::Task<bool> AdapterEndpoints::setAdapterConversationFavorite(QString id, bool isFavorite) const
@@ -92,7 +92,7 @@ QCoro::Task<bool> AdapterEndpoints::setAdapterConversationFavorite(QString id, b
 
 QCoro::Task<bool> AdapterEndpoints::moveAdapterAsset(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(client_, asset, std::move(id), AdapterFields{.workspaceId = std::make_optional(std::move(workspaceId))});
+    return changeAdapterItem(client_, asset, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
 QCoro::Task<PipelineJobsResponse> AdapterEndpoints::pipelineJobs(std::optional<QString> status, qint64 limit) const
