@@ -33,18 +33,7 @@ struct CalendarLinkBody {
 
 void to_json(json::Json& j, const CalendarLinkBody& body)
 {
-    j = json::Json::object();
-    json::put(j, "providerId", body.target.providerId);
-    json::put(j, "calendarId", body.target.calendarId);
-    json::put(j, "eventId", body.target.eventId);
-    json::put(j, "seriesId", body.target.seriesId);
-    if (const auto& snapshot = body.target.snapshot) {
-        json::Json& written = j["snapshot"] = json::Json::object();
-        json::put(written, "title", snapshot->title);
-        json::put(written, "scheduledStart", snapshot->scheduledStart);
-        json::put(written, "scheduledEnd", snapshot->scheduledEnd);
-        json::put(written, "url", snapshot->url);
-    }
+    to_json(j, body.target);
     if (body.isAutomatic)
         json::put(j, "source", QStringLiteral("auto"));
 }

@@ -57,6 +57,7 @@ public:
     QCoro::Task<MemorySummarizeResponse> summarizeMemory(QString id, MemorySummarizeBody body) const;
     // Links the memory to the event; an automatic choice is sent as such ("source": "auto").
     QCoro::Task<void> linkCalendarEvent(QString id, MemoryCalendarLinkTarget target, bool isAutomatic) const;
+    // Removes the memory's link, whichever event it names.
     QCoro::Task<void> unlinkCalendarEvent(QString id) const;
     // Tells the backend the user turned the event down for this memory.
     QCoro::Task<void> rejectCalendarEvent(QString memoryId, QString eventId) const;
