@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 #include <unicode/usearch.h>
+#include <unicode/uset.h>
 
 namespace keldra {
 
@@ -31,6 +32,43 @@ int32_t textSearchLength(const QString& text)
     return static_cast<int32_t>(std::min<qsizetype>(text.size(), INT32_MAX));
 }
 
+// Printable ASCII and the white-space controls, all of which have primary weights of their own;
+// the other controls are ignorable and need the collator.
+bool isPlainAsciiText(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit > 0x7E || (unit < 0x20 && (unit < 0x09 || unit > 0x0D)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the locale's tailoring leaves every ASCII character as the root order has it (Czech "ch"
+// or Danish "aa" do not).
+bool collatesAsciiAsRoot(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator, &status);
+    if (U_FAILURE(status))
+        return false;
+    // Its items are ranges of code points and strings (contractions such as "ch").
+    bool untouched = true;
+    for (int32_t item = 0; item < uset_getItemCount(tailored) && untouched; ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[16];
+        const int32_t length = uset_getItem(tailored, item, &start, &end, text, 16, &status);
+        if (length == 0)
+            untouched = start > 0x7F;
+        for (int32_t unit = 0; unit < std::min(length, int32_t(16)) && untouched; ++unit)
+            untouched = text[unit] > 0x7F;
+        status = U_ZERO_ERROR;
+    }
+    uset_close(tailored);
+    return untouched;
+}
+
 } // namespace
 
 TextSearch::TextSearch(const QString& query, const QLocale& locale)
@@ -50,6 +88,7 @@ TextSearch::TextSearch(const QString& query, const QLocale& locale)
         placeholder, 1, searcher->collator, nullptr, &status);
     if (U_FAILURE(status))
         return;
+    asciiQuery_ = isPlainAsciiText(query_) && collatesAsciiAsRoot(searcher->collator);
     searcher_ = std::move(searcher);
 }
 
@@ -64,10 +103,29 @@ bool TextSearch::aim(const QString& text) const
     return U_SUCCESS(status);
 }
 
+bool TextSearch::foldsAsAscii(const QString& text) const
+{
+    return asciiQuery_ && isPlainAsciiText(text);
+}
+
+QList<TextRange> TextSearch::asciiRanges(const QString& text, bool firstOnly) const
+{
+    QList<TextRange> found;
+    for (qsizetype at = text.indexOf(query_, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(query_, at + query_.size(), Qt::CaseInsensitive)) {
+        found.append({at, query_.size()});
+        if (firstOnly)
+            break;
+    }
+    return found;
+}
+
 bool TextSearch::matches(const QString& text) const
 {
     if (isBlank())
         return true;
+    if (foldsAsAscii(text))
+        return !asciiRanges(text, true).isEmpty();
     if (!aim(text))
         return false;
     UErrorCode status = U_ZERO_ERROR;
@@ -76,6 +134,8 @@ bool TextSearch::matches(const QString& text) const
 
 QList<TextRange> TextSearch::ranges(const QString& text) const
 {
+    if (foldsAsAscii(text))
+        return asciiRanges(text, false);
     QList<TextRange> found;
     if (isBlank() || !aim(text))
         return found;

@@ -38,8 +38,13 @@ private:
     struct Searcher;
 
     bool aim(const QString& text) const;
+    bool foldsAsAscii(const QString& text) const;
+    QList<TextRange> asciiRanges(const QString& text, bool firstOnly) const;
 
     QString query_;
+    // The locale collates ASCII as the root order does and the query is plain ASCII: over plain
+    // ASCII text, primary strength is then ASCII case folding, which QString does much faster.
+    bool asciiQuery_ = false;
     std::unique_ptr<Searcher> searcher_;
 };
 

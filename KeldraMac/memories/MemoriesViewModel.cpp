@@ -459,7 +459,15 @@ QCoro::Task<void> MemoriesViewModel::moveToWorkspace(QString id, std::optional<Q
 
 QCoro::Task<void> MemoriesViewModel::refresh()
 {
-    co_return;
+    std::shared_ptr<APIClient> client = apiClient_;
+    if (!client)
+        co_return;
+    try {
+        const MemoryEndpoints endpoints(*client);
+        auto call = endpoints.memories(30);
+        co_await std::move(call);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace keldra

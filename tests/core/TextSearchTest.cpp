@@ -36,6 +36,9 @@ const std::vector<TextSearchCase>& textSearchCases()
         {"different letter is no match", QStringLiteral("cafe"), QStringLiteral("cafa"), {}},
         {"half of a sharp s takes the whole letter", QStringLiteral("strass"), QStringLiteral("Straße"), {{0, 5}}},
         {"empty text", QStringLiteral("x"), QString(), {}},
+        {"plain ascii, case ignored", QStringLiteral("Design Review"), QStringLiteral("the design review, DESIGN REVIEW"), {{4, 13}, {19, 13}}},
+        {"ignorable control inside a match", QStringLiteral("ab"), QStringLiteral("xa\u0001b"), {{1, 3}}},
+        {"line breaks are not ignored", QStringLiteral("a b"), QStringLiteral("a\nb a b"), {{4, 3}}},
     };
     return cases;
 }
@@ -59,6 +62,14 @@ TEST(TextSearchTest, BlankQueryMatchesEverythingAndMarksNothing)
         EXPECT_TRUE(search.matches(QString()));
         EXPECT_TRUE(search.ranges(QStringLiteral("anything")).isEmpty());
     }
+}
+
+TEST(TextSearchTest, LocalesThatTailorLettersKeepTheirRules)
+{
+    // In Czech "ch" is one letter of its own: its "c" is no "c".
+    EXPECT_FALSE(TextSearch(QStringLiteral("c"), QLocale(QLocale::Czech)).matches(QStringLiteral("chata")));
+    EXPECT_TRUE(TextSearch(QStringLiteral("c"), QLocale(QLocale::English)).matches(QStringLiteral("chata")));
+    EXPECT_TRUE(TextSearch(QStringLiteral("c"), QLocale(QLocale::Czech)).matches(QStringLiteral("cena")));
 }
 
 TEST(TextSearchTest, OneSearchServesManyTexts)

@@ -310,5 +310,18 @@ TEST_F(MemoriesViewModelTest, MoveNamesTheWorkspaceOrNull)
     EXPECT_EQ(ids(), (std::vector<QString>{"mem-demo-1"}));
 }
 
+TEST_F(MemoriesViewModelTest, RefreshAsksForTheFirstPageAndLeavesTheList)
+{
+    writeRow(transcriptRow("mem-demo-1", "Planning", QStringLiteral("2026-01-02 10:00:00")));
+    observe(1);
+    runTask(model.refresh());
+    const auto sent = backend.server().requests("GET", "/api/private/mobile/memories");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.at(0).query, "limit=30");
+    backend.server().failNext("GET", "/api/private/mobile/memories", scriptedReply(500, R"({"error":"down"})"));
+    runTask(model.refresh());
+    EXPECT_EQ(ids(), (std::vector<QString>{"mem-demo-1"}));
+}
+
 } // namespace
 } // namespace keldra
