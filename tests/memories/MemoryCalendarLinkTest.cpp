@@ -2,6 +2,7 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "api/models/CalendarWindowEvent.h"
 #include "core/JsonCoder.h"
+#include "devserver/ShapeLog.h"
 #include "memories/MemoryCalendarLink.h"
 #include "memories/MemoryCalendarLinking.h"
 #include "support/RunTask.h"
@@ -14,13 +15,13 @@
 namespace keldra::test {
 namespace {
 
-MemoryCalendarSuggestion suggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
+MemoryCalendarSuggestion storedSuggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
 {
     return {QStringLiteral("google"), QStringLiteral("primary"), QString::fromLatin1(eventId), std::nullopt,
             title ? std::optional(QString::fromLatin1(*title)) : std::nullopt, QStringLiteral("2025-03-03T10:00:00Z")};
 }
 
-MemoryCalendarEventInfo linked(const char* source, std::vector<MemoryCalendarInvitee> invitees = {})
+MemoryCalendarEventInfo storedEvent(const char* source, std::vector<MemoryCalendarInvitee> invitees = {})
 {
     MemoryCalendarEventInfo event;
     event.providerId = QStringLiteral("google");
@@ -31,7 +32,7 @@ MemoryCalendarEventInfo linked(const char* source, std::vector<MemoryCalendarInv
     return event;
 }
 
-MemoryCalendarLink read(const char* meeting)
+MemoryCalendarLink readLink(const char* meeting)
 {
     return memoryCalendarLink(std::optional(QString::fromUtf8(meeting)));
 }
@@ -43,12 +44,12 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
         R"("suggestions":[{"providerId":"google","calendarId":"primary","eventId":"s-1","start":"2025-03-03T10:00:00Z","title":"One"},)"
         R"({"providerId":"google","calendarId":"primary","eventId":"s-2","title":"No start"},)"
         R"({"providerId":"google","calendarId":"primary","eventId":"s-3","start":"2025-03-03T10:00:00Z","title":7}])");
-    MemoryCalendarEventInfo full = linked("auto", {{QStringLiteral("Ana"), std::nullopt, QStringLiteral("accepted"), true},
+    MemoryCalendarEventInfo full = storedEvent("auto", {{QStringLiteral("Ana"), std::nullopt, QStringLiteral("accepted"), true},
                                                    {std::nullopt, QStringLiteral("bo@x.io"), std::nullopt, false}});
     full.title = QStringLiteral("Sync");
     full.scheduledStart = QStringLiteral("2025-03-03T10:00:00Z");
     full.url = QStringLiteral("https://calendar.example.com/e/1");
-    const std::vector<MemoryCalendarSuggestion> twoSuggestions{suggestion("s-1", "One"), suggestion("s-3")};
+    const std::vector<MemoryCalendarSuggestion> twoSuggestions{storedSuggestion("s-1", "One"), storedSuggestion("s-3")};
 
     struct Case {
         QString meeting;
@@ -61,7 +62,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
         {QStringLiteral(R"({"calendarLink":"ev-1"})"), {}},
         {QStringLiteral(R"({"calendarLink":{%1}})").arg(suggestions), {std::nullopt, twoSuggestions}},
         {QStringLiteral(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":1}}})"), {}},
-        {QStringLiteral(R"({"calendarLink":{"event":{%1}}})").arg(QLatin1String(ids)), {linked("user"), {}}},
+        {QStringLiteral(R"({"calendarLink":{"event":{%1}}})").arg(QLatin1String(ids)), {storedEvent("user"), {}}},
         {QStringLiteral(R"({"calendarLink":{"event":{%1,"source":"auto","snapshot":{"title":"Sync",)"
                         R"("scheduledStart":"2025-03-03T10:00:00Z","scheduledEnd":5,"url":"https://calendar.example.com/e/1",)"
                         R"("invitees":[{"name":"Ana","rsvp":"accepted","self":true},{"email":"bo@x.io","self":"yes"}]}},%2}})")
@@ -69,7 +70,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
          {full, twoSuggestions}},
         {QStringLiteral(R"({"calendarLink":{"event":{%1,"snapshot":{"invitees":[{"name":"Ana"},3]}},"suggestions":[3]}})")
              .arg(QLatin1String(ids)),
-         {linked("user"), {}}},
+         {storedEvent("user"), {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meeting.toStdString());
@@ -77,14 +78,14 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
     }
     EXPECT_EQ(memoryCalendarLink(std::optional<QString>()), MemoryCalendarLink{});
     EXPECT_EQ(memoryCalendarLink(static_cast<const json::Json*>(nullptr)), MemoryCalendarLink{});
-    EXPECT_EQ(read(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":"ev-1","snapshot":{}}}})")
+    EXPECT_EQ(readLink(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":"ev-1","snapshot":{}}}})")
                   .event->invitees,
               std::vector<MemoryCalendarInvitee>{});
 }
 
 TEST(MemoryCalendarLinkTest, TargetsAndTheirJSON)
 {
-    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(suggestion("s-1", "One"));
+    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(storedSuggestion("s-1", "One"));
     ASSERT_TRUE(fromSuggestion.snapshot);
     EXPECT_EQ(fromSuggestion.snapshot->scheduledEnd, fromSuggestion.snapshot->scheduledStart);
 
@@ -154,6 +155,43 @@ TEST_F(MemoryCalendarLinkingTest, LinksUnlinksAndRejectsOnTheBackend)
     // Unreserved characters travel as QUrl normalises them.
     EXPECT_EQ(requests("DELETE")[1].query, "reject=a%20b%2Fc.d-1");
     EXPECT_EQ(backend.server().rejectedCalendarEvents("m-link"), std::vector<std::string>{"a b/c.d-1"});
+}
+
+// What the user's change sends comes back as the memory's meeting JSON over the shape log, read by
+// the same reader the memory detail uses.
+TEST_F(MemoryCalendarLinkingTest, TheChangedLinkComesBackInTheMeetingJSON)
+{
+    backend.server().setCalendarNow(std::chrono::system_clock::now());
+    backend.server().seedDemoShapes();
+    const QString linkedMemory = QStringLiteral("mem-linked");
+    const auto current = [&] {
+        const auto rows = backend.server().shapeLog().read(
+            devserver::ShapeLog::Query{"demo-user", "Transcript", std::pair{std::string("id"), std::string("mem-linked")}, {}},
+            -1, 1);
+        EXPECT_EQ(rows.operations.size(), 1u);
+        const std::optional<std::string> meeting = rows.operations.at(0).value.at("meeting");
+        return memoryCalendarLink(meeting ? std::optional(QString::fromStdString(*meeting)) : std::nullopt);
+    };
+
+    const MemoryCalendarLink seeded = current();
+    ASSERT_TRUE(seeded.event);
+    EXPECT_EQ(seeded.event->source, QStringLiteral("auto"));
+    ASSERT_EQ(seeded.suggestions.size(), 3u);
+
+    runTask(linking->unlinkCalendarEvent(linkedMemory));
+    EXPECT_EQ(current(), (MemoryCalendarLink{std::nullopt, seeded.suggestions}));
+
+    const MemoryCalendarLinkTarget chosen = MemoryCalendarLinkTarget::make(seeded.suggestions[1]);
+    runTask(linking->linkCalendarEvent(linkedMemory, chosen));
+    const MemoryCalendarLink relinked = current();
+    ASSERT_TRUE(relinked.event);
+    EXPECT_EQ(relinked.event->eventId, chosen.eventId);
+    EXPECT_EQ(relinked.event->source, QStringLiteral("user"));
+    EXPECT_EQ(relinked.event->title, chosen.snapshot->title);
+
+    runTask(MemoryEndpoints(backend.client()).rejectCalendarEvent(linkedMemory, seeded.suggestions[0].eventId));
+    EXPECT_EQ(current().suggestions,
+              (std::vector<MemoryCalendarSuggestion>{seeded.suggestions[1], seeded.suggestions[2]}));
 }
 
 TEST_F(MemoryCalendarLinkingTest, RefusedCallsThrowTheClientsError)
