@@ -2,12 +2,11 @@
 
 #include "core/TextSearch.h"
 #include "ui/Appearance.h"
-#include "ui/Color.h"
-#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +59,10 @@ QWidget* TranscriptLineRow::makeHeading(int headingWidth)
         timeLabel_ = new QLabel(*time_, heading);
         timeLabel_->setObjectName(QStringLiteral("transcript-line-time"));
         timeLabel_->setTextFormat(Qt::PlainText);
-        QFont font = Fonts::system(11, QFont::Medium);
-        font.setStyleHint(QFont::Monospace);
+        // The fixed-pitch face gives every digit one width, so times line up down the column.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(11);
+        font.setWeight(QFont::Medium);
         timeLabel_->setFont(font);
         timeLabel_->setFixedWidth(44);
         timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
