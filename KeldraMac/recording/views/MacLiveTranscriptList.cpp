@@ -9,6 +9,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -107,6 +108,10 @@ int MacLiveTranscriptList::rowHeight(int row) const
 
 void MacLiveTranscriptList::measureFrom(int first)
 {
+    if (measuredWidth_ != rowWidth()) {
+        measuredWidth_ = rowWidth();
+        first = 0;
+    }
     const int rows = model_->rowCount();
     first = std::clamp(first, 0, rows);
     heights_.resize(std::size_t(rows));
@@ -177,9 +182,20 @@ void MacLiveTranscriptList::followEmptyState()
     viewport()->update();
 }
 
-void MacLiveTranscriptList::resizeEvent(QResizeEvent* event)
+bool MacLiveTranscriptList::viewportEvent(QEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    if (event->type() == QEvent::Resize)
+        viewportResized();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void MacLiveTranscriptList::viewportResized()
+{
+    // Heights depend on the width alone: a taller or shorter list only moves the scroll range.
+    if (measuredWidth_ == rowWidth()) {
+        updateScrollRange();
+        return;
+    }
     measureFrom(0);
 }
 
