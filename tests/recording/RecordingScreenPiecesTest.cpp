@@ -16,7 +16,9 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <cmath>
@@ -274,6 +276,15 @@ TEST_F(RecordingScreenPiecesTest, LiveListAppendsRowsAndScrollsToEachNewLine)
     list.resize(240, 320);
     QCoreApplication::processEvents();
     EXPECT_GT(list.rowRect(0).height(), firstRow.height()) << "a narrower list wraps its lines again";
+
+    const QRect third = list.rowRect(2);
+    list.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(list.rowAt(QPoint(29, 16 + third.y() + 1)), 2) << "the line copied from its menu";
+    EXPECT_EQ(list.rowAt(QPoint(5, 16 + third.y() + 1)), -1) << "the side margin";
+    list.copyLine(20);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The newest line."));
+    list.copyLine(21);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The newest line.")) << "a placeholder copies nothing";
 
     std::vector<Line> merged = model.transcriptLines();
     merged.insert(merged.begin() + 3, liveLine("A late chunk's line.", 2.5));

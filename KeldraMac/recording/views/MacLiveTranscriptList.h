@@ -30,10 +30,15 @@ public:
     QRect rowRect(int row) const;
     // The scroll position the list is heading for.
     int scrollTarget() const;
+    // The row at a point of the viewport; -1 outside every row.
+    int rowAt(const QPoint& point) const;
+    // Puts the line's text on the clipboard; placeholder rows have none.
+    void copyLine(int row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
