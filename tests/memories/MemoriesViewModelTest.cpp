@@ -3,6 +3,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -170,6 +171,19 @@ TEST_F(MemoriesViewModelTest, ObservesOneDatabaseAtATime)
     EXPECT_EQ(model.totalCount(), 0);
     EXPECT_EQ(model.database(), nullptr);
     EXPECT_EQ(model.apiClient(), nullptr);
+}
+
+TEST_F(MemoriesViewModelTest, AnObservationThatFailedKeepsTheListAndIsNotRestartedSilently)
+{
+    writeRow(transcriptRow("first", "First", QStringLiteral("2026-01-02 10:00:00")));
+    observe(1);
+    test::OutputCapture output;
+    database->dbQueue()->close();
+    ASSERT_TRUE(waitUntil([&] { return !output.linesStartingWith(QStringLiteral("[MemoriesVM] ‼️ Observation DIED")).isEmpty(); }));
+    EXPECT_EQ(ids(), (std::vector<QString>{"first"}));
+    model.startObserving();
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] startObserving() skipped — already observing")).size(), 1);
+    EXPECT_TRUE(model.isObserving());
 }
 
 TEST_F(MemoriesViewModelTest, FavouriteWritesTheRowAndTellsTheBackendWithoutRevert)
