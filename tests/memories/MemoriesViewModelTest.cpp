@@ -1,5 +1,6 @@
 #include "memories/MemoriesViewModel.h"
 
+#include "app/AppState.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
@@ -335,6 +336,24 @@ TEST_F(MemoriesViewModelTest, RefreshAsksForTheFirstPageAndLeavesTheList)
     backend.server().failNext("GET", "/api/private/mobile/memories", scriptedReply(500, R"({"error":"down"})"));
     runTask(model.refresh());
     EXPECT_EQ(ids(), (std::vector<QString>{"mem-demo-1"}));
+}
+
+TEST_F(MemoriesViewModelTest, TheWindowsListIsOneAndEmptiedAtSignOut)
+{
+    AppState state;
+    MemoriesViewModel& shared = MemoriesViewModel::shared(state);
+    EXPECT_EQ(&MemoriesViewModel::shared(state), &shared);
+    writeRow(transcriptRow("mem-demo-1", "Planning", QStringLiteral("2026-01-02 10:00:00")));
+    shared.setDatabase(database);
+    shared.setApiClient(backend.sharedClient());
+    shared.startObserving();
+    ASSERT_TRUE(waitUntil([&] { return shared.memories().size() == 1; }));
+
+    state.resetForSignOut();
+    EXPECT_TRUE(shared.memories().empty());
+    EXPECT_FALSE(shared.isObserving());
+    EXPECT_EQ(shared.database(), nullptr);
+    EXPECT_EQ(shared.apiClient(), nullptr);
 }
 
 } // namespace
