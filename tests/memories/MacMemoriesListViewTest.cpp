@@ -24,6 +24,7 @@
 #include "ui/MacNavFilterSet.h"
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacSectionHeader.h"
+#include "ui/MotionPreference.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,6 +96,8 @@ protected:
         }
         database = std::make_shared<AppDatabase>(name);
         imports.setAccount(QStringLiteral("demo-user"));
+        // Without animation every change is complete when the call returns.
+        MotionPreference::shared().setOverride(true);
     }
 
     void TearDown() override
@@ -102,6 +105,7 @@ protected:
         view.reset();
         model().reset();
         Appearance::shared().setOverride(std::nullopt);
+        MotionPreference::shared().setOverride(std::nullopt);
     }
 
     MemoriesViewModel& model() { return MemoriesViewModel::shared(appState); }

@@ -1,5 +1,7 @@
 #include "memories/views/MacMemoriesListModel.h"
 
+#include "memories/views/MacMemoryRow.h"
+
 namespace keldra {
 
 MacMemoriesListModel::MacMemoriesListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -55,6 +57,8 @@ QVariant MacMemoriesListModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("memory-row-") + item->id;
         if (role == Qt::DisplayRole)
             return item->title;
+        if (role == Qt::AccessibleTextRole)
+            return MacMemoryRow::accessibleText(*item, {});
     } else if (const auto* empty = std::get_if<MemoriesEmptyRow>(&value)) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return empty->title;

@@ -19,6 +19,7 @@
 #include "memories/views/RecordingPulseModifier.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MacBulkTrashConfirmModifier.h"
@@ -59,6 +60,8 @@ bool isBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
 }
+
+constexpr int memoriesListFadeMs = 200;
 
 void logWiring(const QString& line)
 {
@@ -336,7 +339,14 @@ std::vector<MemoriesListRow> MacMemoriesListView::listRows(const std::vector<Mem
 void MacMemoriesListView::updateContent()
 {
     QWidget* target = model_.isLoading() && model_.memories().empty() ? skeleton_ : listBlock_;
+    if (target == content_->currentWidget())
+        return;
     content_->setCurrentWidget(target);
+    // The list fades in over the skeleton it replaces.
+    if (target == listBlock_) {
+        fade::to(listBlock_, 0, 0);
+        fade::to(listBlock_, 1, memoriesListFadeMs);
+    }
 }
 
 void MacMemoriesListView::updatePinnedHeaders()
