@@ -70,7 +70,8 @@ QSize MacMemoriesListDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     }
     const MemoryItem& item = model.memory(index);
     const MacMemoryRowState state = rowState_(item);
-    const QString key = item.id + (state.isLiveRecording ? QStringLiteral("#live") : QString());
+    // Only the snippet and the live form change a card's height at one width.
+    const QString key = state.isLiveRecording ? item.id + QStringLiteral("#live") : item.id + u'\x1f' + item.snippet;
     auto known = heights_.constFind(key);
     if (known == heights_.cend())
         known = heights_.insert(key, MacMemoryRow::heightForWidth(item, state, inner));

@@ -24,9 +24,6 @@ public:
 
     // The list's width: cards fill it and wrap their snippets within it.
     void setRowWidth(int width);
-    // Forgets the measured heights after the memories changed.
-    void clearSizeCache() { heights_.clear(); }
-
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -46,7 +43,8 @@ private:
     RowState rowState_;
     IsHighlighted isHighlighted_;
     int rowWidth_ = 0;
-    // Heights by memory id and form for one width: measuring means laying out the snippet.
+    // Heights by memory, snippet and form for one width: measuring means laying out the snippet,
+    // and an observation's new result keeps most of them.
     mutable QHash<QString, int> heights_;
     mutable int measuredWidth_ = 0;
 };

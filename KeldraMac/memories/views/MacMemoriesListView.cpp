@@ -92,16 +92,10 @@ MacMemoriesListView::MacMemoriesListView(Inputs inputs, QWidget* parent)
     if (inputs_.imports)
         new ImportFileDropModifier(this, *inputs_.imports);
 
-    connect(&model_, &MemoriesViewModel::changed, this, [this] {
-        delegate_->clearSizeCache();
-        rebuild();
-    });
+    connect(&model_, &MemoriesViewModel::changed, this, &MacMemoriesListView::rebuild);
     AccountState& account = inputs_.appState.account();
     for (auto signal : {&AccountState::isRecordingChanged, &AccountState::activeTranscriptIdChanged})
-        connect(&account, signal, this, [this] {
-            delegate_->clearSizeCache();
-            rebuild();
-        });
+        connect(&account, signal, this, &MacMemoriesListView::rebuild);
     connect(&inputs_.appState, &AppState::activeTabIdChanged, this, &MacMemoriesListView::watchActiveTab);
     connect(&inputs_.appState, &AppState::tabsChanged, list_->viewport(), qOverload<>(&QWidget::update));
     connect(pulse_, &RecordingPulseModifier::changed, list_->viewport(), qOverload<>(&QWidget::update));
