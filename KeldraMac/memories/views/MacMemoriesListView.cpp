@@ -200,12 +200,16 @@ std::vector<MemoryItem> MacMemoriesListView::filteredMemories(const std::vector<
                                                               const MemoryCategory& category, bool showFavoritesOnly,
                                                               const QString& searchText)
 {
-    std::vector<MemoryItem> kept = category.filter(memories);
-    if (showFavoritesOnly)
-        std::erase_if(kept, [](const MemoryItem& item) { return !item.isFavorite; });
+    // One pass that copies only what it keeps: it runs on every keystroke.
     const TextSearch search(searchText);
-    if (!search.isBlank())
-        std::erase_if(kept, [&](const MemoryItem& item) { return !search.matches(item.title) && !search.matches(item.snippet); });
+    std::vector<MemoryItem> kept;
+    for (const MemoryItem& item : memories) {
+        if ((category.type && item.type != *category.type) || (showFavoritesOnly && !item.isFavorite))
+            continue;
+        if (!search.isBlank() && !search.matches(item.title) && !search.matches(item.snippet))
+            continue;
+        kept.push_back(item);
+    }
     return kept;
 }
 
