@@ -147,6 +147,29 @@ TEST_F(MemoriesViewModelTest, ListsVisibleRowsNewestFirstAndFollowsSync)
     EXPECT_EQ(model.totalCount(), 3);
 }
 
+TEST_F(MemoriesViewModelTest, LogsAtMostFiveFilteredRowsAndADroppedCount)
+{
+    for (int i = 0; i < 7; ++i) {
+        TranscriptRecord row = transcriptRow("deleted", "Gone", QStringLiteral("2026-01-02 10:00:00"));
+        row.id = QStringLiteral("deleted-%1-long-id").arg(i);
+        row.isDeleted = true;
+        writeRow(row);
+    }
+    writeRow(transcriptRow("kept", "Kept", QStringLiteral("2026-01-03 10:00:00")));
+    writeRow(transcriptRow("other", "Other", QStringLiteral("2026-01-04 10:00:00")));
+    test::OutputCapture output;
+    observe(2);
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] FILTERED OUT 7 records:")).size(), 1);
+    const QStringList listed = output.linesStartingWith(QStringLiteral("[MemoriesVM]   id="));
+    ASSERT_EQ(listed.size(), 5);
+    EXPECT_EQ(listed.front(), "[MemoriesVM]   id=deleted- isDeleted=true deletedAt=nil name='Gone'");
+
+    output.clear();
+    execute("UPDATE transcript SET isDeleted = 1 WHERE id = ?", QStringLiteral("kept"));
+    ASSERT_TRUE(waitUntil([&] { return model.memories().size() == 1; }));
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] ⚠️ COUNT DROPPED from 2 to 1")).size(), 1);
+}
+
 TEST_F(MemoriesViewModelTest, ObservesOneDatabaseAtATime)
 {
     writeRow(transcriptRow("first", "First", QStringLiteral("2026-01-02 10:00:00")));
