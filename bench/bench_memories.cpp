@@ -15,7 +15,7 @@
 
 #include "core/TextSearch.h"
 #include "memories/MemoriesViewModel.h"
-#include "memories/MemoryFilter.h"
+#include "memories/views/MacMemoriesListView.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 
@@ -180,7 +180,7 @@ double keystrokeRatio(const std::vector<MemoryItem>& items)
     std::size_t kept = 0;
     for (int run = 0; run < filterRuns; ++run) {
         auto start = SteadyClock::now();
-        kept += filteredMemories(items, MemoryCategory::all(), false, QStringLiteral("roadmap 1")).size();
+        kept += MacMemoriesListView::filteredMemories(items, MemoryCategory::all(), false, QStringLiteral("roadmap 1")).size();
         filtering.push_back(secondsSince(start));
         start = SteadyClock::now();
         std::vector<MemoryItem> copy = items;

@@ -1,5 +1,8 @@
 #include "imports/ImportCoordinator.h"
 
+#include <QFileInfo>
+#include <QUuid>
+
 namespace keldra {
 
 ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent)
@@ -28,6 +31,24 @@ void ImportCoordinator::deactivate()
 void ImportCoordinator::choose(ImportMenuChoice choice)
 {
     emit chooseRequested(choice);
+}
+
+void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>, OnPublished onPublished)
+{
+    if (!accountKey_)
+        return;
+    const qsizetype before = qsizetype(items_.size());
+    for (const QUrl& file : files) {
+        if (!file.isLocalFile())
+            continue;
+        const QFileInfo info(file.toLocalFile());
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        items_.push_back({id, info.fileName(), info.completeBaseName(), file});
+        if (onPublished)
+            onPublished_.emplace(id, onPublished);
+    }
+    if (qsizetype(items_.size()) != before)
+        emit itemsChanged();
 }
 
 void ImportCoordinator::openImport(QString importId)

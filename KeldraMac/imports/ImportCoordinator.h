@@ -4,16 +4,30 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
 class APIClient;
 class AppStorageRoots;
 class LocalWork;
+
+// One file handed over for import: what the activity lists until the import pipeline takes it on.
+struct ImportItem {
+    // A lower-case UUID.
+    QString id;
+    // The file's name as it was chosen.
+    QString sourceName;
+    // The file's name without its extension.
+    QString title;
+    QUrl file;
+};
 
 // The kinds of file the import menu offers, in menu order.
 enum class ImportMenuChoice { audio, notes, transcript, document, notebook };
@@ -38,6 +52,14 @@ public:
     void deactivate();
 
     void choose(ImportMenuChoice choice);
+    // Called with the new memory's id once an import is published.
+    using OnPublished = std::function<void(const QString& memoryId)>;
+    // Takes the files on as imports, one item each, and remembers the completion for each; only
+    // local files are taken, and nothing without a signed-in account.
+    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind = std::nullopt,
+                     OnPublished onPublished = {});
+    // The imports handed over in this run, oldest first.
+    const std::vector<ImportItem>& items() const { return items_; }
     // Reloads the account's import list; there is none to load yet.
     QCoro::Task<void> reloadImports();
     void openImport(QString importId);
@@ -61,6 +83,7 @@ signals:
     void presentedIdsChanged();
     void selectedIdChanged();
     void noticeChanged();
+    void itemsChanged();
 
 private:
     const AppStorageRoots& storage_;
@@ -69,6 +92,8 @@ private:
     QStringList presentedIds_;
     std::optional<QString> selectedId_;
     std::optional<QString> notice_;
+    std::vector<ImportItem> items_;
+    std::map<QString, OnPublished> onPublished_;
 };
 
 } // namespace keldra

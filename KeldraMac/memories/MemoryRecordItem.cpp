@@ -42,7 +42,8 @@ QString trimmedSpacesAndTabs(const QString& text)
 
 QString plainPreviewLine(const QString& line)
 {
-    static const QRegularExpression prefix(QStringLiteral("^(#{1,6}\\s+|[-*+]\\s+|>\\s*|\\d+[.)]\\s+)"));
+    // One per thread: the list converts rows off the main thread.
+    static thread_local const QRegularExpression prefix(QStringLiteral("^(#{1,6}\\s+|[-*+]\\s+|>\\s*|\\d+[.)]\\s+)"));
     QString text = trimmedSpacesAndTabs(line);
     const QRegularExpressionMatch match = prefix.match(text);
     if (match.hasMatch())

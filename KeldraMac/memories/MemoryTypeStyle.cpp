@@ -9,8 +9,8 @@ namespace keldra::memory_type {
 
 namespace {
 
-// The accent palette's index of each type's colours.
-int memoryTypeAccentIndex(MemoryType type)
+// The accent palette's index of each type, in declaration order.
+int accentIndex(MemoryType type)
 {
     switch (type) {
     case MemoryType::userInterview:
@@ -45,32 +45,36 @@ const ContextPackDefinition* contextPack(MemoryType type)
     return ContextPackDefinition::byId(contextPackId(type));
 }
 
-QColor paletteTint(MemoryType type)
+Color paletteTint(MemoryType type)
 {
     if (type == MemoryType::quickCapture)
-        return Palette::accent();
-    return accent_palette::accentForeground(memoryTypeAccentIndex(type));
+        return Palette::shared()[Palette::Entry::accent];
+    return Color(accent_palette::accentForeground(accentIndex(type)));
 }
 
-QColor backgroundColor(MemoryType type)
-{
-    return accent_palette::accentBackground(memoryTypeAccentIndex(type));
-}
-
-QColor tintColor(MemoryType type)
+Color tintColor(MemoryType type)
 {
     switch (type) {
     case MemoryType::meeting:
-        return QColor(0x2D, 0x6A, 0x4F);
+        return Color(Color::fromHex(0x2D6A4F));
     case MemoryType::oneOnOne:
-        return QColor(0x47, 0x55, 0x69);
+        return Color(Color::fromHex(0x475569));
+    case MemoryType::interview:
+        return Color(Color::fromHex(0xD97706));
     case MemoryType::decisionRecord:
-        return QColor(0x57, 0x53, 0x4E);
+        return Color(Color::fromHex(0x57534E));
     case MemoryType::researchNotes:
-        return QColor(0x52, 0x79, 0x6F);
+        return Color(Color::fromHex(0x52796F));
+    case MemoryType::ideaBrainstorm:
+        return Color(Color::fromHex(0xEA580C));
     default:
         return paletteTint(type);
     }
+}
+
+Color backgroundColor(MemoryType type)
+{
+    return Color(accent_palette::accentBackground(accentIndex(type)));
 }
 
 } // namespace keldra::memory_type

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "api/models/MemoryType.h"
-
-#include <QColor>
-#include <QString>
+#include "ui/Color.h"
 
 namespace keldra {
 
@@ -11,14 +9,12 @@ struct ContextPackDefinition;
 
 namespace memory_type {
 
-// The built-in context pack of the type; none for text notes, which have no pack.
+// The built-in context pack of the type; none for a type the catalogue has no pack for.
 const ContextPackDefinition* contextPack(MemoryType type);
-
-// The type's colours, in the current appearance: the deeper text colour of its badge, the fill of
-// its icon and the pale badge background (the same in both appearances).
-QColor tintColor(MemoryType type);
-QColor paletteTint(MemoryType type);
-QColor backgroundColor(MemoryType type);
+// The type's icon colour, its deeper text colour and its pale badge background.
+Color paletteTint(MemoryType type);
+Color tintColor(MemoryType type);
+Color backgroundColor(MemoryType type);
 
 } // namespace memory_type
 } // namespace keldra

@@ -1,8 +1,10 @@
 #include "memories/MemoriesViewModel.h"
 
+#include "app/AppState.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -145,6 +147,29 @@ TEST_F(MemoriesViewModelTest, ListsVisibleRowsNewestFirstAndFollowsSync)
     EXPECT_EQ(model.totalCount(), 3);
 }
 
+TEST_F(MemoriesViewModelTest, LogsAtMostFiveFilteredRowsAndADroppedCount)
+{
+    for (int i = 0; i < 7; ++i) {
+        TranscriptRecord row = transcriptRow("deleted", "Gone", QStringLiteral("2026-01-02 10:00:00"));
+        row.id = QStringLiteral("deleted-%1-long-id").arg(i);
+        row.isDeleted = true;
+        writeRow(row);
+    }
+    writeRow(transcriptRow("kept", "Kept", QStringLiteral("2026-01-03 10:00:00")));
+    writeRow(transcriptRow("other", "Other", QStringLiteral("2026-01-04 10:00:00")));
+    test::OutputCapture output;
+    observe(2);
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] FILTERED OUT 7 records:")).size(), 1);
+    const QStringList listed = output.linesStartingWith(QStringLiteral("[MemoriesVM]   id="));
+    ASSERT_EQ(listed.size(), 5);
+    EXPECT_EQ(listed.front(), "[MemoriesVM]   id=deleted- isDeleted=true deletedAt=nil name='Gone'");
+
+    output.clear();
+    execute("UPDATE transcript SET isDeleted = 1 WHERE id = ?", QStringLiteral("kept"));
+    ASSERT_TRUE(waitUntil([&] { return model.memories().size() == 1; }));
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] ⚠️ COUNT DROPPED from 2 to 1")).size(), 1);
+}
+
 TEST_F(MemoriesViewModelTest, ObservesOneDatabaseAtATime)
 {
     writeRow(transcriptRow("first", "First", QStringLiteral("2026-01-02 10:00:00")));
@@ -170,6 +195,19 @@ TEST_F(MemoriesViewModelTest, ObservesOneDatabaseAtATime)
     EXPECT_EQ(model.totalCount(), 0);
     EXPECT_EQ(model.database(), nullptr);
     EXPECT_EQ(model.apiClient(), nullptr);
+}
+
+TEST_F(MemoriesViewModelTest, AnObservationThatFailedKeepsTheListAndIsNotRestartedSilently)
+{
+    writeRow(transcriptRow("first", "First", QStringLiteral("2026-01-02 10:00:00")));
+    observe(1);
+    test::OutputCapture output;
+    database->dbQueue()->close();
+    ASSERT_TRUE(waitUntil([&] { return !output.linesStartingWith(QStringLiteral("[MemoriesVM] ‼️ Observation DIED")).isEmpty(); }));
+    EXPECT_EQ(ids(), (std::vector<QString>{"first"}));
+    model.startObserving();
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[MemoriesVM] startObserving() skipped — already observing")).size(), 1);
+    EXPECT_TRUE(model.isObserving());
 }
 
 TEST_F(MemoriesViewModelTest, FavouriteWritesTheRowAndTellsTheBackendWithoutRevert)
@@ -321,6 +359,24 @@ TEST_F(MemoriesViewModelTest, RefreshAsksForTheFirstPageAndLeavesTheList)
     backend.server().failNext("GET", "/api/private/mobile/memories", scriptedReply(500, R"({"error":"down"})"));
     runTask(model.refresh());
     EXPECT_EQ(ids(), (std::vector<QString>{"mem-demo-1"}));
+}
+
+TEST_F(MemoriesViewModelTest, TheWindowsListIsOneAndEmptiedAtSignOut)
+{
+    AppState state;
+    MemoriesViewModel& shared = MemoriesViewModel::shared(state);
+    EXPECT_EQ(&MemoriesViewModel::shared(state), &shared);
+    writeRow(transcriptRow("mem-demo-1", "Planning", QStringLiteral("2026-01-02 10:00:00")));
+    shared.setDatabase(database);
+    shared.setApiClient(backend.sharedClient());
+    shared.startObserving();
+    ASSERT_TRUE(waitUntil([&] { return shared.memories().size() == 1; }));
+
+    state.resetForSignOut();
+    EXPECT_TRUE(shared.memories().empty());
+    EXPECT_FALSE(shared.isObserving());
+    EXPECT_EQ(shared.database(), nullptr);
+    EXPECT_EQ(shared.apiClient(), nullptr);
 }
 
 } // namespace

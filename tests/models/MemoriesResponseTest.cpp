@@ -39,6 +39,23 @@ TEST(MemoryItemTest, DecodesEveryMember)
     EXPECT_EQ(memory.captureType, "1-1-notes");
 }
 
+TEST(MemoryItemTest, EncodesEveryMemberInFieldOrder)
+{
+    const auto note = decodeRecord<MemoryItem>(item(R"(,"captureType":"text-note","tags":[],"status":"done")").constData());
+    json::Json encoded;
+    to_json(encoded, note);
+    std::vector<std::string> keys;
+    for (const auto& member : encoded.items())
+        keys.push_back(member.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "title", "snippet", "updatedAt", "tags", "isRead",
+                                              "isFavorite", "status", "captureType"}));
+    EXPECT_EQ(encoded["type"], "textNote") << "written for text notes too";
+    EXPECT_EQ(encoded["updatedAt"], 757479845.0) << "the encoder's date form: seconds since 2001";
+    EXPECT_EQ(encoded["tags"], json::Json::array());
+    EXPECT_EQ(encoded["isRead"], true);
+    EXPECT_EQ(encoded["isFavorite"], false);
+}
+
 TEST(MemoryItemTest, TypeAndFlagRules)
 {
     struct Case {

@@ -17,7 +17,6 @@
 #include "logging/views/MacDebugInspectorView.h"
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoriesEmptyView.h"
-#include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryDetailView.h"
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
@@ -142,7 +141,6 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"m1", "T2", "session", "true"}, "Memory"},
         {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults, appState), {}}; }, {},
          "Memories"},
-        {"memories list", [&] { return Built{std::make_unique<MacMemoriesListView>(), {}}; }, {}, "list: Memories"},
         {"task detail",
          [&] {
              auto view = std::make_unique<MacTaskDetailView>("t1", "T3", session);
@@ -373,9 +371,7 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
     MacEmailDetailView email("e1", "T7");
-    MacMemoriesListView list;
     email.resize(480, 320);
-    list.resize(480, 320);
     auto* text = email.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
     ASSERT_NE(text, nullptr);
     for (const bool dark : {false, true}) {
@@ -383,7 +379,6 @@ TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
         EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         test::saveScreenshot(email, QStringLiteral("neighbour-email") + suffix);
-        test::saveScreenshot(list, QStringLiteral("neighbour-memories-list") + suffix);
     }
 }
 

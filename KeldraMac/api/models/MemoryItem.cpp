@@ -24,4 +24,23 @@ void from_json(const json::Json& j, MemoryItem& item)
     item.status = json::optional<QString>(j, "status");
 }
 
+void to_json(json::Json& j, const MemoryItem& item)
+{
+    j = json::Json::object();
+    json::put(j, "id", item.id);
+    json::put(j, "type", item.type);
+    json::put(j, "title", item.title);
+    json::put(j, "snippet", item.snippet);
+    json::put(j, "updatedAt", item.updatedAt);
+    json::put(j, "durationSeconds", item.durationSeconds);
+    json::put(j, "actionItemCount", item.actionItemCount);
+    json::put(j, "highlightCount", item.highlightCount);
+    json::put(j, "tags", item.tags);
+    json::put(j, "isRead", item.isRead);
+    json::put(j, "isFavorite", item.isFavorite);
+    json::put(j, "workspaceId", item.workspaceId);
+    json::put(j, "status", item.status);
+    json::put(j, "captureType", item.captureType);
+}
+
 } // namespace keldra

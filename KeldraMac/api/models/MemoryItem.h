@@ -36,5 +36,7 @@ static_assert(MacMultiSelectable<MemoryItem>);
 // Strict: fails on a missing or mistyped id, title, snippet or updatedAt, on any mistyped optional
 // member, and on a missing type unless the memory is a text note.
 void from_json(const json::Json& j, MemoryItem& item);
+// Every member in field order; absent optionals are left out, type, isRead and isFavorite never.
+void to_json(json::Json& j, const MemoryItem& item);
 
 } // namespace keldra

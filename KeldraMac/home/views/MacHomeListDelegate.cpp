@@ -6,9 +6,9 @@
 #include "threads/views/MacPinnedSectionHeader.h"
 #include "threads/views/MacThreadRow.h"
 #include "ui/Fonts.h"
+#include "ui/MacListEmptyState.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -47,33 +47,6 @@ void paintCard(QPainter& painter, const QRect& card, bool selected)
 int textHeight(const QFont& font)
 {
     return QFontMetrics(font).height();
-}
-
-QFont emptyTitleFont()
-{
-    return Fonts::named(QStringLiteral("Charter-Bold"), 17);
-}
-
-int emptyStateHeight()
-{
-    return 40 + 34 + 8 + textHeight(emptyTitleFont()) + 8 + textHeight(Fonts::system(13)) + 40;
-}
-
-void paintEmptyState(QPainter& painter, const QRect& rect, const HomeListEmptyState& empty, qreal ratio)
-{
-    int y = rect.top() + 40;
-    const QPixmap symbol = Symbols::pixmap(empty.symbol, 28, Palette::accent(), ratio);
-    const QSize symbolSize = symbol.deviceIndependentSize().toSize();
-    painter.drawPixmap(rect.center().x() - symbolSize.width() / 2, y, symbol);
-    y += 34 + 8;
-    painter.setFont(emptyTitleFont());
-    painter.setPen(Palette::headingInk());
-    painter.drawText(QRect(rect.left(), y, rect.width(), textHeight(emptyTitleFont())), Qt::AlignHCenter, empty.title);
-    y += textHeight(emptyTitleFont()) + 8;
-    painter.setFont(Fonts::system(13));
-    painter.setPen(Palette::faintInk());
-    painter.drawText(QRect(rect.left(), y, rect.width(), textHeight(Fonts::system(13))), Qt::AlignHCenter,
-                     empty.subtitle);
 }
 
 void paintLoadingMore(QPainter& painter, const QRect& rect)
@@ -138,7 +111,7 @@ QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
         height = 16 + textHeight(Fonts::system(12)) + 16;
         break;
     case MacHomeListModel::Kind::empty:
-        height = emptyStateHeight();
+        height = MacListEmptyState::height();
         break;
     }
     return {width, height + rowGap};
@@ -200,9 +173,11 @@ void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     case MacHomeListModel::Kind::loadingMore:
         paintLoadingMore(*painter, card);
         break;
-    case MacHomeListModel::Kind::empty:
-        paintEmptyState(*painter, card, std::get<HomeListEmptyState>(row), painter->device()->devicePixelRatioF());
+    case MacHomeListModel::Kind::empty: {
+        const auto& empty = std::get<HomeListEmptyState>(row);
+        MacListEmptyState{empty.symbol, empty.title, empty.subtitle}.paint(*painter, card);
         break;
+    }
     case MacHomeListModel::Kind::digest:
         break;
     }

@@ -11,8 +11,10 @@ namespace keldra {
 
 void registerMemoriesScreens(ScreenRegistry& registry)
 {
-    registry.registerList(MacSection::memories, [](const MacViewEnvironment&, QWidget* parent) {
-        return new MacMemoriesListView(parent);
+    registry.registerList(MacSection::memories, [](const MacViewEnvironment& env, QWidget* parent) {
+        return new MacMemoriesListView({env.appState, [env] { return env.apiClient(); },
+                                        [env] { return env.shapeSyncManager(); }, env.imports},
+                                       parent);
     });
     registry.registerStartScreen(MacSection::memories, [](const MacViewEnvironment& env, QWidget* parent) {
         return new MacMemoriesEmptyView(env.defaults, env.appState, parent);

@@ -3,7 +3,7 @@
 #include "threads/MacThreadScope.h"
 #include "ui/Binding.h"
 
-#include <QToolButton>
+#include "ui/MacPillMenu.h"
 
 #include <map>
 
@@ -14,7 +14,7 @@ namespace keldra {
 // The pill in the home list's search row that shows the chosen scope, with its count for every
 // scope but all, and whose menu lists the five scopes with their counts, the chosen one marked.
 // The scope belongs to the tab and the counts to the list; both come in from the owner.
-class MacThreadScopeMenu : public QToolButton {
+class MacThreadScopeMenu : public MacPillMenu {
     Q_OBJECT
 
 public:
@@ -24,18 +24,12 @@ public:
     void setCounts(std::map<MacThreadScope, int> counts);
     // "All", or the title, " · " and the count: "Action owed · 3".
     static QString labelText(MacThreadScope scope, const std::map<MacThreadScope, int>& counts);
-    QString labelText() const { return labelText(scope_.get(), counts_); }
+    QString labelText() const override { return labelText(scope_.get(), counts_); }
     // Fills the menu with the five scopes as they stand now.
-    void buildMenu(QMenu& menu);
+    void buildMenu(QMenu& menu) override;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
 
     Binding<MacThreadScope> scope_;
     std::map<MacThreadScope, int> counts_;

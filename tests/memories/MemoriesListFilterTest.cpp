@@ -1,11 +1,11 @@
-#include "memories/MemoryFilter.h"
+#include "memories/views/MacMemoriesListView.h"
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
 
-TEST(MemoryFilterTest, CategoryFavouritesAndSearchNarrowInOrder)
+TEST(MemoriesListFilterTest, CategoryFavouritesAndSearchNarrowInOrder)
 {
     const std::vector<MemoryItem> memories{
         {.id = "a", .type = MemoryType::meeting, .title = "Café planning", .snippet = "", .isFavorite = true},
@@ -33,7 +33,7 @@ TEST(MemoryFilterTest, CategoryFavouritesAndSearchNarrowInOrder)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         std::vector<QString> ids;
-        for (const MemoryItem& item : filteredMemories(memories, row.category, row.favoritesOnly, row.search))
+        for (const MemoryItem& item : MacMemoriesListView::filteredMemories(memories, row.category, row.favoritesOnly, row.search))
             ids.push_back(item.id);
         EXPECT_EQ(ids, row.ids);
     }

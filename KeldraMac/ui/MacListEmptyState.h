@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace keldra {
+
+// The empty state painted as a list's row: an accent symbol over a serif title and a muted
+// subtitle, centred, with room above and below.
+struct MacListEmptyState {
+    QString symbol;
+    QString title;
+    QString subtitle;
+
+    static int height();
+    void paint(QPainter& painter, const QRect& rect) const;
+};
+
+} // namespace keldra
