@@ -1,5 +1,8 @@
 #include "imports/ImportCoordinator.h"
 
+#include <QFileInfo>
+#include <QUuid>
+
 namespace keldra {
 
 ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent)
@@ -28,6 +31,28 @@ void ImportCoordinator::deactivate()
 void ImportCoordinator::choose(ImportMenuChoice choice)
 {
     emit chooseRequested(choice);
+}
+
+QList<QUrl> ImportCoordinator::chooseFiles(std::optional<ImportMenuChoice> kind) const
+{
+    return openPanel ? openPanel(kind) : QList<QUrl>{};
+}
+
+void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>)
+{
+    if (!accountKey_)
+        return;
+    bool added = false;
+    for (const QUrl& file : files) {
+        if (!file.isLocalFile())
+            continue;
+        const QFileInfo info(file.toLocalFile());
+        items_.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), file, info.fileName(),
+                          info.completeBaseName()});
+        added = true;
+    }
+    if (added)
+        emit itemsChanged();
 }
 
 void ImportCoordinator::openImport(QString importId)

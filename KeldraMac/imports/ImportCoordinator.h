@@ -1,13 +1,18 @@
 #pragma once
 
+#include "imports/ImportItem.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -32,12 +37,22 @@ public:
     std::function<void()> ensureMainWindow;
     std::function<void(QString memoryId, QString title)> openMemory;
     std::function<void()> requestNotificationPermission;
+    // The open panel for files of a kind (any without one): the chosen files, none when cancelled.
+    // The main window sets it.
+    std::function<QList<QUrl>(std::optional<ImportMenuChoice> kind)> openPanel;
 
     const std::optional<QString>& accountKey() const { return accountKey_; }
     void setAccount(QString key);
     void deactivate();
 
     void choose(ImportMenuChoice choice);
+    // Runs the open panel; nothing is chosen without one.
+    QList<QUrl> chooseFiles(std::optional<ImportMenuChoice> kind) const;
+    // One import per local file, each under a new id and titled by the file's name without its
+    // extension. Nothing without an account. Staging and upload are not built yet: the imports are
+    // only listed.
+    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind);
+    const std::vector<ImportItem>& items() const { return items_; }
     // Reloads the account's import list; there is none to load yet.
     QCoro::Task<void> reloadImports();
     void openImport(QString importId);
@@ -61,6 +76,7 @@ signals:
     void presentedIdsChanged();
     void selectedIdChanged();
     void noticeChanged();
+    void itemsChanged();
 
 private:
     const AppStorageRoots& storage_;
@@ -69,6 +85,7 @@ private:
     QStringList presentedIds_;
     std::optional<QString> selectedId_;
     std::optional<QString> notice_;
+    std::vector<ImportItem> items_;
 };
 
 } // namespace keldra
