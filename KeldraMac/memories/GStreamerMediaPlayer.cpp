@@ -1,5 +1,7 @@
 #include "memories/GStreamerMediaPlayer.h"
 
+#include "platform/MediaBackend.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -12,23 +14,11 @@ namespace {
 
 constexpr int tickMs = 100;
 
-// Qt picks its media backend once, at the first player; only GStreamer plays over a missing
-// audio device without crashing.
-void chooseGStreamerBackend()
-{
-    static const bool chosen = [] {
-        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        return true;
-    }();
-    Q_UNUSED(chosen);
-}
-
 } // namespace
 
 GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
     : observer_(std::move(observer))
-    , player_((chooseGStreamerBackend(), new QMediaPlayer(this)))
+    , player_((chooseGStreamerMediaBackend(), new QMediaPlayer(this)))
     , output_(new QAudioOutput(this))
     , ticker_(new QTimer(this))
 {
@@ -39,7 +29,7 @@ GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
     connect(player_, &QMediaPlayer::playbackStateChanged, this, &GStreamerMediaPlayer::playbackStateChanged);
     connect(player_, &QMediaPlayer::errorOccurred, this, &GStreamerMediaPlayer::errorOccurred);
     connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        if (ready_ && observer_.durationChanged)
+        if (observer_.durationChanged)
             observer_.durationChanged(seconds(duration));
     });
     player_->setSource(url);
@@ -62,6 +52,7 @@ MediaPlayerFactory GStreamerMediaPlayer::factory()
 
 void GStreamerMediaPlayer::play()
 {
+    ended_ = false;
     player_->setPlaybackRate(defaultRate_);
     player_->play();
 }
@@ -110,13 +101,10 @@ void GStreamerMediaPlayer::mediaStatusChanged()
     case QMediaPlayer::StalledMedia:
         if (observer_.playbackStalled)
             observer_.playbackStalled();
-        playbackStateChanged();
+        reportTimeControlStatus();
         break;
     case QMediaPlayer::EndOfMedia:
-        ticker_->stop();
-        reportTime();
-        if (observer_.playedToEnd)
-            observer_.playedToEnd();
+        reportEnd();
         break;
     case QMediaPlayer::InvalidMedia:
         errorOccurred();
@@ -127,6 +115,26 @@ void GStreamerMediaPlayer::mediaStatusChanged()
 }
 
 void GStreamerMediaPlayer::playbackStateChanged()
+{
+    if (player_->playbackState() == QMediaPlayer::StoppedState) {
+        ticker_->stop();
+        // The backend stops at the end before it tells of the end or of an error: decide once both
+        // have arrived.
+        QTimer::singleShot(0, this, &GStreamerMediaPlayer::settleStop);
+        return;
+    }
+    reportTimeControlStatus();
+}
+
+void GStreamerMediaPlayer::settleStop()
+{
+    if (player_->playbackState() != QMediaPlayer::StoppedState || failed_)
+        return;
+    reportEnd();
+    reportTimeControlStatus();
+}
+
+void GStreamerMediaPlayer::reportTimeControlStatus()
 {
     const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
     if (playing)
@@ -141,6 +149,16 @@ void GStreamerMediaPlayer::playbackStateChanged()
         observer_.timeControlStatusChanged(TimeControlStatus::waitingToPlayAtSpecifiedRate);
     else
         observer_.timeControlStatusChanged(TimeControlStatus::playing);
+}
+
+void GStreamerMediaPlayer::reportEnd()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    ticker_->stop();
+    if (observer_.playedToEnd)
+        observer_.playedToEnd();
 }
 
 void GStreamerMediaPlayer::errorOccurred()

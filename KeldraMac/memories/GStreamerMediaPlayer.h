@@ -31,6 +31,9 @@ public:
 private:
     void mediaStatusChanged();
     void playbackStateChanged();
+    void settleStop();
+    void reportTimeControlStatus();
+    void reportEnd();
     void errorOccurred();
     void reportTime();
     double seconds(qint64 milliseconds) const;
@@ -42,6 +45,7 @@ private:
     float defaultRate_ = 1;
     bool ready_ = false;
     bool failed_ = false;
+    bool ended_ = false;
 };
 
 } // namespace keldra

@@ -25,7 +25,7 @@ public:
     struct Observer {
         // The item's status and its duration (0 or not finite while unknown).
         std::function<void(ItemStatus, double duration)> itemStatusChanged;
-        // A duration learnt after the item was ready, as a stream tells it late.
+        // A duration learnt apart from the status, as a stream may tell it late.
         std::function<void(double duration)> durationChanged;
         std::function<void(TimeControlStatus)> timeControlStatusChanged;
         // Every 0.1 s while the item plays.
