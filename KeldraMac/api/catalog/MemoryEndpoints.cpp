@@ -90,6 +90,12 @@ QString memoryPath(const QString& id, QLatin1String suffix = {})
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
 
+QCoro::Task<MemoriesResponse> MemoryEndpoints::memories(qint64 limit) const
+{
+    co_return co_await client_.get<MemoriesResponse>(
+        QStringLiteral("/api/private/mobile/memories?limit=") + QString::number(limit));
+}
+
 QCoro::Task<MemoryDetailResponse> MemoryEndpoints::memory(QString id) const
 {
     co_return co_await client_.get<MemoryDetailResponse>(memoryPath(id));
@@ -180,6 +186,11 @@ QCoro::Task<void> MemoryEndpoints::linkCalendarEvent(QString id, MemoryCalendarL
 {
     CalendarLinkBody body{std::move(target), isAutomatic};
     co_await client_.put<APIClient::EmptyResponse>(memoryPath(id, QLatin1String("/calendar-link")), std::move(body));
+}
+
+QCoro::Task<void> MemoryEndpoints::unlinkCalendarEvent(QString id) const
+{
+    co_await client_.delete_(memoryPath(id, QLatin1String("/calendar-link")));
 }
 
 QCoro::Task<void> MemoryEndpoints::rejectCalendarEvent(QString memoryId, QString eventId) const
