@@ -14,6 +14,7 @@
 #include "ui/MacTemplateRow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -105,6 +106,9 @@ TEST_F(MacMemoriesEmptyViewTest, RecordAndTemplatesStartOneRecordingInTheActiveT
 TEST_F(MacMemoriesEmptyViewTest, TemplatesShowTheirPacksAndFoldByGroup)
 {
     auto view = makeView();
+    EXPECT_EQ(child<QLabel>(*view, "new-item-title")->text(), "New Memory");
+    EXPECT_EQ(child<QLabel>(*view, "new-item-message")->text(),
+        "Record a meeting or a voice memo, write a note, or import files. Keldra remembers each one.");
     EXPECT_EQ(child(*view, "quick-capture")->text(), "Record");
     EXPECT_EQ(child(*view, "new-text-note")->text(), "Text Note");
     EXPECT_EQ(child(*view, "landing-choose-files")->text(), QString("Import") + QChar(0x2026));

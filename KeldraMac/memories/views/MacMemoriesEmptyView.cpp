@@ -179,24 +179,24 @@ QWidget* MacMemoriesEmptyView::makeHeader()
     record_->setToolTip(tr("Record an ad hoc meeting or a voice memo"));
     connect(record_, &QPushButton::clicked, this, [this] { appState_.startRecording(std::nullopt); });
 
-    auto* textNote = new QPushButton(tr("Text Note"));
-    textNote->setObjectName(QStringLiteral("new-text-note"));
-    textNote->setToolTip(tr("Write it down. Keldra remembers it like a meeting."));
-    connect(textNote, &QPushButton::clicked, this, [this] {
+    textNote_ = new QPushButton(tr("Text Note"));
+    textNote_->setObjectName(QStringLiteral("new-text-note"));
+    textNote_->setToolTip(tr("Write it down. Keldra remembers it like a meeting."));
+    connect(textNote_, &QPushButton::clicked, this, [this] {
         const QString id = appState_.account().makeTrackingId();
         appState_.openTab(MacSection::memories, id, tr("Untitled note"), MacViewHint::default_);
     });
 
-    auto* import = new QPushButton(tr("Import") + QChar(0x2026));
-    import->setObjectName(QStringLiteral("landing-choose-files"));
-    import->setToolTip(tr("Import recordings, notes or transcriptions"));
-    connect(import, &QPushButton::clicked, this, &MacMemoriesEmptyView::importChosenFiles);
+    import_ = new QPushButton(tr("Import") + QChar(0x2026));
+    import_->setObjectName(QStringLiteral("landing-choose-files"));
+    import_->setToolTip(tr("Import recordings, notes or transcriptions"));
+    connect(import_, &QPushButton::clicked, this, &MacMemoriesEmptyView::importChosenFiles);
 
-    for (QPushButton* button : {record_, textNote, import})
+    for (QPushButton* button : {record_, textNote_, import_})
         button->setCursor(Qt::PointingHandCursor);
     return new MacNewItemHeader(QStringLiteral("timelapse"), tr("New Memory"),
         tr("Record a meeting or a voice memo, write a note, or import files. Keldra remembers each one."),
-        {record_, textNote, import}, this);
+        {record_, textNote_, import_}, this);
 }
 
 QWidget* MacMemoriesEmptyView::makePickers()
@@ -245,15 +245,15 @@ MacTemplateGroup* MacMemoriesEmptyView::makeGroup(const QString& title, int firs
     }
     auto* group = new MacTemplateGroup(title, folds_.isOpen(title), [this, title] { toggleFold(title); }, rows, this);
     group->setObjectName(QStringLiteral("landing-group-") + title.toLower());
-    groups_.push_back(group);
+    groups_.emplace_back(title, group);
     return group;
 }
 
 void MacMemoriesEmptyView::toggleFold(const QString& title)
 {
     folds_.toggle(title);
-    for (MacTemplateGroup* group : groups_) {
-        if (group->objectName() == QStringLiteral("landing-group-") + title.toLower())
+    for (const auto& [groupTitle, group] : groups_) {
+        if (groupTitle == title)
             group->setOpen(folds_.isOpen(title));
     }
 }
@@ -389,11 +389,8 @@ void MacMemoriesEmptyView::restyle()
                                           " padding: 5px 12px; font-weight: 600; }"
                                           "QPushButton:pressed { background: %2; }")
                                .arg(accent.name(), accent.darker(115).name()));
-    for (const auto& [name, symbol] : {std::pair{"new-text-note", "square.and.pencil"},
-             std::pair{"landing-choose-files", "square.and.arrow.down"}}) {
-        if (auto* button = findChild<QPushButton*>(QLatin1String(name)))
-            button->setIcon(Symbols::icon(QLatin1String(symbol), 13, Palette::label()));
-    }
+    textNote_->setIcon(Symbols::icon(QStringLiteral("square.and.pencil"), 13, Palette::label()));
+    import_->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.down"), 13, Palette::label()));
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->property("landingPickerLabel").toBool() || label->objectName() == QLatin1String("landing-drop-hint"))
             Labels::setTextColor(*label, Palette::mutedInk());

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -70,9 +72,11 @@ private:
     std::unique_ptr<AudioRecorder> recorder_;
     SectionFolds folds_;
     QPushButton* record_ = nullptr;
+    QPushButton* textNote_ = nullptr;
+    QPushButton* import_ = nullptr;
     QToolButton* microphone_ = nullptr;
     QToolButton* model_ = nullptr;
-    std::vector<MacTemplateGroup*> groups_;
+    std::vector<std::pair<QString, MacTemplateGroup*>> groups_;
 };
 
 } // namespace keldra
