@@ -100,6 +100,7 @@ MacVoiceRecordingBar::MacVoiceRecordingBar(float audioLevel, double duration, bo
     , time_(Labels::plainText(QStringLiteral("voice-time"), Fonts::system(13, QFont::Medium), this))
     , transcribing_(new QWidget(this))
     , transcribingText_(Labels::plainText(QStringLiteral("voice-status"), Fonts::system(12, QFont::Medium), transcribing_))
+    , spinner_(new ProgressSpinner(Palette::mutedInk(), transcribing_, 12))
     , stop_(new VoiceDoneButton(this))
 {
     setObjectName(QStringLiteral("voice-recording-bar"));
@@ -122,7 +123,7 @@ MacVoiceRecordingBar::MacVoiceRecordingBar(float audioLevel, double duration, bo
     auto* transcribingRow = new QHBoxLayout(transcribing_);
     transcribingRow->setContentsMargins(0, 0, 0, 0);
     transcribingRow->setSpacing(8);
-    transcribingRow->addWidget(new ProgressSpinner(Palette::mutedInk(), transcribing_, 12));
+    transcribingRow->addWidget(spinner_);
     transcribingRow->addWidget(transcribingText_);
 
     auto* row = new QHBoxLayout(this);
@@ -164,6 +165,7 @@ void MacVoiceRecordingBar::applyColors()
 {
     Labels::setTextColor(*time_, Palette::labelGrey());
     Labels::setTextColor(*transcribingText_, Palette::mutedInk());
+    spinner_->setTint(Palette::mutedInk());
     update();
 }
 

@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace keldra {
 
+class ProgressSpinner;
 class SpeechWaveformView;
 
 // The bar the compose island shows while dictation records or transcribes: cancel, the live
@@ -37,6 +38,7 @@ private:
     QLabel* time_;
     QWidget* transcribing_;
     QLabel* transcribingText_;
+    ProgressSpinner* spinner_;
     QToolButton* stop_;
 };
 
