@@ -33,6 +33,11 @@ void ImportCoordinator::choose(ImportMenuChoice choice)
     emit chooseRequested(choice);
 }
 
+QList<QUrl> ImportCoordinator::chooseFiles(std::optional<ImportMenuChoice> kind) const
+{
+    return openPanel ? openPanel(kind) : QList<QUrl>{};
+}
+
 void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>, OnPublished onPublished)
 {
     if (!accountKey_)
@@ -43,7 +48,7 @@ void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<Impo
             continue;
         const QFileInfo info(file.toLocalFile());
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-        items_.push_back({id, info.fileName(), info.completeBaseName(), file});
+        items_.push_back({id, file, info.fileName(), info.completeBaseName()});
         if (onPublished)
             onPublished_.emplace(id, onPublished);
     }
