@@ -5,6 +5,7 @@
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -47,14 +48,16 @@ CREATE TABLE IF NOT EXISTS pipeline_jobs (
 );
 )sql";
 
+// The adapter's own items; memories are the memory routes' ("transcript" edits their rows).
 constexpr const char* seedItems = R"sql(
 INSERT INTO adapter_items (user_id, kind, id, title, workspace_id, is_favorite, deleted_at) VALUES
-    ('demo-user', 'transcript', 'mem-demo-1', 'Planning sync', NULL, 0, NULL),
-    ('demo-user', 'transcript', 'mem-demo-2', 'Design review', 'ws-demo-1', 1, NULL),
-    ('demo-user', 'task', 'task-demo-1', 'Draft the budget slides', 'ws-demo-1', 0, NULL),
-    ('demo-user', 'task', 'task-demo-2', 'Book the offsite venue', NULL, 1, NULL),
+    ('demo-user', 'task', 'task-demo-1', 'Draft the budget slides', NULL, 0, NULL),
+    ('demo-user', 'task', 'task-demo-2', 'Redesign the checkout', NULL, 0, NULL),
     ('demo-user', 'conversation', 'conv-demo-1', 'Ideas for the launch', NULL, 0, NULL),
-    ('demo-user', 'asset', 'asset-demo-1', 'Budget review brief', NULL, 0, NULL);
+    ('demo-user', 'asset', 'asset-demo-email', 'Reply to Dana about the budget review', NULL, 0, NULL),
+    ('demo-user', 'asset', 'asset-demo-brief', 'Quarterly budget brief', NULL, 1, NULL),
+    ('demo-user', 'asset', 'asset-demo-design', 'Checkout redesign', NULL, 0, NULL),
+    ('demo-user', 'asset', 'asset-demo-notes', 'Office move checklist', NULL, 0, NULL);
 )sql";
 
 constexpr const char* seedJobs = R"sql(
@@ -147,43 +150,75 @@ std::optional<FieldChanges> parseFields(const std::string& body)
     return changes;
 }
 
-bool itemExists(SQLite::Database& db, const std::string& userId, const std::string& kind, const std::string& id)
+// The fixed statements that read and change one kind's items. Each binds ?1 user, ?2 kind, ?3 id
+// and, for a change, ?4 the value.
+struct ItemStatements {
+    const char* exists;
+    const char* read; // id, title, workspace id, favourite, deletion time
+    const char* setWorkspace;
+    const char* setFavorite;
+    const char* setDeletedAt;
+};
+
+constexpr ItemStatements adapterItemStatements{
+    "SELECT 1 FROM adapter_items WHERE user_id = ?1 AND kind = ?2 AND id = ?3",
+    "SELECT id, title, workspace_id, is_favorite, deleted_at FROM adapter_items "
+    "WHERE user_id = ?1 AND kind = ?2 AND id = ?3",
+    "UPDATE adapter_items SET workspace_id = ?4 WHERE user_id = ?1 AND kind = ?2 AND id = ?3",
+    "UPDATE adapter_items SET is_favorite = ?4 WHERE user_id = ?1 AND kind = ?2 AND id = ?3",
+    "UPDATE adapter_items SET deleted_at = ?4 WHERE user_id = ?1 AND kind = ?2 AND id = ?3",
+};
+
+// A transcript is a memory of the memory routes: one row serves both, so every listed memory takes
+// the adapter's edits. ?2 is bound and unused.
+constexpr ItemStatements memoryStatements{
+    "SELECT 1 FROM memories WHERE user_id = ?1 AND id = ?3",
+    "SELECT id, title, workspace_id, is_favorite, deleted_at FROM memories WHERE user_id = ?1 AND id = ?3",
+    "UPDATE memories SET workspace_id = ?4, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+    "WHERE user_id = ?1 AND id = ?3",
+    "UPDATE memories SET is_favorite = ?4, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+    "WHERE user_id = ?1 AND id = ?3",
+    "UPDATE memories SET deleted_at = ?4, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+    "WHERE user_id = ?1 AND id = ?3",
+};
+
+const ItemStatements& statementsFor(const std::string& kind)
 {
-    SQLite::Statement query(db, "SELECT 1 FROM adapter_items WHERE user_id = ? AND kind = ? AND id = ?");
-    query.bind(1, userId);
-    query.bind(2, kind);
-    query.bind(3, id);
+    return kind == "transcript" ? memoryStatements : adapterItemStatements;
+}
+
+SQLite::Statement itemStatement(SQLite::Database& db, const char* sql, const RouteRequest& request)
+{
+    SQLite::Statement statement(db, sql);
+    statement.bind(1, request.userId);
+    statement.bind(2, request.params.at("kind"));
+    statement.bind(3, request.params.at("id"));
+    return statement;
+}
+
+bool itemExists(SQLite::Database& db, const RouteRequest& request)
+{
+    SQLite::Statement query = itemStatement(db, statementsFor(request.params.at("kind")).exists, request);
     return query.executeStep();
 }
 
-// Each change is its own fixed statement: only values are bound, never names.
-void applyChanges(SQLite::Database& db, const std::string& userId, const std::string& kind, const std::string& id,
-    const FieldChanges& changes)
+void applyChanges(SQLite::Database& db, const RouteRequest& request, const FieldChanges& changes)
 {
-    const auto update = [&](const char* sql, auto bindValue) {
-        SQLite::Statement statement(db, sql);
-        bindValue(statement);
-        statement.bind(2, userId);
-        statement.bind(3, kind);
-        statement.bind(4, id);
-        statement.exec();
-    };
+    const ItemStatements& statements = statementsFor(request.params.at("kind"));
     if (changes.changesWorkspace) {
-        update("UPDATE adapter_items SET workspace_id = ? WHERE user_id = ? AND kind = ? AND id = ?",
-            [&](SQLite::Statement& statement) {
-                if (changes.workspaceId)
-                    statement.bind(1, *changes.workspaceId);
-                else
-                    statement.bind(1);
-            });
+        SQLite::Statement update = itemStatement(db, statements.setWorkspace, request);
+        bindOptional(update, 4, changes.workspaceId);
+        update.exec();
     }
     if (changes.isFavorite) {
-        update("UPDATE adapter_items SET is_favorite = ? WHERE user_id = ? AND kind = ? AND id = ?",
-            [&](SQLite::Statement& statement) { statement.bind(1, *changes.isFavorite ? 1 : 0); });
+        SQLite::Statement update = itemStatement(db, statements.setFavorite, request);
+        update.bind(4, *changes.isFavorite ? 1 : 0);
+        update.exec();
     }
     if (changes.deletedAt) {
-        update("UPDATE adapter_items SET deleted_at = ? WHERE user_id = ? AND kind = ? AND id = ?",
-            [&](SQLite::Statement& statement) { statement.bind(1, *changes.deletedAt); });
+        SQLite::Statement update = itemStatement(db, statements.setDeletedAt, request);
+        update.bind(4, *changes.deletedAt);
+        update.exec();
     }
 }
 
@@ -199,9 +234,9 @@ Reply changeItem(Store& store, ShapeLog& shapes, const RouteRequest& request)
     if (!changes)
         return badRequest();
     const std::optional<bool> applied = store.withDatabase([&](SQLite::Database& db) -> std::optional<bool> {
-        if (!itemExists(db, request.userId, kind, id))
+        if (!itemExists(db, request))
             return std::nullopt;
-        applyChanges(db, request.userId, kind, id, *changes);
+        applyChanges(db, request, *changes);
         return changes->any();
     });
     if (!applied)
@@ -219,12 +254,9 @@ Reply readItem(Store& store, const RouteRequest& request)
 {
     const std::string& kind = request.params.at("kind");
     const std::optional<ordered_json> item = store.withDatabase([&](SQLite::Database& db) -> std::optional<ordered_json> {
-        SQLite::Statement query(db,
-            "SELECT id, title, workspace_id, is_favorite, deleted_at FROM adapter_items "
-            "WHERE user_id = ? AND kind = ? AND id = ?");
-        query.bind(1, request.userId);
-        query.bind(2, kind);
-        query.bind(3, request.params.at("id"));
+        if (!adapterKinds.contains(kind))
+            return std::nullopt;
+        SQLite::Statement query = itemStatement(db, statementsFor(kind).read, request);
         if (!query.executeStep())
             return std::nullopt;
         ordered_json item{{"id", query.getColumn(0).getString()}, {"kind", kind}, {"title", query.getColumn(1).getString()}};
@@ -322,6 +354,34 @@ Reply retryJob(Store& store, const RouteRequest& request)
 }
 
 } // namespace
+
+void addAdapterItems(Store& store, const std::string& userId, const std::string& kind,
+    const std::vector<ShapeLog::Row>& rows, const char* titleColumn)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureAdapterTables(db);
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db,
+            "INSERT OR IGNORE INTO adapter_items (user_id, kind, id, title, workspace_id, is_favorite, deleted_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const auto column = [](const ShapeLog::Row& row, const char* name) {
+            const auto found = row.find(name);
+            return found == row.end() ? std::nullopt : found->second;
+        };
+        for (const ShapeLog::Row& row : rows) {
+            insert.bind(1, userId);
+            insert.bind(2, kind);
+            insert.bind(3, column(row, "id").value_or(""));
+            insert.bind(4, column(row, titleColumn).value_or(""));
+            bindOptional(insert, 5, column(row, "workspaceId"));
+            insert.bind(6, column(row, "isFavorite") == "true" ? 1 : 0);
+            bindOptional(insert, 7, column(row, "deletedAt"));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    });
+}
 
 void addAdapterRoutes(Router& router, Store& store, ShapeLog& shapes)
 {

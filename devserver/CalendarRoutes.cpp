@@ -105,13 +105,14 @@ DemoEvent timedEvent(const char* id, const char* title, Clock::time_point start,
     return {std::move(event), start, end};
 }
 
-// A stand-up under way, a review later today, an unlinkable local event earlier and an all-day event.
+// A stand-up under way, a review later today, an unlinkable local event earlier, an all-day event
+// and yesterday's one-to-one.
 std::vector<DemoEvent> demoEvents(Clock::time_point now)
 {
     std::vector<DemoEvent> events;
-    events.push_back(timedEvent("ev-standup", "Team stand-up", now - minutes(10), now + minutes(20), true));
-    events.back().json["invitees"] = ordered_json::array(
-        {invitee("Dana Reyes", "dana@keldra.local", false), invitee("Demo User", "demo@keldra.local", true)});
+    events.push_back(timedEvent("ev-standup", "Daily Standup", now - minutes(10), now + minutes(20), true));
+    events.back().json["invitees"] = ordered_json::array({invitee("Dana Reyes", "dana@keldra.local", false),
+        invitee("Demo User", "demo@keldra.local", true), invitee("Sam Ortiz", "sam@keldra.local", false)});
     events.push_back(timedEvent("ev-review", "Design review", now + hours(2), now + hours(3), true));
     events.push_back(timedEvent("ev-dentist", "Dentist", now - hours(3), now - hours(2), false));
     const auto day = std::chrono::floor<std::chrono::days>(now);
@@ -119,6 +120,9 @@ std::vector<DemoEvent> demoEvents(Clock::time_point now)
     allDay.json.erase("end");
     allDay.json["isAllDay"] = true;
     events.push_back(std::move(allDay));
+    events.push_back(timedEvent("ev-one-on-one", "Dana / Demo 1:1", now - hours(26), now - hours(25) - minutes(30), true));
+    events.back().json["invitees"] = ordered_json::array(
+        {invitee("Dana Reyes", "dana@keldra.local", false), invitee("Demo User", "demo@keldra.local", true)});
     return events;
 }
 
@@ -200,52 +204,133 @@ std::optional<std::string> currentLink(SQLite::Database& db, const std::string& 
     return query.executeStep() ? std::optional(query.getColumn(0).getString()) : std::nullopt;
 }
 
-// Runs the change on the user's memory and brings the linked event id to its shape row.
+// The memory's meeting JSON: an object, empty when it has none or it cannot be read.
+ordered_json storedMeeting(SQLite::Database& db, const std::string& memoryId)
+{
+    SQLite::Statement query(db, "SELECT meeting FROM memories WHERE id = ?");
+    query.bind(1, memoryId);
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return ordered_json::object();
+    auto meeting = ordered_json::parse(query.getColumn(0).getString(), nullptr, false);
+    return meeting.is_object() ? meeting : ordered_json::object();
+}
+
+std::string storeMeeting(SQLite::Database& db, const std::string& memoryId, const ordered_json& meeting)
+{
+    const std::string text = meeting.dump();
+    SQLite::Statement update(db, "UPDATE memories SET meeting = ?, updated_at = ? WHERE id = ?");
+    update.bind(1, text);
+    update.bind(2, internetNow());
+    update.bind(3, memoryId);
+    update.exec();
+    return text;
+}
+
+// The link as the meeting JSON keeps it: the target's ids, how it was made, and its snapshot with
+// the invitees of the demo event it names.
+ordered_json linkedEvent(const ordered_json& target, Clock::time_point now)
+{
+    ordered_json event;
+    for (const char* key : {"providerId", "calendarId", "eventId", "seriesId"}) {
+        if (target.contains(key) && target[key].is_string())
+            event[key] = target[key];
+    }
+    event["source"] = target.value("source", "user");
+    const auto snapshot = target.find("snapshot");
+    if (snapshot == target.end() || !snapshot->is_object())
+        return event;
+    event["snapshot"] = *snapshot;
+    for (const DemoEvent& demo : demoEvents(now)) {
+        if (demo.json["id"] == target["eventId"] && demo.json.contains("invitees"))
+            event["snapshot"]["invitees"] = demo.json["invitees"];
+    }
+    return event;
+}
+
+// The meeting JSON after a change of the link: the linked event set or removed, a rejected event
+// gone from the link and the suggestions.
+ordered_json changedMeeting(ordered_json meeting, const std::optional<ordered_json>& linked,
+    const std::optional<std::string>& rejected)
+{
+    ordered_json link = meeting.contains("calendarLink") && meeting["calendarLink"].is_object()
+        ? meeting["calendarLink"] : ordered_json::object();
+    if (linked)
+        link["event"] = *linked;
+    if (rejected) {
+        if (link.contains("event") && link["event"].value("eventId", "") == *rejected)
+            link.erase("event");
+        if (link.contains("suggestions") && link["suggestions"].is_array()) {
+            ordered_json kept = ordered_json::array();
+            for (const auto& suggestion : link["suggestions"]) {
+                if (!suggestion.is_object() || suggestion.value("eventId", "") != *rejected)
+                    kept.push_back(suggestion);
+            }
+            link["suggestions"] = std::move(kept);
+        }
+    }
+    if (link.empty())
+        meeting.erase("calendarLink");
+    else
+        meeting["calendarLink"] = std::move(link);
+    return meeting;
+}
+
+// Runs the change on the user's memory; the linked event id and the meeting JSON then reach its
+// shape row. The change answers the link's event for the meeting JSON, or none to drop it.
 template <class Change>
 Reply changeLink(Store& store, ShapeLog& shapes, const RouteRequest& request, Change change)
 {
     if (request.http.has_param("reject") && request.http.get_param_value("reject").empty())
         return badRequest();
     const std::string& memoryId = request.params.at("id");
-    const auto linked = store.withDatabase([&](SQLite::Database& db) -> std::optional<std::optional<std::string>> {
+    const std::optional<std::string> rejected = request.http.has_param("reject")
+        ? std::optional(request.http.get_param_value("reject")) : std::nullopt;
+    const auto changed = store.withDatabase([&](SQLite::Database& db) -> std::optional<ShapeLog::Row> {
         if (!ownsMemory(db, request.userId, memoryId))
             return std::nullopt;
         SQLite::Transaction transaction(db);
-        change(db);
-        if (request.http.has_param("reject"))
-            reject(db, memoryId, request.http.get_param_value("reject"));
+        std::optional<ordered_json> linked = change(db);
+        ordered_json meeting = storedMeeting(db, memoryId);
+        if (!linked && !rejected && meeting.contains("calendarLink") && meeting["calendarLink"].is_object())
+            meeting["calendarLink"].erase("event");
+        if (rejected)
+            reject(db, memoryId, *rejected);
+        const std::string meetingText = storeMeeting(db, memoryId, changedMeeting(std::move(meeting), linked, rejected));
         transaction.commit();
-        return currentLink(db, memoryId);
+        return ShapeLog::Row{{"id", memoryId}, {"eventId", currentLink(db, memoryId)}, {"meeting", meetingText},
+            {"updatedAt", internetNow()}};
     });
-    if (!linked)
+    if (!changed)
         return errorReply(404, "Memory not found", "NOT_FOUND");
-    shapes.update(request.userId, "Transcript", {{"id", memoryId}, {"eventId", *linked}, {"updatedAt", internetNow()}});
+    shapes.update(request.userId, "Transcript", *changed);
     return jsonReply(200, ordered_json{{"success", true}});
 }
 
-Reply putLink(Store& store, ShapeLog& shapes, const RouteRequest& request)
+Reply putLink(Store& store, ShapeLog& shapes, const CalendarNow& now, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !isLinkTarget(*body))
         return badRequest();
-    return changeLink(store, shapes, request, [&](SQLite::Database& db) {
+    return changeLink(store, shapes, request, [&](SQLite::Database& db) -> std::optional<ordered_json> {
         SQLite::Statement link(db, "INSERT OR REPLACE INTO memory_calendar_links (memory_id, event_id, link) VALUES (?, ?, ?)");
         link.bind(1, request.params.at("id"));
         link.bind(2, (*body)["eventId"].get<std::string>());
         link.bind(3, body->dump());
         link.exec();
+        return linkedEvent(*body, now.get());
     });
 }
 
 // Without "?reject=" the link goes; with it, only a link to the rejected event goes.
 Reply deleteLink(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
-    return changeLink(store, shapes, request, [&](SQLite::Database& db) {
+    return changeLink(store, shapes, request, [&](SQLite::Database& db) -> std::optional<ordered_json> {
         if (request.http.has_param("reject"))
-            return;
+            return std::nullopt;
         SQLite::Statement unlink(db, "DELETE FROM memory_calendar_links WHERE memory_id = ?");
         unlink.bind(1, request.params.at("id"));
         unlink.exec();
+        return std::nullopt;
     });
 }
 
@@ -261,6 +346,27 @@ Clock::time_point CalendarNow::get() const
 {
     std::lock_guard lock(mutex_);
     return now_.value_or(Clock::now());
+}
+
+ordered_json demoCalendarEvents(Clock::time_point now)
+{
+    ordered_json events = ordered_json::array();
+    for (DemoEvent& event : demoEvents(now))
+        events.push_back(std::move(event.json));
+    return events;
+}
+
+void storeCalendarLink(Store& store, const std::string& memoryId, const ordered_json& target)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        db.exec(calendarSchema);
+        SQLite::Statement link(db,
+            "INSERT OR IGNORE INTO memory_calendar_links (memory_id, event_id, link) VALUES (?, ?, ?)");
+        link.bind(1, memoryId);
+        link.bind(2, target.at("eventId").get<std::string>());
+        link.bind(3, target.dump());
+        link.exec();
+    });
 }
 
 std::vector<std::string> rejectedCalendarEvents(Store& store, const std::string& memoryId)
@@ -281,7 +387,7 @@ void addCalendarRoutes(Router& router, Store& store, ShapeLog& shapes, const Cal
     router.add("GET", "/api/private/mobile/calendar/events", true,
         [&store, &now](const RouteRequest& request) { return calendarEvents(store, now, request); });
     router.add("PUT", linkPath, true,
-        [&store, &shapes](const RouteRequest& request) { return putLink(store, shapes, request); });
+        [&store, &shapes, &now](const RouteRequest& request) { return putLink(store, shapes, now, request); });
     router.add("DELETE", linkPath, true,
         [&store, &shapes](const RouteRequest& request) { return deleteLink(store, shapes, request); });
 }

@@ -164,7 +164,7 @@ struct DevServer::Impl {
     void write(const httplib::Request& request, Reply reply, httplib::Response& response);
     void writeStream(std::vector<std::string> pieces, std::size_t count, httplib::Response& response,
         const std::string& contentType);
-    void writeTruncated(Reply reply, httplib::Response& response);
+    void writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response);
     void writeSlowly(Reply reply, std::chrono::milliseconds pause, httplib::Response& response);
     void writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
         const std::string& contentType);
@@ -188,6 +188,9 @@ struct DevServer::Impl {
 
 void DevServer::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
+    // httplib would cut every reply again by the request's ranges; the routes that honour Range (the
+    // storage GETs) have already answered with the asked bytes.
+    const_cast<httplib::Request&>(request).ranges.clear();
     log.add(record(request));
     const std::optional<Fault> fault = faults.take(request.method, request.path);
     if (fault && fault->delay.count() > 0 && !stopping.waitFor(fault->delay)) {
@@ -195,8 +198,8 @@ void DevServer::Impl::handle(const httplib::Request& request, httplib::Response&
         return;
     }
     Reply reply = fault && fault->status ? Reply{*fault->status, fault->contentType, fault->body} : route(request);
-    if (fault && fault->truncateBody)
-        writeTruncated(std::move(reply), response);
+    if (fault && (fault->truncateBody || fault->dropAfterBytes))
+        writeTruncated(std::move(reply), fault->dropAfterBytes, response);
     else if (fault && fault->bodyPause.count() > 0 && !reply.streamed && !reply.produce)
         writeSlowly(std::move(reply), fault->bodyPause, response);
     else
@@ -281,9 +284,9 @@ void DevServer::Impl::writeLive(
     });
 }
 
-// Sends half of the reply, then drops the connection: a stream stops after half of its pieces,
-// a whole body announces its full length.
-void DevServer::Impl::writeTruncated(Reply reply, httplib::Response& response)
+// Sends part of the reply, then drops the connection: a stream stops after half of its pieces, a
+// whole body announces its full length and sends `keptBytes` of it, half when none are given.
+void DevServer::Impl::writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response)
 {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers)
@@ -294,11 +297,11 @@ void DevServer::Impl::writeTruncated(Reply reply, httplib::Response& response)
         return;
     }
     const std::size_t announced = std::max<std::size_t>(reply.body.size(), 2);
-    const std::string half = reply.body.substr(0, reply.body.size() / 2);
+    const std::string kept = reply.body.substr(0, std::min(keptBytes.value_or(reply.body.size() / 2), announced - 1));
     response.set_content_provider(announced, reply.contentType,
-        [half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset == 0 && !half.empty())
-                sink.write(half.data(), half.size());
+        [kept](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset == 0 && !kept.empty())
+                sink.write(kept.data(), kept.size());
             return false;
         });
 }
@@ -446,6 +449,11 @@ void DevServer::scriptChunkTranscript(int chunkIndex, std::string text)
 std::vector<TranscribedChunk> DevServer::transcribedChunks(const std::string& memoryId) const
 {
     return devserver::transcribedChunks(impl_->store, memoryId);
+}
+
+void DevServer::setAudioAddressLifetime(std::chrono::seconds lifetime)
+{
+    impl_->signer.setReadLifetime(lifetime);
 }
 
 void DevServer::setCalendarNow(std::chrono::system_clock::time_point now)

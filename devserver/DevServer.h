@@ -38,6 +38,9 @@ struct Fault {
     std::string contentType = "application/json";
     // Send the head and half of the body, then close the connection.
     bool truncateBody = false;
+    // Send the head and this many bytes of the body, its full length announced, then close the
+    // connection: a download dropped mid-body.
+    std::optional<std::size_t> dropAfterBytes;
     // When above zero, send a whole body in eight pieces with this pause before each after the
     // first, its full length announced: a slow download that a client can watch and cancel.
     std::chrono::milliseconds bodyPause{0};
@@ -92,6 +95,10 @@ public:
     void setTranscriptText(std::string text);
     void scriptChunkTranscript(int chunkIndex, std::string text);
     std::vector<TranscribedChunk> transcribedChunks(const std::string& memoryId) const;
+
+    // How long the memory audio addresses handed out from now on stay valid (15 minutes until set); a
+    // lifetime of zero or less hands out addresses that storage already refuses with 403.
+    void setAudioAddressLifetime(std::chrono::seconds lifetime);
 
     // The instant the demo calendar's events are placed around; the system clock's until set.
     void setCalendarNow(std::chrono::system_clock::time_point now);

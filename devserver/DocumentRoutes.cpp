@@ -724,25 +724,58 @@ std::vector<ShapeLog::Row> assetShapeRows(Store& store, const std::string& userI
 
 void storeAsset(Store& store, const std::string& userId, const NewAsset& asset)
 {
+    storeAssets(store, userId, {asset});
+}
+
+void storeAssets(Store& store, const std::string& userId, const std::vector<NewAsset>& assets)
+{
     store.withDatabase([&](SQLite::Database& db) {
         ensureDocumentTables(db);
+        SQLite::Transaction transaction(db);
         // Storing again under the same id replaces the draft; another user's asset is left alone.
         SQLite::Statement insert(db,
             "INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, "
             "email_headers, status, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, 'ready', ?) "
             "ON CONFLICT (id) DO UPDATE SET title = excluded.title, content = excluded.content, status = 'ready', "
             "updated_at = excluded.updated_at WHERE assets.user_id = excluded.user_id");
-        insert.bind(1, asset.id);
-        insert.bind(2, userId);
-        if (asset.taskId)
-            insert.bind(3, *asset.taskId);
-        if (asset.actionId)
-            insert.bind(4, *asset.actionId);
-        insert.bind(5, asset.kind);
-        insert.bind(6, asset.title);
-        insert.bind(7, asset.content);
-        insert.bind(8, internetNow());
-        insert.exec();
+        for (const NewAsset& asset : assets) {
+            insert.bind(1, asset.id);
+            insert.bind(2, userId);
+            bindOptional(insert, 3, asset.taskId);
+            bindOptional(insert, 4, asset.actionId);
+            insert.bind(5, asset.kind);
+            insert.bind(6, asset.title);
+            insert.bind(7, asset.content);
+            insert.bind(8, asset.updatedAt.value_or(internetNow()));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    });
+}
+
+void storeTaskPlans(Store& store, const std::string& userId, const std::vector<ShapeLog::Row>& tasks)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureDocumentTables(db);
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db, "INSERT OR IGNORE INTO task_plans (user_id, task_id, plan) VALUES (?, ?, ?)");
+        for (const ShapeLog::Row& task : tasks) {
+            const auto column = [&task](const char* name) {
+                const auto found = task.find(name);
+                return found == task.end() ? std::string() : found->second.value_or("");
+            };
+            const ordered_json plan{{"taskId", column("id")}, {"generatedAt", column("createdAt")},
+                {"header", {{"title", column("name")}, {"context", column("description")}}},
+                {"actions", ordered_json::array()}, {"actionAssets", ordered_json::object()},
+                {"stepEdits", ordered_json::object()}};
+            insert.bind(1, userId);
+            insert.bind(2, column("id"));
+            insert.bind(3, plan.dump());
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
     });
 }
 

@@ -19,6 +19,10 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes);
 // and its edits come back over sync.
 std::vector<ShapeLog::Row> assetShapeRows(Store& store, const std::string& userId);
 
+// Gives each task of the rows ("id", "name", "description", "createdAt") a plan of its own with no
+// actions, so that it opens; a task with a plan keeps it.
+void storeTaskPlans(Store& store, const std::string& userId, const std::vector<ShapeLog::Row>& tasks);
+
 // Stores one finished document asset under `id` for the user's task and action. Creates the tables
 // when missing, so it may be called before the routes are added.
 void createGeneratedAsset(Store& store, const std::string& userId, const std::string& id, const std::string& taskId,
@@ -32,9 +36,12 @@ struct NewAsset {
     std::string kind;
     std::string title;
     std::string content;
+    std::optional<std::string> updatedAt; // now when none
 };
 
 // Stores the user's asset (ready), replacing an earlier one of the same id and user.
 void storeAsset(Store& store, const std::string& userId, const NewAsset& asset);
+// The same for many, in one transaction.
+void storeAssets(Store& store, const std::string& userId, const std::vector<NewAsset>& assets);
 
 } // namespace keldra::devserver

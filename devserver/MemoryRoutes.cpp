@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -29,6 +30,7 @@ using nlohmann::ordered_json;
 
 constexpr const char* prefix = "/api/private/mobile/memories";
 constexpr std::int64_t defaultSearchLimit = 20;
+constexpr std::int64_t defaultListLimit = 30;
 constexpr std::int64_t maxSearchLimit = 100;
 
 // Fixed texts where the real backend writes with a model.
@@ -54,7 +56,11 @@ CREATE TABLE IF NOT EXISTS memories (
     transcript TEXT,
     tags TEXT NOT NULL DEFAULT '[]',
     created_at TEXT NOT NULL,
-    updated_at TEXT NOT NULL
+    updated_at TEXT NOT NULL,
+    workspace_id TEXT,
+    deleted_at TEXT,
+    meeting TEXT,
+    is_undated INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS memory_audio (
     memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
@@ -105,9 +111,24 @@ std::string nowText()
     return timeText(millis / 1000, static_cast<int>(millis % 1000));
 }
 
+// Columns that later versions added: a data folder made by an older build gains them.
+constexpr std::array<std::pair<const char*, const char*>, 4> addedColumns{{{"workspace_id", "TEXT"},
+    {"deleted_at", "TEXT"}, {"meeting", "TEXT"}, {"is_undated", "INTEGER NOT NULL DEFAULT 0"}}};
+
+void addMissingColumns(SQLite::Database& db)
+{
+    for (const auto& [column, declaration] : addedColumns) {
+        SQLite::Statement exists(db, "SELECT 1 FROM pragma_table_info('memories') WHERE name = ?");
+        exists.bind(1, column);
+        if (!exists.executeStep())
+            db.exec(std::string("ALTER TABLE memories ADD COLUMN ") + column + ' ' + declaration);
+    }
+}
+
 void ensureMemoryTables(SQLite::Database& db)
 {
     db.exec(memorySchema);
+    addMissingColumns(db);
     if (db.execAndGet("SELECT COUNT(*) FROM memories").getInt64() == 0)
         db.exec(memorySeed);
 }
@@ -224,6 +245,8 @@ ordered_json itemJSON(SQLite::Statement& row)
     item["tags"] = storedJSON(row.getColumn("tags"), ordered_json::array());
     item["isRead"] = true;
     item["isFavorite"] = row.getColumn("is_favorite").getInt() != 0;
+    if (!row.getColumn("workspace_id").isNull())
+        item["workspaceId"] = row.getColumn("workspace_id").getString();
     item["status"] = row.getColumn("status").getString();
     if (!row.getColumn("capture_type").isNull())
         item["captureType"] = row.getColumn("capture_type").getString();
@@ -250,6 +273,57 @@ std::optional<std::int64_t> parseLimit(const std::string& text)
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || limit < 1)
         return std::nullopt;
     return std::min(limit, maxSearchLimit);
+}
+
+// A page cursor is the decimal offset of the page's first memory.
+std::optional<std::int64_t> parseCursor(const std::string& text)
+{
+    std::int64_t offset = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || offset < 0)
+        return std::nullopt;
+    return offset;
+}
+
+// The user's memories out of the trash, newest first and the undated last, a page at a time.
+Reply listMemories(Store& store, const RouteRequest& request)
+{
+    std::int64_t limit = defaultListLimit;
+    if (request.http.has_param("limit")) {
+        const auto parsed = parseLimit(request.http.get_param_value("limit"));
+        if (!parsed)
+            return errorReply(400, "Invalid limit", "BAD_REQUEST");
+        limit = *parsed;
+    }
+    std::int64_t offset = 0;
+    if (request.http.has_param("cursor")) {
+        const auto parsed = parseCursor(request.http.get_param_value("cursor"));
+        if (!parsed)
+            return errorReply(400, "Invalid cursor", "BAD_REQUEST");
+        offset = *parsed;
+    }
+    ordered_json page = store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement rows(db,
+            "SELECT * FROM memories WHERE user_id = ? AND deleted_at IS NULL "
+            "ORDER BY is_undated, created_at DESC, id LIMIT ? OFFSET ?");
+        rows.bind(1, request.userId);
+        rows.bind(2, limit);
+        rows.bind(3, offset);
+        ordered_json items = ordered_json::array();
+        while (rows.executeStep())
+            items.push_back(itemJSON(rows));
+        SQLite::Statement count(db, "SELECT COUNT(*) FROM memories WHERE user_id = ? AND deleted_at IS NULL");
+        count.bind(1, request.userId);
+        count.executeStep();
+        const std::int64_t total = count.getColumn(0).getInt64();
+        const std::int64_t next = offset + static_cast<std::int64_t>(items.size());
+        ordered_json reply{{"items", std::move(items)}};
+        if (next < total)
+            reply["nextCursor"] = std::to_string(next);
+        reply["totalCount"] = total;
+        return reply;
+    });
+    return jsonReply(200, page);
 }
 
 // Matches titles and notes, case-insensitively for ASCII letters; title matches rank first.
@@ -563,11 +637,15 @@ Reply summarize(Store& store, ShapeLog& shapes, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"ok", true}});
 }
 
+std::string storageOrigin(const RouteRequest& request)
+{
+    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/";
+}
+
 // The storage address of an object: this server's own, signed for PUT and GET.
 std::string storageURL(const UploadSigner& signer, const RouteRequest& request, const std::string& objectPath)
 {
-    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/"
-        + signer.signedTarget(objectPath);
+    return storageOrigin(request) + signer.signedTarget(objectPath);
 }
 
 // The expiry a signed address carries, as an internet date-time.
@@ -662,7 +740,7 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
     const auto object = audio->second ? store.object(audio->first) : std::nullopt;
     if (!object)
         return errorReply(404, "This memory has no audio", "NOT_FOUND");
-    const std::string url = storageURL(signer, request, audio->first);
+    const std::string url = storageOrigin(request) + signer.signedReadTarget(audio->first);
     return jsonReply(200, ordered_json{{"url", url}, {"contentType", object->contentType}, {"expiresAt", expiryOf(url)}});
 }
 
@@ -673,23 +751,61 @@ std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& user
     return store.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement query(db,
             "SELECT id, type, title, status, is_favorite, capture_type, duration_seconds, summary, created_at, "
-            "updated_at FROM memories WHERE user_id = ? ORDER BY created_at, id");
+            "updated_at, workspace_id, deleted_at, meeting, is_undated FROM memories WHERE user_id = ? "
+            "ORDER BY created_at, id");
         query.bind(1, userId);
         std::vector<ShapeLog::Row> rows;
         while (query.executeStep()) {
             const auto summary = storedJSON(query.getColumn(7), ordered_json::object());
             const std::string* summaryText = stringMember(summary, "text");
             const std::string createdAt = query.getColumn(8).getString();
+            const bool undated = query.getColumn(13).getInt() != 0;
             rows.push_back({{"id", query.getColumn(0).getString()}, {"name", query.getColumn(2).getString()},
-                {"date", createdAt}, {"status", query.getColumn(3).getString()},
+                {"date", undated ? std::nullopt : std::optional(createdAt)}, {"status", query.getColumn(3).getString()},
                 {"summary", summaryText ? std::optional(*summaryText) : std::nullopt},
                 {"duration", optionalText(query.getColumn(6))},
                 {"fileExists", flag(query.getColumn(1).getString() != "textNote")}, {"isDeleted", "false"},
                 {"isFavorite", flag(query.getColumn(4).getInt() != 0)}, {"captureType", optionalText(query.getColumn(5))},
+                {"workspaceId", optionalText(query.getColumn(10))}, {"meeting", optionalText(query.getColumn(12))},
                 {"processingStatus", "completed"}, {"createdAt", createdAt},
-                {"updatedAt", query.getColumn(9).getString()}, {"deletedAt", std::nullopt}});
+                {"updatedAt", query.getColumn(9).getString()}, {"deletedAt", optionalText(query.getColumn(11))}});
         }
         return rows;
+    });
+}
+
+void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        ensureMemoryTables(db);
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db,
+            "INSERT OR IGNORE INTO memories (id, user_id, type, title, status, notes, is_favorite, capture_type, "
+            "duration_seconds, summary, created_at, updated_at, deleted_at, meeting, is_undated) "
+            "VALUES (?, ?, ?, ?, 'done', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const SeededMemory& memory : memories) {
+            const bool isNote = memory.captureType == "text-note";
+            insert.bind(1, memory.id);
+            insert.bind(2, userId);
+            insert.bind(3, isNote ? "textNote" : "meeting");
+            insert.bind(4, memory.title);
+            bindOptional(insert, 5, isNote ? std::optional(memory.text) : std::nullopt);
+            insert.bind(6, memory.isFavorite ? 1 : 0);
+            insert.bind(7, memory.captureType);
+            if (memory.durationSeconds && !isNote)
+                insert.bind(8, *memory.durationSeconds);
+            else
+                insert.bind(8);
+            insert.bind(9, isNote ? std::string("{}") : ordered_json{{"text", memory.text}}.dump());
+            insert.bind(10, memory.createdAt);
+            insert.bind(11, memory.createdAt);
+            bindOptional(insert, 12, memory.deletedAt);
+            bindOptional(insert, 13, memory.meeting);
+            insert.bind(14, memory.undated ? 1 : 0);
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
     });
 }
 
@@ -697,6 +813,7 @@ void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, S
 {
     store.withDatabase([](SQLite::Database& db) { ensureMemoryTables(db); });
     // Fixed segments first: "search" and "text-notes" are no memory ids.
+    router.add("GET", prefix, true, [&store](const RouteRequest& request) { return listMemories(store, request); });
     router.add("GET", std::string(prefix) + "/search", true,
         [&store](const RouteRequest& request) { return searchMemories(store, request); });
     router.add("POST", std::string(prefix) + "/text-notes", true,

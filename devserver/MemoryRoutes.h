@@ -2,6 +2,8 @@
 
 #include "devserver/ShapeLog.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,28 @@ class Router;
 class Store;
 class UploadSigner;
 
-// Memories and text notes of the signed-in user under "/api/private/mobile/memories/", kept in the
-// store's own tables; audio goes to storage through signed upload addresses. New text notes and
+// Memories and text notes of the signed-in user under "/api/private/mobile/memories", listed a page at
+// a time and kept in the store's own tables; audio goes to storage through signed upload addresses. New text notes and
 // every change of a memory also reach its row of the shape service.
 void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes);
+
+// A memory of the demo account's seed. A text note ("text-note") keeps `text` as its notes, a
+// recording as its summary.
+struct SeededMemory {
+    std::string id;
+    std::string title;
+    std::string captureType;
+    std::string createdAt;
+    std::string text;
+    std::optional<std::int64_t> durationSeconds;
+    bool isFavorite = false;
+    bool undated = false; // its shape row carries no date
+    std::optional<std::string> deletedAt;
+    std::optional<std::string> meeting; // the meeting JSON text
+};
+
+// Stores the memories for the user; an id already stored keeps what it has.
+void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories);
 
 // The user's memories as rows of the shape service's "Transcript" table, so that every listed
 // memory opens and its edits come back over sync. The tables must exist (the routes create them).

@@ -1,5 +1,7 @@
 #include "devserver/ShapeSeed.h"
 
+#include "devserver/AdapterRoutes.h"
+#include "devserver/CalendarRoutes.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/ShapeLog.h"
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+
+#include <nlohmann/json.hpp>
 
 namespace keldra::devserver {
 
@@ -156,26 +160,67 @@ std::vector<Row> workspaces()
         {"updatedAt", at}}};
 }
 
-std::vector<Row> memories(int count)
+// Context packs the generated memories are captured with; every fifth is a text note.
+constexpr std::array captureTypes = {"meeting-notes", "1-1-notes", "standup", "user-interview", "text-note"};
+
+std::vector<SeededMemory> generatedMemories(int count)
 {
-    std::vector<Row> rows;
+    std::vector<SeededMemory> memories;
     for (int i = 0; i < count; ++i) {
-        const std::string at = daysAgo(i / 2, i);
-        rows.push_back({{"id", numbered("mem-seed", i)},
-                        {"name", "Meeting about " + pick(subjects, i)},
-                        {"date", at},
-                        {"status", "completed"},
-                        {"summary", "What was decided about " + pick(subjects, i) + "."},
-                        {"duration", std::to_string(600 + 60 * (i % 50))},
-                        {"fileExists", "true"},
-                        {"isDeleted", "false"},
-                        {"isFavorite", i % 11 == 0 ? "true" : "false"},
-                        {"captureType", "meeting"},
-                        {"processingStatus", "completed"},
-                        {"createdAt", at},
-                        {"updatedAt", at}});
+        const std::string captureType = pick(captureTypes, i);
+        const bool note = captureType == "text-note";
+        memories.push_back({numbered("mem-seed", i), (note ? "Notes on " : "Meeting about ") + pick(subjects, i),
+            captureType, daysAgo(i / 2, i), "What was decided about " + pick(subjects, i) + ".",
+            600 + 60 * (i % 50), i % 11 == 0});
     }
-    return rows;
+    return memories;
+}
+
+// The meeting JSON of a memory linked to yesterday's one-to-one, with the other linkable events of
+// the demo calendar as its suggestions.
+std::string linkedMeeting(const nlohmann::ordered_json& events)
+{
+    nlohmann::ordered_json link{{"event", nullptr}, {"suggestions", nlohmann::ordered_json::array()}};
+    for (const auto& event : events) {
+        if (!event.contains("calendarId"))
+            continue;
+        if (event["id"] == "ev-one-on-one") {
+            link["event"] = {{"providerId", event["providerId"]}, {"calendarId", event["calendarId"]},
+                {"eventId", event["id"]}, {"source", "auto"},
+                {"snapshot", {{"title", event["title"]}, {"scheduledStart", event["start"]},
+                                 {"scheduledEnd", event["end"]}, {"url", event["url"]}, {"invitees", event["invitees"]}}}};
+        } else {
+            link["suggestions"].push_back({{"providerId", event["providerId"]}, {"calendarId", event["calendarId"]},
+                {"eventId", event["id"]}, {"title", event["title"]}, {"start", event["start"]}});
+        }
+    }
+    return nlohmann::ordered_json{{"calendarLink", std::move(link)}}.dump();
+}
+
+constexpr std::size_t linkedMemoryIndex = 8;
+
+// The memories that show the list's cases: one in each recency section (today, yesterday, the
+// previous 7 and 30 days, an earlier month, an earlier year), an undated one, one in the trash and
+// one linked to a calendar event with three suggestions.
+std::vector<SeededMemory> featuredMemories()
+{
+    const auto events = demoCalendarEvents(std::chrono::system_clock::now());
+    std::vector<SeededMemory> memories = {
+        {"mem-today", "Morning priorities", "text-note", daysAgo(0, 5), "- Finish the launch plan\n- Call Dana"},
+        {"mem-yesterday", "Customer call with Acme", "meeting-notes", daysAgo(1), "Acme wants the pilot in May.", 1500},
+        {"mem-this-week", "Daily Standup", "standup", daysAgo(4), "Checkout work is on track.", 900},
+        {"mem-this-month", "Interview with a new user", "user-interview", daysAgo(16),
+            "Onboarding felt long; search was the favourite.", 2400, true},
+        {"mem-earlier-month", "Quarterly planning kickoff", "meeting-notes", daysAgo(45), "Three goals for the quarter.", 3000},
+        {"mem-earlier-year", "Annual review", "1-1-notes", daysAgo(400), "Growth areas agreed for the year.", 1800},
+        {"mem-undated", "Voice memo", "meeting-notes", daysAgo(2), "An idea for the onboarding emails.", 120},
+        {"mem-trashed", "Discarded test recording", "meeting-notes", daysAgo(3), "Testing the microphone.", 30},
+        {"mem-linked", "Dana / Demo 1:1", "1-1-notes", daysAgo(1, 90), "Dana takes over the vendor contract.", 1800},
+    };
+    memories[6].undated = true;
+    memories[7].deletedAt = daysAgo(1);
+    memories[linkedMemoryIndex].meeting = linkedMeeting(events);
+    return memories;
 }
 
 std::vector<Row> tasks(int count)
@@ -211,22 +256,16 @@ std::vector<Row> conversations()
     return rows;
 }
 
-std::vector<Row> assets(int count)
+// Documents stored through the document routes, so that each listed one opens.
+void storeGeneratedAssets(Store& store, const std::string& userId, int count)
 {
-    std::vector<Row> rows;
+    std::vector<NewAsset> assets;
     for (int i = 0; i < count; ++i) {
-        const std::string at = daysAgo(i / 2, i);
-        rows.push_back({{"id", numbered("asset-seed", i)},
-                        {"assetType", pick(assetTypes, i)},
-                        {"title", pick(subjects, i) + " brief"},
-                        {"summary", "A short brief on " + pick(subjects, i) + "."},
-                        {"isFavorite", "false"},
-                        {"processingStatus", "completed"},
-                        {"content", "# " + pick(subjects, i) + "\n\nThe brief's text."},
-                        {"createdAt", at},
-                        {"updatedAt", at}});
+        assets.push_back({numbered("asset-seed", i), std::nullopt, std::nullopt, pick(assetTypes, i),
+            pick(subjects, i) + " brief", "# " + pick(subjects, i) + "\n\nA short brief on " + pick(subjects, i) + ".",
+            daysAgo(i / 2, i)});
     }
-    return rows;
+    storeAssets(store, userId, assets);
 }
 
 // The tasks the document routes hold plans for; the Threads' demo action is the first.
@@ -273,11 +312,31 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId)
         return;
     ThreadStore threads(store);
     seedThreads(log, threads, userId);
-    // The rows the other routes serve open in full; generated ones fill the lists.
-    log.upsertMany(userId, "Transcript", filledUp(memoryShapeRows(store, userId), memoryCount, memories));
-    log.upsertMany(userId, "Task", filledUp(demoTasks(), taskCount, tasks));
-    log.upsertMany(userId, "Conversation", conversations());
-    log.upsertMany(userId, "Asset", filledUp(demoAssets(store, userId), assetCount, assets));
+    // One seed: every row is the item its routes serve, so each listed item opens and takes edits.
+    const std::vector<SeededMemory> featured = featuredMemories();
+    storeSeededMemories(store, userId, featured);
+    const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
+    storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));
+    const SeededMemory& linked = featured[linkedMemoryIndex];
+    const auto linkedEvent = nlohmann::ordered_json::parse(*linked.meeting)["calendarLink"]["event"];
+    storeCalendarLink(store, linked.id, linkedEvent);
+    std::vector<Row> memoryRows = memoryShapeRows(store, userId);
+    for (Row& row : memoryRows) {
+        if (row["id"] == linked.id)
+            row["eventId"] = linkedEvent["eventId"].get<std::string>();
+    }
+    log.upsertMany(userId, "Transcript", memoryRows);
+    const std::vector<Row> taskRows = filledUp(demoTasks(), taskCount, tasks);
+    log.upsertMany(userId, "Task", taskRows);
+    addAdapterItems(store, userId, "task", taskRows, "name");
+    storeTaskPlans(store, userId, taskRows);
+    const std::vector<Row> conversationRows = conversations();
+    log.upsertMany(userId, "Conversation", conversationRows);
+    addAdapterItems(store, userId, "conversation", conversationRows, "name");
+    storeGeneratedAssets(store, userId, std::max(0, assetCount - static_cast<int>(demoAssets(store, userId).size())));
+    const std::vector<Row> assetRows = demoAssets(store, userId);
+    log.upsertMany(userId, "Asset", assetRows);
+    addAdapterItems(store, userId, "asset", assetRows, "title");
     log.upsertMany(userId, "Workspace", workspaces());
 }
 

@@ -8,9 +8,11 @@ class ShapeLog;
 class Store;
 
 // Fills a user's list shapes with a few hundred rows of each kind, dated over the last months,
-// so that the program shows real lists. The Threads are those of the thread routes: the seeded
-// ones join the store's, and the store's demo Threads are listed too, so that every listed Thread
-// opens. Does nothing once the user has threads.
+// so that the program shows real lists. There is one seed: the Threads, memories and documents are
+// stored through their routes' tables and listed from them, and tasks, conversations and documents
+// are the adapter's items too, so that every listed item opens and its edits come back over sync.
+// The seeded memories cover every recency section, an undated and a trashed memory and one linked to
+// a calendar event with suggestions. Does nothing once the user has threads.
 void seedShapes(ShapeLog& log, Store& store, const std::string& userId);
 
 } // namespace keldra::devserver

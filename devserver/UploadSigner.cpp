@@ -64,9 +64,24 @@ bool UploadSigner::isSafeObjectPath(const std::string& path)
 
 std::string UploadSigner::signedTarget(const std::string& objectPath) const
 {
+    return signedTarget(objectPath, lifetime);
+}
+
+std::string UploadSigner::signedReadTarget(const std::string& objectPath) const
+{
+    return signedTarget(objectPath, std::chrono::seconds(readLifetimeSeconds_.load()));
+}
+
+void UploadSigner::setReadLifetime(std::chrono::seconds lifetime)
+{
+    readLifetimeSeconds_ = lifetime.count();
+}
+
+std::string UploadSigner::signedTarget(const std::string& objectPath, std::chrono::seconds validFor) const
+{
     if (!isSafeObjectPath(objectPath))
         throw std::invalid_argument("unsafe storage object path");
-    const std::string expires = std::to_string(unixSeconds(clock_() + lifetime));
+    const std::string expires = std::to_string(unixSeconds(clock_() + validFor));
     return encodePath(objectPath) + "?expires=" + expires + "&signature=" + signature(objectPath, expires);
 }
 

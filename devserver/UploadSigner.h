@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,13 +24,19 @@ public:
     // "<encoded path>?expires=<unix seconds>&signature=<hex>", for an address under "/storage/".
     // Throws std::invalid_argument for an unsafe path.
     std::string signedTarget(const std::string& objectPath) const;
+    // The same for an address handed out for reading (the audio of a memory), valid for the read
+    // lifetime: `lifetime` until set.
+    std::string signedReadTarget(const std::string& objectPath) const;
+    void setReadLifetime(std::chrono::seconds lifetime);
     bool verify(const std::string& objectPath, const std::string& expires, const std::string& signature) const;
 
 private:
     std::string signature(const std::string& objectPath, const std::string& expires) const;
+    std::string signedTarget(const std::string& objectPath, std::chrono::seconds validFor) const;
 
     Clock clock_;
     std::string secret_;
+    std::atomic<std::int64_t> readLifetimeSeconds_{lifetime.count()};
 };
 
 } // namespace keldra::devserver

@@ -44,6 +44,8 @@ const std::vector<Change>& changes()
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"deletedAt":"2025-06-15T18:30:45Z"}})"},
         {"move transcript", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), QStringLiteral("ws 2")); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":"ws 2"}})"},
+        {"move transcript out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), std::nullopt); },
+            "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"move task out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
         {"move task", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
@@ -54,8 +56,8 @@ const std::vector<Change>& changes()
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":"ws-3"}})"},
         {"unfavourite conversation", [](const AdapterEndpoints& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"isFavorite":false}})"},
-        {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-1"), QStringLiteral("ws-1")); },
-            "/api/private/adapter/asset/asset-demo-1", R"({"fields":{"workspaceId":"ws-1"}})"},
+        {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-notes"), QStringLiteral("ws-1")); },
+            "/api/private/adapter/asset/asset-demo-notes", R"({"fields":{"workspaceId":"ws-1"}})"},
     };
     return rows;
 }

@@ -54,6 +54,12 @@ std::vector<MemoryOperation> memoryOperations()
              EXPECT_EQ(memory.durationSeconds, 1820);
              EXPECT_EQ(memory.transcript->segments->size(), 2u);
          }, "GET", m, "", "", true},
+        {"memories", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             const auto page = co_await c.memories(30);
+             EXPECT_EQ(page.totalCount, 2);
+             EXPECT_EQ(page.nextCursor, std::nullopt);
+             EXPECT_TRUE(page.items.size() == 2u && page.items[0].id == QLatin1String(textNote));
+         }, "GET", "/api/private/mobile/memories", "limit=30", "", true},
         {"searchMemories", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto found = co_await c.searchMemories(QStringLiteral("Sync"), 20);
              EXPECT_EQ(found.query, "Sync");
@@ -120,6 +126,9 @@ std::vector<MemoryOperation> memoryOperations()
              co_await c.linkCalendarEvent(id, std::move(target), false);
          }, "PUT", m + "/calendar-link", "",
             R"({"providerId":"google-demo","calendarId":"primary","eventId":"ev-review","seriesId":"series-1"})"},
+        {"unlinkCalendarEvent", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             co_await c.unlinkCalendarEvent(id);
+         }, "DELETE", m + "/calendar-link", "", ""},
         {"rejectCalendarEvent", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              co_await c.rejectCalendarEvent(id, QStringLiteral("ev-standup_2 é&x=1+"));
          }, "DELETE", m + "/calendar-link", "reject=ev-standup_2%20%C3%A9%26x%3D1%2B", ""},

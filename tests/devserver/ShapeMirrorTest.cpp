@@ -112,7 +112,7 @@ TEST_F(ShapeMirrorTest, EachEditReachesTheItemsShapeRowAsAnUpdateOfTheChangedCol
          {{"workspaceId", std::nullopt}}},
         {"PATCH", adapter + "conversation/conv-demo-1", R"({"fields":{"deletedAt":"2025-02-01T00:00:00.000Z"}})",
          "Conversation", "conv-demo-1", {{"deletedAt", "2025-02-01T00:00:00.000Z"}}},
-        {"PATCH", adapter + "asset/asset-demo-1", R"({"fields":{"isFavorite":true}})", "Asset", "asset-demo-1",
+        {"PATCH", adapter + "asset/asset-demo-notes", R"({"fields":{"isFavorite":true}})", "Asset", "asset-demo-notes",
          {{"isFavorite", "true"}}},
     };
     for (const Case& c : cases)

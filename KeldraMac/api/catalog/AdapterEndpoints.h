@@ -21,6 +21,7 @@ public:
     // Each adapter change returns the reply's "success"; false is no failure. The deletion time is
     // the clock's current time.
     QCoro::Task<bool> deleteAdapterTranscript(QString id, const Clock& clock = Clock::system()) const;
+    // No workspace moves the memory out of its workspace ("workspaceId": null).
     QCoro::Task<bool> moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const;
     QCoro::Task<bool> moveAdapterTask(QString id, std::optional<QString> workspaceId) const;
     QCoro::Task<bool> setAdapterTaskFavorite(QString id, bool isFavorite) const;

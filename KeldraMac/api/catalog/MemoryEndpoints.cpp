@@ -33,18 +33,7 @@ struct CalendarLinkBody {
 
 void to_json(json::Json& j, const CalendarLinkBody& body)
 {
-    j = json::Json::object();
-    json::put(j, "providerId", body.target.providerId);
-    json::put(j, "calendarId", body.target.calendarId);
-    json::put(j, "eventId", body.target.eventId);
-    json::put(j, "seriesId", body.target.seriesId);
-    if (const auto& snapshot = body.target.snapshot) {
-        json::Json& written = j["snapshot"] = json::Json::object();
-        json::put(written, "title", snapshot->title);
-        json::put(written, "scheduledStart", snapshot->scheduledStart);
-        json::put(written, "scheduledEnd", snapshot->scheduledEnd);
-        json::put(written, "url", snapshot->url);
-    }
+    to_json(j, body.target);
     if (body.isAutomatic)
         json::put(j, "source", QStringLiteral("auto"));
 }
@@ -89,6 +78,12 @@ QString memoryPath(const QString& id, QLatin1String suffix = {})
 } // namespace
 
 // Bodies are named locals: g++ 12 can destroy a braced temporary of a co_await expression twice.
+
+QCoro::Task<MemoriesResponse> MemoryEndpoints::memories(qint64 limit) const
+{
+    co_return co_await client_.get<MemoriesResponse>(
+        QStringLiteral("/api/private/mobile/memories?limit=") + QString::number(limit));
+}
 
 QCoro::Task<MemoryDetailResponse> MemoryEndpoints::memory(QString id) const
 {
@@ -180,6 +175,11 @@ QCoro::Task<void> MemoryEndpoints::linkCalendarEvent(QString id, MemoryCalendarL
 {
     CalendarLinkBody body{std::move(target), isAutomatic};
     co_await client_.put<APIClient::EmptyResponse>(memoryPath(id, QLatin1String("/calendar-link")), std::move(body));
+}
+
+QCoro::Task<void> MemoryEndpoints::unlinkCalendarEvent(QString id) const
+{
+    co_await client_.delete_(memoryPath(id, QLatin1String("/calendar-link")));
 }
 
 QCoro::Task<void> MemoryEndpoints::rejectCalendarEvent(QString memoryId, QString eventId) const

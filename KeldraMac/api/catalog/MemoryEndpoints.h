@@ -6,6 +6,7 @@
 #include "api/models/MemoryCalendarLinkTarget.h"
 #include "api/models/MemoryAudioResponse.h"
 #include "api/models/MemoryAudioUploadRequest.h"
+#include "api/models/MemoriesResponse.h"
 #include "api/models/MemoryDetailResponse.h"
 #include "api/models/MemoryReplies.h"
 #include "api/models/MemorySearchResponse.h"
@@ -32,6 +33,8 @@ class MemoryEndpoints {
 public:
     explicit MemoryEndpoints(const APIClient& client) : client_(client) {}
 
+    // The first page of the user's memories, at most `limit` of them.
+    QCoro::Task<MemoriesResponse> memories(qint64 limit) const;
     QCoro::Task<MemoryDetailResponse> memory(QString id) const;
     QCoro::Task<MemoryAudioResponse> memoryAudio(QString id) const;
     // Announces the local file, then PUTs its bytes to the storage address of the answer through a
@@ -54,6 +57,8 @@ public:
     QCoro::Task<MemorySummarizeResponse> summarizeMemory(QString id, MemorySummarizeBody body) const;
     // Links the memory to the event; an automatic choice is sent as such ("source": "auto").
     QCoro::Task<void> linkCalendarEvent(QString id, MemoryCalendarLinkTarget target, bool isAutomatic) const;
+    // Removes the memory's link, whichever event it names.
+    QCoro::Task<void> unlinkCalendarEvent(QString id) const;
     // Tells the backend the user turned the event down for this memory.
     QCoro::Task<void> rejectCalendarEvent(QString memoryId, QString eventId) const;
 

@@ -4,6 +4,13 @@
 
 namespace keldra {
 
+QString CaptureInputValue::trimmedText() const
+{
+    if (const auto* person = std::get_if<CapturePerson>(&value))
+        return person->name.trimmed();
+    return std::get<QString>(value).trimmed();
+}
+
 void from_json(const json::Json& j, CapturePerson& person)
 {
     person.name = json::required<QString>(j, "name");

@@ -25,6 +25,10 @@ struct CaptureInputValue {
     static CaptureInputValue person(CapturePerson person) { return {std::move(person)}; }
     static CaptureInputValue text(QString text) { return {std::move(text)}; }
 
+    // The text, or the person's name, without surrounding white space; a value is blank when this
+    // is empty.
+    QString trimmedText() const;
+
     bool operator==(const CaptureInputValue&) const = default;
 };
 

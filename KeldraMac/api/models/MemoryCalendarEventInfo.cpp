@@ -1,8 +1,18 @@
 #include "MemoryCalendarEventInfo.h"
 
+#include "MeetingJSON.h"
+#include "MemoryCalendarLinkTarget.h"
+
 #include "core/JsonCoder.h"
 
 namespace keldra {
+
+MemoryCalendarInvitee MemoryCalendarInvitee::fromDictionary(const json::Json& dictionary)
+{
+    const auto flag = dictionary.find("self");
+    return {meeting_json::text(dictionary, "name"), meeting_json::text(dictionary, "email"),
+            meeting_json::text(dictionary, "rsvp"), flag != dictionary.end() && flag->is_boolean() && flag->get<bool>()};
+}
 
 void from_json(const json::Json& j, MemoryCalendarInvitee& invitee)
 {
@@ -32,6 +42,22 @@ void from_json(const json::Json& j, MemoryCalendarEventInfo& event)
     event.scheduledEnd = json::optional<QString>(j, "scheduledEnd");
     event.url = json::optional<QString>(j, "url");
     event.invitees = json::optional<std::vector<MemoryCalendarInvitee>>(j, "invitees");
+}
+
+MemoryCalendarEventInfo MemoryCalendarEventInfo::make(const MemoryCalendarLinkTarget& linkedTarget)
+{
+    MemoryCalendarEventInfo event;
+    event.providerId = linkedTarget.providerId;
+    event.calendarId = linkedTarget.calendarId;
+    event.eventId = linkedTarget.eventId;
+    event.source = QStringLiteral("user");
+    if (const auto& snapshot = linkedTarget.snapshot) {
+        event.title = snapshot->title;
+        event.scheduledStart = snapshot->scheduledStart;
+        event.scheduledEnd = snapshot->scheduledEnd;
+        event.url = snapshot->url;
+    }
+    return event;
 }
 
 void to_json(json::Json& j, const MemoryCalendarEventInfo& event)

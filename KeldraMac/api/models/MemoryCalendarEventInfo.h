@@ -9,6 +9,8 @@
 
 namespace keldra {
 
+struct MemoryCalendarLinkTarget;
+
 // One invitee of a linked calendar event.
 struct MemoryCalendarInvitee {
     std::optional<QString> name;
@@ -19,6 +21,10 @@ struct MemoryCalendarInvitee {
     bool isSelf = false;
 
     bool operator==(const MemoryCalendarInvitee&) const = default;
+
+    // An invitee object of a memory's stored meeting JSON: texts only where they are texts, the flag
+    // under "self" only where it is a Boolean. Never fails.
+    static MemoryCalendarInvitee fromDictionary(const json::Json& dictionary);
 };
 
 void from_json(const json::Json& j, MemoryCalendarInvitee& invitee);
@@ -39,6 +45,10 @@ struct MemoryCalendarEventInfo {
     std::optional<std::vector<MemoryCalendarInvitee>> invitees;
 
     bool operator==(const MemoryCalendarEventInfo&) const = default;
+
+    // What a just-made link shows until the memory is read again: chosen by the user, the
+    // snapshot's title, times and address, no invitees.
+    static MemoryCalendarEventInfo make(const MemoryCalendarLinkTarget& linkedTarget);
 };
 
 void from_json(const json::Json& j, MemoryCalendarEventInfo& event);

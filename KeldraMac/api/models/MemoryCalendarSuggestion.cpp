@@ -1,8 +1,23 @@
 #include "MemoryCalendarSuggestion.h"
 
+#include "MeetingJSON.h"
+
 #include "core/JsonCoder.h"
 
 namespace keldra {
+
+std::optional<MemoryCalendarSuggestion> MemoryCalendarSuggestion::fromDictionary(const json::Json& dictionary)
+{
+    std::optional<QString> providerId = meeting_json::text(dictionary, "providerId");
+    std::optional<QString> calendarId = meeting_json::text(dictionary, "calendarId");
+    std::optional<QString> eventId = meeting_json::text(dictionary, "eventId");
+    std::optional<QString> start = meeting_json::text(dictionary, "start");
+    if (!providerId || !calendarId || !eventId || !start)
+        return std::nullopt;
+    return MemoryCalendarSuggestion{std::move(*providerId), std::move(*calendarId), std::move(*eventId),
+                                    meeting_json::text(dictionary, "seriesId"), meeting_json::text(dictionary, "title"),
+                                    std::move(*start)};
+}
 
 void from_json(const json::Json& j, MemoryCalendarSuggestion& suggestion)
 {

@@ -20,6 +20,10 @@ struct MemoryCalendarSuggestion {
     QString start;
 
     bool operator==(const MemoryCalendarSuggestion&) const = default;
+
+    // A suggestion object of a memory's stored meeting JSON: none unless the ids and the start are
+    // texts; the series and title only where they are texts.
+    static std::optional<MemoryCalendarSuggestion> fromDictionary(const json::Json& dictionary);
 };
 
 void from_json(const json::Json& j, MemoryCalendarSuggestion& suggestion);

@@ -1,0 +1,257 @@
+#include "devserver/DevServer.h"
+#include "devserver/ShapeLog.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using keldra::devserver::DevServer;
+using keldra::devserver::ShapeLog;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* user = "demo-user";
+constexpr const char* listPath = "/api/private/mobile/memories";
+
+// The demo account's one seed: the memories, tasks and documents the shapes list are those their
+// routes and the adapter serve, and their edits come back through the shape log.
+class DemoSeedTest : public ::testing::Test {
+protected:
+    DemoSeedTest()
+    {
+        server.start();
+        server.acceptToken("owner-token", user);
+        server.acceptToken("other-token", "demo-user-2");
+        server.seedDemoShapes(user);
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_read_timeout(std::chrono::seconds(20));
+    }
+
+    static httplib::Headers as(const char* token) { return {{"Authorization", std::string("Bearer ") + token}}; }
+
+    std::pair<int, ordered_json> get(const std::string& target, const char* token = "owner-token")
+    {
+        const auto result = client->Get(target, as(token));
+        return {result ? result->status : 0, result ? ordered_json::parse(result->body, nullptr, false) : ordered_json()};
+    }
+
+    std::vector<ShapeLog::Operation> transcriptRows(std::optional<std::string> id = std::nullopt, std::int64_t after = -1)
+    {
+        std::optional<std::pair<std::string, std::string>> where;
+        if (id)
+            where = std::pair{std::string("id"), *id};
+        return server.shapeLog().read(ShapeLog::Query{user, "Transcript", where, {}}, after, 1000).operations;
+    }
+
+    std::map<std::string, ShapeLog::Row> transcriptsById()
+    {
+        std::map<std::string, ShapeLog::Row> rows;
+        for (const auto& operation : transcriptRows())
+            rows[operation.id] = operation.value;
+        return rows;
+    }
+
+    QTemporaryDir dataDir;
+    DevServer server{DevServer::Options{dataDir.path().toStdString()}};
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(DemoSeedTest, EveryListedMemoryOpensAsItsRowDescribesIt)
+{
+    const auto rows = transcriptsById();
+    ASSERT_GE(rows.size(), 200u);
+    for (const auto& [id, row] : rows) {
+        SCOPED_TRACE(id);
+        const auto [status, detail] = get(std::string(listPath) + "/" + id);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(detail["title"], *row.at("name"));
+        EXPECT_EQ(detail["isFavorite"], row.at("isFavorite") == "true");
+        EXPECT_EQ(detail["captureType"], *row.at("captureType"));
+        EXPECT_EQ(get("/api/private/adapter/transcript/" + id).second["deletedAt"],
+            row.at("deletedAt") ? ordered_json(*row.at("deletedAt")) : ordered_json());
+    }
+    for (const char* id : {"mem-demo-1", "mem-demo-2", "mem-seed-0000", "mem-today", "mem-linked"})
+        EXPECT_TRUE(rows.contains(id)) << id;
+}
+
+TEST_F(DemoSeedTest, EveryListedTaskAndDocumentOpensAndTakesTheAdaptersEdits)
+{
+    struct Kind {
+        const char* table;
+        const char* adapterKind;
+        std::string (*detailPath)(const std::string& id);
+        const char* titleColumn;
+        const char* detailTitle;
+    };
+    const Kind kinds[] = {
+        {"Task", "task", [](const std::string& id) { return "/api/private/mobile/tasks/" + id + "/plan"; }, "name", ""},
+        {"Asset", "asset", [](const std::string& id) { return "/api/private/mobile/assets/" + id; }, "title", "title"},
+    };
+    for (const Kind& kind : kinds) {
+        const auto rows = server.shapeLog().read(ShapeLog::Query{user, kind.table, std::nullopt, {}}, -1, 1000).operations;
+        ASSERT_GE(rows.size(), 150u);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.id);
+            const auto [status, detail] = get(kind.detailPath(row.id));
+            ASSERT_EQ(status, 200);
+            if (*kind.detailTitle) {
+                EXPECT_EQ(detail[kind.detailTitle], *row.value.at(kind.titleColumn));
+            }
+            const auto item = get(std::string("/api/private/adapter/") + kind.adapterKind + "/" + row.id).second;
+            EXPECT_EQ(item["title"], *row.value.at(kind.titleColumn));
+            EXPECT_EQ(item["isFavorite"], row.value.at("isFavorite") == "true");
+        }
+    }
+}
+
+TEST_F(DemoSeedTest, SeedShowsTheListsCases)
+{
+    const auto rows = transcriptsById();
+    EXPECT_EQ(rows.at("mem-undated").at("date"), std::nullopt);
+    EXPECT_TRUE(rows.at("mem-trashed").at("deletedAt").has_value());
+    EXPECT_EQ(rows.at("mem-today").at("captureType"), "text-note");
+
+    const auto meeting = ordered_json::parse(rows.at("mem-linked").at("meeting").value_or("null"));
+    const auto& link = meeting["calendarLink"];
+    EXPECT_EQ(link["event"]["eventId"], "ev-one-on-one");
+    EXPECT_EQ(link["event"]["snapshot"]["invitees"].size(), 2u);
+    EXPECT_EQ(link["event"]["snapshot"]["invitees"][1]["self"], true);
+    ASSERT_EQ(link["suggestions"].size(), 3u);
+    for (const auto& suggestion : link["suggestions"]) {
+        for (const char* key : {"providerId", "calendarId", "eventId", "start"})
+            EXPECT_TRUE(suggestion[key].is_string()) << key;
+    }
+    EXPECT_EQ(rows.at("mem-linked").at("eventId"), "ev-one-on-one");
+}
+
+TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)
+{
+    const auto [status, page] = get(std::string(listPath) + "?limit=30");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(page["items"].size(), 30u);
+    const auto visible = std::ranges::count_if(transcriptRows(), [](const auto& row) { return !row.value.at("deletedAt"); });
+    EXPECT_EQ(page["totalCount"], visible);
+    EXPECT_EQ(page["nextCursor"], "30");
+    for (std::size_t i = 1; i < page["items"].size(); ++i)
+        EXPECT_GE(page["items"][i - 1]["updatedAt"], page["items"][i]["updatedAt"]) << i;
+    const auto& first = page["items"][0];
+    for (const char* key : {"id", "type", "title", "snippet", "updatedAt"})
+        EXPECT_TRUE(first[key].is_string()) << key;
+
+    std::set<std::string> listed;
+    for (std::string cursor = "0"; !cursor.empty();) {
+        const auto next = get(std::string(listPath) + "?limit=100&cursor=" + cursor).second;
+        for (const auto& item : next["items"])
+            listed.insert(item["id"]);
+        cursor = next.value("nextCursor", "");
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(listed.size()), visible);
+    EXPECT_FALSE(listed.contains("mem-trashed"));
+    EXPECT_TRUE(listed.contains("mem-undated"));
+
+    struct Refusal {
+        const char* query;
+        const char* token;
+        int status;
+    };
+    const Refusal refusals[] = {
+        {"?limit=0", "owner-token", 400},
+        {"?limit=ten", "owner-token", 400},
+        {"?cursor=-1", "owner-token", 400},
+        {"?cursor=x", "owner-token", 400},
+        {"", "bad-token", 401},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.query);
+        EXPECT_EQ(get(std::string(listPath) + refusal.query, refusal.token).first, refusal.status);
+    }
+    EXPECT_EQ(get(listPath, "other-token").second["totalCount"], 0) << "another user has none of them";
+}
+
+TEST_F(DemoSeedTest, EditsOfASeededMemoryComeBackThroughTheShapeLog)
+{
+    const std::string id = "mem-seed-0007";
+    const std::string memory = std::string(listPath) + "/" + id;
+    const std::string adapter = "/api/private/adapter/transcript/" + id;
+    struct Edit {
+        const char* method;
+        std::string path;
+        std::string body;
+        ShapeLog::Row changed;
+    };
+    const std::vector<Edit> edits = {
+        {"PUT", memory + "/favorite", R"({"isFavorite":true})", {{"isFavorite", "true"}}},
+        {"PUT", memory + "/title", R"({"title":"Renamed"})", {{"editedName", "Renamed"}}},
+        {"PATCH", adapter, R"({"fields":{"workspaceId":"ws-seed-1"}})", {{"workspaceId", "ws-seed-1"}}},
+        {"PATCH", adapter, R"({"fields":{"workspaceId":null}})", {{"workspaceId", std::nullopt}}},
+        {"PATCH", adapter, R"({"fields":{"deletedAt":"2025-06-15T18:30:45Z"}})", {{"deletedAt", "2025-06-15T18:30:45Z"}}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.path + " " + edit.body);
+        const std::int64_t before = server.shapeLog().lastSeenLsn();
+        const auto result = std::string(edit.method) == "PUT"
+            ? client->Put(edit.path, as("owner-token"), edit.body, "application/json")
+            : client->Patch(edit.path, as("owner-token"), edit.body, "application/json");
+        ASSERT_EQ(result->status, 200) << result->body;
+        const auto changes = transcriptRows(id, before);
+        ASSERT_EQ(changes.size(), 1u);
+        for (const auto& [column, value] : edit.changed)
+            EXPECT_EQ(changes[0].value.at(column), value) << column;
+    }
+    // The adapter and the memory routes keep one memory.
+    const auto item = get(adapter).second;
+    EXPECT_EQ(item["isFavorite"], true);
+    EXPECT_EQ(item["workspaceId"], nullptr);
+    EXPECT_EQ(get(memory).second["isFavorite"], true);
+    const auto page = get(std::string(listPath) + "?limit=100&cursor=0").second;
+    EXPECT_TRUE(std::ranges::none_of(page["items"], [&](const auto& listed) { return listed["id"] == id; }))
+        << "a trashed memory leaves the list";
+}
+
+TEST_F(DemoSeedTest, CalendarLinkChangesReachTheMeetingJSONOfTheRow)
+{
+    const std::string link = std::string(listPath) + "/mem-linked/calendar-link";
+    const auto meeting = [&] {
+        return ordered_json::parse(transcriptsById().at("mem-linked").at("meeting").value_or("null"))["calendarLink"];
+    };
+    const auto suggestionIds = [&] {
+        std::vector<std::string> ids;
+        const ordered_json link = meeting();
+        for (const auto& suggestion : link["suggestions"])
+            ids.push_back(suggestion["eventId"]);
+        return ids;
+    };
+    ASSERT_EQ(suggestionIds(), (std::vector<std::string>{"ev-standup", "ev-review", "ev-offsite"}));
+
+    ASSERT_EQ(client->Delete(link + "?reject=ev-review", as("owner-token"))->status, 200);
+    EXPECT_EQ(suggestionIds(), (std::vector<std::string>{"ev-standup", "ev-offsite"}));
+    EXPECT_EQ(meeting()["event"]["eventId"], "ev-one-on-one") << "rejecting another event keeps the link";
+
+    ASSERT_EQ(client->Delete(link, as("owner-token"))->status, 200);
+    EXPECT_FALSE(meeting().contains("event"));
+    EXPECT_EQ(transcriptsById().at("mem-linked").at("eventId"), std::nullopt);
+
+    const ordered_json target{{"providerId", "google-demo"}, {"calendarId", "primary"}, {"eventId", "ev-standup"},
+        {"snapshot", {{"title", "Daily Standup"}, {"scheduledStart", "2025-03-03T11:50:00Z"},
+                         {"scheduledEnd", "2025-03-03T12:20:00Z"}}}};
+    ASSERT_EQ(client->Put(link, as("owner-token"), target.dump(), "application/json")->status, 200);
+    const auto linked = meeting()["event"];
+    EXPECT_EQ(linked["eventId"], "ev-standup");
+    EXPECT_EQ(linked["source"], "user");
+    EXPECT_EQ(linked["snapshot"]["title"], "Daily Standup");
+    EXPECT_EQ(linked["snapshot"]["invitees"].size(), 3u) << "the event's invitees come with the link";
+    EXPECT_EQ(transcriptsById().at("mem-linked").at("eventId"), "ev-standup");
+
+    ASSERT_EQ(client->Delete(link + "?reject=ev-standup", as("owner-token"))->status, 200);
+    EXPECT_FALSE(meeting().contains("event"));
+    EXPECT_EQ(suggestionIds(), (std::vector<std::string>{"ev-offsite"}));
+}
+
+} // namespace
