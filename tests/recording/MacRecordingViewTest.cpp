@@ -10,6 +10,8 @@
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingNotesPane.h"
 #include "recording/views/MacRecordingView.h"
+#include "memories/views/MemoryCalendarEventPicker.h"
+#include "memories/views/RecordingCalendarEventChip.h"
 #include "recording/views/RecordingBanner.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -17,6 +19,8 @@
 #include "ui/Appearance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -187,6 +191,15 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     ASSERT_TRUE(waitUntil([&] { return !recorder.isPaused(); }));
     EXPECT_EQ(child(*view, "recording-pause")->text(), "Pause");
     EXPECT_EQ(text(*view, "recording-status"), "1 segments transcribed");
+    auto* chip = child<RecordingCalendarEventChip>(*view, "recording-calendar-event");
+    EXPECT_EQ(chip->labelText(), "Link event");
+    MemoryCalendarLinkTarget standup{QStringLiteral("google"), QStringLiteral("work"), QStringLiteral("e-1"),
+                                     std::nullopt, MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Daily Standup"),
+                                                                                      {}, {}, std::nullopt}};
+    view->model().linkCalendarEvent(standup);
+    EXPECT_EQ(chip->labelText(), "Daily Standup") << "the chip follows the session's event";
+    view->model().removeCalendarEvent();
+    EXPECT_EQ(chip->labelText(), "Link event");
 }
 
 TEST(MacRecordingViewTextTest, StatusAndWordCount)

@@ -7,6 +7,9 @@
 #include "audio/AudioRecorder.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "memories/MemoryCalendarLinking.h"
+#include "memories/views/MemoryCalendarEventPicker.h"
+#include "memories/views/RecordingCalendarEventChip.h"
 #include "platform/SoundSettings.h"
 #include "platform/UserNotificationCenter.h"
 #include "recording/RecordingSilenceAlert.h"
@@ -42,6 +45,20 @@ namespace {
 using namespace recording_style;
 
 // The session is deleted from the event loop, never inside one of its own signals.
+// The running recording's event, linked through the backend when the screen has one.
+RecordingCalendarEventChip* makeCalendarChip(RecordingViewModel& model, const std::shared_ptr<APIClient>& client,
+                                             QWidget* parent)
+{
+    const std::optional<Timestamp>& startedAt = model.recorder().recordingStartedAt();
+    auto* chip = new RecordingCalendarEventChip(
+        startedAt.value_or(model.clock().now()), model.calendarLinkTarget(), model.calendarLinkIsAutomatic(),
+        model.isFindingCalendarEvent(), client ? MemoryCalendarLinking::through(client) : nullptr,
+        [&model](const MemoryCalendarLinkTarget& target) { model.linkCalendarEvent(target); },
+        [&model] { model.removeCalendarEvent(); }, parent, &model.clock());
+    chip->setObjectName(QStringLiteral("recording-calendar-event"));
+    return chip;
+}
+
 std::shared_ptr<RecordingViewModel> makeSession(AudioHardware& hardware, RecordingEnvironment& environment,
                                                 const Clock& clock)
 {
@@ -130,6 +147,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     , level_(new QProgressBar(main_))
     , pulse_(new RecordingDot(main_))
     , captureType_(Labels::plainText(QStringLiteral("mac-recording-type"), Fonts::system(12, QFont::Medium), main_))
+    , calendarChip_(makeCalendarChip(*model_, services.apiClient, main_))
     , status_(Labels::plainText(QStringLiteral("recording-status"), Fonts::system(12), main_))
     , timer_(Labels::plainText(QStringLiteral("recording-duration"), Fonts::system(22, QFont::Bold), main_))
     , microphone_(new QToolButton(main_))
@@ -227,6 +245,10 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     connect(model, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::refreshLines);
     connect(model, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::refresh);
     connect(model, &RecordingViewModel::completedMemoryIdChanged, this, &MacRecordingView::completedMemoryChanged);
+    for (auto changed : {&RecordingViewModel::calendarLinkTargetChanged,
+                         &RecordingViewModel::calendarLinkIsAutomaticChanged,
+                         &RecordingViewModel::isFindingCalendarEventChanged})
+        connect(model, changed, this, &MacRecordingView::refreshCalendarChip);
     connect(&recorder, &AudioRecorder::recordingStateChanged, this, &MacRecordingView::refresh);
     connect(&recorder, &AudioRecorder::devicesChanged, this, &MacRecordingView::refreshMicrophones);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingView::applyColors);
@@ -271,6 +293,7 @@ void MacRecordingView::buildHeader(QWidget* header)
     typeRow->setSpacing(6);
     typeRow->addWidget(pulse_, 0, Qt::AlignVCenter);
     typeRow->addWidget(captureType_);
+    typeRow->addWidget(calendarChip_);
     typeRow->addStretch(1);
     auto* typeColumn = new QVBoxLayout;
     typeColumn->setSpacing(2);
@@ -505,6 +528,12 @@ void MacRecordingView::refreshMicrophones()
         connect(action, &QAction::triggered, this, [this, device] { chooseMicrophone(device); });
     }
     microphone_->setText(Labels::menuText(selected ? selected->name : tr("Microphone")));
+}
+
+void MacRecordingView::refreshCalendarChip()
+{
+    const RecordingViewModel& model = *model_;
+    calendarChip_->setState(model.calendarLinkTarget(), model.calendarLinkIsAutomatic(), model.isFindingCalendarEvent());
 }
 
 void MacRecordingView::applyColors()

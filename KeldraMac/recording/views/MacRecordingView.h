@@ -26,6 +26,7 @@ class AudioRecorder;
 class MacRecordingNotesPane;
 class ProgressSpinner;
 class RecordingBanner;
+class RecordingCalendarEventChip;
 class RecordingSilenceAlert;
 class RecordingViewModel;
 
@@ -80,6 +81,7 @@ private:
     void refreshMeter();
     void refreshLines();
     void refreshMicrophones();
+    void refreshCalendarChip();
     void refreshSystemAudioBanner();
     void applyColors();
 
@@ -99,6 +101,7 @@ private:
     QProgressBar* level_;
     QWidget* pulse_;
     QLabel* captureType_;
+    RecordingCalendarEventChip* calendarChip_;
     QLabel* status_;
     QLabel* timer_;
     QToolButton* microphone_;
