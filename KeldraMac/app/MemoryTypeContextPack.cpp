@@ -1,5 +1,7 @@
 #include "app/MemoryTypeContextPack.h"
 
+#include "app/ContextPackDefinition.h"
+
 namespace keldra::memory_type {
 
 QString contextPackId(MemoryType type)
@@ -35,10 +37,34 @@ QString contextPackId(MemoryType type)
     return {};
 }
 
+MemoryType fromCaptureType(const std::optional<QString>& captureType)
+{
+    if (!captureType)
+        return MemoryType::meeting;
+    for (const MemoryType type : allCases()) {
+        if (contextPackId(type) == *captureType)
+            return type;
+    }
+    return MemoryType::meeting;
+}
+
+// The offered recording packs in catalogue order, each as the type captured with it.
 const std::vector<MemoryType>& captureContextPacks()
 {
-    static const std::vector<MemoryType> types{MemoryType::meeting, MemoryType::oneOnOne, MemoryType::standup,
-                                               MemoryType::userInterview, MemoryType::jobInterview};
+    static const std::vector<MemoryType> types = [] {
+        std::vector<MemoryType> offered;
+        for (const ContextPackDefinition& pack : ContextPackDefinition::catalogue()) {
+            if (pack.family != ContextPackFamily::recording || !pack.offered)
+                continue;
+            for (const MemoryType type : allCases()) {
+                if (contextPackId(type) == pack.id) {
+                    offered.push_back(type);
+                    break;
+                }
+            }
+        }
+        return offered;
+    }();
     return types;
 }
 

@@ -375,4 +375,29 @@ QColor Palette::greenInk()
     return currentColor(Entry::greenInk);
 }
 
+QColor Palette::lightOrange()
+{
+    return currentColor(Entry::lightOrange);
+}
+
+QColor Palette::paleFill()
+{
+    return currentColor(Entry::paleFill);
+}
+
+QColor Palette::strongText()
+{
+    return currentColor(Entry::strongText);
+}
+
+QColor Palette::orangeBorder()
+{
+    return currentColor(Entry::orangeBorder);
+}
+
+QColor Palette::highlightFill()
+{
+    return currentColor(Entry::highlightFill);
+}
+
 } // namespace keldra

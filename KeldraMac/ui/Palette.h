@@ -69,6 +69,11 @@ public:
         static constexpr std::size_t ink = 97;
         static constexpr std::size_t greenInk = 98;
         static constexpr std::size_t linkBlue = 102;
+        static constexpr std::size_t lightOrange = 22;
+        static constexpr std::size_t paleFill = 45;
+        static constexpr std::size_t strongText = 73;
+        static constexpr std::size_t orangeBorder = 91;
+        static constexpr std::size_t highlightFill = 104;
     };
 
     // Each named entry's colour in the current appearance.
@@ -120,6 +125,11 @@ public:
     static QColor linkBlue();
     static QColor greenWash();
     static QColor greenInk();
+    static QColor lightOrange();
+    static QColor paleFill();
+    static QColor strongText();
+    static QColor orangeBorder();
+    static QColor highlightFill();
 
 private:
     Palette();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/models/PacketRowSummary.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,9 @@ struct WorkAsset {
     std::optional<QString> actionId;
     // For task plans: the ids of the plan's steps, in plan order.
     std::optional<std::vector<QString>> planStepIds;
+    // "archived", "sent", "sent_edited" and others; none for a draft never sent.
+    std::optional<QString> draftState;
+    std::optional<PacketRowSummary> packetSummary;
 
     bool operator==(const WorkAsset&) const = default;
 };

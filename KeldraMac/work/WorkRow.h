@@ -26,6 +26,8 @@ struct WorkRow {
     std::optional<WorkAsset> hiddenPlan;
     std::optional<WorkTask> task;
     std::optional<QString> taskId;
+    // The memory the work came from.
+    std::optional<QString> memoryId;
 
     bool operator==(const WorkRow&) const = default;
 

@@ -29,6 +29,17 @@ constexpr std::array<std::pair<MemoryType, const char*>, 13> memoryTypeRawValues
 
 namespace memory_type {
 
+const std::vector<MemoryType>& allCases()
+{
+    static const std::vector<MemoryType> cases = [] {
+        std::vector<MemoryType> all;
+        for (const auto& entry : memoryTypeRawValues)
+            all.push_back(entry.first);
+        return all;
+    }();
+    return cases;
+}
+
 QString toRaw(MemoryType type)
 {
     for (const auto& [value, raw] : memoryTypeRawValues) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -26,6 +27,8 @@ enum class MemoryType {
 };
 
 namespace memory_type {
+// Every case, in declaration order.
+const std::vector<MemoryType>& allCases();
 QString toRaw(MemoryType type);
 // Exact, case-sensitive match of a case name.
 std::optional<MemoryType> fromRaw(const QString& raw);

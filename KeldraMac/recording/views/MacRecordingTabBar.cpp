@@ -13,39 +13,6 @@
 
 namespace keldra {
 
-namespace mac_recording_tab {
-
-const std::array<MacRecordingTab, 3>& allCases()
-{
-    static const std::array<MacRecordingTab, 3> cases{MacRecordingTab::transcript, MacRecordingTab::summary,
-                                                      MacRecordingTab::notes};
-    return cases;
-}
-
-QString rawValue(MacRecordingTab tab)
-{
-    switch (tab) {
-    case MacRecordingTab::transcript:
-        return QStringLiteral("transcript");
-    case MacRecordingTab::summary:
-        return QStringLiteral("summary");
-    case MacRecordingTab::notes:
-        return QStringLiteral("notes");
-    }
-    return {};
-}
-
-std::optional<MacRecordingTab> fromRawValue(const QString& raw)
-{
-    for (const MacRecordingTab tab : allCases()) {
-        if (rawValue(tab) == raw)
-            return tab;
-    }
-    return std::nullopt;
-}
-
-} // namespace mac_recording_tab
-
 namespace {
 
 struct SegmentLook {
@@ -75,10 +42,10 @@ MacRecordingTabBar::MacRecordingTabBar(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    for (const MacRecordingTab tab : mac_recording_tab::allCases()) {
+    for (const MacRecordingTab tab : mac_recording_tab::allCases) {
         const SegmentLook look = segmentLook(tab);
         auto* segment = recording_style::plainButton(
-            QStringLiteral("recording-tab-") + mac_recording_tab::rawValue(tab), tr(look.title),
+            QStringLiteral("recording-tab-") + mac_recording_tab::toRaw(tab), tr(look.title),
             Fonts::system(13, QFont::Medium), this);
         segment->setIconSize(QSize(12, 12));
         auto* shadow = new QGraphicsDropShadowEffect(segment);
@@ -119,7 +86,7 @@ void MacRecordingTabBar::paintEvent(QPaintEvent*)
 
 void MacRecordingTabBar::applyColors()
 {
-    for (const MacRecordingTab tab : mac_recording_tab::allCases()) {
+    for (const MacRecordingTab tab : mac_recording_tab::allCases) {
         QPushButton* segment = segments_[std::size_t(tab)];
         const bool selected = tab == selected_;
         const QColor text = (selected ? recording_style::accent() : recording_style::secondaryText()).current();

@@ -1,22 +1,14 @@
 #pragma once
 
+#include "recording/MacRecordingTab.h"
+
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class QPushButton;
 
 namespace keldra {
-
-// The recording screen's tabs, in the order the bar lists them.
-enum class MacRecordingTab { transcript, summary, notes };
-
-namespace mac_recording_tab {
-const std::array<MacRecordingTab, 3>& allCases();
-QString rawValue(MacRecordingTab tab);
-std::optional<MacRecordingTab> fromRawValue(const QString& raw);
-} // namespace mac_recording_tab
 
 // The segmented control above the recording screen's content: one segment per tab on a rounded
 // track, the selected one raised.

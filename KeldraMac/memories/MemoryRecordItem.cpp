@@ -1,0 +1,124 @@
+#include "memories/MemoryRecordItem.h"
+
+#include "app/MemoryTypeContextPack.h"
+#include "core/Graphemes.h"
+#include "core/ServerDate.h"
+#include "storage/TranscriptRecord.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace keldra {
+
+namespace {
+
+// Seconds as whole seconds toward zero; a value that is not finite or does not fit has none.
+std::optional<qint64> memoryDurationSeconds(const std::optional<double>& duration)
+{
+    if (!duration || !std::isfinite(*duration))
+        return std::nullopt;
+    const double whole = std::trunc(*duration);
+    if (whole < static_cast<double>(std::numeric_limits<qint64>::min())
+        || whole >= static_cast<double>(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+QString trimmedSpacesAndTabs(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString plainPreviewLine(const QString& line)
+{
+    static const QRegularExpression prefix(QStringLiteral("^(#{1,6}\\s+|[-*+]\\s+|>\\s*|\\d+[.)]\\s+)"));
+    QString text = trimmedSpacesAndTabs(line);
+    const QRegularExpressionMatch match = prefix.match(text);
+    if (match.hasMatch())
+        text.remove(0, match.capturedLength());
+    return trimmedSpacesAndTabs(text);
+}
+
+} // namespace
+
+QString markdownPreview(const std::optional<QString>& preferred, const std::optional<QString>& fallback,
+                        int maxLength)
+{
+    if (preferred && !preferred->trimmed().isEmpty())
+        return leadingCharacters(*preferred, maxLength);
+    QStringList lines;
+    for (const QString& line : fallback.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+        QString plain = plainPreviewLine(line);
+        if (!plain.isEmpty())
+            lines.append(std::move(plain));
+    }
+    QString text = lines.join(u' ');
+    text.remove(QStringLiteral("**"));
+    text.remove(QStringLiteral("__"));
+    text.remove(u'`');
+    return leadingCharacters(text.simplified(), maxLength);
+}
+
+QString resolvedMemoryTitle(const std::optional<QString>& editedName, const std::optional<QString>& name,
+                            const std::optional<QString>& meetingTitle, const QString& fallback)
+{
+    for (const std::optional<QString>& candidate : {editedName, meetingTitle, name, std::optional<QString>(fallback)}) {
+        if (!candidate)
+            continue;
+        QString trimmed = candidate->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
+std::optional<QString> minutesTitle(const std::optional<QString>& meeting)
+{
+    if (!meeting)
+        return std::nullopt;
+    const nlohmann::json parsed = nlohmann::json::parse(meeting->toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    const auto minutes = parsed.find("minutes");
+    if (minutes == parsed.end() || !minutes->is_object())
+        return std::nullopt;
+    const auto title = minutes->find("title");
+    if (title == minutes->end() || !title->is_string())
+        return std::nullopt;
+    QString text = QString::fromStdString(title->get<std::string>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+MemoryItem memoryItem(const TranscriptRecord& record, Timestamp now)
+{
+    MemoryItem item;
+    item.id = record.id;
+    item.captureType = record.captureType;
+    item.workspaceId = record.workspaceId;
+    item.status = record.status;
+    item.isFavorite = record.isFavorite;
+    item.type = memory_type::fromCaptureType(record.captureType);
+    item.title = resolvedMemoryTitle(record.editedName, record.name, minutesTitle(record.meeting),
+                                     QStringLiteral("Untitled"));
+    item.snippet = markdownPreview(record.summary, record.userNotes, 200);
+    const QString& date = record.date ? *record.date : record.updatedAt;
+    item.updatedAt = parseServerDate(date).value_or(now);
+    item.durationSeconds = memoryDurationSeconds(record.duration);
+    item.isRead = true;
+    return item;
+}
+
+} // namespace keldra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <vector>
+
+class QPropertyAnimation;
+class QVariantAnimation;
+
+namespace keldra {
+
+class LiveTranscriptLineDelegate;
+class LiveTranscriptModel;
+class RecordingViewModel;
+
+// The live transcript of the running recording: its lines as rows painted by a delegate, two
+// placeholder rows while it records, and "Listening for speech..." while it records without lines.
+// Only the rows in view are painted, and a row added at the end is measured alone: the heights of
+// the rows above it stay as they were. Each new line scrolls the list to the end. The screen drops
+// the list while its tab is hidden and builds it again from the session's lines.
+class MacLiveTranscriptList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit MacLiveTranscriptList(RecordingViewModel& viewModel, QWidget* parent = nullptr);
+
+    LiveTranscriptModel& model() const { return *model_; }
+    bool showsEmptyState() const;
+    // The rows' tops and heights in content coordinates; the first row's top is 0.
+    QRect rowRect(int row) const;
+    // The scroll position the list is heading for.
+    int scrollTarget() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void measureFrom(int first);
+    int rowHeight(int row) const;
+    int rowWidth() const;
+    void updateScrollRange();
+    void scrollToEnd(bool animated);
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void linesChanged();
+    void paintRows(QPainter& painter);
+    void paintEmptyState(QPainter& painter);
+    void followEmptyState();
+
+    RecordingViewModel& viewModel_;
+    LiveTranscriptModel* model_;
+    LiveTranscriptLineDelegate* delegate_;
+    // heights_[i] is row i's height; tops_[i] the sum of the heights above row i (one entry more).
+    std::vector<int> heights_;
+    std::vector<int> tops_{0};
+    int lineCount_ = 0;
+    QPropertyAnimation* scroll_;
+    QVariantAnimation* dots_;
+    qreal dotsPhase_ = 0;
+};
+
+} // namespace keldra

@@ -1,0 +1,181 @@
+#include "recording/views/TranscriptLineRow.h"
+
+#include "core/TextSearch.h"
+#include "ui/Appearance.h"
+#include "ui/Color.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace keldra {
+
+TranscriptLineRow::TranscriptLineRow(TranscriptLineShape shape, std::optional<TranscriptSpeaker> lineKind,
+                                     std::optional<QString> time, bool isActive, int headingWidth, QWidget* leading,
+                                     QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , shape_(shape)
+    , lineKind_(lineKind)
+    , time_(std::move(time))
+    , isActive_(isActive)
+    , content_(content)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    row->setContentsMargins(0, gapAbove() + (shape_.isGroupStart ? 8 : 4), 10, shape_.isGroupEnd ? 8 : 4);
+    row->setAlignment(Qt::AlignTop);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignTop);
+    row->addWidget(makeHeading(headingWidth), 0, Qt::AlignTop);
+    if (content_)
+        row->addWidget(content_, 1, Qt::AlignTop);
+    connect(&Appearance::shared(), &Appearance::changed, this, &TranscriptLineRow::applyColors);
+    applyColors();
+}
+
+int TranscriptLineRow::gapAbove() const
+{
+    return shape_.isGroupStart && !shape_.isFirst ? 8 : 0;
+}
+
+QWidget* TranscriptLineRow::makeHeading(int headingWidth)
+{
+    auto* heading = new QWidget(this);
+    heading->setObjectName(QStringLiteral("transcript-line-heading"));
+    heading->setFixedWidth(headingWidth);
+    if (!shape_.showsHeading) {
+        heading->setFixedHeight(1);
+        return heading;
+    }
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(0);
+    if (time_) {
+        timeLabel_ = new QLabel(*time_, heading);
+        timeLabel_->setObjectName(QStringLiteral("transcript-line-time"));
+        timeLabel_->setTextFormat(Qt::PlainText);
+        QFont font = Fonts::system(11, QFont::Medium);
+        font.setStyleHint(QFont::Monospace);
+        timeLabel_->setFont(font);
+        timeLabel_->setFixedWidth(44);
+        timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(timeLabel_);
+    }
+    if (lineKind_) {
+        const bool others = *lineKind_ == TranscriptSpeaker::others;
+        chevron_ = new QLabel(heading);
+        chevron_->setObjectName(QStringLiteral("transcript-line-speaker"));
+        chevron_->setAlignment(Qt::AlignCenter);
+        chevron_->setToolTip(others ? tr("Others (system audio)") : tr("You (microphone)"));
+        chevron_->setAccessibleName(others ? tr("Others") : tr("You"));
+        row->addWidget(chevron_, 1);
+    } else {
+        row->addStretch(1);
+    }
+    return heading;
+}
+
+void TranscriptLineRow::setIsActive(bool isActive)
+{
+    if (isActive == isActive_)
+        return;
+    isActive_ = isActive;
+    applyColors();
+}
+
+QColor TranscriptLineRow::rowBackground(const TranscriptLineShape& shape, bool isActive)
+{
+    if (isActive)
+        return Palette::selectedSurface();
+    if (!shape.groupKind)
+        return Qt::transparent;
+    return *shape.groupKind == TranscriptSpeaker::others ? Palette::paleFill() : Palette::quietFill();
+}
+
+QColor TranscriptLineRow::lineTextColor(const TranscriptLineShape& shape, bool isActive)
+{
+    if (isActive)
+        return Palette::accentText();
+    if (!shape.groupKind)
+        return Palette::mutedInk();
+    // The others' speech is the prominent text; the user's own the lighter one.
+    return *shape.groupKind == TranscriptSpeaker::others ? Palette::strongText() : Palette::faintInk();
+}
+
+TranscriptLineRow::HighlightedText TranscriptLineRow::highlightedText(const QString& text, const QString& query)
+{
+    HighlightedText highlighted{text, {}};
+    const TextSearch search(query);
+    for (const TextRange& range : search.ranges(text)) {
+        if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size())
+            continue;
+        QTextLayout::FormatRange mark;
+        mark.start = int(range.start);
+        mark.length = int(range.length);
+        mark.format.setForeground(Palette::accent());
+        mark.format.setBackground(Palette::highlightFill());
+        highlighted.formats.append(mark);
+    }
+    return highlighted;
+}
+
+void TranscriptLineRow::copyTranscript(const std::vector<TranscriptSegmentDTO>& segments)
+{
+    QGuiApplication::clipboard()->setText(speakerLabels(segments));
+}
+
+void TranscriptLineRow::applyColors()
+{
+    if (content_) {
+        QPalette palette = content_->palette();
+        palette.setColor(QPalette::WindowText, lineTextColor(shape_, isActive_));
+        palette.setColor(QPalette::Text, lineTextColor(shape_, isActive_));
+        content_->setPalette(palette);
+    }
+    if (timeLabel_) {
+        QPalette palette = timeLabel_->palette();
+        palette.setColor(QPalette::WindowText, Palette::faintInk());
+        timeLabel_->setPalette(palette);
+    }
+    if (chevron_) {
+        const bool others = *lineKind_ == TranscriptSpeaker::others;
+        QColor colour = others ? Palette::lightBlue() : Palette::faintInk();
+        if (others)
+            colour.setAlphaF(0.8f);
+        chevron_->setPixmap(Symbols::pixmap(others ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"),
+                                            10, colour, devicePixelRatioF()));
+    }
+    update();
+}
+
+void TranscriptLineRow::paintEvent(QPaintEvent*)
+{
+    const QColor fill = rowBackground(shape_, isActive_);
+    if (fill.alpha() == 0)
+        return;
+    // Rounded where the group begins and ends, so that a group reads as one block.
+    const qreal top = isActive_ || shape_.isGroupStart ? 8 : 0;
+    const qreal bottom = isActive_ || shape_.isGroupEnd ? 8 : 0;
+    const QRectF block(0, gapAbove(), width(), height() - gapAbove());
+    QPainterPath path;
+    path.moveTo(block.left() + top, block.top());
+    path.lineTo(block.right() - top, block.top());
+    path.quadTo(block.topRight(), QPointF(block.right(), block.top() + top));
+    path.lineTo(block.right(), block.bottom() - bottom);
+    path.quadTo(block.bottomRight(), QPointF(block.right() - bottom, block.bottom()));
+    path.lineTo(block.left() + bottom, block.bottom());
+    path.quadTo(block.bottomLeft(), QPointF(block.left(), block.bottom() - bottom));
+    path.lineTo(block.left(), block.top() + top);
+    path.quadTo(block.topLeft(), QPointF(block.left() + top, block.top()));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, fill);
+}
+
+} // namespace keldra

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "recording/TranscriptLines.h"
+
+#include <QList>
+#include <QString>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace keldra {
+
+// One transcript line within its speaker group: the owner's leading view, a heading column (time
+// and a chevron for the speaker, where the group begins), and the owner's content, on a rounded
+// block that joins the lines of a group into one. The owner builds it anew, or hands it new values,
+// when its line changes; the row keeps nothing of its own.
+class TranscriptLineRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The content's text with the query's matches marked, ready for a QTextLayout.
+    struct HighlightedText {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+    };
+
+    // leading may be null; content is the line's view, as a rule its text. The row takes both.
+    TranscriptLineRow(TranscriptLineShape shape, std::optional<TranscriptSpeaker> lineKind, std::optional<QString> time,
+                      bool isActive, int headingWidth, QWidget* leading, QWidget* content, QWidget* parent = nullptr);
+
+    void setIsActive(bool isActive);
+    bool isActive() const { return isActive_; }
+    const TranscriptLineShape& shape() const { return shape_; }
+
+    // Every non-overlapping match of the trimmed query, ignoring case and accents, in the accent
+    // colour on the highlight fill; a blank query marks nothing.
+    static HighlightedText highlightedText(const QString& text, const QString& query);
+    static QColor rowBackground(const TranscriptLineShape& shape, bool isActive);
+    static QColor lineTextColor(const TranscriptLineShape& shape, bool isActive);
+
+    // The transcript as plain text with speaker prefixes, on the clipboard.
+    static void copyTranscript(const std::vector<TranscriptSegmentDTO>& segments);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* makeHeading(int headingWidth);
+    void applyColors();
+    int gapAbove() const;
+
+    TranscriptLineShape shape_;
+    std::optional<TranscriptSpeaker> lineKind_;
+    std::optional<QString> time_;
+    bool isActive_;
+    QWidget* content_;
+    QLabel* timeLabel_ = nullptr;
+    QLabel* chevron_ = nullptr;
+};
+
+} // namespace keldra

@@ -1,0 +1,269 @@
+// The memories list over the account's "transcript" table, seeded with 2,000 and then 10,000 rows
+// whose summaries are 2 to 5 KB:
+//   emission_ratio   one observed emission (commit to applied list: rows, conversion to items)
+//                    over a bare SELECT of the same rows; the larger of the two sizes
+//   apply_ms         the main thread's CPU time for one emission at 2,000 rows
+//   keystroke_ratio  filtering 5,000 items for a search text over copying them
+//   search_ratio     the shared search over 5,000 transcript segments over a case-insensitive
+//                    QString::contains of the same query
+// Each figure is one function called from main.
+
+#include "BenchStats.h"
+
+#include "core/TextSearch.h"
+#include "memories/MemoriesViewModel.h"
+#include "memories/MemoryFilter.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace keldra;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int smallRowCount = 2000;
+constexpr int largeRowCount = 10000;
+constexpr int emissionRuns = 11;
+constexpr int filterItemCount = 5000;
+constexpr int segmentCount = 5000;
+constexpr int filterRuns = 21;
+
+double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Summary text of 2 to 5 KB, in Markdown as the backend writes it.
+std::string summaryText(int i)
+{
+    std::string text = "## Summary of meeting " + std::to_string(i) + "\n- Decided the budget for quarter "
+                       + std::to_string(i % 4 + 1) + "\n";
+    const std::size_t size = 2048 + std::size_t(i * 37 % 3072);
+    while (text.size() < size)
+        text += "The team reviewed the roadmap and agreed on the next steps for the launch. ";
+    text.resize(size);
+    return text;
+}
+
+std::string dateText(int i)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "2025-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+    return text;
+}
+
+// As shape sync writes the rows: one transaction, every row in full.
+void seedTranscripts(DatabasePool& pool, int from, int to)
+{
+    pool.write([&](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT INTO transcript (id, name, date, summary, duration, fileExists, isDeleted, "
+                                     "isFavorite, captureType, createdAt, updatedAt, deletedAt) "
+                                     "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)");
+        static const char* captureTypes[] = {"meeting-notes", "1-1-notes", "standup", "text-note"};
+        for (int i = from; i < to; ++i) {
+            const std::string date = dateText(i);
+            insert.bind(1, "memory-" + std::to_string(i));
+            insert.bind(2, "Meeting " + std::to_string(i));
+            insert.bind(3, date);
+            insert.bind(4, summaryText(i));
+            insert.bind(5, 60.0 * (i % 90));
+            insert.bind(6, i % 50 == 0);
+            insert.bind(7, i % 7 == 0);
+            insert.bind(8, captureTypes[i % 4]);
+            insert.bind(9, date);
+            insert.bind(10, date);
+            if (i % 40 == 0)
+                insert.bind(11, date);
+            else
+                insert.bind(11);
+            insert.exec();
+            insert.reset();
+        }
+    });
+}
+
+// The rows the list reads, every column touched, as plainly as SQLite allows.
+double bareSelectSeconds(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<double> runs;
+    for (int run = 0; run < emissionRuns; ++run) {
+        const auto start = SteadyClock::now();
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, R"(SELECT * FROM "transcript" ORDER BY "date" DESC)", -1, &select, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(select); ++column) {
+                sqlite3_column_text(select, column);
+                bytes += std::size_t(sqlite3_column_bytes(select, column));
+            }
+        }
+        sqlite3_finalize(select);
+        runs.push_back(secondsSince(start));
+        if (bytes == 0)
+            std::fprintf(stderr, "bare select read nothing\n");
+    }
+    sqlite3_close(db);
+    return bench::percentile(runs, 0.5);
+}
+
+void waitForMemories(MemoriesViewModel& model)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(&model, &MemoriesViewModel::memoriesChanged, &loop, &QEventLoop::quit,
+                                             Qt::QueuedConnection);
+    loop.exec();
+    QObject::disconnect(connection);
+}
+
+struct Emission {
+    double seconds;
+    double mainCpuSeconds;
+};
+
+// One renamed row per run, from its commit's return to the applied list.
+Emission observedEmission(DatabasePool& pool, MemoriesViewModel& model)
+{
+    std::vector<double> seconds;
+    std::vector<double> cpu;
+    for (int run = 0; run < emissionRuns; ++run) {
+        pool.write([run](SQLite::Database& db) {
+            db.exec("UPDATE transcript SET name = 'Renamed " + std::to_string(run) + "' WHERE id = 'memory-17'");
+        });
+        const auto start = SteadyClock::now();
+        const double cpuStart = threadCpuSeconds();
+        waitForMemories(model);
+        seconds.push_back(secondsSince(start));
+        cpu.push_back(threadCpuSeconds() - cpuStart);
+    }
+    return {bench::percentile(seconds, 0.5), bench::percentile(cpu, 0.5)};
+}
+
+std::vector<MemoryItem> filterItems(const std::vector<MemoryItem>& memories)
+{
+    std::vector<MemoryItem> items;
+    for (int i = 0; i < filterItemCount; ++i)
+        items.push_back(memories[std::size_t(i) % memories.size()]);
+    return items;
+}
+
+// One keystroke's filtering over plainly copying the same items.
+double keystrokeRatio(const std::vector<MemoryItem>& items)
+{
+    std::vector<double> filtering;
+    std::vector<double> copying;
+    std::size_t kept = 0;
+    for (int run = 0; run < filterRuns; ++run) {
+        auto start = SteadyClock::now();
+        kept += filteredMemories(items, MemoryCategory::all(), false, QStringLiteral("roadmap 1")).size();
+        filtering.push_back(secondsSince(start));
+        start = SteadyClock::now();
+        std::vector<MemoryItem> copy = items;
+        kept += copy.size();
+        copying.push_back(secondsSince(start));
+    }
+    if (kept == 0)
+        std::fprintf(stderr, "nothing kept\n");
+    return bench::percentile(filtering, 0.5) / bench::percentile(copying, 0.5);
+}
+
+// Transcript lines as speech gives them: a sentence or two each.
+std::vector<QString> transcriptSegments()
+{
+    static const char* sentences[] = {
+        "Okay so let's go through the launch plan for next week and see where we are.",
+        "I think the marketing budget needs another look before Friday, honestly.",
+        "Can you send the report to the customers once the numbers are final?",
+        "We still have three open questions from the design review on Tuesday.",
+    };
+    std::vector<QString> segments;
+    for (int i = 0; i < segmentCount; ++i)
+        segments.push_back(QString::fromLatin1(sentences[i % 4]) + QStringLiteral(" Item %1.").arg(i));
+    return segments;
+}
+
+double searchRatio()
+{
+    const std::vector<QString> segments = transcriptSegments();
+    const QString query = QStringLiteral("Design Review");
+    std::vector<double> shared;
+    std::vector<double> plain;
+    std::size_t found = 0;
+    for (int run = 0; run < filterRuns; ++run) {
+        auto start = SteadyClock::now();
+        const TextSearch search(query);
+        for (const QString& segment : segments)
+            found += search.matches(segment);
+        shared.push_back(secondsSince(start));
+        start = SteadyClock::now();
+        for (const QString& segment : segments)
+            found += segment.contains(query, Qt::CaseInsensitive);
+        plain.push_back(secondsSince(start));
+    }
+    if (found == 0)
+        std::fprintf(stderr, "nothing found\n");
+    return bench::percentile(shared, 0.5) / bench::percentile(plain, 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    qputenv("QT_LOGGING_RULES", "keldra.memories.info=false");
+    QCoreApplication app(argc, argv);
+
+    auto database = std::make_shared<AppDatabase>(QStringLiteral("bench-memories"));
+    DatabasePool& pool = *database->dbQueue();
+    MemoriesViewModel model;
+    model.setDatabase(database);
+
+    seedTranscripts(pool, 0, smallRowCount);
+    const double smallBare = bareSelectSeconds(pool.path());
+    model.startObserving();
+    waitForMemories(model);
+    const Emission small = observedEmission(pool, model);
+
+    seedTranscripts(pool, smallRowCount, largeRowCount);
+    waitForMemories(model);
+    const double largeBare = bareSelectSeconds(pool.path());
+    const Emission large = observedEmission(pool, model);
+
+    const double keystroke = keystrokeRatio(filterItems(model.memories()));
+    const double search = searchRatio();
+
+    std::printf("emission_2000_ms: %.2f\n", small.seconds * 1000);
+    std::printf("emission_10000_ms: %.2f\n", large.seconds * 1000);
+    std::printf("emission_ratio: %.2f\n", std::max(small.seconds / smallBare, large.seconds / largeBare));
+    std::printf("apply_ms: %.2f\n", small.mainCpuSeconds * 1000);
+    std::printf("keystroke_ratio: %.2f\n", keystroke);
+    std::printf("search_ratio: %.2f\n", search);
+
+    model.stopObserving();
+    pool.close();
+    return 0;
+}

@@ -1,0 +1,323 @@
+#include "app/MemoryTypeContextPack.h"
+#include "recording/CaptureTypeControls.h"
+#include "recording/SummaryProvenance.h"
+#include "recording/views/CaptureInputsForm.h"
+#include "recording/views/CaptureMissingInputsSheet.h"
+#include "recording/views/CaptureTypeMenu.h"
+#include "recording/views/MemoryCaptureBar.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+namespace {
+
+CaptureSelection captureAs(const char* type, std::map<QString, CaptureInputValue> inputs = {})
+{
+    CaptureSelection selection;
+    selection.captureType = QString::fromLatin1(type);
+    selection.captureInputs = std::move(inputs);
+    return selection;
+}
+
+CaptureInputValue captureText(const char* value)
+{
+    return CaptureInputValue::text(QString::fromUtf8(value));
+}
+
+CaptureInputValue capturePerson(const char* name, std::optional<const char*> email = std::nullopt)
+{
+    return CaptureInputValue::person(
+        {QString::fromUtf8(name), email ? std::optional(QString::fromLatin1(*email)) : std::nullopt});
+}
+
+// The owner of a form: it applies each edit to its selection and hands the result back.
+struct CaptureOwner {
+    CaptureSelection selection;
+    std::function<void(const CaptureSelection&)> show;
+    int updates = 0;
+
+    CaptureSelectionUpdate update()
+    {
+        return [this](const CaptureSelectionEdit& edit) {
+            ++updates;
+            edit(selection);
+            if (show)
+                show(selection);
+        };
+    }
+};
+
+// The keys of the form's rows, in order; the widget is a form or holds one.
+QStringList rowKeys(const QWidget& widget)
+{
+    const auto* form = qobject_cast<const CaptureInputsForm*>(&widget);
+    if (!form)
+        form = widget.findChild<CaptureInputsForm*>();
+    QStringList keys;
+    for (const QWidget* row : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->objectName().startsWith(u"capture-input-"))
+            keys.append(row->objectName().mid(14));
+    }
+    return keys;
+}
+
+QLineEdit* field(const QWidget& form, const char* key)
+{
+    auto* row = form.findChild<QWidget*>(QStringLiteral("capture-input-") + QString::fromLatin1(key));
+    return row ? row->findChild<QLineEdit*>() : nullptr;
+}
+
+void typeInto(QLineEdit& edit, const char* typed)
+{
+    edit.setText(QString::fromUtf8(typed));
+    emit edit.textEdited(edit.text());
+}
+
+TEST(CaptureTypeControlsTest, MenuShowsTheCurrentTypeAndOffersTheCapturePacks)
+{
+    struct Case {
+        const char* captureType;
+        const char* label;
+    };
+    const Case cases[] = {{"1-1-notes", "1:1"}, {"made-up", "Meeting"}, {"meeting-notes", "Meeting"}, {"standup", "Stand-up"}};
+    for (const Case& c : cases) {
+        const CaptureTypeMenu menu(captureAs(c.captureType), nullptr, QStringLiteral("mac-recording-type"));
+        EXPECT_EQ(menu.accessibleName(), QStringLiteral("Recording type, ") + QString::fromLatin1(c.label));
+    }
+    EXPECT_EQ(capture_controls::typeLabel(MemoryType::textNote), QStringLiteral("Text note"));
+    EXPECT_EQ(capture_controls::typeSymbol(MemoryType::textNote), QStringLiteral("note.text"));
+
+    std::vector<MemoryType> picks;
+    CaptureTypeMenu menu(captureAs("1-1-notes"), [&](MemoryType type) { picks.push_back(type); },
+                         QStringLiteral("mac-recording-type"));
+    QStringList entries;
+    for (const QAction* entry : menu.menu()->actions())
+        entries.append(entry->text());
+    EXPECT_EQ(entries.join(u','), QStringLiteral("Meeting,1:1,Stand-up,User interview,Job interview"));
+    menu.menu()->actions().at(1)->trigger();
+    menu.menu()->actions().at(2)->trigger();
+    EXPECT_EQ(picks, (std::vector<MemoryType>{MemoryType::oneOnOne, MemoryType::standup}))
+        << "the current type's entry reports too";
+}
+
+TEST(CaptureTypeControlsTest, FormShowsThePackInputsWithTheirEditors)
+{
+    struct Case {
+        CaptureSelection selection;
+        std::optional<std::set<QString>> only;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {captureAs("job-interview"), std::nullopt, "side,company,role,counterpart"},
+        {captureAs("job-interview"), std::set<QString>{QStringLiteral("counterpart"), QStringLiteral("company")},
+         "company,counterpart"},
+        {captureAs("made-up", {{QStringLiteral("counterpart"), capturePerson("Ana")}}), std::nullopt, ""},
+        {captureAs("meeting-notes"), std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const CaptureInputsForm form(c.selection, {}, c.only, nullptr);
+        EXPECT_EQ(rowKeys(form).join(u',').toStdString(), c.keys);
+    }
+
+    const CaptureInputsForm interview(captureAs("user-interview", {{QStringLiteral("company"), captureText("  Acme  ")}}), {},
+                                      std::nullopt, nullptr);
+    EXPECT_EQ(field(interview, "interviewee")->placeholderText(), QStringLiteral("Name"));
+    EXPECT_EQ(field(interview, "company")->placeholderText(), QStringLiteral("Company or role (optional)"));
+    EXPECT_EQ(field(interview, "company")->text(), QStringLiteral("Acme")) << "shown trimmed";
+    const CaptureInputsForm job(captureAs("job-interview"), {}, std::nullopt, nullptr);
+    EXPECT_EQ(field(job, "company")->placeholderText(), QStringLiteral("Company"));
+    EXPECT_EQ(field(job, "counterpart")->placeholderText(), QStringLiteral("Name (optional)"));
+}
+
+// Blank text removes the input; a typed name keeps the stored e-mail only while it is exactly the
+// stored person's name.
+TEST(CaptureTypeControlsTest, EditsGoToTheOwnerAsMutations)
+{
+    const std::map<QString, CaptureInputValue> ana{{QStringLiteral("counterpart"), capturePerson("Ana", "ana@example.com")}};
+    struct Case {
+        const char* key;
+        const char* typed;
+        std::optional<CaptureInputValue> stored;
+    };
+    const Case cases[] = {
+        {"counterpart", "Ana", capturePerson("Ana", "ana@example.com")},
+        {"counterpart", "Ana B", capturePerson("Ana B")},
+        {"counterpart", "ana", capturePerson("ana")},
+        {"counterpart", "   ", std::nullopt},
+        {"company", "  Acme ", captureText("  Acme ")},
+        {"company", " \t ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CaptureOwner owner{captureAs("job-interview", ana)};
+        owner.selection.captureInputs.emplace(QStringLiteral("company"), captureText("Old"));
+        CaptureInputsForm form(owner.selection, {}, std::nullopt, owner.update());
+        owner.show = [&](const CaptureSelection& selection) { form.setSelection(selection); };
+        typeInto(*field(form, c.key), c.typed);
+        EXPECT_EQ(owner.updates, 1);
+        const auto& inputs = owner.selection.captureInputs;
+        const auto found = inputs.find(QString::fromLatin1(c.key));
+        const std::optional<CaptureInputValue> stored =
+            found == inputs.end() ? std::nullopt : std::optional(found->second);
+        EXPECT_EQ(stored, c.stored) << c.key << " '" << c.typed << "'";
+        if (!c.stored) {
+            EXPECT_EQ(field(form, c.key)->text(), QString()) << "a removed input shows empty";
+        }
+    }
+    const CaptureSelection bob = captureAs("1-1-notes", {{QStringLiteral("counterpart"), capturePerson("Bob", "b@x.io")}});
+    CaptureSelection renamed = bob;
+    capture_controls::nameEdit(QStringLiteral("counterpart"), QStringLiteral("Bobby"))(renamed);
+    capture_controls::nameEdit(QStringLiteral("counterpart"), QStringLiteral("Bob"))(renamed);
+    EXPECT_EQ(renamed.captureInputs.at(QStringLiteral("counterpart")), capturePerson("Bob")) << "the e-mail is gone for good";
+}
+
+TEST(CaptureTypeControlsTest, SuggestedPeopleAndChoicesAreOffered)
+{
+    const std::vector<CapturePerson> invitees{{QStringLiteral("Ana"), QStringLiteral("ana@example.com")},
+                                              {QStringLiteral("Bo"), std::nullopt}};
+    CaptureOwner owner{captureAs("job-interview")};
+    CaptureInputsForm form(owner.selection, invitees, std::nullopt, owner.update());
+    owner.show = [&](const CaptureSelection& selection) { form.setSelection(selection); };
+    auto* suggestions = form.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions"));
+    ASSERT_NE(suggestions, nullptr);
+    EXPECT_EQ(suggestions->accessibleName(), QStringLiteral("Choose interviewer or candidate from the invitees"));
+    QStringList titles;
+    for (const QAction* entry : suggestions->menu()->actions())
+        titles.append(entry->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ana · ana@example.com"), QStringLiteral("Bo")}));
+    suggestions->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("counterpart")), capturePerson("Ana", "ana@example.com"));
+    EXPECT_EQ(field(form, "counterpart")->text(), QStringLiteral("Ana"));
+
+    const auto checked = [&] {
+        const auto* segments = form.findChild<QWidget*>(QStringLiteral("capture-input-choices"));
+        for (const QAbstractButton* segment : segments->findChildren<QAbstractButton*>()) {
+            if (segment->isChecked())
+                return segment->objectName();
+        }
+        return QString();
+    };
+    EXPECT_EQ(checked(), QStringLiteral("candidate")) << "the default option";
+    form.findChild<QAbstractButton*>(QStringLiteral("interviewer"))->click();
+    EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("side")), captureText("interviewer"));
+    EXPECT_EQ(checked(), QStringLiteral("interviewer"));
+
+    const CaptureInputsForm bare(captureAs("1-1-notes"), {}, std::nullopt, nullptr);
+    EXPECT_EQ(bare.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions")), nullptr);
+}
+
+TEST(CaptureTypeControlsTest, BarOffersToRegenerateAStaleSummary)
+{
+    const CaptureSelection oneOnOne = captureAs("1-1-notes");
+    struct Case {
+        std::optional<SummaryStaleness> staleness;
+        std::optional<QString> regenerateError;
+        const char* offer;
+        bool showsError;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("Failed"), "", false},
+        {SummaryStaleness::inputs(), std::nullopt, "Written before these details changed · Regenerate", false},
+        {SummaryStaleness::type(QStringLiteral("Meeting")), QStringLiteral("Failed"),
+         "Written as Meeting · Regenerate as 1:1", true},
+    };
+    for (const Case& c : cases) {
+        int regenerations = 0;
+        MemoryCaptureBar bar({oneOnOne, c.staleness, std::nullopt, c.regenerateError}, nullptr, [&] { ++regenerations; },
+                             nullptr);
+        auto* offer = bar.findChild<QPushButton*>(QStringLiteral("summary-out-of-date"));
+        EXPECT_EQ(offer->isHidden(), !c.staleness);
+        EXPECT_EQ(offer->text().toStdString(), c.offer);
+        EXPECT_EQ(!bar.findChild<QLabel*>(QStringLiteral("summary-regenerate-error"))->isHidden(), c.showsError);
+        offer->click();
+        EXPECT_EQ(regenerations, 1);
+    }
+
+    CaptureOwner owner{captureAs("1-1-notes", {{QStringLiteral("counterpart"), capturePerson("Ana")}})};
+    MemoryCaptureBar bar({owner.selection, std::nullopt, QStringLiteral("Couldn't save."), std::nullopt},
+                         owner.update(), nullptr, new QLabel(QStringLiteral("beside")));
+    EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("memory-capture-save-error"))->text(),
+              QStringLiteral("Couldn't save."));
+    auto* menu = bar.findChild<CaptureTypeMenu*>(QStringLiteral("memory-capture-type"));
+    menu->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(owner.selection, captureAs("standup")) << "switching type keeps only the new pack's inputs";
+    EXPECT_EQ(bar.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions")), nullptr);
+}
+
+// The sheet lists exactly the missing inputs, in the pack's order, titled by what is missing;
+// "Write notes" waits for every required input, "Skip" never does, and both go on.
+TEST(CaptureTypeControlsTest, MissingInputsSheetAsksForWhatIsMissing)
+{
+    const CaptureSelection job = captureAs("job-interview");
+    const std::vector<ContextPackInput> missing = job.missingRequiredInputs();
+    const std::vector<ContextPackInput> reversed(missing.rbegin(), missing.rend());
+    const CaptureSelection oneOnOne = captureAs("1-1-notes");
+    struct Case {
+        CaptureSelection selection;
+        std::vector<ContextPackInput> missing;
+        const char* title;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {oneOnOne, oneOnOne.missingRequiredInputs(), "Who was this 1:1 with?", "counterpart"},
+        {job, reversed, "A few details for your Job interview notes", "company,role"},
+        {job, {missing.front()}, "A few details for your Job interview notes", "company"},
+        {oneOnOne, {}, "A few details for your 1:1 notes", ""},
+    };
+    for (const Case& c : cases) {
+        const CaptureMissingInputsSheet sheet(c.selection, c.missing, {}, nullptr, nullptr);
+        EXPECT_EQ(sheet.findChild<QLabel*>(QStringLiteral("capture-missing-title"))->text().toStdString(), c.title);
+        EXPECT_EQ(rowKeys(sheet).join(u',').toStdString(), c.rows);
+    }
+
+    CaptureOwner owner{job};
+    int continues = 0;
+    CaptureMissingInputsSheet sheet(owner.selection, owner.selection.missingRequiredInputs(), {}, owner.update(),
+                                    [&] { ++continues; });
+    owner.show = [&](const CaptureSelection& selection) {
+        sheet.setValues(selection, selection.missingRequiredInputs());
+    };
+    auto* writeNotes = sheet.findChild<QPushButton*>(QStringLiteral("capture-missing-continue"));
+    auto* skip = sheet.findChild<QPushButton*>(QStringLiteral("capture-missing-skip"));
+    EXPECT_FALSE(writeNotes->isEnabled());
+    skip->click();
+    EXPECT_EQ(continues, 1);
+    typeInto(*field(sheet, "company"), "Acme");
+    EXPECT_EQ(rowKeys(sheet), QStringList{QStringLiteral("role")}) << "a filled input's row goes";
+    EXPECT_FALSE(writeNotes->isEnabled());
+    typeInto(*field(sheet, "role"), "Designer");
+    EXPECT_TRUE(writeNotes->isEnabled()) << "the choice counts through its default option";
+    writeNotes->click();
+    EXPECT_EQ(continues, 2);
+}
+
+// The memory capture bar and the missing-inputs sheet, light and dark, for a look.
+TEST(CaptureTypeControlsTest, LightAndDarkScreenshots)
+{
+    const CaptureSelection job = captureAs(
+        "job-interview", {{QStringLiteral("company"), captureText("Acme")}, {QStringLiteral("side"), captureText("interviewer")}});
+    MemoryCaptureBar bar({job, SummaryStaleness::type(QStringLiteral("Meeting")), std::nullopt,
+                          QStringLiteral("The summary could not be regenerated.")},
+                         nullptr, nullptr, nullptr);
+    bar.resize(520, bar.sizeHint().height());
+    CaptureMissingInputsSheet sheet(job, job.missingRequiredInputs(),
+                                    {{QStringLiteral("Ana"), QStringLiteral("ana@example.com")}}, nullptr, nullptr);
+    sheet.resize(400, sheet.sizeHint().height());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(bar, dark ? "capture-bar-dark" : "capture-bar-light")));
+        EXPECT_FALSE(isBlank(takeScreenshot(sheet, dark ? "capture-missing-inputs-dark" : "capture-missing-inputs-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra::test
