@@ -1,5 +1,6 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/MemoryTypeContextPack.h"
 #include "audio/AudioRecorder.h"
 #include "audio/FakeAudioHardware.h"
 #include "auth/LocalWork.h"
@@ -8,7 +9,11 @@
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
+#include "recording/LiveTranscriptModel.h"
+#include "recording/views/CaptureMissingInputsSheet.h"
+#include "recording/views/MacLiveTranscriptList.h"
 #include "recording/views/MacRecordingNotesPane.h"
+#include "recording/views/MacRecordingWaveform.h"
 #include "recording/views/MacRecordingView.h"
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/RecordingCalendarEventChip.h"
@@ -25,7 +30,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -172,17 +176,16 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_EQ(visibleControls(*view), "microphone pause cancel");
     EXPECT_EQ(appState.account().activeTranscriptId(), view->model().memoryId());
 
-    ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
-    auto* level = child<QProgressBar>(*view, "recording-level");
-    EXPECT_TRUE(waitUntil([&] { return level->value() > 0; })) << "the level follows the microphone";
+    EXPECT_TRUE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     tick(std::chrono::seconds(5), *view);
-    EXPECT_EQ(text(*view, "recording-duration"), "00:05");
+    EXPECT_EQ(text(*view, "recording-timer"), "00:05");
     EXPECT_EQ(visibleControls(*view), "microphone pause cancel") << "no Done at five seconds";
     tick(std::chrono::milliseconds(100), *view);
     EXPECT_EQ(visibleControls(*view), "microphone pause done cancel");
 
     child(*view, "recording-pause")->click();
     EXPECT_TRUE(recorder.isPaused()) << "paused before the click returns";
+    EXPECT_FALSE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     EXPECT_EQ(child(*view, "recording-pause")->text(), "Resume");
     view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:02] One."), 0, 0, 3);
     EXPECT_EQ(text(*view, "recording-status"), "Paused") << "paused wins over the count";
@@ -245,9 +248,9 @@ TEST_F(MacRecordingViewTest, BannersComeAndGoWithTheSession)
 TEST_F(MacRecordingViewTest, TabsAndTheHiddenScreen)
 {
     const auto view = makeRunningView();
-    auto* tabs = view->findChild<QStackedWidget*>();
     view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:04] Launch dates."), 0, 0, 10);
-    EXPECT_EQ(text(*view, "recording-lines"), "00:01  Launch dates.");
+    ASSERT_NE(view->liveTranscript(), nullptr);
+    EXPECT_EQ(view->liveTranscript()->model().lineCount(), 1);
 
     const std::pair<const char*, MacRecordingTab> clicks[] = {
         {"recording-tab-summary", MacRecordingTab::summary},
@@ -258,15 +261,17 @@ TEST_F(MacRecordingViewTest, TabsAndTheHiddenScreen)
         child(*view, segment)->click();
         EXPECT_EQ(view->selectedTab(), tab) << segment;
     }
-    EXPECT_TRUE(shows(*view, "recording-lines"));
-    EXPECT_NE(tabs, nullptr);
+    EXPECT_TRUE(view->liveTranscript()->isVisible());
 
     view->setIsActive(false);
-    EXPECT_EQ(text(*view, "recording-lines"), "");
-    EXPECT_EQ(child<QProgressBar>(*view, "recording-level")->value(), 0);
+    EXPECT_EQ(view->liveTranscript(), nullptr);
+    EXPECT_FALSE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     EXPECT_FALSE(view->notes().commands().isActive());
+    view->model().appendLiveLines(QStringLiteral("[00:00:05 - 00:00:08] Budget."), 1, 10, 20);
     view->setIsActive(true);
-    EXPECT_EQ(text(*view, "recording-lines"), "00:01  Launch dates.");
+    ASSERT_NE(view->liveTranscript(), nullptr);
+    EXPECT_EQ(view->liveTranscript()->model().lineCount(), 2) << "made again from the session's lines";
+    EXPECT_TRUE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     EXPECT_TRUE(view->notes().commands().isActive());
 }
 
@@ -318,13 +323,33 @@ TEST_F(MacRecordingViewTest, ProcessingAndCompletion)
     EXPECT_EQ(appState.activeTab()->section, MacSection::memories);
 }
 
+// The inputs row shows for a capture type that asks for inputs; Done with a required input empty
+// asks for it first, and going on from the sheet finishes anyway.
+TEST_F(MacRecordingViewTest, CaptureInputsAndTheMissingInputsSheet)
+{
+    const auto view = makeRunningView();
+    const std::pair<MemoryType, bool> types[] = {
+        {MemoryType::oneOnOne, true}, {MemoryType::meeting, false}, {MemoryType::jobInterview, true}};
+    for (const auto& [type, hasInputs] : types) {
+        view->model().setCaptureType(type);
+        EXPECT_EQ(shows(*view, "recording-capture-inputs"), hasInputs) << memory_type::contextPackId(type).toStdString();
+    }
+    tick(std::chrono::seconds(6), *view);
+    child(*view, "recording-done")->click();
+    ASSERT_NE(view->missingInputsSheet(), nullptr) << "company and role are required";
+    EXPECT_TRUE(view->model().isRecording()) << "nothing finished yet";
+    child(*view->missingInputsSheet(), "capture-missing-skip")->click();
+    EXPECT_EQ(view->missingInputsSheet(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !view->recorder().isRecording(); })) << "finished without the inputs";
+}
+
 // Choosing a microphone stores it for the next recording before the switch.
 TEST_F(MacRecordingViewTest, ChoosingAMicrophoneRemembersIt)
 {
     const auto view = makeRunningView();
     QMenu* menu = child<QToolButton>(*view, "recording-microphone")->menu();
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    EXPECT_TRUE(menu->actions()[0]->data().toBool()) << "the microphone in use";
     menu->actions()[1]->trigger();
     EXPECT_EQ(appState.account().preferredRecordingDeviceUID(), QStringLiteral("desk-mic"));
     EXPECT_EQ(hardware.lastEngine()->boundDevice, AudioDeviceID(8));

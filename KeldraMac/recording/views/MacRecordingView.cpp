@@ -11,10 +11,21 @@
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "platform/SoundSettings.h"
+#include "recording/CaptureSuggestion.h"
+#include "recording/CaptureTypeControls.h"
 #include "platform/UserNotificationCenter.h"
 #include "recording/RecordingSilenceAlert.h"
 #include "recording/RecordingViewModel.h"
+#include "recording/views/CaptureInputsForm.h"
+#include "recording/views/CaptureMissingInputsSheet.h"
+#include "recording/views/CaptureTypeMenu.h"
+#include "recording/views/MacLiveTranscriptList.h"
+#include "recording/views/MacMicrophoneMenu.h"
+#include "recording/views/MacRecordingDoneButton.h"
 #include "recording/views/MacRecordingNotesPane.h"
+#include "recording/views/MacRecordingTimer.h"
+#include "recording/views/MacRecordingWaveform.h"
+#include "recording/views/RecordingPulse.h"
 #include "recording/views/RecordingBanner.h"
 #include "recording/views/RecordingScreenStyle.h"
 #include "ui/Appearance.h"
@@ -23,20 +34,16 @@
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace keldra {
 
@@ -80,26 +87,15 @@ void setFill(QWidget& widget, const QColor& color)
     widget.setPalette(palette);
 }
 
-// The pulsing mark's dot: an 8-point disc in the accent colour.
-class RecordingDot final : public QWidget {
-public:
-    explicit RecordingDot(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("recording-pulse"));
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent().current());
-        painter.drawEllipse(rect());
-    }
-};
+// The capture type's inputs, offering the invitees of the recording's event.
+CaptureInputsForm* makeInputsForm(RecordingViewModel& model, QWidget* parent)
+{
+    auto* form = new CaptureInputsForm(
+        model.selection(), capturePeople(model.calendarEvent()), std::nullopt,
+        [&model](const CaptureSelectionEdit& edit) { model.updateSelection(edit); }, parent);
+    form->setMaximumWidth(520);
+    return form;
+}
 
 QWidget* makeSummaryPlaceholder(QWidget* parent)
 {
@@ -133,6 +129,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
                                    const Clock& clock, RecordingEnvironment& environment, Services services)
     : QWidget(parent)
     , appState_(appState)
+    , hardware_(hardware)
     , model_(makeSession(hardware, environment, clock))
     , silenceAlert_(new RecordingSilenceAlert(*new UserNotificationCenter(QDBusConnection::sessionBus(), this), this))
     , isActive_(isActive)
@@ -144,20 +141,25 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     , body_(new QStackedWidget(this))
     , main_(new QWidget(body_))
     , headerDivider_(hairline(main_))
-    , level_(new QProgressBar(main_))
-    , pulse_(new RecordingDot(main_))
-    , captureType_(Labels::plainText(QStringLiteral("mac-recording-type"), Fonts::system(12, QFont::Medium), main_))
+    , waveform_(new MacRecordingWaveform(*model_, isActive, main_))
+    , pulse_(new RecordingPulse(isActive, 8, main_))
+    , captureType_(new CaptureTypeMenu(
+          model_->selection(), [model = model_.get()](MemoryType type) { model->setCaptureType(type); },
+          QStringLiteral("mac-recording-type"), main_))
     , calendarChip_(makeCalendarChip(*model_, services.apiClient, main_))
     , status_(Labels::plainText(QStringLiteral("recording-status"), Fonts::system(12), main_))
-    , timer_(Labels::plainText(QStringLiteral("recording-duration"), Fonts::system(22, QFont::Bold), main_))
-    , microphone_(new QToolButton(main_))
+    , timer_(new MacRecordingTimer(*model_, main_))
+    , microphone_(new MacMicrophoneMenu({}, std::nullopt, QStringLiteral("recording-microphone"),
+                                        [this](const AudioDevice& device) { chooseMicrophone(device); }, hardware,
+                                        main_))
     , pause_(plainButton(QStringLiteral("recording-pause"), tr("Pause"), Fonts::system(12, QFont::Medium), main_))
-    , done_(plainButton(QStringLiteral("recording-done"), tr("Done"), Fonts::system(12, QFont::DemiBold), main_))
+    , done_(new MacRecordingDoneButton(*model_, [this] { requestFinish(); }, main_))
     , cancel_(plainButton(QStringLiteral("recording-cancel"), tr("Cancel"), Fonts::system(12, QFont::Medium), main_))
+    , inputsRow_(new QWidget(main_))
+    , inputs_(makeInputsForm(*model_, inputsRow_))
     , tabBar_(new MacRecordingTabBar(main_))
     , tabs_(new QStackedWidget(main_))
-    , lines_(Labels::plainText(QStringLiteral("recording-lines"), Fonts::named(QStringLiteral("Charter-Roman"), 15),
-                               tabs_))
+    , transcript_(new QWidget(tabs_))
     , summary_(makeSummaryPlaceholder(tabs_))
     , notes_(new MacRecordingNotesPane(*model_, Defaults::shared(), tabs_))
     , processing_(new QWidget(body_))
@@ -182,16 +184,10 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
 
     QWidget* header = new QWidget(main_);
     buildHeader(header);
-    auto* transcript = new QScrollArea(tabs_);
-    transcript->setObjectName(QStringLiteral("recording-transcript"));
-    transcript->setWidgetResizable(true);
-    transcript->setFrameShape(QFrame::NoFrame);
-    transcript->setWidget(lines_);
-    lines_->setWordWrap(true);
-    lines_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lines_->setContentsMargins(24, 16, 24, 48);
-    lines_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    tabs_->addWidget(transcript);
+    transcript_->setObjectName(QStringLiteral("recording-transcript"));
+    auto* transcriptColumn = new QVBoxLayout(transcript_);
+    transcriptColumn->setContentsMargins(0, 0, 0, 0);
+    tabs_->addWidget(transcript_);
     tabs_->addWidget(summary_);
     tabs_->addWidget(notes_);
     auto* mainColumn = new QVBoxLayout(main_);
@@ -229,20 +225,18 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
         refreshSystemAudioBanner();
     });
     connect(pause_, &QPushButton::clicked, this, &MacRecordingView::togglePause);
-    connect(done_, &QPushButton::clicked, this, &MacRecordingView::requestFinish);
     connect(cancel_, &QPushButton::clicked, this, &MacRecordingView::cancelRecording);
     connect(tabBar_, &MacRecordingTabBar::selectedChanged, this, [this](MacRecordingTab tab) {
         tabs_->setCurrentIndex(int(tab));
-        refreshLines();
     });
     for (auto changed : {&RecordingViewModel::isRecordingChanged, &RecordingViewModel::isCommittingChanged,
-                         &RecordingViewModel::isSummarizingChanged, &RecordingViewModel::errorChanged,
-                         &RecordingViewModel::selectionChanged})
+                         &RecordingViewModel::isSummarizingChanged, &RecordingViewModel::errorChanged})
         connect(model, changed, this, &MacRecordingView::refresh);
+    connect(model, &RecordingViewModel::selectionChanged, this, &MacRecordingView::refreshSelection);
+    connect(model, &RecordingViewModel::calendarEventChanged, this, &MacRecordingView::rebuildInputsForm);
     connect(model, &RecordingViewModel::isRecordingChanged, this, &MacRecordingView::restartWatcher);
     connect(model, &RecordingViewModel::durationChanged, this, &MacRecordingView::refreshMeter);
     connect(model, &RecordingViewModel::audioLevelChanged, this, &MacRecordingView::refreshMeter);
-    connect(model, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::refreshLines);
     connect(model, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::refresh);
     connect(model, &RecordingViewModel::completedMemoryIdChanged, this, &MacRecordingView::completedMemoryChanged);
     for (auto changed : {&RecordingViewModel::calendarLinkTargetChanged,
@@ -257,6 +251,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
                      appState_.account().recordingTemplateId());
     applyColors();
     setIsActive(isActive);
+    refreshSelection();
     refresh();
     startSession();
 }
@@ -271,23 +266,7 @@ MacRecordingView::~MacRecordingView()
 
 void MacRecordingView::buildHeader(QWidget* header)
 {
-    level_->setObjectName(QStringLiteral("recording-level"));
-    level_->setRange(0, 100);
-    level_->setTextVisible(false);
-    level_->setFixedSize(34, 6);
-    timer_->setFont([] {
-        QFont font = Fonts::system(22, QFont::Bold);
-        font.setStyleHint(QFont::Monospace);
-        font.setFamily(QStringLiteral("monospace"));
-        return font;
-    }());
-    microphone_->setObjectName(QStringLiteral("recording-microphone"));
-    microphone_->setAccessibleName(QStringLiteral("recording-microphone"));
-    microphone_->setPopupMode(QToolButton::InstantPopup);
-    microphone_->setAutoRaise(true);
-    microphone_->setMenu(new QMenu(microphone_));
     pause_->setIconSize(QSize(11, 11));
-    done_->setIcon(Symbols::icon(QStringLiteral("checkmark"), 11, Qt::white));
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(6);
@@ -304,7 +283,7 @@ void MacRecordingView::buildHeader(QWidget* header)
     controls->setSpacing(16);
     auto* left = new QHBoxLayout;
     left->setSpacing(12);
-    left->addWidget(level_, 0, Qt::AlignVCenter);
+    left->addWidget(waveform_, 0, Qt::AlignVCenter);
     left->addLayout(typeColumn);
     controls->addLayout(left);
     controls->addStretch(1);
@@ -316,6 +295,12 @@ void MacRecordingView::buildHeader(QWidget* header)
         right->addWidget(control, 0, Qt::AlignVCenter);
     controls->addLayout(right);
 
+    inputsRow_->setObjectName(QStringLiteral("recording-capture-inputs"));
+    auto* inputsLayout = new QHBoxLayout(inputsRow_);
+    inputsLayout->setContentsMargins(24, 0, 24, 12);
+    inputsLayout->addWidget(inputs_);
+    inputsLayout->addStretch(1);
+
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(24, 0, 24, 12);
     tabRow->addStretch(1);
@@ -325,6 +310,7 @@ void MacRecordingView::buildHeader(QWidget* header)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(controls);
+    column->addWidget(inputsRow_);
     column->addLayout(tabRow);
 }
 
@@ -332,8 +318,9 @@ void MacRecordingView::setIsActive(bool isActive)
 {
     isActive_ = isActive;
     notes_->setIsActive(isActive);
-    refreshMeter();
-    refreshLines();
+    waveform_->setIsVisible(isActive);
+    pulse_->setIsRunning(isActive);
+    refreshLiveTranscript();
 }
 
 AudioRecorder& MacRecordingView::recorder()
@@ -389,9 +376,68 @@ void MacRecordingView::togglePause()
     model_->logPausedEvent();
 }
 
+// Done, and the notification's stop: a capture type's required inputs still missing are asked for
+// first. The automatic stop never waits for them.
 void MacRecordingView::requestFinish()
 {
+    if (!model_->selection().missingRequiredInputs().empty()) {
+        askForMissingInputs();
+        return;
+    }
+    finish();
+}
+
+void MacRecordingView::finish()
+{
     detach([model = model_]() -> QCoro::Task<void> { co_await model->stop(); }, QStringLiteral("MacRecordingView"));
+}
+
+void MacRecordingView::askForMissingInputs()
+{
+    if (missingInputs_)
+        return;
+    const CaptureSelection& selection = model_->selection();
+    missingInputs_ = new QDialog(this);
+    missingInputs_->setObjectName(QStringLiteral("capture-missing-inputs-dialog"));
+    missingInputs_->setWindowModality(Qt::WindowModal);
+    auto* sheet = new CaptureMissingInputsSheet(
+        selection, selection.missingRequiredInputs(), capturePeople(model_->calendarEvent()),
+        [model = model_.get()](const CaptureSelectionEdit& edit) { model->updateSelection(edit); },
+        [this] {
+            closeMissingInputs();
+            finish();
+        },
+        missingInputs_);
+    auto* layout = new QVBoxLayout(missingInputs_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet);
+    // Closed any other way, the sheet only goes.
+    connect(missingInputs_, &QDialog::rejected, this, &MacRecordingView::closeMissingInputs);
+    missingInputs_->open();
+}
+
+void MacRecordingView::closeMissingInputs()
+{
+    if (!missingInputs_)
+        return;
+    QDialog* closing = missingInputs_;
+    missingInputs_ = nullptr;
+    closing->hide();
+    closing->deleteLater();
+}
+
+// The form offers the event's invitees as people, so a new event makes a new form.
+void MacRecordingView::rebuildInputsForm()
+{
+    CaptureInputsForm* form = makeInputsForm(*model_, inputsRow_);
+    delete inputsRow_->layout()->replaceWidget(inputs_, form);
+    inputs_->deleteLater();
+    inputs_ = form;
+}
+
+CaptureMissingInputsSheet* MacRecordingView::missingInputsSheet() const
+{
+    return missingInputs_ ? missingInputs_->findChild<CaptureMissingInputsSheet*>() : nullptr;
 }
 
 void MacRecordingView::cancelRecording()
@@ -466,15 +512,13 @@ void MacRecordingView::refresh()
     const std::size_t lineCount = model.transcriptLines().size();
     processingCount_->setText(QString::number(lineCount) + QStringLiteral(" segments transcribed"));
     processingCount_->setVisible(lineCount > 0);
-    const ContextPackDefinition* pack = ContextPackDefinition::byId(model.selection().captureType);
-    captureType_->setText(pack ? pack->label : model.selection().captureType);
     const bool paused = model.recorder().isPaused();
     pause_->setVisible(model.isRecording());
     pause_->setText(paused ? tr("Resume") : tr("Pause"));
     pause_->setIcon(Symbols::icon(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 11,
                                   pauseText().current()));
     refreshStatus();
-    refreshMeter();
+    refreshSystemAudioBanner();
 }
 
 void MacRecordingView::refreshStatus()
@@ -482,15 +526,9 @@ void MacRecordingView::refreshStatus()
     status_->setText(statusText(model_->recorder().isPaused(), model_->transcriptLines().size()));
 }
 
-// The level and the system-audio silence are read only while the recording's tab shows.
+// The recorder finds the computer's audio silent on its duration ticks.
 void MacRecordingView::refreshMeter()
 {
-    const RecordingViewModel& model = *model_;
-    timer_->setText(model.elapsedText());
-    done_->setVisible(model.duration() > 5);
-    const bool live = isActive_ && model.isRecording() && !model.recorder().isPaused();
-    const float level = live ? model.audioLevel() : 0.0f;
-    level_->setValue(std::isfinite(level) ? int(std::lround(std::clamp(level, 0.0f, 1.0f) * 100)) : 0);
     refreshSystemAudioBanner();
 }
 
@@ -499,35 +537,38 @@ void MacRecordingView::refreshSystemAudioBanner()
     systemAudioBanner_->setVisible(model_->recorder().isSystemAudioSilent() && !systemAudioBannerDismissed_);
 }
 
-// The live lines exist only while the transcript shows on the active tab; they are made again from
-// the session's lines when it shows again.
-void MacRecordingView::refreshLines()
+// The live list exists only while the recording's tab shows; it is made again from the session's
+// lines when the tab shows again.
+void MacRecordingView::refreshLiveTranscript()
 {
-    if (!isActive_ || tabBar_->selected() != MacRecordingTab::transcript) {
-        lines_->clear();
+    if (isActive_ == (liveTranscript_ != nullptr))
+        return;
+    if (!isActive_) {
+        delete liveTranscript_;
+        liveTranscript_ = nullptr;
         return;
     }
-    QStringList shown;
-    for (const RecordingViewModel::LiveTranscriptLine& line : model_->transcriptLines())
-        shown.append(line.timeText() + QStringLiteral("  ") + line.text);
-    if (shown.isEmpty() && model_->isRecording())
-        shown.append(tr("Listening for speech..."));
-    lines_->setText(shown.join(u'\n'));
+    liveTranscript_ = new MacLiveTranscriptList(*model_, transcript_);
+    transcript_->layout()->addWidget(liveTranscript_);
+}
+
+// The capture type's menu and its inputs row, which shows only for a type that asks for inputs.
+void MacRecordingView::refreshSelection()
+{
+    const CaptureSelection& selection = model_->selection();
+    captureType_->setSelection(selection);
+    inputs_->setSelection(selection);
+    const ContextPackDefinition* pack = ContextPackDefinition::byId(selection.captureType);
+    inputsRow_->setVisible(pack && !pack->inputs.empty());
+    if (CaptureMissingInputsSheet* sheet = missingInputsSheet())
+        sheet->setValues(selection, selection.missingRequiredInputs());
 }
 
 void MacRecordingView::refreshMicrophones()
 {
-    AudioRecorder& recorder = model_->recorder();
-    QMenu* menu = microphone_->menu();
-    menu->clear();
+    const AudioRecorder& recorder = model_->recorder();
     const std::optional<AudioDevice>& selected = recorder.selectedDevice();
-    for (const AudioDevice& device : recorder.availableDevices()) {
-        QAction* action = menu->addAction(Labels::menuText(device.name));
-        action->setCheckable(true);
-        action->setChecked(selected && selected->uid == device.uid);
-        connect(action, &QAction::triggered, this, [this, device] { chooseMicrophone(device); });
-    }
-    microphone_->setText(Labels::menuText(selected ? selected->name : tr("Microphone")));
+    microphone_->setValues(recorder.availableDevices(), selected ? std::optional(selected->uid) : std::nullopt);
 }
 
 void MacRecordingView::refreshCalendarChip()
@@ -542,9 +583,6 @@ void MacRecordingView::applyColors()
     setFill(*this, screenBackground().current());
     setFill(*headerDivider_, border().current());
     Labels::setTextColor(*status_, secondaryText().current());
-    Labels::setTextColor(*captureType_, secondaryText().current());
-    Labels::setTextColor(*timer_, headingInk().current());
-    Labels::setTextColor(*lines_, bannerText().current());
     Labels::setTextColor(*processingTitle_, headingInk().current());
     Labels::setTextColor(*processingCount_, tertiaryText().current());
     Labels::setTextColor(*summary_->findChild<QLabel*>(QStringLiteral("recording-summary-heading")),
@@ -555,7 +593,6 @@ void MacRecordingView::applyColors()
         ->setPixmap(Symbols::pixmap(QStringLiteral("sparkles"), 36, toolbarDivider().current(), devicePixelRatioF()));
     spinner_->setTint(accent().current());
     stylePlainButton(*pause_, pauseText().current(), track().current(), border().current(), 13, 12, 6);
-    stylePlainButton(*done_, Qt::white, accent().current(), QColor(Qt::transparent), 13, 14, 6);
     stylePlainButton(*cancel_, secondaryText().current(), QColor(Qt::transparent), QColor(Qt::transparent), 0, 8, 6);
     for (auto* banner : {errorBanner_, systemAudioBanner_}) {
         for (QPushButton* button : banner->findChildren<QPushButton*>()) {
@@ -564,9 +601,6 @@ void MacRecordingView::applyColors()
                              QColor(Qt::transparent), 0, 0, 0);
         }
     }
-    QPalette meter = level_->palette();
-    meter.setColor(QPalette::Highlight, accent().current());
-    level_->setPalette(meter);
     refresh();
 }
 

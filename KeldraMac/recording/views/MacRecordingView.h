@@ -9,11 +9,12 @@
 #include <memory>
 #include <stop_token>
 
+class QDialog;
+class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
+class QVBoxLayout;
 
 namespace keldra {
 
@@ -23,10 +24,19 @@ class AppState;
 class AudioDevice;
 class AudioHardware;
 class AudioRecorder;
+class CaptureInputsForm;
+class CaptureMissingInputsSheet;
+class CaptureTypeMenu;
+class MacLiveTranscriptList;
+class MacMicrophoneMenu;
+class MacRecordingDoneButton;
 class MacRecordingNotesPane;
+class MacRecordingTimer;
+class MacRecordingWaveform;
 class ProgressSpinner;
 class RecordingBanner;
 class RecordingCalendarEventChip;
+class RecordingPulse;
 class RecordingSilenceAlert;
 class RecordingViewModel;
 
@@ -62,6 +72,10 @@ public:
     AudioRecorder& recorder();
     MacRecordingTab selectedTab() const;
     MacRecordingNotesPane& notes() const { return *notes_; }
+    // The live transcript while the recording's tab shows; none while it is hidden.
+    MacLiveTranscriptList* liveTranscript() const { return liveTranscript_; }
+    // The sheet that asks for the capture type's missing inputs, while it is open.
+    CaptureMissingInputsSheet* missingInputsSheet() const;
 
     // "Paused", "Capturing transcription..." before the first line, else the count of lines.
     static QString statusText(bool paused, std::size_t lineCount);
@@ -71,6 +85,9 @@ private:
     void startSession();
     void togglePause();
     void requestFinish();
+    void finish();
+    void askForMissingInputs();
+    void closeMissingInputs();
     void cancelRecording();
     void chooseMicrophone(const AudioDevice& device);
     void restartWatcher();
@@ -79,13 +96,16 @@ private:
     void refresh();
     void refreshStatus();
     void refreshMeter();
-    void refreshLines();
+    void refreshLiveTranscript();
+    void refreshSelection();
+    void rebuildInputsForm();
     void refreshMicrophones();
     void refreshCalendarChip();
     void refreshSystemAudioBanner();
     void applyColors();
 
     AppState& appState_;
+    AudioHardware& hardware_;
     // Shared with the work that outlives the screen (the start, Done, Cancel, the tear-down).
     std::shared_ptr<RecordingViewModel> model_;
     RecordingSilenceAlert* silenceAlert_;
@@ -98,25 +118,29 @@ private:
     QStackedWidget* body_;
     QWidget* main_;
     QWidget* headerDivider_;
-    QProgressBar* level_;
-    QWidget* pulse_;
-    QLabel* captureType_;
+    MacRecordingWaveform* waveform_;
+    RecordingPulse* pulse_;
+    CaptureTypeMenu* captureType_;
     RecordingCalendarEventChip* calendarChip_;
     QLabel* status_;
-    QLabel* timer_;
-    QToolButton* microphone_;
+    MacRecordingTimer* timer_;
+    MacMicrophoneMenu* microphone_;
     QPushButton* pause_;
-    QPushButton* done_;
+    MacRecordingDoneButton* done_;
     QPushButton* cancel_;
+    QWidget* inputsRow_;
+    CaptureInputsForm* inputs_;
     MacRecordingTabBar* tabBar_;
     QStackedWidget* tabs_;
-    QLabel* lines_;
+    QWidget* transcript_;
+    MacLiveTranscriptList* liveTranscript_ = nullptr;
     QWidget* summary_;
     MacRecordingNotesPane* notes_;
     QWidget* processing_;
     ProgressSpinner* spinner_;
     QLabel* processingTitle_;
     QLabel* processingCount_;
+    QDialog* missingInputs_ = nullptr;
 };
 
 } // namespace keldra
