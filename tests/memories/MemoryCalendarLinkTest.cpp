@@ -15,7 +15,7 @@
 namespace keldra::test {
 namespace {
 
-MemoryCalendarSuggestion suggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
+MemoryCalendarSuggestion linkSuggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
 {
     return {QStringLiteral("google"), QStringLiteral("primary"), QString::fromLatin1(eventId), std::nullopt,
             title ? std::optional(QString::fromLatin1(*title)) : std::nullopt, QStringLiteral("2025-03-03T10:00:00Z")};
@@ -49,7 +49,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
     full.title = QStringLiteral("Sync");
     full.scheduledStart = QStringLiteral("2025-03-03T10:00:00Z");
     full.url = QStringLiteral("https://calendar.example.com/e/1");
-    const std::vector<MemoryCalendarSuggestion> twoSuggestions{suggestion("s-1", "One"), suggestion("s-3")};
+    const std::vector<MemoryCalendarSuggestion> twoSuggestions{linkSuggestion("s-1", "One"), linkSuggestion("s-3")};
 
     struct Case {
         QString meeting;
@@ -85,7 +85,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
 
 TEST(MemoryCalendarLinkTest, TargetsAndTheirJSON)
 {
-    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(suggestion("s-1", "One"));
+    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(linkSuggestion("s-1", "One"));
     ASSERT_TRUE(fromSuggestion.snapshot);
     EXPECT_EQ(fromSuggestion.snapshot->scheduledEnd, fromSuggestion.snapshot->scheduledStart);
 
