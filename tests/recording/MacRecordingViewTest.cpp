@@ -8,6 +8,7 @@
 #include "documents/MacEditorCommandRouter.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/GrantingEnvironment.h"
+#include "recording/RecordingSilenceAlert.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/LiveTranscriptModel.h"
 #include "recording/views/CaptureMissingInputsSheet.h"
@@ -341,6 +342,30 @@ TEST_F(MacRecordingViewTest, CaptureInputsAndTheMissingInputsSheet)
     child(*view->missingInputsSheet(), "capture-missing-skip")->click();
     EXPECT_EQ(view->missingInputsSheet(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return !view->recorder().isRecording(); })) << "finished without the inputs";
+}
+
+// The silence watch runs while the session records; its keep counts silence afresh from now (never
+// back), and its stop is Done's: missing required inputs still stop it at the sheet.
+TEST_F(MacRecordingViewTest, TheSilenceWatchAnswersAsTheScreenDoes)
+{
+    const auto view = makeRunningView();
+    RecordingSilenceAlert& alert = view->silenceAlert();
+    EXPECT_TRUE(alert.isWatching());
+    tick(std::chrono::seconds(20), *view);
+    NoSpeechTracker& tracker = view->model().noSpeech();
+    const std::pair<double, double> keeps[] = {{0, 20}, {100, 100}};
+    for (const auto& [keptAt, after] : keeps) {
+        tracker.keptAt = keptAt;
+        alert.answer(QStringLiteral("KEEP_RECORDING"));
+        EXPECT_EQ(tracker.keptAt, after) << keptAt;
+    }
+    view->model().setCaptureType(MemoryType::jobInterview);
+    alert.answer(QStringLiteral("STOP_RECORDING"));
+    EXPECT_NE(view->missingInputsSheet(), nullptr);
+    EXPECT_TRUE(view->model().isRecording());
+    child(*view, "recording-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isRecording(); }));
+    EXPECT_FALSE(alert.isWatching());
 }
 
 // Choosing a microphone stores it for the next recording before the switch.

@@ -235,8 +235,8 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     connect(model, &RecordingViewModel::selectionChanged, this, &MacRecordingView::refreshSelection);
     connect(model, &RecordingViewModel::calendarEventChanged, this, &MacRecordingView::rebuildInputsForm);
     connect(model, &RecordingViewModel::isRecordingChanged, this, &MacRecordingView::restartWatcher);
-    connect(model, &RecordingViewModel::durationChanged, this, &MacRecordingView::refreshMeter);
-    connect(model, &RecordingViewModel::audioLevelChanged, this, &MacRecordingView::refreshMeter);
+    // The recorder finds the computer's audio silent on its duration ticks.
+    connect(model, &RecordingViewModel::durationChanged, this, &MacRecordingView::refreshSystemAudioBanner);
     connect(model, &RecordingViewModel::transcriptLinesChanged, this, &MacRecordingView::refresh);
     connect(model, &RecordingViewModel::completedMemoryIdChanged, this, &MacRecordingView::completedMemoryChanged);
     for (auto changed : {&RecordingViewModel::calendarLinkTargetChanged,
@@ -468,7 +468,7 @@ void MacRecordingView::restartWatcher()
     silenceAlert_->watch({
         [model] { return model->isRecording() ? model->noSpeech().silentSeconds(model->noSpeech().keptAt) : 0.0; },
         [model] { return model->duration(); },
-        [model] { model->noSpeech().keptAt = std::max(model->duration(), model->noSpeech().keptAt); },
+        [model] { model->noSpeech().keep(model->duration()); },
         [view] {
             if (view)
                 view->requestFinish();
@@ -524,12 +524,6 @@ void MacRecordingView::refresh()
 void MacRecordingView::refreshStatus()
 {
     status_->setText(statusText(model_->recorder().isPaused(), model_->transcriptLines().size()));
-}
-
-// The recorder finds the computer's audio silent on its duration ticks.
-void MacRecordingView::refreshMeter()
-{
-    refreshSystemAudioBanner();
 }
 
 void MacRecordingView::refreshSystemAudioBanner()

@@ -95,7 +95,6 @@ private:
     void openSystemSettings();
     void refresh();
     void refreshStatus();
-    void refreshMeter();
     void refreshLiveTranscript();
     void refreshSelection();
     void rebuildInputsForm();
