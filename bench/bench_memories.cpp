@@ -6,9 +6,12 @@
 //   keystroke_ratio  filtering 5,000 items for a search text over copying them
 //   search_ratio     the shared search over 5,000 transcript segments over a case-insensitive
 //                    QString::contains of the same query
+//   live_append_ratio  appending the last 100 of 5,000 live transcript lines to the recording
+//                    screen's list over appending the first 100 (LiveAppendBench.cpp)
 // Each figure is one function called from main.
 
 #include "BenchStats.h"
+#include "LiveAppendBench.h"
 
 #include "core/TextSearch.h"
 #include "memories/MemoriesViewModel.h"
@@ -19,7 +22,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
@@ -235,7 +238,10 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
     qputenv("QT_LOGGING_RULES", "keldra.memories.info=false");
-    QCoreApplication app(argc, argv);
+    // The live transcript list is measured as a widget.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
 
     auto database = std::make_shared<AppDatabase>(QStringLiteral("bench-memories"));
     DatabasePool& pool = *database->dbQueue();
@@ -255,6 +261,7 @@ int main(int argc, char** argv)
 
     const double keystroke = keystrokeRatio(filterItems(model.memories()));
     const double search = searchRatio();
+    const double liveAppend = bench::liveAppendRatio();
 
     std::printf("emission_2000_ms: %.2f\n", small.seconds * 1000);
     std::printf("emission_10000_ms: %.2f\n", large.seconds * 1000);
@@ -262,6 +269,7 @@ int main(int argc, char** argv)
     std::printf("apply_ms: %.2f\n", small.mainCpuSeconds * 1000);
     std::printf("keystroke_ratio: %.2f\n", keystroke);
     std::printf("search_ratio: %.2f\n", search);
+    std::printf("live_append_ratio: %.2f\n", liveAppend);
 
     model.stopObserving();
     pool.close();

@@ -9,7 +9,7 @@ namespace keldra {
 
 namespace {
 
-std::optional<MemoryCalendarEventInfo> linkedEvent(const json::Json& calendarLink)
+std::optional<MemoryCalendarEventInfo> storedLinkEvent(const json::Json& calendarLink)
 {
     const json::Json* event = meeting_json::object(calendarLink, "event");
     if (!event)
@@ -40,7 +40,7 @@ std::optional<MemoryCalendarEventInfo> linkedEvent(const json::Json& calendarLin
     return info;
 }
 
-std::vector<MemoryCalendarSuggestion> linkSuggestions(const json::Json& calendarLink)
+std::vector<MemoryCalendarSuggestion> storedLinkSuggestions(const json::Json& calendarLink)
 {
     std::vector<MemoryCalendarSuggestion> suggestions;
     const auto listed = calendarLink.find("suggestions");
@@ -60,7 +60,7 @@ MemoryCalendarLink memoryCalendarLink(const json::Json* meeting)
     const json::Json* calendarLink = meeting ? meeting_json::object(*meeting, "calendarLink") : nullptr;
     if (!calendarLink)
         return {};
-    return {linkedEvent(*calendarLink), linkSuggestions(*calendarLink)};
+    return {storedLinkEvent(*calendarLink), storedLinkSuggestions(*calendarLink)};
 }
 
 MemoryCalendarLink memoryCalendarLink(const std::optional<QString>& meetingJSON)

@@ -12,13 +12,13 @@ namespace keldra {
 
 namespace {
 
-bool isOption(const ContextPackInput& input, const QString& id)
+bool selectionHasOption(const ContextPackInput& input, const QString& id)
 {
     return std::any_of(input.options.begin(), input.options.end(),
                        [&](const ContextPackInputOption& option) { return option.id == id; });
 }
 
-std::map<QString, CaptureInputValue> decodedInputs(const std::optional<QString>& inputsJSON)
+std::map<QString, CaptureInputValue> selectionDecodedInputs(const std::optional<QString>& inputsJSON)
 {
     if (!inputsJSON)
         return {};
@@ -39,7 +39,7 @@ CaptureSelection::CaptureSelection(MemoryType type, std::map<QString, CaptureInp
 
 CaptureSelection::CaptureSelection(QString captureType, const std::optional<QString>& inputsJSON)
     : captureType(std::move(captureType))
-    , captureInputs(decodedInputs(inputsJSON))
+    , captureInputs(selectionDecodedInputs(inputsJSON))
 {
 }
 
@@ -73,7 +73,7 @@ std::vector<ContextPackInput> CaptureSelection::missingRequiredInputs() const
         const auto stored = captureInputs.find(input.key);
         const bool satisfied = input.kind == ContextPackInputKind::choice
             ? (stored != captureInputs.end() && std::holds_alternative<QString>(stored->second.value)
-               && isOption(input, std::get<QString>(stored->second.value)))
+               && selectionHasOption(input, std::get<QString>(stored->second.value)))
                 || input.defaultOption.has_value()
             : stored != captureInputs.end() && !stored->second.trimmedText().isEmpty();
         if (!satisfied)
@@ -87,7 +87,7 @@ std::optional<QString> CaptureSelection::choiceValue(const ContextPackInput& inp
     const auto stored = captureInputs.find(input.key);
     if (stored != captureInputs.end()) {
         const QString* text = std::get_if<QString>(&stored->second.value);
-        if (text && isOption(input, *text))
+        if (text && selectionHasOption(input, *text))
             return *text;
     }
     return input.defaultOption;

@@ -2,6 +2,7 @@
 
 #include "app/ContextPackDefinition.h"
 #include "app/MemoryTypeContextPack.h"
+#include "memories/MemoryTypeStyle.h"
 #include "recording/SummaryProvenance.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 namespace keldra::capture_controls {
 
 namespace {
-
-const ContextPackDefinition* packOf(MemoryType type)
-{
-    return ContextPackDefinition::byId(memory_type::contextPackId(type));
-}
 
 const CaptureInputValue* storedValue(const CaptureSelection& selection, const QString& key)
 {
@@ -30,13 +26,13 @@ MemoryType currentType(const CaptureSelection& selection)
 
 QString typeLabel(MemoryType type)
 {
-    const ContextPackDefinition* pack = packOf(type);
+    const ContextPackDefinition* pack = memory_type::contextPack(type);
     return pack ? pack->label : QStringLiteral("Text note");
 }
 
 QString typeSymbol(MemoryType type)
 {
-    const ContextPackDefinition* pack = packOf(type);
+    const ContextPackDefinition* pack = memory_type::contextPack(type);
     return pack ? pack->symbol : QStringLiteral("note.text");
 }
 

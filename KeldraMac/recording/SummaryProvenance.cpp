@@ -13,16 +13,16 @@ namespace keldra {
 
 namespace {
 
-const QString meetingPackId = QStringLiteral("meeting-notes");
+const QString provenanceMeetingPackId = QStringLiteral("meeting-notes");
 
-QString packLabelOr(const QString& packId, const QString& fallback)
+QString provenancePackLabelOr(const QString& packId, const QString& fallback)
 {
     const ContextPackDefinition* pack = ContextPackDefinition::byId(packId);
     return pack ? pack->label : fallback;
 }
 
 // The pack id of the memory type captured as packId, or the meeting's when no type is.
-QString memoryTypePackId(const QString& packId)
+QString provenanceTypePackId(const QString& packId)
 {
     constexpr std::array types{MemoryType::textNote,       MemoryType::meeting,        MemoryType::oneOnOne,
                                MemoryType::standup,        MemoryType::userInterview,  MemoryType::jobInterview,
@@ -36,7 +36,7 @@ QString memoryTypePackId(const QString& packId)
 }
 
 // Whether the variant the summary was written for differs from the one selected now.
-bool variantChanged(const SummaryProvenance& provenance, const CaptureSelection& selection)
+bool provenanceVariantChanged(const SummaryProvenance& provenance, const CaptureSelection& selection)
 {
     const ContextPackDefinition* pack = ContextPackDefinition::byId(provenance.id);
     if (!pack || !pack->variantInput)
@@ -92,13 +92,13 @@ std::optional<SummaryStaleness> summaryStaleness(const std::optional<SummaryProv
 {
     const QString textNote = QStringLiteral("Text note");
     if (!provenance) {
-        if (selection.captureType == meetingPackId)
+        if (selection.captureType == provenanceMeetingPackId)
             return std::nullopt;
-        return SummaryStaleness::type(packLabelOr(meetingPackId, textNote));
+        return SummaryStaleness::type(provenancePackLabelOr(provenanceMeetingPackId, textNote));
     }
     if (provenance->id != selection.captureType)
-        return SummaryStaleness::type(packLabelOr(memoryTypePackId(provenance->id), textNote));
-    if (variantChanged(*provenance, selection)
+        return SummaryStaleness::type(provenancePackLabelOr(provenanceTypePackId(provenance->id), textNote));
+    if (provenanceVariantChanged(*provenance, selection)
         || comparableInputs(provenance->inputs) != comparableInputs(selection.captureInputs))
         return SummaryStaleness::inputs();
     return std::nullopt;

@@ -27,7 +27,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::minutes;
 
-Timestamp at(const char* text)
+Timestamp viewsAt(const char* text)
 {
     return *parseServerDate(QString::fromLatin1(text));
 }
@@ -65,7 +65,7 @@ public:
     }
 };
 
-CalendarWindowEvent windowEvent(const char* id, const char* title, const char* start, std::optional<const char*> end,
+CalendarWindowEvent pickerWindowEvent(const char* id, const char* title, const char* start, std::optional<const char*> end,
                                 bool linkable = true)
 {
     CalendarWindowEvent event;
@@ -81,13 +81,13 @@ CalendarWindowEvent windowEvent(const char* id, const char* title, const char* s
     return event;
 }
 
-MemoryCalendarSuggestion suggestion(const char* eventId, std::optional<const char*> title)
+MemoryCalendarSuggestion viewSuggestion(const char* eventId, std::optional<const char*> title)
 {
     return {QStringLiteral("google"), QStringLiteral("primary"), QString::fromLatin1(eventId), std::nullopt,
             title ? std::optional(QString::fromLatin1(*title)) : std::nullopt, QStringLiteral("2025-03-03T15:00:00Z")};
 }
 
-MemoryCalendarEventInfo linkedEvent(std::optional<const char*> title, const char* source = "user",
+MemoryCalendarEventInfo rowLinkedEvent(std::optional<const char*> title, const char* source = "user",
                                     std::optional<const char*> url = std::nullopt)
 {
     MemoryCalendarEventInfo event;
@@ -105,7 +105,7 @@ MemoryCalendarEventInfo linkedEvent(std::optional<const char*> title, const char
     return event;
 }
 
-QStringList entries(const std::function<void(QMenu&)>& fill)
+QStringList menuEntries(const std::function<void(QMenu&)>& fill)
 {
     QMenu menu;
     fill(menu);
@@ -115,7 +115,7 @@ QStringList entries(const std::function<void(QMenu&)>& fill)
     return texts;
 }
 
-void trigger(const std::function<void(QMenu&)>& fill, const QString& text)
+void triggerMenuEntry(const std::function<void(QMenu&)>& fill, const QString& text)
 {
     QMenu menu;
     fill(menu);
@@ -125,7 +125,7 @@ void trigger(const std::function<void(QMenu&)>& fill, const QString& text)
     ADD_FAILURE() << "no entry " << text.toStdString();
 }
 
-QStringList rowTexts(const std::vector<QAbstractButton*>& rows)
+QStringList pickerRowTexts(const std::vector<QAbstractButton*>& rows)
 {
     QStringList texts;
     for (const QAbstractButton* row : rows)
@@ -151,12 +151,12 @@ protected:
                                                 std::vector<MemoryCalendarSuggestion> suggestions = {},
                                                 bool withClient = true)
     {
-        return std::make_unique<MemoryCalendarEventRow>(QStringLiteral("m-1"), at("2025-03-03T15:10:00Z"),
+        return std::make_unique<MemoryCalendarEventRow>(QStringLiteral("m-1"), viewsAt("2025-03-03T15:10:00Z"),
                                                         std::move(event), std::move(suggestions),
                                                         withClient ? calendar : nullptr, nullptr, &clock);
     }
 
-    TestClock clock{at("2025-03-03T17:00:00Z")};
+    TestClock clock{viewsAt("2025-03-03T17:00:00Z")};
     std::shared_ptr<ScriptedCalendar> calendar = std::make_shared<ScriptedCalendar>();
 };
 
@@ -195,20 +195,20 @@ TEST_F(CalendarEventViewsTest, RowLabelsAndMenus)
     };
     const Case cases[] = {
         {"nothing", std::nullopt, {}, "Link event", false, false, {"Choose an event…"}},
-        {"two suggestions", std::nullopt, {suggestion("s-1", "Weekly & sync"), suggestion("s-2", "Other")},
+        {"two suggestions", std::nullopt, {viewSuggestion("s-1", "Weekly & sync"), viewSuggestion("s-2", "Other")},
          "Link to Weekly & sync?", false, false, {"Link to Weekly && sync", "Choose an event…"}},
-        {"untitled suggestion", std::nullopt, {suggestion("s-1", std::nullopt)}, "Link to event?", false, false,
+        {"untitled suggestion", std::nullopt, {viewSuggestion("s-1", std::nullopt)}, "Link to event?", false, false,
          {"Link to event", "Choose an event…"}},
-        {"linked today", linkedEvent("Sync"), {}, "Sync \u00b7 10:00\u202fAM \u2013 10:30\u202fAM", true, false,
+        {"linked today", rowLinkedEvent("Sync"), {}, "Sync \u00b7 10:00\u202fAM \u2013 10:30\u202fAM", true, false,
          {"Change event…", "Unlink"}},
-        {"linked automatically, no title or times", linkedEvent(std::nullopt, "auto"), {}, "Calendar event", true, true,
+        {"linked automatically, no title or times", rowLinkedEvent(std::nullopt, "auto"), {}, "Calendar event", true, true,
          {"Change event…", "Unlink"}},
-        {"https address", linkedEvent("Sync", "user", "https://calendar.google.com/event?eid=1"), {},
+        {"https address", rowLinkedEvent("Sync", "user", "https://calendar.google.com/event?eid=1"), {},
          "Sync \u00b7 10:00\u202fAM \u2013 10:30\u202fAM", true, false,
          {"Open in Google Calendar", "Change event…", "Unlink"}},
-        {"file address", linkedEvent("Sync", "user", "file:///etc/passwd"), {},
+        {"file address", rowLinkedEvent("Sync", "user", "file:///etc/passwd"), {},
          "Sync \u00b7 10:00\u202fAM \u2013 10:30\u202fAM", true, false, {"Change event…", "Unlink"}},
-        {"script address", linkedEvent("Sync", "user", "javascript:alert(1)"), {},
+        {"script address", rowLinkedEvent("Sync", "user", "javascript:alert(1)"), {},
          "Sync \u00b7 10:00\u202fAM \u2013 10:30\u202fAM", true, false, {"Change event…", "Unlink"}},
     };
     for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(CalendarEventViewsTest, RowLabelsAndMenus)
         EXPECT_EQ(view->menuButton()->text(), view->labelText());
         EXPECT_EQ(view->menuButton()->isLinked(), c.isLinked);
         EXPECT_EQ(view->menuButton()->showsAutoBadge(), c.showsAuto);
-        EXPECT_EQ(entries([&](QMenu& menu) { view->fillMenu(menu); }), c.menu);
+        EXPECT_EQ(menuEntries([&](QMenu& menu) { view->fillMenu(menu); }), c.menu);
     }
 }
 
@@ -226,21 +226,21 @@ TEST_F(CalendarEventViewsTest, OnlyWebAddressesOfAnEventOpen)
 {
     OpenedLinks links;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
-    auto view = row(linkedEvent("Sync", "user", "https://calendar.google.com/event?eid=1"));
-    trigger([&](QMenu& menu) { view->fillMenu(menu); }, QStringLiteral("Open in Google Calendar"));
+    auto view = row(rowLinkedEvent("Sync", "user", "https://calendar.google.com/event?eid=1"));
+    triggerMenuEntry([&](QMenu& menu) { view->fillMenu(menu); }, QStringLiteral("Open in Google Calendar"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(links.urls, std::vector<QUrl>{QUrl(QStringLiteral("https://calendar.google.com/event?eid=1"))});
 }
 
 TEST_F(CalendarEventViewsTest, RowLinksAndUnlinksAndShowsTheResultAtOnce)
 {
-    auto view = row(linkedEvent("Sync", "auto"), {suggestion("s-1", "Planning")});
-    const MemoryCalendarLinkTarget target = MemoryCalendarLinkTarget::make(suggestion("s-1", "Planning"));
+    auto view = row(rowLinkedEvent("Sync", "auto"), {viewSuggestion("s-1", "Planning")});
+    const MemoryCalendarLinkTarget target = MemoryCalendarLinkTarget::make(viewSuggestion("s-1", "Planning"));
 
     calendar->fails = true;
     runTask(view->link(target));
     EXPECT_EQ(view->errorMessage(), QStringLiteral("Couldn't link that event. Try again."));
-    EXPECT_EQ(view->resolvedEvent(), linkedEvent("Sync", "auto")) << "a failed link changes nothing";
+    EXPECT_EQ(view->resolvedEvent(), rowLinkedEvent("Sync", "auto")) << "a failed link changes nothing";
     EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("memory-calendar-event-error"))->isVisibleTo(view.get()));
 
     calendar->fails = false;
@@ -249,7 +249,7 @@ TEST_F(CalendarEventViewsTest, RowLinksAndUnlinksAndShowsTheResultAtOnce)
     EXPECT_EQ(view->labelText(), QStringLiteral("Planning \u00b7 10:00\u202fAM"));
     EXPECT_FALSE(view->menuButton()->showsAutoBadge()) << "linked by the user now";
 
-    view->setLink(linkedEvent("Reloaded"), {});
+    view->setLink(rowLinkedEvent("Reloaded"), {});
     EXPECT_EQ(view->resolvedEvent()->eventId, QStringLiteral("s-1")) << "the link made here wins over a reload";
 
     calendar->fails = true;
@@ -264,7 +264,7 @@ TEST_F(CalendarEventViewsTest, RowLinksAndUnlinksAndShowsTheResultAtOnce)
                                                      QStringLiteral("unlink m-1"), QStringLiteral("unlink m-1")}));
 
     // Without a client nothing happens and nothing shows.
-    auto detached = row(linkedEvent("Sync"), {}, false);
+    auto detached = row(rowLinkedEvent("Sync"), {}, false);
     runTask(detached->unlink());
     EXPECT_TRUE(detached->resolvedEvent());
     EXPECT_EQ(detached->errorMessage(), std::nullopt);
@@ -272,9 +272,9 @@ TEST_F(CalendarEventViewsTest, RowLinksAndUnlinksAndShowsTheResultAtOnce)
 
 TEST_F(CalendarEventViewsTest, ThePickersOwnChoiceLinksFromTheRow)
 {
-    calendar->events = {windowEvent("ev-near", "Near", "2025-03-03T15:40:00Z", "2025-03-03T16:00:00Z")};
+    calendar->events = {pickerWindowEvent("ev-near", "Near", "2025-03-03T15:40:00Z", "2025-03-03T16:00:00Z")};
     auto view = row(std::nullopt);
-    trigger([&](QMenu& menu) { view->fillMenu(menu); }, QStringLiteral("Choose an event…"));
+    triggerMenuEntry([&](QMenu& menu) { view->fillMenu(menu); }, QStringLiteral("Choose an event…"));
     ASSERT_TRUE(view->picker());
     ASSERT_TRUE(waitUntil([&] { return !view->picker()->isLoading(); }));
     ASSERT_EQ(view->picker()->eventRows().size(), 1u);
@@ -286,21 +286,21 @@ TEST_F(CalendarEventViewsTest, ThePickersOwnChoiceLinksFromTheRow)
 
 TEST_F(CalendarEventViewsTest, PickerListsEventsWithinADayNearestFirst)
 {
-    auto allDay = windowEvent("all-day", "Offsite", "2025-03-03T05:00:00Z", std::nullopt);
+    auto allDay = pickerWindowEvent("all-day", "Offsite", "2025-03-03T05:00:00Z", std::nullopt);
     allDay.isAllDay = true;
     calendar->events = {
-        windowEvent("two-hours", "Two hours later", "2025-03-03T17:10:00Z", "2025-03-03T18:00:00Z"),
-        windowEvent("garbled", "Unreadable start", "soon", std::nullopt),
-        windowEvent("half-hour", "Half an hour before", "2025-03-03T14:40:00Z", "2025-03-03T15:00:00Z"),
-        windowEvent("current", "Linked now", "2025-03-03T15:10:00Z", std::nullopt),
-        windowEvent("s-1", "Suggested too", "2025-03-03T15:10:00Z", std::nullopt),
-        windowEvent("local", "No calendar", "2025-03-03T15:20:00Z", std::nullopt, false),
+        pickerWindowEvent("two-hours", "Two hours later", "2025-03-03T17:10:00Z", "2025-03-03T18:00:00Z"),
+        pickerWindowEvent("garbled", "Unreadable start", "soon", std::nullopt),
+        pickerWindowEvent("half-hour", "Half an hour before", "2025-03-03T14:40:00Z", "2025-03-03T15:00:00Z"),
+        pickerWindowEvent("current", "Linked now", "2025-03-03T15:10:00Z", std::nullopt),
+        pickerWindowEvent("s-1", "Suggested too", "2025-03-03T15:10:00Z", std::nullopt),
+        pickerWindowEvent("local", "No calendar", "2025-03-03T15:20:00Z", std::nullopt, false),
         allDay,
     };
     std::vector<MemoryCalendarLinkTarget> chosen;
     int cancels = 0;
-    const Timestamp recordedAt = at("2025-03-03T15:10:00Z");
-    MemoryCalendarEventPicker picker(recordedAt, {suggestion("s-1", "Suggested"), suggestion("current", "Linked")},
+    const Timestamp recordedAt = viewsAt("2025-03-03T15:10:00Z");
+    MemoryCalendarEventPicker picker(recordedAt, {viewSuggestion("s-1", "Suggested"), viewSuggestion("current", "Linked")},
                                      QStringLiteral("current"), calendar,
                                      [&](const MemoryCalendarLinkTarget& target) { chosen.push_back(target); },
                                      [&] { ++cancels; }, nullptr, &clock);
@@ -308,8 +308,8 @@ TEST_F(CalendarEventViewsTest, PickerListsEventsWithinADayNearestFirst)
     picker.show();
     ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
     EXPECT_EQ(calendar->windows, (std::vector<std::pair<Timestamp, Timestamp>>{{recordedAt - hours(24), recordedAt + hours(24)}}));
-    EXPECT_EQ(rowTexts(picker.suggestionRows()), QStringList{"Suggested"}) << "the linked event is not suggested";
-    EXPECT_EQ(rowTexts(picker.eventRows()),
+    EXPECT_EQ(pickerRowTexts(picker.suggestionRows()), QStringList{"Suggested"}) << "the linked event is not suggested";
+    EXPECT_EQ(pickerRowTexts(picker.eventRows()),
               (QStringList{"No calendar", "Half an hour before", "Two hours later", "Unreadable start"}));
     EXPECT_EQ(picker.statusText(), QString());
 
@@ -340,8 +340,8 @@ TEST_F(CalendarEventViewsTest, PickerStatesWithoutEvents)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calendar->fails = c.fails;
-        calendar->events = {windowEvent("current", "Linked now", "2025-03-03T15:10:00Z", std::nullopt)};
-        MemoryCalendarEventPicker picker(at("2025-03-03T15:10:00Z"), {suggestion("current", "Linked")},
+        calendar->events = {pickerWindowEvent("current", "Linked now", "2025-03-03T15:10:00Z", std::nullopt)};
+        MemoryCalendarEventPicker picker(viewsAt("2025-03-03T15:10:00Z"), {viewSuggestion("current", "Linked")},
                                          QStringLiteral("current"), c.withClient ? calendar : nullptr, {}, {}, nullptr,
                                          &clock);
         picker.show();
@@ -358,17 +358,17 @@ TEST_F(CalendarEventViewsTest, ChipReportsChoicesToItsOwner)
 {
     std::vector<QString> chosen;
     int removals = 0;
-    RecordingCalendarEventChip chip(at("2025-03-03T17:00:00Z"), std::nullopt, false, true, calendar,
+    RecordingCalendarEventChip chip(viewsAt("2025-03-03T17:00:00Z"), std::nullopt, false, true, calendar,
                                     [&](const MemoryCalendarLinkTarget& target) { chosen.push_back(target.eventId); },
                                     [&] { ++removals; }, nullptr, &clock);
     const auto fill = [&](QMenu& menu) { chip.fillMenu(menu); };
     EXPECT_EQ(chip.labelText(), QStringLiteral("Finding event…"));
     chip.setState(std::nullopt, false, false);
     EXPECT_EQ(chip.labelText(), QStringLiteral("Link event"));
-    EXPECT_EQ(entries(fill), QStringList{"Choose an event…"});
+    EXPECT_EQ(menuEntries(fill), QStringList{"Choose an event…"});
 
-    calendar->events = {windowEvent("ev-1", "Standup", "2025-03-03T16:50:00Z", "2025-03-03T17:10:00Z")};
-    trigger(fill, QStringLiteral("Choose an event…"));
+    calendar->events = {pickerWindowEvent("ev-1", "Standup", "2025-03-03T16:50:00Z", "2025-03-03T17:10:00Z")};
+    triggerMenuEntry(fill, QStringLiteral("Choose an event…"));
     ASSERT_TRUE(chip.picker());
     ASSERT_TRUE(waitUntil([&] { return !chip.picker()->isLoading(); }));
     chip.picker()->eventRows()[0]->click();
@@ -378,8 +378,8 @@ TEST_F(CalendarEventViewsTest, ChipReportsChoicesToItsOwner)
     chip.setState(MemoryCalendarLinkTarget::make(calendar->events[0]), true, false);
     EXPECT_EQ(chip.labelText(), QStringLiteral("Standup \u00b7 11:50\u202fAM \u2013 12:10\u202fPM"));
     EXPECT_TRUE(chip.menuButton()->showsAutoBadge());
-    EXPECT_EQ(entries(fill), (QStringList{"Change event…", "No event"}));
-    trigger(fill, QStringLiteral("No event"));
+    EXPECT_EQ(menuEntries(fill), (QStringList{"Change event…", "No event"}));
+    triggerMenuEntry(fill, QStringLiteral("No event"));
     EXPECT_EQ(removals, 1);
     chip.setState(MemoryCalendarLinkTarget{QStringLiteral("p"), QStringLiteral("c"), QStringLiteral("e"),
                                            std::nullopt, std::nullopt},
@@ -391,19 +391,19 @@ TEST_F(CalendarEventViewsTest, ChipReportsChoicesToItsOwner)
 TEST_F(CalendarEventViewsTest, Screenshots)
 {
     calendar->events = {
-        windowEvent("ev-1", "Design review", "2025-03-03T17:10:00Z", "2025-03-03T18:00:00Z"),
-        windowEvent("ev-2", "Daily Standup", "2025-03-03T14:00:00Z", "2025-03-03T14:15:00Z"),
-        windowEvent("ev-3", "Planning", "2025-03-02T16:00:00Z", "2025-03-02T17:00:00Z"),
+        pickerWindowEvent("ev-1", "Design review", "2025-03-03T17:10:00Z", "2025-03-03T18:00:00Z"),
+        pickerWindowEvent("ev-2", "Daily Standup", "2025-03-03T14:00:00Z", "2025-03-03T14:15:00Z"),
+        pickerWindowEvent("ev-3", "Planning", "2025-03-02T16:00:00Z", "2025-03-02T17:00:00Z"),
     };
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
-        MemoryCalendarEventPicker picker(at("2025-03-03T15:10:00Z"), {suggestion("s-1", "1:1 with Ana")},
+        MemoryCalendarEventPicker picker(viewsAt("2025-03-03T15:10:00Z"), {viewSuggestion("s-1", "1:1 with Ana")},
                                          std::nullopt, calendar, {}, {}, nullptr, &clock);
         picker.resize(MemoryCalendarEventPicker::minimumWidth, MemoryCalendarEventPicker::minimumHeight);
         picker.show();
         ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
         EXPECT_FALSE(saveScreenshot(picker, dark ? "calendar-picker-dark" : "calendar-picker-light").isEmpty());
-        auto linkedRow = row(linkedEvent("Sync", "auto"));
+        auto linkedRow = row(rowLinkedEvent("Sync", "auto"));
         linkedRow->adjustSize();
         EXPECT_FALSE(saveScreenshot(*linkedRow, dark ? "calendar-event-row-dark" : "calendar-event-row-light").isEmpty());
     }

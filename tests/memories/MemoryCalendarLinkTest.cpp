@@ -15,13 +15,13 @@
 namespace keldra::test {
 namespace {
 
-MemoryCalendarSuggestion linkSuggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
+MemoryCalendarSuggestion storedSuggestion(const char* eventId, std::optional<const char*> title = std::nullopt)
 {
     return {QStringLiteral("google"), QStringLiteral("primary"), QString::fromLatin1(eventId), std::nullopt,
             title ? std::optional(QString::fromLatin1(*title)) : std::nullopt, QStringLiteral("2025-03-03T10:00:00Z")};
 }
 
-MemoryCalendarEventInfo linked(const char* source, std::vector<MemoryCalendarInvitee> invitees = {})
+MemoryCalendarEventInfo storedEvent(const char* source, std::vector<MemoryCalendarInvitee> invitees = {})
 {
     MemoryCalendarEventInfo event;
     event.providerId = QStringLiteral("google");
@@ -32,7 +32,7 @@ MemoryCalendarEventInfo linked(const char* source, std::vector<MemoryCalendarInv
     return event;
 }
 
-MemoryCalendarLink read(const char* meeting)
+MemoryCalendarLink readLink(const char* meeting)
 {
     return memoryCalendarLink(std::optional(QString::fromUtf8(meeting)));
 }
@@ -44,12 +44,12 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
         R"("suggestions":[{"providerId":"google","calendarId":"primary","eventId":"s-1","start":"2025-03-03T10:00:00Z","title":"One"},)"
         R"({"providerId":"google","calendarId":"primary","eventId":"s-2","title":"No start"},)"
         R"({"providerId":"google","calendarId":"primary","eventId":"s-3","start":"2025-03-03T10:00:00Z","title":7}])");
-    MemoryCalendarEventInfo full = linked("auto", {{QStringLiteral("Ana"), std::nullopt, QStringLiteral("accepted"), true},
+    MemoryCalendarEventInfo full = storedEvent("auto", {{QStringLiteral("Ana"), std::nullopt, QStringLiteral("accepted"), true},
                                                    {std::nullopt, QStringLiteral("bo@x.io"), std::nullopt, false}});
     full.title = QStringLiteral("Sync");
     full.scheduledStart = QStringLiteral("2025-03-03T10:00:00Z");
     full.url = QStringLiteral("https://calendar.example.com/e/1");
-    const std::vector<MemoryCalendarSuggestion> twoSuggestions{linkSuggestion("s-1", "One"), linkSuggestion("s-3")};
+    const std::vector<MemoryCalendarSuggestion> twoSuggestions{storedSuggestion("s-1", "One"), storedSuggestion("s-3")};
 
     struct Case {
         QString meeting;
@@ -62,7 +62,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
         {QStringLiteral(R"({"calendarLink":"ev-1"})"), {}},
         {QStringLiteral(R"({"calendarLink":{%1}})").arg(suggestions), {std::nullopt, twoSuggestions}},
         {QStringLiteral(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":1}}})"), {}},
-        {QStringLiteral(R"({"calendarLink":{"event":{%1}}})").arg(QLatin1String(ids)), {linked("user"), {}}},
+        {QStringLiteral(R"({"calendarLink":{"event":{%1}}})").arg(QLatin1String(ids)), {storedEvent("user"), {}}},
         {QStringLiteral(R"({"calendarLink":{"event":{%1,"source":"auto","snapshot":{"title":"Sync",)"
                         R"("scheduledStart":"2025-03-03T10:00:00Z","scheduledEnd":5,"url":"https://calendar.example.com/e/1",)"
                         R"("invitees":[{"name":"Ana","rsvp":"accepted","self":true},{"email":"bo@x.io","self":"yes"}]}},%2}})")
@@ -70,7 +70,7 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
          {full, twoSuggestions}},
         {QStringLiteral(R"({"calendarLink":{"event":{%1,"snapshot":{"invitees":[{"name":"Ana"},3]}},"suggestions":[3]}})")
              .arg(QLatin1String(ids)),
-         {linked("user"), {}}},
+         {storedEvent("user"), {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meeting.toStdString());
@@ -78,14 +78,14 @@ TEST(MemoryCalendarLinkTest, ReadsTheLinkOutOfTheMeetingJSON)
     }
     EXPECT_EQ(memoryCalendarLink(std::optional<QString>()), MemoryCalendarLink{});
     EXPECT_EQ(memoryCalendarLink(static_cast<const json::Json*>(nullptr)), MemoryCalendarLink{});
-    EXPECT_EQ(read(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":"ev-1","snapshot":{}}}})")
+    EXPECT_EQ(readLink(R"({"calendarLink":{"event":{"providerId":"google","calendarId":"primary","eventId":"ev-1","snapshot":{}}}})")
                   .event->invitees,
               std::vector<MemoryCalendarInvitee>{});
 }
 
 TEST(MemoryCalendarLinkTest, TargetsAndTheirJSON)
 {
-    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(linkSuggestion("s-1", "One"));
+    const MemoryCalendarLinkTarget fromSuggestion = MemoryCalendarLinkTarget::make(storedSuggestion("s-1", "One"));
     ASSERT_TRUE(fromSuggestion.snapshot);
     EXPECT_EQ(fromSuggestion.snapshot->scheduledEnd, fromSuggestion.snapshot->scheduledStart);
 

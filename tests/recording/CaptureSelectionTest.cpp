@@ -8,18 +8,18 @@
 namespace keldra::test {
 namespace {
 
-CaptureInputValue text(const char* value)
+CaptureInputValue inputText(const char* value)
 {
     return CaptureInputValue::text(QString::fromUtf8(value));
 }
 
-CaptureInputValue person(const char* name, std::optional<const char*> email = std::nullopt)
+CaptureInputValue inputPerson(const char* name, std::optional<const char*> email = std::nullopt)
 {
     return CaptureInputValue::person(
         {QString::fromUtf8(name), email ? std::optional(QString::fromUtf8(*email)) : std::nullopt});
 }
 
-CaptureSelection selection(const char* type, std::map<QString, CaptureInputValue> inputs = {})
+CaptureSelection captureSelection(const char* type, std::map<QString, CaptureInputValue> inputs = {})
 {
     CaptureSelection made;
     made.captureType = QString::fromLatin1(type);
@@ -27,7 +27,7 @@ CaptureSelection selection(const char* type, std::map<QString, CaptureInputValue
     return made;
 }
 
-const ContextPackInput& packInput(const char* pack, const char* key)
+const ContextPackInput& packInputOf(const char* pack, const char* key)
 {
     for (const ContextPackInput& input : ContextPackDefinition::byId(QString::fromLatin1(pack))->inputs)
         if (input.key == QLatin1String(key))
@@ -35,44 +35,44 @@ const ContextPackInput& packInput(const char* pack, const char* key)
     throw std::logic_error("no such input");
 }
 
-QString label(const char* pack)
+QString packLabel(const char* pack)
 {
     return ContextPackDefinition::byId(QString::fromLatin1(pack))->label;
 }
 
 TEST(CaptureSelectionTest, SetInputStoresValuesAsGivenAndRemovesBlankOnes)
 {
-    CaptureSelection edited = selection("1-1-notes");
-    edited.setInput(person("  Ana "), QStringLiteral("counterpart"));
-    EXPECT_EQ(edited.captureInputs.at(QStringLiteral("counterpart")), person("  Ana ")) << "stored untrimmed";
-    edited.setInput(person("   ", "ana@x.io"), QStringLiteral("counterpart"));
+    CaptureSelection edited = captureSelection("1-1-notes");
+    edited.setInput(inputPerson("  Ana "), QStringLiteral("counterpart"));
+    EXPECT_EQ(edited.captureInputs.at(QStringLiteral("counterpart")), inputPerson("  Ana ")) << "stored untrimmed";
+    edited.setInput(inputPerson("   ", "ana@x.io"), QStringLiteral("counterpart"));
     EXPECT_FALSE(edited.captureInputs.contains(QStringLiteral("counterpart")));
-    edited.setInput(text("Acme"), QStringLiteral("company"));
-    edited.setInput(text(" \n"), QStringLiteral("company"));
+    edited.setInput(inputText("Acme"), QStringLiteral("company"));
+    edited.setInput(inputText(" \n"), QStringLiteral("company"));
     edited.setInput(std::nullopt, QStringLiteral("absent"));
     EXPECT_TRUE(edited.captureInputs.empty());
 }
 
 TEST(CaptureSelectionTest, SwitchingTypeKeepsOnlyTheNewPacksInputs)
 {
-    CaptureSelection edited = selection("job-interview", {{QStringLiteral("counterpart"), person("Bo")},
-                                                          {QStringLiteral("company"), text("Acme")},
-                                                          {QStringLiteral("side"), text("interviewer")}});
+    CaptureSelection edited = captureSelection("job-interview", {{QStringLiteral("counterpart"), inputPerson("Bo")},
+                                                          {QStringLiteral("company"), inputText("Acme")},
+                                                          {QStringLiteral("side"), inputText("interviewer")}});
     edited.switchType(MemoryType::userInterview);
-    EXPECT_EQ(edited, selection("user-interview", {{QStringLiteral("company"), text("Acme")}}));
+    EXPECT_EQ(edited, captureSelection("user-interview", {{QStringLiteral("company"), inputText("Acme")}}));
     edited.switchType(MemoryType::standup);
-    EXPECT_EQ(edited, selection("standup"));
-    edited = selection("1-1-notes", {{QStringLiteral("counterpart"), person("Bo")}});
+    EXPECT_EQ(edited, captureSelection("standup"));
+    edited = captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputPerson("Bo")}});
     edited.switchType(MemoryType::textNote);
-    EXPECT_EQ(edited, selection("text-note")) << "a type without a pack keeps nothing";
+    EXPECT_EQ(edited, captureSelection("text-note")) << "a type without a pack keeps nothing";
 }
 
 TEST(CaptureSelectionTest, StoredInputsJSONIsSortedCompactAndAbsentWhenEmpty)
 {
-    EXPECT_EQ(selection("meeting-notes").captureInputsJSON(), std::nullopt);
+    EXPECT_EQ(captureSelection("meeting-notes").captureInputsJSON(), std::nullopt);
     const CaptureSelection filled =
-        selection("job-interview", {{QStringLiteral("counterpart"), person("Ana", "ana@x.io")},
-                                    {QStringLiteral("company"), text("A/B \"Co\" é")}});
+        captureSelection("job-interview", {{QStringLiteral("counterpart"), inputPerson("Ana", "ana@x.io")},
+                                    {QStringLiteral("company"), inputText("A/B \"Co\" é")}});
     const QString expected = QStringLiteral(R"({"company":"A\/B \"Co\" é","counterpart":{"email":"ana@x.io","name":"Ana"}})");
     EXPECT_EQ(filled.captureInputsJSON(), expected);
     EXPECT_EQ(CaptureSelection(QStringLiteral("job-interview"), expected), filled) << "reads back";
@@ -90,7 +90,7 @@ TEST(CaptureSelectionTest, StoredInputsThatDoNotDecodeGiveNoInputs)
         {R"("Acme")", {}},
         {"", {}},
         {R"({"counterpart":{"name":"Ana"},"role":"Lead"})",
-         {{QStringLiteral("counterpart"), person("Ana")}, {QStringLiteral("role"), text("Lead")}}},
+         {{QStringLiteral("counterpart"), inputPerson("Ana")}, {QStringLiteral("role"), inputText("Lead")}}},
     };
     for (const auto& [stored, inputs] : cases) {
         SCOPED_TRACE(stored);
@@ -103,7 +103,7 @@ TEST(CaptureSelectionTest, StoredInputsThatDoNotDecodeGiveNoInputs)
 
 TEST(CaptureSelectionTest, SelectionCodesAsAnObjectWithBothMembersRequired)
 {
-    const CaptureSelection filled = selection("1-1-notes", {{QStringLiteral("counterpart"), person("Ana")}});
+    const CaptureSelection filled = captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputPerson("Ana")}});
     json::Json encoded;
     to_json(encoded, filled);
     EXPECT_EQ(encoded.dump(), R"({"captureType":"1-1-notes","captureInputs":{"counterpart":{"name":"Ana"}}})");
@@ -119,15 +119,15 @@ TEST(CaptureSelectionTest, MissingRequiredInputsAndChoices)
         std::vector<QString> missing;
     };
     const Case cases[] = {
-        {"meeting asks nothing", selection("meeting-notes"), {}},
-        {"unknown pack", selection("no-such-pack"), {}},
-        {"1:1 without counterpart", selection("1-1-notes"), {QStringLiteral("counterpart")}},
-        {"a text satisfies a person input", selection("1-1-notes", {{QStringLiteral("counterpart"), text("Ana")}}), {}},
+        {"meeting asks nothing", captureSelection("meeting-notes"), {}},
+        {"unknown pack", captureSelection("no-such-pack"), {}},
+        {"1:1 without counterpart", captureSelection("1-1-notes"), {QStringLiteral("counterpart")}},
+        {"a text satisfies a person input", captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputText("Ana")}}), {}},
         {"a choice falls back to its default; optional inputs never count",
-         selection("job-interview", {{QStringLiteral("side"), text("neither")}, {QStringLiteral("company"), text(" ")}}),
+         captureSelection("job-interview", {{QStringLiteral("side"), inputText("neither")}, {QStringLiteral("company"), inputText(" ")}}),
          {QStringLiteral("company"), QStringLiteral("role")}},
         {"a person satisfies a text input",
-         selection("job-interview", {{QStringLiteral("company"), person("Acme")}, {QStringLiteral("role"), text("Lead")}}),
+         captureSelection("job-interview", {{QStringLiteral("company"), inputPerson("Acme")}, {QStringLiteral("role"), inputText("Lead")}}),
          {}},
     };
     for (const Case& c : cases) {
@@ -139,21 +139,21 @@ TEST(CaptureSelectionTest, MissingRequiredInputsAndChoices)
     }
 
     // A required choice without a default is satisfied only by one of its option ids, exactly.
-    ContextPackInput side = packInput("job-interview", "side");
+    ContextPackInput side = packInputOf("job-interview", "side");
     side.defaultOption.reset();
-    CaptureSelection chosen = selection("job-interview", {{QStringLiteral("side"), text("interviewer ")}});
+    CaptureSelection chosen = captureSelection("job-interview", {{QStringLiteral("side"), inputText("interviewer ")}});
     EXPECT_EQ(chosen.choiceValue(side), std::nullopt);
-    EXPECT_EQ(chosen.choiceValue(packInput("job-interview", "side")), QStringLiteral("candidate"));
-    chosen.captureInputs[QStringLiteral("side")] = text("interviewer");
+    EXPECT_EQ(chosen.choiceValue(packInputOf("job-interview", "side")), QStringLiteral("candidate"));
+    chosen.captureInputs[QStringLiteral("side")] = inputText("interviewer");
     EXPECT_EQ(chosen.choiceValue(side), QStringLiteral("interviewer"));
-    chosen.captureInputs[QStringLiteral("side")] = person("interviewer");
+    chosen.captureInputs[QStringLiteral("side")] = inputPerson("interviewer");
     EXPECT_EQ(chosen.choiceValue(side), std::nullopt) << "only a text names an option";
 }
 
 TEST(SummaryProvenanceTest, ReadFromTheMeetingJSON)
 {
     const SummaryProvenance full{QStringLiteral("job-interview"), 2, QStringLiteral("interviewer"),
-                                 {{QStringLiteral("company"), text("Acme")}}};
+                                 {{QStringLiteral("company"), inputText("Acme")}}};
     const SummaryProvenance plain{QStringLiteral("standup"), 1, std::nullopt, {}};
     const std::pair<std::optional<const char*>, std::optional<SummaryProvenance>> cases[] = {
         {R"({"summaryPack":{"id":"job-interview","version":2,"variant":"interviewer","inputs":{"company":"Acme"}},"other":1})",
@@ -196,34 +196,34 @@ TEST(SummaryProvenanceTest, StalenessAgainstTheSelection)
         std::optional<SummaryStaleness> expected;
     };
     const Case cases[] = {
-        {"no provenance, meeting", std::nullopt, selection("meeting-notes"), fresh},
-        {"no provenance, stand-up", std::nullopt, selection("standup"), SummaryStaleness::type(label("meeting-notes"))},
-        {"written as a 1:1", written("1-1-notes", std::nullopt), selection("standup"),
-         SummaryStaleness::type(label("1-1-notes"))},
-        {"written as no memory type's pack", written("design-doc", std::nullopt), selection("standup"),
-         SummaryStaleness::type(label("meeting-notes"))},
-        {"written as a text note", written("text-note", std::nullopt), selection("standup"),
+        {"no provenance, meeting", std::nullopt, captureSelection("meeting-notes"), fresh},
+        {"no provenance, stand-up", std::nullopt, captureSelection("standup"), SummaryStaleness::type(packLabel("meeting-notes"))},
+        {"written as a 1:1", written("1-1-notes", std::nullopt), captureSelection("standup"),
+         SummaryStaleness::type(packLabel("1-1-notes"))},
+        {"written as no memory type's pack", written("design-doc", std::nullopt), captureSelection("standup"),
+         SummaryStaleness::type(packLabel("meeting-notes"))},
+        {"written as a text note", written("text-note", std::nullopt), captureSelection("standup"),
          SummaryStaleness::type(QStringLiteral("Text note"))},
         {"both variants fall back to the default",
-         written("job-interview", std::nullopt, {{QStringLiteral("side"), text("bogus")}}),
-         selection("job-interview", {{QStringLiteral("side"), text("bogus")}}), fresh},
+         written("job-interview", std::nullopt, {{QStringLiteral("side"), inputText("bogus")}}),
+         captureSelection("job-interview", {{QStringLiteral("side"), inputText("bogus")}}), fresh},
         {"variant changed", written("job-interview", "candidate"),
-         selection("job-interview", {{QStringLiteral("side"), text("interviewer")}}), changedInputs},
+         captureSelection("job-interview", {{QStringLiteral("side"), inputText("interviewer")}}), changedInputs},
         {"variant recorded equals the default chosen", written("job-interview", "candidate"),
-         selection("job-interview"), fresh},
-        {"trailing space only", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), text("Ana ")}}),
-         selection("1-1-notes", {{QStringLiteral("counterpart"), text("Ana")}}), fresh},
-        {"e-mail only", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), person("Ana", "a@x")}}),
-         selection("1-1-notes", {{QStringLiteral("counterpart"), person("Ana", "b@x")}}), fresh},
-        {"blank against absent", written("user-interview", std::nullopt, {{QStringLiteral("company"), text("  ")}}),
-         selection("user-interview"), fresh},
+         captureSelection("job-interview"), fresh},
+        {"trailing space only", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), inputText("Ana ")}}),
+         captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputText("Ana")}}), fresh},
+        {"e-mail only", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), inputPerson("Ana", "a@x")}}),
+         captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputPerson("Ana", "b@x")}}), fresh},
+        {"blank against absent", written("user-interview", std::nullopt, {{QStringLiteral("company"), inputText("  ")}}),
+         captureSelection("user-interview"), fresh},
         {"person against the same name as text", written("1-1-notes", std::nullopt,
-                                                         {{QStringLiteral("counterpart"), person("Ana")}}),
-         selection("1-1-notes", {{QStringLiteral("counterpart"), text("Ana")}}), fresh},
-        {"another counterpart", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), person("Ana")}}),
-         selection("1-1-notes", {{QStringLiteral("counterpart"), person("Bo")}}), changedInputs},
+                                                         {{QStringLiteral("counterpart"), inputPerson("Ana")}}),
+         captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputText("Ana")}}), fresh},
+        {"another counterpart", written("1-1-notes", std::nullopt, {{QStringLiteral("counterpart"), inputPerson("Ana")}}),
+         captureSelection("1-1-notes", {{QStringLiteral("counterpart"), inputPerson("Bo")}}), changedInputs},
         {"an input added", written("user-interview", std::nullopt),
-         selection("user-interview", {{QStringLiteral("company"), text("Acme")}}), changedInputs},
+         captureSelection("user-interview", {{QStringLiteral("company"), inputText("Acme")}}), changedInputs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

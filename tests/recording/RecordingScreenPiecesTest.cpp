@@ -16,6 +16,9 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <cmath>
@@ -248,6 +251,8 @@ TEST_F(RecordingScreenPiecesTest, LiveListAppendsRowsAndScrollsToEachNewLine)
     model.setIsRecording(true);
     for (int i = 0; i < 20; ++i)
         appendLine("A line long enough to take some room in the list, and then some more words.", i);
+    // The scrollbar that the lines brought settles in.
+    QCoreApplication::processEvents();
     LiveTranscriptModel& rows = list.model();
     std::vector<int> inserted;
     int resets = 0;
@@ -264,6 +269,22 @@ TEST_F(RecordingScreenPiecesTest, LiveListAppendsRowsAndScrollsToEachNewLine)
     const QRect newest = list.rowRect(20);
     EXPECT_EQ(list.scrollTarget(), 16 + newest.y() + newest.height() - list.viewport()->height())
         << "the newest line's bottom at the bottom of the view";
+
+    list.resize(480, 320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.rowRect(0), firstRow) << "a taller list keeps its rows";
+    list.resize(240, 320);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.rowRect(0).height(), firstRow.height()) << "a narrower list wraps its lines again";
+
+    const QRect third = list.rowRect(2);
+    list.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(list.rowAt(QPoint(29, 16 + third.y() + 1)), 2) << "the line copied from its menu";
+    EXPECT_EQ(list.rowAt(QPoint(5, 16 + third.y() + 1)), -1) << "the side margin";
+    list.copyLine(20);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The newest line."));
+    list.copyLine(21);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The newest line.")) << "a placeholder copies nothing";
 
     std::vector<Line> merged = model.transcriptLines();
     merged.insert(merged.begin() + 3, liveLine("A late chunk's line.", 2.5));

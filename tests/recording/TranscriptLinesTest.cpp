@@ -2,6 +2,7 @@
 #include "recording/views/TranscriptLineRow.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
 #include <QClipboard>
@@ -185,6 +186,14 @@ TEST(TranscriptLinesTest, RowsShowTheirShape)
                             new QLabel(QStringLiteral("Hi")));
     EXPECT_EQ(plain.findChild<QLabel*>("transcript-line-time"), nullptr);
     EXPECT_EQ(plain.findChild<QWidget*>("transcript-line-heading")->width(), 72);
+
+    MotionPreference::shared().setOverride(true);
+    plain.setIsActive(true);
+    EXPECT_EQ(plain.shownTextColor(), Palette::accentText());
+    EXPECT_EQ(plain.shownBackground(), Palette::selectedSurface());
+    plain.setIsActive(false);
+    EXPECT_EQ(plain.shownTextColor(), Palette::faintInk());
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 // A short transcript of two groups and unlabelled lines, one line active, light and dark.

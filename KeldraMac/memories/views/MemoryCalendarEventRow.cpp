@@ -26,7 +26,7 @@ namespace {
 const QString rowLinkFailure = QStringLiteral("Couldn't link that event. Try again.");
 const QString rowUnlinkFailure = QStringLiteral("Couldn't unlink. Try again.");
 
-QString suggestionTitle(const MemoryCalendarSuggestion& suggestion)
+QString rowSuggestionTitle(const MemoryCalendarSuggestion& suggestion)
 {
     return suggestion.title.value_or(QStringLiteral("event"));
 }
@@ -80,7 +80,7 @@ QString MemoryCalendarEventRow::labelText() const
     if (!event) {
         if (suggestions_.empty())
             return tr("Link event");
-        return QStringLiteral("Link to ") + suggestionTitle(suggestions_.front()) + QLatin1Char('?');
+        return QStringLiteral("Link to ") + rowSuggestionTitle(suggestions_.front()) + QLatin1Char('?');
     }
     QStringList parts{event->title.value_or(QStringLiteral("Calendar event")),
                       calendarEventTimeText(event->scheduledStart, event->scheduledEnd, clock_.now())};
@@ -94,7 +94,7 @@ void MemoryCalendarEventRow::fillMenu(QMenu& menu)
     if (!event) {
         if (!suggestions_.empty()) {
             const MemoryCalendarSuggestion first = suggestions_.front();
-            QAction* action = MacMenuItemLabel{QStringLiteral("Link to ") + suggestionTitle(first),
+            QAction* action = MacMenuItemLabel{QStringLiteral("Link to ") + rowSuggestionTitle(first),
                                                QStringLiteral("link")}.addTo(menu);
             connect(action, &QAction::triggered, this, [this, target = MemoryCalendarLinkTarget::make(first)] {
                 detach(this, [this, target](Bound) { return link(target); }, QStringLiteral("MemoryCalendarEventRow"));

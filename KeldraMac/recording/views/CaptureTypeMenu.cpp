@@ -1,8 +1,8 @@
 #include "recording/views/CaptureTypeMenu.h"
 
 #include "app/MemoryTypeContextPack.h"
+#include "memories/MemoryTypeStyle.h"
 #include "recording/CaptureTypeControls.h"
-#include "recording/views/MemoryTypeColors.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -88,12 +88,12 @@ QSize CaptureTypeMenu::sizeHint() const
 void CaptureTypeMenu::paintEvent(QPaintEvent*)
 {
     const MemoryType type = capture_controls::currentType(selection_);
-    const QColor tint = memoryTypeTint(type);
+    const QColor tint = memory_type::tintColor(type);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, memoryTypeBackground(type));
+    painter.fillPath(capsule, memory_type::backgroundColor(type));
     const qreal dpr = devicePixelRatioF();
     int x = 12;
     painter.drawPixmap(QPoint(x, (height() - 12) / 2), Symbols::pixmap(capture_controls::typeSymbol(type), 12, tint, dpr));

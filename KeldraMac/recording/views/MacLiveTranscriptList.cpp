@@ -9,6 +9,11 @@
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -93,6 +98,32 @@ int MacLiveTranscriptList::scrollTarget() const
     return scroll_->state() == QAbstractAnimation::Running ? scroll_->endValue().toInt() : verticalScrollBar()->value();
 }
 
+int MacLiveTranscriptList::rowAt(const QPoint& point) const
+{
+    const int x = point.x() - liveListSide;
+    const int y = point.y() - liveListTop + verticalScrollBar()->value();
+    if (showsEmptyState() || x < 0 || x >= rowWidth() || y < 0 || y >= tops_.back())
+        return -1;
+    return int(std::upper_bound(tops_.begin() + 1, tops_.end(), y) - (tops_.begin() + 1));
+}
+
+void MacLiveTranscriptList::copyLine(int row) const
+{
+    if (row >= 0 && row < model_->lineCount())
+        QGuiApplication::clipboard()->setText(model_->index(row).data().toString());
+}
+
+// The lines are painted, not laid out as text: a line is copied whole from its menu.
+void MacLiveTranscriptList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int row = rowAt(viewport()->mapFrom(this, event->pos()));
+    if (row < 0 || row >= model_->lineCount())
+        return;
+    QMenu menu(this);
+    menu.addAction(tr("Copy"), this, [this, row] { copyLine(row); });
+    menu.exec(event->globalPos());
+}
+
 int MacLiveTranscriptList::rowWidth() const
 {
     return std::max(viewport()->width() - 2 * liveListSide, 1);
@@ -107,6 +138,10 @@ int MacLiveTranscriptList::rowHeight(int row) const
 
 void MacLiveTranscriptList::measureFrom(int first)
 {
+    if (measuredWidth_ != rowWidth()) {
+        measuredWidth_ = rowWidth();
+        first = 0;
+    }
     const int rows = model_->rowCount();
     first = std::clamp(first, 0, rows);
     heights_.resize(std::size_t(rows));
@@ -177,9 +212,20 @@ void MacLiveTranscriptList::followEmptyState()
     viewport()->update();
 }
 
-void MacLiveTranscriptList::resizeEvent(QResizeEvent* event)
+bool MacLiveTranscriptList::viewportEvent(QEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    if (event->type() == QEvent::Resize)
+        viewportResized();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void MacLiveTranscriptList::viewportResized()
+{
+    // Heights depend on the width alone: a taller or shorter list only moves the scroll range.
+    if (measuredWidth_ == rowWidth()) {
+        updateScrollRange();
+        return;
+    }
     measureFrom(0);
 }
 

@@ -30,14 +30,21 @@ public:
     QRect rowRect(int row) const;
     // The scroll position the list is heading for.
     int scrollTarget() const;
+    // The row at a point of the viewport; -1 outside every row.
+    int rowAt(const QPoint& point) const;
+    // Puts the line's text on the clipboard; placeholder rows have none.
+    void copyLine(int row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void measureFrom(int first);
+    // The scrollbar coming or going resizes the viewport too, not only the list.
+    void viewportResized();
     int rowHeight(int row) const;
     int rowWidth() const;
     void updateScrollRange();
@@ -56,6 +63,8 @@ private:
     std::vector<int> heights_;
     std::vector<int> tops_{0};
     int lineCount_ = 0;
+    // The row width the heights were measured at.
+    int measuredWidth_ = 0;
     QPropertyAnimation* scroll_;
     QVariantAnimation* dots_;
     qreal dotsPhase_ = 0;

@@ -37,7 +37,11 @@ bool MacRecordingDoneButton::isOffered(double duration)
 
 void MacRecordingDoneButton::refresh()
 {
-    setVisible(isOffered(viewModel_.duration()));
+    // Shown only inside its screen: a button without a parent would open as a window of its own.
+    if (!isOffered(viewModel_.duration()))
+        hide();
+    else if (parentWidget())
+        show();
 }
 
 void MacRecordingDoneButton::applyColors()

@@ -2,17 +2,19 @@
 
 #include "core/TextSearch.h"
 #include "ui/Appearance.h"
-#include "ui/Color.h"
-#include "ui/Fonts.h"
+#include "ui/Easing.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace keldra {
 
@@ -24,8 +26,16 @@ TranscriptLineRow::TranscriptLineRow(TranscriptLineShape shape, std::optional<Tr
     , lineKind_(lineKind)
     , time_(std::move(time))
     , isActive_(isActive)
+    , activeBlend_(isActive ? 1 : 0)
+    , fade_(new QVariantAnimation(this))
     , content_(content)
 {
+    fade_->setDuration(150);
+    fade_->setEasingCurve(Easing::easeOut());
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        activeBlend_ = value.toReal();
+        applyColors();
+    });
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins(0, gapAbove() + (shape_.isGroupStart ? 8 : 4), 10, shape_.isGroupEnd ? 8 : 4);
@@ -60,8 +70,10 @@ QWidget* TranscriptLineRow::makeHeading(int headingWidth)
         timeLabel_ = new QLabel(*time_, heading);
         timeLabel_->setObjectName(QStringLiteral("transcript-line-time"));
         timeLabel_->setTextFormat(Qt::PlainText);
-        QFont font = Fonts::system(11, QFont::Medium);
-        font.setStyleHint(QFont::Monospace);
+        // The fixed-pitch face gives every digit one width, so times line up down the column.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(11);
+        font.setWeight(QFont::Medium);
         timeLabel_->setFont(font);
         timeLabel_->setFixedWidth(44);
         timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -86,7 +98,42 @@ void TranscriptLineRow::setIsActive(bool isActive)
     if (isActive == isActive_)
         return;
     isActive_ = isActive;
-    applyColors();
+    fade_->stop();
+    if (MotionPreference::shared().reduceMotion()) {
+        activeBlend_ = isActive ? 1 : 0;
+        applyColors();
+        return;
+    }
+    fade_->setStartValue(activeBlend_);
+    fade_->setEndValue(isActive ? 1.0 : 0.0);
+    fade_->start();
+}
+
+namespace {
+
+QColor transcriptRowBlend(const QColor& from, const QColor& to, qreal amount)
+{
+    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+QColor TranscriptLineRow::shownTextColor() const
+{
+    return transcriptRowBlend(lineTextColor(shape_, false), lineTextColor(shape_, true), activeBlend_);
+}
+
+QColor TranscriptLineRow::shownBackground() const
+{
+    // A clear block fades from the active fill's own colour, not from black.
+    QColor idle = rowBackground(shape_, false);
+    if (idle.alpha() == 0) {
+        idle = rowBackground(shape_, true);
+        idle.setAlpha(0);
+    }
+    return transcriptRowBlend(idle, rowBackground(shape_, true), activeBlend_);
 }
 
 QColor TranscriptLineRow::rowBackground(const TranscriptLineShape& shape, bool isActive)
@@ -134,8 +181,8 @@ void TranscriptLineRow::applyColors()
 {
     if (content_) {
         QPalette palette = content_->palette();
-        palette.setColor(QPalette::WindowText, lineTextColor(shape_, isActive_));
-        palette.setColor(QPalette::Text, lineTextColor(shape_, isActive_));
+        palette.setColor(QPalette::WindowText, shownTextColor());
+        palette.setColor(QPalette::Text, shownTextColor());
         content_->setPalette(palette);
     }
     if (timeLabel_) {
@@ -156,7 +203,7 @@ void TranscriptLineRow::applyColors()
 
 void TranscriptLineRow::paintEvent(QPaintEvent*)
 {
-    const QColor fill = rowBackground(shape_, isActive_);
+    const QColor fill = shownBackground();
     if (fill.alpha() == 0)
         return;
     // Rounded where the group begins and ends, so that a group reads as one block.

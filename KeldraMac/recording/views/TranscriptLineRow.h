@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace keldra {
 
@@ -32,8 +33,12 @@ public:
     TranscriptLineRow(TranscriptLineShape shape, std::optional<TranscriptSpeaker> lineKind, std::optional<QString> time,
                       bool isActive, int headingWidth, QWidget* leading, QWidget* content, QWidget* parent = nullptr);
 
+    // Colours ease over 0.15 s into and out of the active line's.
     void setIsActive(bool isActive);
     bool isActive() const { return isActive_; }
+    // The colours now shown: the line's text and the block's fill.
+    QColor shownTextColor() const;
+    QColor shownBackground() const;
     const TranscriptLineShape& shape() const { return shape_; }
 
     // Every non-overlapping match of the trimmed query, ignoring case and accents, in the accent
@@ -57,6 +62,9 @@ private:
     std::optional<TranscriptSpeaker> lineKind_;
     std::optional<QString> time_;
     bool isActive_;
+    // 0 shows the inactive colours, 1 the active ones.
+    qreal activeBlend_;
+    QVariantAnimation* fade_;
     QWidget* content_;
     QLabel* timeLabel_ = nullptr;
     QLabel* chevron_ = nullptr;
