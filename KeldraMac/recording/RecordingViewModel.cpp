@@ -68,7 +68,7 @@ void RecordingViewModel::configure(std::shared_ptr<APIClient> apiClient, std::sh
     }
 }
 
-QCoro::Task<void> RecordingViewModel::start()
+QCoro::Task<void> RecordingViewModel::start(std::stop_token cancel)
 {
     QPointer<RecordingViewModel> self(this);
     LocalWork& work = LocalWork::shared();
@@ -76,13 +76,13 @@ QCoro::Task<void> RecordingViewModel::start()
         setError(QStringLiteral("Keldra is installing an update. Try again in a moment."));
         co_return;
     }
+    if (cancel.stop_requested())
+        co_return;
     const std::shared_ptr<LocalWork::Lease> lease = work.begin(LocalWork::Kind::recording);
 
     const bool granted = co_await environment_.requestMicrophoneAccess(*recorder_);
-    if (!self) {
-        endLease(lease);
+    if (co_await startAbandoned(self, cancel, lease, false))
         co_return;
-    }
     if (!granted) {
         setError(QStringLiteral("Microphone permission denied. Please enable it in Settings."));
         logPermissionDeniedEvent();
@@ -95,28 +95,22 @@ QCoro::Task<void> RecordingViewModel::start()
         recorder_->setOnMeterUpdate({});
         auto stopping = stopRecorder(recorder_);
         co_await std::move(stopping);
-        if (!self) {
-            endLease(lease);
+        if (co_await startAbandoned(self, cancel, lease, false))
             co_return;
-        }
     }
 
     resetSession();
     co_await insertOptimisticRecord();
-    if (!self) {
-        endLease(lease);
+    if (co_await startAbandoned(self, cancel, lease, true))
         co_return;
-    }
     resetCalendarLink();
     if (apiClient_)
         beginCalendarMatch();
 
     setEngineType(transcription_settings::currentEngineType());
     const bool engineReady = co_await prepareEngine();
-    if (!self) {
-        endLease(lease);
+    if (co_await startAbandoned(self, cancel, lease, true))
         co_return;
-    }
     if (!engineReady) {
         // The optimistic row would otherwise stay as a recording that never ran.
         co_await rollBackOptimisticRecord();
@@ -136,10 +130,8 @@ QCoro::Task<void> RecordingViewModel::start()
         failure = std::current_exception();
         failureText = QString::fromUtf8(error.what());
     }
-    if (!self) {
-        endLease(lease);
+    if (co_await startAbandoned(self, cancel, lease, true))
         co_return;
-    }
     if (failure) {
         setError(QStringLiteral("Failed to start recording: ") + failureText);
         co_await rollBackOptimisticRecord();
@@ -152,6 +144,36 @@ QCoro::Task<void> RecordingViewModel::start()
         endLease(captureLease_);
     setCaptureLease(lease);
     logStartedEvent();
+}
+
+QCoro::Task<bool> RecordingViewModel::startAbandoned(QPointer<RecordingViewModel> self, std::stop_token cancel,
+                                                     std::shared_ptr<LocalWork::Lease> lease, bool wroteRow)
+{
+    if (!self) {
+        endLease(lease);
+        co_return true;
+    }
+    if (!cancel.stop_requested())
+        co_return false;
+    co_await self->undoStart(std::move(lease), wroteRow);
+    co_return true;
+}
+
+QCoro::Task<void> RecordingViewModel::undoStart(std::shared_ptr<LocalWork::Lease> lease, bool wroteRow)
+{
+    QPointer<RecordingViewModel> self(this);
+    printLine(lcAudio, QtInfoMsg, QStringLiteral("[RecordingViewModel] Start cancelled"));
+    detachTranscription();
+    // Ended before anything is awaited, so that an account switch is not held up by the undoing.
+    endLease(lease);
+    if (recorder_->isRecording()) {
+        auto stopping = stopRecorder(recorder_);
+        co_await std::move(stopping);
+        if (!self)
+            co_return;
+    }
+    if (wroteRow)
+        co_await rollBackOptimisticRecord();
 }
 
 void RecordingViewModel::resetSession()

@@ -153,8 +153,10 @@ public:
     // Start and configuration.
     void configure(std::shared_ptr<APIClient> apiClient, std::shared_ptr<AppDatabase> database,
                    std::optional<QString> templateId);
-    // Never throws: every failure ends in error().
-    QCoro::Task<void> start();
+    // Never throws: every failure ends in error(). A stop requested on `cancel` is seen after each
+    // suspension: what the start had begun (capture, the optimistic row, the lease) is undone and
+    // the model stays as it was before, not recording.
+    QCoro::Task<void> start(std::stop_token cancel = {});
 
     // Pause, resume, stop and automatic stop. Never throw.
     QCoro::Task<void> stop();
@@ -343,6 +345,11 @@ private:
     // A start that fails after the optimistic row was written removes it again.
     QCoro::Task<void> rollBackOptimisticRecord();
     void failStart(const QString& message, const std::shared_ptr<LocalWork::Lease>& lease);
+    // True when the start must go no further: the model is gone (the lease is ended) or the start
+    // was cancelled (what it began is undone first).
+    static QCoro::Task<bool> startAbandoned(QPointer<RecordingViewModel> self, std::stop_token cancel,
+                                            std::shared_ptr<LocalWork::Lease> lease, bool wroteRow);
+    QCoro::Task<void> undoStart(std::shared_ptr<LocalWork::Lease> lease, bool wroteRow);
 
     // Chunk steps.
     QCoro::Task<void> runChunk(AudioChunkProcessor::AudioChunkPayload payload, std::optional<ChunkSourceContext> context,

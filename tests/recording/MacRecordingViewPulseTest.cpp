@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -20,8 +19,6 @@
 
 namespace keldra::test {
 namespace {
-
-using Phase = MacRecordingView::Phase;
 
 // Plays speech into a sink while the main thread keeps serving events.
 void speakWhileServing(const QString& sink, const QString& text)
@@ -57,9 +54,9 @@ TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIs
     AppState appState;
     appState.startRecording(std::nullopt);
     MacRecordingView view(appState, AudioHardware::system(), true);
-    ASSERT_TRUE(waitUntil([&] { return view.phase() != Phase::starting; }));
-    ASSERT_EQ(view.phase(), Phase::recording)
-        << view.findChild<QLabel*>("recording-message")->text().toStdString();
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().isRecording() || view.model().error(); }));
+    ASSERT_TRUE(view.model().isRecording()) << view.model().error().value_or(QString()).toStdString();
     ASSERT_EQ(view.recorder().micDeviceInfo()->name, QStringLiteral("USBMic"));
 
     speakWhileServing(QStringLiteral("keldra_mic_feed"), QStringLiteral("The quarterly figures went out on time"));
@@ -67,7 +64,7 @@ TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIs
 
     view.findChild<QPushButton*>("recording-pause")->click();
     EXPECT_TRUE(view.recorder().isPaused());
-    view.findChild<QPushButton*>("recording-resume")->click();
+    view.findChild<QPushButton*>("recording-pause")->click();
     ASSERT_TRUE(waitUntil([&] { return !view.recorder().isPaused(); }));
 
     pactl({QStringLiteral("unload-module"), usbMic});
@@ -75,8 +72,12 @@ TEST(MacRecordingViewPulseTest, ARecordingThroughPauseAndAnUnpluggedMicrophoneIs
                           std::chrono::seconds(20)));
     speakWhileServing(QStringLiteral("keldra_mic_feed"), QStringLiteral("Still here on the other microphone"));
 
-    view.findChild<QPushButton*>("recording-stop")->click();
-    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::saved; }, std::chrono::seconds(30)));
+    // Done, with no backend to commit to: the recording stops and its files stay.
+    auto* done = view.findChild<QPushButton*>("recording-done");
+    ASSERT_TRUE(waitUntil([&] { return done->isVisible(); }, std::chrono::seconds(30))) << "after five seconds";
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.recorder().isRecording() && !view.model().isCommitting(); },
+                          std::chrono::seconds(30)));
     ASSERT_TRUE(view.recorder().audioFileURL().has_value());
     const QFileInfo saved(*view.recorder().audioFileURL());
     EXPECT_EQ(saved.suffix(), "m4a");

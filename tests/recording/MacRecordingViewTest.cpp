@@ -1,29 +1,49 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/MemoryTypeContextPack.h"
 #include "audio/AudioRecorder.h"
 #include "audio/FakeAudioHardware.h"
+#include "auth/LocalWork.h"
 #include "core/Defaults.h"
+#include "documents/MacEditorCommandRouter.h"
+#include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/GrantingEnvironment.h"
+#include "recording/RecordingSilenceAlert.h"
 #include "recording/RecordingViewModel.h"
+#include "recording/LiveTranscriptModel.h"
+#include "recording/views/CaptureMissingInputsSheet.h"
+#include "recording/views/MacLiveTranscriptList.h"
+#include "recording/views/MacRecordingNotesPane.h"
+#include "recording/views/MacRecordingWaveform.h"
 #include "recording/views/MacRecordingView.h"
+#include "memories/views/MemoryCalendarEventPicker.h"
+#include "memories/views/RecordingCalendarEventChip.h"
+#include "recording/views/RecordingBanner.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <qcorosignal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace keldra::test {
 namespace {
-
-using Phase = MacRecordingView::Phase;
 
 // The on-device engine, answering every chunk at once with its start.
 class EchoEngine final : public TranscriptionEngine {
@@ -39,13 +59,25 @@ public:
     }
 };
 
+// Grants the microphone, when gated only once the test opens the gate, as a slow prompt would.
 class EchoEnvironment final : public GrantingEnvironment {
 public:
+    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override
+    {
+        if (gated) {
+            QTimer* gate = &microphoneGate;
+            co_await qCoro(gate, &QTimer::timeout);
+        }
+        co_return true;
+    }
     std::optional<QString> localWhisperModelPath() override { return QStringLiteral("/models/echo.bin"); }
     std::unique_ptr<TranscriptionEngine> makeLocalWhisperEngine(QString) override
     {
         return std::make_unique<EchoEngine>();
     }
+
+    bool gated = false;
+    QTimer microphoneGate;
 };
 
 class MacRecordingViewTest : public ::testing::Test {
@@ -53,115 +85,346 @@ protected:
     void SetUp() override
     {
         hardware.addMicrophone(7, QStringLiteral("usb-mic"), QStringLiteral("USB Microphone"));
+        hardware.addMicrophone(8, QStringLiteral("desk-mic"), QStringLiteral("Desk Microphone"));
         hardware.defaultInput = 7;
         hardware.systemAudio = false;
+        environment.microphoneGate.setSingleShot(true);
+        appState.openTab(MacSection::memories, std::nullopt, QStringLiteral("Memories"), MacViewHint::default_);
         appState.startRecording(std::nullopt);
         Defaults::shared().setString(engineKey, QStringLiteral("local_whisper"));
     }
-    void TearDown() override { Defaults::shared().remove(engineKey); }
+    void TearDown() override
+    {
+        // Each session ends its recorder's stop after its screen; the hardware and clock it uses
+        // must outlive that.
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(recorders.begin(), recorders.end(), [](const auto& recorder) { return recorder.isNull(); });
+        }));
+        Defaults::shared().remove(engineKey);
+        Defaults::shared().remove(MacMemoryParticipantsBox::collapsedKey().name);
+        Appearance::shared().setOverride(std::nullopt);
+    }
 
     std::unique_ptr<MacRecordingView> makeView()
     {
         auto view = std::make_unique<MacRecordingView>(appState, hardware, true, nullptr, clock, environment);
-        view->resize(480, 360);
+        view->resize(900, 600);
         view->show();
+        recorders.emplace_back(&view->recorder());
+        return view;
+    }
+    std::unique_ptr<MacRecordingView> makeRunningView()
+    {
+        auto view = makeView();
+        EXPECT_TRUE(waitUntil([&] { return view->model().isRecording(); })) << error(*view);
         return view;
     }
 
-    static QPushButton* button(QWidget& view, const char* name)
+    static std::string error(MacRecordingView& view) { return view.model().error().value_or(QString()).toStdString(); }
+    template <class Widget = QPushButton>
+    static Widget* child(QWidget& view, const char* name)
     {
-        return view.findChild<QPushButton*>(QString::fromLatin1(name));
+        return view.findChild<Widget*>(QString::fromLatin1(name));
     }
-    static std::string text(QWidget& view, const char* name)
-    {
-        return view.findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString();
-    }
-    // The buttons a person sees, in order.
-    static std::string visibleButtons(QWidget& view)
+    static std::string text(QWidget& view, const char* name) { return child<QLabel>(view, name)->text().toStdString(); }
+    static bool shows(QWidget& view, const char* name) { return child<QWidget>(view, name)->isVisible(); }
+    // The header's controls a person sees, in order.
+    static std::string visibleControls(QWidget& view)
     {
         QStringList names;
-        for (const char* name : {"recording-pause", "recording-resume", "recording-stop", "recording-done"}) {
-            if (button(view, name)->isVisible())
+        for (const char* name : {"recording-microphone", "recording-pause", "recording-done", "recording-cancel"}) {
+            if (shows(view, name))
                 names.append(QString::fromLatin1(name).section(u'-', 1));
         }
         return names.join(u' ').toStdString();
     }
+    void tick(std::chrono::milliseconds by, MacRecordingView& view)
+    {
+        clock.advance(by);
+        view.recorder().durationTick();
+    }
+    // Twenty-one seconds of the microphone beside the computer's audio without a sound, a second at
+    // a time; each tick waits until the mixer has taken what came before it.
+    void feedSilentSystemAudio(MacRecordingView& view)
+    {
+        const QByteArray silence(16000 * 2, '\0');
+        for (int second = 1; second <= 21; ++second) {
+            ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.3f, 48000));
+            ASSERT_TRUE(hardware.lastCapturer()->push(silence, 0));
+            tick(std::chrono::seconds(1), view);
+        }
+        // The recorder reads the silence after it reports the tick: the screen sees it on the next.
+        tick(std::chrono::milliseconds(100), view);
+    }
+    std::size_t openLeases() const { return LocalWork::shared().active().size() - leasesBefore; }
 
     const QString engineKey = QStringLiteral("keldra_transcription_engine");
+    const std::size_t leasesBefore = LocalWork::shared().active().size();
     FakeAudioHardware hardware;
     TestClock clock;
     EchoEnvironment environment;
     AppState appState;
+    std::vector<QPointer<AudioRecorder>> recorders;
 };
 
-// Made for a new recording, the view starts it; Pause and Resume drive the recorder and the
-// labels follow; Stop saves, the final chunk shows as a transcript line, and Done gives the tab back.
-TEST_F(MacRecordingViewTest, RunsARecordingFromStartToDone)
+// The header follows the session: the status line's precedence, Pause and Resume on the recorder,
+// and Done only once more than five seconds were recorded.
+TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
 {
-    const auto view = makeView();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() != Phase::starting; }));
-    ASSERT_EQ(view->phase(), Phase::recording) << text(*view, "recording-message");
+    const auto view = makeRunningView();
     AudioRecorder& recorder = view->recorder();
-    EXPECT_TRUE(recorder.isRecording());
-    EXPECT_EQ(text(*view, "recording-title"), "Recording");
-    EXPECT_EQ(visibleButtons(*view), "pause stop");
+    EXPECT_EQ(text(*view, "recording-status"), "Capturing transcription...");
+    EXPECT_EQ(visibleControls(*view), "microphone pause cancel");
+    EXPECT_EQ(appState.account().activeTranscriptId(), view->model().memoryId());
 
-    ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
-    auto* level = view->findChild<QProgressBar*>("recording-level");
-    EXPECT_TRUE(waitUntil([&] { return level->value() > 0; })) << "the level follows the microphone";
-    clock.advance(std::chrono::seconds(65));
-    recorder.durationTick();
-    EXPECT_EQ(text(*view, "recording-duration"), "1:05");
+    EXPECT_TRUE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
+    tick(std::chrono::seconds(5), *view);
+    EXPECT_EQ(text(*view, "recording-timer"), "00:05");
+    EXPECT_EQ(visibleControls(*view), "microphone pause cancel") << "no Done at five seconds";
+    tick(std::chrono::milliseconds(100), *view);
+    EXPECT_EQ(visibleControls(*view), "microphone pause done cancel");
 
-    button(*view, "recording-pause")->click();
-    EXPECT_TRUE(recorder.isPaused());
-    EXPECT_EQ(text(*view, "recording-title"), "Paused");
-    EXPECT_EQ(visibleButtons(*view), "resume stop");
+    child(*view, "recording-pause")->click();
+    EXPECT_TRUE(recorder.isPaused()) << "paused before the click returns";
+    EXPECT_FALSE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
+    EXPECT_EQ(child(*view, "recording-pause")->text(), "Resume");
+    view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:02] One."), 0, 0, 3);
+    EXPECT_EQ(text(*view, "recording-status"), "Paused") << "paused wins over the count";
 
-    button(*view, "recording-resume")->click();
+    child(*view, "recording-pause")->click();
     ASSERT_TRUE(waitUntil([&] { return !recorder.isPaused(); }));
-    EXPECT_EQ(text(*view, "recording-title"), "Recording");
-    EXPECT_EQ(visibleButtons(*view), "pause stop");
-
-    ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
-    button(*view, "recording-stop")->click();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::saved; }));
-    EXPECT_FALSE(recorder.isRecording());
-    ASSERT_TRUE(recorder.audioFileURL().has_value());
-    const QFileInfo saved(*recorder.audioFileURL());
-    EXPECT_TRUE(saved.exists());
-    EXPECT_EQ(text(*view, "recording-message"), "Saved to");
-    EXPECT_EQ(text(*view, "recording-path"), saved.filePath().toStdString());
-    ASSERT_TRUE(waitUntil([&] { return !view->model().transcriptLines().empty(); }));
-    EXPECT_EQ(text(*view, "recording-lines"), "0:00  heard chunk 0") << "the engine's text, at the chunk's start";
-    EXPECT_EQ(visibleButtons(*view), "done");
-    EXPECT_TRUE(appState.account().isRecording()) << "the recording ends only when the user is done";
-
-    button(*view, "recording-done")->click();
-    EXPECT_FALSE(appState.account().isRecording());
-    EXPECT_EQ(appState.account().recordingTabId(), std::nullopt);
+    EXPECT_EQ(child(*view, "recording-pause")->text(), "Pause");
+    EXPECT_EQ(text(*view, "recording-status"), "1 segments transcribed");
+    auto* chip = child<RecordingCalendarEventChip>(*view, "recording-calendar-event");
+    EXPECT_EQ(chip->labelText(), "Link event");
+    MemoryCalendarLinkTarget standup{QStringLiteral("google"), QStringLiteral("work"), QStringLiteral("e-1"),
+                                     std::nullopt, MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Daily Standup"),
+                                                                                      {}, {}, std::nullopt}};
+    view->model().linkCalendarEvent(standup);
+    EXPECT_EQ(chip->labelText(), "Daily Standup") << "the chip follows the session's event";
+    view->model().removeCalendarEvent();
+    EXPECT_EQ(chip->labelText(), "Link event");
 }
 
-// A start that fails shows its sentence and a way back out of the recording.
-TEST_F(MacRecordingViewTest, AFailedStartShowsWhyAndGoesBack)
+TEST(MacRecordingViewTextTest, StatusAndWordCount)
 {
-    hardware.engineStartFailures = 1;
-    const auto view = makeView();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::failed; }));
-    EXPECT_EQ(text(*view, "recording-title"), "Couldn't start recording");
-    EXPECT_EQ(text(*view, "recording-message"), "Failed to start recording: The engine could not start");
-    EXPECT_EQ(visibleButtons(*view), "done");
-    EXPECT_EQ(button(*view, "recording-done")->text(), "Back");
+    EXPECT_EQ(MacRecordingView::statusText(true, 4), "Paused");
+    EXPECT_EQ(MacRecordingView::statusText(false, 0), "Capturing transcription...");
+    EXPECT_EQ(MacRecordingView::statusText(false, 1), "1 segments transcribed");
+    const std::pair<const char*, const char*> notes[] = {
+        {"", "0 words"},          {"word", "1 words"},          {"two words", "2 words"},
+        {"two    words", "2 words"}, {"two\nlines", "1 words"}, {"  spaced  out  ", "2 words"},
+    };
+    for (const auto& [text, shown] : notes)
+        EXPECT_EQ(MacRecordingNotesPane::wordCountText(QString::fromUtf8(text)), shown) << text;
+}
 
-    button(*view, "recording-done")->click();
+// The error banner shows the session's sentence until dismissed there; the system-audio banner
+// shows while the computer's audio has been silent and goes for this recording once dismissed.
+TEST_F(MacRecordingViewTest, BannersComeAndGoWithTheSession)
+{
+    hardware.systemAudio = true;
+    const auto view = makeRunningView();
+    EXPECT_FALSE(shows(*view, "recording-error-banner"));
+    EXPECT_FALSE(shows(*view, "system-audio-silent-banner"));
+
+    const QString failure = QStringLiteral("Couldn't switch to Desk Microphone. Still recording with USB Microphone.");
+    view->model().setError(failure);
+    EXPECT_TRUE(shows(*view, "recording-error-banner"));
+    EXPECT_EQ(child<RecordingBanner>(*view, "recording-error-banner")->message(), failure);
+    child(*view, "recording-error-dismiss")->click();
+    EXPECT_EQ(view->model().error(), std::nullopt);
+    EXPECT_FALSE(shows(*view, "recording-error-banner"));
+
+    feedSilentSystemAudio(*view);
+    EXPECT_TRUE(shows(*view, "system-audio-silent-banner"));
+    child(*view, "system-audio-dismiss")->click();
+    EXPECT_FALSE(shows(*view, "system-audio-silent-banner"));
+    tick(std::chrono::milliseconds(100), *view);
+    EXPECT_FALSE(shows(*view, "system-audio-silent-banner")) << "dismissed for this recording";
+}
+
+// The tabs switch the content; a hidden screen drops its live lines and level and makes them again
+// from the session's lines when it shows.
+TEST_F(MacRecordingViewTest, TabsAndTheHiddenScreen)
+{
+    const auto view = makeRunningView();
+    view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:04] Launch dates."), 0, 0, 10);
+    ASSERT_NE(view->liveTranscript(), nullptr);
+    EXPECT_EQ(view->liveTranscript()->model().lineCount(), 1);
+
+    const std::pair<const char*, MacRecordingTab> clicks[] = {
+        {"recording-tab-summary", MacRecordingTab::summary},
+        {"recording-tab-notes", MacRecordingTab::notes},
+        {"recording-tab-transcript", MacRecordingTab::transcript},
+    };
+    for (const auto& [segment, tab] : clicks) {
+        child(*view, segment)->click();
+        EXPECT_EQ(view->selectedTab(), tab) << segment;
+    }
+    EXPECT_TRUE(view->liveTranscript()->isVisible());
+
+    view->setIsActive(false);
+    EXPECT_EQ(view->liveTranscript(), nullptr);
+    EXPECT_FALSE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
+    EXPECT_FALSE(view->notes().commands().isActive());
+    view->model().appendLiveLines(QStringLiteral("[00:00:05 - 00:00:08] Budget."), 1, 10, 20);
+    view->setIsActive(true);
+    ASSERT_NE(view->liveTranscript(), nullptr);
+    EXPECT_EQ(view->liveTranscript()->model().lineCount(), 2) << "made again from the session's lines";
+    EXPECT_TRUE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
+    EXPECT_TRUE(view->notes().commands().isActive());
+}
+
+// Typed notes go to the session and count their words; the participants box folds under the
+// setting the memory screen shares.
+TEST_F(MacRecordingViewTest, NotesAndParticipants)
+{
+    const auto view = makeRunningView();
+    child(*view, "recording-tab-notes")->click();
+    child<QPlainTextEdit>(*view, "recording-notes-editor")->setPlainText(QStringLiteral("Ship on  Tuesday"));
+    EXPECT_EQ(view->notes().meetingNotes(), "Ship on  Tuesday");
+    EXPECT_EQ(text(*view, "recording-notes-word-count"), "3 words");
+    EXPECT_EQ(view->model().editedNotes().local, QStringLiteral("Ship on  Tuesday"));
+
+    MacMemoryParticipantsBox* box = view->notes().participants();
+    EXPECT_FALSE(box->collapsed());
+    child(*view, "participants-toggle")->click();
+    EXPECT_TRUE(Defaults::shared().boolValue(QStringLiteral("memoryParticipantsCollapsed")));
+    EXPECT_FALSE(shows(*view, "participants-add"));
+}
+
+// Saving and summarising replace the header and tabs with the processing view; the completed
+// memory turns the recording's tab into the memory's tab.
+TEST_F(MacRecordingViewTest, ProcessingAndCompletion)
+{
+    const auto view = makeRunningView();
+    const QString recordingTab = *appState.account().recordingTabId();
+    auto* processing = child<QWidget>(*view, "recording-processing");
+    view->model().setIsCommitting(true);
+    EXPECT_TRUE(processing->isVisible());
+    EXPECT_FALSE(shows(*view, "recording-status"));
+    EXPECT_EQ(text(*view, "recording-processing-title"), "Saving recording...");
+    EXPECT_FALSE(shows(*view, "recording-processing-count"));
+    view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:02] One.\n[00:00:02 - 00:00:03] Two."), 0, 0, 3);
+    EXPECT_EQ(text(*view, "recording-processing-count"), "2 segments transcribed");
+    view->model().setIsCommitting(false);
+    view->model().setIsSummarizing(true);
+    EXPECT_EQ(text(*view, "recording-processing-title"), "Generating summary...");
+    view->model().setIsSummarizing(false);
+    EXPECT_FALSE(processing->isVisible());
+
+    view->model().setCompletedMemoryId(std::nullopt);
+    EXPECT_TRUE(appState.account().isRecording()) << "no memory, nothing happens";
+    view->model().setCompletedMemoryId(QStringLiteral("memory-1"));
     EXPECT_FALSE(appState.account().isRecording());
+    ASSERT_TRUE(appState.activeTab().has_value());
+    EXPECT_EQ(appState.activeTab()->id, recordingTab);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("memory-1"));
+    EXPECT_EQ(appState.activeTab()->section, MacSection::memories);
+}
+
+// The inputs row shows for a capture type that asks for inputs; Done with a required input empty
+// asks for it first, and going on from the sheet finishes anyway.
+TEST_F(MacRecordingViewTest, CaptureInputsAndTheMissingInputsSheet)
+{
+    const auto view = makeRunningView();
+    const std::pair<MemoryType, bool> types[] = {
+        {MemoryType::oneOnOne, true}, {MemoryType::meeting, false}, {MemoryType::jobInterview, true}};
+    for (const auto& [type, hasInputs] : types) {
+        view->model().setCaptureType(type);
+        EXPECT_EQ(shows(*view, "recording-capture-inputs"), hasInputs) << memory_type::contextPackId(type).toStdString();
+    }
+    tick(std::chrono::seconds(6), *view);
+    child(*view, "recording-done")->click();
+    ASSERT_NE(view->missingInputsSheet(), nullptr) << "company and role are required";
+    EXPECT_TRUE(view->model().isRecording()) << "nothing finished yet";
+    child(*view->missingInputsSheet(), "capture-missing-skip")->click();
+    EXPECT_EQ(view->missingInputsSheet(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !view->recorder().isRecording(); })) << "finished without the inputs";
+}
+
+// The silence watch runs while the session records; its keep counts silence afresh from now (never
+// back), and its stop is Done's: missing required inputs still stop it at the sheet.
+TEST_F(MacRecordingViewTest, TheSilenceWatchAnswersAsTheScreenDoes)
+{
+    const auto view = makeRunningView();
+    RecordingSilenceAlert& alert = view->silenceAlert();
+    EXPECT_TRUE(alert.isWatching());
+    tick(std::chrono::seconds(20), *view);
+    NoSpeechTracker& tracker = view->model().noSpeech();
+    const std::pair<double, double> keeps[] = {{0, 20}, {100, 100}};
+    for (const auto& [keptAt, after] : keeps) {
+        tracker.keptAt = keptAt;
+        alert.answer(QStringLiteral("KEEP_RECORDING"));
+        EXPECT_EQ(tracker.keptAt, after) << keptAt;
+    }
+    view->model().setCaptureType(MemoryType::jobInterview);
+    alert.answer(QStringLiteral("STOP_RECORDING"));
+    EXPECT_NE(view->missingInputsSheet(), nullptr);
+    EXPECT_TRUE(view->model().isRecording());
+    child(*view, "recording-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isRecording(); }));
+    EXPECT_FALSE(alert.isWatching());
+}
+
+// Choosing a microphone stores it for the next recording before the switch.
+TEST_F(MacRecordingViewTest, ChoosingAMicrophoneRemembersIt)
+{
+    const auto view = makeRunningView();
+    QMenu* menu = child<QToolButton>(*view, "recording-microphone")->menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions()[0]->data().toBool()) << "the microphone in use";
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(appState.account().preferredRecordingDeviceUID(), QStringLiteral("desk-mic"));
+    EXPECT_EQ(hardware.lastEngine()->boundDevice, AudioDeviceID(8));
+}
+
+// Cancel while the start still waits, or the screen going then, leaves no capture running and
+// nothing holding up an account switch, once the start resumes.
+TEST_F(MacRecordingViewTest, LeavingDuringTheStartLeavesNoCapture)
+{
+    for (const bool closeScreen : {false, true}) {
+        SCOPED_TRACE(closeScreen ? "screen closed" : "Cancel");
+        appState.startRecording(std::nullopt);
+        environment.gated = true;
+        auto view = makeView();
+        EXPECT_EQ(visibleControls(*view), "microphone cancel") << "starting: Cancel, no Pause";
+        EXPECT_EQ(openLeases(), 1u) << "the start holds the recording's lease";
+        if (closeScreen)
+            view.reset();
+        else
+            child(*view, "recording-cancel")->click();
+        EXPECT_TRUE(waitUntil([&] { return !appState.account().isRecording() || closeScreen; }));
+        environment.microphoneGate.start(0);
+
+        EXPECT_TRUE(waitUntil([&] { return openLeases() == 0; })) << "the start ends its lease";
+        EXPECT_EQ(LocalWork::shared().blockingReason(), std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return !hardware.lastEngine() || !hardware.lastEngine()->running; }));
+        if (view) {
+            EXPECT_FALSE(view->model().isRecording());
+            EXPECT_EQ(appState.account().activeTranscriptId(), std::nullopt);
+        }
+        environment.gated = false;
+        appState.endRecording();
+    }
+}
+
+// Cancel of a running recording stops and deletes it and ends the recording state.
+TEST_F(MacRecordingViewTest, CancelEndsARunningRecording)
+{
+    const auto view = makeRunningView();
+    child(*view, "recording-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !appState.account().isRecording(); }));
+    EXPECT_FALSE(view->recorder().isRecording());
+    EXPECT_EQ(openLeases(), 0u);
+    EXPECT_EQ(appState.account().activeTranscriptId(), std::nullopt);
 }
 
 // A screen that goes while its recording runs stops it, so that the recording file is complete.
 TEST_F(MacRecordingViewTest, ClosingTheScreenStopsItsRecording)
 {
-    auto view = makeView();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::recording; }));
+    auto view = makeRunningView();
     ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
     const QPointer<AudioRecorder> recorder(&view->recorder());
     const QFileInfo wav(view->recorder().audioFileURL().value_or(QString()));
@@ -169,40 +432,36 @@ TEST_F(MacRecordingViewTest, ClosingTheScreenStopsItsRecording)
     ASSERT_TRUE(waitUntil([&] { return recorder.isNull(); })) << "the recorder stops, then goes";
     EXPECT_TRUE(QFileInfo::exists(wav.dir().filePath(wav.completeBaseName() + QStringLiteral(".m4a"))))
         << "the stop encoded the recording";
+    EXPECT_EQ(openLeases(), 0u);
 }
 
-TEST(MacRecordingViewTextTest, Durations)
-{
-    const std::pair<double, const char*> durations[] = {
-        {0, "0:00"}, {9.99, "0:09"}, {65, "1:05"}, {3600, "60:00"}, {-3, "0:00"}, {std::nan(""), "0:00"},
-    };
-    for (const auto& [seconds, shown] : durations)
-        EXPECT_EQ(MacRecordingView::durationText(seconds), shown) << seconds;
-}
-
-// The running and the saved screen, in light and dark, for a look.
+// The running screen on each tab, the banners and the processing view, in light and dark.
 TEST_F(MacRecordingViewTest, LightAndDarkScreenshots)
 {
-    const auto view = makeView();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::recording; }));
-    ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.4f, 4096));
-    ASSERT_TRUE(waitUntil([&] { return view->findChild<QProgressBar*>("recording-level")->value() > 0; }));
-    clock.advance(std::chrono::seconds(83));
-    view->recorder().durationTick();
+    hardware.systemAudio = true;
+    const auto view = makeRunningView();
+    feedSilentSystemAudio(*view);
+    ASSERT_TRUE(shows(*view, "system-audio-silent-banner"));
     view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:04] Let's start with the launch dates.\n"
                                                  "[00:00:05 - 00:00:09] The first batch ships on Tuesday."),
                                   0, 0, 10);
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        EXPECT_FALSE(isBlank(takeScreenshot(*view, dark ? "recording-view-dark" : "recording-view-light")));
-    }
-    button(*view, "recording-stop")->click();
-    ASSERT_TRUE(waitUntil([&] { return view->phase() == Phase::saved; }));
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        EXPECT_FALSE(isBlank(takeScreenshot(*view, dark ? "recording-saved-dark" : "recording-saved-light")));
-    }
-    Appearance::shared().setOverride(std::nullopt);
+    child<QPlainTextEdit>(*view, "recording-notes-editor")->setPlainText(QStringLiteral("Ship on Tuesday."));
+    const auto shoot = [&](const char* name) {
+        QCoreApplication::processEvents(); // the layout takes the new texts' sizes
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            EXPECT_FALSE(isBlank(takeScreenshot(*view, QString::fromLatin1(name) + (dark ? "-dark" : "-light"))));
+        }
+    };
+    shoot("recording-view");
+    child(*view, "recording-tab-notes")->click();
+    view->model().setError(QStringLiteral("Couldn't switch to Desk Microphone. Still recording with USB Microphone."));
+    shoot("recording-view-notes");
+    child(*view, "recording-tab-summary")->click();
+    shoot("recording-view-summary");
+    view->model().setIsSummarizing(true);
+    shoot("recording-view-processing");
+    view->model().setIsSummarizing(false);
 }
 
 } // namespace

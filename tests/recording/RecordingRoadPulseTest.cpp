@@ -1,3 +1,4 @@
+#include "app/AccountState.h"
 #include "app/AppState.h"
 #include "audio/AudioHardware.h"
 #include "audio/FakeAudioHardware.h"
@@ -15,7 +16,6 @@
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
-#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 
@@ -31,11 +31,10 @@
 namespace keldra::test {
 namespace {
 
-using Phase = MacRecordingView::Phase;
-
 // The whole road as a user takes it against the stand-in: Record, speak into the microphone, Stop;
 // the chunks come back as ordered lines, the recording is committed once, its audio uploaded and
-// its summary asked for, and the memory's row reaches the shape log the program syncs from.
+// its summary asked for, the memory's row reaches the shape log the program syncs from, and the
+// recording's tab turns to the memory.
 TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
 {
     if (!pulseServerRuns())
@@ -48,19 +47,22 @@ TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
     MacRecordingView view(appState, AudioHardware::system(), true, nullptr, Clock::system(),
                           RecordingEnvironment::standard(),
                           {backend.sharedClient(), std::make_shared<AppDatabase>(QStringLiteral("local.test/road"))});
-    ASSERT_TRUE(waitUntil([&] { return view.phase() != Phase::starting; }));
-    ASSERT_EQ(view.phase(), Phase::recording)
-        << view.findChild<QLabel*>("recording-message")->text().toStdString();
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().isRecording() || view.model().error(); }));
+    ASSERT_TRUE(view.model().isRecording()) << view.model().error().value_or(QString()).toStdString();
 
     QProcess speech;
     speech.start(QStringLiteral("sh"), {QStringLiteral("-c"),
                                         QStringLiteral("espeak-ng --stdout \"$1\" | paplay -d keldra_mic_feed"),
                                         QStringLiteral("speak"), QStringLiteral("We agreed on the budget for next year")});
     ASSERT_TRUE(waitUntil([&] { return speech.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
-    view.findChild<QPushButton*>("recording-stop")->click();
-    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::saved; }, std::chrono::seconds(60)));
-
+    auto* done = view.findChild<QPushButton*>("recording-done");
+    ASSERT_TRUE(waitUntil([&] { return done->isVisible(); }, std::chrono::seconds(30))) << "after five seconds";
+    done->click();
     RecordingViewModel& model = view.model();
+    ASSERT_TRUE(waitUntil([&] { return model.completedMemoryId() || (!model.isCommitting() && model.error()); },
+                          std::chrono::seconds(60)));
+
     ASSERT_TRUE(model.completedMemoryId()) << model.error().value_or(QString()).toStdString();
     const std::string memoryId = model.completedMemoryId()->toStdString();
     ASSERT_FALSE(model.transcriptLines().empty());
@@ -85,8 +87,7 @@ TEST(RecordingRoadPulseTest, SpeechBecomesASavedSummarisedMemory)
                                 -1, 10)
                           .operations;
     EXPECT_FALSE(rows.empty());
-
-    view.findChild<QPushButton*>("recording-done")->click();
+    EXPECT_FALSE(appState.account().isRecording());
     EXPECT_FALSE(appState.isShowingRecordingTab());
 }
 
@@ -169,7 +170,7 @@ TEST(RecordingRoadTest, CancelDeletesTheRecordingAndGivesTheTabBack)
     appState.startRecording(std::nullopt);
     MacRecordingView view(appState, hardware, true, nullptr, Clock::system(), environment,
                           {backend.sharedClient(), database});
-    ASSERT_TRUE(waitUntil([&] { return view.phase() == Phase::recording; }));
+    ASSERT_TRUE(waitUntil([&] { return view.model().isRecording(); }));
     const std::string memoryId = view.model().memoryId()->toStdString();
     auto rows = [&] {
         return database->dbQueue()->read([&](SQLite::Database& db) {

@@ -55,7 +55,12 @@ private:
 
 class FakeEnvironment final : public RecordingEnvironment {
 public:
-    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return microphone; }
+    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override
+    {
+        if (duringMicrophonePrompt)
+            duringMicrophonePrompt();
+        co_return microphone;
+    }
     std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient>, QString, QString,
                                                          CloudTranscriptionModel) override
     {
@@ -80,6 +85,7 @@ public:
     bool microphone = true;
     bool speech = true;
     std::optional<QString> modelPath = QStringLiteral("/models/base.en.bin");
+    std::function<void()> duringMicrophonePrompt;
     std::function<void()> duringSpeechPrompt;
     std::shared_ptr<GatedEngine::State> engineState = std::make_shared<GatedEngine::State>();
 };
@@ -227,6 +233,47 @@ TEST_F(RecordingViewModelTest, ARefusedStartRemovesItsRow)
     EXPECT_FALSE(model.isRecording());
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(openLeases(), 0u);
+    database->dbQueue()->close();
+    AppDatabase::removeDatabase(folder);
+}
+
+// A start cancelled while it waits (the user pressed Cancel, the screen went) undoes what it had
+// begun by then: no capture, no open lease to hold up an account switch, no row left behind.
+TEST_F(RecordingViewModelTest, ACancelledStartUndoesWhatItBegan)
+{
+    const QString folder = QStringLiteral("recording.example.com/user-2");
+    const auto database = std::make_shared<AppDatabase>(folder);
+    model.configure(nullptr, database, std::nullopt);
+    const auto rowCount = [&] {
+        return database->dbQueue()->read([](SQLite::Database& db) {
+            return db.execAndGet("SELECT count(*) FROM transcript").getInt();
+        });
+    };
+    struct Case {
+        const char* name;
+        const char* engine;
+        std::function<void()>& prompt;
+    };
+    const Case cases[] = {
+        {"at the microphone prompt", "local_whisper", environment.duringMicrophonePrompt},
+        {"at the speech prompt, its row written", "apple_speech", environment.duringSpeechPrompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useEngine(c.engine);
+        std::stop_source cancel;
+        c.prompt = [&] { cancel.request_stop(); };
+        runTask(model.start(cancel.get_token()));
+        c.prompt = nullptr;
+
+        EXPECT_FALSE(model.isRecording());
+        EXPECT_FALSE(model.recorder().isRecording());
+        EXPECT_TRUE(!hardware.lastEngine() || !hardware.lastEngine()->running);
+        EXPECT_EQ(openLeases(), 0u);
+        EXPECT_EQ(LocalWork::shared().blockingReason(), std::nullopt);
+        EXPECT_EQ(rowCount(), 0);
+        EXPECT_EQ(model.error(), std::nullopt);
+    }
     database->dbQueue()->close();
     AppDatabase::removeDatabase(folder);
 }

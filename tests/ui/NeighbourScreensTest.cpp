@@ -91,12 +91,13 @@ QString orNone(const std::optional<QString>& value)
 }
 
 // What the placeholder shows: the list title row, else the centred text, else the sheet's or page's
-// title.
+// title, else the recording screen's error.
 QString shownText(const QWidget& screen)
 {
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
-    for (const char* name : {"screen-placeholder-text", "import-title", "recording-title", "new-item-title"}) {
+    for (const char* name :
+         {"screen-placeholder-text", "import-title", "recording-error-banner-text", "new-item-title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -212,7 +213,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
              kept << flag(view->isActive());
              return Built{std::move(view), kept};
          },
-         {"false", "true"}, "Couldn't start recording"},
+         {"false", "true"}, "Failed to start recording: The engine could not start"},
         {"work list", [&] { return Built{std::make_unique<MacWorkListView>(), {}}; }, {}, "list: Work"},
         {"import sheet",
          [&] {

@@ -2,38 +2,55 @@
 
 #include "core/Clock.h"
 #include "recording/RecordingEnvironment.h"
+#include "recording/views/MacRecordingTabBar.h"
 
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
+#include <stop_token>
 
+class QDialog;
+class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace keldra {
 
 class APIClient;
 class AppDatabase;
 class AppState;
+class AudioDevice;
 class AudioHardware;
 class AudioRecorder;
+class CaptureInputsForm;
+class CaptureMissingInputsSheet;
+class CaptureTypeMenu;
+class MacLiveTranscriptList;
+class MacMicrophoneMenu;
+class MacRecordingDoneButton;
+class MacRecordingNotesPane;
+class MacRecordingTimer;
+class MacRecordingWaveform;
+class ProgressSpinner;
+class RecordingBanner;
+class RecordingCalendarEventChip;
+class RecordingPulse;
 class RecordingSilenceAlert;
 class RecordingViewModel;
 
-// The screen of the running recording. It lives for the whole recording, also while another tab is
-// shown; isActive tells it whether its tab is the one showing. It runs the recording's session
-// model: made for a new recording, it starts one at once and shows its time, level and live
-// transcript lines with Pause, Resume and Stop; after the stop it shows where the audio was saved
-// and a Done that ends the recording.
+// The screen of the running recording. The detail pane keeps one per recording session, also while
+// another tab shows; isActive tells it whether its tab is the one showing, and a hidden screen drops
+// its live lines and level. It owns the session model, starts the recording when made and only
+// reads the session's state and calls its operations: Pause and Resume, Done (the session saves,
+// the screen shows the saving, then the tab turns to the new memory), Cancel (also while the start
+// is still under way: a cancel token stops what the start had begun).
 class MacRecordingView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive)
 
 public:
-    enum class Phase { starting, recording, stopping, saved, failed };
-
     // Where the recording is transcribed and kept; none of them is needed to record.
     struct Services {
         std::shared_ptr<APIClient> apiClient;
@@ -43,60 +60,86 @@ public:
     MacRecordingView(AppState& appState, AudioHardware& hardware, bool isActive, QWidget* parent = nullptr,
                      const Clock& clock = Clock::system(),
                      RecordingEnvironment& environment = RecordingEnvironment::standard(), Services services = {});
-    // A recording still running is stopped, so that its files are complete; the recorder lives on
-    // until that stop has ended.
+    // A start under way is cancelled and the session torn down: a recording still running is stopped
+    // so that its files are complete. The session lives on until that has ended.
     ~MacRecordingView() override;
 
     bool isActive() const { return isActive_; }
-    void setIsActive(bool isActive) { isActive_ = isActive; }
+    void setIsActive(bool isActive);
 
-    Phase phase() const { return phase_; }
     RecordingViewModel& model() { return *model_; }
     RecordingSilenceAlert& silenceAlert() { return *silenceAlert_; }
     AudioRecorder& recorder();
+    MacRecordingTab selectedTab() const;
+    MacRecordingNotesPane& notes() const { return *notes_; }
+    // The live transcript while the recording's tab shows; none while it is hidden.
+    MacLiveTranscriptList* liveTranscript() const { return liveTranscript_; }
+    // The sheet that asks for the capture type's missing inputs, while it is open.
+    CaptureMissingInputsSheet* missingInputsSheet() const;
 
-    // "m:ss" of whole seconds; nothing finite below zero shows as "0:00".
-    static QString durationText(double seconds);
-
-signals:
-    void phaseChanged();
+    // "Paused", "Capturing transcription..." before the first line, else the count of lines.
+    static QString statusText(bool paused, std::size_t lineCount);
 
 private:
-    void start();
-    void pause();
-    void resume();
-    // Saves the recording: the commit, then its upload and summary in the background.
-    void stop();
-    // Shows the saved memory, or gives the tab back when nothing was saved.
-    void done();
-    // Stops and deletes the recording.
-    void cancel();
-    void watchForSilence();
-    void meterUpdated();
-    void showLines();
-    void setPhase(Phase phase);
-    void showFailure(const QString& message);
+    void buildHeader(QWidget* header);
+    void startSession();
+    void togglePause();
+    void requestFinish();
+    void finish();
+    void askForMissingInputs();
+    void closeMissingInputs();
+    void cancelRecording();
+    void chooseMicrophone(const AudioDevice& device);
+    void restartWatcher();
+    void completedMemoryChanged();
+    void openSystemSettings();
     void refresh();
+    void refreshStatus();
+    void refreshLiveTranscript();
+    void refreshSelection();
+    void rebuildInputsForm();
+    void refreshMicrophones();
+    void refreshCalendarChip();
+    void refreshSystemAudioBanner();
     void applyColors();
 
     AppState& appState_;
-    RecordingViewModel* model_;
+    AudioHardware& hardware_;
+    // Shared with the work that outlives the screen (the start, Done, Cancel, the tear-down).
+    std::shared_ptr<RecordingViewModel> model_;
     RecordingSilenceAlert* silenceAlert_;
-    // Shared with the stop in flight, which keeps it alive past the view.
-    std::shared_ptr<AudioRecorder> recorder_;
+    std::stop_source startCancel_;
     bool isActive_;
-    Phase phase_ = Phase::starting;
-    QLabel* title_;
-    QLabel* duration_;
-    QProgressBar* level_;
-    QLabel* message_;
-    QLabel* path_;
-    QLabel* lines_;
+    bool systemAudioBannerDismissed_ = false;
+
+    RecordingBanner* errorBanner_;
+    RecordingBanner* systemAudioBanner_;
+    QStackedWidget* body_;
+    QWidget* main_;
+    QWidget* headerDivider_;
+    MacRecordingWaveform* waveform_;
+    RecordingPulse* pulse_;
+    CaptureTypeMenu* captureType_;
+    RecordingCalendarEventChip* calendarChip_;
+    QLabel* status_;
+    MacRecordingTimer* timer_;
+    MacMicrophoneMenu* microphone_;
     QPushButton* pause_;
-    QPushButton* resume_;
-    QPushButton* stop_;
-    QPushButton* done_;
+    MacRecordingDoneButton* done_;
     QPushButton* cancel_;
+    QWidget* inputsRow_;
+    CaptureInputsForm* inputs_;
+    MacRecordingTabBar* tabBar_;
+    QStackedWidget* tabs_;
+    QWidget* transcript_;
+    MacLiveTranscriptList* liveTranscript_ = nullptr;
+    QWidget* summary_;
+    MacRecordingNotesPane* notes_;
+    QWidget* processing_;
+    ProgressSpinner* spinner_;
+    QLabel* processingTitle_;
+    QLabel* processingCount_;
+    QDialog* missingInputs_ = nullptr;
 };
 
 } // namespace keldra

@@ -1,0 +1,239 @@
+#include "recording/views/MacRecordingNotesPane.h"
+
+#include "documents/MacEditorCommandRouter.h"
+#include "documents/views/MacMarkdownToolbar.h"
+#include "memories/views/MacMemoryParticipantsBox.h"
+#include "recording/RecordingViewModel.h"
+#include "recording/views/RecordingScreenStyle.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+// The notes editor as the toolbar's target: Markdown marks around the selection or before its
+// lines, and the editor's document for undo and redo.
+class NotesEditorTarget final : public MacEditorCommandTarget {
+public:
+    explicit NotesEditorTarget(QPlainTextEdit& editor)
+        : MacEditorCommandTarget(&editor)
+        , editor_(editor)
+    {
+        textView = editor.document();
+    }
+
+    void apply(MarkdownFormat format) override
+    {
+        QTextCursor cursor = editor_.textCursor();
+        cursor.beginEditBlock();
+        if (const QString mark = inlineMark(format); !mark.isEmpty())
+            cursor.insertText(mark + cursor.selectedText() + mark);
+        else if (const QString prefix = linePrefix(format); !prefix.isEmpty()) {
+            cursor.movePosition(QTextCursor::StartOfBlock);
+            cursor.insertText(prefix);
+        }
+        else if (format == MarkdownFormat::link)
+            cursor.insertText(QStringLiteral("[") + cursor.selectedText() + QStringLiteral("]()"));
+        cursor.endEditBlock();
+    }
+
+    void resignFocus() override { editor_.clearFocus(); }
+
+private:
+    static QString inlineMark(MarkdownFormat format)
+    {
+        switch (format) {
+        case MarkdownFormat::bold:
+            return QStringLiteral("**");
+        case MarkdownFormat::italic:
+            return QStringLiteral("*");
+        case MarkdownFormat::strikethrough:
+            return QStringLiteral("~~");
+        case MarkdownFormat::code:
+            return QStringLiteral("`");
+        default:
+            return {};
+        }
+    }
+
+    static QString linePrefix(MarkdownFormat format)
+    {
+        switch (format) {
+        case MarkdownFormat::heading1:
+            return QStringLiteral("# ");
+        case MarkdownFormat::heading2:
+            return QStringLiteral("## ");
+        case MarkdownFormat::heading3:
+            return QStringLiteral("### ");
+        case MarkdownFormat::bulletList:
+            return QStringLiteral("- ");
+        case MarkdownFormat::numberedList:
+            return QStringLiteral("1. ");
+        case MarkdownFormat::blockquote:
+            return QStringLiteral("> ");
+        default:
+            return {};
+        }
+    }
+
+    QPlainTextEdit& editor_;
+};
+
+QWidget* dividerLine(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+void fillLine(QWidget& line, const QColor& color)
+{
+    QPalette palette = line.palette();
+    palette.setColor(QPalette::Window, color);
+    line.setPalette(palette);
+}
+
+} // namespace
+
+MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel, Defaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , viewModel_(viewModel)
+    , commands_(std::make_shared<MacEditorCommandRouter>(true))
+    , column_(new QVBoxLayout(this))
+    , toolbarDivider_(dividerLine(this))
+    , badge_(new QLabel(this))
+    , title_(Labels::plainText(QStringLiteral("recording-notes-title"), Fonts::system(11, QFont::Bold), this))
+    , words_(Labels::plainText(QStringLiteral("recording-notes-word-count"), Fonts::system(11), this))
+    , headerDivider_(dividerLine(this))
+    , participants_(new MacMemoryParticipantsBox(viewModel, false, defaults, this))
+    , editor_(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("recording-notes"));
+    QFont tracked = title_->font();
+    tracked.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    title_->setFont(tracked);
+    title_->setText(tr("MEETING NOTES"));
+    badge_->setFixedSize(22, 22);
+    badge_->setAlignment(Qt::AlignCenter);
+    editor_->setObjectName(QStringLiteral("recording-notes-editor"));
+    editor_->setPlaceholderText(tr("Take meeting notes…"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 15));
+    editor_->document()->setDocumentMargin(24);
+    commands_->setTarget(new NotesEditorTarget(*editor_));
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 8, 24, 8);
+    header->setSpacing(8);
+    header->addWidget(badge_);
+    header->addWidget(title_);
+    header->addStretch(1);
+    header->addWidget(words_);
+    auto* participantsRow = new QHBoxLayout;
+    participantsRow->setContentsMargins(24, 12, 24, 8);
+    participantsRow->addWidget(participants_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    column_->addWidget(toolbarDivider_);
+    column_->addLayout(header);
+    column_->addWidget(headerDivider_);
+    column_->addLayout(participantsRow);
+    column_->addWidget(editor_, 1);
+    rebuildToolbar();
+
+    connect(editor_, &QPlainTextEdit::textChanged, this, &MacRecordingNotesPane::notesChanged);
+    connect(editor_, &QPlainTextEdit::undoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
+    connect(editor_, &QPlainTextEdit::redoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
+    connect(&viewModel_, &RecordingViewModel::attendeesChanged, participants_, &MacMemoryParticipantsBox::refresh);
+    connect(&viewModel_, &RecordingViewModel::attendeesSaveErrorChanged, participants_,
+            &MacMemoryParticipantsBox::refresh);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingNotesPane::applyColors);
+    applyColors();
+    words_->setText(wordCountText(meetingNotes_));
+}
+
+MacRecordingNotesPane::~MacRecordingNotesPane() = default;
+
+int MacRecordingNotesPane::wordCount(const QString& text)
+{
+    return int(text.split(u' ', Qt::SkipEmptyParts).size());
+}
+
+QString MacRecordingNotesPane::wordCountText(const QString& text)
+{
+    return QString::number(wordCount(text)) + QStringLiteral(" words");
+}
+
+void MacRecordingNotesPane::setIsActive(bool isActive)
+{
+    commands_->setIsActive(isActive);
+    rebuildToolbar();
+}
+
+void MacRecordingNotesPane::notesChanged()
+{
+    meetingNotes_ = editor_->toPlainText();
+    words_->setText(wordCountText(meetingNotes_));
+    viewModel_.updateNotes(meetingNotes_);
+}
+
+// The toolbar takes a snapshot of what undo and redo can do, so it is made again when that changes.
+void MacRecordingNotesPane::rebuildToolbar()
+{
+    const std::shared_ptr<MacEditorCommandRouter> router = commands_;
+    auto* toolbar = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
+                                           MacMarkdownToolbar::History::read(router), this);
+    toolbar->setObjectName(QStringLiteral("recording-notes-toolbar"));
+    if (toolbar_) {
+        column_->replaceWidget(toolbar_, toolbar);
+        toolbar_->deleteLater();
+    }
+    else
+        column_->insertWidget(0, toolbar);
+    toolbar_ = toolbar;
+}
+
+void MacRecordingNotesPane::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), recording_style::screenBackground().current());
+}
+
+void MacRecordingNotesPane::applyColors()
+{
+    fillLine(*toolbarDivider_, recording_style::toolbarDivider().current());
+    fillLine(*headerDivider_, recording_style::notesHeaderDivider().current());
+    Labels::setTextColor(*title_, recording_style::secondaryText().current());
+    Labels::setTextColor(*words_, recording_style::tertiaryText().current());
+    QPixmap badge(QSize(22, 22) * devicePixelRatioF());
+    badge.setDevicePixelRatio(devicePixelRatioF());
+    badge.fill(Qt::transparent);
+    {
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(recording_style::warningBackground().current());
+        painter.drawRoundedRect(QRectF(0, 0, 22, 22), 6, 6);
+        painter.drawPixmap(QPointF(5.5, 5.5),
+                           Symbols::pixmap(QStringLiteral("pencil.line"), 11, recording_style::accent().current(),
+                                           devicePixelRatioF()));
+    }
+    badge_->setPixmap(badge);
+    QPalette palette = editor_->palette();
+    palette.setColor(QPalette::Base, recording_style::screenBackground().current());
+    palette.setColor(QPalette::Text, recording_style::bannerText().current());
+    editor_->setPalette(palette);
+    update();
+}
+
+} // namespace keldra
