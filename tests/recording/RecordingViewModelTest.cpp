@@ -176,6 +176,20 @@ TEST_F(RecordingViewModelTest, StartsThatMayNotRunLeaveNothingOpen)
     EXPECT_EQ(openLeases(), 0u);
 }
 
+// The program's own environment asks the recorder's sound server: with no microphone listed there
+// is nothing to record from, and the start must say so rather than write a row and fail later.
+TEST(StandardRecordingEnvironmentTest, MicrophoneAccessIsWhetherTheRecordersServerListsOne)
+{
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "a microphone listed" : "no microphone");
+        FakeAudioHardware hardware;
+        if (listed)
+            hardware.addDesk();
+        AudioRecorder recorder(hardware);
+        EXPECT_EQ(runTask(RecordingEnvironment::standard().requestMicrophoneAccess(recorder)), listed);
+    }
+}
+
 TEST_F(RecordingViewModelTest, EveryStartHasNewLowerCaseIds)
 {
     useEngine("cloud");
