@@ -334,6 +334,28 @@ TEST_F(ChunkPipelineTest, CancelledAndDeletedChunksChangeNothing)
     EXPECT_TRUE(model.uploadTasks().empty());
 }
 
+// The stop waits for the count to reach 0 before it saves: a chunk of the recording before, still
+// running when the next one starts, must not make the new recording's chunks look done.
+TEST_F(ChunkPipelineTest, ChunksOfTheRecordingBeforeDoNotCountForTheNextOne)
+{
+    useGatedEngine(TranscriptionEngineType::cloud);
+    chunk(5);
+    ASSERT_TRUE(waitUntil([&] { return environment.engineState->gates.count(5) > 0; }));
+    runTask(model.start());
+    ASSERT_TRUE(model.isRecording());
+    useGatedEngine(TranscriptionEngineType::cloud);
+    chunk(0);
+    ASSERT_EQ(model.pendingChunks(), 1);
+
+    const std::shared_ptr<QTimer> earlier = environment.engineState->gates.at(5);
+    earlier->start(0);
+    ASSERT_TRUE(waitUntil([&] { return !earlier->isActive(); }));
+    EXPECT_EQ(model.pendingChunks(), 1);
+    EXPECT_EQ(model.uploadTasks().size(), 1u);
+    release(0);
+    EXPECT_EQ(model.pendingChunks(), 0);
+}
+
 TEST_F(ChunkPipelineTest, PlatformEngineWithoutClientKeepsTheDevicesLines)
 {
     useGatedEngine(TranscriptionEngineType::appleSpeech);
