@@ -31,7 +31,8 @@ std::optional<WavChunk> WavChunk::parse(std::string_view bytes)
         return std::nullopt;
     bool formatAccepted = false;
     std::size_t offset = 12;
-    while (bytes.size() - offset >= 8) {
+    // The pad byte after an odd-sized last chunk may put the offset past the end.
+    while (offset <= bytes.size() && bytes.size() - offset >= 8) {
         const std::string_view id = bytes.substr(offset, 4);
         const std::size_t size = littleEndian(bytes, offset + 4, 4);
         const std::string_view body = bytes.substr(offset + 8, size);

@@ -95,6 +95,8 @@ public:
     // Whether the microphone may be used. The sound server lets the session's programs record
     // without asking, so this is whether there is a microphone to record from at all.
     static QCoro::Task<bool> requestMicrophoneAccess(AudioHardware& hardware = AudioHardware::system());
+    // The sound server this recorder captures from.
+    AudioHardware& hardware() const { return hardware_; }
 
     // Level from 0 to 1 of a capture buffer, from at most about 128 of its samples.
     static float meterLevel(const MicTapBuffer& buffer);

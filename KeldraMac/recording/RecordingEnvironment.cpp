@@ -16,7 +16,10 @@ namespace {
 
 class StandardRecordingEnvironment : public RecordingEnvironment {
 public:
-    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder&) override { co_return true; }
+    QCoro::Task<bool> requestMicrophoneAccess(AudioRecorder& recorder) override
+    {
+        return AudioRecorder::requestMicrophoneAccess(recorder.hardware());
+    }
 
     std::unique_ptr<TranscriptionEngine> makeCloudEngine(std::shared_ptr<APIClient> client, QString memoryId,
                                                          QString sessionId, CloudTranscriptionModel model) override

@@ -93,8 +93,14 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
     QPointer<RecordingViewModel> self(this);
     // The engine stays alive through the call even if a new start replaces it meanwhile.
     const std::shared_ptr<TranscriptionEngine> engine = transcriptionEngine_;
+    // A start counts its chunks from 0: a task of the recording before must not count down the new one's.
+    const QString session = sessionId_;
+    const auto finish = [this, &session, taskId] {
+        if (sessionId_ == session)
+            finishChunk(taskId);
+    };
     if (stop.stop_requested() || isDeleting_ || !engine) {
-        finishChunk(taskId);
+        finish();
         co_return;
     }
     const TranscriptionEngineType type = engineType_;
@@ -136,7 +142,7 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
         if (!self)
             co_return;
     }
-    finishChunk(taskId);
+    finish();
 }
 
 QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkProcessor::AudioChunkPayload& payload,

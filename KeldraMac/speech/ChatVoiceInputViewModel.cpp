@@ -1,7 +1,6 @@
 #include "speech/ChatVoiceInputViewModel.h"
 
 #include "api/APIClient.h"
-#include "api/catalog/TranscriptionEndpoints.h"
 #include "audio/AudioChunkProcessor.h"
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
@@ -189,34 +188,25 @@ QCoro::Task<std::optional<QString>> ChatVoiceInputViewModel::stopAndTranscribe(s
         co_return std::nullopt;
     }
     setState(State::transcribing());
+    // Sent as the only chunk of a recording of its own, named after its session.
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    std::map<QString, QString> headers{
-        {QStringLiteral("Content-Type"), QStringLiteral("audio/wav")},
-        {QStringLiteral("X-Chunk-Id"), QStringLiteral("chunk-0")},
-        {QStringLiteral("X-Session-Id"), session},
-        {QStringLiteral("X-Memory-Id"), QStringLiteral("chat-voice-") + session},
-        {QStringLiteral("X-Chunk-Start"), QStringLiteral("0.0")},
-        {QStringLiteral("X-Chunk-End"), CloudTranscriptionEngine::secondsText(duration_)},
-        {QStringLiteral("X-Sample-Rate"), QStringLiteral("16000")},
-        {QStringLiteral("X-Audio-Channels"), QStringLiteral("1")},
-        {QStringLiteral("X-Model"), QStringLiteral("whisper-large-v3-turbo")},
-    };
-    QByteArray wav = wavData(pcm);
+    CloudTranscriptionEngine engine(*client, QStringLiteral("chat-voice-") + session, session,
+                                    CloudTranscriptionModel::whisperTurbo);
     QPointer<ChatVoiceInputViewModel> self(this);
-    std::optional<TranscriptionResponse> reply;
+    std::optional<QString> transcript;
     try {
-        const TranscriptionEndpoints endpoints(*client);
-        reply = co_await endpoints.transcribe(std::move(wav), std::move(headers));
+        auto sending = engine.transcribe(wavData(pcm), 0, 0.0, duration_);
+        transcript = co_await std::move(sending);
     } catch (...) {
     }
     if (!self)
         co_return std::nullopt;
-    if (!reply) {
+    if (!transcript) {
         fail(QStringLiteral("Transcription failed"));
         co_return std::nullopt;
     }
     setState(State::idle());
-    const QString text = reply->transcript.trimmed();
+    const QString text = transcript->trimmed();
     co_return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 

@@ -157,6 +157,9 @@ TEST_F(TranscribeRoutesTest, RefusesAudioOtherThanSixteenBitMonoSixteenKilohertz
 {
     std::string noData = toneWAV(speech).substr(0, 36);
     std::string formatAfterData = toneWAV(speech);
+    std::string oddLastChunk = toneWAV(speech).substr(0, 36) + "LIST";
+    appendLE(oddLastChunk, 3, 4);
+    oddLastChunk += "abc";
     struct Case {
         const char* name;
         std::string body;
@@ -180,6 +183,7 @@ TEST_F(TranscribeRoutesTest, RefusesAudioOtherThanSixteenBitMonoSixteenKilohertz
         {"8-bit", toneWAV(speech, {16000, 1, 8}), chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
         {"32-bit", toneWAV(speech, {16000, 1, 32}), chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
         {"no data chunk", noData, chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
+        {"odd-sized last chunk", oddLastChunk, chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
         {"not a WAV file", "not a sound", chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
         {"empty body", "", chunkHeaders("mem-rec", 0, 0, 10), "INVALID_AUDIO"},
         {"no memory id", toneWAV(speech), without("X-Memory-Id"), "BAD_REQUEST"},

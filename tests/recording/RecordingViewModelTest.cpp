@@ -182,6 +182,20 @@ TEST_F(RecordingViewModelTest, StartsThatMayNotRunLeaveNothingOpen)
     EXPECT_EQ(openLeases(), 0u);
 }
 
+// The program's own environment asks the recorder's sound server: with no microphone listed there
+// is nothing to record from, and the start must say so rather than write a row and fail later.
+TEST(StandardRecordingEnvironmentTest, MicrophoneAccessIsWhetherTheRecordersServerListsOne)
+{
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "a microphone listed" : "no microphone");
+        FakeAudioHardware hardware;
+        if (listed)
+            hardware.addDesk();
+        AudioRecorder recorder(hardware);
+        EXPECT_EQ(runTask(RecordingEnvironment::standard().requestMicrophoneAccess(recorder)), listed);
+    }
+}
+
 TEST_F(RecordingViewModelTest, EveryStartHasNewLowerCaseIds)
 {
     useEngine("cloud");
@@ -365,6 +379,28 @@ TEST_F(ChunkPipelineTest, CancelledAndDeletedChunksChangeNothing)
     chunk(1);
     EXPECT_EQ(model.pendingChunks(), 0);
     EXPECT_TRUE(model.uploadTasks().empty());
+}
+
+// The stop waits for the count to reach 0 before it saves: a chunk of the recording before, still
+// running when the next one starts, must not make the new recording's chunks look done.
+TEST_F(ChunkPipelineTest, ChunksOfTheRecordingBeforeDoNotCountForTheNextOne)
+{
+    useGatedEngine(TranscriptionEngineType::cloud);
+    chunk(5);
+    ASSERT_TRUE(waitUntil([&] { return environment.engineState->gates.count(5) > 0; }));
+    runTask(model.start());
+    ASSERT_TRUE(model.isRecording());
+    useGatedEngine(TranscriptionEngineType::cloud);
+    chunk(0);
+    ASSERT_EQ(model.pendingChunks(), 1);
+
+    const std::shared_ptr<QTimer> earlier = environment.engineState->gates.at(5);
+    earlier->start(0);
+    ASSERT_TRUE(waitUntil([&] { return !earlier->isActive(); }));
+    EXPECT_EQ(model.pendingChunks(), 1);
+    EXPECT_EQ(model.uploadTasks().size(), 1u);
+    release(0);
+    EXPECT_EQ(model.pendingChunks(), 0);
 }
 
 TEST_F(ChunkPipelineTest, PlatformEngineWithoutClientKeepsTheDevicesLines)

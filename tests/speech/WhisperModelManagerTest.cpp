@@ -92,23 +92,28 @@ TEST_F(WhisperModelManagerTest, AnErrorPageOrEmptyAnswerIsRefusedAndTheEarlierMo
     earlier.write("earlier model");
     earlier.close();
 
+    const auto page = [](int status, std::string body) {
+        devserver::Fault fault;
+        fault.status = status;
+        fault.body = std::move(body);
+        fault.contentType = "text/html";
+        return fault;
+    };
+    devserver::Fault cutOff;
+    cutOff.truncateBody = true;
     struct Row {
         const char* name;
-        int status;
-        std::string body;
+        devserver::Fault fault;
     };
     const Row rows[] = {
-        {"server error page", 500, "<html><body>Internal error</body></html>"},
-        {"missing file page", 404, "<html><body>Not found</body></html>"},
-        {"empty success", 200, ""},
+        {"server error page", page(500, "<html><body>Internal error</body></html>")},
+        {"missing file page", page(404, "<html><body>Not found</body></html>")},
+        {"empty success", page(200, "")},
+        {"connection closed halfway through the file", cutOff},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        devserver::Fault fault;
-        fault.status = row.status;
-        fault.body = row.body;
-        fault.contentType = "text/html";
-        backend.server().failNext("GET", "/models/ggml-base.bin", fault);
+        backend.server().failNext("GET", "/models/ggml-base.bin", row.fault);
         manager.download(base);
         waitUntilIdle();
 
