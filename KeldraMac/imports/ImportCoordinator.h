@@ -1,13 +1,15 @@
 #pragma once
 
+#include "imports/ImportItem.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,17 +19,6 @@ namespace keldra {
 class APIClient;
 class AppStorageRoots;
 class LocalWork;
-
-// One file handed over for import: what the activity lists until the import pipeline takes it on.
-struct ImportItem {
-    // A lower-case UUID.
-    QString id;
-    // The file's name as it was chosen.
-    QString sourceName;
-    // The file's name without its extension.
-    QString title;
-    QUrl file;
-};
 
 // The kinds of file the import menu offers, in menu order.
 enum class ImportMenuChoice { audio, notes, transcript, document, notebook };
@@ -46,19 +37,21 @@ public:
     std::function<void()> ensureMainWindow;
     std::function<void(QString memoryId, QString title)> openMemory;
     std::function<void()> requestNotificationPermission;
+    // The open panel for files of a kind (any without one): the chosen files, none when cancelled.
+    // The main window sets it.
+    std::function<QList<QUrl>(std::optional<ImportMenuChoice> kind)> openPanel;
 
     const std::optional<QString>& accountKey() const { return accountKey_; }
     void setAccount(QString key);
     void deactivate();
 
     void choose(ImportMenuChoice choice);
-    // Called with the new memory's id once an import is published.
-    using OnPublished = std::function<void(const QString& memoryId)>;
-    // Takes the files on as imports, one item each, and remembers the completion for each; only
-    // local files are taken, and nothing without a signed-in account.
-    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind = std::nullopt,
-                     OnPublished onPublished = {});
-    // The imports handed over in this run, oldest first.
+    // Runs the open panel; nothing is chosen without one.
+    QList<QUrl> chooseFiles(std::optional<ImportMenuChoice> kind) const;
+    // One import per local file, each under a new id and titled by the file's name without its
+    // extension. Nothing without an account. Staging and upload are not built yet: the imports are
+    // only listed.
+    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind);
     const std::vector<ImportItem>& items() const { return items_; }
     // Reloads the account's import list; there is none to load yet.
     QCoro::Task<void> reloadImports();
@@ -93,7 +86,6 @@ private:
     std::optional<QString> selectedId_;
     std::optional<QString> notice_;
     std::vector<ImportItem> items_;
-    std::map<QString, OnPublished> onPublished_;
 };
 
 } // namespace keldra

@@ -8,6 +8,7 @@
 #include "api/catalog/TranscriptionEndpoints.h"
 #include "audio/AudioRecorder.h"
 #include "core/Console.h"
+#include "core/Detached.h"
 #include "core/Error.h"
 #include "core/JsonCoder.h"
 #include "core/Timestamp.h"

@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "platform/MediaBackend.h"
 #include "threads/SpeechAudioFetch.h"
 
 #include <QAudioOutput>
@@ -34,18 +35,6 @@ void logTTS(const QString& line)
 QString ttsFlagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// Qt picks its media backend once, at the first player; only GStreamer plays over a missing
-// audio device without crashing.
-void chooseMediaBackend()
-{
-    static const bool chosen = [] {
-        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        return true;
-    }();
-    Q_UNUSED(chosen);
 }
 
 // One speech request's outcome: the reply, or the failure's description.
@@ -438,7 +427,7 @@ void ThreadsPlayerState::pollUntilReady(qsizetype index, qint64 generation)
 void ThreadsPlayerState::startPlayback(const QUrl& url)
 {
     tearDownPlayer();
-    chooseMediaBackend();
+    chooseGStreamerMediaBackend();
     player_ = new QMediaPlayer(this);
     audioOutput_ = new QAudioOutput(player_);
     player_->setAudioOutput(audioOutput_);

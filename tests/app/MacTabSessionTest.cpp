@@ -7,6 +7,7 @@
 #include "tasks/TaskTabState.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadTabState.h"
+#include "support/RunTask.h"
 #include "work/WorkTabState.h"
 
 #include <QCoreApplication>
@@ -297,16 +298,21 @@ TEST(MacTabSessionStopTest, LeavingAnItemStopsItsMemoryWorkAndAudio)
     MemoryTabState& state = session.state<MemoryTabState>();
     const auto memory = std::make_shared<MemoryDetailViewModel>();
     state.setViewModel(memory);
-    state.audioPlayer().setIsPlaying(true);
-    state.audioPlayer().seek(12);
+    MacMemoryAudioPlayer& player = state.audioPlayer();
+    // Without a recording or a backend the load ends unavailable: a state only a reset leaves.
+    player.load(QString("m1"), nullptr, nullptr);
+    player.seek(12);
+    ASSERT_TRUE(test::waitUntil([&] { return player.availability() == MacMemoryAudioPlayer::Availability::unavailable; }));
 
     session.deactivate();
     EXPECT_EQ(memory->loadGeneration(), 1) << "observation paused";
-    EXPECT_TRUE(state.audioPlayer().isPlaying()) << "hiding the tab stops nothing the user started";
+    EXPECT_EQ(player.availability(), MacMemoryAudioPlayer::Availability::unavailable)
+        << "hiding the tab stops nothing the user started";
+    EXPECT_EQ(player.currentTime(), 12);
 
     session.retarget(MacSection::memories, QString("m2"));
-    EXPECT_FALSE(state.audioPlayer().isPlaying());
-    EXPECT_EQ(state.audioPlayer().currentTime(), 0);
+    EXPECT_EQ(player.availability(), MacMemoryAudioPlayer::Availability::idle);
+    EXPECT_EQ(player.currentTime(), 0);
     EXPECT_FALSE(state.viewModel());
 }
 

@@ -1,7 +1,10 @@
+#include "FakeMediaPlayer.h"
+
 #include "memories/MacMemoryAudioPlayer.h"
 #include "memories/views/MacAudioPlayerBar.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestClock.h"
 #include "ui/Appearance.h"
 #include "ui/MacPlayerScrubber.h"
 
@@ -52,7 +55,31 @@ TEST(PlayerLabelsTest, TimesAndRatesReadAsWritten)
 
 class AudioPlayerBarTest : public ::testing::Test {
 protected:
-    MacMemoryAudioPlayer player_;
+    // Brings the player to the availability as its loading and its platform player would: a local
+    // recording that loads and becomes ready with the duration, or none and no backend.
+    void driveTo(Availability availability, double duration = 200)
+    {
+        player_.reset();
+        if (availability == Availability::idle)
+            return;
+        hasLocalFile_ = availability != Availability::unavailable;
+        const int before = players_.count();
+        player_.load(QStringLiteral("mem-1"), nullptr, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return players_.count() > before || player_.availability() != Availability::loading; }));
+        if (availability == Availability::ready)
+            players_.last().ready(duration);
+        ASSERT_EQ(player_.availability(), availability);
+    }
+
+    test::TestClock clock_;
+    test::FakeMediaPlayers players_;
+    bool hasLocalFile_ = false;
+    MacMemoryAudioPlayer player_{{&clock_, players_.factory(),
+        [this](QString, std::shared_ptr<AppDatabase>) -> QCoro::Task<std::optional<QUrl>> {
+            if (hasLocalFile_)
+                co_return QUrl::fromLocalFile(QStringLiteral("/recordings/recording-1.m4a"));
+            co_return std::nullopt;
+        }}};
 };
 
 TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
@@ -68,7 +95,7 @@ TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
     for (const Row row : {Row{Availability::idle, false, false, 0.6}, Row{Availability::loading, false, true, 1.0},
              Row{Availability::ready, true, false, 1.0}, Row{Availability::unavailable, false, false, 0.6}}) {
         SCOPED_TRACE(int(row.availability));
-        player_.setAvailability(row.availability);
+        driveTo(row.availability);
         EXPECT_EQ(bar.playButton()->isEnabled(), row.enabled);
         EXPECT_EQ(bar.backButton()->isEnabled(), row.enabled);
         EXPECT_EQ(bar.forwardButton()->isEnabled(), row.enabled);
@@ -81,10 +108,9 @@ TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
 TEST_F(AudioPlayerBarTest, PlayPauseAndSkipsCallThePlayer)
 {
     MacAudioPlayerBar bar(player_);
-    player_.setAvailability(Availability::ready);
-    player_.setDuration(200);
+    driveTo(Availability::ready, 200);
     EXPECT_EQ(bar.playButton()->toolTip(), "Play");
-    player_.setIsPlaying(true);
+    player_.play();
     EXPECT_EQ(bar.playButton()->toolTip(), "Pause");
     bar.playButton()->click();
     EXPECT_TRUE(player_.pauseWasRequested());
@@ -104,7 +130,7 @@ TEST_F(AudioPlayerBarTest, PlayPauseAndSkipsCallThePlayer)
 TEST_F(AudioPlayerBarTest, SpeedMenuListsTheRatesTicksTheCurrentAndSetsIt)
 {
     MacAudioPlayerBar bar(player_);
-    player_.setAvailability(Availability::ready);
+    driveTo(Availability::ready);
     EXPECT_EQ(bar.speedMenuButton()->text(), QString("1") + QChar(0x00D7));
     QMenu menu;
     bar.buildSpeedMenu(menu);
@@ -190,12 +216,11 @@ TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysStepTenSecondsUnclamped)
 
 TEST_F(AudioPlayerBarTest, Screenshots)
 {
-    player_.setDuration(3725);
-    player_.seek(1240);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         for (const Availability availability : {Availability::ready, Availability::loading, Availability::unavailable}) {
-            player_.setAvailability(availability);
+            driveTo(availability, 3725);
+            player_.seek(1240);
             QWidget page;
             page.setAutoFillBackground(true);
             auto* bar = new MacAudioPlayerBar(player_, &page);

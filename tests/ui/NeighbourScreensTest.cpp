@@ -90,12 +90,13 @@ QString orNone(const std::optional<QString>& value)
     return value.value_or(QStringLiteral("none"));
 }
 
-// What the placeholder shows: the list title row, else the centred text, else the sheet's title.
+// What the placeholder shows: the list title row, else the centred text, else the sheet's or page's
+// title.
 QString shownText(const QWidget& screen)
 {
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
-    for (const char* name : {"screen-placeholder-text", "import-title", "recording-title"}) {
+    for (const char* name : {"screen-placeholder-text", "import-title", "recording-title", "new-item-title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -140,7 +141,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          },
          {"m1", "T2", "session", "true"}, "Memory"},
         {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults, appState), {}}; }, {},
-         "Memories"},
+         "New Memory"},
         {"task detail",
          [&] {
              auto view = std::make_unique<MacTaskDetailView>("t1", "T3", session);

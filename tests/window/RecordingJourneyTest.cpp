@@ -66,7 +66,7 @@ TEST_F(RecordingJourneyTest, RecordStopAndRecordAgainFromTheMemoriesPage)
     mainView()->sidebar()->item(MacSection::memories)->click();
     ASSERT_NE(qobject_cast<MacMemoriesEmptyView*>(detailPane()->content()), nullptr);
 
-    child(detailPane()->content(), "memories-record")->click();
+    child(detailPane()->content(), "quick-capture")->click();
     EXPECT_TRUE(app().account().isRecording());
     auto* recording = detailPane()->recordingView<MacRecordingView>();
     ASSERT_NE(recording, nullptr);
@@ -85,7 +85,7 @@ TEST_F(RecordingJourneyTest, RecordStopAndRecordAgainFromTheMemoriesPage)
     auto* memories = qobject_cast<MacMemoriesEmptyView*>(detailPane()->content());
     ASSERT_NE(memories, nullptr) << "the tab shows the Memories page again";
 
-    child(memories, "memories-record")->click();
+    child(memories, "quick-capture")->click();
     EXPECT_TRUE(app().account().isRecording()) << "a second recording starts";
     auto* again = detailPane()->recordingView<MacRecordingView>();
     ASSERT_NE(again, nullptr);

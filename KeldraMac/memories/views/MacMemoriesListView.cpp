@@ -30,6 +30,7 @@
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacPinnedHeaders.h"
 #include "ui/MacRefreshButton.h"
+#include "ui/MacSectionHeader.h"
 #include "ui/MacSkeletonList.h"
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"

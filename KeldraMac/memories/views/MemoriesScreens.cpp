@@ -17,7 +17,7 @@ void registerMemoriesScreens(ScreenRegistry& registry)
                                        parent);
     });
     registry.registerStartScreen(MacSection::memories, [](const MacViewEnvironment& env, QWidget* parent) {
-        return new MacMemoriesEmptyView(env.defaults, env.appState, parent);
+        return new MacMemoriesEmptyView(env.defaults, env.appState, env.imports, nullptr, parent);
     });
     registry.registerItemScreen(MacSection::memories, [](const MacViewEnvironment& env, const MacTab& tab,
                                                          const std::shared_ptr<MacTabSession>& session,

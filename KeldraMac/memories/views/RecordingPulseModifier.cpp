@@ -2,6 +2,8 @@
 
 #include <QEasingCurve>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {

@@ -5,13 +5,15 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QToolButton;
 
 namespace keldra {
 
-// The bar the compose island shows while dictation records or transcribes: cancel, the input level,
-// the time recorded (or that it is transcribing), and stop.
+class SpeechWaveformView;
+
+// The bar the compose island shows while dictation records or transcribes: cancel, the live
+// waveform and the time recorded (or that it is transcribing), and Done. It holds no state of its
+// own: the owner passes the values and receives the two presses.
 class MacVoiceRecordingBar : public QWidget {
     Q_OBJECT
 
@@ -20,19 +22,21 @@ public:
                          std::function<void()> onStop, QWidget* parent = nullptr);
 
     void setValues(float audioLevel, double duration, bool isTranscribing);
-    QString statusText() const;
-    // The level as the meter shows it, 0 to 100.
-    int levelPercent() const;
+    // "m:ss" with unpadded minutes ("0:07", "62:05"); a time that is not finite or below 0 reads "0:00".
+    QString timeText() const;
+    bool isTranscribing() const { return isTranscribing_; }
+    SpeechWaveformView* waveform() const { return waveform_; }
 
 private:
     void applyColors();
 
-    float audioLevel_;
     double duration_;
     bool isTranscribing_;
     QToolButton* cancel_;
-    QProgressBar* level_;
-    QLabel* status_;
+    SpeechWaveformView* waveform_;
+    QLabel* time_;
+    QWidget* transcribing_;
+    QLabel* transcribingText_;
     QToolButton* stop_;
 };
 

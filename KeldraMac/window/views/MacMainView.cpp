@@ -23,9 +23,11 @@
 #include "work/MacWorkListFeed.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -76,6 +78,9 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
+        env_.imports->openPanel = [window = QPointer<MacMainView>(this)](std::optional<ImportMenuChoice>) {
+            return window ? QFileDialog::getOpenFileUrls(window, tr("Import")) : QList<QUrl>{};
+        };
     }
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     settingsSectionChanged();

@@ -1,0 +1,189 @@
+#include "memories/GStreamerMediaPlayer.h"
+
+#include "platform/MediaBackend.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+constexpr int tickMs = 100;
+
+} // namespace
+
+GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
+    : observer_(std::move(observer))
+    , player_((chooseGStreamerMediaBackend(), new QMediaPlayer(this)))
+    , output_(new QAudioOutput(this))
+    , ticker_(new QTimer(this))
+{
+    player_->setAudioOutput(output_);
+    ticker_->setInterval(tickMs);
+    connect(ticker_, &QTimer::timeout, this, &GStreamerMediaPlayer::reportTime);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, &GStreamerMediaPlayer::mediaStatusChanged);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, &GStreamerMediaPlayer::playbackStateChanged);
+    connect(player_, &QMediaPlayer::errorOccurred, this, &GStreamerMediaPlayer::errorOccurred);
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (observer_.durationChanged)
+            observer_.durationChanged(seconds(duration));
+    });
+    player_->setSource(url);
+}
+
+GStreamerMediaPlayer::~GStreamerMediaPlayer()
+{
+    // No event of the dying player reaches the observer.
+    player_->disconnect(this);
+    ticker_->stop();
+    player_->stop();
+}
+
+MediaPlayerFactory GStreamerMediaPlayer::factory()
+{
+    return [](const QUrl& url, Observer observer) -> std::unique_ptr<MediaPlayer> {
+        return std::make_unique<GStreamerMediaPlayer>(url, std::move(observer));
+    };
+}
+
+void GStreamerMediaPlayer::play()
+{
+    ended_ = false;
+    player_->setPlaybackRate(defaultRate_);
+    player_->play();
+}
+
+void GStreamerMediaPlayer::pause()
+{
+    player_->pause();
+}
+
+void GStreamerMediaPlayer::seek(double time)
+{
+    if (!std::isfinite(time) || time < 0)
+        time = 0;
+    player_->setPosition(static_cast<qint64>(std::llround(std::min(time, 1e12) * 1000)));
+}
+
+void GStreamerMediaPlayer::setDefaultRate(float rate)
+{
+    defaultRate_ = rate;
+}
+
+void GStreamerMediaPlayer::setRate(float rate)
+{
+    player_->setPlaybackRate(rate);
+}
+
+std::optional<MediaPlayer::ItemError> GStreamerMediaPlayer::itemError() const
+{
+    if (player_->error() == QMediaPlayer::NoError)
+        return std::nullopt;
+    // errorString() is left out: GStreamer's texts may quote the address.
+    return ItemError{QStringLiteral("QMediaPlayer"), static_cast<int>(player_->error())};
+}
+
+void GStreamerMediaPlayer::mediaStatusChanged()
+{
+    switch (player_->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (!ready_ && !failed_) {
+            ready_ = true;
+            if (observer_.itemStatusChanged)
+                observer_.itemStatusChanged(ItemStatus::readyToPlay, seconds(player_->duration()));
+        }
+        break;
+    case QMediaPlayer::StalledMedia:
+        if (observer_.playbackStalled)
+            observer_.playbackStalled();
+        reportTimeControlStatus();
+        break;
+    case QMediaPlayer::EndOfMedia:
+        reportEnd();
+        break;
+    case QMediaPlayer::InvalidMedia:
+        errorOccurred();
+        break;
+    default:
+        break;
+    }
+}
+
+void GStreamerMediaPlayer::playbackStateChanged()
+{
+    if (player_->playbackState() == QMediaPlayer::StoppedState) {
+        ticker_->stop();
+        // The backend stops at the end before it tells of the end or of an error: decide once both
+        // have arrived.
+        QTimer::singleShot(0, this, &GStreamerMediaPlayer::settleStop);
+        return;
+    }
+    reportTimeControlStatus();
+}
+
+void GStreamerMediaPlayer::settleStop()
+{
+    if (player_->playbackState() != QMediaPlayer::StoppedState || failed_)
+        return;
+    reportEnd();
+    reportTimeControlStatus();
+}
+
+void GStreamerMediaPlayer::reportTimeControlStatus()
+{
+    const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
+    if (playing)
+        ticker_->start();
+    else
+        ticker_->stop();
+    if (!observer_.timeControlStatusChanged)
+        return;
+    if (!playing)
+        observer_.timeControlStatusChanged(TimeControlStatus::paused);
+    else if (player_->mediaStatus() == QMediaPlayer::StalledMedia || player_->mediaStatus() == QMediaPlayer::BufferingMedia)
+        observer_.timeControlStatusChanged(TimeControlStatus::waitingToPlayAtSpecifiedRate);
+    else
+        observer_.timeControlStatusChanged(TimeControlStatus::playing);
+}
+
+void GStreamerMediaPlayer::reportEnd()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    ticker_->stop();
+    if (observer_.playedToEnd)
+        observer_.playedToEnd();
+}
+
+void GStreamerMediaPlayer::errorOccurred()
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    ticker_->stop();
+    if (!ready_) {
+        if (observer_.itemStatusChanged)
+            observer_.itemStatusChanged(ItemStatus::failed, 0);
+    } else if (observer_.failedToPlayToEnd) {
+        observer_.failedToPlayToEnd();
+    }
+}
+
+void GStreamerMediaPlayer::reportTime()
+{
+    if (observer_.periodicTime)
+        observer_.periodicTime(seconds(player_->position()));
+}
+
+double GStreamerMediaPlayer::seconds(qint64 milliseconds) const
+{
+    return static_cast<double>(milliseconds) / 1000.0;
+}
+
+} // namespace keldra

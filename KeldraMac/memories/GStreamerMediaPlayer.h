@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/MediaPlayer.h"
+
+#include <QObject>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QTimer;
+
+namespace keldra {
+
+// The platform player on Linux: a QMediaPlayer on the GStreamer backend with its own audio output.
+// Main thread only.
+class GStreamerMediaPlayer final : public QObject, public MediaPlayer {
+    Q_OBJECT
+
+public:
+    GStreamerMediaPlayer(const QUrl& url, Observer observer);
+    ~GStreamerMediaPlayer() override;
+
+    static MediaPlayerFactory factory();
+
+    void play() override;
+    void pause() override;
+    void seek(double time) override;
+    void setDefaultRate(float rate) override;
+    void setRate(float rate) override;
+    std::optional<ItemError> itemError() const override;
+
+private:
+    void mediaStatusChanged();
+    void playbackStateChanged();
+    void settleStop();
+    void reportTimeControlStatus();
+    void reportEnd();
+    void errorOccurred();
+    void reportTime();
+    double seconds(qint64 milliseconds) const;
+
+    Observer observer_;
+    QMediaPlayer* player_;
+    QAudioOutput* output_;
+    QTimer* ticker_;
+    float defaultRate_ = 1;
+    bool ready_ = false;
+    bool failed_ = false;
+    bool ended_ = false;
+};
+
+} // namespace keldra
