@@ -32,6 +32,15 @@ void RecordingPulseModifier::start()
     emit changed();
 }
 
+void RecordingPulseModifier::stop()
+{
+    if (!isPulsing_)
+        return;
+    isPulsing_ = false;
+    animation_.stop();
+    emit changed();
+}
+
 qreal RecordingPulseModifier::extent() const
 {
     if (!isPulsing_)
