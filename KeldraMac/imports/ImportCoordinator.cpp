@@ -38,21 +38,20 @@ QList<QUrl> ImportCoordinator::chooseFiles(std::optional<ImportMenuChoice> kind)
     return openPanel ? openPanel(kind) : QList<QUrl>{};
 }
 
-void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>, OnPublished onPublished)
+void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>)
 {
     if (!accountKey_)
         return;
-    const qsizetype before = qsizetype(items_.size());
+    bool added = false;
     for (const QUrl& file : files) {
         if (!file.isLocalFile())
             continue;
         const QFileInfo info(file.toLocalFile());
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-        items_.push_back({id, file, info.fileName(), info.completeBaseName()});
-        if (onPublished)
-            onPublished_.emplace(id, onPublished);
+        items_.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), file, info.fileName(),
+                          info.completeBaseName()});
+        added = true;
     }
-    if (qsizetype(items_.size()) != before)
+    if (added)
         emit itemsChanged();
 }
 

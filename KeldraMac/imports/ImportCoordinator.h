@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,14 +48,10 @@ public:
     void choose(ImportMenuChoice choice);
     // Runs the open panel; nothing is chosen without one.
     QList<QUrl> chooseFiles(std::optional<ImportMenuChoice> kind) const;
-    // Called with the new memory's id once an import is published.
-    using OnPublished = std::function<void(const QString& memoryId)>;
     // One import per local file, each under a new id and titled by the file's name without its
-    // extension, with the completion remembered for each. Nothing without an account. Staging and
-    // upload are not built yet: the imports are only listed.
-    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind = std::nullopt,
-                     OnPublished onPublished = {});
-    // The imports handed over in this run, oldest first.
+    // extension. Nothing without an account. Staging and upload are not built yet: the imports are
+    // only listed.
+    void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind);
     const std::vector<ImportItem>& items() const { return items_; }
     // Reloads the account's import list; there is none to load yet.
     QCoro::Task<void> reloadImports();
@@ -91,7 +86,6 @@ private:
     std::optional<QString> selectedId_;
     std::optional<QString> notice_;
     std::vector<ImportItem> items_;
-    std::map<QString, OnPublished> onPublished_;
 };
 
 } // namespace keldra

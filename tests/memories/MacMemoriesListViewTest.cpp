@@ -269,7 +269,7 @@ TEST_F(MacMemoriesListViewTest, EmptyStateNamesWhatFilteredEverythingOut)
     };
     for (const Case& c : cases) {
         const QString search = QString::fromLatin1(c.search);
-        EXPECT_EQ(MacMemoriesListView::emptyTitle(c.hasMemories, c.category, c.favoritesOnly, search), c.title) << c.name;
+        EXPECT_EQ(MacMemoriesListView::emptyTitle(c.hasMemories, c.category), c.title) << c.name;
         EXPECT_EQ(MacMemoriesListView::emptySubtitle(c.hasMemories, c.favoritesOnly, search), c.subtitle) << c.name;
     }
 }
@@ -408,6 +408,10 @@ TEST_F(MacMemoriesListViewTest, TheMemoryBeingRecordedShowsItsLiveRow)
         Appearance::shared().setOverride(dark);
         test::saveScreenshot(list, dark ? "memories-list-recording-dark" : "memories-list-recording-light");
     }
+
+    // Once the recording is over, the row is an ordinary one and the pulse rests.
+    appState.account().setActiveTranscriptId(std::nullopt);
+    EXPECT_FALSE(list.pulse().isPulsing());
 }
 
 TEST_F(MacMemoriesListViewTest, FilesDroppedOnThePaneAreImported)

@@ -91,7 +91,7 @@ bool ImportFileDropModifier::eventFilter(QObject* watched, QEvent* event)
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();
-        coordinator_.importFiles(files);
+        coordinator_.importFiles(files, std::nullopt);
         return true;
     }
     default:

@@ -30,6 +30,7 @@
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacPinnedHeaders.h"
 #include "ui/MacRefreshButton.h"
+#include "ui/MacSectionHeader.h"
 #include "ui/MacSkeletonList.h"
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"
@@ -152,8 +153,7 @@ QWidget* MacMemoriesListView::makeListBlock()
     rows_ = new MacMemoriesListModel(this);
     delegate_ = new MacMemoriesListDelegate(
         [this](const MemoryItem& item) {
-            const bool live = inputs_.appState.account().isRecording() && inputs_.appState.account().activeTranscriptId() == item.id;
-            return MacMemoryRowState{selectedIds_.contains(item.id) || currentMemoryId() == item.id, live,
+            return MacMemoryRowState{selectedIds_.contains(item.id) || currentMemoryId() == item.id, isLive(item),
                                      pulse_->scale(), pulse_->opacity(), search_.get()};
         },
         [this](const QString& id) { return selectedIds_.contains(id) || currentMemoryId() == id; }, this);
@@ -218,8 +218,7 @@ std::vector<MemoryItem> MacMemoriesListView::filteredMemories() const
     return filteredMemories(model_.memories(), category(), showFavoritesOnly_, searchText_);
 }
 
-QString MacMemoriesListView::emptyTitle(bool hasMemories, const MemoryCategory& category, bool,
-                                        const QString&)
+QString MacMemoriesListView::emptyTitle(bool hasMemories, const MemoryCategory& category)
 {
     if (!hasMemories)
         return QStringLiteral("No memories yet");
@@ -247,6 +246,12 @@ MemoryCategory MacMemoriesListView::category() const
 {
     const MemoryTabState* tab = activeMemoryState();
     return tab ? tab->category() : MemoryCategory::all();
+}
+
+bool MacMemoriesListView::isLive(const MemoryItem& item) const
+{
+    const AccountState& account = inputs_.appState.account();
+    return account.isRecording() && account.activeTranscriptId() == item.id;
 }
 
 std::optional<QString> MacMemoriesListView::currentMemoryId() const
@@ -306,10 +311,11 @@ void MacMemoriesListView::rebuild()
     rows_->setRows(listRows(shown_));
     categoryMenu_->setItems(model_.memories());
     refreshButton_->setLoading(model_.isLoading());
-    if (std::any_of(shown_.begin(), shown_.end(), [this](const MemoryItem& item) {
-            return inputs_.appState.account().isRecording() && inputs_.appState.account().activeTranscriptId() == item.id;
-        }))
+    // The pulse runs while a live row is shown, and repaints the list only then.
+    if (std::any_of(shown_.begin(), shown_.end(), [this](const MemoryItem& item) { return isLive(item); }))
         pulse_->start();
+    else
+        pulse_->stop();
     updateContent();
     updatePinnedHeaders();
 }
@@ -327,7 +333,7 @@ std::vector<MemoriesListRow> MacMemoriesListView::listRows(const std::vector<Mem
     }
     if (filtered.empty() && !model_.isLoading()) {
         const bool hasMemories = !model_.memories().empty();
-        rows.push_back(MemoriesEmptyRow{emptyTitle(hasMemories, category(), showFavoritesOnly_, searchText_),
+        rows.push_back(MemoriesEmptyRow{emptyTitle(hasMemories, category()),
                                         emptySubtitle(hasMemories, showFavoritesOnly_, searchText_)});
     }
     pinned_->setGroups(std::move(groups));

@@ -71,15 +71,17 @@ public:
                                                     const MemoryCategory& category, bool showFavoritesOnly,
                                                     const QString& searchText);
     std::vector<MemoryItem> filteredMemories() const;
-    // The empty state's texts when the filters leave nothing.
-    static QString emptyTitle(bool hasMemories, const MemoryCategory& category, bool showFavoritesOnly,
-                              const QString& searchText);
+    // The empty state's texts when the filters leave nothing: the title names the category, the
+    // subtitle the other filters.
+    static QString emptyTitle(bool hasMemories, const MemoryCategory& category);
     static QString emptySubtitle(bool hasMemories, bool showFavoritesOnly, const QString& searchText);
 
     // The active tab's category; all without an active tab.
     MemoryCategory category() const;
     // The memory being recorded while its tab is shown, else the active tab's item.
     std::optional<QString> currentMemoryId() const;
+    // The memory is the one being recorded now.
+    bool isLive(const MemoryItem& item) const;
 
     Content content() const;
     const QString& searchText() const { return searchText_; }

@@ -2,6 +2,8 @@
 
 #include <QEasingCurve>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -27,6 +29,15 @@ void RecordingPulseModifier::start()
         return;
     isPulsing_ = true;
     animation_.start();
+    emit changed();
+}
+
+void RecordingPulseModifier::stop()
+{
+    if (!isPulsing_)
+        return;
+    isPulsing_ = false;
+    animation_.stop();
     emit changed();
 }
 

@@ -18,6 +18,8 @@ public:
     bool isPulsing() const { return isPulsing_; }
     // The dot appeared: starts the pulse, once.
     void start();
+    // The dot went away: the pulse rests until a dot appears again.
+    void stop();
 
     qreal scale() const;
     qreal opacity() const;
