@@ -88,12 +88,12 @@ QSize CaptureTypeMenu::sizeHint() const
 void CaptureTypeMenu::paintEvent(QPaintEvent*)
 {
     const MemoryType type = capture_controls::currentType(selection_);
-    const QColor tint = memory_type::tintColor(type);
+    const QColor tint = memory_type::tintColor(type).current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, memory_type::backgroundColor(type));
+    painter.fillPath(capsule, memory_type::backgroundColor(type).current());
     const qreal dpr = devicePixelRatioF();
     int x = 12;
     painter.drawPixmap(QPoint(x, (height() - 12) / 2), Symbols::pixmap(capture_controls::typeSymbol(type), 12, tint, dpr));
