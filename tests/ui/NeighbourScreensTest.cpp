@@ -213,7 +213,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
              kept << flag(view->isActive());
              return Built{std::move(view), kept};
          },
-         {"false", "true"}, "Failed to start recording: The engine could not start"},
+         {"false", "true"}, "Microphone permission denied. Please enable it in Settings."},
         {"work list", [&] { return Built{std::make_unique<MacWorkListView>(), {}}; }, {}, "list: Work"},
         {"import sheet",
          [&] {
