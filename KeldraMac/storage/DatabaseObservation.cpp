@@ -105,6 +105,29 @@ DatabaseObservation::~DatabaseObservation()
     watcher_.disconnect(this);
 }
 
+DatabaseObservation::Update::~Update()
+{
+    QObject::disconnect(connection_);
+}
+
+void DatabaseObservation::Update::await_suspend(std::coroutine_handle<> waiting)
+{
+    waiting_ = std::make_shared<std::coroutine_handle<>>(waiting);
+    DatabaseObservation* observation = observation_;
+    connection_ = connect(
+        observation, &DatabaseObservation::updated, observation,
+        [observation, armed = std::weak_ptr(waiting_)] {
+            QMetaObject::invokeMethod(
+                observation,
+                [armed] {
+                    if (const auto handle = armed.lock())
+                        handle->resume();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
 void DatabaseObservation::disposeInBackground(std::function<void()> destroy)
 {
     // Once the application is going away the global pool may be gone too.

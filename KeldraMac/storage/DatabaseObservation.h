@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -74,6 +75,29 @@ public:
     // Called by the pool from the writing thread.
     void notifyChange();
     void notifyClosed();
+
+    // Awaits the next `updated`. The coroutine resumes from the event loop, never inside the call that
+    // emitted it, and only if it still awaits this: an update queued for a waiter that has moved on
+    // or gone is dropped.
+    class Update {
+    public:
+        explicit Update(DatabaseObservation& observation) : observation_(&observation) {}
+        // Unarmed: the compiler may copy an awaiter on its way to suspending on it.
+        Update(const Update& other) : observation_(other.observation_) {}
+        Update& operator=(const Update&) = delete;
+        ~Update();
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting);
+        void await_resume() const noexcept {}
+
+    private:
+        DatabaseObservation* observation_;
+        QMetaObject::Connection connection_;
+        // Expires with the awaiter, which disarms the queued resumption.
+        std::shared_ptr<std::coroutine_handle<>> waiting_;
+    };
+    Update update() { return Update(*this); }
 
 signals:
     // A result arrived or the observation finished.

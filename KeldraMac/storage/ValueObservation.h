@@ -3,7 +3,6 @@
 #include "DatabaseObservation.h"
 #include "DatabasePool.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
 #include <concepts>
@@ -47,8 +46,11 @@ public:
     QCoro::Task<std::shared_ptr<const T>> next()
     {
         DatabaseObservation* core = core_.get();
-        while (!core->hasResult() && !core->isFinished())
-            co_await qCoro(core, &DatabaseObservation::updated);
+        while (!core->hasResult() && !core->isFinished()) {
+            // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+            DatabaseObservation::Update update = core->update();
+            co_await update;
+        }
         if (core->hasResult())
             co_return std::static_pointer_cast<const T>(core->takeResult());
         if (core->error())

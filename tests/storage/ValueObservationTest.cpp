@@ -296,5 +296,26 @@ TEST_F(ValueObservationTest, EndsOnCancelOnAFailingFetchAndWhenThePoolCloses)
     }
 }
 
+// A result and the end both announced before the waiting coroutine runs: the first resumes it, and
+// the second must not reach the awaiter that coroutine has left behind.
+TEST_F(ValueObservationTest, AnAnnouncementAfterTheWaiterMovedOnReachesNoOne)
+{
+    insert("a");
+    ValueObservation<Names> observation(pool_, itemNames);
+    auto waiting = observation.next();
+    // Only the finished read is handed over, so its announcement stays queued.
+    while (observation.isRefreshing()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
+        QThread::yieldCurrentThread();
+    }
+    observation.cancel();
+
+    const auto value = test::runTask(std::move(waiting));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, Names{"a"});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(observation.isFinished());
+}
+
 } // namespace
 } // namespace keldra
