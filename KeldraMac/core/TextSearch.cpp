@@ -89,6 +89,8 @@ TextSearch::TextSearch(const QString& query, const QLocale& locale)
     if (U_FAILURE(status))
         return;
     asciiQuery_ = isPlainAsciiText(query_) && collatesAsciiAsRoot(searcher->collator);
+    if (asciiQuery_)
+        asciiMatcher_ = QStringMatcher(query_, Qt::CaseInsensitive);
     searcher_ = std::move(searcher);
 }
 
@@ -111,8 +113,7 @@ bool TextSearch::foldsAsAscii(const QString& text) const
 QList<TextRange> TextSearch::asciiRanges(const QString& text, bool firstOnly) const
 {
     QList<TextRange> found;
-    for (qsizetype at = text.indexOf(query_, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(query_, at + query_.size(), Qt::CaseInsensitive)) {
+    for (qsizetype at = asciiMatcher_.indexIn(text); at >= 0; at = asciiMatcher_.indexIn(text, at + query_.size())) {
         found.append({at, query_.size()});
         if (firstOnly)
             break;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringMatcher>
 
 #include <memory>
 
@@ -45,6 +46,7 @@ private:
     // The locale collates ASCII as the root order does and the query is plain ASCII: over plain
     // ASCII text, primary strength is then ASCII case folding, which QString does much faster.
     bool asciiQuery_ = false;
+    QStringMatcher asciiMatcher_;
     std::unique_ptr<Searcher> searcher_;
 };
 
