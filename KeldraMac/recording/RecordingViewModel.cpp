@@ -21,12 +21,6 @@ QString newLowerCaseUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
-// The recorder's own stop awaited where the model may be gone by then.
-QCoro::Task<void> stopRecorder(std::shared_ptr<AudioRecorder> recorder)
-{
-    co_await recorder->stop();
-}
-
 } // namespace
 
 RecordingViewModel::RecordingViewModel(AudioHardware& hardware, RecordingEnvironment& environment, const Clock& clock,
@@ -265,7 +259,8 @@ QCoro::Task<void> RecordingViewModel::rollBackOptimisticRecord()
     if (!memoryId_ || !database_)
         co_return;
     try {
-        co_await removeOptimisticRecord();
+        auto removing = removeRecordRow(*memoryId_);
+        co_await std::move(removing);
     } catch (const Error& error) {
         logRecordingWarning(QStringLiteral("Failed to roll back optimistic record: ") + error.userMessage());
     } catch (const std::exception& error) {

@@ -194,8 +194,10 @@ public:
 
     // The optimistic row and the calendar match.
     QCoro::Task<void> insertOptimisticRecord();
-    // Throws the database's error.
-    QCoro::Task<void> removeOptimisticRecord();
+    // Removes the memory's row; throws the database's error.
+    QCoro::Task<void> removeRecordRow(QString memoryId);
+    // The recorder is shared so that a stop in flight keeps it alive past the model.
+    static QCoro::Task<void> stopRecorder(std::shared_ptr<AudioRecorder> recorder);
     void persistSelection();
     void applySuggestedSelection(const QString& type, std::map<QString, CaptureInputValue> inputs);
     void fillPersonInputs(const std::optional<CalendarWindowEvent>& event);

@@ -10,11 +10,11 @@
 
 namespace keldra {
 
-QCoro::Task<void> RecordingViewModel::removeOptimisticRecord()
+QCoro::Task<void> RecordingViewModel::removeRecordRow(QString memoryId)
 {
-    if (!memoryId_ || !database_)
+    if (!database_)
         co_return;
-    const QByteArray id = memoryId_->toUtf8();
+    const QByteArray id = memoryId.toUtf8();
     const auto remove = [id](SQLite::Database& db) {
         SQLite::Statement statement(db, "DELETE FROM transcript WHERE id = ?");
         statement.bind(1, id.constData());

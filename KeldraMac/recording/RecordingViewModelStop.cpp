@@ -20,12 +20,6 @@ namespace keldra {
 
 namespace {
 
-// The recorder is shared so that a stop in flight keeps it alive past the model.
-QCoro::Task<void> stopRecorder(std::shared_ptr<AudioRecorder> recorder)
-{
-    co_await recorder->stop();
-}
-
 QString wholeSecondsText(std::optional<double> seconds)
 {
     if (!seconds || !std::isfinite(*seconds))
@@ -172,18 +166,18 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
     if (!deletedId || !database_)
         co_return;
     try {
-        const QByteArray id = deletedId->toUtf8();
-        auto remove = [id](SQLite::Database& db) {
-            SQLite::Statement statement(db, "DELETE FROM transcript WHERE id = ?");
-            statement.bind(1, id.constData());
-            statement.exec();
-        };
-        co_await database_->dbQueue()->writeAsync(std::move(remove));
+        auto removing = removeRecordRow(*deletedId);
+        co_await std::move(removing);
     } catch (const std::exception& error) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Failed to delete optimistic record: ")
                       + QString::fromUtf8(error.what()));
     }
+}
+
+QCoro::Task<void> RecordingViewModel::stopRecorder(std::shared_ptr<AudioRecorder> recorder)
+{
+    co_await recorder->stop();
 }
 
 } // namespace keldra
