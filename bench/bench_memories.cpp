@@ -12,6 +12,7 @@
 
 #include "BareSelect.h"
 #include "BenchStats.h"
+#include "BenchTask.h"
 #include "BenchTiming.h"
 #include "LiveAppendBench.h"
 
@@ -24,7 +25,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -102,11 +102,7 @@ double bareSelectSeconds(const QString& path)
 
 void waitForMemories(MemoriesViewModel& model)
 {
-    QEventLoop loop;
-    const auto connection = QObject::connect(&model, &MemoriesViewModel::memoriesChanged, &loop, &QEventLoop::quit,
-                                             Qt::QueuedConnection);
-    loop.exec();
-    QObject::disconnect(connection);
+    bench::waitForQueued(model, &MemoriesViewModel::memoriesChanged);
 }
 
 struct Emission {

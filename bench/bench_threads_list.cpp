@@ -11,6 +11,7 @@
 
 #include "BareSelect.h"
 #include "BenchStats.h"
+#include "BenchTask.h"
 #include "BenchTiming.h"
 
 #include "storage/AppDatabase.h"
@@ -133,11 +134,7 @@ double bareSelectSeconds(const QString& path)
 // Runs the event loop until the model publishes a changed list (after the publishing call returned).
 void waitForPublish(ThreadsViewModel& model)
 {
-    QEventLoop loop;
-    const auto connection =
-        QObject::connect(&model, &ThreadsViewModel::threadsChanged, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    loop.exec();
-    QObject::disconnect(connection);
+    bench::waitForQueued(model, &ThreadsViewModel::threadsChanged);
 }
 
 struct Refresh {
