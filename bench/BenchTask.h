@@ -24,4 +24,15 @@ T runLoop(QCoro::Task<T> task)
     return *result;
 }
 
+// Runs the event loop until the sender's signal arrives, queued so that the emitting call has
+// returned first.
+template <class Sender, class Signal>
+void waitForQueued(const Sender& sender, Signal signal)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(&sender, signal, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    QObject::disconnect(connection);
+}
+
 } // namespace keldra::bench

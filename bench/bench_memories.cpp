@@ -10,7 +10,10 @@
 //                    screen's list over appending the first 100 (LiveAppendBench.cpp)
 // Each figure is one function called from main.
 
+#include "BareSelect.h"
 #include "BenchStats.h"
+#include "BenchTask.h"
+#include "BenchTiming.h"
 #include "LiveAppendBench.h"
 
 #include "core/TextSearch.h"
@@ -20,15 +23,11 @@
 #include "storage/DatabasePool.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +35,9 @@
 namespace {
 
 using namespace keldra;
-using SteadyClock = std::chrono::steady_clock;
+using bench::secondsSince;
+using bench::SteadyClock;
+using bench::threadCpuSeconds;
 
 constexpr int smallRowCount = 2000;
 constexpr int largeRowCount = 10000;
@@ -44,18 +45,6 @@ constexpr int emissionRuns = 11;
 constexpr int filterItemCount = 5000;
 constexpr int segmentCount = 5000;
 constexpr int filterRuns = 21;
-
-double secondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Summary text of 2 to 5 KB, in Markdown as the backend writes it.
 std::string summaryText(int i)
@@ -106,39 +95,14 @@ void seedTranscripts(DatabasePool& pool, int from, int to)
     });
 }
 
-// The rows the list reads, every column touched, as plainly as SQLite allows.
 double bareSelectSeconds(const QString& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<double> runs;
-    for (int run = 0; run < emissionRuns; ++run) {
-        const auto start = SteadyClock::now();
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, R"(SELECT * FROM "transcript" ORDER BY "date" DESC)", -1, &select, nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(select); ++column) {
-                sqlite3_column_text(select, column);
-                bytes += std::size_t(sqlite3_column_bytes(select, column));
-            }
-        }
-        sqlite3_finalize(select);
-        runs.push_back(secondsSince(start));
-        if (bytes == 0)
-            std::fprintf(stderr, "bare select read nothing\n");
-    }
-    sqlite3_close(db);
-    return bench::percentile(runs, 0.5);
+    return bench::bareSelectSeconds(path, R"(SELECT * FROM "transcript" ORDER BY "date" DESC)", emissionRuns);
 }
 
 void waitForMemories(MemoriesViewModel& model)
 {
-    QEventLoop loop;
-    const auto connection = QObject::connect(&model, &MemoriesViewModel::memoriesChanged, &loop, &QEventLoop::quit,
-                                             Qt::QueuedConnection);
-    loop.exec();
-    QObject::disconnect(connection);
+    bench::waitForQueued(model, &MemoriesViewModel::memoriesChanged);
 }
 
 struct Emission {

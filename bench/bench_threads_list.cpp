@@ -9,7 +9,10 @@
 //                         list, with 5,000 Threads over the same with 50
 //   star_stall_ms         the main thread's stall when a star is clicked while sync writes 5,000 rows
 
+#include "BareSelect.h"
 #include "BenchStats.h"
+#include "BenchTask.h"
+#include "BenchTiming.h"
 
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -23,7 +26,6 @@
 #include "ui/MacPinnedHeaders.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,9 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,7 +45,9 @@
 namespace {
 
 using namespace keldra;
-using SteadyClock = std::chrono::steady_clock;
+using bench::secondsSince;
+using bench::SteadyClock;
+using bench::threadCpuSeconds;
 
 constexpr int threadCount = 5000;
 constexpr int assetCount = 2000;
@@ -123,53 +125,16 @@ void seed(DatabasePool& pool)
     });
 }
 
-double secondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The rows the list reads, stepped through with every column touched, as plainly as SQLite allows.
 double bareSelectSeconds(const QString& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<double> runs;
-    for (int run = 0; run < refreshRuns; ++run) {
-        const auto start = SteadyClock::now();
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, R"(SELECT * FROM "thread" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC)", -1,
-                           &select, nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(select); ++column) {
-                sqlite3_column_text(select, column);
-                bytes += std::size_t(sqlite3_column_bytes(select, column));
-            }
-        }
-        sqlite3_finalize(select);
-        runs.push_back(secondsSince(start));
-        if (bytes == 0)
-            std::fprintf(stderr, "bare select read nothing\n");
-    }
-    sqlite3_close(db);
-    return bench::percentile(runs, 0.5);
+    return bench::bareSelectSeconds(
+        path, R"(SELECT * FROM "thread" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC)", refreshRuns);
 }
 
 // Runs the event loop until the model publishes a changed list (after the publishing call returned).
 void waitForPublish(ThreadsViewModel& model)
 {
-    QEventLoop loop;
-    const auto connection =
-        QObject::connect(&model, &ThreadsViewModel::threadsChanged, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    loop.exec();
-    QObject::disconnect(connection);
+    bench::waitForQueued(model, &ThreadsViewModel::threadsChanged);
 }
 
 struct Refresh {

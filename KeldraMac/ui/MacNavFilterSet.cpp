@@ -6,6 +6,7 @@
 #include "ui/Labels.h"
 #include "ui/MacWorkspaceDropdown.h"
 #include "ui/Palette.h"
+#include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -174,22 +174,6 @@ protected:
     }
 };
 
-// The search bar's rounded field.
-class SearchField : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath field;
-        field.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(field, Palette::mutedSurface());
-    }
-};
-
 class MagnifierIcon : public QWidget {
 public:
     explicit MagnifierIcon(QWidget* parent)
@@ -288,7 +272,7 @@ QWidget* MacNavFilterSet::buildSearchBar()
     auto* bar = new QWidget(this);
     auto* outer = new QHBoxLayout(bar);
     outer->setContentsMargins(12, 0, 12, 8);
-    auto* field = new SearchField(bar);
+    auto* field = new RoundedFill(8, &Palette::mutedSurface, bar);
     field->setObjectName(QStringLiteral("search-bar"));
     outer->addWidget(field);
     auto* layout = new QHBoxLayout(field);

@@ -18,15 +18,14 @@
 #include "ui/MacPinnedHeaders.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/MacSkeletonList.h"
+#include "ui/NameEditDialog.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QButtonGroup>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -356,23 +355,11 @@ void MacHomeListView::setRenameTarget(std::optional<ThreadTrack> target, QString
 
 void MacHomeListView::presentRename()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("home-rename-dialog"));
-    dialog->setWindowTitle(tr("Rename Thread"));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(plainLabel(tr("Enter a new subject for this thread."), Fonts::system(13), dialog));
-    auto* field = new QLineEdit(renameText_, dialog);
-    field->setObjectName(QStringLiteral("home-rename-subject"));
-    field->setPlaceholderText(tr("Subject"));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { renameText_ = text; });
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    buttons->addButton(tr("Rename"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("home-rename"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    QDialog* dialog = makeNameEditDialog(
+        this,
+        {QStringLiteral("home-rename-dialog"), QStringLiteral("home-rename-subject"), QStringLiteral("home-rename")},
+        tr("Rename Thread"), plainLabel(tr("Enter a new subject for this thread."), Fonts::system(13), nullptr),
+        renameText_, tr("Subject"), [this](const QString& text) { renameText_ = text; });
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         if (renameDialog_ != dialog)
             return;

@@ -33,13 +33,12 @@
 #include "ui/MacSectionHeader.h"
 #include "ui/MacSkeletonList.h"
 #include "ui/MacWorkspaceSubmenu.h"
+#include "ui/NameEditDialog.h"
 #include "ui/Palette.h"
 
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -545,25 +544,12 @@ void MacMemoriesListView::beginRename(const MemoryItem& item)
 
 void MacMemoriesListView::presentRename()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("memory-rename-dialog"));
-    dialog->setWindowTitle(tr("Rename Memory"));
-    auto* layout = new QVBoxLayout(dialog);
-    QLabel* message = Labels::plainText(QStringLiteral("memory-rename-message"), Fonts::system(13), dialog);
+    QLabel* message = Labels::plainText(QStringLiteral("memory-rename-message"), Fonts::system(13), nullptr);
     message->setText(tr("Enter a new name for this memory."));
-    layout->addWidget(message);
-    auto* field = new QLineEdit(renameText_, dialog);
-    field->setObjectName(QStringLiteral("memory-rename-title"));
-    field->setPlaceholderText(tr("Title"));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { renameText_ = text; });
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    buttons->addButton(tr("Rename"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("memory-rename"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    QDialog* dialog = makeNameEditDialog(
+        this,
+        {QStringLiteral("memory-rename-dialog"), QStringLiteral("memory-rename-title"), QStringLiteral("memory-rename")},
+        tr("Rename Memory"), message, renameText_, tr("Title"), [this](const QString& text) { renameText_ = text; });
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         if (renameDialog_ != dialog)
             return;

@@ -118,23 +118,22 @@ void MemoryCalendarEventRow::fillMenu(QMenu& menu)
 
 QCoro::Task<void> MemoryCalendarEventRow::link(MemoryCalendarLinkTarget target)
 {
-    if (!client_)
-        co_return;
-    setErrorMessage(std::nullopt);
-    const Bound bound(this);
-    const std::shared_ptr<MemoryCalendarLinking> client = client_;
-    std::exception_ptr failure;
-    auto linking = client->linkCalendarEvent(memoryId_, target);
-    co_await bound(keepingFailure(std::move(linking), failure));
-    if (failure) {
-        setErrorMessage(rowLinkFailure);
-        co_return;
-    }
-    override_ = std::optional(MemoryCalendarEventInfo::make(target));
-    refresh();
+    return change(
+        [memoryId = memoryId_, target](MemoryCalendarLinking& client) {
+            return client.linkCalendarEvent(memoryId, target);
+        },
+        rowLinkFailure, MemoryCalendarEventInfo::make(target));
 }
 
 QCoro::Task<void> MemoryCalendarEventRow::unlink()
+{
+    return change([memoryId = memoryId_](MemoryCalendarLinking& client) { return client.unlinkCalendarEvent(memoryId); },
+                  rowUnlinkFailure, std::nullopt);
+}
+
+QCoro::Task<void> MemoryCalendarEventRow::change(std::function<QCoro::Task<void>(MemoryCalendarLinking&)> call,
+                                                 QString failureMessage,
+                                                 std::optional<MemoryCalendarEventInfo> outcome)
 {
     if (!client_)
         co_return;
@@ -142,13 +141,13 @@ QCoro::Task<void> MemoryCalendarEventRow::unlink()
     const Bound bound(this);
     const std::shared_ptr<MemoryCalendarLinking> client = client_;
     std::exception_ptr failure;
-    auto unlinking = client->unlinkCalendarEvent(memoryId_);
-    co_await bound(keepingFailure(std::move(unlinking), failure));
+    auto changing = call(*client);
+    co_await bound(keepingFailure(std::move(changing), failure));
     if (failure) {
-        setErrorMessage(rowUnlinkFailure);
+        setErrorMessage(failureMessage);
         co_return;
     }
-    override_ = std::optional<MemoryCalendarEventInfo>();
+    override_.emplace(std::move(outcome));
     refresh();
 }
 

@@ -10,6 +10,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     MemoryCalendarEventPicker* picker() const { return picker_; }
 
 private:
+    // Runs a link or unlink through the client: on success its outcome shows from then on, on failure
+    // the message does.
+    QCoro::Task<void> change(std::function<QCoro::Task<void>(MemoryCalendarLinking&)> call, QString failureMessage,
+                             std::optional<MemoryCalendarEventInfo> outcome);
     void refresh();
     void setErrorMessage(std::optional<QString> message);
     void closePicker();

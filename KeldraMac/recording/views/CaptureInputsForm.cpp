@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -11,29 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace keldra {
 
 namespace {
-
-// A row's rounded fill.
-class CaptureInputRowFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, Palette::mutedSurface());
-    }
-};
 
 QString captureFieldPlaceholder(const ContextPackInput& input, bool isName)
 {
@@ -93,7 +76,7 @@ void CaptureInputsForm::rebuild()
 QWidget* CaptureInputsForm::makeRow(Row& row)
 {
     const ContextPackInput& input = row.input;
-    auto* frame = new CaptureInputRowFrame(this);
+    auto* frame = new RoundedFill(8, &Palette::mutedSurface, this);
     frame->setObjectName(QStringLiteral("capture-input-") + input.key);
     auto* line = new QHBoxLayout(frame);
     line->setContentsMargins(12, 8, 12, 8);

@@ -5,6 +5,7 @@
 #include "threads/views/MailRows.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RoundedFill.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextBlock>
@@ -33,22 +33,6 @@ constexpr int otherFieldMinimumHeight = 30;
 constexpr int otherStartSymbolSize = 30;
 
 const QColor otherIdleStartGrey(196, 196, 199);
-
-// The custom action's rounded fill.
-class otherCustomBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), otherCornerRadius, otherCornerRadius);
-        painter.fillPath(shape, mailFill().current());
-    }
-};
 
 // The round "Start" arrow: ink when there is something to start, grey otherwise.
 class otherStartButton : public QAbstractButton {
@@ -136,7 +120,7 @@ std::vector<MailRow> ThreadOtherActionsView::rows(const std::vector<APIRecommend
 
 QWidget* ThreadOtherActionsView::makeCustomBox()
 {
-    auto* box = new otherCustomBox;
+    auto* box = new RoundedFill(otherCornerRadius, [] { return mailFill().current(); });
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(otherPageMargin, 10, 10, 10);
     layout->setSpacing(8);
