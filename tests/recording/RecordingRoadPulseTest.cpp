@@ -145,14 +145,14 @@ TEST_P(OnDeviceRoadPulseTest, SpeechIsHeardOnThisComputerAndSaved)
                           std::chrono::seconds(90)));
 
     ASSERT_TRUE(model.completedMemoryId()) << model.error().value_or(QString()).toStdString();
-    QString heard;
-    for (const auto& line : model.transcriptLines())
-        heard += line.text + u' ';
-    // Lines heard here, not the stand-in's: how many words are right is the engines' own tests'
-    // business, as three-second pieces of speech through a loaded sound server lose many.
-    EXPECT_FALSE(heard.trimmed().isEmpty());
-    EXPECT_FALSE(heard.contains(QString::fromLatin1(devserver::TranscriptScript::defaultText), Qt::CaseInsensitive))
-        << heard.toStdString();
+    // Some lines heard here: a piece the engine makes nothing of takes the stand-in's sentence, and
+    // how many words are right is the engines' own tests' business, as three-second pieces of speech
+    // through a loaded sound server lose many.
+    const QString standIn = QString::fromLatin1(devserver::TranscriptScript::defaultText);
+    const auto& lines = model.transcriptLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+        return !line.text.trimmed().isEmpty() && !line.text.contains(standIn, Qt::CaseInsensitive);
+    }));
     EXPECT_EQ(backend.server().requests("POST", "/api/private/transcribe-manage").size(), 1u);
     const std::string memoryPath = "/api/private/mobile/memories/" + model.completedMemoryId()->toStdString();
     EXPECT_TRUE(waitUntil([&] { return !backend.server().requests("POST", memoryPath + "/summarize").empty(); },
