@@ -178,13 +178,16 @@ HTTPResponse ByteStream::response() const
     return response;
 }
 
-// Qt now and then finishes a reply whose connection closed mid-body without an error; the length
-// the server announced tells. A compressed body is announced at its compressed length.
+bool endedBeforeAnnouncedLength(const QNetworkReply& reply, qint64 received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return announced.isValid() && (encoding.isEmpty() || encoding == "identity") && received < announced.toLongLong();
+}
+
 void ByteStream::throwIfShort(qint64 received) const
 {
-    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
-    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") && received < announced.toLongLong())
+    if (endedBeforeAnnouncedLength(*reply_, received))
         throw URLError(URLError::Code::networkConnectionLost);
 }
 

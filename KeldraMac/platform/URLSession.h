@@ -17,6 +17,11 @@ namespace keldra {
 
 class ByteStream;
 
+// Whether fewer bytes arrived than the server announced. Qt now and then finishes a reply whose
+// connection closed mid-body without an error; the announced length tells. A compressed body is
+// announced at its compressed length, so it is not judged.
+bool endedBeforeAnnouncedLength(const QNetworkReply& reply, qint64 received);
+
 struct DataReply {
     QByteArray body;
     HTTPResponse response;

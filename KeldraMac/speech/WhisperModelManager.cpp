@@ -4,6 +4,7 @@
 #include "core/BundleInfo.h"
 #include "core/PrivateFiles.h"
 #include "platform/URLError.h"
+#include "platform/URLSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,15 +20,6 @@ bool isSuccess(const QNetworkReply& reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status < 300;
-}
-
-// Qt now and then finishes a reply whose connection closed mid-body without an error; the length
-// the server announced tells. A compressed body is announced at its compressed length.
-bool endedEarly(const QNetworkReply& reply, qint64 received)
-{
-    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    return announced.isValid() && (encoding.isEmpty() || encoding == "identity") && received < announced.toLongLong();
 }
 
 } // namespace
@@ -149,7 +141,7 @@ void WhisperModelManager::onFinished(QNetworkReply* reply)
         return;
     }
     staging_->write(reply->readAll());
-    if (endedEarly(*reply, staging_->size())) {
+    if (endedBeforeAnnouncedLength(*reply, staging_->size())) {
         fail(URLError(URLError::Code::networkConnectionLost).userMessage());
         return;
     }
