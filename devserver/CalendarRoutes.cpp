@@ -1,5 +1,6 @@
 #include "devserver/CalendarRoutes.h"
 
+#include "devserver/MemoryRows.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -215,15 +216,13 @@ ordered_json storedMeeting(SQLite::Database& db, const std::string& memoryId)
     return meeting.is_object() ? meeting : ordered_json::object();
 }
 
-std::string storeMeeting(SQLite::Database& db, const std::string& memoryId, const ordered_json& meeting)
+void storeMeeting(SQLite::Database& db, const std::string& memoryId, const ordered_json& meeting)
 {
-    const std::string text = meeting.dump();
     SQLite::Statement update(db, "UPDATE memories SET meeting = ?, updated_at = ? WHERE id = ?");
-    update.bind(1, text);
+    update.bind(1, meeting.dump());
     update.bind(2, internetNow());
     update.bind(3, memoryId);
     update.exec();
-    return text;
 }
 
 // The link as the meeting JSON keeps it: the target's ids, how it was made, and its snapshot with
@@ -295,14 +294,13 @@ Reply changeLink(Store& store, ShapeLog& shapes, const RouteRequest& request, Ch
             meeting["calendarLink"].erase("event");
         if (rejected)
             reject(db, memoryId, *rejected);
-        const std::string meetingText = storeMeeting(db, memoryId, changedMeeting(std::move(meeting), linked, rejected));
+        storeMeeting(db, memoryId, changedMeeting(std::move(meeting), linked, rejected));
         transaction.commit();
-        return ShapeLog::Row{{"id", memoryId}, {"eventId", currentLink(db, memoryId)}, {"meeting", meetingText},
-            {"updatedAt", internetNow()}};
+        return ShapeLog::Row{{"eventId", currentLink(db, memoryId)}};
     });
     if (!changed)
         return errorReply(404, "Memory not found", "NOT_FOUND");
-    shapes.update(request.userId, "Transcript", *changed);
+    mirrorMemoryChange(store, shapes, request.userId, memoryId, *changed);
     return jsonReply(200, ordered_json{{"success", true}});
 }
 

@@ -10,10 +10,12 @@
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/FaultScript.h"
+#include "devserver/MemoryJobs.h"
 #include "devserver/GenerationRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
 #include "devserver/ModelFileRoutes.h"
+#include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -138,6 +140,7 @@ struct DevServer::Impl {
         , store(this->options.dataDir)
         , signer(this->options.clock)
         , shapes(store)
+        , jobs(store, shapes)
     {
         addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
@@ -145,7 +148,8 @@ struct DevServer::Impl {
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
-        addMemoryRoutes(router, store, signer, shapes);
+        addMemoryRoutes(router, store, signer, shapes, jobs);
+        addPotentialActionRoutes(router, store, shapes);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -173,6 +177,7 @@ struct DevServer::Impl {
     Store store;
     UploadSigner signer;
     ShapeLog shapes;
+    MemoryJobs jobs;
     Router router;
     RequestLog log;
     FaultScript faults;
@@ -182,6 +187,7 @@ struct DevServer::Impl {
 
     std::unique_ptr<httplib::Server> server;
     std::thread loop;
+    std::thread jobClock;
     std::atomic<bool> loopEnded{false};
     int port = 0;
 };
@@ -366,6 +372,12 @@ void DevServer::start()
         impl->server->listen_after_bind();
         impl->loopEnded = true;
     });
+    if (impl_->options.jobStep.count() > 0) {
+        impl_->jobClock = std::thread([impl = impl_.get()] {
+            while (impl->stopping.waitFor(impl->options.jobStep))
+                impl->jobs.advance();
+        });
+    }
 }
 
 void DevServer::stop()
@@ -379,6 +391,8 @@ void DevServer::stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl_->server->stop();
     impl_->loop.join();
+    if (impl_->jobClock.joinable())
+        impl_->jobClock.join();
     impl_->server.reset();
 }
 
@@ -454,6 +468,22 @@ std::vector<TranscribedChunk> DevServer::transcribedChunks(const std::string& me
 void DevServer::setAudioAddressLifetime(std::chrono::seconds lifetime)
 {
     impl_->signer.setReadLifetime(lifetime);
+}
+
+std::size_t DevServer::advanceJobs()
+{
+    return impl_->jobs.advance();
+}
+
+void DevServer::finishJobs()
+{
+    while (impl_->jobs.advance() > 0) {
+    }
+}
+
+void DevServer::failNextJob(const std::string& memoryId, const std::string& error)
+{
+    impl_->jobs.failNext(memoryId, error);
 }
 
 void DevServer::setCalendarNow(std::chrono::system_clock::time_point now)

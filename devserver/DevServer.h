@@ -58,6 +58,9 @@ public:
         // Time for upload-address expiry; the system clock when empty. Tests move it forward.
         std::function<std::chrono::system_clock::time_point()> clock;
         ShapeServiceOptions shapes;
+        // How often the memory jobs (summaries, transcript rebuilds) move a step on their own while
+        // the server runs; zero leaves them to advanceJobs().
+        std::chrono::milliseconds jobStep{0};
     };
 
     explicit DevServer(Options options);
@@ -99,6 +102,14 @@ public:
     // How long the memory audio addresses handed out from now on stay valid (15 minutes until set); a
     // lifetime of zero or less hands out addresses that storage already refuses with 403.
     void setAudioAddressLifetime(std::chrono::seconds lifetime);
+
+    // Moves every memory job one step ("pending" → "processing" 30 % → 70 % → "done" or "failed");
+    // answers how many still run.
+    std::size_t advanceJobs();
+    // Runs every memory job to its end.
+    void finishJobs();
+    // The next memory job of the memory ends "failed" with this error in its progress.
+    void failNextJob(const std::string& memoryId, const std::string& error);
 
     // The instant the demo calendar's events are placed around; the system clock's until set.
     void setCalendarNow(std::chrono::system_clock::time_point now);

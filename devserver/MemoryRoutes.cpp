@@ -1,6 +1,8 @@
 #include "devserver/MemoryRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/MemoryJobs.h"
+#include "devserver/MemoryRows.h"
 #include "devserver/RecordingMemory.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace keldra::devserver {
 
@@ -36,61 +39,9 @@ constexpr std::int64_t maxSearchLimit = 100;
 // Fixed texts where the real backend writes with a model.
 constexpr const char* namedTitle = "Ideas and follow-ups";
 constexpr const char* improvedNotes = "Key points\n- The next steps are agreed.\n- Every action has an owner and a date.";
-constexpr const char* writtenSummary = "The team agreed on the plan and the owners of the next steps.";
+// The longest note the stand-in improves, in bytes.
+constexpr std::size_t improvableNoteBytes = 20000;
 constexpr const char* writerModel = "stand-in";
-
-constexpr const char* memorySchema = R"sql(
-CREATE TABLE IF NOT EXISTS memories (
-    id TEXT PRIMARY KEY,
-    user_id TEXT NOT NULL,
-    type TEXT NOT NULL,
-    title TEXT NOT NULL,
-    status TEXT NOT NULL,
-    notes TEXT,
-    attendees TEXT NOT NULL DEFAULT '[]',
-    is_favorite INTEGER NOT NULL DEFAULT 0,
-    capture_type TEXT,
-    capture_inputs TEXT NOT NULL DEFAULT '{}',
-    duration_seconds INTEGER,
-    summary TEXT NOT NULL DEFAULT '{}',
-    transcript TEXT,
-    tags TEXT NOT NULL DEFAULT '[]',
-    created_at TEXT NOT NULL,
-    updated_at TEXT NOT NULL,
-    workspace_id TEXT,
-    deleted_at TEXT,
-    meeting TEXT,
-    is_undated INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS memory_audio (
-    memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
-    kind TEXT NOT NULL,
-    object_path TEXT NOT NULL,
-    content_type TEXT NOT NULL,
-    PRIMARY KEY (memory_id, kind)
-);
-CREATE TABLE IF NOT EXISTS memory_transcription_jobs (
-    id TEXT PRIMARY KEY,
-    memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
-    model TEXT,
-    overwrite_edits INTEGER NOT NULL,
-    status TEXT NOT NULL,
-    created_at TEXT NOT NULL
-);
-)sql";
-
-constexpr const char* memorySeed = R"sql(
-INSERT INTO memories (id, user_id, type, title, status, notes, attendees, is_favorite, capture_type,
-    capture_inputs, duration_seconds, summary, transcript, tags, created_at, updated_at) VALUES
-    ('mem-demo-1', 'demo-user', 'meeting', 'Planning sync', 'done', NULL, '["Dana Reyes","Demo User"]', 0,
-     'meeting-notes', '{}', 1820,
-     '{"text":"Budget review moved to Thursday; the slides are due Wednesday.","mainPoints":["Review moves to Thursday"],"actionItems":["Draft the budget slides"]}',
-     '{"segments":[{"speaker":"Dana Reyes","startSeconds":0.0,"endSeconds":6.5,"text":"Can we move the budget review to Thursday?"},{"speaker":"Demo User","startSeconds":6.5,"endSeconds":12.0,"text":"Yes, and I will draft the slides by Wednesday."}],"wordCount":18}',
-     '["planning"]', '2025-01-03T10:00:00.000Z', '2025-01-03T10:31:00.000Z'),
-    ('mem-demo-2', 'demo-user', 'textNote', 'Launch ideas', 'done',
-     'Three options for the announcement post.', '[]', 1, 'text-note', '{}', NULL, '{}', NULL, '[]',
-     '2025-01-08T17:40:00.000Z', '2025-01-08T17:45:00.000Z');
-)sql";
 
 std::string timeText(std::int64_t unixSeconds, int millis)
 {
@@ -109,28 +60,6 @@ std::string nowText()
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch()).count();
     return timeText(millis / 1000, static_cast<int>(millis % 1000));
-}
-
-// Columns that later versions added: a data folder made by an older build gains them.
-constexpr std::array<std::pair<const char*, const char*>, 4> addedColumns{{{"workspace_id", "TEXT"},
-    {"deleted_at", "TEXT"}, {"meeting", "TEXT"}, {"is_undated", "INTEGER NOT NULL DEFAULT 0"}}};
-
-void addMissingColumns(SQLite::Database& db)
-{
-    for (const auto& [column, declaration] : addedColumns) {
-        SQLite::Statement exists(db, "SELECT 1 FROM pragma_table_info('memories') WHERE name = ?");
-        exists.bind(1, column);
-        if (!exists.executeStep())
-            db.exec(std::string("ALTER TABLE memories ADD COLUMN ") + column + ' ' + declaration);
-    }
-}
-
-void ensureMemoryTables(SQLite::Database& db)
-{
-    db.exec(memorySchema);
-    addMissingColumns(db);
-    if (db.execAndGet("SELECT COUNT(*) FROM memories").getInt64() == 0)
-        db.exec(memorySeed);
 }
 
 // Parses a text the store itself wrote.
@@ -234,6 +163,28 @@ void putCalendarLink(ordered_json& memory, const SQLite::Column& meetingColumn)
         ? link["suggestions"] : ordered_json::array();
 }
 
+// The stored transcript, else the structured segments with their word count; null when neither.
+ordered_json transcriptJSON(SQLite::Statement& row)
+{
+    if (!row.getColumn("transcript").isNull())
+        return storedJSON(row.getColumn("transcript"), ordered_json::object());
+    const ordered_json segments = storedJSON(row.getColumn("output"), nullptr);
+    if (!segments.is_array())
+        return nullptr;
+    std::int64_t words = 0;
+    for (const auto& segment : segments) {
+        std::string_view text = segment.is_object() && segment.contains("text") && segment["text"].is_string()
+            ? std::string_view(segment["text"].get_ref<const std::string&>()) : std::string_view();
+        bool inWord = false;
+        for (const char c : text) {
+            const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+            words += !space && !inWord;
+            inWord = !space;
+        }
+    }
+    return ordered_json{{"segments", segments}, {"wordCount", words}};
+}
+
 ordered_json memoryDetailJSON(SQLite::Statement& row)
 {
     ordered_json memory{{"id", row.getColumn("id").getString()}, {"title", row.getColumn("title").getString()},
@@ -244,8 +195,8 @@ ordered_json memoryDetailJSON(SQLite::Statement& row)
     memory["status"] = row.getColumn("status").getString();
     memory["summary"] = storedJSON(row.getColumn("summary"), ordered_json::object());
     memory["tags"] = storedJSON(row.getColumn("tags"), ordered_json::array());
-    if (!row.getColumn("transcript").isNull())
-        memory["transcript"] = storedJSON(row.getColumn("transcript"), ordered_json::object());
+    if (auto transcript = transcriptJSON(row); !transcript.is_null())
+        memory["transcript"] = std::move(transcript);
     if (!row.getColumn("notes").isNull())
         memory["notes"] = row.getColumn("notes").getString();
     memory["tasks"] = ordered_json::array();
@@ -417,14 +368,10 @@ std::string updatedAtOf(Store& store, const RouteRequest& request)
     });
 }
 
-// The memory's row of the shape service takes the changed columns and the new modification time,
-// as a real backend's replication sends them. Columns the shape does not serve (the attendees)
-// leave only the modification time.
-void mirrorMemoryChange(Store& store, ShapeLog& shapes, const RouteRequest& request, ShapeLog::Row changes)
+// The memory's row of the shape service follows the change.
+void mirrorRouteChange(Store& store, ShapeLog& shapes, const RouteRequest& request, ShapeLog::Row changes)
 {
-    changes["id"] = request.params.at("id");
-    changes["updatedAt"] = updatedAtOf(store, request);
-    shapes.update(request.userId, "Transcript", changes);
+    mirrorMemoryChange(store, shapes, request.userId, request.params.at("id"), std::move(changes));
 }
 
 std::string flag(bool value)
@@ -437,20 +384,21 @@ Reply memoryMutationReply(Store& store, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"success", true}, {"updatedAt", updatedAtOf(store, request)}});
 }
 
-// A PUT whose body carries one string member stored in one column, served as `shapeColumn`.
-Reply setText(Store& store, ShapeLog& shapes, const RouteRequest& request, const char* key, const char* column,
+// A PUT whose body carries one string member, stored by `assignment` (its value is parameter 1) and
+// served as `shapeColumn`.
+Reply setText(Store& store, ShapeLog& shapes, const RouteRequest& request, const char* key, const char* assignment,
     const char* shapeColumn)
 {
     const auto body = objectBody(request);
     const std::string* value = body ? stringMember(*body, key) : nullptr;
     if (!value)
         return badRequest();
-    if (!updateMemory(store, request, std::string(column) + " = ?", [&](SQLite::Statement& update) {
+    if (!updateMemory(store, request, assignment, [&](SQLite::Statement& update) {
             update.bind(1, *value);
             return 2;
         }))
         return memoryNotFound();
-    mirrorMemoryChange(store, shapes, request, {{shapeColumn, *value}});
+    mirrorRouteChange(store, shapes, request, {{shapeColumn, *value}});
     return memoryMutationReply(store, request);
 }
 
@@ -469,7 +417,7 @@ Reply setNotes(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return memoryNotFound();
     if (claim == MemoryClaim::created)
         shapes.upsert(request.userId, "Transcript", recordingShapeRow(request.params.at("id"), now));
-    return setText(store, shapes, request, "notes", "notes", "userNotes");
+    return setText(store, shapes, request, "notes", "notes = ?", "userNotes");
 }
 
 Reply setMemoryFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
@@ -483,7 +431,7 @@ Reply setMemoryFavorite(Store& store, ShapeLog& shapes, const RouteRequest& requ
             return 2;
         }))
         return memoryNotFound();
-    mirrorMemoryChange(store, shapes, request, {{"isFavorite", flag(isFavorite)}});
+    mirrorRouteChange(store, shapes, request, {{"isFavorite", flag(isFavorite)}});
     return memoryMutationReply(store, request);
 }
 
@@ -498,7 +446,7 @@ Reply setAttendees(Store& store, ShapeLog& shapes, const RouteRequest& request)
             return 2;
         }))
         return memoryNotFound();
-    mirrorMemoryChange(store, shapes, request, {});
+    mirrorRouteChange(store, shapes, request, {});
     return jsonReply(200, ordered_json{{"attendees", attendees}});
 }
 
@@ -515,7 +463,7 @@ Reply setCapture(Store& store, ShapeLog& shapes, const RouteRequest& request)
             return 3;
         }))
         return memoryNotFound();
-    mirrorMemoryChange(store, shapes, request,
+    mirrorRouteChange(store, shapes, request,
                        {{"captureType", *captureType}, {"captureInputs", (*body)["captureInputs"].dump()}});
     return jsonReply(200, ordered_json{{"success", true}});
 }
@@ -589,26 +537,43 @@ Reply nameTextNote(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return jsonReply(200, ordered_json{{"named", true}, {"title", namedTitle}});
     });
     if (named)
-        mirrorMemoryChange(store, shapes, request, {{"name", namedTitle}});
+        mirrorRouteChange(store, shapes, request, {{"name", namedTitle}});
     return reply;
 }
 
+// Improves only the note the memory holds, answering why not with the outcome codes the program
+// words: "empty", "too_long", "changed" (the text is not the saved note) and "unchanged".
 Reply improveNotes(Store& store, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     const std::string* text = body ? stringMember(*body, "text") : nullptr;
     if (!text)
         return badRequest();
-    const bool owned = store.withDatabase(
-        [&](SQLite::Database& db) { return ownsMemory(db, request.userId, request.params.at("id")); });
-    if (!owned)
+    const auto saved = store.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
+        SQLite::Statement row(db, "SELECT coalesce(notes, '') FROM memories WHERE id = ? AND user_id = ?");
+        row.bind(1, request.params.at("id"));
+        row.bind(2, request.userId);
+        return row.executeStep() ? std::optional(row.getColumn(0).getString()) : std::nullopt;
+    });
+    if (!saved)
         return memoryNotFound();
+    const auto notImproved = [](const char* reason) {
+        return jsonReply(200, ordered_json{{"improved", false}, {"reason", reason}});
+    };
     if (text->find_first_not_of(" \t\r\n") == std::string::npos)
-        return jsonReply(200, ordered_json{{"improved", false}, {"reason", "There is nothing to improve yet."}});
+        return notImproved("empty");
+    if (text->size() > improvableNoteBytes)
+        return notImproved("too_long");
+    if (*text != *saved)
+        return notImproved("changed");
+    if (*text == improvedNotes)
+        return notImproved("unchanged");
     return jsonReply(200, ordered_json{{"improved", true}, {"text", improvedNotes}, {"model", writerModel}});
 }
 
-Reply retranscribe(Store& store, ShapeLog& shapes, const RouteRequest& request)
+// A rebuild over a transcript the user edited needs their consent ("overwriteEdits"); it then runs as a
+// job that also writes a new summary.
+Reply retranscribe(Store& store, MemoryJobs& jobs, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     std::optional<std::string> model;
@@ -616,43 +581,31 @@ Reply retranscribe(Store& store, ShapeLog& shapes, const RouteRequest& request)
         || !readOptionalString(*body, "model", model))
         return badRequest();
     const bool overwriteEdits = (*body)["overwriteEdits"].get<bool>();
-    bool queued = false;
-    Reply reply = store.withDatabase([&](SQLite::Database& db) {
-        const std::string& memoryId = request.params.at("id");
+    std::optional<Reply> refused = store.withDatabase([&](SQLite::Database& db) -> std::optional<Reply> {
         SQLite::Statement row(db,
-            "SELECT transcript IS NOT NULL OR EXISTS (SELECT 1 FROM memory_audio WHERE memory_audio.memory_id = "
-            "memories.id AND kind = 'recording') FROM memories WHERE id = ? AND user_id = ?");
-        row.bind(1, memoryId);
+            "SELECT output IS NOT NULL OR raw_output IS NOT NULL OR transcript IS NOT NULL OR EXISTS (SELECT 1 FROM "
+            "memory_audio WHERE memory_audio.memory_id = memories.id AND kind = 'recording'), edited_output IS NOT NULL "
+            "FROM memories WHERE id = ? AND user_id = ?");
+        row.bind(1, request.params.at("id"));
         row.bind(2, request.userId);
         if (!row.executeStep())
             return memoryNotFound();
         if (row.getColumn(0).getInt() == 0)
             return jsonReply(200, ordered_json{{"ok", false}, {"reason", "This memory has no recording."}});
-        SQLite::Transaction transaction(db);
-        SQLite::Statement job(db,
-            "INSERT INTO memory_transcription_jobs (id, memory_id, model, overwrite_edits, status, created_at) "
-            "VALUES (?, ?, ?, ?, 'queued', ?)");
-        job.bind(1, "job-" + crypto::sha256Hex(crypto::randomBytes(16)).substr(0, 16));
-        job.bind(2, memoryId);
-        if (model)
-            job.bind(3, *model);
-        job.bind(4, overwriteEdits ? 1 : 0);
-        job.bind(5, nowText());
-        job.exec();
-        SQLite::Statement status(db, "UPDATE memories SET status = 'processing', updated_at = ? WHERE id = ?");
-        status.bind(1, nowText());
-        status.bind(2, memoryId);
-        status.exec();
-        transaction.commit();
-        queued = true;
-        return jsonReply(200, ordered_json{{"ok", true}, {"reattributed", false}, {"summaryStarted", false}});
+        if (row.getColumn(1).getInt() != 0 && !overwriteEdits)
+            return errorReply(409, "The transcript was edited. Rebuilding it replaces the edits.", "TRANSCRIPT_EDITED");
+        return std::nullopt;
     });
-    if (queued)
-        mirrorMemoryChange(store, shapes, request, {{"status", "processing"}});
-    return reply;
+    if (refused)
+        return *refused;
+    MemoryJobs::Job job{MemoryJobs::Kind::transcript, request.userId, request.params.at("id")};
+    job.overwriteEdits = overwriteEdits;
+    jobs.start(std::move(job));
+    return jsonReply(200, ordered_json{{"ok", true}, {"reattributed", true}, {"summaryStarted", true}});
 }
 
-Reply summarize(Store& store, ShapeLog& shapes, const RouteRequest& request)
+// The summary is written by a job; the memory's row says "pending" before the reply.
+Reply summarize(Store& store, MemoryJobs& jobs, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     std::optional<std::string> model;
@@ -661,13 +614,15 @@ Reply summarize(Store& store, ShapeLog& shapes, const RouteRequest& request)
         || (body->contains("captureInputs") && !isCaptureInputs((*body)["captureInputs"]))
         || (body->contains("force") && !(*body)["force"].is_boolean()))
         return badRequest();
-    const ordered_json summary{{"text", writtenSummary}};
-    if (!updateMemory(store, request, "summary = ?, status = 'done'", [&](SQLite::Statement& update) {
-            update.bind(1, summary.dump());
-            return 2;
-        }))
+    const bool owned = store.withDatabase(
+        [&](SQLite::Database& db) { return ownsMemory(db, request.userId, request.params.at("id")); });
+    if (!owned)
         return memoryNotFound();
-    mirrorMemoryChange(store, shapes, request, {{"summary", writtenSummary}, {"status", "done"}});
+    MemoryJobs::Job job{MemoryJobs::Kind::summary, request.userId, request.params.at("id")};
+    job.captureType = captureType;
+    if (body->contains("captureInputs"))
+        job.captureInputs = (*body)["captureInputs"].dump();
+    jobs.start(std::move(job));
     return jsonReply(200, ordered_json{{"ok", true}});
 }
 
@@ -780,34 +735,6 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
 
 } // namespace
 
-std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId)
-{
-    return store.withDatabase([&](SQLite::Database& db) {
-        SQLite::Statement query(db,
-            "SELECT id, type, title, status, is_favorite, capture_type, duration_seconds, summary, created_at, "
-            "updated_at, workspace_id, deleted_at, meeting, is_undated FROM memories WHERE user_id = ? "
-            "ORDER BY created_at, id");
-        query.bind(1, userId);
-        std::vector<ShapeLog::Row> rows;
-        while (query.executeStep()) {
-            const auto summary = storedJSON(query.getColumn(7), ordered_json::object());
-            const std::string* summaryText = stringMember(summary, "text");
-            const std::string createdAt = query.getColumn(8).getString();
-            const bool undated = query.getColumn(13).getInt() != 0;
-            rows.push_back({{"id", query.getColumn(0).getString()}, {"name", query.getColumn(2).getString()},
-                {"date", undated ? std::nullopt : std::optional(createdAt)}, {"status", query.getColumn(3).getString()},
-                {"summary", summaryText ? std::optional(*summaryText) : std::nullopt},
-                {"duration", optionalText(query.getColumn(6))},
-                {"fileExists", flag(query.getColumn(1).getString() != "textNote")}, {"isDeleted", "false"},
-                {"isFavorite", flag(query.getColumn(4).getInt() != 0)}, {"captureType", optionalText(query.getColumn(5))},
-                {"workspaceId", optionalText(query.getColumn(10))}, {"meeting", optionalText(query.getColumn(12))},
-                {"processingStatus", "completed"}, {"createdAt", createdAt},
-                {"updatedAt", query.getColumn(9).getString()}, {"deletedAt", optionalText(query.getColumn(11))}});
-        }
-        return rows;
-    });
-}
-
 void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories)
 {
     store.withDatabase([&](SQLite::Database& db) {
@@ -843,7 +770,7 @@ void storeSeededMemories(Store& store, const std::string& userId, const std::vec
     });
 }
 
-void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes)
+void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes, MemoryJobs& jobs)
 {
     store.withDatabase([](SQLite::Database& db) { ensureMemoryTables(db); });
     // Fixed segments first: "search" and "text-notes" are no memory ids.
@@ -861,7 +788,7 @@ void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, S
         [&store, &shapes](const RouteRequest& request) { return setNotes(store, shapes, request); });
     router.add("PUT", memoryPath("/title"), true,
         [&store, &shapes](const RouteRequest& request) {
-            return setText(store, shapes, request, "title", "title", "editedName");
+            return setText(store, shapes, request, "title", "title = ?1, edited_title = ?1", "editedName");
         });
     router.add("PUT", memoryPath("/attendees"), true,
         [&store, &shapes](const RouteRequest& request) { return setAttendees(store, shapes, request); });
@@ -874,9 +801,9 @@ void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, S
     router.add("POST", memoryPath("/improve-notes"), true,
         [&store](const RouteRequest& request) { return improveNotes(store, request); });
     router.add("POST", memoryPath("/retranscribe"), true,
-        [&store, &shapes](const RouteRequest& request) { return retranscribe(store, shapes, request); });
+        [&store, &jobs](const RouteRequest& request) { return retranscribe(store, jobs, request); });
     router.add("POST", memoryPath("/summarize"), true,
-        [&store, &shapes](const RouteRequest& request) { return summarize(store, shapes, request); });
+        [&store, &jobs](const RouteRequest& request) { return summarize(store, jobs, request); });
 }
 
 } // namespace keldra::devserver

@@ -9,14 +9,16 @@
 
 namespace keldra::devserver {
 
+class MemoryJobs;
 class Router;
 class Store;
 class UploadSigner;
 
 // Memories and text notes of the signed-in user under "/api/private/mobile/memories", listed a page at
 // a time and kept in the store's own tables; audio goes to storage through signed upload addresses. New text notes and
-// every change of a memory also reach its row of the shape service.
-void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes);
+// every change of a memory also reach its row of the shape service. Summaries and transcript rebuilds
+// run as `jobs`.
+void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes, MemoryJobs& jobs);
 
 // A memory of the demo account's seed. A text note ("text-note") keeps `text` as its notes, a
 // recording as its summary.
@@ -35,9 +37,5 @@ struct SeededMemory {
 
 // Stores the memories for the user; an id already stored keeps what it has.
 void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories);
-
-// The user's memories as rows of the shape service's "Transcript" table, so that every listed
-// memory opens and its edits come back over sync. The tables must exist (the routes create them).
-std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId);
 
 } // namespace keldra::devserver

@@ -4,6 +4,7 @@
 #include "devserver/CalendarRoutes.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/MemoryRoutes.h"
+#include "devserver/MemoryRows.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/ThreadStore.h"
@@ -308,21 +309,36 @@ std::vector<Row> filledUp(std::vector<Row> served, int total, std::vector<Row> (
     return served;
 }
 
+// The event a memory's meeting JSON links it to; none when it has no link.
+std::optional<nlohmann::ordered_json> linkedCalendarEvent(const Row& row)
+{
+    const auto meeting = row.find("meeting");
+    if (meeting == row.end() || !meeting->second)
+        return std::nullopt;
+    const auto json = nlohmann::ordered_json::parse(*meeting->second, nullptr, false);
+    if (!json.is_object() || !json.contains("calendarLink") || !json["calendarLink"].is_object())
+        return std::nullopt;
+    const auto& event = json["calendarLink"].value("event", nlohmann::ordered_json());
+    if (!event.is_object() || !event.contains("eventId") || !event["eventId"].is_string())
+        return std::nullopt;
+    return event;
+}
+
 void seedMemories(ShapeLog& log, Store& store, const std::string& userId,
     std::chrono::system_clock::time_point calendarNow)
 {
-    const SeededMemory linked = linkedMemory(calendarNow);
     std::vector<SeededMemory> featured = featuredMemories();
-    featured.push_back(linked);
+    featured.push_back(linkedMemory(calendarNow));
     storeSeededMemories(store, userId, featured);
     const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
     storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));
-    const auto linkedEvent = nlohmann::ordered_json::parse(*linked.meeting)["calendarLink"]["event"];
-    storeCalendarLink(store, linked.id, linkedEvent);
+    // The calendar knows every link a meeting JSON holds, and the rows carry the linked event.
     std::vector<Row> rows = memoryShapeRows(store, userId);
     for (Row& row : rows) {
-        if (row["id"] == linked.id)
-            row["eventId"] = linkedEvent["eventId"].get<std::string>();
+        if (const auto event = linkedCalendarEvent(row)) {
+            storeCalendarLink(store, *row.at("id"), *event);
+            row["eventId"] = (*event)["eventId"].get<std::string>();
+        }
     }
     log.upsertMany(userId, "Transcript", rows);
 }

@@ -1,5 +1,6 @@
 #include "devserver/TranscribeRoutes.h"
 
+#include "devserver/MemoryRows.h"
 #include "devserver/RecordingMemory.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -241,13 +242,14 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
         commit.exec();
         SQLite::Statement memory(db,
             "UPDATE memories SET status = 'done', capture_type = coalesce(?, capture_type), "
-            "capture_inputs = coalesce(?, capture_inputs), updated_at = ? WHERE id = ?");
+            "capture_inputs = coalesce(?, capture_inputs), updated_at = ?, raw_output = ? WHERE id = ?");
         bindOptional(memory, 1, textMember(*body, "captureType"));
         bindOptional(memory, 2, body->contains("captureInputs") && (*body)["captureInputs"].is_object()
                 ? std::optional((*body)["captureInputs"].dump())
                 : std::nullopt);
         memory.bind(3, now);
-        memory.bind(4, memoryId);
+        memory.bind(4, lines.dump());
+        memory.bind(5, memoryId);
         memory.exec();
         transaction.commit();
     });
@@ -255,7 +257,12 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
         return errorReply(404, "Memory not found", "NOT_FOUND");
     if (claim == MemoryClaim::created)
         shapes.upsert(request.userId, "Transcript", recordingShapeRow(memoryId, now));
-    shapes.upsert(request.userId, "Transcript", committedRow(*body, lines.dump(), now));
+    ShapeLog::Row committed = committedRow(*body, lines.dump(), now);
+    store.withDatabase([&](SQLite::Database& db) {
+        for (auto& [column, value] : memoryDetailColumns(db, memoryId))
+            committed[column] = std::move(value);
+    });
+    shapes.upsert(request.userId, "Transcript", committed);
     return jsonReply(200, ordered_json{{"success", true}, {"committedCount", lines.size()}, {"message", "Committed"}});
 }
 

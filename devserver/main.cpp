@@ -61,6 +61,8 @@ std::pair<std::string, keldra::devserver::SpeechOutcome> parseSpeech(const std::
 Arguments parseArguments(int argc, char** argv)
 {
     Arguments arguments;
+    // A summary or a transcript rebuild ends about three seconds after it was asked for.
+    arguments.options.jobStep = std::chrono::seconds(1);
     bool hasPort = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];

@@ -1,6 +1,7 @@
 #include "api/APIError.h"
 #include "api/catalog/MemoryEndpoints.h"
 #include "core/JsonCoder.h"
+#include "devserver/MemoryJobs.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/Router.h"
@@ -52,7 +53,7 @@ std::vector<MemoryOperation> memoryOperations()
              EXPECT_EQ(memory.id, id);
              EXPECT_EQ(memory.title, "Planning sync");
              EXPECT_EQ(memory.durationSeconds, 1820);
-             EXPECT_EQ(memory.transcript->segments->size(), 2u);
+             EXPECT_EQ(memory.transcript->segments->size(), 6u);
          }, "GET", m, "", "", true},
         {"memories", [](const MemoryEndpoints& c) -> QCoro::Task<void> {
              const auto page = co_await c.memories(30);
@@ -97,14 +98,15 @@ std::vector<MemoryOperation> memoryOperations()
              EXPECT_EQ(naming, (TextNoteNaming{true, "Ideas and follow-ups", {}}));
          }, "POST", std::string("/api/private/mobile/memories/") + textNote + "/name", "", "{}"},
         {"improveMemoryNotes", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
-             const auto result = co_await c.improveMemoryNotes(id, QStringLiteral("slides wed"));
+             // The saved notes, as set above: only those are improved.
+             const auto result = co_await c.improveMemoryNotes(id, QStringLiteral("Slides by Wednesday"));
              EXPECT_TRUE(result.improved);
              EXPECT_TRUE(result.text && result.model);
-         }, "POST", m + "/improve-notes", "", R"({"text":"slides wed"})"},
+         }, "POST", m + "/improve-notes", "", R"({"text":"Slides by Wednesday"})"},
         {"retranscribeMemory", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
-             const auto reply = co_await c.retranscribeMemory(id, QStringLiteral("large-v3"), false);
-             EXPECT_EQ(reply, (RetranscribeResponse{true, false, {}, false}));
-         }, "POST", m + "/retranscribe", "", R"({"model":"large-v3","overwriteEdits":false})"},
+             const auto reply = co_await c.retranscribeMemory(id, QStringLiteral("large-v3"), true);
+             EXPECT_EQ(reply, (RetranscribeResponse{true, true, {}, true}));
+         }, "POST", m + "/retranscribe", "", R"({"model":"large-v3","overwriteEdits":true})"},
         {"summarizeMemory", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              MemorySummarizeBody body{std::nullopt, QStringLiteral("meeting-notes"),
                  std::map<QString, CaptureInputValue>{}, std::nullopt};
@@ -218,7 +220,7 @@ TEST_F(MemoryEndpointsTest, ChangesShowInTheNextDetailRead)
     runTask(endpoints.setMemoryAttendees(id, {QStringLiteral("Ann"), QStringLiteral("Bo")}));
     runTask(endpoints.setMemoryFavorite(id, true));
     runTask(endpoints.setMemoryCapture(id, QStringLiteral("1-1-notes"), {{"counterpart", CaptureInputValue::person({"Ann", {}})}}));
-    runTask(endpoints.retranscribeMemory(id, std::nullopt, false));
+    runTask(endpoints.retranscribeMemory(id, std::nullopt, true));
 
     const auto memory = runTask(endpoints.memory(id));
     EXPECT_EQ(memory.title, "Budget sync");
@@ -281,9 +283,9 @@ TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
 class MemoryRoutesTest : public ::testing::Test {
 protected:
     MemoryRoutesTest()
-        : store(std::filesystem::path(data.path().toStdString())), signer(nullptr), shapes(store)
+        : store(std::filesystem::path(data.path().toStdString())), signer(nullptr), shapes(store), jobs(store, shapes)
     {
-        devserver::addMemoryRoutes(router, store, signer, shapes);
+        devserver::addMemoryRoutes(router, store, signer, shapes, jobs);
     }
 
     devserver::Reply call(const std::string& method, const std::string& path, const std::string& body,
@@ -303,6 +305,7 @@ protected:
     devserver::Store store;
     devserver::UploadSigner signer;
     devserver::ShapeLog shapes;
+    devserver::MemoryJobs jobs;
     devserver::Router router;
 };
 
