@@ -112,6 +112,17 @@ std::vector<MemoryOperation> memoryOperations()
                  std::map<QString, CaptureInputValue>{}, std::nullopt};
              EXPECT_TRUE((co_await c.summarizeMemory(id, std::move(body))).ok);
          }, "POST", m + "/summarize", "", R"({"captureType":"meeting-notes","captureInputs":{}})"},
+        {"potentialActions", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             const auto actions = co_await c.potentialActions(id);
+             EXPECT_EQ(actions.items.size(), 3u);
+             EXPECT_TRUE(!actions.items.empty() && actions.items[0].taskId == QStringLiteral("task-demo-1"));
+             EXPECT_EQ(actions.threads.size(), 3u);
+             EXPECT_TRUE(actions.threadsBuilt);
+         }, "GET", m + "/potential-actions", "", "", true},
+        {"takePotentialAction", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
+             const auto taken = co_await c.takePotentialAction(id, 0);
+             EXPECT_EQ(taken.taskId, "task-demo-1");
+         }, "POST", m + "/potential-actions/0/take", "", "{}"},
         {"linkCalendarEvent", [id](const MemoryEndpoints& c) -> QCoro::Task<void> {
              MemoryCalendarLinkTarget target{QStringLiteral("google-demo"), QStringLiteral("primary"),
                  QStringLiteral("ev-standup"), std::nullopt,

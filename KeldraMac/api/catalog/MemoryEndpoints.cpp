@@ -170,6 +170,19 @@ QCoro::Task<MemorySummarizeResponse> MemoryEndpoints::summarizeMemory(QString id
         std::move(body));
 }
 
+QCoro::Task<APIPotentialActions> MemoryEndpoints::potentialActions(QString memoryId) const
+{
+    co_return co_await client_.get<APIPotentialActions>(memoryPath(memoryId, QLatin1String("/potential-actions")));
+}
+
+QCoro::Task<TakenPotentialAction> MemoryEndpoints::takePotentialAction(QString memoryId, qint64 index) const
+{
+    const QString path = memoryPath(memoryId, QLatin1String("/potential-actions/"))
+        + APIClient::pathSegment(QString::number(index)) + QStringLiteral("/take");
+    const EmptyBody body;
+    co_return co_await client_.post<TakenPotentialAction>(path, body);
+}
+
 QCoro::Task<void> MemoryEndpoints::linkCalendarEvent(QString id, MemoryCalendarLinkTarget target,
     bool isAutomatic) const
 {

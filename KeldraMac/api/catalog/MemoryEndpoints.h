@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/APIPotentialActions.h"
 #include "api/models/AttendeesUpdateResponse.h"
 #include "api/models/CaptureInputValue.h"
 #include "api/models/ImproveNotesResult.h"
@@ -55,6 +56,9 @@ public:
         bool overwriteEdits) const;
 
     QCoro::Task<MemorySummarizeResponse> summarizeMemory(QString id, MemorySummarizeBody body) const;
+    QCoro::Task<APIPotentialActions> potentialActions(QString memoryId) const;
+    // Makes a task of the memory's potential action with this index (a task already made is answered again).
+    QCoro::Task<TakenPotentialAction> takePotentialAction(QString memoryId, qint64 index) const;
     // Links the memory to the event; an automatic choice is sent as such ("source": "auto").
     QCoro::Task<void> linkCalendarEvent(QString id, MemoryCalendarLinkTarget target, bool isAutomatic) const;
     // Removes the memory's link, whichever event it names.

@@ -18,4 +18,9 @@ void from_json(const json::Json& j, MemorySummarizeResponse& response)
     response.ok = json::required<bool>(j, "ok");
 }
 
+void from_json(const json::Json& j, TakenPotentialAction& taken)
+{
+    taken.taskId = json::required<QString>(j, "taskId");
+}
+
 } // namespace keldra

@@ -26,7 +26,13 @@ struct MemorySummarizeResponse {
     bool ok = false;
 };
 
+// The task the backend made from a potential action of a memory: {"taskId": text}, required.
+struct TakenPotentialAction {
+    QString taskId;
+};
+
 void to_json(json::Json& j, const MemorySummarizeBody& body);
 void from_json(const json::Json& j, MemorySummarizeResponse& response);
+void from_json(const json::Json& j, TakenPotentialAction& taken);
 
 } // namespace keldra
