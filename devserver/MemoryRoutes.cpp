@@ -590,8 +590,10 @@ Reply retranscribe(Store& store, MemoryJobs& jobs, const RouteRequest& request)
         row.bind(2, request.userId);
         if (!row.executeStep())
             return memoryNotFound();
+        // Nothing starts, which the program learns from "summaryStarted" rather than waiting on the row.
         if (row.getColumn(0).getInt() == 0)
-            return jsonReply(200, ordered_json{{"ok", false}, {"reason", "This memory has no recording."}});
+            return jsonReply(200,
+                ordered_json{{"ok", false}, {"reason", "This memory has no recording."}, {"summaryStarted", false}});
         if (row.getColumn(1).getInt() != 0 && !overwriteEdits)
             return errorReply(409, "The transcript was edited. Rebuilding it replaces the edits.", "TRANSCRIPT_EDITED");
         return std::nullopt;

@@ -262,7 +262,9 @@ TEST_F(MemoryEndpointsTest, TextNotesAreCreatedOnceAndNamedFromTheirNotes)
     runTask(endpoints.setMemoryNotes(QStringLiteral("note-7"), QStringLiteral("Milk, eggs")));
     EXPECT_TRUE(runTask(endpoints.nameTextNote(QStringLiteral("note-7"))).named);
     EXPECT_EQ(runTask(endpoints.memory(QStringLiteral("note-7"))).title, "Ideas and follow-ups");
-    EXPECT_FALSE(runTask(endpoints.retranscribeMemory(QStringLiteral("note-7"), std::nullopt, false)).ok);
+    const auto rebuild = runTask(endpoints.retranscribeMemory(QStringLiteral("note-7"), std::nullopt, false));
+    EXPECT_EQ(rebuild, (RetranscribeResponse{false, {}, QStringLiteral("This memory has no recording."), false}))
+        << "nothing to follow: the rebuild ends at the reply";
 }
 
 TEST_F(MemoryEndpointsTest, UnknownMemoriesAnswerNotFound)
@@ -354,6 +356,8 @@ TEST_F(MemoryRoutesTest, MalformedBodiesAreRefused)
         {"POST", m + "/audio", R"({"filename":"a.m4a","kind":"Recording"})"},
         {"POST", m + "/audio", R"({"filename":"a.m4a","size":-1,"kind":"recording"})"},
         {"POST", m + "/retranscribe", R"({"model":"m"})"}, {"POST", m + "/name", "[]"},
+        {"POST", m + "/summarize", R"({"force":"yes"})"}, {"POST", m + "/summarize", R"({"captureInputs":{"a":1}})"},
+        {"POST", m + "/summarize", R"({"captureType":7})"}, {"POST", m + "/improve-notes", R"({"text":null})"},
         {"POST", "/api/private/mobile/memories/text-notes", R"({"title":"no id"})"},
     };
     for (const auto& [method, path, body] : requests)
