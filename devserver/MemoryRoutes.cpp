@@ -737,6 +737,31 @@ Reply memoryAudio(Store& store, const UploadSigner& signer, const RouteRequest& 
 
 } // namespace
 
+namespace {
+
+// A seeded recording's transcript: the other side opens, the user answers with the memory's text.
+std::string seededOutput(const SeededMemory& memory)
+{
+    const double end = std::min<double>(60, static_cast<double>(memory.durationSeconds.value_or(60)));
+    return ordered_json::array({{{"speaker", "sys"}, {"startSeconds", 0}, {"endSeconds", end / 2},
+                                    {"text", "Let us go through " + memory.title + "."}},
+        {{"speaker", "mic"}, {"startSeconds", end / 2}, {"endSeconds", end}, {"text", memory.text}}})
+        .dump();
+}
+
+// A seeded recording's meeting JSON: its own (a calendar link) with minutes of its text.
+std::string seededMeeting(const SeededMemory& memory)
+{
+    auto meeting = memory.meeting ? ordered_json::parse(*memory.meeting, nullptr, false) : ordered_json::object();
+    if (!meeting.is_object())
+        meeting = ordered_json::object();
+    meeting["minutes"] = {{"title", memory.title}, {"summary", memory.text}, {"mainPoints", {memory.text}},
+        {"actionItems", {"Share the notes with everyone who was there"}}, {"sentiment", "neutral"}};
+    return meeting.dump();
+}
+
+} // namespace
+
 void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories)
 {
     store.withDatabase([&](SQLite::Database& db) {
@@ -744,8 +769,8 @@ void storeSeededMemories(Store& store, const std::string& userId, const std::vec
         SQLite::Transaction transaction(db);
         SQLite::Statement insert(db,
             "INSERT OR IGNORE INTO memories (id, user_id, type, title, status, notes, is_favorite, capture_type, "
-            "duration_seconds, summary, created_at, updated_at, deleted_at, meeting, is_undated) "
-            "VALUES (?, ?, ?, ?, 'done', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "duration_seconds, summary, created_at, updated_at, deleted_at, meeting, is_undated, output) "
+            "VALUES (?, ?, ?, ?, 'done', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const SeededMemory& memory : memories) {
             const bool isNote = memory.captureType == "text-note";
             insert.bind(1, memory.id);
@@ -763,8 +788,9 @@ void storeSeededMemories(Store& store, const std::string& userId, const std::vec
             insert.bind(10, memory.createdAt);
             insert.bind(11, memory.createdAt);
             bindOptional(insert, 12, memory.deletedAt);
-            bindOptional(insert, 13, memory.meeting);
+            bindOptional(insert, 13, isNote ? memory.meeting : std::optional(seededMeeting(memory)));
             insert.bind(14, memory.undated ? 1 : 0);
+            bindOptional(insert, 15, isNote ? std::nullopt : std::optional(seededOutput(memory)));
             insert.exec();
             insert.reset();
         }

@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -148,7 +149,9 @@ ShapeLog::Row memoryDetailColumns(SQLite::Database& db, const std::string& memor
         {"meeting", servedMeeting(row.getColumn(3), row.getColumn(4))}, {"file", std::nullopt},
         {"data", optionalText(row.getColumn(5))}, {"userNotes", optionalText(row.getColumn(6))}};
     ShapeLog::Row served(columns.begin(), columns.end());
-    served["detailVersion"] = detailVersion(columns);
+    // A row without any detail names no version: the program would take it for a detail still to come.
+    const bool hasDetail = std::any_of(columns.begin(), columns.end(), [](const DetailColumn& c) { return c.second; });
+    served["detailVersion"] = hasDetail ? std::optional(detailVersion(columns)) : std::nullopt;
     return served;
 }
 

@@ -21,7 +21,8 @@ void ensureMemoryTables(SQLite::Database& db);
 
 // The memory's seven detail columns as the shape serves them ("rawOutput", "editedOutput", "output",
 // "meeting" with the memory's participants under "attendees", "file", "data", "userNotes") and
-// `detailVersion`, their fingerprint. Empty when there is no such memory.
+// `detailVersion`, their fingerprint (none while every detail column is NULL). Empty when there is
+// no such memory.
 ShapeLog::Row memoryDetailColumns(SQLite::Database& db, const std::string& memoryId);
 
 // The memory's shape row takes the changed columns, the memory's modification time and its detail

@@ -111,6 +111,14 @@ TEST_F(MemoryDetailRoutesTest, SeededMeetingAndNoteCarryTheirDetailInTheVersionT
     EXPECT_EQ(column(note, "captureType"), "text-note");
     EXPECT_TRUE(column(note, "userNotes").starts_with("# Launch ideas\n"));
     EXPECT_EQ(column(note, "detailVersion"), programsVersion(note));
+    const ShapeLog::Row recording = memoryRow("mem-seed-0000");
+    EXPECT_EQ(jsonColumn(recording, "output").size(), 2u);
+    EXPECT_EQ(jsonColumn(recording, "meeting")["minutes"]["summary"], column(recording, "summary"));
+    EXPECT_EQ(column(recording, "detailVersion"), programsVersion(recording));
+    // The program counts a version over no detail at all as a detail still to come.
+    ASSERT_EQ(send("POST", "/api/private/mobile/memories/text-notes", R"({"id":"note-new"})").status, 200);
+    ASSERT_EQ(send("PUT", "/api/private/mobile/memories/note-new/title", R"({"title":"Groceries"})").status, 200);
+    EXPECT_EQ(column(memoryRow("note-new"), "detailVersion"), "<null>");
 
     // Every change of the detail gives a new version, still the program's: escapes, non-ASCII text,
     // mixed-case keys and fractions all count.
