@@ -126,6 +126,9 @@ ShapeLog::Row finishJob(SQLite::Database& db, const MemoryJobs::Job& job)
     ordered_json summary{{"text", jobSummaryText}};
     for (const char* key : {"mainPoints", "actionItems", "followUp", "sentiment"})
         summary[key] = minutes[key];
+    summary["templateFields"] = ordered_json::object();
+    for (const std::string& section : packSections(captureType))
+        summary["templateFields"][section] = minutes[section];
     const bool rebuild = job.kind == MemoryJobs::Kind::transcript;
     SQLite::Statement update(db,
         std::string("UPDATE memories SET capture_type = ?, capture_inputs = ?, summary = ?, meeting = ?")

@@ -181,6 +181,9 @@ TEST_F(MemoryDetailRoutesTest, SummariesRunAsJobsOnTheStandInsClock)
         EXPECT_EQ(written["summaryPack"], ordered_json::parse(R"({"id":"user-interview","version":1,"inputs":{"company":"Acme"}})"));
         EXPECT_EQ(written["calendarLink"], before["calendarLink"]);
         EXPECT_EQ(column(after, "summary"), written["minutes"]["summary"]);
+        const auto detail = send("GET", meeting).body;
+        EXPECT_EQ(detail["summary"]["templateFields"]["quotes"], written["minutes"]["quotes"]);
+        EXPECT_EQ(detail["summary"]["text"], written["minutes"]["summary"]);
         EXPECT_EQ(column(after, "captureType"), "user-interview");
         EXPECT_EQ(column(after, "captureInputs"), R"({"company":"Acme"})");
     }
