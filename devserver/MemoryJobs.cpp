@@ -216,7 +216,7 @@ void MemoryJobs::apply(const Job& job, const std::optional<std::string>& failure
             light["progress"] = std::nullopt;
         }
         if (job.kind == Kind::transcript)
-            light["status"] = job.step == 0 || (job.step < jobEndStep) ? "processing" : "done";
+            light["status"] = job.step < jobEndStep ? "processing" : "done";
         transaction.commit();
         return light;
     });
