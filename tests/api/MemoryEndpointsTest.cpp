@@ -249,6 +249,18 @@ TEST_F(MemoryEndpointsTest, ChangesShowInTheNextDetailRead)
     EXPECT_TRUE(found.items[0].isFavorite);
 }
 
+TEST_F(MemoryEndpointsTest, ARebuildOverAnEditedTranscriptIsRefusedUntilTheEditsMayGo)
+{
+    const QString id = QString::fromLatin1(demoMemory);
+    try {
+        runTask(endpoints.retranscribeMemory(id, std::nullopt, false));
+        ADD_FAILURE() << "the edited transcript was rebuilt";
+    } catch (const APIError& error) {
+        EXPECT_TRUE(error.isTranscriptEdited()) << error.userMessage().toStdString();
+    }
+    EXPECT_TRUE(runTask(endpoints.retranscribeMemory(id, std::nullopt, true)).ok);
+}
+
 TEST_F(MemoryEndpointsTest, TextNotesAreCreatedOnceAndNamedFromTheirNotes)
 {
     const auto created = runTask(endpoints.createTextNote(QStringLiteral("note-7"), std::nullopt));
