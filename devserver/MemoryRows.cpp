@@ -73,10 +73,8 @@ INSERT INTO memories (id, user_id, type, title, status, notes, attendees, is_fav
      '["[00:00:00.000 --> 00:00:06.500] Can we move the budget review to Thursday?","[00:00:06.500 --> 00:00:12.000] Yes, and I will draft the slides by Wednesday.","[00:00:12.000 --> 00:00:19.250] Great. Please include the Q1 numbers and the new hiring plan.","[00:00:19.250 --> 00:00:26.000] Will do. Should we book a room, or keep it on video?","[00:00:26.000 --> 00:00:31.500] Book a room for Thursday; Sam joins in person.","[00:00:31.500 --> 00:00:36.000] Okay. I will send the agenda to Dana today."]',
      '[{"speaker":"sys","startSeconds":0.0,"endSeconds":6.5,"text":"Can we move the budget review to Thursday?"},{"speaker":"mic","startSeconds":6.5,"endSeconds":12.0,"text":"Yes, and I will draft the slides by Wednesday."},{"speaker":"sys","startSeconds":12.0,"endSeconds":19.25,"text":"Great. Please include the Q1 numbers and the new hiring plan."},{"speaker":"mic","startSeconds":19.25,"endSeconds":26.0,"text":"Will do. Should we book a room, or keep it on video?"},{"speaker":"sys","startSeconds":26.0,"endSeconds":31.5,"text":"Book a room for Thursday; Sam joins in person."},{"speaker":"mic","startSeconds":31.5,"endSeconds":36.0,"text":"Okay. I will send the agenda to Dana today."}]'),
     ('mem-demo-2', 'demo-user', 'textNote', 'Launch ideas', 'done',
-     '# Launch ideas\n\nThree options for the announcement post:\n\n- A short video of the new onboarding\n- A customer story with Acme\n- A **changelog** with screenshots',
-     '[]', 1, 'text-note', '{}', NULL, '{}', NULL, '[]',
+     'Three options for the announcement post.', '[]', 1, 'text-note', '{}', NULL, '{}', NULL, '[]',
      '2025-01-08T17:40:00.000Z', '2025-01-08T17:45:00.000Z', NULL, NULL, NULL, NULL);
-UPDATE memories SET notes = replace(notes, '\n', char(10)) WHERE id = 'mem-demo-2';
 )sql";
 
 // Columns that later versions added: a data folder made by an older build gains them.

@@ -109,7 +109,7 @@ TEST_F(MemoryDetailRoutesTest, SeededMeetingAndNoteCarryTheirDetailInTheVersionT
     EXPECT_EQ(column(seeded, "file"), "<null>");
     const ShapeLog::Row note = memoryRow("mem-demo-2");
     EXPECT_EQ(column(note, "captureType"), "text-note");
-    EXPECT_TRUE(column(note, "userNotes").starts_with("# Launch ideas\n"));
+    EXPECT_EQ(column(note, "userNotes"), "Three options for the announcement post.");
     EXPECT_EQ(column(note, "detailVersion"), programsVersion(note));
     const ShapeLog::Row recording = memoryRow("mem-seed-0000");
     EXPECT_EQ(jsonColumn(recording, "output").size(), 2u);
