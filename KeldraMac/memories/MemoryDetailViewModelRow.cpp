@@ -76,6 +76,9 @@ std::optional<QString> rowCaptureType(const TranscriptRecord& row)
 MemorySummary rowSummary(const TranscriptRecord& row, const json::Json& minutes)
 {
     MemorySummary summary;
+    summary.mainPoints.emplace();
+    summary.actionItems.emplace();
+    summary.followUp.emplace();
     if (!minutes.is_object()) {
         summary.text = row.summary;
         return summary;
