@@ -309,7 +309,6 @@ public:
     void cancelSummarize();
     void cancelRetranscribe();
     QCoro::Task<void> deleteMemory();
-    QCoro::Task<void> toggleFavorite();
     std::optional<SummaryStaleness> summaryStaleness() const;
     static QString retranscribeNoticeText(const std::optional<QString>& reason);
 

@@ -9,6 +9,7 @@
 #include "storage/TranscriptRecord.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
+#include "support/TestBackend.h"
 #include "support/TestClock.h"
 #include "sync/DetailShapeSubscribing.h"
 
@@ -371,6 +372,27 @@ TEST_F(MemoryDetailViewModelTest, PrimedShellYieldsToTheRowAndTextNotesAreKnownE
     model->primeShell(QStringLiteral("Too late"), std::nullopt, 1);
     EXPECT_EQ(model->shell().title, QStringLiteral("Weekly sync"));
     EXPECT_EQ(model->shell().durationSeconds, 42);
+}
+
+TEST(MemoryDetailRefreshTest, FetchesTheServersNotesOnlyWhenNoneAreKnown)
+{
+    test::TestBackend backend;
+    const std::string path = "/api/private/mobile/memories/mem-demo-2";
+    MemoryDetailViewModel model(QStringLiteral("mem-demo-2"), backend.sharedClient(), false);
+    model.setNotesText(QStringLiteral("typed here"));
+    runTask(model.refresh());
+    model.setNotesText(QString());
+    model.editNotes(QStringLiteral("saved before"));
+    runTask(model.refresh());
+    EXPECT_TRUE(backend.server().requests("GET", path).empty());
+    EXPECT_FALSE(model.serverNotesFetched());
+
+    MemoryDetailViewModel empty(QStringLiteral("mem-demo-2"), backend.sharedClient(), false);
+    runTask(empty.refresh());
+    EXPECT_EQ(backend.server().requests("GET", path).size(), 1u);
+    EXPECT_TRUE(empty.serverNotesFetched());
+    EXPECT_EQ(empty.notes().local, QStringLiteral("Three options for the announcement post."));
+    EXPECT_FALSE(empty.detail()) << "the detail comes from the local row only";
 }
 
 } // namespace
