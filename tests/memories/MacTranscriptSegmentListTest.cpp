@@ -6,6 +6,9 @@
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -198,6 +201,34 @@ TEST_F(TranscriptSegmentListTest, PlayButtonFollowsThePlayer)
     // Outside the button a click does nothing.
     click(list, button.center() + QPoint(200, 0));
     EXPECT_EQ(platform.calls->plays, 1);
+}
+
+// Dragging across a row's text selects it, within that row only; Copy takes the selection.
+TEST_F(TranscriptSegmentListTest, DragSelectsARowsTextForCopy)
+{
+    MacTranscriptSegmentList list(audio_.player, visible_);
+    list.setSegments(meeting());
+    list.resize(480, list.heightForWidth(480));
+    list.show();
+    const QRect row = *list.rowRect(2);
+    const QPoint textStart(row.left() + 24 + MacTranscriptSegmentRow::headingWidth + 1, row.center().y());
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), list.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+    };
+    send(QEvent::MouseButtonPress, textStart, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(row.right() - 12, row.center().y() + 200), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(row.right() - 12, row.center().y() + 200), Qt::NoButton);
+    EXPECT_EQ(list.selectedText(), QStringLiteral("Café budget numbers look right."));
+
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&list, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Café budget numbers look right."));
+
+    send(QEvent::MouseButtonPress, QPoint(2, row.center().y()), Qt::LeftButton);
+    EXPECT_TRUE(list.selectedText().isEmpty()) << "a click outside the text clears it";
+    list.setQuery(QStringLiteral("budget"));
+    EXPECT_TRUE(list.selectedText().isEmpty());
 }
 
 // A row counts as visible when at least half of it is inside the scroll area's viewport.

@@ -8,6 +8,11 @@
 #include "ui/Palette.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -34,6 +39,7 @@ MacTranscriptSegmentList::MacTranscriptSegmentList(MacMemoryAudioPlayer& player,
 {
     setObjectName(QStringLiteral("memory-transcript-segments"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -74,6 +80,8 @@ std::optional<QString> MacTranscriptSegmentList::noMatchText() const
 void MacTranscriptSegmentList::rebuildRows()
 {
     rows_.clear();
+    selectionIndex_.reset();
+    selecting_ = false;
     const std::vector<int> positions = transcriptSegmentMatches(segments_, query_);
     std::vector<TranscriptSegmentDTO> matching;
     matching.reserve(positions.size());
@@ -171,16 +179,32 @@ QRect MacTranscriptSegmentList::rowRectAt(int position) const
     return {0, offsets_[std::size_t(position)], width(), heights_[std::size_t(position)]};
 }
 
-std::optional<QRect> MacTranscriptSegmentList::rowRect(int segmentIndex)
+std::optional<int> MacTranscriptSegmentList::positionOf(int segmentIndex) const
 {
     const auto found = std::lower_bound(rows_.begin(), rows_.end(), segmentIndex,
                                         [](const MacTranscriptSegmentRow& row, int index) { return row.index() < index; });
     if (found == rows_.end() || found->index() != segmentIndex)
         return std::nullopt;
-    const int position = int(found - rows_.begin());
+    return int(found - rows_.begin());
+}
+
+std::optional<QRect> MacTranscriptSegmentList::rowRect(int segmentIndex)
+{
+    const std::optional<int> position = positionOf(segmentIndex);
+    if (!position)
+        return std::nullopt;
     estimateHeights(width());
-    measureRows(0, position);
-    return rowRectAt(position);
+    measureRows(0, *position);
+    return rowRectAt(*position);
+}
+
+QString MacTranscriptSegmentList::selectedText() const
+{
+    if (!selectionIndex_)
+        return {};
+    const int from = std::min(selectionAnchor_, selectionCursor_);
+    const int to = std::max(selectionAnchor_, selectionCursor_);
+    return segments_[std::size_t(*selectionIndex_)].text.mid(from, to - from);
 }
 
 void MacTranscriptSegmentList::updateVisibleRows(const QRect& area)
@@ -271,8 +295,13 @@ void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
     // Laying out the rows in view changes their heights, which moves the ones below into view.
     while (measureRows(rowAt(area.top()), rowAt(area.bottom()))) {
     }
-    for (int i = rowAt(area.top()); i <= rowAt(area.bottom()); ++i)
-        rows_[std::size_t(i)].paint(painter, rowRectAt(i));
+    for (int i = rowAt(area.top()); i <= rowAt(area.bottom()); ++i) {
+        const MacTranscriptSegmentRow& row = rows_[std::size_t(i)];
+        std::optional<MacTranscriptSegmentRow::Selection> selection;
+        if (selectionIndex_ == row.index())
+            selection = {std::min(selectionAnchor_, selectionCursor_), std::max(selectionAnchor_, selectionCursor_)};
+        row.paint(painter, rowRectAt(i), selection);
+    }
     if (!batchScheduled_ && nextBatch_ < int(rows_.size())) {
         batchScheduled_ = true;
         QTimer::singleShot(0, this, &MacTranscriptSegmentList::measureNextBatch);
@@ -289,17 +318,69 @@ const MacTranscriptSegmentRow* MacTranscriptSegmentList::playButtonAt(const QPoi
     return hit ? &row : nullptr;
 }
 
+void MacTranscriptSegmentList::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    selectionIndex_.reset();
+    selecting_ = false;
+    if (event->button() == Qt::LeftButton && !rows_.empty() && heightsWidth_ == width() && !playButtonAt(point)) {
+        const int position = rowAt(point.y());
+        const QRect row = rowRectAt(position);
+        if (rows_[std::size_t(position)].isOverText(row, point)) {
+            selectionIndex_ = rows_[std::size_t(position)].index();
+            selectionAnchor_ = selectionCursor_ = rows_[std::size_t(position)].characterAt(row, point);
+            selecting_ = true;
+        }
+    }
+    update();
+    QWidget::mousePressEvent(event);
+}
+
 void MacTranscriptSegmentList::mouseMoveEvent(QMouseEvent* event)
 {
-    if (playButtonAt(event->position().toPoint()))
+    const QPoint point = event->position().toPoint();
+    if (selecting_ && selectionIndex_) {
+        // A drag selects within the row it began in, however far the pointer goes.
+        if (const std::optional<int> position = positionOf(*selectionIndex_)) {
+            selectionCursor_ = rows_[std::size_t(*position)].characterAt(rowRectAt(*position), point);
+            update();
+        }
+    }
+    const int position = rows_.empty() ? 0 : rowAt(point.y());
+    if (playButtonAt(point))
         setCursor(Qt::PointingHandCursor);
+    else if (!rows_.empty() && heightsWidth_ == width() && rows_[std::size_t(position)].isOverText(rowRectAt(position), point))
+        setCursor(Qt::IBeamCursor);
     else
         unsetCursor();
     QWidget::mouseMoveEvent(event);
 }
 
+void MacTranscriptSegmentList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MacTranscriptSegmentList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QString text = selectedText();
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(tr("Copy"), this, [text] { QGuiApplication::clipboard()->setText(text); });
+    menu.exec(event->globalPos());
+}
+
 void MacTranscriptSegmentList::mouseReleaseEvent(QMouseEvent* event)
 {
+    selecting_ = false;
     const MacTranscriptSegmentRow* row = event->button() == Qt::LeftButton ? playButtonAt(event->position().toPoint())
                                                                            : nullptr;
     if (!row) {

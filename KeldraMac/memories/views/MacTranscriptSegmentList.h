@@ -46,6 +46,9 @@ public:
     // Records which listed rows are at least half inside the area, in this widget's coordinates.
     void updateVisibleRows(const QRect& area);
 
+    // The text selected in one row by dragging across it; Copy puts it on the clipboard.
+    QString selectedText() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -54,7 +57,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +80,8 @@ private:
     QRect visibleArea() const;
     void followScrollArea();
     QFont noMatchFont() const;
+    // The listed position of the segment, or none.
+    std::optional<int> positionOf(int segmentIndex) const;
     int noMatchHeight(int width) const;
 
     MacMemoryAudioPlayer& player_;
@@ -89,6 +97,11 @@ private:
     int nextBatch_ = 0;
     bool batchScheduled_ = false;
     QPointer<QAbstractScrollArea> scrollArea_;
+    // The row being selected in, by segment index, and the selection's ends in its text.
+    std::optional<int> selectionIndex_;
+    int selectionAnchor_ = 0;
+    int selectionCursor_ = 0;
+    bool selecting_ = false;
 };
 
 } // namespace keldra

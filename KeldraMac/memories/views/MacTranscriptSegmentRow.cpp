@@ -188,7 +188,34 @@ QRect MacTranscriptSegmentRow::playButtonRect(const QRect& row, const Transcript
     return {row.left(), row.top() + top, segmentPlayWidth, segmentPlayHeight};
 }
 
-void MacTranscriptSegmentRow::paint(QPainter& painter, const QRect& row) const
+QPoint MacTranscriptSegmentRow::textOrigin(const QRect& row) const
+{
+    return {row.left() + segmentPlayWidth + headingWidth, row.top() + topInset()};
+}
+
+int MacTranscriptSegmentRow::characterAt(const QRect& row, const QPoint& point) const
+{
+    const QTextLayout& text = layout(row.width());
+    if (text.lineCount() == 0)
+        return 0;
+    const QPointF local = QPointF(point - textOrigin(row));
+    QTextLine line = text.lineAt(text.lineCount() - 1);
+    for (int i = 0; i < text.lineCount(); ++i) {
+        if (local.y() < text.lineAt(i).rect().bottom()) {
+            line = text.lineAt(i);
+            break;
+        }
+    }
+    return line.xToCursor(local.x());
+}
+
+bool MacTranscriptSegmentRow::isOverText(const QRect& row, const QPoint& point) const
+{
+    const QPoint origin = textOrigin(row);
+    return point.x() >= origin.x() && point.x() < row.right() - segmentTrailingInset && point.y() >= row.top() + gapAbove();
+}
+
+void MacTranscriptSegmentRow::paint(QPainter& painter, const QRect& row, std::optional<Selection> selection) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -203,7 +230,16 @@ void MacTranscriptSegmentRow::paint(QPainter& painter, const QRect& row) const
     paintPlayButton(painter, row);
     paintHeading(painter, row);
     painter.setPen(transcriptLineTextColor(shape_, active));
-    layout(row.width()).draw(&painter, QPointF(row.left() + segmentPlayWidth + headingWidth, row.top() + topInset()));
+    QList<QTextLayout::FormatRange> selected;
+    if (selection && selection->to > selection->from) {
+        QTextLayout::FormatRange range;
+        range.start = selection->from;
+        range.length = selection->to - selection->from;
+        range.format.setBackground(Palette::selectionBlue());
+        range.format.setForeground(Qt::white);
+        selected.append(range);
+    }
+    layout(row.width()).draw(&painter, QPointF(textOrigin(row)), selected);
     painter.restore();
 }
 

@@ -63,13 +63,22 @@ public:
     // Within the row's rectangle.
     static QRect playButtonRect(const QRect& row, const TranscriptLineShape& shape);
     QRect playButtonRect(const QRect& row) const { return playButtonRect(row, shape_); }
-    void paint(QPainter& painter, const QRect& row) const;
+    // The text's characters from..to (UTF-16 positions) are drawn selected when given.
+    struct Selection {
+        int from = 0;
+        int to = 0;
+    };
+    void paint(QPainter& painter, const QRect& row, std::optional<Selection> selection = std::nullopt) const;
+    // The text position nearest the point, the row laid out in that rectangle.
+    int characterAt(const QRect& row, const QPoint& point) const;
+    bool isOverText(const QRect& row, const QPoint& point) const;
 
 private:
     int gapAbove() const;
     int topInset() const;
     int bottomInset() const;
     int textWidth(int width) const;
+    QPoint textOrigin(const QRect& row) const;
     const QTextLayout& layout(int width) const;
     void paintHeading(QPainter& painter, const QRect& row) const;
     void paintPlayButton(QPainter& painter, const QRect& row) const;
