@@ -153,7 +153,7 @@ protected:
         document.setIsEditing(true);
         document.setText(EditedText{"base", "edited", {}});
         document.setChatVisibleSectionsCount(240);
-        memory.setViewModel(std::make_shared<MemoryDetailViewModel>());
+        memory.setViewModel(std::make_shared<MemoryDetailViewModel>(QStringLiteral("m1"), nullptr, false));
         memory.setSelectedTab(MacMemoryTab::notes);
         memory.setAskAIContentHeight(90);
         memory.setTranscriptQuery(QStringLiteral("budget"));
@@ -298,7 +298,7 @@ TEST(MacTabSessionStopTest, LeavingAnItemStopsItsMemoryWorkAndAudio)
 {
     MacTabSession session("tab", MacSection::memories, QString("m1"), true);
     MemoryTabState& state = session.state<MemoryTabState>();
-    const auto memory = std::make_shared<MemoryDetailViewModel>();
+    const auto memory = std::make_shared<MemoryDetailViewModel>(QStringLiteral("m1"), nullptr, false);
     state.setViewModel(memory);
     MacMemoryAudioPlayer& player = state.audioPlayer();
     // Without a recording or a backend the load ends unavailable: a state only a reset leaves.
