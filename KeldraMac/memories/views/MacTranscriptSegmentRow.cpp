@@ -261,10 +261,13 @@ void MacTranscriptSegmentRow::paintHeading(QPainter& painter, const QRect& row) 
     const int left = row.left() + segmentPlayWidth;
     const int top = row.top() + topInset() + segmentHeadingTop;
     const int lineHeight = QFontMetrics(segmentTimeFont()).height();
+    // Hours widen the time; the speaker mark takes what is left of the column.
+    const int timeWidth = showHours_ ? QFontMetrics(segmentTimeFont()).horizontalAdvance(QStringLiteral("00:00:00")) + 2
+                                     : segmentTimeWidth;
     if (const std::optional<QString> time = timeLabel()) {
         painter.setFont(segmentTimeFont());
         painter.setPen(Palette::faintInk());
-        painter.drawText(QRect(left, top, segmentTimeWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter, *time);
+        painter.drawText(QRect(left, top, timeWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter, *time);
     }
     const std::optional<TranscriptSpeaker> kind = transcriptSpeaker(segment_->speaker);
     if (!kind)
@@ -275,8 +278,8 @@ void MacTranscriptSegmentRow::paintHeading(QPainter& painter, const QRect& row) 
         colour.setAlphaF(0.8f);
     const QPixmap chevron = Symbols::pixmap(others ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"), 10,
                                             colour, painter.device()->devicePixelRatioF());
-    const int columnLeft = left + segmentTimeWidth;
-    const int columnWidth = headingWidth - segmentTimeWidth;
+    const int columnLeft = left + timeWidth;
+    const int columnWidth = headingWidth - timeWidth;
     painter.drawPixmap(QPointF(columnLeft + (columnWidth - 10) / 2.0, top + (lineHeight - 10) / 2.0), chevron);
 }
 
