@@ -75,5 +75,28 @@ TEST_F(MemoryDetailSyncTest, AMemoryTheServerDoesNotHaveEndsTheLoadWhenCaughtUp)
     EXPECT_FALSE(model->detail());
 }
 
+TEST_F(MemoryDetailSyncTest, ARequestedDetailVersionRestartsTheRowsSyncOncePerVersion)
+{
+    const std::shared_ptr<DetailShapeSubscribing> detailSync = DetailShapeSubscribing::over(*manager);
+    const QString table = QStringLiteral("transcript");
+    const QString column = QStringLiteral("id");
+    const QString id = QStringLiteral("mem-yesterday");
+    const QString key = ShapeSyncManager::detailShapeKey(table, column, id);
+    bool caughtUp = false;
+    detailSync->startDetailSync(table, column, id, [&] { caughtUp = true; });
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }, std::chrono::seconds(30)));
+    const auto running = [&] { return manager->detailTasks().at(key).get(); };
+
+    const auto* first = running();
+    detailSync->requestDetailRefetch(table, column, id, QStringLiteral("v9"));
+    const auto* restarted = running();
+    EXPECT_NE(restarted, first);
+    detailSync->requestDetailRefetch(table, column, id, QStringLiteral("v9"));
+    EXPECT_EQ(running(), restarted);
+    detailSync->clearDetailRefetch(table, column, id);
+    detailSync->requestDetailRefetch(table, column, id, QStringLiteral("v9"));
+    EXPECT_NE(running(), restarted);
+}
+
 } // namespace
 } // namespace keldra
