@@ -340,6 +340,21 @@ TEST_F(MemoryDetailViewModelTest, AStaleRowWaitsForTheCatchUpAndAsksForItsHeavyC
     EXPECT_EQ(sync->calls.back(), QStringLiteral("clear transcript:id:mem-1"));
 }
 
+TEST_F(MemoryDetailViewModelTest, EmptyNotesInTheRowCountOnlyUntilTheServersNotesWereFetched)
+{
+    show(memoryRow());
+    TranscriptRecord cleared = memoryRow();
+    cleared.userNotes = QString();
+    model->setServerNotesFetched(true);
+    model->applyRowIfNeeded(cleared, model->loadGeneration());
+    EXPECT_EQ(model->notes().local, QStringLiteral("Notes"));
+
+    model->setServerNotesFetched(false);
+    cleared.name = QStringLiteral("Rebuilt");
+    model->applyRowIfNeeded(cleared, model->loadGeneration());
+    EXPECT_EQ(model->notes().local, QString());
+}
+
 TEST_F(MemoryDetailViewModelTest, TheNextLoadFollowsAnewAfterTheObservationFailed)
 {
     const auto returned = startLoad();
