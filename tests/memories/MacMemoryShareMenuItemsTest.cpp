@@ -7,6 +7,8 @@
 #include "storage/TranscriptRecord.h"
 #include "support/OpenedLinks.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +227,23 @@ TEST_F(MacMemoryShareMenuItemsTest, OtherOpensADialogToCopySaveOrOpen)
     ASSERT_EQ(pasteboard.copies.size(), 1u);
     EXPECT_EQ(pasteboard.copies.front().plainText, QString::fromUtf8(fullSummary));
     EXPECT_TRUE(pasteboard.copies.front().html);
+}
+
+TEST_F(MacMemoryShareMenuItemsTest, DialogScreenshots)
+{
+    QWidget window;
+    window.resize(520, 360);
+    window.show();
+    const std::optional<MacMemoryShareHelper::Content> content =
+        test::runTask(MacMemoryShareHelper::content(QStringLiteral("m-full"), database));
+    ASSERT_TRUE(content);
+    MacMemoryShareDialog dialog(*content, pasteboard, &window);
+    dialog.show();
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(test::isBlank(test::takeScreenshot(dialog, dark ? "memory-share-dialog-dark" : "memory-share-dialog-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacMemoryShareMenuItemsTest, SuggestedFileNames)

@@ -1,14 +1,17 @@
 #include "memories/views/MacMemoryShareDialog.h"
 
 #include "memories/MemoryShareActions.h"
+#include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Palette.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -36,12 +39,12 @@ MacMemoryShareDialog::MacMemoryShareDialog(MacMemoryShareHelper::Content content
     setObjectName(QStringLiteral("memory-share-dialog"));
     setWindowTitle(tr("Share"));
     auto* layout = new QVBoxLayout(this);
-    QLabel* title = Labels::plainText(QStringLiteral("memory-share-title"), Fonts::system(15, QFont::DemiBold), this);
-    title->setText(content_.title);
-    title->setWordWrap(true);
-    QLabel* link = Labels::plainText(QStringLiteral("memory-share-link"), Fonts::system(12), this);
-    link->setText(content_.linkURL.toString(QUrl::FullyEncoded));
-    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    title_ = Labels::plainText(QStringLiteral("memory-share-title"), Fonts::system(15, QFont::DemiBold), this);
+    title_->setText(content_.title);
+    title_->setWordWrap(true);
+    link_ = Labels::plainText(QStringLiteral("memory-share-link"), Fonts::system(12), this);
+    link_->setText(content_.linkURL.toString(QUrl::FullyEncoded));
+    link_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_ = Labels::plainText(QStringLiteral("memory-share-status"), Fonts::system(12), this);
     status_->hide();
     auto* buttons = new QHBoxLayout;
@@ -55,8 +58,8 @@ MacMemoryShareDialog::MacMemoryShareDialog(MacMemoryShareHelper::Content content
     buttons->addWidget(open);
     buttons->addStretch();
     buttons->addWidget(done);
-    layout->addWidget(title);
-    layout->addWidget(link);
+    layout->addWidget(title_);
+    layout->addWidget(link_);
     layout->addLayout(buttons);
     layout->addWidget(status_);
     connect(copy, &QPushButton::clicked, this, [this] {
@@ -69,6 +72,22 @@ MacMemoryShareDialog::MacMemoryShareDialog(MacMemoryShareHelper::Content content
         accept();
     });
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoryShareDialog::restyle);
+    restyle();
+}
+
+void MacMemoryShareDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::panelBackground());
+}
+
+void MacMemoryShareDialog::restyle()
+{
+    Labels::setTextColor(*title_, Palette::primaryText());
+    Labels::setTextColor(*link_, Palette::secondaryText());
+    Labels::setTextColor(*status_, Palette::red());
+    update();
 }
 
 QString MacMemoryShareDialog::suggestedFileName(const QString& title)

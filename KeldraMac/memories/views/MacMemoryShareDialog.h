@@ -26,11 +26,17 @@ public:
     // buttons.
     bool saveMarkdown(const QString& path);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void chooseFileAndSave();
+    void restyle();
 
     MacMemoryShareHelper::Content content_;
     Pasteboard& pasteboard_;
+    QLabel* title_ = nullptr;
+    QLabel* link_ = nullptr;
     QLabel* status_ = nullptr;
 };
 
