@@ -30,7 +30,6 @@ namespace keldra {
 namespace {
 
 using test::waitUntil;
-using Entry = MacMemoryShareMenuItems::Entry;
 
 // Keeps every copy, in order.
 class RecordingPasteboard : public Pasteboard {
@@ -40,7 +39,7 @@ public:
     std::vector<PasteboardContents> copies;
 };
 
-const char* const fullSummary = "# Kickoff\n\n## Summary\nWe met.\n\n## Action Items\n1. Send notes";
+const char* const shareFullSummary = "# Kickoff\n\n## Summary\nWe met.\n\n## Action Items\n1. Send notes";
 
 class MacMemoryShareMenuItemsTest : public ::testing::Test {
 protected:
@@ -112,7 +111,7 @@ TEST_F(MacMemoryShareMenuItemsTest, TheMenuListsItsEntriesInOrder)
                                    "-", QStringLiteral("Other\u2026")}));
 }
 
-struct CopyCase {
+struct ShareCopyCase {
     const char* memory;
     const char* entry;
     QString plainText;
@@ -121,15 +120,15 @@ struct CopyCase {
 TEST_F(MacMemoryShareMenuItemsTest, EachCopyPutsItsFormOnTheClipboard)
 {
     const QString vtt = QStringLiteral("WEBVTT\n\n1\n00:00:00.000 --> 00:00:01.500\n[You] Hello &lt;team&gt;\n");
-    const CopyCase cases[] = {
-        {"m-full", "memory-share-markdown", QString::fromUtf8(fullSummary)},
+    const ShareCopyCase cases[] = {
+        {"m-full", "memory-share-markdown", QString::fromUtf8(shareFullSummary)},
         {"m-full", "memory-share-plain-text", QStringLiteral("You: Hello <team>")},
         {"m-bare", "memory-share-plain-text", QStringLiteral("# Bare")},
         {"m-full", "memory-share-transcript", vtt},
         {"m-bare", "memory-share-transcript", QString()},
         {"m-silent", "memory-share-transcript", QStringLiteral("WEBVTT\n")},
     };
-    for (const CopyCase& each : cases) {
+    for (const ShareCopyCase& each : cases) {
         copy(items(each.memory, database), each.entry);
         EXPECT_EQ(pasteboard.copies.back(), (PasteboardContents{each.plainText, std::nullopt}))
             << each.memory << " " << each.entry;
@@ -157,10 +156,10 @@ TEST_F(MacMemoryShareMenuItemsTest, TheDesktopClipboardGetsBothFlavours)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     MacMemoryShareMenuItems share = items("m-full", database);
     share.services.pasteboard = &Pasteboard::general();
-    share.choose(Entry::copyRichText, nullptr);
+    share.choose(MacMemoryShareMenuItems::Entry::copyRichText, nullptr);
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() != QLatin1String("before"); }));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    EXPECT_EQ(data->text(), QString::fromUtf8(fullSummary));
+    EXPECT_EQ(data->text(), QString::fromUtf8(shareFullSummary));
     ASSERT_TRUE(data->hasHtml());
     EXPECT_TRUE(data->html().contains("Send notes"));
 }
@@ -219,13 +218,13 @@ TEST_F(MacMemoryShareMenuItemsTest, OtherOpensADialogToCopySaveOrOpen)
     ASSERT_TRUE(dialog->saveMarkdown(path));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QString::fromUtf8(fullSummary));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QString::fromUtf8(shareFullSummary));
     EXPECT_FALSE(dialog->saveMarkdown(folder.filePath(QStringLiteral("missing/Kickoff.md"))));
     EXPECT_EQ(dialog->findChild<QLabel*>("memory-share-status")->text(), "Couldn't save the file.");
 
     dialog->findChild<QPushButton*>("memory-share-copy")->click();
     ASSERT_EQ(pasteboard.copies.size(), 1u);
-    EXPECT_EQ(pasteboard.copies.front().plainText, QString::fromUtf8(fullSummary));
+    EXPECT_EQ(pasteboard.copies.front().plainText, QString::fromUtf8(shareFullSummary));
     EXPECT_TRUE(pasteboard.copies.front().html);
 }
 

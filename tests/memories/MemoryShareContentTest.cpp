@@ -11,8 +11,6 @@
 namespace keldra {
 namespace {
 
-using namespace MacMemoryShareHelper;
-
 struct ShareRow {
     std::optional<QString> name = QStringLiteral("T");
     std::optional<QString> editedName;
@@ -39,7 +37,7 @@ TranscriptRecord shareRecord(const ShareRow& row, const char* id = "m-1")
     return record;
 }
 
-QString lines(std::initializer_list<const char*> parts)
+QString shareLines(std::initializer_list<const char*> parts)
 {
     QStringList joined;
     for (const char* part : parts)
@@ -47,13 +45,13 @@ QString lines(std::initializer_list<const char*> parts)
     return joined.join(u'\n');
 }
 
-const QString quickMinutes = QStringLiteral(
+const QString shareQuickMinutes = QStringLiteral(
     R"({"minutes": {"summary": "S", "mainPoints": ["a", " ", "b"], "actionItems": "Call Bo", "zeta": ["z"],)"
     R"( "alpha": 5, "sentiment": "up"}})");
-const QString quickDocument = lines({"# T", "", "## Summary", "S", "", "## Key Points", "1. a", "2. b", "",
+const QString shareQuickDocument = shareLines({"# T", "", "## Summary", "S", "", "## Key Points", "1. a", "2. b", "",
                                      "## Action Items", "Call Bo", "", "## Zeta", "1. z"});
 
-struct SummaryCase {
+struct ShareSummaryCase {
     const char* name;
     ShareRow row;
     QString expected;
@@ -62,36 +60,36 @@ struct SummaryCase {
 TEST(MemoryShareContentTest, SummaryDocumentFollowsTheMinutesAndTheirTemplate)
 {
     const QString oneOnOne = QStringLiteral(R"({"minutes": {"blockers": ["x"], "updates": ["y"]}})");
-    const SummaryCase cases[] = {
+    const ShareSummaryCase cases[] = {
         {"title only", {}, QStringLiteral("# T")},
         {"an empty rename wins over the name", {.editedName = QString()}, QStringLiteral("#")},
         {"no name at all", {.name = std::nullopt}, QStringLiteral("# Memory")},
-        {"summary column trimmed", {.summary = QStringLiteral("  Recap  ")}, lines({"# T", "", "## Summary", "Recap"})},
-        {"quick capture order", {.meeting = quickMinutes, .data = QStringLiteral(R"({"captureType": "quick-capture"})")},
-         quickDocument},
-        {"unknown template sorts everything", {.meeting = quickMinutes, .data = QStringLiteral(R"({"captureType": "standup"})")},
-         quickDocument},
+        {"summary column trimmed", {.summary = QStringLiteral("  Recap  ")}, shareLines({"# T", "", "## Summary", "Recap"})},
+        {"quick capture order", {.meeting = shareQuickMinutes, .data = QStringLiteral(R"({"captureType": "quick-capture"})")},
+         shareQuickDocument},
+        {"unknown template sorts everything", {.meeting = shareQuickMinutes, .data = QStringLiteral(R"({"captureType": "standup"})")},
+         shareQuickDocument},
         {"template order", {.meeting = oneOnOne, .data = QStringLiteral(R"({"captureType": "1-1-notes"})")},
-         lines({"# T", "", "## Updates", "1. y", "", "## Blockers", "1. x"})},
-        {"no template: sorted", {.meeting = oneOnOne}, lines({"# T", "", "## Blockers", "1. x", "", "## Updates", "1. y"})},
+         shareLines({"# T", "", "## Updates", "1. y", "", "## Blockers", "1. x"})},
+        {"no template: sorted", {.meeting = oneOnOne}, shareLines({"# T", "", "## Blockers", "1. x", "", "## Updates", "1. y"})},
         {"data's type wins over the minutes' template",
          {.meeting = QStringLiteral(R"({"minutes": {"_captureTemplate": "1-1-notes", "blockers": ["x"], "updates": ["y"]}})"),
           .data = QStringLiteral(R"({"captureType": "standup"})")},
-         lines({"# T", "", "## Blockers", "1. x", "", "## Updates", "1. y"})},
+         shareLines({"# T", "", "## Blockers", "1. x", "", "## Updates", "1. y"})},
         {"the minutes' template without data",
          {.meeting = QStringLiteral(R"({"minutes": {"_captureTemplate": "1-1-notes", "blockers": ["x"], "updates": ["y"]}})")},
-         lines({"# T", "", "## Updates", "1. y", "", "## Blockers", "1. x"})},
+         shareLines({"# T", "", "## Updates", "1. y", "", "## Blockers", "1. x"})},
         {"upper case sorts first, keys become headings",
          {.meeting = QStringLiteral(R"({"minutes": {"alpha": "A", "Zeta": ["z"], "next_steps": ["n"], "mainPoints": "One point"}})")},
-         lines({"# T", "", "## Key Points", "1. One point", "", "## Zeta", "1. z", "", "## Alpha", "A", "", "## Next Steps",
+         shareLines({"# T", "", "## Key Points", "1. One point", "", "## Zeta", "1. z", "", "## Alpha", "A", "", "## Next Steps",
                 "1. n"})},
         {"minutes that are a list", {.summary = QStringLiteral("Fallback"), .meeting = QStringLiteral(R"({"minutes": ["x"]})")},
-         lines({"# T", "", "## Summary", "Fallback"})},
+         shareLines({"# T", "", "## Summary", "Fallback"})},
         {"meeting that is not JSON", {.summary = QStringLiteral("Fallback"), .meeting = QStringLiteral("{oops")},
-         lines({"# T", "", "## Summary", "Fallback"})},
+         shareLines({"# T", "", "## Summary", "Fallback"})},
     };
-    for (const SummaryCase& each : cases)
-        EXPECT_EQ(content(shareRecord(each.row)).summaryMarkdown, each.expected) << each.name;
+    for (const ShareSummaryCase& each : cases)
+        EXPECT_EQ(MacMemoryShareHelper::content(shareRecord(each.row)).summaryMarkdown, each.expected) << each.name;
 }
 
 TEST(MemoryShareContentTest, HeadingsAndSpeakerNames)
@@ -101,7 +99,7 @@ TEST(MemoryShareContentTest, HeadingsAndSpeakerNames)
         {"ABTest", "ABTest"},        {"a__b--c", "A B C"},                 {"élan", "Élan"},
     };
     for (const auto& [key, heading] : headings)
-        EXPECT_EQ(headingText(QString::fromUtf8(key)), QString::fromUtf8(heading)) << key;
+        EXPECT_EQ(MacMemoryShareHelper::headingText(QString::fromUtf8(key)), QString::fromUtf8(heading)) << key;
 
     const std::pair<std::optional<QString>, const char*> speakers[] = {
         {std::nullopt, ""},          {QStringLiteral("mic"), "You"},   {QStringLiteral("you"), "You"},
@@ -109,10 +107,10 @@ TEST(MemoryShareContentTest, HeadingsAndSpeakerNames)
         {QStringLiteral("speaker 2"), "Speaker 2"}, {QStringLiteral("ANNA"), "Anna"},
     };
     for (const auto& [stored, shown] : speakers)
-        EXPECT_EQ(speakerName(stored), QString::fromUtf8(shown)) << stored.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(MacMemoryShareHelper::speakerName(stored), QString::fromUtf8(shown)) << stored.value_or(QStringLiteral("<none>")).toStdString();
 }
 
-struct TranscriptCase {
+struct ShareTranscriptCase {
     const char* name;
     ShareRow row;
     QString plain;
@@ -121,23 +119,23 @@ struct TranscriptCase {
 
 TEST(MemoryShareContentTest, TranscriptAsPlainTextAndSubtitles)
 {
-    const TranscriptCase cases[] = {
+    const ShareTranscriptCase cases[] = {
         {"edited lines when output is empty",
          {.output = QStringLiteral("[]"), .editedOutput = QStringLiteral(R"(["  hello ", ""])")}, QStringLiteral("hello"),
-         lines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "hello", ""})},
+         shareLines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "hello", ""})},
         {"segments with speakers; an empty text keeps its number",
          {.output = QStringLiteral(R"([{"speaker": "mic", "startSeconds": 0, "endSeconds": 2.5, "text": "Hi"},)"
                                    R"( {"speaker": "sys", "startSeconds": 2.5, "endSeconds": 4, "text": ""},)"
                                    R"( {"speaker": "speaker 2", "startSeconds": 4, "endSeconds": 3725.5, "text": "Yes"}])")},
-         lines({"You: Hi", "", "Other: ", "", "Speaker 2: Yes"}),
-         lines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:02.500", "[You] Hi", "", "3", "00:00:04.000 --> 01:02:05.500",
+         shareLines({"You: Hi", "", "Other: ", "", "Speaker 2: Yes"}),
+         shareLines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:02.500", "[You] Hi", "", "3", "00:00:04.000 --> 01:02:05.500",
                 "[Speaker 2] Yes", ""})},
         {"times that are not numbers count as 0",
          {.output = QStringLiteral(R"([{"startSeconds": "12", "endSeconds": null, "text": "x"}])")}, QStringLiteral("x"),
-         lines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "x", ""})},
+         shareLines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "x", ""})},
         {"output mixing objects and strings falls back to the raw lines",
          {.output = QStringLiteral(R"([{"text": "a"}, "b"])"), .rawOutput = QStringLiteral(R"(["raw"])")},
-         QStringLiteral("raw"), lines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "raw", ""})},
+         QStringLiteral("raw"), shareLines({"WEBVTT", "", "1", "00:00:00.000 --> 00:00:00.000", "raw", ""})},
         {"an unreadable edit hides the raw lines",
          {.editedOutput = QStringLiteral("{oops"), .rawOutput = QStringLiteral(R"(["raw"])")}, QString(), QString()},
         {"every text empty", {.output = QStringLiteral(R"([{"text": ""}])")}, QString(), QStringLiteral("WEBVTT\n")},
@@ -148,12 +146,12 @@ TEST(MemoryShareContentTest, TranscriptAsPlainTextAndSubtitles)
                                    R"( {"startSeconds": 3, "endSeconds": 4, "text": "\n\n"},)"
                                    R"( {"startSeconds": 5, "endSeconds": 6, "text": "next"}])")},
          QStringLiteral("<v Bob>: a < b & c\n\n00:00:05.000 --> 00:00:09.000\r\n\r\n<b>x</b>\n\nnext"),
-         lines({"WEBVTT", "", "1", "00:00:01.000 --> 00:00:02.000", "[&lt;v Bob&gt;] a &lt; b &amp; c",
+         shareLines({"WEBVTT", "", "1", "00:00:01.000 --> 00:00:02.000", "[&lt;v Bob&gt;] a &lt; b &amp; c",
                 "00:00:05.000 --&gt; 00:00:09.000", "&lt;b&gt;x&lt;/b&gt;", "", "3", "00:00:05.000 --> 00:00:06.000", "next",
                 ""})},
     };
-    for (const TranscriptCase& each : cases) {
-        const Content built = content(shareRecord(each.row));
+    for (const ShareTranscriptCase& each : cases) {
+        const MacMemoryShareHelper::Content built = MacMemoryShareHelper::content(shareRecord(each.row));
         EXPECT_EQ(built.transcriptPlain, each.plain) << each.name;
         EXPECT_EQ(built.transcriptVTT, each.vtt) << each.name;
     }
@@ -173,7 +171,7 @@ TEST(MemoryShareContentTest, SubtitleTimestamps)
         {1e300, "2562047788015:12:55.807"},
     };
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(vttTimestamp(seconds), QString::fromLatin1(text)) << seconds;
+        EXPECT_EQ(MacMemoryShareHelper::vttTimestamp(seconds), QString::fromLatin1(text)) << seconds;
 }
 
 TEST(MemoryShareContentTest, LinkNamesTheMemoryAsOnePathSegment)
@@ -187,7 +185,7 @@ TEST(MemoryShareContentTest, LinkNamesTheMemoryAsOnePathSegment)
         {"", base},
     };
     for (const auto& [id, link] : cases) {
-        EXPECT_EQ(content(shareRecord({}, id)).linkURL.toString(QUrl::FullyEncoded), link) << id;
+        EXPECT_EQ(MacMemoryShareHelper::content(shareRecord({}, id)).linkURL.toString(QUrl::FullyEncoded), link) << id;
     }
 }
 
