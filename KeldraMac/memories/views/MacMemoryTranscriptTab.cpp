@@ -354,21 +354,33 @@ void MacMemoryTranscriptTab::setIsAskAIMinimized(bool minimized)
     content_->setContentsMargins(transcriptSideInset, transcriptPadding, transcriptSideInset, below);
 }
 
+namespace {
+
+// One short text per segment (times and the text's start): a change means a new transcript.
+QStringList transcriptFingerprints(const std::vector<TranscriptSegmentDTO>& segments)
+{
+    QStringList fingerprints;
+    fingerprints.reserve(qsizetype(segments.size()));
+    for (const TranscriptSegmentDTO& segment : segments)
+        fingerprints.append(segment.id());
+    return fingerprints;
+}
+
+} // namespace
+
 void MacMemoryTranscriptTab::applySegments()
 {
     std::vector<TranscriptSegmentDTO> segments = model_.transcriptSegments();
     completion_->setVisible(!segments.empty());
     wordCount_->setText(tr("%1 words").arg(model_.wordCount()));
-    QStringList fingerprints;
-    fingerprints.reserve(qsizetype(segments.size()));
-    for (const TranscriptSegmentDTO& segment : segments)
-        fingerprints.append(segment.id());
-    const bool changed = fingerprints != fingerprints_;
-    fingerprints_ = std::move(fingerprints);
-    if (segments != segmentList_->segments())
-        segmentList_->setSegments(std::move(segments));
+    if (segments == segmentList_->segments())
+        return;
+    // Fingerprints read every text's start: worked out only when the segments differ at all.
+    const bool newTimings = playerStarted_
+        && transcriptFingerprints(segments) != transcriptFingerprints(segmentList_->segments());
+    segmentList_->setSegments(std::move(segments));
     // Before the first display the player is given the segments as it starts.
-    if (changed && playerStarted_)
+    if (newTimings)
         player_.setSegments(segmentList_->segments());
 }
 
