@@ -1,10 +1,14 @@
 // The memory screen's figures, over a memory of 5,000 transcript segments:
-//   search_ratio       matching segments ignoring case and accents, over QString::contains
-//                      ignoring case alone (target: at most 8)
-//   search_ms          one keystroke's refilter of the transcript list (target: under 16)
-//   first_paint_ratio  the transcript tab's first frame with 5,000 segments over with 100
-//                      (target: at most 3)
+//   light_change_ratio  applying a row whose light columns alone changed (favourite, processing
+//                       status) over applying one whose transcript changed, which rebuilds the
+//                       detail (target: at most 0.10)
+//   search_ratio        matching segments ignoring case and accents, over QString::contains
+//                       ignoring case alone (target: at most 8)
+//   search_ms           one keystroke's refilter of the transcript list (target: under 16)
+//   first_paint_ratio   the transcript tab's first frame with 5,000 segments over with 100
+//                       (target: at most 3)
 
+#include "LightChangeBench.h"
 #include "TranscriptTabBench.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    std::printf("light_change_ratio: %.4f\n", bench::lightChangeRatio());
     const bench::TranscriptSearchFigures search = bench::transcriptSearchFigures();
     std::printf("search_ratio: %.2f\n", search.ratio);
     std::printf("search_ms: %.2f\n", search.refilterMilliseconds);

@@ -309,7 +309,6 @@ public:
     void cancelSummarize();
     void cancelRetranscribe();
     QCoro::Task<void> deleteMemory();
-    QCoro::Task<void> toggleFavorite();
     std::optional<SummaryStaleness> summaryStaleness() const;
     static QString retranscribeNoticeText(const std::optional<QString>& reason);
 
@@ -393,6 +392,20 @@ private:
 
     class PresentationWaiter;
 
+    // The light columns the detail shows (title, status, summary, length, date, type): a change of
+    // one of them rebuilds the detail like a change of the heavy columns.
+    struct DetailLightColumns {
+        std::optional<QString> editedName;
+        std::optional<QString> name;
+        std::optional<QString> status;
+        std::optional<QString> summary;
+        std::optional<qint64> durationSeconds;
+        std::optional<QString> date;
+        std::optional<QString> captureType;
+        bool operator==(const DetailLightColumns&) const = default;
+    };
+    static DetailLightColumns detailLightColumns(const TranscriptRecord& row);
+
     const Clock* clock_;
     Shell shell_;
     std::optional<MemoryDetailResponse> detail_;
@@ -444,6 +457,7 @@ private:
     // digested again.
     std::array<std::optional<QString>, 7> fingerprintedColumns_;
     std::optional<QString> fingerprintOfColumns_;
+    std::optional<DetailLightColumns> appliedLightColumns_;
     NoteCreation creation_;
     std::shared_ptr<NoteCreationAttempt> creationTask_;
     TaskHandle creationRetryTask_;

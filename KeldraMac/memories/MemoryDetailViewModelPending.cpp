@@ -122,11 +122,6 @@ QCoro::Task<void> MemoryDetailViewModel::deleteMemory()
     co_return;
 }
 
-QCoro::Task<void> MemoryDetailViewModel::toggleFavorite()
-{
-    co_return;
-}
-
 std::optional<SummaryStaleness> MemoryDetailViewModel::summaryStaleness() const
 {
     return std::nullopt;

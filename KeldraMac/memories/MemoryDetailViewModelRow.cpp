@@ -267,7 +267,9 @@ void MemoryDetailViewModel::applySnapshot(const TranscriptRecord& row, int gener
     if (generation != loadGeneration_)
         return;
     const QString rowFingerprint = fingerprint(row);
-    if (!detail_ || lastAppliedFingerprint_ != rowFingerprint) {
+    DetailLightColumns lightColumns = detailLightColumns(row);
+    if (!detail_ || lastAppliedFingerprint_ != rowFingerprint || appliedLightColumns_ != lightColumns) {
+        appliedLightColumns_ = std::move(lightColumns);
         setDetail(makeDetail(row, clock_->now()));
         setLastAppliedFingerprint(rowFingerprint);
         setPresentedHeavyKeys(heavyKeys(row));
@@ -279,6 +281,12 @@ void MemoryDetailViewModel::applySnapshot(const TranscriptRecord& row, int gener
     applyLightState(row);
     requestHeavyDetailIfNeeded(row);
     resumePresentationWaiters();
+}
+
+MemoryDetailViewModel::DetailLightColumns MemoryDetailViewModel::detailLightColumns(const TranscriptRecord& row)
+{
+    return {row.editedName, row.name,    row.status,     row.summary, memoryDurationSeconds(row.duration),
+            row.date,       row.captureType};
 }
 
 void MemoryDetailViewModel::applyLightState(const TranscriptRecord& row)

@@ -2,6 +2,7 @@
 
 #include "memories/MemoryDetailViewModel.h"
 
+#include "api/APIError.h"
 #include "core/JsonCoder.h"
 #include "storage/TranscriptRecord.h"
 #include "support/TestClock.h"
@@ -291,6 +292,27 @@ TEST_F(MemoryDetailShownTest, DerivesTheToneFromTheSentiment)
         EXPECT_EQ(model.toneLabel(), QString::fromUtf8(c.toneLabel));
         EXPECT_DOUBLE_EQ(model.toneScore(), c.score);
     }
+}
+
+TEST(MemoryDetailErrorTextTest, AFailedRequestReadsAsTheSentenceForItsKind)
+{
+    struct Case {
+        std::exception_ptr error;
+        const char* sentence;
+    } const cases[] = {
+        {std::make_exception_ptr(APIError::serverError(500, QStringLiteral("Quota reached"), std::nullopt)),
+         "Quota reached"},
+        {std::make_exception_ptr(APIError::serverError(500, std::nullopt, std::nullopt)),
+         "Something went wrong. Please try again."},
+        {std::make_exception_ptr(APIError::networkError(nullptr)),
+         "Unable to connect. Check your internet connection and try again."},
+        {std::make_exception_ptr(APIError::decodingError(nullptr)), "Received an unexpected response. Please try again."},
+        {std::make_exception_ptr(APIError::unauthorized()), "Session expired. Please sign in again."},
+        {std::make_exception_ptr(APIError::timeout()), "The request timed out. Please try again."},
+        {std::make_exception_ptr(std::runtime_error("disk full")), "disk full"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MemoryDetailViewModel::userMessage(c.error), QString::fromUtf8(c.sentence));
 }
 
 // ---- Display values --------------------------------------------------------------------------------
