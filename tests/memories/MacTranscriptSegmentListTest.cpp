@@ -231,6 +231,37 @@ TEST_F(TranscriptSegmentListTest, DragSelectsARowsTextForCopy)
     EXPECT_TRUE(list.selectedText().isEmpty());
 }
 
+// Rows start from a guess and are laid out exactly once the list shows, all of them, a batch per
+// turn of the event loop; again after the width changes.
+TEST_F(TranscriptSegmentListTest, LaysOutEveryRowAfterShowingAndAfterAResize)
+{
+    std::vector<TranscriptSegmentDTO> segments;
+    for (int i = 0; i < 600; ++i) {
+        const char* text = i % 3 ? "Short." : "A much longer line of speech that wraps over more than one line of the "
+                                              "transcript card when the card is narrow enough, as it is here.";
+        segments.push_back(transcriptSegment(i % 2 ? "you" : "other", i * 5.0, i * 5.0 + 5, text));
+    }
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new MacTranscriptSegmentList(audio_.player, visible_);
+    list->setSegments(segments);
+    area.setWidget(list);
+    const auto exactHeight = [&] {
+        int sum = 0;
+        for (const MacTranscriptSegmentRow& row : list->rows())
+            sum += row.height(list->width());
+        return sum;
+    };
+    for (const int width : {640, 360}) {
+        area.resize(width, 300);
+        area.show();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QApplication::processEvents();
+            return list->heightForWidth(list->width()) == exactHeight() && list->height() == exactHeight();
+        })) << width;
+    }
+}
+
 // A row counts as visible when at least half of it is inside the scroll area's viewport.
 TEST_F(TranscriptSegmentListTest, RecordsRowsAtLeastHalfInView)
 {

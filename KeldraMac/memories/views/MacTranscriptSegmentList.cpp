@@ -29,7 +29,7 @@ namespace {
 
 // Rows laid out per turn of the event loop once the list is on screen.
 constexpr int segmentListBatch = 200;
-constexpr int noMatchPadding = 16;
+constexpr int segmentListNoMatchPadding = 16;
 
 } // namespace
 
@@ -97,7 +97,6 @@ void MacTranscriptSegmentList::rebuildRows()
         rows_.emplace_back(index, transcriptLineShape(i, groups), segments_[std::size_t(index)], hours, search, player_);
     }
     heightsWidth_ = -1;
-    nextBatch_ = 0;
     updateGeometry();
     update();
 }
@@ -111,6 +110,7 @@ void MacTranscriptSegmentList::estimateHeights(int width) const
     for (std::size_t i = 0; i < rows_.size(); ++i)
         heights_[i] = rows_[i].estimatedHeight(width);
     heightsWidth_ = width;
+    nextBatch_ = 0;
     recomputeOffsets();
 }
 
@@ -274,8 +274,8 @@ QFont MacTranscriptSegmentList::noMatchFont() const
 int MacTranscriptSegmentList::noMatchHeight(int width) const
 {
     const QRect text = QFontMetrics(noMatchFont()).boundingRect(
-        QRect(0, 0, std::max(width - 2 * noMatchPadding, 1), 100000), Qt::TextWordWrap, noMatchText().value_or(QString()));
-    return text.height() + 2 * noMatchPadding;
+        QRect(0, 0, std::max(width - 2 * segmentListNoMatchPadding, 1), 100000), Qt::TextWordWrap, noMatchText().value_or(QString()));
+    return text.height() + 2 * segmentListNoMatchPadding;
 }
 
 void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
@@ -285,7 +285,7 @@ void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
         if (const std::optional<QString> text = noMatchText()) {
             painter.setFont(noMatchFont());
             painter.setPen(Palette::mutedInk());
-            painter.drawText(rect().adjusted(noMatchPadding, noMatchPadding, -noMatchPadding, -noMatchPadding),
+            painter.drawText(rect().adjusted(segmentListNoMatchPadding, segmentListNoMatchPadding, -segmentListNoMatchPadding, -segmentListNoMatchPadding),
                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *text);
         }
         return;

@@ -94,7 +94,8 @@ private:
     mutable std::vector<bool> measured_;
     mutable std::vector<int> offsets_;
     mutable int heightsWidth_ = -1;
-    int nextBatch_ = 0;
+    // The first row the next batch lays out; back to 0 with every new guess.
+    mutable int nextBatch_ = 0;
     bool batchScheduled_ = false;
     QPointer<QAbstractScrollArea> scrollArea_;
     // The row being selected in, by segment index, and the selection's ends in its text.
