@@ -143,8 +143,14 @@ QColor MacTranscriptSegmentRow::playColor() const
 
 void MacTranscriptSegmentRow::pressPlay() const
 {
-    if (playButtonEnabled())
-        player_->play(index_);
+    if (!playButtonEnabled())
+        return;
+    if (isActive() && player_->isPlaying()) {
+        player_->pause();
+        return;
+    }
+    player_->seek(*segment_->startSeconds);
+    player_->play();
 }
 
 int MacTranscriptSegmentRow::gapAbove() const
