@@ -5,6 +5,7 @@
 #include "memories/views/MacTranscriptSegmentRow.h"
 #include "ui/Palette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -229,6 +230,31 @@ TEST_F(TranscriptSegmentListTest, DragSelectsARowsTextForCopy)
     EXPECT_TRUE(list.selectedText().isEmpty()) << "a click outside the text clears it";
     list.setQuery(QStringLiteral("budget"));
     EXPECT_TRUE(list.selectedText().isEmpty());
+}
+
+// Assistive technology reads the listed rows as list items: time, speaker and text.
+TEST_F(TranscriptSegmentListTest, ReadsTheListedRowsToAssistiveTechnology)
+{
+    MacTranscriptSegmentList list(audio_.player, visible_);
+    list.setSegments(meeting());
+    list.resize(480, list.heightForWidth(480));
+    list.show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::List);
+    ASSERT_EQ(face->childCount(), 5);
+    QAccessibleInterface* third = face->child(2);
+    EXPECT_EQ(third->role(), QAccessible::ListItem);
+    EXPECT_EQ(third->text(QAccessible::Name), QStringLiteral("00:09 Others Café budget numbers look right."));
+    EXPECT_EQ(face->indexOfChild(third), 2);
+    EXPECT_EQ(third->parent(), face);
+    EXPECT_EQ(face->childAt(third->rect().center().x(), third->rect().center().y()), third);
+    EXPECT_EQ(face->child(4)->text(QAccessible::Name), QStringLiteral("Budget again, final.")) << "no start, no speaker";
+
+    list.setQuery(QStringLiteral("budget"));
+    ASSERT_EQ(face->childCount(), 3);
+    EXPECT_EQ(face->child(1)->text(QAccessible::Name), QStringLiteral("00:09 Others Café budget numbers look right."));
+    EXPECT_FALSE(face->child(3));
 }
 
 // Rows start from a guess and are laid out exactly once the list shows, all of them, a batch per

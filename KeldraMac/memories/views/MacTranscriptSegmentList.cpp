@@ -3,6 +3,7 @@
 #include "core/TextSearch.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "memories/VisibleRows.h"
+#include "memories/views/MacTranscriptSegmentListAccessible.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -37,6 +38,7 @@ MacTranscriptSegmentList::MacTranscriptSegmentList(MacMemoryAudioPlayer& player,
                                                    QWidget* parent)
     : QWidget(parent), player_(player), visibleRows_(visibleRows)
 {
+    MacTranscriptSegmentListAccessible::install();
     setObjectName(QStringLiteral("memory-transcript-segments"));
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -99,6 +101,10 @@ void MacTranscriptSegmentList::rebuildRows()
     heightsWidth_ = -1;
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MacTranscriptSegmentList::estimateHeights(int width) const
@@ -170,12 +176,14 @@ QSize MacTranscriptSegmentList::sizeHint() const
 
 int MacTranscriptSegmentList::rowAt(int y) const
 {
+    estimateHeights(width());
     const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), y);
     return std::clamp(int(after - offsets_.begin()) - 1, 0, std::max(int(rows_.size()) - 1, 0));
 }
 
 QRect MacTranscriptSegmentList::rowRectAt(int position) const
 {
+    estimateHeights(width());
     return {0, offsets_[std::size_t(position)], width(), heights_[std::size_t(position)]};
 }
 

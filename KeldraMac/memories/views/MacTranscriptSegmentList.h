@@ -43,6 +43,10 @@ public:
     std::optional<QString> noMatchText() const;
     // The rectangle of the segment's row, laying out the rows above it; none when it is not listed.
     std::optional<QRect> rowRect(int segmentIndex);
+    // Where the listed row at that position is drawn now: laid out, or guessed until it is.
+    QRect rowRectAt(int position) const;
+    // The listed position at that height in this widget.
+    int rowAt(int y) const;
     // Records which listed rows are at least half inside the area, in this widget's coordinates.
     void updateVisibleRows(const QRect& area);
 
@@ -73,8 +77,6 @@ private:
     // Lays out the rows from first to last (positions), keeping what lies above the viewport still.
     bool measureRows(int first, int last);
     void measureNextBatch();
-    int rowAt(int y) const;
-    QRect rowRectAt(int position) const;
     // The listed row whose play button is under the point.
     const MacTranscriptSegmentRow* playButtonAt(const QPoint& point) const;
     QRect visibleArea() const;

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -114,6 +115,17 @@ std::optional<QString> MacTranscriptSegmentRow::timeLabel(const std::optional<do
     if (!start || !std::isfinite(*start) || *start < -integerLimit || *start >= integerLimit)
         return std::nullopt;
     return transcriptTimestamp(showHours, std::max(*start, 0.0));
+}
+
+QString MacTranscriptSegmentRow::accessibleText() const
+{
+    QStringList parts;
+    if (const std::optional<QString> time = timeLabel())
+        parts.append(*time);
+    if (const std::optional<TranscriptSpeaker> kind = transcriptSpeaker(segment_->speaker))
+        parts.append(*kind == TranscriptSpeaker::you ? QObject::tr("You") : QObject::tr("Others"));
+    parts.append(segment_->text);
+    return parts.join(u' ');
 }
 
 bool MacTranscriptSegmentRow::isActive() const
