@@ -2,10 +2,17 @@
 
 #include "BenchStats.h"
 #include "BenchTiming.h"
+#include "api/models/MemoryDetailResponse.h"
+#include "app/MacTabSession.h"
 #include "memories/MacMemoryAudioPlayer.h"
+#include "memories/MemoryDetailViewModel.h"
+#include "memories/MemoryTabState.h"
 #include "memories/VisibleRows.h"
+#include "memories/views/MacMemoryTranscriptTab.h"
 #include "memories/views/MacTranscriptSegmentList.h"
 #include "recording/TranscriptLines.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -15,6 +22,32 @@ namespace {
 
 constexpr int searchSegmentCount = 5000;
 constexpr int searchRuns = 15;
+constexpr int paintRuns = 9;
+
+// Seconds from building the tab over a loaded memory to its first frame, which lays out only the
+// rows on screen: the rest are laid out later, a batch per turn of the event loop, not run here.
+double firstPaintSeconds(int segmentCount)
+{
+    MacTabSession session(QStringLiteral("tab"), MacSection::memories, QStringLiteral("mem-1"), true);
+    MemoryTabState& state = session.state<MemoryTabState>();
+    auto model = std::make_shared<MemoryDetailViewModel>(QStringLiteral("mem-1"), nullptr, false);
+    state.setViewModel(model);
+    MemoryDetailResponse detail;
+    detail.id = QStringLiteral("mem-1");
+    detail.transcript = MemoryTranscript{benchTranscriptSegments(segmentCount), segmentCount * 14};
+    model->setDetail(detail);
+    MacMemoryAudioPlayer player;
+    const auto start = SteadyClock::now();
+    MacMemoryTranscriptTab tab(*model, state, player, QStringLiteral("mem-1"), nullptr);
+    tab.resize(900, 700);
+    tab.show();
+    QCoreApplication::sendPostedEvents();
+    const QPixmap frame = tab.grab();
+    const double seconds = secondsSince(start);
+    if (frame.isNull())
+        std::fprintf(stderr, "nothing painted\n");
+    return seconds;
+}
 
 } // namespace
 
@@ -70,6 +103,19 @@ TranscriptSearchFigures transcriptSearchFigures()
     if (found == 0)
         std::fprintf(stderr, "nothing found\n");
     return {percentile(shared, 0.5) / percentile(plain, 0.5), percentile(refilter, 0.5) * 1000};
+}
+
+double transcriptFirstPaintRatio()
+{
+    // A first tab pays for fonts and icons once: not part of either figure.
+    firstPaintSeconds(100);
+    std::vector<double> small;
+    std::vector<double> large;
+    for (int run = 0; run < paintRuns; ++run) {
+        small.push_back(firstPaintSeconds(100));
+        large.push_back(firstPaintSeconds(searchSegmentCount));
+    }
+    return percentile(large, 0.5) / percentile(small, 0.5);
 }
 
 } // namespace keldra::bench

@@ -19,4 +19,8 @@ struct TranscriptSearchFigures {
 // Over 5,000 segments. Needs a QApplication.
 TranscriptSearchFigures transcriptSearchFigures();
 
+// The transcript tab built and painted for the first time with 5,000 segments, over with 100.
+// Needs a QApplication.
+double transcriptFirstPaintRatio();
+
 } // namespace keldra::bench

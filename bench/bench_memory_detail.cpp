@@ -5,6 +5,8 @@
 //   search_ratio        matching segments ignoring case and accents, over QString::contains
 //                       ignoring case alone (target: at most 8)
 //   search_ms           one keystroke's refilter of the transcript list (target: under 16)
+//   first_paint_ratio   the transcript tab's first frame with 5,000 segments over with 100
+//                       (target: at most 3)
 
 #include "LightChangeBench.h"
 #include "TranscriptTabBench.h"
@@ -26,5 +28,6 @@ int main(int argc, char** argv)
     const bench::TranscriptSearchFigures search = bench::transcriptSearchFigures();
     std::printf("search_ratio: %.2f\n", search.ratio);
     std::printf("search_ms: %.2f\n", search.refilterMilliseconds);
+    std::printf("first_paint_ratio: %.2f\n", bench::transcriptFirstPaintRatio());
     return 0;
 }

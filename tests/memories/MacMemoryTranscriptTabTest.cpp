@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +174,17 @@ TEST_F(MemoryTranscriptTabTest, WordCountAndCompletionFollowTheTranscript)
     EXPECT_EQ(child<QLabel>(*tab, "memory-transcript-word-count").text(), QStringLiteral("31 words"));
     EXPECT_TRUE(child(*tab, "memory-transcript-complete").isVisible()) << "shown below a search without matches";
     EXPECT_EQ(tab->segmentList().noMatchText(), QStringLiteral("No lines match “zzz”"));
+}
+
+// The floating ask bar covers the tab's foot: 72 points below the padding when minimised, else 220.
+TEST_F(MemoryTranscriptTabTest, LeavesRoomBelowForTheAskBar)
+{
+    auto tab = makeTab();
+    const QLayout& content = *tab->scrollArea().widget()->layout();
+    EXPECT_EQ(content.contentsMargins().bottom(), 16 + 220);
+    tab->setIsAskAIMinimized(true);
+    EXPECT_EQ(content.contentsMargins().bottom(), 16 + 72);
+    EXPECT_EQ(content.contentsMargins().top(), 16);
 }
 
 TEST_F(MemoryTranscriptTabTest, CopyTakesTheWholeTranscriptWhateverTheSearch)

@@ -5,6 +5,7 @@
 #include "memories/views/MacTranscriptSegmentRow.h"
 #include "ui/Palette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -229,6 +230,62 @@ TEST_F(TranscriptSegmentListTest, DragSelectsARowsTextForCopy)
     EXPECT_TRUE(list.selectedText().isEmpty()) << "a click outside the text clears it";
     list.setQuery(QStringLiteral("budget"));
     EXPECT_TRUE(list.selectedText().isEmpty());
+}
+
+// Assistive technology reads the listed rows as list items: time, speaker and text.
+TEST_F(TranscriptSegmentListTest, ReadsTheListedRowsToAssistiveTechnology)
+{
+    MacTranscriptSegmentList list(audio_.player, visible_);
+    list.setSegments(meeting());
+    list.resize(480, list.heightForWidth(480));
+    list.show();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::List);
+    ASSERT_EQ(face->childCount(), 5);
+    QAccessibleInterface* third = face->child(2);
+    EXPECT_EQ(third->role(), QAccessible::ListItem);
+    EXPECT_EQ(third->text(QAccessible::Name), QStringLiteral("00:09 Others Café budget numbers look right."));
+    EXPECT_EQ(face->indexOfChild(third), 2);
+    EXPECT_EQ(third->parent(), face);
+    EXPECT_EQ(face->childAt(third->rect().center().x(), third->rect().center().y()), third);
+    EXPECT_EQ(face->child(4)->text(QAccessible::Name), QStringLiteral("Budget again, final.")) << "no start, no speaker";
+
+    list.setQuery(QStringLiteral("budget"));
+    ASSERT_EQ(face->childCount(), 3);
+    EXPECT_EQ(face->child(1)->text(QAccessible::Name), QStringLiteral("00:09 Others Café budget numbers look right."));
+    EXPECT_FALSE(face->child(3));
+}
+
+// Rows start from a guess and are laid out exactly once the list shows, all of them, a batch per
+// turn of the event loop; again after the width changes.
+TEST_F(TranscriptSegmentListTest, LaysOutEveryRowAfterShowingAndAfterAResize)
+{
+    std::vector<TranscriptSegmentDTO> segments;
+    for (int i = 0; i < 600; ++i) {
+        const char* text = i % 3 ? "Short." : "A much longer line of speech that wraps over more than one line of the "
+                                              "transcript card when the card is narrow enough, as it is here.";
+        segments.push_back(transcriptSegment(i % 2 ? "you" : "other", i * 5.0, i * 5.0 + 5, text));
+    }
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new MacTranscriptSegmentList(audio_.player, visible_);
+    list->setSegments(segments);
+    area.setWidget(list);
+    const auto exactHeight = [&] {
+        int sum = 0;
+        for (const MacTranscriptSegmentRow& row : list->rows())
+            sum += row.height(list->width());
+        return sum;
+    };
+    for (const int width : {640, 360}) {
+        area.resize(width, 300);
+        area.show();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QApplication::processEvents();
+            return list->heightForWidth(list->width()) == exactHeight() && list->height() == exactHeight();
+        })) << width;
+    }
 }
 
 // A row counts as visible when at least half of it is inside the scroll area's viewport.

@@ -35,10 +35,10 @@ namespace keldra {
 namespace {
 
 // Room left below the transcript for the floating ask bar, minimised or open.
-constexpr int transcriptMinimizedAskInset = 72;
-constexpr int transcriptOpenAskInset = 220;
-constexpr int transcriptPadding = 16;
-constexpr int transcriptSideInset = 24;
+constexpr int transcriptTabMinimizedAskInset = 72;
+constexpr int transcriptTabOpenAskInset = 220;
+constexpr int transcriptTabPadding = 16;
+constexpr int transcriptTabSideInset = 24;
 
 // A rounded fill behind the widget's own content, optionally outlined.
 class TranscriptTabSurface : public QWidget {
@@ -76,9 +76,9 @@ private:
     Look look_;
 };
 
-using TranscriptColourRole = QColor (*)();
+using TranscriptTabColourRole = QColor (*)();
 
-QLabel* transcriptSymbol(const QString& name, int size, TranscriptColourRole colour, QWidget* parent)
+QLabel* transcriptTabSymbol(const QString& name, int size, TranscriptTabColourRole colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setFixedSize(size, size);
@@ -90,7 +90,7 @@ QLabel* transcriptSymbol(const QString& name, int size, TranscriptColourRole col
     return label;
 }
 
-QLabel* transcriptText(const QString& objectName, const QFont& font, TranscriptColourRole colour, QWidget* parent)
+QLabel* transcriptTabText(const QString& objectName, const QFont& font, TranscriptTabColourRole colour, QWidget* parent)
 {
     QLabel* label = Labels::plainText(objectName, font, parent);
     const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
@@ -100,13 +100,13 @@ QLabel* transcriptText(const QString& objectName, const QFont& font, TranscriptC
 }
 
 // A fixed colour that is not the palette's.
-QColor transcriptCompleteGreen()
+QColor transcriptTabCompleteGreen()
 {
     return QColor(34, 197, 94);
 }
 
 // A banner row: its pieces centred, 8 points apart, inside 12 points of padding.
-TranscriptTabSurface* transcriptBanner(const QString& objectName, QWidget* parent)
+TranscriptTabSurface* transcriptTabBanner(const QString& objectName, QWidget* parent)
 {
     auto* banner = new TranscriptTabSurface(TranscriptTabSurface::Look::banner, parent);
     banner->setObjectName(objectName);
@@ -116,7 +116,7 @@ TranscriptTabSurface* transcriptBanner(const QString& objectName, QWidget* paren
     return banner;
 }
 
-QWidget* transcriptDivider(QWidget* parent)
+QWidget* transcriptTabDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -152,7 +152,7 @@ MacMemoryTranscriptTab::MacMemoryTranscriptTab(MemoryDetailViewModel& model, Mem
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* barRow = new QVBoxLayout(playerBarHolder_);
-    barRow->setContentsMargins(transcriptSideInset, transcriptPadding, transcriptSideInset, 0);
+    barRow->setContentsMargins(transcriptTabSideInset, transcriptTabPadding, transcriptTabSideInset, 0);
     barRow->addWidget(playerBar_);
     column->addWidget(playerBarHolder_);
 
@@ -201,26 +201,26 @@ QWidget* MacMemoryTranscriptTab::makeBanners(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    TranscriptTabSurface* retranscribing = transcriptBanner(QStringLiteral("memory-transcript-retranscribing"), banners);
+    TranscriptTabSurface* retranscribing = transcriptTabBanner(QStringLiteral("memory-transcript-retranscribing"), banners);
     auto* spinner = new ProgressSpinner(Palette::mutedInk(), retranscribing, 12);
     connect(&Appearance::shared(), &Appearance::changed, spinner, [spinner] { spinner->setTint(Palette::mutedInk()); });
     retranscribing->layout()->addWidget(spinner);
-    QLabel* working = transcriptText({}, Fonts::system(13), &Palette::mutedInk, retranscribing);
+    QLabel* working = transcriptTabText({}, Fonts::system(13), &Palette::mutedInk, retranscribing);
     working->setText(tr("Retranscribing..."));
     retranscribing->layout()->addWidget(working);
     static_cast<QHBoxLayout*>(retranscribing->layout())->addStretch(1);
     retranscribingBanner_ = retranscribing;
 
-    TranscriptTabSurface* notice = transcriptBanner(QStringLiteral("memory-transcript-notice"), banners);
-    notice->layout()->addWidget(transcriptSymbol(QStringLiteral("info.circle"), 12, &Palette::mutedInk, notice));
-    noticeText_ = transcriptText(QStringLiteral("memory-transcript-notice-text"), Fonts::system(12), &Palette::mutedInk, notice);
+    TranscriptTabSurface* notice = transcriptTabBanner(QStringLiteral("memory-transcript-notice"), banners);
+    notice->layout()->addWidget(transcriptTabSymbol(QStringLiteral("info.circle"), 12, &Palette::mutedInk, notice));
+    noticeText_ = transcriptTabText(QStringLiteral("memory-transcript-notice-text"), Fonts::system(12), &Palette::mutedInk, notice);
     noticeText_->setWordWrap(true);
     static_cast<QHBoxLayout*>(notice->layout())->addWidget(noticeText_, 1);
     noticeBanner_ = notice;
 
-    TranscriptTabSurface* error = transcriptBanner(QStringLiteral("memory-transcript-error"), banners);
-    error->layout()->addWidget(transcriptSymbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, error));
-    errorText_ = transcriptText(QStringLiteral("memory-transcript-error-text"), Fonts::system(12), &Palette::mutedInk, error);
+    TranscriptTabSurface* error = transcriptTabBanner(QStringLiteral("memory-transcript-error"), banners);
+    error->layout()->addWidget(transcriptTabSymbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, error));
+    errorText_ = transcriptTabText(QStringLiteral("memory-transcript-error-text"), Fonts::system(12), &Palette::mutedInk, error);
     errorText_->setWordWrap(true);
     static_cast<QHBoxLayout*>(error->layout())->addWidget(errorText_, 1);
     errorBanner_ = error;
@@ -236,7 +236,7 @@ QWidget* MacMemoryTranscriptTab::makeSearchField(QWidget* parent)
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
-    row->addWidget(transcriptSymbol(QStringLiteral("magnifyingglass"), 12, &Palette::faintInk, field));
+    row->addWidget(transcriptTabSymbol(QStringLiteral("magnifyingglass"), 12, &Palette::faintInk, field));
     searchField_ = new QLineEdit(field);
     searchField_->setObjectName(QStringLiteral("memory-transcript-search"));
     searchField_->setPlaceholderText(tr("Search transcript..."));
@@ -276,7 +276,7 @@ QWidget* MacMemoryTranscriptTab::makeHeaderRow(QWidget* parent)
     auto* chip = new TranscriptTabSurface(TranscriptTabSurface::Look::chip, header);
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(8, 3, 8, 3);
-    wordCount_ = transcriptText(QStringLiteral("memory-transcript-word-count"), Fonts::system(11, QFont::Medium),
+    wordCount_ = transcriptTabText(QStringLiteral("memory-transcript-word-count"), Fonts::system(11, QFont::Medium),
                                 &Palette::mutedInk, chip);
     chipRow->addWidget(wordCount_);
     row->addWidget(chip);
@@ -315,16 +315,16 @@ QWidget* MacMemoryTranscriptTab::makeCard(QWidget* parent)
     tile->setFixedSize(24, 24);
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->addWidget(transcriptSymbol(QStringLiteral("doc.text"), 12, &Palette::accent, tile), 0, Qt::AlignCenter);
+    tileRow->addWidget(transcriptTabSymbol(QStringLiteral("doc.text"), 12, &Palette::accent, tile), 0, Qt::AlignCenter);
     titleRow->addWidget(tile);
     QFont heading = Fonts::system(11, QFont::Bold);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    QLabel* label = transcriptText({}, heading, &Palette::mutedInk, title);
+    QLabel* label = transcriptTabText({}, heading, &Palette::mutedInk, title);
     label->setText(tr("FULL TRANSCRIPT"));
     titleRow->addWidget(label);
     titleRow->addStretch(1);
     card->addContent(title);
-    card->addContent(transcriptDivider(card));
+    card->addContent(transcriptTabDivider(card));
 
     segmentList_ = new MacTranscriptSegmentList(player_, visibleSegmentRows_, card);
     card->addContent(segmentList_);
@@ -334,11 +334,11 @@ QWidget* MacMemoryTranscriptTab::makeCard(QWidget* parent)
     auto* completionColumn = new QVBoxLayout(completion_);
     completionColumn->setContentsMargins(0, 0, 0, 0);
     completionColumn->setSpacing(10);
-    completionColumn->addWidget(transcriptDivider(completion_));
+    completionColumn->addWidget(transcriptTabDivider(completion_));
     auto* doneRow = new QHBoxLayout;
     doneRow->setSpacing(6);
-    doneRow->addWidget(transcriptSymbol(QStringLiteral("checkmark.circle.fill"), 13, &transcriptCompleteGreen, completion_));
-    QLabel* done = transcriptText({}, Fonts::system(11, QFont::Medium), &Palette::mutedInk, completion_);
+    doneRow->addWidget(transcriptTabSymbol(QStringLiteral("checkmark.circle.fill"), 13, &transcriptTabCompleteGreen, completion_));
+    QLabel* done = transcriptTabText({}, Fonts::system(11, QFont::Medium), &Palette::mutedInk, completion_);
     done->setText(tr("Transcription complete"));
     doneRow->addWidget(done);
     doneRow->addStretch(1);
@@ -350,25 +350,37 @@ QWidget* MacMemoryTranscriptTab::makeCard(QWidget* parent)
 void MacMemoryTranscriptTab::setIsAskAIMinimized(bool minimized)
 {
     isAskAIMinimized_ = minimized;
-    const int below = transcriptPadding + (minimized ? transcriptMinimizedAskInset : transcriptOpenAskInset);
-    content_->setContentsMargins(transcriptSideInset, transcriptPadding, transcriptSideInset, below);
+    const int below = transcriptTabPadding + (minimized ? transcriptTabMinimizedAskInset : transcriptTabOpenAskInset);
+    content_->setContentsMargins(transcriptTabSideInset, transcriptTabPadding, transcriptTabSideInset, below);
 }
+
+namespace {
+
+// One short text per segment (times and the text's start): a change means a new transcript.
+QStringList transcriptTabFingerprints(const std::vector<TranscriptSegmentDTO>& segments)
+{
+    QStringList fingerprints;
+    fingerprints.reserve(qsizetype(segments.size()));
+    for (const TranscriptSegmentDTO& segment : segments)
+        fingerprints.append(segment.id());
+    return fingerprints;
+}
+
+} // namespace
 
 void MacMemoryTranscriptTab::applySegments()
 {
     std::vector<TranscriptSegmentDTO> segments = model_.transcriptSegments();
     completion_->setVisible(!segments.empty());
     wordCount_->setText(tr("%1 words").arg(model_.wordCount()));
-    QStringList fingerprints;
-    fingerprints.reserve(qsizetype(segments.size()));
-    for (const TranscriptSegmentDTO& segment : segments)
-        fingerprints.append(segment.id());
-    const bool changed = fingerprints != fingerprints_;
-    fingerprints_ = std::move(fingerprints);
-    if (segments != segmentList_->segments())
-        segmentList_->setSegments(std::move(segments));
+    if (segments == segmentList_->segments())
+        return;
+    // Fingerprints read every text's start: worked out only when the segments differ at all.
+    const bool newTimings = playerStarted_
+        && transcriptTabFingerprints(segments) != transcriptTabFingerprints(segmentList_->segments());
+    segmentList_->setSegments(std::move(segments));
     // Before the first display the player is given the segments as it starts.
-    if (changed && playerStarted_)
+    if (newTimings)
         player_.setSegments(segmentList_->segments());
 }
 

@@ -3,7 +3,6 @@
 #include "memories/VisibleRows.h"
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -69,8 +68,6 @@ private:
     VisibleRows visibleSegmentRows_;
     bool isAskAIMinimized_ = false;
     bool playerStarted_ = false;
-    // One short text per segment (times and the text's start): a change means a new transcript.
-    QStringList fingerprints_;
 
     QWidget* playerBarHolder_;
     MacAudioPlayerBar* playerBar_;

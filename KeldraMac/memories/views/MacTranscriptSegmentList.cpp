@@ -3,6 +3,7 @@
 #include "core/TextSearch.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "memories/VisibleRows.h"
+#include "memories/views/MacTranscriptSegmentListAccessible.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -29,7 +30,7 @@ namespace {
 
 // Rows laid out per turn of the event loop once the list is on screen.
 constexpr int segmentListBatch = 200;
-constexpr int noMatchPadding = 16;
+constexpr int segmentListNoMatchPadding = 16;
 
 } // namespace
 
@@ -37,6 +38,7 @@ MacTranscriptSegmentList::MacTranscriptSegmentList(MacMemoryAudioPlayer& player,
                                                    QWidget* parent)
     : QWidget(parent), player_(player), visibleRows_(visibleRows)
 {
+    MacTranscriptSegmentListAccessible::install();
     setObjectName(QStringLiteral("memory-transcript-segments"));
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -97,9 +99,12 @@ void MacTranscriptSegmentList::rebuildRows()
         rows_.emplace_back(index, transcriptLineShape(i, groups), segments_[std::size_t(index)], hours, search, player_);
     }
     heightsWidth_ = -1;
-    nextBatch_ = 0;
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MacTranscriptSegmentList::estimateHeights(int width) const
@@ -111,6 +116,7 @@ void MacTranscriptSegmentList::estimateHeights(int width) const
     for (std::size_t i = 0; i < rows_.size(); ++i)
         heights_[i] = rows_[i].estimatedHeight(width);
     heightsWidth_ = width;
+    nextBatch_ = 0;
     recomputeOffsets();
 }
 
@@ -170,12 +176,14 @@ QSize MacTranscriptSegmentList::sizeHint() const
 
 int MacTranscriptSegmentList::rowAt(int y) const
 {
+    estimateHeights(width());
     const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), y);
     return std::clamp(int(after - offsets_.begin()) - 1, 0, std::max(int(rows_.size()) - 1, 0));
 }
 
 QRect MacTranscriptSegmentList::rowRectAt(int position) const
 {
+    estimateHeights(width());
     return {0, offsets_[std::size_t(position)], width(), heights_[std::size_t(position)]};
 }
 
@@ -274,8 +282,8 @@ QFont MacTranscriptSegmentList::noMatchFont() const
 int MacTranscriptSegmentList::noMatchHeight(int width) const
 {
     const QRect text = QFontMetrics(noMatchFont()).boundingRect(
-        QRect(0, 0, std::max(width - 2 * noMatchPadding, 1), 100000), Qt::TextWordWrap, noMatchText().value_or(QString()));
-    return text.height() + 2 * noMatchPadding;
+        QRect(0, 0, std::max(width - 2 * segmentListNoMatchPadding, 1), 100000), Qt::TextWordWrap, noMatchText().value_or(QString()));
+    return text.height() + 2 * segmentListNoMatchPadding;
 }
 
 void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
@@ -285,7 +293,7 @@ void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
         if (const std::optional<QString> text = noMatchText()) {
             painter.setFont(noMatchFont());
             painter.setPen(Palette::mutedInk());
-            painter.drawText(rect().adjusted(noMatchPadding, noMatchPadding, -noMatchPadding, -noMatchPadding),
+            painter.drawText(rect().adjusted(segmentListNoMatchPadding, segmentListNoMatchPadding, -segmentListNoMatchPadding, -segmentListNoMatchPadding),
                              Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *text);
         }
         return;

@@ -43,6 +43,10 @@ public:
     std::optional<QString> noMatchText() const;
     // The rectangle of the segment's row, laying out the rows above it; none when it is not listed.
     std::optional<QRect> rowRect(int segmentIndex);
+    // Where the listed row at that position is drawn now: laid out, or guessed until it is.
+    QRect rowRectAt(int position) const;
+    // The listed position at that height in this widget.
+    int rowAt(int y) const;
     // Records which listed rows are at least half inside the area, in this widget's coordinates.
     void updateVisibleRows(const QRect& area);
 
@@ -73,8 +77,6 @@ private:
     // Lays out the rows from first to last (positions), keeping what lies above the viewport still.
     bool measureRows(int first, int last);
     void measureNextBatch();
-    int rowAt(int y) const;
-    QRect rowRectAt(int position) const;
     // The listed row whose play button is under the point.
     const MacTranscriptSegmentRow* playButtonAt(const QPoint& point) const;
     QRect visibleArea() const;
@@ -94,7 +96,8 @@ private:
     mutable std::vector<bool> measured_;
     mutable std::vector<int> offsets_;
     mutable int heightsWidth_ = -1;
-    int nextBatch_ = 0;
+    // The first row the next batch lays out; back to 0 with every new guess.
+    mutable int nextBatch_ = 0;
     bool batchScheduled_ = false;
     QPointer<QAbstractScrollArea> scrollArea_;
     // The row being selected in, by segment index, and the selection's ends in its text.

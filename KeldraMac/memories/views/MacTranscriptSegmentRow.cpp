@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -43,15 +44,38 @@ QFont segmentTimeFont()
     return font;
 }
 
-const QFontMetricsF& segmentTextMetrics()
+// The text face's line height and average character width, for guessing the heights of rows
+// not yet laid out; read once, as the metrics lock the font engine on every call.
+struct SegmentTextMeasures {
+    qreal lineHeight;
+    qreal averageCharWidth;
+};
+
+const SegmentTextMeasures& segmentTextMeasures()
 {
-    static const QFontMetricsF metrics(segmentTextFont());
-    return metrics;
+    static const SegmentTextMeasures measures = [] {
+        const QFontMetricsF metrics(segmentTextFont());
+        return SegmentTextMeasures{metrics.height(), metrics.averageCharWidth()};
+    }();
+    return measures;
+}
+
+// Fonts are looked up once: rows are measured by the thousand.
+int segmentTimeLineHeight()
+{
+    static const int height = QFontMetrics(segmentTimeFont()).height();
+    return height;
+}
+
+int segmentHoursTimeWidth()
+{
+    static const int width = QFontMetrics(segmentTimeFont()).horizontalAdvance(QStringLiteral("00:00:00")) + 2;
+    return width;
 }
 
 int segmentHeadingHeight(const TranscriptLineShape& shape)
 {
-    return shape.showsHeading ? segmentHeadingTop + QFontMetrics(segmentTimeFont()).height() : 0;
+    return shape.showsHeading ? segmentHeadingTop + segmentTimeLineHeight() : 0;
 }
 
 int segmentTextHeight(const QTextLayout& layout)
@@ -93,6 +117,17 @@ std::optional<QString> MacTranscriptSegmentRow::timeLabel(const std::optional<do
     return transcriptTimestamp(showHours, std::max(*start, 0.0));
 }
 
+QString MacTranscriptSegmentRow::accessibleText() const
+{
+    QStringList parts;
+    if (const std::optional<QString> time = timeLabel())
+        parts.append(*time);
+    if (const std::optional<TranscriptSpeaker> kind = transcriptSpeaker(segment_->speaker))
+        parts.append(*kind == TranscriptSpeaker::you ? QObject::tr("You") : QObject::tr("Others"));
+    parts.append(segment_->text);
+    return parts.join(u' ');
+}
+
 bool MacTranscriptSegmentRow::isActive() const
 {
     return player_->activeSegmentIndex() == index_;
@@ -120,8 +155,14 @@ QColor MacTranscriptSegmentRow::playColor() const
 
 void MacTranscriptSegmentRow::pressPlay() const
 {
-    if (playButtonEnabled())
-        player_->play(index_);
+    if (!playButtonEnabled())
+        return;
+    if (isActive() && player_->isPlaying()) {
+        player_->pause();
+        return;
+    }
+    player_->seek(*segment_->startSeconds);
+    player_->play();
 }
 
 int MacTranscriptSegmentRow::gapAbove() const
@@ -175,10 +216,10 @@ int MacTranscriptSegmentRow::height(int width) const
 
 int MacTranscriptSegmentRow::estimatedHeight(int width) const
 {
-    const QFontMetricsF& metrics = segmentTextMetrics();
-    const qreal perLine = std::max<qreal>(textWidth(width) / metrics.averageCharWidth(), 1);
-    const int lines = std::max(1, int(std::ceil(segment_->text.size() / perLine)) + int(segment_->text.count(u'\n')));
-    const int text = int(std::ceil(lines * metrics.height() + (lines - 1) * segmentLineSpacing));
+    const SegmentTextMeasures& measures = segmentTextMeasures();
+    const qreal perLine = std::max<qreal>(textWidth(width) / measures.averageCharWidth, 1);
+    const int lines = std::max(1, int(std::ceil(segment_->text.size() / perLine)));
+    const int text = int(std::ceil(lines * measures.lineHeight + (lines - 1) * segmentLineSpacing));
     return topInset() + std::max({segmentPlayHeight, segmentHeadingHeight(shape_), text}) + bottomInset();
 }
 
@@ -260,10 +301,9 @@ void MacTranscriptSegmentRow::paintHeading(QPainter& painter, const QRect& row) 
         return;
     const int left = row.left() + segmentPlayWidth;
     const int top = row.top() + topInset() + segmentHeadingTop;
-    const int lineHeight = QFontMetrics(segmentTimeFont()).height();
+    const int lineHeight = segmentTimeLineHeight();
     // Hours widen the time; the speaker mark takes what is left of the column.
-    const int timeWidth = showHours_ ? QFontMetrics(segmentTimeFont()).horizontalAdvance(QStringLiteral("00:00:00")) + 2
-                                     : segmentTimeWidth;
+    const int timeWidth = showHours_ ? segmentHoursTimeWidth() : segmentTimeWidth;
     if (const std::optional<QString> time = timeLabel()) {
         painter.setFont(segmentTimeFont());
         painter.setPen(Palette::faintInk());

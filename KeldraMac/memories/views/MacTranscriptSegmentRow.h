@@ -46,6 +46,9 @@ public:
     static std::optional<QString> timeLabel(const std::optional<double>& start, bool showHours);
     std::optional<QString> timeLabel() const { return timeLabel(segment_->startSeconds, showHours_); }
 
+    // What assistive technology reads for the row: its time, speaker and text.
+    QString accessibleText() const;
+
     bool isActive() const;
     // Shown and enabled only while the audio is ready and the segment has a start.
     bool playButtonEnabled() const;
