@@ -1,43 +1,472 @@
 #pragma once
 
+#include "api/models/MemoryCalendarEventInfo.h"
+#include "api/models/MemoryDetailResponse.h"
+#include "api/models/TranscriptSegmentDTO.h"
+#include "core/Clock.h"
+#include "core/JsonFwd.h"
+#include "core/Timestamp.h"
+#include "documents/EditedText.h"
+#include "recording/CaptureSelection.h"
+#include "recording/MemoryParticipantsEditing.h"
+#include "recording/SummaryProvenance.h"
+
 #include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcorotask.h>
+
+#include <array>
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <vector>
 
 namespace keldra {
 
-// The model of one open memory, made by the memory screen and kept in its tab's session. Its loads,
-// summarising and retranscribing arrive with the memory screen; the session only stops them.
-class MemoryDetailViewModel : public QObject {
+class APIClient;
+class AppDatabase;
+class DetailShapeSubscribing;
+class NoteSyncing;
+class PotentialActionsModel;
+class ProcessingStatusObserver;
+struct ProcessingStatusChange;
+struct TranscriptRecord;
+
+// The model of one open memory, kept in its tab's session while the session shows it. It follows
+// the memory's local "transcript" row through the detail sync, builds what the screen shows from
+// it, and runs every operation the screen starts on the memory. Main thread only. Each observable
+// value announces a real change only, except `detail` and `notes`, which announce every write.
+//
+// The operations are implemented by area: state, load and observation (MemoryDetailViewModel.cpp),
+// the detail from the row (MemoryDetailViewModelRow.cpp), display values
+// (MemoryDetailViewModelDisplay.cpp), transcript lines and error texts
+// (MemoryDetailViewModelTranscript.cpp), notes (MemoryDetailViewModelNotes.cpp), participants and
+// capture type (MemoryDetailViewModelParticipants.cpp), jobs (MemoryDetailViewModelJobs.cpp) and
+// note improvement (MemoryDetailViewModelImprove.cpp).
+class MemoryDetailViewModel final : public QObject, public MemoryParticipantsEditing {
     Q_OBJECT
 
 public:
-    explicit MemoryDetailViewModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Header values known before the detail loads.
+    struct Shell {
+        QString title;
+        std::optional<Timestamp> updatedAt;
+        std::optional<qint64> durationSeconds;
+        bool operator==(const Shell&) const = default;
+    };
 
-    // Increases with each deactivation, so that loads still in flight know they are stale.
-    int loadGeneration() const { return loadGeneration_; }
+    // Whether a text note made here still has to be created on the backend.
+    struct NoteCreation {
+        enum class Kind { failed, notNeeded, pending, created };
+        Kind kind = Kind::notNeeded;
+        // The failure's message; empty for the other kinds.
+        QString message;
+
+        static NoteCreation failed(QString message) { return {Kind::failed, std::move(message)}; }
+        static NoteCreation notNeeded() { return {Kind::notNeeded, {}}; }
+        static NoteCreation pending() { return {Kind::pending, {}}; }
+        static NoteCreation created() { return {Kind::created, {}}; }
+        bool operator==(const NoteCreation&) const = default;
+    };
+
+    // A running piece of work that can be asked to stop; none when nothing runs.
+    using TaskHandle = std::shared_ptr<std::stop_source>;
+    // Waits for the duration; returns early, without an error, when the stop is requested.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)>;
+    using LateCreationRefresh = std::function<QCoro::Task<void>()>;
+    // One text-note creation attempt that concurrent callers share.
+    struct NoteCreationAttempt;
+
+    // One timed caption of a transcript's line form.
+    struct RawLine {
+        double start = 0;
+        double end = 0;
+        QString text;
+        bool operator==(const RawLine&) const = default;
+    };
+
+    struct SpeakerShare {
+        QString label;
+        int percent = 0;
+        bool operator==(const SpeakerShare&) const = default;
+    };
+
+    struct TemplateSection {
+        QString label;
+        std::vector<QString> items;
+        bool operator==(const TemplateSection&) const = default;
+    };
+
+    static constexpr auto detailReadyTimeout = std::chrono::milliseconds(2500);
+
+    MemoryDetailViewModel(QString memoryId, std::shared_ptr<APIClient> apiClient, bool isFavorite,
+                          const Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~MemoryDetailViewModel() override;
+
+    // ---- Stored state -------------------------------------------------------------------------
+    const Shell& shell() const { return shell_; }
+    const std::optional<MemoryDetailResponse>& detail() const { return detail_; }
+    const std::optional<QString>& givenTitle() const { return givenTitle_; }
+    bool knownTextNote() const { return knownTextNote_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool didTimeout() const { return didTimeout_; }
+    const EditedText& notes() const { return notes_; }
+    bool isSavingNotes() const { return isSavingNotes_; }
+    bool notesSaveFailed() const { return notesSaveFailed_; }
+    const std::optional<QString>& notesSyncMessage() const { return notesSyncMessage_; }
+    bool serverNotesFetched() const { return serverNotesFetched_; }
+    const QStringList& attendees() const { return attendees_; }
+    const std::optional<QStringList>& pendingAttendees() const { return pendingAttendees_; }
+    const QStringList& syncedAttendees() const { return syncedAttendees_; }
+    const std::optional<QString>& attendeesSaveError() const { return attendeesSaveError_; }
     bool isSummarizing() const { return isSummarizing_; }
+    bool summaryInProgressFromSync() const { return summaryInProgressFromSync_; }
+    const CaptureSelection& selection() const { return selection_; }
+    const CaptureSelection& syncedSelection() const { return syncedSelection_; }
+    const std::optional<CaptureSelection>& pendingSelection() const { return pendingSelection_; }
+    const std::optional<QString>& captureSaveError() const { return captureSaveError_; }
+    const std::optional<SummaryProvenance>& summaryProvenance() const { return summaryProvenance_; }
+    const TaskHandle& captureSaveTask() const { return captureSaveTask_; }
+    const std::optional<QString>& summarizeError() const { return summarizeError_; }
     bool isRetranscribing() const { return isRetranscribing_; }
+    const std::optional<QString>& retranscribeError() const { return retranscribeError_; }
+    bool retranscribeNeedsConfirmation() const { return retranscribeNeedsConfirmation_; }
+    const std::optional<QString>& retranscribeNotice() const { return retranscribeNotice_; }
+    bool isFavorite() const { return isFavorite_; }
+    bool isDeleted() const { return isDeleted_; }
+    // None until the potential actions are built.
+    PotentialActionsModel* potentialActions() const { return potentialActions_.get(); }
+    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
+    const std::shared_ptr<NoteSyncing>& noteService() const { return noteService_; }
+    const QString& memoryId() const { return memoryId_; }
+    ProcessingStatusObserver* statusObserver() const { return statusObserver_.get(); }
+    const std::shared_ptr<AppDatabase>& database() const { return database_; }
+    const std::shared_ptr<DetailShapeSubscribing>& shapeSyncManager() const { return shapeSyncManager_; }
+    const TaskHandle& detailObservationTask() const { return detailObservationTask_; }
+    const TaskHandle& detailReadyTimeoutTask() const { return detailReadyTimeoutTask_; }
+    bool isDetailCaughtUp() const { return isDetailCaughtUp_; }
+    int presentationWaiterCount() const { return static_cast<int>(presentationWaiters_.size()); }
+    int loadGeneration() const { return loadGeneration_; }
+    const std::optional<QString>& lastAppliedFingerprint() const { return lastAppliedFingerprint_; }
+    int snapshotApplyCount() const { return snapshotApplyCount_; }
+    const std::set<QString>& presentedHeavyKeys() const { return presentedHeavyKeys_; }
+    const NoteCreation& creation() const { return creation_; }
+    const std::shared_ptr<NoteCreationAttempt>& creationTask() const { return creationTask_; }
+    const TaskHandle& creationRetryTask() const { return creationRetryTask_; }
+    const std::vector<std::chrono::milliseconds>& creationRetryDelays() const { return creationRetryDelays_; }
+    const Sleep& sleep() const { return sleep_; }
+    const LateCreationRefresh& lateCreationRefresh() const { return lateCreationRefresh_; }
+    int creationRetryAttempt() const { return creationRetryAttempt_; }
+    bool isImprovingNotes() const { return isImprovingNotes_; }
+    const std::optional<QString>& improveNotesMessage() const { return improveNotesMessage_; }
+    const Clock& clock() const { return *clock_; }
 
-    // Stops following the memory while its tab is hidden or moves on.
-    void deactivate() { ++loadGeneration_; }
-    void cancelSummarize() { setFlag(isSummarizing_, false, &MemoryDetailViewModel::isSummarizingChanged); }
-    void cancelRetranscribe() { setFlag(isRetranscribing_, false, &MemoryDetailViewModel::isRetranscribingChanged); }
+    // Setters: silent on an equal value, except setDetail and setNotes. Setting a detail whose title
+    // differs from the previous one's drops givenTitle.
+    void setShell(Shell shell);
+    void setDetail(std::optional<MemoryDetailResponse> detail);
+    void setGivenTitle(std::optional<QString> title);
+    void setKnownTextNote(bool known);
+    void setIsLoading(bool isLoading);
+    void setError(std::optional<QString> error);
+    void setDidTimeout(bool didTimeout);
+    void setNotes(EditedText notes);
+    void setIsSavingNotes(bool isSaving);
+    void setNotesSaveFailed(bool failed);
+    void setNotesSyncMessage(std::optional<QString> message);
+    void setServerNotesFetched(bool fetched);
+    void setAttendees(QStringList attendees);
+    void setPendingAttendees(std::optional<QStringList> attendees);
+    void setSyncedAttendees(QStringList attendees);
+    void setAttendeesSaveError(std::optional<QString> error);
+    void setIsSummarizing(bool isSummarizing);
+    void setSummaryInProgressFromSync(bool inProgress);
+    void setSelection(CaptureSelection selection);
+    void setSyncedSelection(CaptureSelection selection);
+    void setPendingSelection(std::optional<CaptureSelection> selection);
+    void setCaptureSaveError(std::optional<QString> error);
+    void setSummaryProvenance(std::optional<SummaryProvenance> provenance);
+    void setCaptureSaveTask(TaskHandle task);
+    void setSummarizeError(std::optional<QString> error);
+    void setIsRetranscribing(bool isRetranscribing);
+    void setRetranscribeError(std::optional<QString> error);
+    void setRetranscribeNeedsConfirmation(bool needsConfirmation);
+    void setRetranscribeNotice(std::optional<QString> notice);
+    void setIsFavorite(bool isFavorite);
+    void setIsDeleted(bool isDeleted);
+    void setNoteService(std::shared_ptr<NoteSyncing> service);
+    void setStatusObserver(std::shared_ptr<ProcessingStatusObserver> observer);
+    void setDatabase(std::shared_ptr<AppDatabase> database);
+    void setShapeSyncManager(std::shared_ptr<DetailShapeSubscribing> manager);
+    void setDetailObservationTask(TaskHandle task);
+    void setDetailReadyTimeoutTask(TaskHandle task);
+    void setIsDetailCaughtUp(bool caughtUp);
+    void setLoadGeneration(int generation);
+    void setLastAppliedFingerprint(std::optional<QString> fingerprint);
+    void setSnapshotApplyCount(int count);
+    void setPresentedHeavyKeys(std::set<QString> keys);
+    void setCreation(NoteCreation creation);
+    void setCreationTask(std::shared_ptr<NoteCreationAttempt> task) { creationTask_ = std::move(task); }
+    void setCreationRetryTask(TaskHandle task) { creationRetryTask_ = std::move(task); }
+    void setCreationRetryDelays(std::vector<std::chrono::milliseconds> delays) { creationRetryDelays_ = std::move(delays); }
+    // Also the wait of the detail-ready timer; tests move time themselves.
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+    void setLateCreationRefresh(LateCreationRefresh refresh) { lateCreationRefresh_ = std::move(refresh); }
+    void setCreationRetryAttempt(int attempt) { creationRetryAttempt_ = attempt; }
+    void setIsImprovingNotes(bool isImproving);
+    void setImproveNotesMessage(std::optional<QString> message);
+
+    // ---- State, load and observation ----------------------------------------------------------
+    // Takes the list item's values until a detail is shown; a value not given, or an empty title,
+    // keeps what the shell has.
+    void primeShell(std::optional<QString> title, std::optional<Timestamp> updatedAt,
+                    std::optional<qint64> durationSeconds);
+    // Starts following the memory (or re-arms the wait when it already does) and returns once
+    // something can be shown: a row, the caught-up signal without one, the timer, or a failure.
+    QCoro::Task<void> load();
+    QCoro::Task<void> waitForPresentation();
+    // Lets go of the memory: later rows, signals and timers of this load change nothing.
+    void deactivate();
+    // Fetches the server's notes when none are known at all.
+    QCoro::Task<void> refresh();
+    bool isTextNote() const;
+
+    // ---- Display values -----------------------------------------------------------------------
+    QString displayTitle() const;
+    // "Today, 9:05 AM" or "Mar 3, 4:30 PM" in the user's locale and time zone; "" without a date.
+    QString dateLine() const;
+    // "2 min 5 sec"; "--:--" without a duration.
+    QString durationText() const;
+    QString copyText() const;
+    std::vector<TemplateSection> templateSections() const;
+    std::vector<QString> relatedTopics() const;
+    qint64 wordCount() const;
+
+    // ---- Transcript lines, speakers, tone and error texts ---------------------------------------
+    static TranscriptSegmentDTO transcriptSegment(const json::Json& object);
+    static std::vector<TranscriptSegmentDTO> parseRawLines(const std::vector<QString>& lines);
+    static double parseTimestamp(const QString& text);
+    static QString speakerLabel(const std::optional<QString>& channel);
+    std::vector<TranscriptSegmentDTO> transcriptSegments() const;
+    QString transcriptText() const;
+    std::vector<SpeakerShare> speakerBreakdown() const;
+    QString tone() const;
+    QString sentimentLabel() const;
+    QString toneLabel() const;
+    double toneScore() const;
+    // The sentence shown for a failed backend request: the backend client's sentence for its own
+    // errors, the error's own description for any other.
+    static QString userMessage(const std::exception_ptr& error);
+    // The "error" of a row's progress JSON ("{}" when absent); none when it has none or does not decode.
+    static std::optional<QString> progressError(const std::optional<QString>& progress);
+
+    // ---- Detail from the local row ------------------------------------------------------------
+    // `now` stands in for an unreadable update time.
+    static MemoryDetailResponse makeDetail(const TranscriptRecord& row, Timestamp now);
+    // The heavy columns present in the row (an empty text counts).
+    static std::set<QString> heavyKeys(const TranscriptRecord& row);
+    // Each heavy column's text, or null when absent.
+    static json::Json heavyColumns(const TranscriptRecord& row);
+    static bool isPresentable(const TranscriptRecord& row);
+    // The non-blank strings of the meeting's "attendees" list, untrimmed.
+    static QStringList attendeeNames(const std::optional<QString>& meeting);
+    // The row's capture type and inputs; "meeting-notes" when the row names none.
+    static CaptureSelection captureSelection(const TranscriptRecord& row);
+    // Applies a row as observation delivers it; public so that benchmarks and tests can feed rows.
+    void applyRowIfNeeded(const TranscriptRecord& row, int generation);
+
+    // ---- notes -------------------------------------------------------------------------------
+    void setNotesText(QString text);
+    QCoro::Task<void> saveNotes();
+    // Text notes only: the new title when the flush had the note named.
+    QCoro::Task<std::optional<QString>> flushNotes();
+    void editNotes(QString text);
+    void mergeServerNotes(QString text);
+    QCoro::Task<bool> ensureNoteCreated();
+    QCoro::Task<void> retryNoteCreation();
+    static bool shouldNameNote(const QString& title, const QString& text);
+
+    // ---- participants and capture ------------------------------------------------------------
+    QStringList participants() const override;
+    std::optional<QString> participantsSaveError() const override;
+    std::vector<CalendarWindowInvitee> participantSuggestions() const override;
+    QCoro::Task<void> saveParticipants(QStringList names) override;
+    std::vector<MemoryCalendarInvitee> calendarInvitees() const;
+    QCoro::Task<void> saveAttendees(QStringList attendees);
+    void setCaptureSelection(const std::function<void(CaptureSelection&)>& change);
+
+    // ---- jobs --------------------------------------------------------------------------------
+    QCoro::Task<void> summarize();
+    QCoro::Task<void> retranscribe(bool confirmed);
+    void cancelSummarize();
+    void cancelRetranscribe();
+    QCoro::Task<void> deleteMemory();
+    std::optional<SummaryStaleness> summaryStaleness() const;
+    static QString retranscribeNoticeText(const std::optional<QString>& reason);
+
+    // ---- improvement -------------------------------------------------------------------------
+    QCoro::Task<std::optional<QString>> improveNotes(QString text);
+    static QString improveOutcomeMessage(const std::optional<QString>& code);
 
 signals:
+    void shellChanged();
+    void detailChanged();
+    void givenTitleChanged();
+    void knownTextNoteChanged();
+    void isLoadingChanged();
+    void errorChanged();
+    void didTimeoutChanged();
+    void notesChanged();
+    void isSavingNotesChanged();
+    void notesSaveFailedChanged();
+    void notesSyncMessageChanged();
+    void serverNotesFetchedChanged();
+    void attendeesChanged();
+    void pendingAttendeesChanged();
+    void syncedAttendeesChanged();
+    void attendeesSaveErrorChanged();
     void isSummarizingChanged();
+    void summaryInProgressFromSyncChanged();
+    void selectionChanged();
+    void syncedSelectionChanged();
+    void pendingSelectionChanged();
+    void captureSaveErrorChanged();
+    void summaryProvenanceChanged();
+    void captureSaveTaskChanged();
+    void summarizeErrorChanged();
     void isRetranscribingChanged();
+    void retranscribeErrorChanged();
+    void retranscribeNeedsConfirmationChanged();
+    void retranscribeNoticeChanged();
+    void isFavoriteChanged();
+    void isDeletedChanged();
+    void noteServiceChanged();
+    void statusObserverChanged();
+    void databaseChanged();
+    void shapeSyncManagerChanged();
+    void detailObservationTaskChanged();
+    void detailReadyTimeoutTaskChanged();
+    void isDetailCaughtUpChanged();
+    void presentationWaitersChanged();
+    void loadGenerationChanged();
+    void lastAppliedFingerprintChanged();
+    void snapshotApplyCountChanged();
+    void presentedHeavyKeysChanged();
+    void creationChanged();
+    void isImprovingNotesChanged();
+    void improveNotesMessageChanged();
 
 private:
-    void setFlag(bool& flag, bool value, void (MemoryDetailViewModel::*changed)())
-    {
-        if (flag == value)
-            return;
-        flag = value;
-        emit(this->*changed)();
-    }
+    // State, load and observation.
+    void scheduleDetailReadyTimeout(int generation);
+    void observeDetail(std::shared_ptr<AppDatabase> database, int generation);
+    QCoro::Task<void> handleDetailCaughtUp(int generation);
+    void resumePresentationWaiters();
+    void applyShell(const TranscriptRecord& row);
+    void observationFailed(const std::exception_ptr& error, int generation);
+    void stopTask(TaskHandle& task, void (MemoryDetailViewModel::*changed)());
 
-    int loadGeneration_ = 0;
+    // Detail from the local row.
+    void applySnapshot(const TranscriptRecord& row, int generation);
+    void applyLightState(const TranscriptRecord& row);
+    void requestHeavyDetailIfNeeded(const TranscriptRecord& row);
+    QString fingerprint(const TranscriptRecord& row);
+
+    // ---- notes -------------------------------------------------------------------------------
+    void scheduleCreationRetry();
+
+    // ---- jobs --------------------------------------------------------------------------------
+    using StatusHandler = std::function<void(MemoryDetailViewModel&, const ProcessingStatusChange&)>;
+    void followRow(StatusHandler handler);
+
+    // ---- potential actions -------------------------------------------------------------------
+    std::shared_ptr<PotentialActionsModel> makePotentialActions();
+
+    class PresentationWaiter;
+
+    // The light columns the detail shows (title, status, summary, length, date, type): a change of
+    // one of them rebuilds the detail like a change of the heavy columns.
+    struct DetailLightColumns {
+        std::optional<QString> editedName;
+        std::optional<QString> name;
+        std::optional<QString> status;
+        std::optional<QString> summary;
+        std::optional<qint64> durationSeconds;
+        std::optional<QString> date;
+        std::optional<QString> captureType;
+        bool operator==(const DetailLightColumns&) const = default;
+    };
+    static DetailLightColumns detailLightColumns(const TranscriptRecord& row);
+
+    const Clock* clock_;
+    Shell shell_;
+    std::optional<MemoryDetailResponse> detail_;
+    std::optional<QString> givenTitle_;
+    bool knownTextNote_ = false;
+    bool isLoading_ = false;
+    std::optional<QString> error_;
+    bool didTimeout_ = false;
+    EditedText notes_;
+    bool isSavingNotes_ = false;
+    bool notesSaveFailed_ = false;
+    std::optional<QString> notesSyncMessage_;
+    bool serverNotesFetched_ = false;
+    QStringList attendees_;
+    std::optional<QStringList> pendingAttendees_;
+    QStringList syncedAttendees_;
+    std::optional<QString> attendeesSaveError_;
     bool isSummarizing_ = false;
+    bool summaryInProgressFromSync_ = false;
+    CaptureSelection selection_;
+    CaptureSelection syncedSelection_;
+    std::optional<CaptureSelection> pendingSelection_;
+    std::optional<QString> captureSaveError_;
+    std::optional<SummaryProvenance> summaryProvenance_;
+    TaskHandle captureSaveTask_;
+    std::optional<QString> summarizeError_;
     bool isRetranscribing_ = false;
+    std::optional<QString> retranscribeError_;
+    bool retranscribeNeedsConfirmation_ = false;
+    std::optional<QString> retranscribeNotice_;
+    bool isFavorite_;
+    bool isDeleted_ = false;
+    std::shared_ptr<PotentialActionsModel> potentialActions_;
+    std::shared_ptr<APIClient> apiClient_;
+    std::shared_ptr<NoteSyncing> noteService_;
+    QString memoryId_;
+    std::shared_ptr<ProcessingStatusObserver> statusObserver_;
+    std::shared_ptr<AppDatabase> database_;
+    std::shared_ptr<DetailShapeSubscribing> shapeSyncManager_;
+    TaskHandle detailObservationTask_;
+    TaskHandle detailReadyTimeoutTask_;
+    bool isDetailCaughtUp_ = false;
+    std::vector<std::coroutine_handle<>> presentationWaiters_;
+    int loadGeneration_ = 0;
+    std::optional<QString> lastAppliedFingerprint_;
+    int snapshotApplyCount_ = 0;
+    std::set<QString> presentedHeavyKeys_;
+    // The heavy columns the last fingerprint was taken of: a row that brings them unchanged is not
+    // digested again.
+    std::array<std::optional<QString>, 7> fingerprintedColumns_;
+    std::optional<QString> fingerprintOfColumns_;
+    std::optional<DetailLightColumns> appliedLightColumns_;
+    NoteCreation creation_;
+    std::shared_ptr<NoteCreationAttempt> creationTask_;
+    TaskHandle creationRetryTask_;
+    std::vector<std::chrono::milliseconds> creationRetryDelays_;
+    Sleep sleep_;
+    LateCreationRefresh lateCreationRefresh_;
+    int creationRetryAttempt_ = 0;
+    bool isImprovingNotes_ = false;
+    std::optional<QString> improveNotesMessage_;
 };
 
 } // namespace keldra

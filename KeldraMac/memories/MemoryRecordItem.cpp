@@ -16,18 +16,6 @@ namespace keldra {
 
 namespace {
 
-// Seconds as whole seconds toward zero; a value that is not finite or does not fit has none.
-std::optional<qint64> memoryDurationSeconds(const std::optional<double>& duration)
-{
-    if (!duration || !std::isfinite(*duration))
-        return std::nullopt;
-    const double whole = std::trunc(*duration);
-    if (whole < static_cast<double>(std::numeric_limits<qint64>::min())
-        || whole >= static_cast<double>(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return static_cast<qint64>(whole);
-}
-
 QString trimmedSpacesAndTabs(const QString& text)
 {
     qsizetype start = 0;
@@ -120,6 +108,17 @@ MemoryItem memoryItem(const TranscriptRecord& record, Timestamp now)
     item.durationSeconds = memoryDurationSeconds(record.duration);
     item.isRead = true;
     return item;
+}
+
+std::optional<qint64> memoryDurationSeconds(const std::optional<double>& duration)
+{
+    if (!duration || !std::isfinite(*duration))
+        return std::nullopt;
+    const double whole = std::trunc(*duration);
+    if (whole < static_cast<double>(std::numeric_limits<qint64>::min())
+        || whole >= static_cast<double>(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return static_cast<qint64>(whole);
 }
 
 } // namespace keldra

@@ -25,6 +25,9 @@ QString markdownPreview(const std::optional<QString>& preferred, const std::opti
 QString resolvedMemoryTitle(const std::optional<QString>& editedName, const std::optional<QString>& name,
                             const std::optional<QString>& meetingTitle, const QString& fallback);
 
+// Seconds as whole seconds toward zero; a value that is not finite or does not fit has none.
+std::optional<qint64> memoryDurationSeconds(const std::optional<double>& duration);
+
 // The minutes' title in a row's "meeting" JSON ({"minutes": {"title": ...}}), trimmed; none for any
 // other shape or a blank title.
 std::optional<QString> minutesTitle(const std::optional<QString>& meeting);

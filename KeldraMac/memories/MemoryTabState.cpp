@@ -49,6 +49,11 @@ void MemoryTabState::setCategory(MemoryCategory category)
     assignChanged(*this, category_, category, &MemoryTabState::categoryChanged);
 }
 
+void MemoryTabState::setTranscriptQuery(QString query)
+{
+    assignChanged(*this, transcriptQuery_, std::move(query), &MemoryTabState::transcriptQueryChanged);
+}
+
 void MemoryTabState::resumeEditors()
 {
     editorCommands_.setIsActive(true);
@@ -87,6 +92,7 @@ void MemoryTabState::resetItem(MacSection)
     setLocalNotesText({});
     setAIInputText({});
     setAskAIContentHeight(initialAskAIContentHeight);
+    setTranscriptQuery({});
 }
 
 } // namespace keldra

@@ -46,6 +46,10 @@ public:
     double askAIContentHeight() const { return askAIContentHeight_; }
     void setAskAIContentHeight(double height);
 
+    // The transcript tab's search text, as typed; it outlasts switches between the memory's tabs.
+    const QString& transcriptQuery() const { return transcriptQuery_; }
+    void setTranscriptQuery(QString query);
+
     // The memories list's filter in this tab.
     const MemoryCategory& category() const { return category_; }
     void setCategory(MemoryCategory category);
@@ -64,6 +68,7 @@ signals:
     void aiInputTextChanged();
     void askAIContentHeightChanged();
     void categoryChanged();
+    void transcriptQueryChanged();
 
 private:
     static constexpr double initialAskAIContentHeight = 44;
@@ -78,6 +83,7 @@ private:
     QString aiInputText_;
     double askAIContentHeight_ = initialAskAIContentHeight;
     MemoryCategory category_ = MemoryCategory::all();
+    QString transcriptQuery_;
 };
 
 } // namespace keldra

@@ -2,7 +2,6 @@
 
 #include "app/ContextPackDefinition.h"
 #include "app/MemoryTypeContextPack.h"
-#include "memories/MemoryTypeStyle.h"
 #include "recording/SummaryProvenance.h"
 
 #include <algorithm>
@@ -26,13 +25,13 @@ MemoryType currentType(const CaptureSelection& selection)
 
 QString typeLabel(MemoryType type)
 {
-    const ContextPackDefinition* pack = memory_type::contextPack(type);
+    const ContextPackDefinition* pack = ContextPackDefinition::byId(memory_type::contextPackId(type));
     return pack ? pack->label : QStringLiteral("Text note");
 }
 
 QString typeSymbol(MemoryType type)
 {
-    const ContextPackDefinition* pack = memory_type::contextPack(type);
+    const ContextPackDefinition* pack = ContextPackDefinition::byId(memory_type::contextPackId(type));
     return pack ? pack->symbol : QStringLiteral("note.text");
 }
 

@@ -153,9 +153,10 @@ protected:
         document.setIsEditing(true);
         document.setText(EditedText{"base", "edited", {}});
         document.setChatVisibleSectionsCount(240);
-        memory.setViewModel(std::make_shared<MemoryDetailViewModel>());
+        memory.setViewModel(std::make_shared<MemoryDetailViewModel>(QStringLiteral("m1"), nullptr, false));
         memory.setSelectedTab(MacMemoryTab::notes);
         memory.setAskAIContentHeight(90);
+        memory.setTranscriptQuery(QStringLiteral("budget"));
         session.state<ThreadTabState>().setHomeThreadScope(MacThreadScope::resolved);
         session.state<WorkTabState>().setScope(WorkScope::quiet);
         memory.setCategory(MemoryCategory::ofType(MemoryType::standup));
@@ -213,6 +214,7 @@ TEST_F(RetargetTest, AnotherTargetSavesResetsTheItemAndKeepsTheTabsChoices)
     EXPECT_FALSE(memory.viewModel());
     EXPECT_EQ(memory.selectedTab(), MacMemoryTab::summary);
     EXPECT_EQ(memory.askAIContentHeight(), 44);
+    EXPECT_TRUE(memory.transcriptQuery().isEmpty());
     EXPECT_EQ(flowResets, 1) << "the task flow is back at its root";
 
     EXPECT_EQ(session.state<ThreadTabState>().homeThreadScope(), MacThreadScope::resolved);
@@ -296,7 +298,7 @@ TEST(MacTabSessionStopTest, LeavingAnItemStopsItsMemoryWorkAndAudio)
 {
     MacTabSession session("tab", MacSection::memories, QString("m1"), true);
     MemoryTabState& state = session.state<MemoryTabState>();
-    const auto memory = std::make_shared<MemoryDetailViewModel>();
+    const auto memory = std::make_shared<MemoryDetailViewModel>(QStringLiteral("m1"), nullptr, false);
     state.setViewModel(memory);
     MacMemoryAudioPlayer& player = state.audioPlayer();
     // Without a recording or a backend the load ends unavailable: a state only a reset leaves.

@@ -320,7 +320,7 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     QMenu note;
     list.buildContextMenu("m-note", note);
     EXPECT_EQ(actionTexts(note), (QStringList{"Open in New Tab", "-", "Favorite", "Rename...", "Set Workspace",
-                                               "Copy Link", "-", "Trash"}));
+                                               "Copy Link", "Share", "-", "Trash"}));
 
     QMenu call;
     list.buildContextMenu("m-call", call);
@@ -362,6 +362,24 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     actionNamed(note, "memory-trash")->trigger();
     list.trashDialog()->findChild<QPushButton*>("memory-trash-confirm-trash")->click();
     EXPECT_EQ(model().memories().size(), 1u);
+}
+
+TEST_F(MacMemoriesListViewTest, AMemorysMenuSharesItThroughItsShareSubmenu)
+{
+    write({{"m-call", "Customer call", 0}});
+    MacMemoriesListView& list = showListing(1);
+    QMenu menu;
+    list.buildContextMenu("m-call", menu);
+    QAction* share = actionNamed(menu, "memory-share");
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(share->menu(), nullptr);
+    EXPECT_EQ(actionTexts(*share->menu()), (QStringList{"Email", "Copy as rich text", "Copy as markdown", "Copy as plain text",
+                                                        "Copy transcript", "-", QStringLiteral("Other\u2026")}));
+
+    // Without the account's database there is nothing to share: the clipboard keeps what it held.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    actionNamed(*share->menu(), "memory-share-markdown")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
 TEST_F(MacMemoriesListViewTest, TheCategoryMenuCountsEachTypeAndFiltersThisTabOnly)

@@ -1,3 +1,5 @@
+#include "core/TextSearch.h"
+#include "recording/TranscriptLineStyle.h"
 #include "recording/TranscriptLines.h"
 #include "recording/views/TranscriptLineRow.h"
 #include "support/Screenshot.h"
@@ -149,7 +151,7 @@ TEST(TranscriptLinesTest, HighlightsMarkEveryMatchWithinTheLine)
         {"end of one line", "line\n\nnext", {}},
     };
     for (const Case& c : cases) {
-        const auto highlighted = TranscriptLineRow::highlightedText(QString::fromUtf8(c.text), QString::fromUtf8(c.query));
+        const auto highlighted = transcriptHighlightedText(QString::fromUtf8(c.text), TextSearch(QString::fromUtf8(c.query)));
         EXPECT_EQ(highlighted.text, QString::fromUtf8(c.text));
         std::vector<std::pair<int, int>> marks;
         for (const QTextLayout::FormatRange& mark : highlighted.formats) {
@@ -169,14 +171,14 @@ TEST(TranscriptLinesTest, RowsShowTheirShape)
     const Shape others{false, TranscriptSpeaker::others, true, false, true};
     const Shape you{false, TranscriptSpeaker::you, false, false, false};
     const Shape none{true, std::nullopt, false, false, true};
-    EXPECT_EQ(TranscriptLineRow::rowBackground(others, false), Palette::paleFill());
-    EXPECT_EQ(TranscriptLineRow::rowBackground(you, false), Palette::quietFill());
-    EXPECT_EQ(TranscriptLineRow::rowBackground(none, false).alpha(), 0);
-    EXPECT_EQ(TranscriptLineRow::rowBackground(none, true), Palette::selectedSurface());
-    EXPECT_EQ(TranscriptLineRow::lineTextColor(others, false), Palette::strongText());
-    EXPECT_EQ(TranscriptLineRow::lineTextColor(you, false), Palette::faintInk());
-    EXPECT_EQ(TranscriptLineRow::lineTextColor(none, false), Palette::mutedInk());
-    EXPECT_EQ(TranscriptLineRow::lineTextColor(you, true), Palette::accentText());
+    EXPECT_EQ(transcriptRowBackground(others, false), Palette::paleFill());
+    EXPECT_EQ(transcriptRowBackground(you, false), Palette::quietFill());
+    EXPECT_EQ(transcriptRowBackground(none, false).alpha(), 0);
+    EXPECT_EQ(transcriptRowBackground(none, true), Palette::selectedSurface());
+    EXPECT_EQ(transcriptLineTextColor(others, false), Palette::strongText());
+    EXPECT_EQ(transcriptLineTextColor(you, false), Palette::faintInk());
+    EXPECT_EQ(transcriptLineTextColor(none, false), Palette::mutedInk());
+    EXPECT_EQ(transcriptLineTextColor(you, true), Palette::accentText());
 
     TranscriptLineRow heading(others, TranscriptSpeaker::others, QStringLiteral("01:05"), false, 72, nullptr,
                               new QLabel(QStringLiteral("Hello")));

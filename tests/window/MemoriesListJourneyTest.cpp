@@ -17,7 +17,9 @@
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarView.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -125,6 +127,15 @@ TEST_F(MemoriesListJourneyTest, SeededMemoriesAreListedFilteredAndChangedOverSyn
     EXPECT_TRUE(waitUntil([&] {
         return column("isFavorite", "mem-yesterday") == "1" && column("updatedAt", "mem-yesterday") != before;
     }));
+
+    // Share: the synced row's summary goes on the clipboard as Markdown.
+    QAction* share = menuAction(call, "memory-share");
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(share->menu(), nullptr);
+    QGuiApplication::clipboard()->clear();
+    menuAction(*share->menu(), "memory-share-markdown")->trigger();
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().startsWith("# Customer call with Acme\n"); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Acme wants the pilot in May."));
 
     // Rename.
     QMenu standup;

@@ -16,6 +16,7 @@
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoriesListDelegate.h"
 #include "memories/views/MacMemoryCategoryMenu.h"
+#include "memories/views/MacMemoryShareMenuItems.h"
 #include "memories/views/RecordingPulseModifier.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
@@ -516,6 +517,8 @@ void MacMemoriesListView::fillMemoryMenu(const MemoryItem& item, QMenu& menu)
         .addTo(menu);
     connect(add(tr("Copy Link"), QStringLiteral("link"), "memory-copy-link"), &QAction::triggered, this,
             [id = item.id] { copyAppLink(QStringLiteral("memories"), id); });
+    const std::shared_ptr<ShapeSyncManager> sync = shapeSyncManager();
+    MacMemoryShareMenuItems{item.id, sync ? sync->database() : nullptr}.addSubmenuTo(menu, this);
     menu.addSeparator();
     connect(add(tr("Trash"), QStringLiteral("trash"), "memory-trash"), &QAction::triggered, this, [this, item] {
         trashTarget_ = item;

@@ -1,6 +1,6 @@
 #include "recording/views/TranscriptLineRow.h"
 
-#include "core/TextSearch.h"
+#include "recording/TranscriptLineStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/MotionPreference.h"
@@ -122,54 +122,18 @@ QColor transcriptRowBlend(const QColor& from, const QColor& to, qreal amount)
 
 QColor TranscriptLineRow::shownTextColor() const
 {
-    return transcriptRowBlend(lineTextColor(shape_, false), lineTextColor(shape_, true), activeBlend_);
+    return transcriptRowBlend(transcriptLineTextColor(shape_, false), transcriptLineTextColor(shape_, true), activeBlend_);
 }
 
 QColor TranscriptLineRow::shownBackground() const
 {
     // A clear block fades from the active fill's own colour, not from black.
-    QColor idle = rowBackground(shape_, false);
+    QColor idle = transcriptRowBackground(shape_, false);
     if (idle.alpha() == 0) {
-        idle = rowBackground(shape_, true);
+        idle = transcriptRowBackground(shape_, true);
         idle.setAlpha(0);
     }
-    return transcriptRowBlend(idle, rowBackground(shape_, true), activeBlend_);
-}
-
-QColor TranscriptLineRow::rowBackground(const TranscriptLineShape& shape, bool isActive)
-{
-    if (isActive)
-        return Palette::selectedSurface();
-    if (!shape.groupKind)
-        return Qt::transparent;
-    return *shape.groupKind == TranscriptSpeaker::others ? Palette::paleFill() : Palette::quietFill();
-}
-
-QColor TranscriptLineRow::lineTextColor(const TranscriptLineShape& shape, bool isActive)
-{
-    if (isActive)
-        return Palette::accentText();
-    if (!shape.groupKind)
-        return Palette::mutedInk();
-    // The others' speech is the prominent text; the user's own the lighter one.
-    return *shape.groupKind == TranscriptSpeaker::others ? Palette::strongText() : Palette::faintInk();
-}
-
-TranscriptLineRow::HighlightedText TranscriptLineRow::highlightedText(const QString& text, const QString& query)
-{
-    HighlightedText highlighted{text, {}};
-    const TextSearch search(query);
-    for (const TextRange& range : search.ranges(text)) {
-        if (range.start < 0 || range.length <= 0 || range.start + range.length > text.size())
-            continue;
-        QTextLayout::FormatRange mark;
-        mark.start = int(range.start);
-        mark.length = int(range.length);
-        mark.format.setForeground(Palette::accent());
-        mark.format.setBackground(Palette::highlightFill());
-        highlighted.formats.append(mark);
-    }
-    return highlighted;
+    return transcriptRowBlend(idle, transcriptRowBackground(shape_, true), activeBlend_);
 }
 
 void TranscriptLineRow::copyTranscript(const std::vector<TranscriptSegmentDTO>& segments)
@@ -210,16 +174,7 @@ void TranscriptLineRow::paintEvent(QPaintEvent*)
     const qreal top = isActive_ || shape_.isGroupStart ? 8 : 0;
     const qreal bottom = isActive_ || shape_.isGroupEnd ? 8 : 0;
     const QRectF block(0, gapAbove(), width(), height() - gapAbove());
-    QPainterPath path;
-    path.moveTo(block.left() + top, block.top());
-    path.lineTo(block.right() - top, block.top());
-    path.quadTo(block.topRight(), QPointF(block.right(), block.top() + top));
-    path.lineTo(block.right(), block.bottom() - bottom);
-    path.quadTo(block.bottomRight(), QPointF(block.right() - bottom, block.bottom()));
-    path.lineTo(block.left() + bottom, block.bottom());
-    path.quadTo(block.bottomLeft(), QPointF(block.left(), block.bottom() - bottom));
-    path.lineTo(block.left(), block.top() + top);
-    path.quadTo(block.topLeft(), QPointF(block.left() + top, block.top()));
+    const QPainterPath path = transcriptBlockPath(block, top, bottom);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(path, fill);

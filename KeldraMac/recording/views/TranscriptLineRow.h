@@ -2,9 +2,7 @@
 
 #include "recording/TranscriptLines.h"
 
-#include <QList>
 #include <QString>
-#include <QTextLayout>
 #include <QWidget>
 
 #include <optional>
@@ -23,12 +21,6 @@ class TranscriptLineRow : public QWidget {
     Q_OBJECT
 
 public:
-    // The content's text with the query's matches marked, ready for a QTextLayout.
-    struct HighlightedText {
-        QString text;
-        QList<QTextLayout::FormatRange> formats;
-    };
-
     // leading may be null; content is the line's view, as a rule its text. The row takes both.
     TranscriptLineRow(TranscriptLineShape shape, std::optional<TranscriptSpeaker> lineKind, std::optional<QString> time,
                       bool isActive, int headingWidth, QWidget* leading, QWidget* content, QWidget* parent = nullptr);
@@ -40,12 +32,6 @@ public:
     QColor shownTextColor() const;
     QColor shownBackground() const;
     const TranscriptLineShape& shape() const { return shape_; }
-
-    // Every non-overlapping match of the trimmed query, ignoring case and accents, in the accent
-    // colour on the highlight fill; a blank query marks nothing.
-    static HighlightedText highlightedText(const QString& text, const QString& query);
-    static QColor rowBackground(const TranscriptLineShape& shape, bool isActive);
-    static QColor lineTextColor(const TranscriptLineShape& shape, bool isActive);
 
     // The transcript as plain text with speaker prefixes, on the clipboard.
     static void copyTranscript(const std::vector<TranscriptSegmentDTO>& segments);

@@ -1,0 +1,414 @@
+// Loading and following a memory's local row: a real account database written as sync writes it,
+// a detail sync whose catch-up the test announces, and a detail-ready timer the test moves.
+
+#include "memories/MemoryDetailViewModel.h"
+
+#include "core/Detached.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "storage/TranscriptRecord.h"
+#include "support/ManualSleep.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
+#include "sync/DetailShapeSubscribing.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+// Records what the model asks of the detail sync; the test decides when it has caught up.
+class RecordingDetailSync final : public DetailShapeSubscribing {
+public:
+    void startDetailSync(const QString& table, const QString& column, const QString& value,
+                         std::function<void()> onCaughtUp) override
+    {
+        calls.push_back("start " + key(table, column, value));
+        waiters.push_back(std::move(onCaughtUp));
+    }
+    void stopDetailSync(const QString& table, const QString& column, const QString& value) override
+    {
+        calls.push_back("stop " + key(table, column, value));
+    }
+    void requestDetailRefetch(const QString& table, const QString& column, const QString& value,
+                              const QString& version) override
+    {
+        calls.push_back("refetch " + key(table, column, value) + " " + version);
+    }
+    void clearDetailRefetch(const QString& table, const QString& column, const QString& value) override
+    {
+        calls.push_back("clear " + key(table, column, value));
+    }
+
+    void catchUp()
+    {
+        for (const auto& waiter : std::exchange(waiters, {}))
+            waiter();
+    }
+
+    std::vector<QString> calls;
+    std::vector<std::function<void()>> waiters;
+
+private:
+    static QString key(const QString& table, const QString& column, const QString& value)
+    {
+        return table + ':' + column + ':' + value;
+    }
+};
+
+TranscriptRecord memoryRow()
+{
+    TranscriptRecord row;
+    row.id = QStringLiteral("mem-1");
+    row.name = QStringLiteral("Weekly sync");
+    row.status = QStringLiteral("done");
+    row.output = QStringLiteral(R"([{"speaker":"mic","startSeconds":0,"endSeconds":1,"text":"Hello"}])");
+    row.meeting = QStringLiteral(R"({"attendees":["Ann"],"minutes":{"summary":"Gist"}})");
+    row.userNotes = QStringLiteral("Notes");
+    row.createdAt = QStringLiteral("2026-03-03 16:30:00");
+    row.updatedAt = QStringLiteral("2026-03-03 16:30:00");
+    return row;
+}
+
+class MemoryDetailViewModelTest : public ::testing::Test {
+protected:
+    MemoryDetailViewModelTest()
+    {
+        model->setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+        model->setDatabase(database);
+        model->setShapeSyncManager(sync);
+    }
+
+    ~MemoryDetailViewModelTest() override { database->dbQueue()->close(); }
+
+    // As shape sync writes a row: one transaction that replaces it.
+    void write(const TranscriptRecord& row, const std::shared_ptr<AppDatabase>& into = nullptr)
+    {
+        (into ? into : database)->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement remove(db, "DELETE FROM transcript WHERE id = ?");
+            remove.bind(1, row.id.toStdString());
+            remove.exec();
+            row.insert(db);
+        });
+    }
+
+    // Starts load() and reports when it has returned.
+    std::shared_ptr<bool> startLoad()
+    {
+        auto returned = std::make_shared<bool>(false);
+        detach([model = model, returned]() -> QCoro::Task<void> {
+            auto loading = model->load();
+            co_await std::move(loading);
+            *returned = true;
+        }, QStringLiteral("test"));
+        return returned;
+    }
+
+    // Loads a stored row until it shows.
+    void show(const TranscriptRecord& row)
+    {
+        write(row);
+        runTask(model->load());
+        ASSERT_TRUE(model->detail());
+    }
+
+    static std::shared_ptr<AppDatabase> freshDatabase(const char* name)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString folder = QStringLiteral("memory-detail.test/") + QString::fromLatin1(test->name())
+                               + QLatin1Char('-') + QString::fromLatin1(name);
+        try {
+            AppDatabase::removeDatabase(folder);
+        } catch (const std::exception&) {
+            // Not made yet.
+        }
+        return std::make_shared<AppDatabase>(folder);
+    }
+
+    std::shared_ptr<AppDatabase> database = freshDatabase("a");
+    std::shared_ptr<RecordingDetailSync> sync = std::make_shared<RecordingDetailSync>();
+    test::ManualSleep time;
+    test::TestClock clock;
+    std::shared_ptr<MemoryDetailViewModel> model =
+        std::make_shared<MemoryDetailViewModel>(QStringLiteral("mem-1"), nullptr, false, clock);
+};
+
+TEST_F(MemoryDetailViewModelTest, WithoutLocalSyncTheLoadFailsAtOnce)
+{
+    MemoryDetailViewModel bare(QStringLiteral("mem-1"), nullptr, false, clock);
+    runTask(bare.load());
+    EXPECT_EQ(bare.error(), QStringLiteral("Local sync unavailable"));
+    EXPECT_FALSE(bare.isLoading());
+}
+
+TEST_F(MemoryDetailViewModelTest, AStoredRowIsShownAndFollowed)
+{
+    show(memoryRow());
+    EXPECT_EQ(sync->calls, std::vector<QString>{"start transcript:id:mem-1"});
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_EQ(model->detail()->summary.text, QStringLiteral("Gist"));
+    EXPECT_EQ(model->attendees(), QStringList{"Ann"});
+    EXPECT_EQ(model->notes().local, QStringLiteral("Notes"));
+    EXPECT_EQ(model->shell().title, QStringLiteral("Weekly sync"));
+
+    TranscriptRecord renamed = memoryRow();
+    renamed.editedName = QStringLiteral("Renamed");
+    write(renamed);
+    EXPECT_TRUE(waitUntil([&] { return model->displayTitle() == QStringLiteral("Renamed"); }));
+    EXPECT_EQ(model->snapshotApplyCount(), 2);
+
+    // Shown already: a second load returns at once.
+    runTask(model->load(), std::chrono::milliseconds(500));
+}
+
+TEST_F(MemoryDetailViewModelTest, CaughtUpWithoutARowEndsTheLoadWithNothingShown)
+{
+    const auto returned = startLoad();
+    EXPECT_TRUE(model->isLoading());
+    sync->catchUp();
+    ASSERT_TRUE(waitUntil([&] { return *returned; }));
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_FALSE(model->didTimeout());
+    EXPECT_TRUE(model->isDetailCaughtUp());
+    EXPECT_FALSE(model->detail());
+}
+
+TEST_F(MemoryDetailViewModelTest, NothingInTimeTimesOutAndALateRowIsStillShown)
+{
+    const auto returned = startLoad();
+    time.advance(std::chrono::milliseconds(2499));
+    EXPECT_FALSE(*returned);
+    time.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return *returned; }));
+    EXPECT_TRUE(model->didTimeout());
+    EXPECT_FALSE(model->isLoading());
+
+    write(memoryRow());
+    ASSERT_TRUE(waitUntil([&] { return model->detail().has_value(); }));
+    EXPECT_TRUE(model->didTimeout()) << "until the next load";
+
+}
+
+TEST_F(MemoryDetailViewModelTest, ASecondLoadWithNothingShownArmsTheTimerAgain)
+{
+    const auto first = startLoad();
+    time.advance(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(waitUntil([&] { return *first; }));
+    const int generation = model->loadGeneration();
+
+    const auto second = startLoad();
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_FALSE(model->didTimeout());
+    time.advance(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(waitUntil([&] { return *second; }));
+    EXPECT_TRUE(model->didTimeout());
+    EXPECT_EQ(model->loadGeneration(), generation);
+    EXPECT_EQ(sync->calls, std::vector<QString>{"start transcript:id:mem-1"});
+}
+
+TEST_F(MemoryDetailViewModelTest, AfterDeactivateNothingOfThatVisitChangesTheModel)
+{
+    const auto returned = startLoad();
+    model->deactivate();
+    ASSERT_TRUE(waitUntil([&] { return *returned; }));
+    EXPECT_EQ(sync->calls, (std::vector<QString>{"start transcript:id:mem-1", "stop transcript:id:mem-1"}));
+
+    sync->catchUp();
+    write(memoryRow());
+    time.advance(std::chrono::milliseconds(2500));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->isDetailCaughtUp());
+    EXPECT_FALSE(model->didTimeout());
+    EXPECT_FALSE(model->detail());
+    EXPECT_FALSE(model->detailObservationTask());
+}
+
+TEST_F(MemoryDetailViewModelTest, ARowLighterThanTheShownDetailIsNotApplied)
+{
+    show(memoryRow());
+    TranscriptRecord light = memoryRow();
+    light.output.reset();
+    light.isFavorite = true;
+    write(light);
+    TranscriptRecord full = memoryRow();
+    full.name = QStringLiteral("After");
+    write(full);
+    ASSERT_TRUE(waitUntil([&] { return model->detail()->title == QStringLiteral("After"); }));
+    EXPECT_FALSE(model->isFavorite()) << "the light row was skipped whole";
+    EXPECT_EQ(model->snapshotApplyCount(), 2);
+}
+
+TEST_F(MemoryDetailViewModelTest, ALightChangeUpdatesLightStateWithoutRebuildingTheDetail)
+{
+    show(memoryRow());
+    int rebuilds = 0;
+    QObject::connect(model.get(), &MemoryDetailViewModel::detailChanged, [&] { ++rebuilds; });
+    QObject::connect(model.get(), &MemoryDetailViewModel::notesChanged, [&] { ++rebuilds; });
+    TranscriptRecord favourite = memoryRow();
+    favourite.isFavorite = true;
+    favourite.processingStatus = QStringLiteral("processing");
+    write(favourite);
+    ASSERT_TRUE(waitUntil([&] { return model->isFavorite(); }));
+    EXPECT_TRUE(model->summaryInProgressFromSync());
+    EXPECT_EQ(model->snapshotApplyCount(), 1);
+    EXPECT_EQ(rebuilds, 0) << "neither the detail nor the notes were written";
+}
+
+TEST_F(MemoryDetailViewModelTest, TheRowsProcessingStatusSetsOrClearsTheSummaryError)
+{
+    const QString couldNot = QStringLiteral("The AI could not summarize this recording. Please try again.");
+    struct Case {
+        const char* status;
+        std::optional<QString> progress;
+        bool summarizing;
+        std::optional<QString> expected;
+    } const cases[] = {
+        {"failed", QStringLiteral(R"({"error":"Model overloaded"})"), false, QStringLiteral("Model overloaded")},
+        {"failed", std::nullopt, false, couldNot},
+        {"failed", QStringLiteral(R"({"pct":"not a number"})"), false, couldNot},
+        {"done", std::nullopt, false, std::nullopt},
+        {"failed", std::nullopt, true, QStringLiteral("earlier")},
+        {"queued", std::nullopt, false, QStringLiteral("earlier")},
+    };
+    show(memoryRow());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + (c.summarizing ? " while summarising" : ""));
+        model->setSummarizeError(QStringLiteral("earlier"));
+        model->setIsSummarizing(c.summarizing);
+        TranscriptRecord row = memoryRow();
+        row.processingStatus = QString::fromLatin1(c.status);
+        row.progress = c.progress;
+        model->applyRowIfNeeded(row, model->loadGeneration());
+        EXPECT_EQ(model->summarizeError(), c.expected);
+    }
+}
+
+TEST_F(MemoryDetailViewModelTest, PendingValuesGiveWayWhenTheRowConfirmsThem)
+{
+    show(memoryRow());
+    model->setPendingAttendees(QStringList{"Ann", "Bo"});
+    CaptureSelection standup;
+    standup.captureType = QStringLiteral("standup");
+    model->setPendingSelection(standup);
+
+    TranscriptRecord other = memoryRow();
+    other.captureType = QStringLiteral("one-on-one");
+    model->applyRowIfNeeded(other, model->loadGeneration());
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Bo"}));
+    EXPECT_EQ(model->selection(), standup);
+
+    TranscriptRecord confirmed = memoryRow();
+    confirmed.meeting = QStringLiteral(R"({"attendees":["Ann","Bo"]})");
+    confirmed.captureType = QStringLiteral("standup");
+    model->applyRowIfNeeded(confirmed, model->loadGeneration());
+    EXPECT_EQ(model->pendingAttendees(), std::nullopt);
+    EXPECT_EQ(model->pendingSelection(), std::nullopt);
+    EXPECT_EQ(model->syncedAttendees(), (QStringList{"Ann", "Bo"}));
+    EXPECT_EQ(model->selection(), standup);
+}
+
+TEST_F(MemoryDetailViewModelTest, AStaleRowWaitsForTheCatchUpAndAsksForItsHeavyColumnsOnce)
+{
+    TranscriptRecord listed = memoryRow();
+    listed.output.reset();
+    listed.meeting.reset();
+    listed.userNotes.reset();
+    listed.detailVersion = QStringLiteral("v7");
+    write(listed);
+    const auto returned = startLoad();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->detail()) << "heavy columns are missing before the catch-up";
+
+    sync->catchUp();
+    ASSERT_TRUE(waitUntil([&] { return *returned; }));
+    ASSERT_TRUE(model->detail());
+    // Each applied row asks again; the detail sync restarts once per version.
+    EXPECT_EQ(std::set<QString>(sync->calls.begin(), sync->calls.end()),
+              (std::set<QString>{"start transcript:id:mem-1", "refetch transcript:id:mem-1 v7"}));
+
+    TranscriptRecord fetched = memoryRow();
+    fetched.detailVersion = QStringLiteral("v7");
+    write(fetched);
+    ASSERT_TRUE(waitUntil([&] { return model->snapshotApplyCount() == 2; }));
+    EXPECT_EQ(sync->calls.back(), QStringLiteral("clear transcript:id:mem-1"));
+}
+
+TEST_F(MemoryDetailViewModelTest, EmptyNotesInTheRowCountOnlyUntilTheServersNotesWereFetched)
+{
+    show(memoryRow());
+    TranscriptRecord cleared = memoryRow();
+    cleared.userNotes = QString();
+    model->setServerNotesFetched(true);
+    model->applyRowIfNeeded(cleared, model->loadGeneration());
+    EXPECT_EQ(model->notes().local, QStringLiteral("Notes"));
+
+    model->setServerNotesFetched(false);
+    cleared.name = QStringLiteral("Rebuilt");
+    model->applyRowIfNeeded(cleared, model->loadGeneration());
+    EXPECT_EQ(model->notes().local, QString());
+}
+
+TEST_F(MemoryDetailViewModelTest, TheNextLoadFollowsAnewAfterTheObservationFailed)
+{
+    const auto returned = startLoad();
+    database->dbQueue()->close();
+    ASSERT_TRUE(waitUntil([&] { return *returned; }));
+    ASSERT_TRUE(model->error());
+    EXPECT_FALSE(model->isLoading());
+
+    // Retry, with the account's database reopened.
+    const std::shared_ptr<AppDatabase> reopened = freshDatabase("b");
+    write(memoryRow(), reopened);
+    model->setDatabase(reopened);
+    runTask(model->load(), std::chrono::seconds(2));
+    EXPECT_EQ(model->error(), std::nullopt);
+    ASSERT_TRUE(model->detail());
+    EXPECT_EQ(model->detail()->title, QStringLiteral("Weekly sync"));
+    reopened->dbQueue()->close();
+}
+
+TEST_F(MemoryDetailViewModelTest, PrimedShellYieldsToTheRowAndTextNotesAreKnownEarly)
+{
+    model->primeShell(QStringLiteral("From the list"), std::nullopt, 42);
+    model->primeShell(QStringLiteral(""), std::nullopt, std::nullopt);
+    EXPECT_EQ(model->shell(), (MemoryDetailViewModel::Shell{QStringLiteral("From the list"), std::nullopt, 42}));
+    EXPECT_FALSE(model->isTextNote());
+    model->setKnownTextNote(true);
+    EXPECT_TRUE(model->isTextNote());
+
+    show(memoryRow());
+    model->primeShell(QStringLiteral("Too late"), std::nullopt, 1);
+    EXPECT_EQ(model->shell().title, QStringLiteral("Weekly sync"));
+    EXPECT_EQ(model->shell().durationSeconds, 42);
+}
+
+TEST(MemoryDetailRefreshTest, FetchesTheServersNotesOnlyWhenNoneAreKnown)
+{
+    test::TestBackend backend;
+    const std::string path = "/api/private/mobile/memories/mem-demo-2";
+    MemoryDetailViewModel model(QStringLiteral("mem-demo-2"), backend.sharedClient(), false);
+    model.setNotesText(QStringLiteral("typed here"));
+    runTask(model.refresh());
+    model.setNotesText(QString());
+    model.editNotes(QStringLiteral("saved before"));
+    runTask(model.refresh());
+    EXPECT_TRUE(backend.server().requests("GET", path).empty());
+    EXPECT_FALSE(model.serverNotesFetched());
+
+    MemoryDetailViewModel empty(QStringLiteral("mem-demo-2"), backend.sharedClient(), false);
+    runTask(empty.refresh());
+    EXPECT_EQ(backend.server().requests("GET", path).size(), 1u);
+    EXPECT_TRUE(empty.serverNotesFetched());
+    EXPECT_EQ(empty.notes().local, QStringLiteral("Three options for the announcement post."));
+    EXPECT_FALSE(empty.detail()) << "the detail comes from the local row only";
+}
+
+} // namespace
+} // namespace keldra
