@@ -48,8 +48,9 @@ struct TranscriptRecord;
 // the detail from the row (MemoryDetailViewModelRow.cpp), display values
 // (MemoryDetailViewModelDisplay.cpp), transcript lines and error texts
 // (MemoryDetailViewModelTranscript.cpp), notes (MemoryDetailViewModelNotes.cpp), participants and
-// capture type (MemoryDetailViewModelParticipants.cpp), jobs (MemoryDetailViewModelJobs.cpp) and
-// note improvement (MemoryDetailViewModelImprove.cpp).
+// capture type (MemoryDetailViewModelParticipants.cpp), jobs (MemoryDetailViewModelJobs.cpp),
+// note improvement (MemoryDetailViewModelImprove.cpp) and potential actions
+// (MemoryDetailViewModelActions.cpp).
 class MemoryDetailViewModel final : public QObject, public MemoryParticipantsEditing {
     Q_OBJECT
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "memories/VisibleRows.h"
+#include "speech/Dictation.h"
+#include "work/MacWorkMenuState.h"
+
+#include <QObject>
+
+#include <memory>
+#include <stop_token>
+
+namespace keldra {
+
+// What one memory screen keeps for its own lifetime and its tabs and bars share: created with the
+// screen, gone with it. The screen's stored user settings (sidebar, minimised ask bar, chat model)
+// are not here: every memory screen shares them through the user defaults.
+class MacMemoryScreenState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MacMemoryScreenState(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The pending debounced notes save; the notes tab starts it, the screen cancels it.
+    std::shared_ptr<std::stop_source> notesSaveTask;
+    MacWorkMenuState workMenuState;
+    VisibleRows visibleSegmentRows;
+    Dictation dictation;
+
+    bool isAskAIFocused() const { return isAskAIFocused_; }
+    void setIsAskAIFocused(bool focused)
+    {
+        if (focused == isAskAIFocused_)
+            return;
+        isAskAIFocused_ = focused;
+        emit isAskAIFocusedChanged();
+    }
+
+    bool showsImprovedBar() const { return showsImprovedBar_; }
+    void setShowsImprovedBar(bool shows)
+    {
+        if (shows == showsImprovedBar_)
+            return;
+        showsImprovedBar_ = shows;
+        emit showsImprovedBarChanged();
+    }
+
+signals:
+    void isAskAIFocusedChanged();
+    void showsImprovedBarChanged();
+
+private:
+    bool isAskAIFocused_ = false;
+    bool showsImprovedBar_ = false;
+};
+
+} // namespace keldra
