@@ -298,11 +298,17 @@ public:
     // ---- participants and capture ------------------------------------------------------------
     QStringList participants() const override;
     std::optional<QString> participantsSaveError() const override;
-    std::vector<CalendarWindowInvitee> participantSuggestions() const override;
+    // The invitees of the detail's linked calendar event; empty without one.
+    std::vector<MemoryCalendarInvitee> calendarInvitees() const override;
     QCoro::Task<void> saveParticipants(QStringList names) override;
-    std::vector<MemoryCalendarInvitee> calendarInvitees() const;
+    // Shows the list at once and sends it. One save is on the wire at a time: a list saved meanwhile
+    // waits for it and goes next, and only the newest of those waiting is sent. Returns once this
+    // list is sent, or at once when it only waits its turn; never throws.
     QCoro::Task<void> saveAttendees(QStringList attendees);
+    // Applies the change to a copy of the selection; a real change is shown at once and sent, a
+    // change of inputs only after a short pause so that typing sends one request.
     void setCaptureSelection(const std::function<void(CaptureSelection&)>& change);
+    static constexpr auto captureInputsPause = std::chrono::milliseconds(800);
 
     // ---- jobs --------------------------------------------------------------------------------
     QCoro::Task<void> summarize();
@@ -424,6 +430,9 @@ private:
     std::optional<QStringList> pendingAttendees_;
     QStringList syncedAttendees_;
     std::optional<QString> attendeesSaveError_;
+    // The participants save on the wire, and the newest list saved meanwhile that waits for it.
+    bool isSendingAttendees_ = false;
+    std::optional<QStringList> waitingAttendees_;
     bool isSummarizing_ = false;
     bool summaryInProgressFromSync_ = false;
     CaptureSelection selection_;

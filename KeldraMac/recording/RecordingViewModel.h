@@ -177,7 +177,7 @@ public:
     // MemoryParticipantsEditing: the attendees, kept until the recording is saved.
     QStringList participants() const override { return attendees_; }
     std::optional<QString> participantsSaveError() const override { return attendeesSaveError_; }
-    std::vector<CalendarWindowInvitee> participantSuggestions() const override { return {}; }
+    std::vector<MemoryCalendarInvitee> calendarInvitees() const override { return {}; }
     QCoro::Task<void> saveParticipants(QStringList names) override;
 
     // Chunks.

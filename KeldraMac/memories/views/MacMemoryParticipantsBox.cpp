@@ -1,6 +1,7 @@
 #include "memories/views/MacMemoryParticipantsBox.h"
 
 #include "core/Detached.h"
+#include "memories/ParticipantNames.h"
 #include "recording/MemoryParticipantsEditing.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -32,6 +34,7 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     , names_(Labels::plainText(QStringLiteral("participants-names"), Fonts::system(13), body_))
     , error_(Labels::plainText(QStringLiteral("participants-error"), Fonts::system(11), body_))
     , query_(new QLineEdit(body_))
+    , invitees_(new QPushButton(tr("+ Invitees"), body_))
 {
     setObjectName(QStringLiteral("memory-participants-box"));
     header_->setObjectName(QStringLiteral("participants-toggle"));
@@ -42,12 +45,18 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     query_->setObjectName(QStringLiteral("participants-add"));
     query_->setPlaceholderText(isNote_ ? tr("Add a person") : tr("Add participant"));
     query_->setFont(Fonts::system(13));
+    invitees_->setObjectName(QStringLiteral("participants-add-invitees"));
+    invitees_->setFlat(true);
+    invitees_->setFont(Fonts::system(11, QFont::DemiBold));
+    invitees_->setCursor(Qt::PointingHandCursor);
+    invitees_->setAccessibleName(tr("Add all invitees"));
     auto* bodyColumn = new QVBoxLayout(body_);
     bodyColumn->setContentsMargins(0, 4, 0, 0);
     bodyColumn->setSpacing(6);
     bodyColumn->addWidget(names_);
     bodyColumn->addWidget(error_);
     bodyColumn->addWidget(query_);
+    bodyColumn->addWidget(invitees_, 0, Qt::AlignLeft);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -55,6 +64,7 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     column->addWidget(body_);
     connect(header_, &QPushButton::clicked, this, [this] { setCollapsed(!collapsed()); });
     connect(query_, &QLineEdit::returnPressed, this, &MacMemoryParticipantsBox::addTypedName);
+    connect(invitees_, &QPushButton::clicked, this, &MacMemoryParticipantsBox::addAllInvitees);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoryParticipantsBox::applyColors);
     applyColors();
     refresh();
@@ -82,23 +92,45 @@ void MacMemoryParticipantsBox::refresh()
     const std::optional<QString> error = viewModel_.participantsSaveError();
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
+    const QStringList missing = missingInvitees(viewModel_.calendarInvitees(), names, {});
+    QStringList missingNames;
+    for (const QString& entry : missing)
+        missingNames.append(participantDisplayName(entry));
+    // Names from the calendar: escaped, so that a tooltip never reads them as markup.
+    invitees_->setToolTip(Qt::convertFromPlainText(tr("Add all invitees: %1").arg(missingNames.join(QStringLiteral(", ")))));
+    invitees_->setVisible(!missing.isEmpty());
 }
 
 void MacMemoryParticipantsBox::addTypedName()
 {
-    const QString name = query_->text().trimmed();
-    if (name.isEmpty())
+    const std::optional<QString> entry = participantEntry(query_->text(), {});
+    if (!entry)
         return;
-    QStringList names = viewModel_.participants();
-    if (!names.contains(name))
-        names.append(name);
     query_->clear();
+    const QStringList names = viewModel_.participants();
+    const QStringList added = appendingParticipant(*entry, names);
+    if (added != names)
+        save(added);
+}
+
+void MacMemoryParticipantsBox::addAllInvitees()
+{
+    const QStringList names = viewModel_.participants();
+    const QStringList missing = missingInvitees(viewModel_.calendarInvitees(), names, {});
+    if (!missing.isEmpty())
+        save(names + missing);
+}
+
+// The model shows the new list at once; the box refreshes again when the save has settled.
+void MacMemoryParticipantsBox::save(QStringList names)
+{
     QPointer<MacMemoryParticipantsBox> box(this);
     MemoryParticipantsEditing* model = &viewModel_;
-    detach(this, [box, model, names](Bound bound) -> QCoro::Task<void> {
+    detach(this, [box, model, names = std::move(names)](Bound bound) -> QCoro::Task<void> {
         co_await bound(model->saveParticipants(names));
         box->refresh();
     }, QStringLiteral("MacMemoryParticipantsBox"));
+    refresh();
 }
 
 void MacMemoryParticipantsBox::applyColors()
@@ -106,6 +138,7 @@ void MacMemoryParticipantsBox::applyColors()
     Labels::setTextColor(*header_, Palette::secondaryText());
     Labels::setTextColor(*names_, Palette::primaryText());
     Labels::setTextColor(*error_, Palette::red());
+    Labels::setTextColor(*invitees_, Palette::secondaryText());
 }
 
 } // namespace keldra

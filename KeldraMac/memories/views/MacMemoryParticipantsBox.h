@@ -14,8 +14,9 @@ class Defaults;
 class MemoryParticipantsEditing;
 
 // A memory's participants: a header that folds the box (the fold is one setting shared by every
-// screen that shows the box), the names, and a field that adds one. The owner calls refresh() when
-// the model's participants or save error change.
+// screen that shows the box), the names, a field that adds one, and a button that adds the linked
+// event's invitees not yet among them. The owner calls refresh() when the model's participants,
+// save error or calendar invitees change.
 class MacMemoryParticipantsBox : public QWidget {
     Q_OBJECT
 
@@ -31,6 +32,8 @@ public:
 
 private:
     void addTypedName();
+    void addAllInvitees();
+    void save(QStringList names);
     void applyColors();
 
     MemoryParticipantsEditing& viewModel_;
@@ -41,6 +44,7 @@ private:
     QLabel* names_;
     QLabel* error_;
     QLineEdit* query_;
+    QPushButton* invitees_;
 };
 
 } // namespace keldra
