@@ -3,6 +3,7 @@
 #include "app/MemoryTypeContextPack.h"
 #include "core/Graphemes.h"
 #include "core/ServerDate.h"
+#include "core/SpacesAndTabs.h"
 #include "storage/TranscriptRecord.h"
 
 #include <nlohmann/json.hpp>
@@ -15,18 +16,6 @@
 namespace keldra {
 
 namespace {
-
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString plainPreviewLine(const QString& line)
 {

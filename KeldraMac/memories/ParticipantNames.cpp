@@ -1,6 +1,7 @@
 #include "memories/ParticipantNames.h"
 
 #include "core/Graphemes.h"
+#include "core/SpacesAndTabs.h"
 
 #include <algorithm>
 
@@ -10,19 +11,6 @@ namespace {
 
 const QString selfEntry = QStringLiteral("You");
 const QChar atSign = u'@';
-
-// Entries are trimmed of spaces and tabs only: a line break is part of what was stored.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // The part of an address before its at sign: the first non-empty piece, else the whole address.
 QString localPart(const QString& address)
@@ -56,19 +44,19 @@ std::optional<QString> participantEmailAddress(const QString& entry)
     const qsizetype open = entry.indexOf(u'<');
     const qsizetype close = entry.lastIndexOf(u'>');
     if (open >= 0 && close > open) {
-        const QString inside = trimSpacesAndTabs(entry.mid(open + 1, close - open - 1));
+        const QString inside = trimmedSpacesAndTabs(entry.mid(open + 1, close - open - 1));
         if (inside.contains(atSign))
             return inside;
         return std::nullopt;
     }
     if (entry.contains(atSign))
-        return trimSpacesAndTabs(entry);
+        return trimmedSpacesAndTabs(entry);
     return std::nullopt;
 }
 
 QString participantKey(const QString& entry)
 {
-    return trimSpacesAndTabs(participantEmailAddress(entry).value_or(entry)).toLower();
+    return trimmedSpacesAndTabs(participantEmailAddress(entry).value_or(entry)).toLower();
 }
 
 QStringList appendingParticipant(const QString& entry, const QStringList& entries)
@@ -86,7 +74,7 @@ QString participantDisplayName(const QString& entry)
         return selfEntry;
     const qsizetype open = entry.indexOf(u'<');
     if (open >= 0) {
-        const QString name = trimSpacesAndTabs(entry.left(open));
+        const QString name = trimmedSpacesAndTabs(entry.left(open));
         if (!name.isEmpty())
             return name;
     }
@@ -121,7 +109,7 @@ QString participantEntry(const EmailContact& contact, const std::set<QString>& o
 {
     if (contact.isSelf || isOwnAddress(contact.id, ownAddresses))
         return selfEntry;
-    const QString label = trimSpacesAndTabs(contact.label);
+    const QString label = trimmedSpacesAndTabs(contact.label);
     if (!label.isEmpty() && label != contact.id)
         return bracketed(label, contact.id);
     return contact.id;
@@ -146,8 +134,8 @@ QStringList participantsFromInvitees(const std::vector<MemoryCalendarInvitee>& i
     for (const MemoryCalendarInvitee& invitee : invitees) {
         if (invitee.rsvp == QStringLiteral("declined"))
             continue;
-        const QString name = trimSpacesAndTabs(invitee.name.value_or(QString()));
-        const QString address = trimSpacesAndTabs(invitee.email.value_or(QString()));
+        const QString name = trimmedSpacesAndTabs(invitee.name.value_or(QString()));
+        const QString address = trimmedSpacesAndTabs(invitee.email.value_or(QString()));
         QString entry;
         if (invitee.isSelf)
             entry = selfEntry;
@@ -178,7 +166,7 @@ std::vector<EmailContact> participantSuggestions(const QString& query, const std
                                                  const QStringList& entries,
                                                  const std::set<QString>& ownAddresses, int limit)
 {
-    const QString needle = trimSpacesAndTabs(query).toLower();
+    const QString needle = trimmedSpacesAndTabs(query).toLower();
     if (needle.isEmpty() || limit <= 0)
         return {};
     const std::set<QString> present = participantKeys(entries);

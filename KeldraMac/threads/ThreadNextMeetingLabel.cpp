@@ -1,6 +1,7 @@
 #include "threads/ThreadNextMeetingLabel.h"
 
 #include "core/ServerDate.h"
+#include "core/SpacesAndTabs.h"
 #include "platform/DateFormatter.h"
 
 #include <chrono>
@@ -14,19 +15,6 @@ constexpr std::chrono::seconds weekdayHorizon{518'400};
 QDate dayIn(Timestamp instant, const QTimeZone& zone)
 {
     return timestamp::toQDateTime(instant).toTimeZone(zone).date();
-}
-
-// Spaces and tabs only: a title's line breaks stay.
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
 }
 
 } // namespace
