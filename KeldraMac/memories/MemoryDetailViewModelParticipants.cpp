@@ -80,7 +80,8 @@ QCoro::Task<void> MemoryDetailViewModel::saveAttendees(QStringList attendees)
         co_await Bound(this)(keepingFailure(std::move(putting), failure));
         // A newer list is shown already and goes next; this one's outcome no longer matters.
         if (waitingAttendees_) {
-            sent = *std::exchange(waitingAttendees_, std::nullopt);
+            sent = std::move(*waitingAttendees_);
+            waitingAttendees_.reset();
             continue;
         }
         if (failure) {
