@@ -11,6 +11,7 @@
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -237,6 +238,7 @@ TEST_F(MemoryDetailParticipantsTest, TheBoxAddsTypedPeopleAndMissingInvitees)
     invitees->click();
     EXPECT_EQ(model->participants(), (QStringList{"ann@acme.io", "cy<cy@acme.io>", "Bo<bo@acme.io>"}));
     EXPECT_TRUE(invitees->isHidden());
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("participants-names"))->text(), "ann, cy, Bo");
     ASSERT_TRUE(waitUntil([&] { return storedAttendees() == model->participants(); }));
 }
 

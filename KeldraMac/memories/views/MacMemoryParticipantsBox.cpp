@@ -87,7 +87,10 @@ void MacMemoryParticipantsBox::refresh()
     const bool folded = collapsed();
     header_->setText(Labels::menuText(QStringLiteral("%1 PARTICIPANTS  %2").arg(QChar(folded ? u'▸' : u'▾')).arg(names.size())));
     body_->setVisible(!folded);
-    names_->setText(names.join(QStringLiteral(", ")));
+    QStringList shown;
+    for (const QString& entry : names)
+        shown.append(participantDisplayName(entry));
+    names_->setText(shown.join(QStringLiteral(", ")));
     names_->setVisible(!names.isEmpty());
     const std::optional<QString> error = viewModel_.participantsSaveError();
     error_->setText(error.value_or(QString()));
