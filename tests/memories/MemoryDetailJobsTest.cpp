@@ -71,6 +71,15 @@ protected:
         });
     }
 
+    // The stand-in's job has reached the local row.
+    bool jobStartedLocally()
+    {
+        return waitUntil([&] {
+            return localColumn(QStringLiteral("transcript"), QStringLiteral("processingStatus"))[QStringLiteral("mem-demo-1")]
+                   == QStringLiteral("pending");
+        }, syncLimit);
+    }
+
     nlohmann::json lastBody(const std::string& method, const std::string& path)
     {
         const auto sent = server->requests(method, path);
@@ -98,7 +107,8 @@ TEST_F(MemoryDetailJobsTest, ASummaryIsFollowedToItsEndAndBringsTheNewPacksField
     EXPECT_EQ(lastBody("POST", summarizePath),
               nlohmann::json::parse(R"({"captureType":"standup","captureInputs":{},"force":true})"));
     EXPECT_TRUE(model->isSummarizing());
-    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }, syncLimit));
+    ASSERT_TRUE(jobStartedLocally());
+    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }));
     EXPECT_FALSE(model->summaryStaleness()) << "no staleness while the summary is written";
 
     server->finishJobs();
@@ -122,7 +132,7 @@ TEST_F(MemoryDetailJobsTest, AFailedSummaryShowsTheJobsErrorAndAFailedRequestThe
     const auto model = loaded("mem-demo-1");
     server->failNextJob("mem-demo-1", "The audio was silent.");
     runTask(model->summarize());
-    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }, syncLimit));
+    ASSERT_TRUE(jobStartedLocally());
     server->finishJobs();
     ASSERT_TRUE(waitUntil([&] { return !model->isSummarizing(); }, syncLimit));
     EXPECT_EQ(model->summarizeError(), QStringLiteral("The audio was silent."));
@@ -146,7 +156,7 @@ TEST_F(MemoryDetailJobsTest, AnEditedTranscriptIsRebuiltOnlyOnceConfirmed)
     EXPECT_FALSE(model->retranscribeNeedsConfirmation());
     EXPECT_EQ(lastBody("POST", retranscribePath), nlohmann::json::parse(R"({"overwriteEdits":true})"));
     EXPECT_TRUE(model->isRetranscribing());
-    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }, syncLimit));
+    ASSERT_TRUE(jobStartedLocally());
     server->finishJobs();
     ASSERT_TRUE(waitUntil([&] { return !model->isRetranscribing(); }, syncLimit));
     EXPECT_FALSE(model->retranscribeError());
@@ -217,7 +227,7 @@ TEST_F(MemoryDetailJobsTest, ASummaryStartedDuringARebuildLeavesTheRebuildFollow
 {
     const auto model = loaded("mem-demo-1");
     runTask(model->retranscribe(true));
-    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }, syncLimit));
+    ASSERT_TRUE(jobStartedLocally());
     runTask(model->summarize());
     EXPECT_TRUE(model->isRetranscribing());
     EXPECT_TRUE(model->isSummarizing());
@@ -227,7 +237,7 @@ TEST_F(MemoryDetailJobsTest, ASummaryStartedDuringARebuildLeavesTheRebuildFollow
 
     // Cancelling one job leaves the other followed.
     runTask(model->retranscribe(true));
-    ASSERT_TRUE(waitUntil([&] { return model->summaryInProgressFromSync(); }, syncLimit));
+    ASSERT_TRUE(jobStartedLocally());
     runTask(model->summarize());
     model->cancelSummarize();
     EXPECT_FALSE(model->isSummarizing());
