@@ -22,6 +22,25 @@ std::optional<QString> takeFailureSentence(const std::exception_ptr& failure, bo
                                                        : QStringLiteral("Couldn't start that action. Try again."));
 }
 
+// Marks the take as running, or answers false when another one runs.
+bool beginTake(PotentialActionsModel& actions, QString key)
+{
+    if (actions.pendingKey())
+        return false;
+    actions.setPendingKey(std::move(key));
+    actions.setErrorMessage(std::nullopt);
+    return true;
+}
+
+// Ends the take; answers whether it succeeded.
+bool endTake(PotentialActionsModel& actions, const std::exception_ptr& failure, bool threadSuggestion)
+{
+    if (failure)
+        actions.setErrorMessage(takeFailureSentence(failure, threadSuggestion));
+    actions.clearPending();
+    return !failure;
+}
+
 QCoro::Task<void> sendItemTake(std::shared_ptr<APIClient> client, QString memoryId, qint64 index, QString& taskId)
 {
     const MemoryEndpoints endpoints(*client);
@@ -47,23 +66,19 @@ QCoro::Task<std::optional<QString>> takePotentialAction(APIPotentialActions::Ite
         co_return std::nullopt;
     if (const std::optional<QString> taken = actions->takenTaskId(item))
         co_return taken;
-    if (actions->pendingKey() || !apiClient)
+    if (!apiClient || !beginTake(*actions, PotentialActionsModel::pendingKey(item)))
         co_return std::nullopt;
-    actions->setPendingKey(PotentialActionsModel::pendingKey(item));
-    actions->setErrorMessage(std::nullopt);
     QString taskId;
     std::exception_ptr failure;
     auto sending = sendItemTake(std::move(apiClient), actions->memoryId(), item.index, taskId);
     co_await keepingFailure(std::move(sending), failure);
-    if (failure) {
-        actions->setErrorMessage(takeFailureSentence(failure, false));
-        actions->clearPending();
-        co_return std::nullopt;
+    if (!failure) {
+        std::map<qint64, QString> taken = actions->takenHere();
+        taken[item.index] = taskId;
+        actions->setTakenHere(std::move(taken));
     }
-    std::map<qint64, QString> taken = actions->takenHere();
-    taken[item.index] = taskId;
-    actions->setTakenHere(std::move(taken));
-    actions->clearPending();
+    if (!endTake(*actions, failure, false))
+        co_return std::nullopt;
     co_return taskId;
 }
 
@@ -75,20 +90,14 @@ QCoro::Task<std::optional<QString>> openThreadSuggestion(APIPotentialActions::Th
         co_return std::nullopt;
     if (suggestion.action->taskId)
         co_return suggestion.action->taskId;
-    if (actions->pendingKey() || !apiClient)
+    if (!apiClient || !beginTake(*actions, PotentialActionsModel::pendingKey(suggestion)))
         co_return std::nullopt;
-    actions->setPendingKey(PotentialActionsModel::pendingKey(suggestion));
-    actions->setErrorMessage(std::nullopt);
     QString taskId;
     std::exception_ptr failure;
     auto sending = sendSuggestionOpen(std::move(apiClient), suggestion.threadId, suggestion.action->id, taskId);
     co_await keepingFailure(std::move(sending), failure);
-    if (failure) {
-        actions->setErrorMessage(takeFailureSentence(failure, true));
-        actions->clearPending();
+    if (!endTake(*actions, failure, true))
         co_return std::nullopt;
-    }
-    actions->clearPending();
     co_return taskId;
 }
 

@@ -30,10 +30,13 @@ std::optional<QString> jobsColumnText(const SQLite::Column& column)
     return QString::fromStdString(column.getString());
 }
 
-// The row's processing columns as the status observer reads them; none without a row.
+// The row's processing columns as the status observer reads them; none without a database, a row or
+// a successful read.
 QCoro::Task<void> readJobRowState(std::shared_ptr<AppDatabase> database, QString id,
                                   std::optional<ProcessingStatusObserver::TrackedState>& state)
 {
+    if (!database)
+        co_return;
     auto reading = database->dbQueue()->readAsync([key = id.toStdString()](SQLite::Database& db) {
         SQLite::Statement select(db, R"(SELECT "processingStatus", "progress", "data" FROM "transcript" WHERE "id" = ?)");
         select.bind(1, key);
@@ -42,7 +45,11 @@ QCoro::Task<void> readJobRowState(std::shared_ptr<AppDatabase> database, QString
         return std::optional<ProcessingStatusObserver::TrackedState>(ProcessingStatusObserver::TrackedState{
             jobsColumnText(select.getColumn(0)), jobsColumnText(select.getColumn(1)), jobsColumnText(select.getColumn(2))});
     });
-    state = co_await std::move(reading);
+    try {
+        state = co_await std::move(reading);
+    } catch (const std::exception&) {
+        state.reset();
+    }
 }
 
 QCoro::Task<void> requestSummary(std::shared_ptr<APIClient> client, QString id, MemorySummarizeBody body)
@@ -82,9 +89,25 @@ QCoro::Task<void> reportHandled()
     co_return;
 }
 
-bool isTerminalReport(const ProcessingStatusChange& change, const char* status)
+using JobStatusHandler = std::function<void(MemoryDetailViewModel&, const ProcessingStatusChange&)>;
+
+// Ends a followed job when its row reports "done" or "failed"; any other report lets it run on.
+JobStatusHandler endingOnTerminalReport(ProcessingStatusObserver* (MemoryDetailViewModel::*observer)() const,
+                                        void (MemoryDetailViewModel::*setRunning)(bool),
+                                        void (MemoryDetailViewModel::*setError)(std::optional<QString>),
+                                        QString failedText, std::function<void(MemoryDetailViewModel&)> afterDone = {})
 {
-    return change.status == QLatin1String(status);
+    return [=](MemoryDetailViewModel& model, const ProcessingStatusChange& change) {
+        const bool done = change.status == QLatin1String("done");
+        if (!done && change.status != QLatin1String("failed"))
+            return;
+        (model.*observer)()->stop();
+        if (!done)
+            (model.*setError)(MemoryDetailViewModel::progressError(change.progress).value_or(failedText));
+        (model.*setRunning)(false);
+        if (done && afterDone)
+            afterDone(model);
+    };
 }
 
 } // namespace
@@ -105,11 +128,8 @@ QCoro::Task<void> MemoryDetailViewModel::summarize()
     // The row still shows the last job's end until sync brings this one's start: remember it, so that
     // the old "done" does not end the new summary at once.
     std::optional<RowState> before;
-    if (database_) {
-        std::exception_ptr unreadable;
-        auto reading = readJobRowState(database_, memoryId_, before);
-        co_await bound(keepingFailure(std::move(reading), unreadable));
-    }
+    auto reading = readJobRowState(database_, memoryId_, before);
+    co_await bound(std::move(reading));
 
     MemorySummarizeBody body{std::nullopt, selection_.captureType, selection_.captureInputs, true};
     std::exception_ptr failure;
@@ -127,17 +147,10 @@ QCoro::Task<void> MemoryDetailViewModel::summarize()
         setIsSummarizing(false);
         co_return;
     }
-    followRow(statusObserver_, std::move(before), [](MemoryDetailViewModel& model, const ProcessingStatusChange& change) {
-        if (isTerminalReport(change, "done")) {
-            model.statusObserver_->stop();
-            model.setIsSummarizing(false);
-            model.startPotentialActionsReload();
-        } else if (isTerminalReport(change, "failed")) {
-            model.statusObserver_->stop();
-            model.setSummarizeError(progressError(change.progress).value_or(QStringLiteral("Summarization failed")));
-            model.setIsSummarizing(false);
-        }
-    });
+    followRow(statusObserver_, std::move(before),
+              endingOnTerminalReport(&MemoryDetailViewModel::statusObserver, &MemoryDetailViewModel::setIsSummarizing,
+                                     &MemoryDetailViewModel::setSummarizeError, QStringLiteral("Summarization failed"),
+                                     [](MemoryDetailViewModel& model) { model.startPotentialActionsReload(); }));
 }
 
 QCoro::Task<void> MemoryDetailViewModel::retranscribe(bool confirmed)
@@ -151,11 +164,8 @@ QCoro::Task<void> MemoryDetailViewModel::retranscribe(bool confirmed)
     const Bound bound(this);
 
     std::optional<RowState> before;
-    if (database_) {
-        std::exception_ptr unreadable;
-        auto reading = readJobRowState(database_, memoryId_, before);
-        co_await bound(keepingFailure(std::move(reading), unreadable));
-    }
+    auto reading = readJobRowState(database_, memoryId_, before);
+    co_await bound(std::move(reading));
 
     RetranscribeResponse reply;
     std::exception_ptr failure;
@@ -187,16 +197,11 @@ QCoro::Task<void> MemoryDetailViewModel::retranscribe(bool confirmed)
         setIsRetranscribing(false);
         co_return;
     }
-    followRow(retranscribeObserver_, std::move(before), [](MemoryDetailViewModel& model, const ProcessingStatusChange& change) {
-        if (isTerminalReport(change, "done")) {
-            model.retranscribeObserver_->stop();
-            model.setIsRetranscribing(false);
-        } else if (isTerminalReport(change, "failed")) {
-            model.retranscribeObserver_->stop();
-            model.setRetranscribeError(progressError(change.progress).value_or(QStringLiteral("Retranscription failed")));
-            model.setIsRetranscribing(false);
-        }
-    });
+    followRow(retranscribeObserver_, std::move(before),
+              endingOnTerminalReport(&MemoryDetailViewModel::retranscribeObserver,
+                                     &MemoryDetailViewModel::setIsRetranscribing,
+                                     &MemoryDetailViewModel::setRetranscribeError,
+                                     QStringLiteral("Retranscription failed")));
 }
 
 void MemoryDetailViewModel::cancelSummarize()
