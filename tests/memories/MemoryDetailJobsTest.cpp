@@ -125,6 +125,14 @@ TEST_F(MemoryDetailJobsTest, ASummaryIsFollowedToItsEndAndBringsTheNewPacksField
                && items[0].text == QStringLiteral("Send the summary to everyone");
     }, syncLimit));
     EXPECT_FALSE(model->summaryStaleness());
+
+    // Choosing another type afterwards makes the summary stale; a text note has none.
+    for (const auto& [type, stale] : {std::pair{"meeting-notes", true}, std::pair{"text-note", false}}) {
+        const CaptureSelection chosen(QString::fromLatin1(type), std::nullopt);
+        model->setPendingSelection(chosen);
+        model->setSelection(chosen);
+        EXPECT_EQ(model->summaryStaleness().has_value(), stale) << type;
+    }
 }
 
 TEST_F(MemoryDetailJobsTest, AFailedSummaryShowsTheJobsErrorAndAFailedRequestTheServersWords)
