@@ -399,10 +399,11 @@ private:
     // report of the job.
     void followRow(std::shared_ptr<ProcessingStatusObserver>& slot, std::optional<RowState> before,
                    StatusHandler handler);
-    void startPotentialActionsReload();
 
     // ---- potential actions -------------------------------------------------------------------
     std::shared_ptr<PotentialActionsModel> makePotentialActions();
+    // Starts a reload that holds the potential actions, not this model, until it ends.
+    void startPotentialActionsReload();
 
     class PresentationWaiter;
 
