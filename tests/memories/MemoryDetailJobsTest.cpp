@@ -99,6 +99,10 @@ const std::string retranscribePath = "/api/private/mobile/memories/mem-demo-1/re
 TEST_F(MemoryDetailJobsTest, ASummaryIsFollowedToItsEndAndBringsTheNewPacksFields)
 {
     const auto model = loaded("mem-demo-1");
+    // Each load reads the memory's potential actions.
+    ASSERT_TRUE(waitUntil([&] { return model->potentialActions()->loaded().has_value(); }));
+    EXPECT_EQ(model->potentialActions()->items().at(0).taskId, QStringLiteral("task-demo-1"));
+
     const CaptureSelection standup(QStringLiteral("standup"), std::nullopt);
     model->setPendingSelection(standup);
     model->setSelection(standup);
