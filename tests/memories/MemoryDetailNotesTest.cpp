@@ -237,6 +237,10 @@ TEST_F(MemoryDetailNotesTest, FlushingSendsWhatIsUnsentEvenDuringARunningSave)
     EXPECT_EQ(runTask(recording->flushNotes()), std::nullopt);
     EXPECT_EQ(recording->notes().base, QStringLiteral("First and last"));
     EXPECT_EQ(sentNotes("mem-notes-4").back(), "First and last");
+    // Typed a moment before leaving, with no save scheduled yet.
+    recording->setNotesText(QStringLiteral("Typed before leaving"));
+    EXPECT_EQ(runTask(recording->flushNotes()), std::nullopt);
+    EXPECT_EQ(sentNotes("mem-notes-4").back(), "Typed before leaving");
     EXPECT_EQ(requestCount("POST", "/api/private/mobile/memories/mem-notes-4/name"), 0U);
 
     // A titled text note is flushed without being named.
@@ -258,6 +262,13 @@ TEST_F(MemoryDetailNotesTest, QuittingSendsNotesTheScreenNeverFlushed)
     EXPECT_TRUE(QuitFlush::shared().runAll(std::chrono::seconds(20)));
     EXPECT_EQ(sentNotes("mem-notes-6"), (std::vector<std::string>{"Typed just before quitting"}));
     EXPECT_TRUE(sentNotes("mem-notes-7").empty());
+
+    // A backend that does not answer does not hold the program open.
+    devserver::Fault stalled;
+    stalled.delay = std::chrono::seconds(30);
+    server().failNext("PUT", "/api/private/mobile/memories/mem-notes-6/notes", stalled);
+    typed->setNotesText(QStringLiteral("Typed as the network went away"));
+    EXPECT_FALSE(QuitFlush::shared().runAll(std::chrono::milliseconds(300)));
 }
 
 TEST_F(MemoryDetailNotesTest, ImprovingSavesTheLatestTextFirstAndExplainsRefusals)
