@@ -4,8 +4,10 @@
 
 #include "memories/MemoryDetailViewModel.h"
 
+#include "app/MacTabSession.h"
 #include "app/QuitFlush.h"
 #include "core/Detached.h"
+#include "memories/MemoryTabState.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -269,6 +271,32 @@ TEST_F(MemoryDetailNotesTest, QuittingSendsNotesTheScreenNeverFlushed)
     server().failNext("PUT", "/api/private/mobile/memories/mem-notes-6/notes", stalled);
     typed->setNotesText(QStringLiteral("Typed as the network went away"));
     EXPECT_FALSE(QuitFlush::shared().runAll(std::chrono::milliseconds(300)));
+}
+
+TEST_F(MemoryDetailNotesTest, ClosingOrRetargetingATabSendsNotesItsModelStillHeld)
+{
+    struct Case {
+        const char* id;
+        bool close;
+    };
+    for (const Case& c : {Case{"mem-notes-9", true}, Case{"mem-notes-10", false}}) {
+        auto session = std::make_unique<MacTabSession>("tab", MacSection::memories, QString::fromLatin1(c.id), true);
+        std::weak_ptr<MemoryDetailViewModel> held;
+        {
+            auto model = modelOf(c.id);
+            model->setNotesText(QStringLiteral("Typed as the tab went"));
+            held = model;
+            session->state<MemoryTabState>().setViewModel(std::move(model));
+        }
+        if (c.close) {
+            EXPECT_EQ(session->closeAndFlush().size(), 1U);
+            session.reset();
+        } else {
+            session->retarget(MacSection::memories, QStringLiteral("mem-other"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return held.expired(); })) << c.id;
+        EXPECT_EQ(sentNotes(c.id), (std::vector<std::string>{"Typed as the tab went"})) << c.id;
+    }
 }
 
 TEST_F(MemoryDetailNotesTest, ImprovingSavesTheLatestTextFirstAndExplainsRefusals)
