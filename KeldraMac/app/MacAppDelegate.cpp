@@ -1,6 +1,7 @@
 #include "MacAppDelegate.h"
 
 #include "app/AppModel.h"
+#include "app/QuitFlush.h"
 #include "core/BundleInfo.h"
 #include "core/Detached.h"
 #include "launch/DirectLaunch.h"
@@ -72,6 +73,8 @@ void MacAppDelegate::requestTermination()
 
 void MacAppDelegate::applicationWillTerminate()
 {
+    // Edits still unsent (notes typed just before quitting) go out while the services still run.
+    QuitFlush::shared().runAll();
     model_.willTerminate();
 }
 

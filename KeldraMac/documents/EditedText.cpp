@@ -1,5 +1,7 @@
 #include "documents/EditedText.h"
 
+#include "documents/ThreeWayMerge.h"
+
 #include <algorithm>
 
 namespace keldra {
@@ -13,11 +15,36 @@ constexpr std::size_t formerBaseLimit = 8;
 
 void EditedText::advanceBase(QString text, Timestamp at)
 {
+    if (text == base)
+        return;
     formerBases.push_back({std::move(base), at});
     base = std::move(text);
-    std::erase_if(formerBases, [&](const FormerBase& former) { return former.at < at - formerBaseLifetime; });
+    std::erase_if(formerBases, [&](const FormerBase& former) { return at - former.at >= formerBaseLifetime; });
     if (formerBases.size() > formerBaseLimit)
         formerBases.erase(formerBases.begin(), formerBases.end() - formerBaseLimit);
+}
+
+EditedText::AbsorbOutcome EditedText::absorb(const QString& server, Timestamp at)
+{
+    if (server == base)
+        return AbsorbOutcome::ignored;
+    // A save of ours coming back late.
+    const bool echo = std::any_of(formerBases.begin(), formerBases.end(), [&](const FormerBase& former) {
+        return former.text == server && at - former.at < formerBaseLifetime;
+    });
+    if (echo)
+        return AbsorbOutcome::ignored;
+    if (local == base) {
+        advanceBase(server, at);
+        local = server;
+        return AbsorbOutcome::adopted;
+    }
+    std::optional<QString> merged = ThreeWayMerge::merge(base, local, server);
+    advanceBase(server, at);
+    if (!merged)
+        return AbsorbOutcome::conflict;
+    local = std::move(*merged);
+    return AbsorbOutcome::merged;
 }
 
 } // namespace keldra

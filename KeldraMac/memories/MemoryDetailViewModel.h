@@ -396,6 +396,8 @@ private:
 
     // ---- notes -------------------------------------------------------------------------------
     void scheduleCreationRetry();
+    // Waits a while for a running save, then saves what is still unsent.
+    QCoro::Task<void> sendUnsentNotes();
 
     // ---- jobs --------------------------------------------------------------------------------
     using StatusHandler = std::function<void(MemoryDetailViewModel&, const ProcessingStatusChange&)>;
@@ -492,6 +494,8 @@ private:
     int creationRetryAttempt_ = 0;
     bool isImprovingNotes_ = false;
     std::optional<QString> improveNotesMessage_;
+    // Keeps the notes' flush registered for the program's quit while the model lives.
+    std::shared_ptr<void> quitFlush_;
 };
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "app/MacTabSession.h"
 #include "core/AssignChanged.h"
+#include "core/Detached.h"
 #include "memories/MemoryDetailViewModel.h"
 
 namespace keldra {
@@ -82,8 +83,38 @@ void MemoryTabState::stopActivity()
     audioPlayer_.reset();
 }
 
+namespace {
+
+// Notes typed just before the memory is let go still reach the backend: the flush keeps the model
+// alive until it has sent them. Returns the model when a flush started.
+std::shared_ptr<MemoryDetailViewModel> flushLetGoNotes(const std::shared_ptr<MemoryDetailViewModel>& model)
+{
+    if (!model || (model->notes().local == model->notes().base && !model->isSavingNotes()))
+        return nullptr;
+    detach([model]() -> QCoro::Task<void> {
+        auto flushing = model->flushNotes();
+        co_await std::move(flushing);
+    }, QStringLiteral("MemoryTabState"));
+    return model;
+}
+
+} // namespace
+
+TabWorkCanceller MemoryTabState::closeSaves()
+{
+    const std::shared_ptr<MemoryDetailViewModel> flushing = flushLetGoNotes(viewModel_);
+    if (!flushing)
+        return {};
+    // Dropped for the account reset: the model loses its way to the backend, so nothing more goes out.
+    return [handle = std::weak_ptr(flushing)] {
+        if (const auto model = handle.lock())
+            model->setNoteService(nullptr);
+    };
+}
+
 void MemoryTabState::resetItem(MacSection)
 {
+    flushLetGoNotes(viewModel_);
     setViewModel(nullptr);
     audioPlayer_.reset();
     chatViewModel_.reset();

@@ -59,6 +59,7 @@ public:
     void pauseObservation() override;
     void stopActivity() override;
     void resetItem(MacSection next) override;
+    TabWorkCanceller closeSaves() override;
 
 signals:
     void viewModelChanged();

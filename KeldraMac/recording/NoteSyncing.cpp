@@ -7,17 +7,41 @@ namespace keldra {
 
 namespace {
 
+// Each call keeps its own copy of the client's handle, so that the client outlives the call.
 class ClientNoteSyncing : public NoteSyncing {
 public:
     explicit ClientNoteSyncing(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
 
     QCoro::Task<MutationResponse> setMemoryNotes(QString id, QString notes) override
     {
-        // The client outlives the call through this copy of its handle.
         const std::shared_ptr<APIClient> client = client_;
         const MemoryEndpoints endpoints(*client);
         auto saving = endpoints.setMemoryNotes(std::move(id), std::move(notes));
         co_return co_await std::move(saving);
+    }
+
+    QCoro::Task<void> createTextNote(QString id) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        const MemoryEndpoints endpoints(*client);
+        auto creating = endpoints.createTextNote(std::move(id), std::nullopt);
+        co_await std::move(creating);
+    }
+
+    QCoro::Task<TextNoteNaming> nameTextNote(QString id) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        const MemoryEndpoints endpoints(*client);
+        auto naming = endpoints.nameTextNote(std::move(id));
+        co_return co_await std::move(naming);
+    }
+
+    QCoro::Task<ImproveNotesResult> improveNotes(QString id, QString text) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        const MemoryEndpoints endpoints(*client);
+        auto improving = endpoints.improveMemoryNotes(std::move(id), std::move(text));
+        co_return co_await std::move(improving);
     }
 
 private:

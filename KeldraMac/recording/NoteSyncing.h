@@ -1,6 +1,8 @@
 #pragma once
 
+#include "api/models/ImproveNotesResult.h"
 #include "api/models/MutationResponse.h"
+#include "api/models/TextNoteNaming.h"
 
 #include <QString>
 
@@ -12,14 +14,19 @@ namespace keldra {
 
 class APIClient;
 
-// Where a memory's notes are saved; the backend client is the one used outside tests.
+// The backend's operations on a memory's notes; the backend client is the one used outside tests.
 class NoteSyncing {
 public:
     virtual ~NoteSyncing() = default;
 
     virtual QCoro::Task<MutationResponse> setMemoryNotes(QString id, QString notes) = 0;
+    // Makes a text note that so far exists only here known to the backend, under its own id.
+    virtual QCoro::Task<void> createTextNote(QString id) = 0;
+    // Asks the backend to title a text note after its notes.
+    virtual QCoro::Task<TextNoteNaming> nameTextNote(QString id) = 0;
+    virtual QCoro::Task<ImproveNotesResult> improveNotes(QString id, QString text) = 0;
 
-    // Saves through PUT ".../memories/<id>/notes" of the client.
+    // Goes through the memory paths of the client (PUT ".../memories/<id>/notes" and the like).
     static std::shared_ptr<NoteSyncing> through(std::shared_ptr<APIClient> client);
 };
 

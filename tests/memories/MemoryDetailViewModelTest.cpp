@@ -349,6 +349,8 @@ TEST_F(MemoryDetailViewModelTest, EmptyNotesInTheRowCountOnlyUntilTheServersNote
     model->applyRowIfNeeded(cleared, model->loadGeneration());
     EXPECT_EQ(model->notes().local, QStringLiteral("Notes"));
 
+    // Past the minute in which the empty text counts as an echo of the base it replaced.
+    clock.advance(std::chrono::minutes(1));
     model->setServerNotesFetched(false);
     cleared.name = QStringLiteral("Rebuilt");
     model->applyRowIfNeeded(cleared, model->loadGeneration());

@@ -247,6 +247,9 @@ public:
         }
         co_return MutationResponse{};
     }
+    QCoro::Task<void> createTextNote(QString) override { co_return; }
+    QCoro::Task<TextNoteNaming> nameTextNote(QString) override { co_return TextNoteNaming{}; }
+    QCoro::Task<ImproveNotesResult> improveNotes(QString, QString) override { co_return ImproveNotesResult{}; }
 
     std::vector<QString> sent;
     int failuresLeft = 0;
