@@ -5,6 +5,7 @@
 
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "core/Defaults.h"
+#include "core/JsonCoder.h"
 #include "storage/TranscriptRecord.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
