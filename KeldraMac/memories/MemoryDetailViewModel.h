@@ -280,6 +280,8 @@ public:
     // Each heavy column's text, or null when absent.
     static json::Json heavyColumns(const TranscriptRecord& row);
     static bool isPresentable(const TranscriptRecord& row);
+    // Whether the row's heavy columns are the ones its detail version names, absent ones included.
+    static bool holdsBackendDetail(const TranscriptRecord& row);
     // The non-blank strings of the meeting's "attendees" list, untrimmed.
     static QStringList attendeeNames(const std::optional<QString>& meeting);
     // The row's capture type and inputs; "meeting-notes" when the row names none.

@@ -203,6 +203,11 @@ bool MemoryDetailViewModel::isPresentable(const TranscriptRecord& row)
 {
     if (row.meeting || row.output || row.rawOutput || row.editedOutput)
         return true;
+    return holdsBackendDetail(row);
+}
+
+bool MemoryDetailViewModel::holdsBackendDetail(const TranscriptRecord& row)
+{
     if (!row.detailVersion || row.detailVersion->isEmpty())
         return false;
     return !detailIsStale(rowTable, row.detailVersion, heavyColumns(row));
@@ -237,7 +242,10 @@ void MemoryDetailViewModel::applyRowIfNeeded(const TranscriptRecord& row, int ge
 {
     if (detail_) {
         const std::set<QString> keys = heavyKeys(row);
-        if (!std::includes(keys.begin(), keys.end(), presentedHeavyKeys_.begin(), presentedHeavyKeys_.end()))
+        // A list update without the heavy columns must not replace the shown detail; a row whose
+        // columns are what the backend holds (a rebuild cleared the edited transcript) must.
+        if (!std::includes(keys.begin(), keys.end(), presentedHeavyKeys_.begin(), presentedHeavyKeys_.end())
+            && !holdsBackendDetail(row))
             return;
     } else if (!isDetailCaughtUp_ && !isPresentable(row)) {
         return;

@@ -158,6 +158,7 @@ TEST_F(MemoryDetailJobsTest, AFailedSummaryShowsTheJobsErrorAndAFailedRequestThe
 TEST_F(MemoryDetailJobsTest, AnEditedTranscriptIsRebuiltOnlyOnceConfirmed)
 {
     const auto model = loaded("mem-demo-1");
+    ASSERT_TRUE(model->presentedHeavyKeys().contains(QStringLiteral("editedOutput")));
     runTask(model->retranscribe(false));
     EXPECT_TRUE(model->retranscribeNeedsConfirmation());
     EXPECT_FALSE(model->retranscribeError());
@@ -173,6 +174,9 @@ TEST_F(MemoryDetailJobsTest, AnEditedTranscriptIsRebuiltOnlyOnceConfirmed)
     ASSERT_TRUE(waitUntil([&] { return !model->isRetranscribing(); }, syncLimit));
     EXPECT_FALSE(model->retranscribeError());
     EXPECT_FALSE(model->retranscribeNotice()) << "the stand-in re-attributes speakers";
+    // The rebuild drops the edits: the row without them still replaces the edited transcript shown.
+    EXPECT_TRUE(waitUntil([&] { return !model->presentedHeavyKeys().contains(QStringLiteral("editedOutput")); },
+                          syncLimit));
 }
 
 TEST_F(MemoryDetailJobsTest, ARebuildThatStartsNoSummaryEndsAtOnceWithItsNotice)
