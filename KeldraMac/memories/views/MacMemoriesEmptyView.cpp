@@ -53,8 +53,6 @@ const std::array<CaptureTemplate, 5> captureTemplates{{
     {"Interviews", "job-interview", MemoryType::jobInterview, "What was asked, learned and owed", {120, 113, 108}},
 }};
 
-const QString fallbackModelId = QStringLiteral("gpt-6-sol");
-
 // The landing page's column: at most 620 points wide, centred, padded 32 at the sides and 48 on top.
 constexpr int landingMaxWidth = 620;
 
@@ -271,14 +269,7 @@ void MacMemoriesEmptyView::setSelectedModelId(const QString& modelId)
 
 ChatModel MacMemoriesEmptyView::selectedModel() const
 {
-    const auto& catalogue = ChatModel::all();
-    for (const QString& id : {ChatModel::currentId(selectedModelId()), fallbackModelId}) {
-        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
-            [&id](const ChatModel& model) { return model.id == id; });
-        if (found != catalogue.end())
-            return *found;
-    }
-    return catalogue.empty() ? ChatModel{} : catalogue.front();
+    return ChatModel::resolve(selectedModelId());
 }
 
 AudioRecorder& MacMemoriesEmptyView::recorder()

@@ -26,8 +26,6 @@ class MacMemoryAskAIBar : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString fallbackModelId = QStringLiteral("gpt-6-sol");
-
     MacMemoryAskAIBar(MemoryDetailViewModel& model, MemoryTabState& state, MacMemoryScreenState& screen,
                       Defaults& defaults, const MacViewEnvironment* environment, QWidget* parent = nullptr);
 
