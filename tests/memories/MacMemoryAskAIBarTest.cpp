@@ -10,6 +10,8 @@
 #include "memories/views/MacMemoryAskAIBar.h"
 #include "memories/views/MacMemoryScreenState.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 #include "ui/MacComposeTextView.h"
 
 #include <QAbstractButton>
@@ -106,6 +108,21 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_EQ(state_.chatViewModel().transcriptId(), QStringLiteral("mem-1"));
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
+}
+
+// The menu's label follows the stored id through retired ids, exact matches and the fallback.
+TEST_F(MacMemoryAskAIBarTest, StoredIdResolvesForTheLabel)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"claude-haiku-4-6", "claude-haiku-4-5"}, {"gpt-4o", "gpt-4o"},  {"GPT-6-SOL", "gpt-6-sol"},
+        {"", "gpt-6-sol"},                         {"gemma-4-31b-it", "gemma-4-31b-it"},
+    };
+    auto bar = makeBar();
+    for (const auto& [stored, shown] : cases) {
+        bar->setSelectedChatModelId(QString::fromLatin1(stored));
+        EXPECT_EQ(bar->currentChatModel().id, QString::fromLatin1(shown)) << stored;
+        EXPECT_EQ(bar->modelMenuButton().text(), bar->currentChatModel().shortName) << stored;
+    }
 }
 
 // A chat already tied to a transcript keeps it.
@@ -207,6 +224,21 @@ TEST_F(MacMemoryAskAIBarTest, MinimisingFoldsEveryBar)
     std::unique_ptr<MacMinimizableChatBar> later(
         MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
     EXPECT_NE(later->content(), nullptr);
+}
+
+TEST_F(MacMemoryAskAIBarTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        std::unique_ptr<MacMinimizableChatBar> bar(
+            MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+        bar->resize(640, 150);
+        bar->show();
+        QApplication::processEvents();
+        const QImage image = test::takeScreenshot(*bar, QString("memory-ask-ai-%1").arg(dark ? "dark" : "light"));
+        EXPECT_FALSE(test::isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

@@ -240,7 +240,8 @@ QWidget* MacMemoryAskAIBar::makeInputRows()
     const QFont font = Fonts::named(QStringLiteral("Charter-Roman"), 15);
     placeholder_ = Labels::plainText(QStringLiteral("ask-ai-placeholder"), font, field);
     placeholder_->setText(tr("Ask AI about this memory..."));
-    placeholder_->setContentsMargins(12, 10, 12, 10);
+    // Over the field's first line, where typed text begins.
+    placeholder_->setContentsMargins(4, 6, 4, 6);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Binding<QString> text{[this] { return state_.aiInputText(); }, [this](QString value) { state_.setAIInputText(std::move(value)); }};
