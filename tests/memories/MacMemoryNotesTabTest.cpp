@@ -293,6 +293,9 @@ TEST_F(MacMemoryNotesTabTest, ControlsFollowTheModel)
         model_->setNotesSaveFailed(true);
         EXPECT_TRUE(child(*tab, "memory-notes-not-saved").isVisible()) << "shown for every kind of memory";
         model_->setNotesSaveFailed(false);
+        model_->setKnownTextNote(true);
+        EXPECT_TRUE(child(*tab, "dictate-note").isVisible()) << "a memory found to be a note becomes one";
+        EXPECT_EQ(tab->editor().placeholderText(), QStringLiteral("Write your note…"));
     }
     auto tab = makeTab(true);
     EXPECT_EQ(tab->editor().placeholderText(), QStringLiteral("Write your note…"));

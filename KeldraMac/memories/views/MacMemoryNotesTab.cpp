@@ -90,8 +90,6 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     , creationMessage_(Labels::plainText(QStringLiteral("memory-notes-creation-message"), Fonts::system(12), creationRow_))
     , improvedBar_(new QWidget(this))
     , statusLine_(Labels::plainText(QStringLiteral("memory-notes-status"), Fonts::system(12), this))
-    , participants_(new MacMemoryParticipantsBox(model, model.isTextNote(),
-                                                 environment ? environment->defaults : Defaults::shared(), this))
     , editor_(new QTextEdit(this))
     , editorTarget_(new MacMarkdownEditorTarget(*editor_))
     , saveAction_(new QAction(tr("Save note"), this))
@@ -172,9 +170,9 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     addAction(saveAction_);
     connect(saveAction_, &QAction::triggered, this, &MacMemoryNotesTab::saveNote);
 
-    auto* participantsRow = new QHBoxLayout;
-    participantsRow->setContentsMargins(24, 12, 24, 8);
-    participantsRow->addWidget(participants_);
+    participantsRow_ = new QHBoxLayout;
+    participantsRow_->setContentsMargins(24, 12, 24, 8);
+    rebuildParticipants();
 
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -183,7 +181,7 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     column_->addWidget(creationRow_);
     column_->addWidget(improvedBar_);
     column_->addWidget(statusLine_);
-    column_->addLayout(participantsRow);
+    column_->addLayout(participantsRow_);
     column_->addWidget(editor_, 1);
     rebuildToolbar();
 
@@ -210,7 +208,7 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     });
     for (auto signal : {&MemoryDetailViewModel::attendeesChanged, &MemoryDetailViewModel::pendingAttendeesChanged,
                         &MemoryDetailViewModel::attendeesSaveErrorChanged})
-        connect(&model_, signal, participants_, &MacMemoryParticipantsBox::refresh);
+        connect(&model_, signal, this, [this] { participants_->refresh(); });
     if (environment_) {
         connect(&environment_->account, &AccountState::isRecordingChanged, this, [this] {
             if (isRecording())
@@ -225,6 +223,8 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
 
 MacMemoryNotesTab::~MacMemoryNotesTab()
 {
+    // Words have nowhere to go once the editor is gone.
+    screen_.dictation.stop();
     if (cancelWaitingSave())
         saveNow();
 }
@@ -436,6 +436,8 @@ void MacMemoryNotesTab::showEvent(QShowEvent* event)
 void MacMemoryNotesTab::refresh()
 {
     const bool textNote = isTextNote();
+    if (textNote != participantsAreNote_)
+        rebuildParticipants();
     editor_->setPlaceholderText(textNote ? tr("Write your note…") : tr("Add your notes…"));
     editor_->setReadOnly(model_.isImprovingNotes());
     notSaved_->setVisible(model_.notesSaveFailed());
@@ -478,6 +480,22 @@ void MacMemoryNotesTab::refreshImprove()
     improveButton_->setIcon(improving ? QIcon() : Symbols::icon(QStringLiteral("sparkles"), 12, Palette::accent()));
     notesTabTint(*improveButton_, Palette::accent());
     improveButton_->setEnabled(!improving && !model_.notes().local.trimmed().isEmpty());
+}
+
+// The box takes the kind of memory when made, and a memory can turn out to be a note once its
+// detail arrives.
+void MacMemoryNotesTab::rebuildParticipants()
+{
+    participantsAreNote_ = isTextNote();
+    auto* box = new MacMemoryParticipantsBox(model_, participantsAreNote_,
+                                             environment_ ? environment_->defaults : Defaults::shared(), this);
+    if (participants_) {
+        participantsRow_->replaceWidget(participants_, box);
+        participants_->deleteLater();
+    }
+    else
+        participantsRow_->addWidget(box);
+    participants_ = box;
 }
 
 // The toolbar takes a snapshot of what undo and redo can do, so it is made again when that changes.

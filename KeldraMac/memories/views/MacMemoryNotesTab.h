@@ -88,6 +88,7 @@ private:
     void saveNow();
     void stopDictationUnlessAllowed();
     void rebuildToolbar();
+    void rebuildParticipants();
     void refresh();
     void refreshDictate();
     void refreshImprove();
@@ -114,7 +115,9 @@ private:
     QLabel* creationMessage_;
     QWidget* improvedBar_;
     QLabel* statusLine_;
-    MacMemoryParticipantsBox* participants_;
+    QHBoxLayout* participantsRow_ = nullptr;
+    MacMemoryParticipantsBox* participants_ = nullptr;
+    bool participantsAreNote_ = false;
     QTextEdit* editor_;
     MacMarkdownEditorTarget* editorTarget_;
     QAction* saveAction_;
