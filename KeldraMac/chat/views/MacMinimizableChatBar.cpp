@@ -2,6 +2,7 @@
 
 #include "app/MacWindowDefaults.h"
 #include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -19,6 +20,7 @@ namespace keldra {
 namespace {
 
 constexpr double chatBarControlSide = 22;
+constexpr int chatBarFadeMilliseconds = 200;
 
 // Every bar on screen, so that a fold reaches all of them.
 std::set<MacMinimizableChatBar*>& liveChatBars()
@@ -164,6 +166,15 @@ void MacMinimizableChatBar::rebuild()
         minimize_->show();
     }
     placeControl();
+    // What comes in fades in; on the first build it is simply there.
+    if (isVisible()) {
+        for (QWidget* arriving : {content_, static_cast<QWidget*>(minimize_), static_cast<QWidget*>(show_)}) {
+            if (arriving) {
+                fade::to(arriving, 0, 0);
+                fade::to(arriving, 1, chatBarFadeMilliseconds);
+            }
+        }
+    }
     emit minimizedChanged();
 }
 
