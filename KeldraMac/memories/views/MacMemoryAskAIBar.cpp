@@ -2,6 +2,7 @@
 
 #include "app/MacWindowDefaults.h"
 #include "chat/ChatViewModel.h"
+#include "chat/views/ChatModelMenu.h"
 #include "chat/views/MacMinimizableChatBar.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "memories/MemoryTabState.h"
@@ -29,39 +30,6 @@
 namespace keldra {
 
 namespace {
-
-const std::pair<const char*, const char*> askBarProviders[] = {
-    {QT_TRANSLATE_NOOP("MacMemoryAskAIBar", "OpenAI"), "openai"},
-    {QT_TRANSLATE_NOOP("MacMemoryAskAIBar", "Anthropic"), "anthropic"},
-    {QT_TRANSLATE_NOOP("MacMemoryAskAIBar", "Google"), "google"},
-};
-
-// The model's badge: a small circle with a diagonal gradient in the provider's colours.
-QPixmap askBarModelBadge(const QString& provider, qreal ratio)
-{
-    QColor from = Palette::accent();
-    QColor to = Palette::teal();
-    if (provider == QLatin1String("anthropic")) {
-        from = QColor(0xF9, 0x73, 0x16);
-        to = QColor(0xDC, 0x26, 0x26);
-    }
-    else if (provider == QLatin1String("google")) {
-        from = QColor(0x22, 0xC5, 0x5E);
-        to = QColor(0x0D, 0x94, 0x88);
-    }
-    QPixmap badge(QSize(10, 10) * ratio);
-    badge.setDevicePixelRatio(ratio);
-    badge.fill(Qt::transparent);
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(QPointF(0, 0), QPointF(10, 10));
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(QRectF(0, 0, 10, 10));
-    return badge;
-}
 
 // Send: a paper plane on a capsule, full accent when there is something to send.
 class AskBarSendButton final : public QAbstractButton {
@@ -323,23 +291,8 @@ void MacMemoryAskAIBar::stop()
 
 void MacMemoryAskAIBar::fillModelMenu(QMenu& menu)
 {
-    menu.clear();
-    const QString current = currentChatModel().id;
-    for (const auto& [heading, provider] : askBarProviders) {
-        menu.addSection(tr(heading));
-        for (const ChatModel& entry : ChatModel::selectableModels()) {
-            if (entry.provider != QLatin1String(provider))
-                continue;
-            const bool chosen = entry.id == current;
-            QAction* item = menu.addAction(
-                Symbols::icon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 14,
-                              chosen ? Palette::accent() : Palette::mutedInk()),
-                Labels::menuText(entry.name));
-            item->setIconVisibleInMenu(true);
-            item->setData(entry.id);
-            connect(item, &QAction::triggered, this, [this, id = entry.id] { setSelectedChatModelId(id); });
-        }
-    }
+    chat_model_menu::fill(menu, ChatModel::selectableModels(), currentChatModel().id,
+                          [this](const QString& id) { setSelectedChatModelId(id); });
 }
 
 bool MacMemoryAskAIBar::eventFilter(QObject* watched, QEvent* event)
@@ -364,7 +317,7 @@ void MacMemoryAskAIBar::refreshModelLabel()
 {
     const ChatModel model = currentChatModel();
     modelButton_->setText(model.shortName);
-    modelButton_->setIcon(QIcon(askBarModelBadge(model.provider, devicePixelRatioF())));
+    modelButton_->setIcon(chat_model_menu::badge(model.provider));
 }
 
 void MacMemoryAskAIBar::applyColors()
