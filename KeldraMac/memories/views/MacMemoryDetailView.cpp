@@ -633,6 +633,7 @@ void MacMemoryDetailView::refreshBanner()
     if (banner_) {
         banner_->setObjectName(QStringLiteral("memory-thread-update"));
         boundColumn_->insertWidget(1, banner_);
+        banner_->show();
     }
 }
 
@@ -669,6 +670,7 @@ void MacMemoryDetailView::rebuildContent()
     transcriptTab_ = nullptr;
     tabContent_ = makeTabContent(*boundViewModel_, tab);
     contentColumn_->addWidget(tabContent_, 1);
+    tabContent_->show();
 }
 
 void MacMemoryDetailView::refreshAskBar()
