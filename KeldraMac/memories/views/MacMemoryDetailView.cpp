@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -231,6 +232,21 @@ MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& environment, 
     boundColumn_ = new QVBoxLayout(boundPage_);
     boundColumn_->setContentsMargins(0, 0, 0, 0);
     boundColumn_->setSpacing(0);
+    auto* layers = new DetailBodyLayers(boundPage_);
+    layers->setObjectName(QStringLiteral("memory-body"));
+    body_ = new QStackedWidget(layers);
+    layers->setContent(body_);
+    skeleton_ = makeSkeleton();
+    body_->addWidget(skeleton_);
+    failure_ = makeFailure();
+    body_->addWidget(failure_);
+    contentPage_ = new QWidget(body_);
+    contentPage_->setObjectName(QStringLiteral("memory-content"));
+    contentColumn_ = new QVBoxLayout(contentPage_);
+    contentColumn_->setContentsMargins(0, 0, 0, 0);
+    contentColumn_->setSpacing(0);
+    body_->addWidget(contentPage_);
+    boundColumn_->addWidget(layers, 1);
     pages_->addWidget(boundPage_);
     pages_->setCurrentWidget(progress_);
 
@@ -257,6 +273,17 @@ MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& environment, 
     connect(session_.get(), &MacTabSession::lifecycleChanged, this, [this] {
         if (session_->lifecycle() != MacTabSession::Lifecycle::active)
             stopDictation();
+    });
+    // The tab lets go of its model when it moves to another item; when that item is this memory
+    // (the screen came up before the tab moved), the screen binds and loads afresh once it has.
+    connect(tabState_, &MemoryTabState::viewModelChanged, this, [this] {
+        if (!appeared_ || tabState_->viewModel())
+            return;
+        // The tab names its new item only once it has reset what the previous one left.
+        QTimer::singleShot(0, this, [this] {
+            if (appeared_ && !tabState_->viewModel() && session_->itemId() == memoryId_)
+                appear();
+        });
     });
     connect(tabState_, &MemoryTabState::selectedTabChanged, this, [this] {
         rebuildContent();
@@ -357,8 +384,13 @@ void MacMemoryDetailView::disappear()
     appeared_ = false;
     ++appearance_;
     stopDictation();
-    if (const std::shared_ptr<MemoryDetailViewModel>& model = tabState_->viewModel())
-        model->deactivate();
+    // The tab may already show the next memory, whose screen came up before this one went: only
+    // this memory's model is let go.
+    const std::shared_ptr<MemoryDetailViewModel> held = tabState_->viewModel();
+    if (held && held->memoryId() == memoryId_)
+        held->deactivate();
+    if (boundViewModel_ && boundViewModel_ != held)
+        boundViewModel_->deactivate();
     if (screen_->notesSaveTask) {
         screen_->notesSaveTask->request_stop();
         screen_->notesSaveTask.reset();
@@ -389,8 +421,9 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
         co_return;
     const std::shared_ptr<ShapeSyncManager> sync = environment_.shapeSyncManager();
 
+    // The tab may still hold the previous memory's model while it moves on to this one.
     std::shared_ptr<MemoryDetailViewModel> model = tabState_->viewModel();
-    if (!model)
+    if (!model || model->memoryId() != memoryId_)
         model = std::make_shared<MemoryDetailViewModel>(memoryId_, client, false);
     model->setDatabase(sync ? sync->database() : nullptr);
     model->setShapeSyncManager(sync ? DetailShapeSubscribing::over(*sync) : nullptr);
@@ -465,32 +498,25 @@ void MacMemoryDetailView::bind(std::shared_ptr<MemoryDetailViewModel> model)
         return;
     if (boundViewModel_)
         disconnect(boundViewModel_.get(), nullptr, this, nullptr);
-    boundViewModel_ = std::move(model);
+    // Kept until what shows it is gone.
+    const std::shared_ptr<MemoryDetailViewModel> previous = std::exchange(boundViewModel_, std::move(model));
     if (!boundViewModel_) {
         pages_->setCurrentWidget(progress_);
         return;
     }
-    if (!header_) {
-        // The header and body are made once, for the first model; a later model is the same memory.
-        header_ = new MacMemoryDetailHeader(*boundViewModel_, *tabState_, environment_, memoryId_, tabId_, boundPage_);
-        connect(header_, &MacMemoryDetailHeader::sidebarOpenChanged, this, &MacMemoryDetailView::refreshAskBar);
-        boundColumn_->addWidget(header_);
-        auto* layers = new DetailBodyLayers(boundPage_);
-        layers->setObjectName(QStringLiteral("memory-body"));
-        body_ = new QStackedWidget(layers);
-        layers->setContent(body_);
-        skeleton_ = makeSkeleton();
-        body_->addWidget(skeleton_);
-        failure_ = makeFailure();
-        body_->addWidget(failure_);
-        contentPage_ = new QWidget(body_);
-        contentPage_->setObjectName(QStringLiteral("memory-content"));
-        contentColumn_ = new QVBoxLayout(contentPage_);
-        contentColumn_->setContentsMargins(0, 0, 0, 0);
-        contentColumn_->setSpacing(0);
-        body_->addWidget(contentPage_);
-        boundColumn_->addWidget(layers, 1);
+    // What holds on to a model is made for each model: the header, the tab and the ask bar.
+    delete std::exchange(header_, nullptr);
+    delete std::exchange(tabContent_, nullptr);
+    transcriptTab_ = nullptr;
+    contentBuiltFor_.reset();
+    if (askBar_) {
+        static_cast<DetailBodyLayers*>(body_->parentWidget())->setBar(nullptr);
+        delete std::exchange(askBar_, nullptr);
     }
+    header_ = new MacMemoryDetailHeader(*boundViewModel_, *tabState_, environment_, memoryId_, tabId_, boundPage_);
+    connect(header_, &MacMemoryDetailHeader::sidebarOpenChanged, this, &MacMemoryDetailView::refreshAskBar);
+    boundColumn_->insertWidget(0, header_);
+    header_->show();
     watchModel(*boundViewModel_);
     pages_->setCurrentWidget(boundPage_);
     refreshBanner();
