@@ -15,6 +15,7 @@
 #include "memories/views/MacMemoryScreenState.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
+#include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,7 +56,11 @@ protected:
         tabId = appState.openTab(MacSection::memories, QStringLiteral("mem-1"), QStringLiteral("Planning sync"),
                                  MacViewHint::default_);
         session = std::make_shared<MacTabSession>(tabId, MacSection::memories, QStringLiteral("mem-1"), true);
+        // Every change is complete when the call returns.
+        MotionPreference::shared().setOverride(true);
     }
+
+    ~MacMemoryDetailViewTest() override { MotionPreference::shared().setOverride(std::nullopt); }
 
     std::unique_ptr<MacMemoryDetailView> makeView()
     {
@@ -133,8 +138,9 @@ TEST_F(MacMemoryDetailViewTest, TheFrameFollowsTheModelsLoad)
         EXPECT_EQ(visible(*view, "memory-syncing"), c.syncing);
         EXPECT_NE(view->header(), nullptr);
         EXPECT_EQ(visible(*view, "memory-ask-bar"), c.shown == Shown::content);
-        if (c.shown == Shown::failure)
+        if (c.shown == Shown::failure) {
             EXPECT_EQ(view->findChild<QLabel*>("memory-failure-text")->text(), *c.error);
+        }
     }
 
     // Retry loads again: without a local database that load fails for its own reason.

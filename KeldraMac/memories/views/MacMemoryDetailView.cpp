@@ -18,8 +18,11 @@
 #include "sync/ShapeSyncManager.h"
 #include "threads/views/ThreadUpdateNoteBanner.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -36,6 +39,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,7 +157,15 @@ private:
 // centred in the width left beside the insights sidebar.
 class DetailBodyLayers : public QWidget {
 public:
-    explicit DetailBodyLayers(QWidget* parent) : QWidget(parent) {}
+    explicit DetailBodyLayers(QWidget* parent) : QWidget(parent)
+    {
+        slide_.setDuration(200);
+        slide_.setEasingCurve(Easing::easeInOut());
+        connect(&slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            trailingInset_ = value.toInt();
+            arrange();
+        });
+    }
 
     void setContent(QWidget* content)
     {
@@ -165,10 +177,21 @@ public:
         bar_ = bar;
         arrange();
     }
+    // Moves the bar aside for the sidebar, or back, over a fifth of a second.
     void setTrailingInset(int inset)
     {
-        trailingInset_ = inset;
-        arrange();
+        if (inset == target_)
+            return;
+        target_ = inset;
+        slide_.stop();
+        if (MotionPreference::shared().reduceMotion() || !isVisible() || !bar_) {
+            trailingInset_ = inset;
+            arrange();
+            return;
+        }
+        slide_.setStartValue(trailingInset_);
+        slide_.setEndValue(inset);
+        slide_.start();
     }
     int trailingInset() const { return trailingInset_; }
 
@@ -193,6 +216,8 @@ private:
     QWidget* content_ = nullptr;
     QWidget* bar_ = nullptr;
     int trailingInset_ = 0;
+    int target_ = 0;
+    QVariantAnimation slide_;
 };
 
 // A tab's place before its widget exists: a quiet line in the middle.
@@ -697,6 +722,8 @@ void MacMemoryDetailView::rebuildContent()
     tabContent_ = makeTabContent(*boundViewModel_, tab);
     contentColumn_->addWidget(tabContent_, 1);
     tabContent_->show();
+    fade::to(tabContent_, 0, 0);
+    fade::to(tabContent_, 1, 200);
 }
 
 void MacMemoryDetailView::refreshAskBar()
@@ -711,6 +738,8 @@ void MacMemoryDetailView::refreshAskBar()
         askBar_->setParent(layers);
         layers->setBar(askBar_);
         askBar_->show();
+        fade::to(askBar_, 0, 0);
+        fade::to(askBar_, 1, 200);
     } else if (!wanted && askBar_) {
         layers->setBar(nullptr);
         delete std::exchange(askBar_, nullptr);
