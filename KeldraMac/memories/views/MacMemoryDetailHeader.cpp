@@ -16,6 +16,7 @@
 #include "ui/Labels.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -32,20 +33,6 @@ namespace {
 
 constexpr int headerShortestSummarizable = 140;
 
-using HeaderColourRole = QColor (*)();
-
-QLabel* headerSymbol(const QString& name, int size, HeaderColourRole colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    const auto paint = [label, name, size, colour] {
-        label->setPixmap(Symbols::pixmap(name, size, colour(), label->devicePixelRatioF()));
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
-    return label;
-}
-
 // A symbol and its text, 4 points apart: one fact of the metadata row.
 QWidget* headerChip(const QString& objectName, const QString& symbol, QLabel*& text, QWidget* parent)
 {
@@ -54,11 +41,8 @@ QWidget* headerChip(const QString& objectName, const QString& symbol, QLabel*& t
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(headerSymbol(symbol, 11, &Palette::mutedInk, chip));
-    text = Labels::plainText(objectName + QStringLiteral("-text"), Fonts::system(12), chip);
-    const auto paint = [text] { Labels::setTextColor(*text, Palette::secondaryText()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, text, paint);
+    row->addWidget(PaletteWidgets::symbol(symbol, 11, &Palette::mutedInk, chip));
+    text = PaletteWidgets::text(objectName + QStringLiteral("-text"), Fonts::system(12), &Palette::secondaryText, chip);
     row->addWidget(text);
     return chip;
 }
@@ -91,22 +75,6 @@ void headerMenuButton(QToolButton& button, const std::function<void(QMenu&)>& bu
     });
     button.setMenu(menu);
     button.setPopupMode(QToolButton::InstantPopup);
-}
-
-QWidget* headerDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("memory-header-divider"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Palette::separator());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
-    return line;
 }
 
 } // namespace
@@ -201,7 +169,9 @@ MacMemoryDetailHeader::MacMemoryDetailHeader(MemoryDetailViewModel& model, Memor
     tabRow->addWidget(tabBar_);
     tabRow->addStretch(1);
     padded->addWidget(tabBarRow_);
-    outer->addWidget(headerDivider(this));
+    QWidget* divider = PaletteWidgets::divider(&Palette::separator, this);
+    divider->setObjectName(QStringLiteral("memory-header-divider"));
+    outer->addWidget(divider);
 
     for (auto changed : {&MemoryDetailViewModel::detailChanged, &MemoryDetailViewModel::givenTitleChanged,
                          &MemoryDetailViewModel::shellChanged, &MemoryDetailViewModel::knownTextNoteChanged}) {

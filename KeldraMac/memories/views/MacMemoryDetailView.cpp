@@ -24,6 +24,7 @@
 #include "ui/Labels.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -55,9 +56,7 @@ constexpr int detailAskBarSideInset = 48;
 constexpr int detailAskBarBottomInset = 16;
 constexpr int detailSidebarAllowance = 241;
 
-using DetailColourRole = QColor (*)();
-
-void detailFillBackground(QWidget& widget, DetailColourRole colour)
+void detailFillBackground(QWidget& widget, PaletteWidgets::Role colour)
 {
     widget.setAutoFillBackground(true);
     const auto paint = [&widget, colour] {
@@ -69,26 +68,11 @@ void detailFillBackground(QWidget& widget, DetailColourRole colour)
     QObject::connect(&Appearance::shared(), &Appearance::changed, &widget, paint);
 }
 
-QLabel* detailText(const QString& objectName, const QString& text, const QFont& font, DetailColourRole colour,
+QLabel* detailText(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour,
                    QWidget* parent)
 {
-    QLabel* label = Labels::plainText(objectName, font, parent);
+    QLabel* label = PaletteWidgets::text(objectName, font, colour, parent);
     label->setText(text);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
-    return label;
-}
-
-QLabel* detailSymbol(const QString& name, int size, DetailColourRole colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    const auto paint = [label, name, size, colour] {
-        label->setPixmap(Symbols::pixmap(name, size, colour(), label->devicePixelRatioF()));
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
     return label;
 }
 
@@ -807,7 +791,7 @@ QWidget* MacMemoryDetailView::makeSkeleton()
     auto* row = new QHBoxLayout(syncingNotice_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(detailSymbol(QStringLiteral("clock"), 12, &Palette::faintInk, syncingNotice_));
+    row->addWidget(PaletteWidgets::symbol(QStringLiteral("clock"), 12, &Palette::faintInk, syncingNotice_));
     row->addWidget(detailText(QStringLiteral("memory-syncing-text"), tr("Still syncing this memory…"),
                               Fonts::system(12), &Palette::mutedInk, syncingNotice_));
     QPushButton* retry = detailRetryButton(QStringLiteral("memory-syncing-retry"), true, syncingNotice_);
@@ -828,7 +812,7 @@ QWidget* MacMemoryDetailView::makeFailure()
     auto* column = new QVBoxLayout(page);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(detailSymbol(QStringLiteral("exclamationmark.triangle"), 32, &Palette::secondaryText, page), 0,
+    column->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 32, &Palette::secondaryText, page), 0,
                       Qt::AlignHCenter);
     column->addWidget(detailText(QStringLiteral("memory-failure-title"), tr("Failed to load memory"),
                                  Fonts::named(QStringLiteral("Charter-Bold"), 17), &Palette::primaryText, page),
