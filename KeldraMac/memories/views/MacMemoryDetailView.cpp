@@ -290,7 +290,8 @@ MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& environment, 
             return;
         // The tab names its new item only once it has reset what the previous one left.
         QTimer::singleShot(0, this, [this] {
-            if (appeared_ && !tabState_->viewModel() && session_->itemId() == memoryId_)
+            if (appeared_ && !tabState_->viewModel() && session_->itemId() == memoryId_
+                && session_->lifecycle() != MacTabSession::Lifecycle::disposed)
                 appear();
         });
     });
