@@ -132,6 +132,18 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
     EXPECT_TRUE(waitUntil([&] { return screen->header()->titleText() == "Budget planning"; },
                           std::chrono::seconds(30)));
 
+    // Back from another tab, the memory's tab shows the same model again, already loaded.
+    const QString memoryTab = *app().activeTabId();
+    const std::shared_ptr<MemoryDetailViewModel> kept = screen->boundViewModel();
+    app().openTab(MacSection::home, std::nullopt, QStringLiteral("Home"), MacViewHint::default_);
+    ASSERT_NE(*app().activeTabId(), memoryTab);
+    app().selectTab(memoryTab);
+    screen = memoryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return screen->boundViewModel() != nullptr; }));
+    EXPECT_EQ(screen->boundViewModel(), kept);
+    EXPECT_EQ(screen->shown(), MacMemoryDetailView::Shown::content);
+
     // The seeded text note shows its notes alone.
     list->clickMemory("mem-demo-2");
     ASSERT_NE(memoryScreen(), nullptr);
