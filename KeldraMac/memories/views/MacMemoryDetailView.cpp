@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -143,10 +144,16 @@ class DetailBodyLayers : public QWidget {
 public:
     explicit DetailBodyLayers(QWidget* parent) : QWidget(parent)
     {
-        slide_.setDuration(200);
-        slide_.setEasingCurve(Easing::easeInOut());
+        for (QVariantAnimation* animation : {&slide_, &rise_}) {
+            animation->setDuration(200);
+            animation->setEasingCurve(Easing::easeInOut());
+        }
         connect(&slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             trailingInset_ = value.toInt();
+            arrange();
+        });
+        connect(&rise_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            drop_ = value.toInt();
             arrange();
         });
     }
@@ -156,9 +163,40 @@ public:
         content_ = content;
         arrange();
     }
+    void removeBar()
+    {
+        delete std::exchange(bar_, nullptr);
+        rise_.stop();
+    }
+    bool animates() const { return isVisible() && !MotionPreference::shared().reduceMotion(); }
+    // The bar comes up from the bottom edge as it fades in; the one it replaces, which the layers
+    // take over, goes down and fades out.
     void setBar(QWidget* bar)
     {
+        if (QWidget* leaving = std::exchange(bar_, nullptr)) {
+            if (!animates()) {
+                delete leaving;
+            } else {
+                auto* fall = new QPropertyAnimation(leaving, "pos", leaving);
+                fall->setDuration(200);
+                fall->setEasingCurve(Easing::easeInOut());
+                fall->setEndValue(leaving->pos() + QPoint(0, leaving->height() + detailAskBarBottomInset));
+                fall->start(QAbstractAnimation::DeleteWhenStopped);
+                fade::to(leaving, 0, 200, [leaving] { leaving->deleteLater(); });
+            }
+        }
         bar_ = bar;
+        rise_.stop();
+        drop_ = 0;
+        if (bar_ && animates()) {
+            bar_->setParent(this);
+            bar_->show();
+            rise_.setStartValue(std::min(std::max(bar_->sizeHint().height(), 44), height()) + detailAskBarBottomInset);
+            rise_.setEndValue(0);
+            rise_.start();
+            fade::to(bar_, 0, 0);
+            fade::to(bar_, 1, 200);
+        }
         arrange();
     }
     // Moves the bar aside for the sidebar, or back, over a fifth of a second.
@@ -189,7 +227,7 @@ public:
         const int barWidth = std::min(detailAskBarMaxWidth, room);
         const int barHeight = std::min(std::max(bar_->sizeHint().height(), 44), height());
         const int x = detailAskBarSideInset + (room - barWidth) / 2;
-        bar_->setGeometry(x, height() - detailAskBarBottomInset - barHeight, barWidth, barHeight);
+        bar_->setGeometry(x, height() - detailAskBarBottomInset - barHeight + drop_, barWidth, barHeight);
         bar_->raise();
     }
 
@@ -201,7 +239,10 @@ private:
     QWidget* bar_ = nullptr;
     int trailingInset_ = 0;
     int target_ = 0;
+    // How far below its place the rising bar still is.
+    int drop_ = 0;
     QVariantAnimation slide_;
+    QVariantAnimation rise_;
 };
 
 // A tab's place before its widget exists: a quiet line in the middle.
@@ -519,10 +560,9 @@ void MacMemoryDetailView::bind(std::shared_ptr<MemoryDetailViewModel> model)
     delete std::exchange(tabContent_, nullptr);
     transcriptTab_ = nullptr;
     contentBuiltFor_.reset();
-    if (askBar_) {
-        static_cast<DetailBodyLayers*>(body_->parentWidget())->setBar(nullptr);
-        delete std::exchange(askBar_, nullptr);
-    }
+    // At once: the bar must not outlive the model it shows.
+    if (std::exchange(askBar_, nullptr))
+        static_cast<DetailBodyLayers*>(body_->parentWidget())->removeBar();
     header_ = new MacMemoryDetailHeader(*boundViewModel_, *tabState_, environment_, memoryId_, tabId_, boundPage_);
     connect(header_, &MacMemoryDetailHeader::sidebarOpenChanged, this, &MacMemoryDetailView::refreshAskBar);
     boundColumn_->insertWidget(0, header_);
@@ -721,13 +761,11 @@ void MacMemoryDetailView::refreshAskBar()
     if (wanted && !askBar_) {
         askBar_ = makeAskBar(*boundViewModel_);
         askBar_->setParent(layers);
-        layers->setBar(askBar_);
         askBar_->show();
-        fade::to(askBar_, 0, 0);
-        fade::to(askBar_, 1, 200);
+        layers->setBar(askBar_);
     } else if (!wanted && askBar_) {
+        askBar_ = nullptr;
         layers->setBar(nullptr);
-        delete std::exchange(askBar_, nullptr);
     }
     layers->setTrailingInset(isInsightsSidebarShown() ? detailSidebarAllowance : 0);
 }
