@@ -1,14 +1,9 @@
 #include "memories/views/MacMemoryActiveWorkSection.h"
 
-#include "memories/views/MemoryViewRebuild.h"
-#include "ui/Appearance.h"
-#include "ui/Fonts.h"
-#include "ui/Labels.h"
-#include "ui/Palette.h"
+#include "memories/views/MemoryViewParts.h"
 #include "work/views/MacWorkCard.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -23,14 +18,7 @@ MacMemoryActiveWorkSection::MacMemoryActiveWorkSection(MacWorkMenuState& menuSta
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 20);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    QLabel* title = Labels::plainText(QStringLiteral("memory-active-work-title"), font, this);
-    title->setText(QStringLiteral("Active work"));
-    const auto paint = [title] { Labels::setTextColor(*title, Palette::primaryText()); };
-    paint();
-    connect(&Appearance::shared(), &Appearance::changed, title, paint);
-    column->addWidget(title);
+    column->addWidget(memorySectionTitle(QStringLiteral("memory-active-work-title"), QStringLiteral("Active work"), this));
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
     column->addLayout(cards_);

@@ -1,6 +1,6 @@
 #include "memories/views/MacMemoryInsightsSidebar.h"
 
-#include "memories/views/MemoryViewRebuild.h"
+#include "memories/views/MemoryViewParts.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -161,22 +161,6 @@ QVBoxLayout* insightsCard(QWidget* card, const QString& symbol, std::function<QC
     return column;
 }
 
-QWidget* insightsDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("insights-divider"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Palette::separator());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
-    return line;
-}
-
 } // namespace
 
 MacMemoryInsightsSidebar::MacMemoryInsightsSidebar(MemoryDetailViewModel& model, QWidget* parent)
@@ -198,11 +182,11 @@ void MacMemoryInsightsSidebar::rebuild()
     const auto& detail = model_.detail();
     if (detail && detail->summary.sentiment) {
         cards_->addWidget(makeSentimentCard());
-        cards_->addWidget(insightsDivider(this));
+        cards_->addWidget(memoryViewDivider(QStringLiteral("insights-divider"), &Palette::separator, this));
     }
     if (!model_.speakerBreakdown().empty()) {
         cards_->addWidget(makeSpeakersCard());
-        cards_->addWidget(insightsDivider(this));
+        cards_->addWidget(memoryViewDivider(QStringLiteral("insights-divider"), &Palette::separator, this));
     }
     if (detail && !detail->tags.empty())
         cards_->addWidget(makeTagsCard());

@@ -1,6 +1,6 @@
 #include "memories/views/MacMemoryPotentialActionsSection.h"
 
-#include "memories/views/MemoryViewRebuild.h"
+#include "memories/views/MemoryViewParts.h"
 #include "actions/PotentialActionsModel.h"
 #include "core/Detached.h"
 #include "ui/Appearance.h"
@@ -22,13 +22,6 @@ namespace {
 
 constexpr qreal pendingRowOpacity = 0.6;
 const char* const potentialActionKeyProperty = "potentialActionKey";
-
-QFont potentialActionsTitleFont()
-{
-    QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 20);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    return font;
-}
 
 // A whole row that clicks; its labels let the mouse through to it.
 class PotentialActionRowButton : public QAbstractButton {
@@ -58,22 +51,6 @@ QLabel* potentialActionLabel(const QString& objectName, const QFont& font, QWidg
     return label;
 }
 
-QWidget* potentialActionDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("potential-action-divider"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Palette::faintHairline());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
-    return line;
-}
-
 } // namespace
 
 MacMemoryPotentialActionsSection::MacMemoryPotentialActionsSection(PotentialActionsModel& model, Take take,
@@ -89,19 +66,15 @@ MacMemoryPotentialActionsSection::MacMemoryPotentialActionsSection(PotentialActi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel* title = Labels::plainText(QStringLiteral("memory-potential-actions-title"), potentialActionsTitleFont(), this);
-    title->setText(QStringLiteral("Potential actions"));
-    column->addWidget(title);
+    column->addWidget(memorySectionTitle(QStringLiteral("memory-potential-actions-title"),
+                                         QStringLiteral("Potential actions"), this));
     groups_->setContentsMargins(0, 0, 0, 0);
     groups_->setSpacing(12);
     column->addLayout(groups_);
     error_->setWordWrap(true);
     column->addWidget(error_);
 
-    const auto paint = [this, title] {
-        Labels::setTextColor(*title, Palette::primaryText());
-        Labels::setTextColor(*error_, Palette::red());
-    };
+    const auto paint = [this] { Labels::setTextColor(*error_, Palette::red()); };
     paint();
     connect(&Appearance::shared(), &Appearance::changed, this, paint);
     connect(&model_, &PotentialActionsModel::pendingKeyChanged, this, &MacMemoryPotentialActionsSection::applyPending);
@@ -205,7 +178,7 @@ QWidget* MacMemoryPotentialActionsSection::makeRow(const RowText& text, MemoryAc
     holderColumn->setSpacing(0);
     // Every row of a group but the first follows a divider.
     if (parent->findChildren<PotentialActionRowButton*>().size() > 0)
-        holderColumn->addWidget(potentialActionDivider(holder));
+        holderColumn->addWidget(memoryViewDivider(QStringLiteral("potential-action-divider"), &Palette::faintHairline, holder));
 
     auto* row = new PotentialActionRowButton(holder);
     row->setObjectName(QStringLiteral("potential-action-row"));
