@@ -13,6 +13,8 @@
 #include "memories/views/MacMemoryPotentialActionsSection.h"
 #include "memories/views/MacMemoryScreenState.h"
 #include "memories/views/MacMemorySummaryTab.h"
+#include "memories/views/MemoryCalendarEventPicker.h"
+#include "memories/views/MemoryCalendarEventRow.h"
 #include "recording/views/RecordingScreens.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
@@ -439,6 +441,17 @@ TEST_F(MacMemorySummaryTabTest, TooShortNoticeLinksToTheTranscript)
     ASSERT_TRUE(link.isVisibleTo(tab.get()));
     link.click();
     EXPECT_EQ(state.selectedTab(), MacMemoryTab::transcript);
+}
+
+// The capture bar carries the calendar event beside it, and goes for a text note.
+TEST_F(MacMemorySummaryTabTest, CaptureBarWithItsEventIsForRecordingsOnly)
+{
+    auto tab = makeTab();
+    QWidget& bar = child(*tab, "memory-capture-bar");
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_NE(bar.findChild<MemoryCalendarEventRow*>(), nullptr);
+    model->setKnownTextNote(true);
+    EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(MacMemorySummaryTabTest, SidebarFollowsItsStoredSettingAndTheModel)

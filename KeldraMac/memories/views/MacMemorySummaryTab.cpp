@@ -16,6 +16,7 @@
 #include "memories/views/MacMemoryScreenState.h"
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/MemoryCalendarEventRow.h"
+#include "memories/views/MemoryViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
@@ -310,7 +311,7 @@ void MacMemorySummaryTab::applySummary()
                                                   : QStringLiteral("Writing notes…"));
     markdownHolder_->setVisible(summaryShown_ == SummaryShown::summary);
     if (summaryShown_ == SummaryShown::summary && (!markdown_ || markdown_->inputs().content != markdown)) {
-        delete markdown_;
+        discardLayoutItems(*markdownHolder_->layout());
         MarkdownText::Inputs inputs;
         inputs.content = markdown;
         inputs.useSerif = true;
@@ -337,7 +338,8 @@ void MacMemorySummaryTab::rebuildCaptureBar()
     const auto& detail = model_.detail();
     const std::optional<Timestamp> recordedAt = summaryRecordedAt(detail);
     captureBarRecordedAt_ = recordedAt;
-    delete captureBar_.widget;
+    // The old bar may be what reported the change that led here.
+    discardLayoutItems(*captureHolder_->layout());
     captureBar_ = {};
     std::shared_ptr<MemoryCalendarLinking> linking;
     if (model_.apiClient())
@@ -364,7 +366,7 @@ void MacMemorySummaryTab::applyCaptureBar()
 {
     captureHolder_->setVisible(!model_.isTextNote());
     const std::optional<Timestamp> recordedAt = summaryRecordedAt(model_.detail());
-    if (!captureBar_.widget || captureBarRecordedAt_ != recordedAt)
+    if (!captureBar_.widget || !captureBarRecordedAt_ || *captureBarRecordedAt_ != recordedAt)
         rebuildCaptureBar();
     else if (const auto& detail = model_.detail())
         calendarRow_->setLink(detail->calendarEvent, detail->calendarSuggestions);
