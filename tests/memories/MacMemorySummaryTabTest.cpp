@@ -20,6 +20,7 @@
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 #include "work/OpenWork.h"
+#include "work/WorkListViewModel.h"
 #include "work/views/MacWorkCard.h"
 
 #include <QAbstractButton>
@@ -452,6 +453,24 @@ TEST_F(MacMemorySummaryTabTest, CaptureBarWithItsEventIsForRecordingsOnly)
     EXPECT_NE(bar.findChild<MemoryCalendarEventRow*>(), nullptr);
     model->setKnownTextNote(true);
     EXPECT_FALSE(bar.isVisible());
+}
+
+// The memory's work shows as cards, and goes when the work list no longer holds it.
+TEST_F(MacMemorySummaryTabTest, ActiveWorkFollowsTheWorkList)
+{
+    auto workList = std::make_shared<WorkListViewModel>();
+    auto tab = makeTab();
+    tab->setWorkList(workList);
+    QWidget& section = child(*tab, "memory-active-work");
+    EXPECT_FALSE(section.isVisible());
+    workList->setSnapshot({{workRow("w-mine", QStringLiteral("t1"), QStringLiteral("mem-1")),
+                            workRow("w-other", QStringLiteral("t2"), QStringLiteral("mem-2"))}});
+    settle();
+    EXPECT_TRUE(section.isVisible());
+    ASSERT_EQ(section.findChildren<MacWorkCard*>().size(), 1);
+    EXPECT_EQ(section.findChildren<MacWorkCard*>()[0]->item().row.id, QStringLiteral("w-mine"));
+    workList->setSnapshot({});
+    EXPECT_FALSE(section.isVisible());
 }
 
 TEST_F(MacMemorySummaryTabTest, SidebarFollowsItsStoredSettingAndTheModel)

@@ -110,8 +110,6 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
     , sidebarSlide_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("memory-summary-tab"));
-    if (environment_)
-        workList_ = SharedWorkList::of(environment_->appState).model();
     // The take starts with what the model holds now; only the tabs are reached after it.
     take_ = std::make_shared<MacMemoryPotentialActionsSection::Take>([held = &model_](MemoryActionTap tapped) {
         return takeMemoryAction(std::move(tapped), held->apiClient(), held->sharedPotentialActions());
@@ -217,8 +215,12 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
                          &MemoryDetailViewModel::knownTextNoteChanged})
         connect(&model_, changed, this, &MacMemorySummaryTab::applyCaptureBar);
     connect(&model_, &MemoryDetailViewModel::detailChanged, this, &MacMemorySummaryTab::applyActions);
-    if (workList_)
-        connect(workList_.get(), &WorkListViewModel::snapshotChanged, this, &MacMemorySummaryTab::applyActions);
+    if (environment_) {
+        // A sign-out replaces the window's work list.
+        SharedWorkList& shared = SharedWorkList::of(environment_->appState);
+        connect(&shared, &SharedWorkList::modelChanged, this, [this, list = &shared] { setWorkList(list->model()); });
+        setWorkList(shared.model());
+    }
 
     setIsAskAIMinimized(mac_window_defaults::chatBarMinimized.read(defaults_));
     applyCaptureBar();
@@ -392,6 +394,16 @@ void MacMemorySummaryTab::applyActions()
         potentialActions_->setLists(lists.visibleMeetingItems, lists.visibleThreadSuggestions);
         potentialActions_->setVisible(lists.showsPotentialActions());
     }
+}
+
+void MacMemorySummaryTab::setWorkList(std::shared_ptr<WorkListViewModel> workList)
+{
+    if (workList_)
+        disconnect(workList_.get(), nullptr, this, nullptr);
+    workList_ = std::move(workList);
+    if (workList_)
+        connect(workList_.get(), &WorkListViewModel::snapshotChanged, this, &MacMemorySummaryTab::applyActions);
+    applyActions();
 }
 
 void MacMemorySummaryTab::openWorkTarget(const WorkTarget& target)

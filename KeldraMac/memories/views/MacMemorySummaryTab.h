@@ -64,6 +64,9 @@ public:
     void setTakeAction(MacMemoryPotentialActionsSection::Take take);
     void setOpenTab(MacMemoryPotentialActionsSection::OpenTab openTab);
 
+    // The work list the active work comes from; the window's own when the tab has an environment.
+    void setWorkList(std::shared_ptr<WorkListViewModel> workList);
+
     QScrollArea& scrollArea() { return *scrollArea_; }
 
     // The capture bar is the recording area's; it hands in how to make one when the program starts.
