@@ -59,6 +59,26 @@ const std::vector<ChatModel>& ChatModel::selectableModels()
     return selectable;
 }
 
+std::optional<ChatModel> ChatModel::lookup(const QString& id)
+{
+    const QString current = currentId(id);
+    const auto& catalogue = all();
+    const auto found = std::find_if(catalogue.begin(), catalogue.end(),
+        [&current](const ChatModel& model) { return model.id == current; });
+    if (found == catalogue.end())
+        return std::nullopt;
+    return *found;
+}
+
+ChatModel ChatModel::resolve(const QString& storedId)
+{
+    if (auto model = lookup(storedId))
+        return *model;
+    if (auto model = lookup(QStringLiteral("gpt-6-sol")))
+        return *model;
+    return selectableModels().front();
+}
+
 QString ChatModel::chosenId()
 {
     const QString stored =

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace keldra {
@@ -33,6 +34,12 @@ struct ChatModel {
         };
         return aliases;
     }
+
+    // The catalogue entry of an id, retired ids through their replacement; ids compare exactly.
+    static std::optional<ChatModel> lookup(const QString& id);
+    // The model to show for a stored choice: its entry, else the default model's, else the first
+    // selectable one.
+    static ChatModel resolve(const QString& storedId);
 
     // The user's chosen model as its current id; "gpt-6-sol" when none is stored.
     static QString chosenId();

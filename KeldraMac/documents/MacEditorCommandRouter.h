@@ -41,6 +41,19 @@ public:
             target_->apply(format);
     }
 
+    // The target's document while routing is on; none otherwise.
+    QTextDocument* textView() const { return isActive_ && target_ ? target_->textView.data() : nullptr; }
+
+    // One step back in the target's history; false when routing is off or no editor is there.
+    bool undo() const
+    {
+        QTextDocument* document = textView();
+        if (!document)
+            return false;
+        document->undo();
+        return true;
+    }
+
     // Stops routing; the editor, if it is still there, gives up keyboard focus.
     void deactivate()
     {

@@ -26,6 +26,9 @@ public:
     virtual void apply(MarkdownFormat) {}
     // Gives up keyboard focus when the editor holds it; an editor without focus has nothing to do.
     virtual void resignFocus() {}
+    // Replaces the whole text with the Markdown as one undoable change, caret at the end; false when
+    // the editor cannot take it.
+    virtual bool replaceEditorText(const QString&) { return false; }
 };
 
 } // namespace keldra

@@ -145,6 +145,8 @@ public:
     bool isDeleted() const { return isDeleted_; }
     // None until the potential actions are built.
     PotentialActionsModel* potentialActions() const { return potentialActions_.get(); }
+    // The same, for work that may outlast the screen.
+    const std::shared_ptr<PotentialActionsModel>& sharedPotentialActions() const { return potentialActions_; }
     const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
     const std::shared_ptr<NoteSyncing>& noteService() const { return noteService_; }
     const QString& memoryId() const { return memoryId_; }

@@ -61,6 +61,11 @@ public:
 
     const State& state() const { return state_; }
 
+    // For a dictation that is a member of its owner and so made with the defaults: the engine and
+    // the access check of the next start.
+    void setEngineFactory(EngineFactory makeEngine) { makeEngine_ = std::move(makeEngine); }
+    void setAuthorizer(Authorizer authorize) { authorize_ = std::move(authorize); }
+
     QCoro::Task<void> start(TargetFactory into);
     void stop();
 

@@ -1,7 +1,7 @@
 #include "support/RunTask.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "window/views/MacComposeTextView.h"
+#include "ui/MacComposeTextView.h"
 
 #include <QApplication>
 #include <QKeyEvent>

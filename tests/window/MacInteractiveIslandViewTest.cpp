@@ -2,7 +2,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
-#include "window/views/MacComposeTextView.h"
+#include "ui/MacComposeTextView.h"
 #include "window/views/MacInteractiveIslandView.h"
 
 #include <QAbstractButton>

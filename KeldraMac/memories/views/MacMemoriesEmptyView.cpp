@@ -8,6 +8,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
+#include "chat/views/ChatModelMenu.h"
 #include "imports/ImportCoordinator.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -53,42 +54,8 @@ const std::array<CaptureTemplate, 5> captureTemplates{{
     {"Interviews", "job-interview", MemoryType::jobInterview, "What was asked, learned and owed", {120, 113, 108}},
 }};
 
-const QString fallbackModelId = QStringLiteral("gpt-6-sol");
-
 // The landing page's column: at most 620 points wide, centred, padded 32 at the sides and 48 on top.
 constexpr int landingMaxWidth = 620;
-
-QIcon choiceIcon(bool chosen)
-{
-    return Symbols::icon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 14,
-        chosen ? Palette::accent() : Palette::mutedInk());
-}
-
-// The model's badge: a small circle with a diagonal gradient in the provider's colours.
-QIcon modelBadge(const QString& provider)
-{
-    QColor from = Palette::accent();
-    QColor to = Palette::shared()[22].current();
-    if (provider == QLatin1String("anthropic")) {
-        from = QColor(0xF9, 0x73, 0x16);
-        to = QColor(0xDC, 0x26, 0x26);
-    } else if (provider == QLatin1String("google")) {
-        from = QColor(0x22, 0xC5, 0x5E);
-        to = QColor(0x0D, 0x94, 0x88);
-    }
-    QPixmap badge(20, 20);
-    badge.setDevicePixelRatio(2);
-    badge.fill(Qt::transparent);
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(QPointF(0, 0), QPointF(10, 10));
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(QRectF(0, 0, 10, 10));
-    return QIcon(badge);
-}
 
 QList<QUrl> droppedLocalFiles(const QMimeData* data)
 {
@@ -271,14 +238,7 @@ void MacMemoriesEmptyView::setSelectedModelId(const QString& modelId)
 
 ChatModel MacMemoriesEmptyView::selectedModel() const
 {
-    const auto& catalogue = ChatModel::all();
-    for (const QString& id : {ChatModel::currentId(selectedModelId()), fallbackModelId}) {
-        const auto found = std::find_if(catalogue.begin(), catalogue.end(),
-            [&id](const ChatModel& model) { return model.id == id; });
-        if (found != catalogue.end())
-            return *found;
-    }
-    return catalogue.empty() ? ChatModel{} : catalogue.front();
+    return ChatModel::resolve(selectedModelId());
 }
 
 AudioRecorder& MacMemoriesEmptyView::recorder()
@@ -294,7 +254,7 @@ void MacMemoriesEmptyView::buildMicrophoneMenu(QMenu& menu)
     const std::optional<AudioDevice>& selected = devices.selectedDevice();
     for (int index = 0; index < static_cast<int>(devices.availableDevices().size()); ++index) {
         const AudioDevice& device = devices.availableDevices()[static_cast<size_t>(index)];
-        QAction* item = menu.addAction(choiceIcon(selected && selected->id == device.id), device.name);
+        QAction* item = menu.addAction(chat_model_menu::choiceIcon(selected && selected->id == device.id), device.name);
         item->setIconVisibleInMenu(true);
         connect(item, &QAction::triggered, this, [this, index] { pickMicrophone(index); });
     }
@@ -302,20 +262,8 @@ void MacMemoriesEmptyView::buildMicrophoneMenu(QMenu& menu)
 
 void MacMemoriesEmptyView::buildModelMenu(QMenu& menu)
 {
-    const QString chosen = selectedModel().id;
-    const std::pair<const char*, QString> providers[] = {
-        {"OpenAI", QStringLiteral("openai")}, {"Anthropic", QStringLiteral("anthropic")},
-        {"Google", QStringLiteral("google")}};
-    for (const auto& [heading, provider] : providers) {
-        menu.addSection(tr(heading));
-        for (const ChatModel& model : ChatModel::all()) {
-            if (model.provider != provider)
-                continue;
-            QAction* item = menu.addAction(choiceIcon(model.id == chosen), model.name);
-            item->setIconVisibleInMenu(true);
-            connect(item, &QAction::triggered, this, [this, id = model.id] { setSelectedModelId(id); });
-        }
-    }
+    chat_model_menu::fill(menu, ChatModel::all(), selectedModel().id,
+                          [this](const QString& id) { setSelectedModelId(id); });
 }
 
 // The preferred microphone is stored even when the recorder cannot take it.
@@ -370,7 +318,7 @@ void MacMemoriesEmptyView::refreshPickers()
     microphone_->setText(device ? device->name : tr("Default"));
     const ChatModel model = selectedModel();
     model_->setText(model.shortName);
-    model_->setIcon(modelBadge(model.provider));
+    model_->setIcon(chat_model_menu::badge(model.provider));
 }
 
 void MacMemoriesEmptyView::restyle()
@@ -396,7 +344,7 @@ void MacMemoriesEmptyView::restyle()
             Labels::setTextColor(*label, Palette::mutedInk());
     }
     if (model_)
-        model_->setIcon(modelBadge(selectedModel().provider));
+        model_->setIcon(chat_model_menu::badge(selectedModel().provider));
 }
 
 void MacMemoriesEmptyView::showEvent(QShowEvent* event)

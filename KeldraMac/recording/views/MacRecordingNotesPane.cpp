@@ -1,6 +1,7 @@
 #include "recording/views/MacRecordingNotesPane.h"
 
 #include "documents/MacEditorCommandRouter.h"
+#include "documents/views/MacMarkdownEditorTarget.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/RecordingViewModel.h"
@@ -14,80 +15,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace keldra {
 
 namespace {
-
-// The notes editor as the toolbar's target: Markdown marks around the selection or before its
-// lines, and the editor's document for undo and redo.
-class NotesEditorTarget final : public MacEditorCommandTarget {
-public:
-    explicit NotesEditorTarget(QPlainTextEdit& editor)
-        : MacEditorCommandTarget(&editor)
-        , editor_(editor)
-    {
-        textView = editor.document();
-    }
-
-    void apply(MarkdownFormat format) override
-    {
-        QTextCursor cursor = editor_.textCursor();
-        cursor.beginEditBlock();
-        if (const QString mark = inlineMark(format); !mark.isEmpty())
-            cursor.insertText(mark + cursor.selectedText() + mark);
-        else if (const QString prefix = linePrefix(format); !prefix.isEmpty()) {
-            cursor.movePosition(QTextCursor::StartOfBlock);
-            cursor.insertText(prefix);
-        }
-        else if (format == MarkdownFormat::link)
-            cursor.insertText(QStringLiteral("[") + cursor.selectedText() + QStringLiteral("]()"));
-        cursor.endEditBlock();
-    }
-
-    void resignFocus() override { editor_.clearFocus(); }
-
-private:
-    static QString inlineMark(MarkdownFormat format)
-    {
-        switch (format) {
-        case MarkdownFormat::bold:
-            return QStringLiteral("**");
-        case MarkdownFormat::italic:
-            return QStringLiteral("*");
-        case MarkdownFormat::strikethrough:
-            return QStringLiteral("~~");
-        case MarkdownFormat::code:
-            return QStringLiteral("`");
-        default:
-            return {};
-        }
-    }
-
-    static QString linePrefix(MarkdownFormat format)
-    {
-        switch (format) {
-        case MarkdownFormat::heading1:
-            return QStringLiteral("# ");
-        case MarkdownFormat::heading2:
-            return QStringLiteral("## ");
-        case MarkdownFormat::heading3:
-            return QStringLiteral("### ");
-        case MarkdownFormat::bulletList:
-            return QStringLiteral("- ");
-        case MarkdownFormat::numberedList:
-            return QStringLiteral("1. ");
-        case MarkdownFormat::blockquote:
-            return QStringLiteral("> ");
-        default:
-            return {};
-        }
-    }
-
-    QPlainTextEdit& editor_;
-};
 
 QWidget* dividerLine(QWidget* parent)
 {
@@ -131,7 +63,7 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel, Defa
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 15));
     editor_->document()->setDocumentMargin(24);
-    commands_->setTarget(new NotesEditorTarget(*editor_));
+    commands_->setTarget(new MacMarkdownEditorTarget(*editor_));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 8, 24, 8);

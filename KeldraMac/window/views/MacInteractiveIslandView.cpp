@@ -9,7 +9,7 @@
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
-#include "window/views/MacComposeTextView.h"
+#include "ui/MacComposeTextView.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "window/views/MacComposeTextView.h"
+#include "ui/MacComposeTextView.h"
 
 #include "ui/Appearance.h"
 
@@ -15,7 +15,7 @@ namespace keldra {
 
 namespace {
 
-constexpr qreal horizontalInset = 4;
+constexpr qreal composeHorizontalInset = 4;
 constexpr qreal composeVerticalInset = 6;
 
 } // namespace
@@ -48,8 +48,8 @@ MacComposeTextView::MacComposeTextView(Binding<QString> text, Binding<double> co
     // The text inset lives in the document, so the text scrolls under it like the rest.
     document()->setDocumentMargin(0);
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-    frame.setLeftMargin(horizontalInset);
-    frame.setRightMargin(horizontalInset);
+    frame.setLeftMargin(composeHorizontalInset);
+    frame.setRightMargin(composeHorizontalInset);
     frame.setTopMargin(composeVerticalInset);
     frame.setBottomMargin(composeVerticalInset);
     document()->rootFrame()->setFrameFormat(frame);

@@ -1,0 +1,245 @@
+// The ask bar of a memory over the tab's own chat, with the user settings in a file of the test's.
+
+#include "app/MacTabSession.h"
+#include "app/MacWindowDefaults.h"
+#include "chat/ChatViewModel.h"
+#include "chat/views/MacMinimizableChatBar.h"
+#include "core/Defaults.h"
+#include "memories/MemoryDetailViewModel.h"
+#include "memories/MemoryTabState.h"
+#include "memories/views/MacMemoryAskAIBar.h"
+#include "memories/views/MacMemoryScreenState.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/MacComposeTextView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+class MacMemoryAskAIBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state_.setViewModel(model_);
+        QObject::connect(&state_.chatViewModel(), &ChatViewModel::messageSent,
+                         [this](const ChatViewModel::OutgoingMessage& message) { sent_.push_back(message); });
+    }
+
+    std::unique_ptr<MacMemoryAskAIBar> makeBar()
+    {
+        auto bar = std::make_unique<MacMemoryAskAIBar>(*model_, state_, screen_, defaults_, nullptr);
+        bar->resize(600, 160);
+        bar->show();
+        return bar;
+    }
+
+    static void press(QWidget& field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&field, &event);
+    }
+
+    static void type(QWidget& field, const QString& text)
+    {
+        for (const QChar character : text)
+            press(field, 0, Qt::NoModifier, QString(character));
+    }
+
+    template <typename T = QWidget>
+    static T& child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            throw std::logic_error(name);
+        return *found;
+    }
+
+    QTemporaryDir dir_;
+    Defaults defaults_{dir_.filePath(QStringLiteral("defaults.json"))};
+    MacTabSession session_{"tab", MacSection::memories, QString("mem-1"), true};
+    MemoryTabState& state_ = session_.state<MemoryTabState>();
+    std::shared_ptr<MemoryDetailViewModel> model_ =
+        std::make_shared<MemoryDetailViewModel>(QStringLiteral("mem-1"), nullptr, false);
+    MacMemoryScreenState screen_;
+    std::vector<ChatViewModel::OutgoingMessage> sent_;
+};
+
+// The question goes to the memory's chat, tied to the memory first, with the model id as stored
+// even when the menu has to show a fallback; a blank question goes nowhere.
+TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
+{
+    mac_window_defaults::selectedChatModel.write(defaults_, QStringLiteral("retired-model"));
+    auto bar = makeBar();
+    EXPECT_EQ(bar->currentChatModel().id, QStringLiteral("gpt-6-sol"));
+    EXPECT_EQ(bar->modelMenuButton().text(), QStringLiteral("6 Sol"));
+
+    type(bar->input(), QStringLiteral("  \n"));
+    EXPECT_FALSE(bar->sendButton().isEnabled());
+    press(bar->input(), Qt::Key_Return);
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_FALSE(child(*bar, "ask-ai-placeholder").isVisible()) << "spaces hide the placeholder";
+
+    state_.setAIInputText(QString());
+    EXPECT_TRUE(child(*bar, "ask-ai-placeholder").isVisible());
+    type(bar->input(), QStringLiteral("What was decided?"));
+    press(bar->input(), Qt::Key_Return, Qt::ShiftModifier);
+    type(bar->input(), QStringLiteral("And by whom?"));
+    EXPECT_EQ(state_.aiInputText(), QStringLiteral("What was decided?\nAnd by whom?"));
+    EXPECT_TRUE(bar->sendButton().isEnabled());
+    press(bar->input(), Qt::Key_Return);
+
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].text, QStringLiteral("What was decided?\nAnd by whom?"));
+    EXPECT_EQ(sent_[0].model, QStringLiteral("retired-model"));
+    EXPECT_EQ(sent_[0].command, std::nullopt);
+    EXPECT_EQ(state_.chatViewModel().transcriptId(), QStringLiteral("mem-1"));
+    EXPECT_EQ(state_.aiInputText(), QString());
+    EXPECT_EQ(bar->input().toPlainText(), QString());
+}
+
+// The menu's label follows the stored id through retired ids, exact matches and the fallback.
+TEST_F(MacMemoryAskAIBarTest, StoredIdResolvesForTheLabel)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"claude-haiku-4-6", "claude-haiku-4-5"}, {"gpt-4o", "gpt-4o"},  {"GPT-6-SOL", "gpt-6-sol"},
+        {"", "gpt-6-sol"},                         {"gemma-4-31b-it", "gemma-4-31b-it"},
+    };
+    auto bar = makeBar();
+    for (const auto& [stored, shown] : cases) {
+        bar->setSelectedChatModelId(QString::fromLatin1(stored));
+        EXPECT_EQ(bar->currentChatModel().id, QString::fromLatin1(shown)) << stored;
+        EXPECT_EQ(bar->modelMenuButton().text(), bar->currentChatModel().shortName) << stored;
+    }
+}
+
+// A chat already tied to a transcript keeps it.
+TEST_F(MacMemoryAskAIBarTest, KeepsTheChatsTranscript)
+{
+    state_.chatViewModel().setTranscriptId(QStringLiteral("mem-0"));
+    auto bar = makeBar();
+    state_.setAIInputText(QStringLiteral("Summary?"));
+    bar->sendButton().click();
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(state_.chatViewModel().transcriptId(), QStringLiteral("mem-0"));
+}
+
+// The menu lists the selectable models under their providers; choosing one stores its id.
+TEST_F(MacMemoryAskAIBarTest, ModelMenuStoresTheChoice)
+{
+    auto bar = makeBar();
+    QMenu menu;
+    bar->fillModelMenu(menu);
+    QStringList sections;
+    QStringList checked;
+    QAction* haiku = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            sections << action->text();
+        else if (action->data().toString() == QStringLiteral("claude-haiku-4-5"))
+            haiku = action;
+        EXPECT_NE(action->data().toString(), QStringLiteral("gpt-4o")) << "legacy models are not offered";
+    }
+    EXPECT_EQ(sections, (QStringList{"OpenAI", "Anthropic", "Google"}));
+    ASSERT_NE(haiku, nullptr);
+    haiku->trigger();
+    EXPECT_EQ(mac_window_defaults::selectedChatModel.read(defaults_), QStringLiteral("claude-haiku-4-5"));
+    EXPECT_EQ(bar->modelMenuButton().text(), QStringLiteral("Haiku 4.5"));
+}
+
+// While an answer streams the input gives way to Generating and Stop; Stop ends it here.
+TEST_F(MacMemoryAskAIBarTest, StopEndsTheAnswer)
+{
+    auto bar = makeBar();
+    state_.setAIInputText(QStringLiteral("Who spoke most?"));
+    bar->send();
+    ASSERT_TRUE(state_.chatViewModel().isStreaming());
+    EXPECT_TRUE(child(*bar, "ask-ai-generating-row").isVisible());
+    EXPECT_FALSE(child(*bar, "ask-ai-input-rows").isVisible());
+    state_.setAIInputText(QStringLiteral("Next one"));
+    bar->send();
+    EXPECT_EQ(sent_.size(), 1u) << "no second question while one is answered";
+
+    bar->stopButton().click();
+    EXPECT_FALSE(state_.chatViewModel().isStreaming());
+    EXPECT_FALSE(child(*bar, "ask-ai-generating-row").isVisible());
+    EXPECT_TRUE(child(*bar, "ask-ai-input-rows").isVisible());
+}
+
+// The input's focus reaches the screen for the card's outline; its measured height the tab state.
+TEST_F(MacMemoryAskAIBarTest, FocusAndHeightReachTheScreen)
+{
+    QWidget window;
+    auto* bar = new MacMemoryAskAIBar(*model_, state_, screen_, defaults_, nullptr, &window);
+    window.resize(600, 300);
+    window.show();
+    window.activateWindow();
+    bar->input().setFocus();
+    ASSERT_TRUE(waitUntil([&] { return screen_.isAskAIFocused(); }));
+    bar->input().clearFocus();
+    EXPECT_FALSE(screen_.isAskAIFocused());
+
+    const double single = state_.askAIContentHeight();
+    state_.setAIInputText(QStringLiteral("one\ntwo\nthree\nfour"));
+    ASSERT_TRUE(waitUntil([&] { return state_.askAIContentHeight() > single; }));
+    EXPECT_EQ(bar->input().height(), int(std::ceil(state_.askAIContentHeight())));
+}
+
+// Folding one bar folds every bar on screen and drops its content; the setting remembers it.
+TEST_F(MacMemoryAskAIBarTest, MinimisingFoldsEveryBar)
+{
+    std::unique_ptr<MacMinimizableChatBar> first(
+        MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+    std::unique_ptr<MacMinimizableChatBar> second(
+        MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+    first->show();
+    state_.setAIInputText(QStringLiteral("Kept while folded"));
+    ASSERT_NE(first->content(), nullptr);
+
+    child<QAbstractButton>(*first, "chat-bar-minimize").click();
+    EXPECT_TRUE(mac_window_defaults::chatBarMinimized.read(defaults_));
+    for (auto* bar : {first.get(), second.get()}) {
+        EXPECT_EQ(bar->content(), nullptr);
+        EXPECT_EQ(bar->findChild<MacMemoryAskAIBar*>(), nullptr);
+    }
+    QApplication::processEvents();
+    child<QAbstractButton>(*second, "chat-bar-show").click();
+    EXPECT_FALSE(mac_window_defaults::chatBarMinimized.read(defaults_));
+    auto* bar = first->findChild<MacMemoryAskAIBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->input().toPlainText(), QStringLiteral("Kept while folded"));
+
+    std::unique_ptr<MacMinimizableChatBar> later(
+        MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+    EXPECT_NE(later->content(), nullptr);
+}
+
+TEST_F(MacMemoryAskAIBarTest, Screenshots)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        std::unique_ptr<MacMinimizableChatBar> bar(
+            MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+        bar->resize(640, 150);
+        bar->show();
+        QApplication::processEvents();
+        const QImage image = test::takeScreenshot(*bar, QString("memory-ask-ai-%1").arg(dark ? "dark" : "light"));
+        EXPECT_FALSE(test::isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
