@@ -206,15 +206,11 @@ TEST_F(MacMemoryDetailViewTest, TabsSwitchTheContentAndTheAskBarMakesRoom)
         bool askBar;
     };
     for (const Case& c : {Case{MacMemoryTab::transcript, "keldra::MacMemoryTranscriptTab", true},
-                          Case{MacMemoryTab::notes, "memory-notes-tab", false},
-                          Case{MacMemoryTab::summary, "memory-summary-tab", true}}) {
+                          Case{MacMemoryTab::notes, "keldra::MacMemoryNotesTab", false},
+                          Case{MacMemoryTab::summary, "keldra::MacMemorySummaryTab", true}}) {
         view->selectTab(c.tab);
         ASSERT_NE(view->tabContent(), nullptr);
-        const QString content = QString::fromLatin1(view->tabContent()->metaObject()->className())
-                                == QLatin1String("QWidget")
-                                    ? view->tabContent()->objectName()
-                                    : QString::fromLatin1(view->tabContent()->metaObject()->className());
-        EXPECT_EQ(content, QString::fromLatin1(c.content));
+        EXPECT_STREQ(view->tabContent()->metaObject()->className(), c.content);
         EXPECT_EQ(view->askBar() != nullptr, c.askBar);
     }
 }

@@ -12,6 +12,7 @@
 #include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryDetailHeader.h"
 #include "memories/views/MacMemoryDetailView.h"
+#include "memories/views/MacMemoryScreenState.h"
 #include "memories/views/MacMemoryTranscriptTab.h"
 #include "ui/Appearance.h"
 #include "ui/EditableTitlePopover.h"
@@ -24,6 +25,7 @@
 #include "window/views/MacSidebarView.h"
 
 #include <QAbstractButton>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -87,6 +89,16 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
     EXPECT_TRUE(memoryScreen()->isTextNote());
     EXPECT_FALSE(memoryScreen()->header()->tabBar()->isVisible());
     EXPECT_EQ(memoryScreen()->askBar(), nullptr);
+    // Ctrl+S in the note drops the waiting save for one at once.
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto* editor = memoryScreen()->findChild<QWidget*>("memory-notes-editor");
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    const auto waiting = std::make_shared<std::stop_source>();
+    memoryScreen()->screen().notesSaveTask = waiting;
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waiting->stop_requested());
 
     auto* list = qobject_cast<MacMemoriesListView*>(mainView()->listPane()->list(MacSection::memories));
     ASSERT_NE(list, nullptr);
@@ -152,6 +164,10 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
                           std::chrono::seconds(30)));
     EXPECT_TRUE(memoryScreen()->isTextNote());
     EXPECT_EQ(memoryScreen()->header()->titleText(), "Launch ideas");
+    // Its notes come with its row and reach the editor through the tab.
+    EXPECT_TRUE(waitUntil([&] {
+        return memoryScreen()->tabState().localNotesText() == "Three options for the announcement post.";
+    }));
     screenshots(QStringLiteral("memory-text-note"));
 }
 

@@ -39,6 +39,9 @@ public:
     QToolButton& sidebarToggle() const { return *sidebarToggle_; }
     QWidget* tabBar() const;
 
+    // Shows the shared sidebar setting as it is now.
+    void applySidebarToggle();
+
     // The menus' entries as they are when opened.
     void buildShareMenu(QMenu& menu);
     void buildMoreMenu(QMenu& menu);
@@ -59,7 +62,6 @@ private:
     bool isTextNote() const;
     void applyTitle();
     void applyMetadata();
-    void applySidebarToggle();
     void applyTabBar();
     void toggleSidebar();
     void selectTab(MacMemoryTab tab);

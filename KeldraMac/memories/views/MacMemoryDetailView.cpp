@@ -11,8 +11,12 @@
 #include "memories/MemoriesViewModel.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "memories/MemoryTabState.h"
+#include "chat/views/MacMinimizableChatBar.h"
+#include "memories/views/MacMemoryAskAIBar.h"
 #include "memories/views/MacMemoryDetailHeader.h"
+#include "memories/views/MacMemoryNotesTab.h"
 #include "memories/views/MacMemoryScreenState.h"
+#include "memories/views/MacMemorySummaryTab.h"
 #include "memories/views/MacMemoryTranscriptTab.h"
 #include "sync/DetailShapeSubscribing.h"
 #include "sync/ShapeSyncManager.h"
@@ -54,7 +58,8 @@ const QString detailViewTag = QStringLiteral("MacMemoryDetailView");
 
 constexpr int detailAskBarMaxWidth = 680;
 constexpr int detailAskBarSideInset = 48;
-constexpr int detailAskBarBottomInset = 16;
+// The floating bar keeps its own bottom padding.
+constexpr int detailAskBarBottomInset = 0;
 constexpr int detailSidebarAllowance = 241;
 
 void detailFillBackground(QWidget& widget, PaletteWidgets::Role colour)
@@ -191,7 +196,7 @@ public:
         if (bar_ && animates()) {
             bar_->setParent(this);
             bar_->show();
-            rise_.setStartValue(std::min(std::max(bar_->sizeHint().height(), 44), height()) + detailAskBarBottomInset);
+            rise_.setStartValue(std::min(bar_->sizeHint().height(), height()) + detailAskBarBottomInset);
             rise_.setEndValue(0);
             rise_.start();
             fade::to(bar_, 0, 0);
@@ -225,7 +230,7 @@ public:
             return;
         const int room = std::max(0, width() - 2 * detailAskBarSideInset - trailingInset_);
         const int barWidth = std::min(detailAskBarMaxWidth, room);
-        const int barHeight = std::min(std::max(bar_->sizeHint().height(), 44), height());
+        const int barHeight = std::min(bar_->sizeHint().height(), height());
         const int x = detailAskBarSideInset + (room - barWidth) / 2;
         bar_->setGeometry(x, height() - detailAskBarBottomInset - barHeight + drop_, barWidth, barHeight);
         bar_->raise();
@@ -244,17 +249,6 @@ private:
     QVariantAnimation slide_;
     QVariantAnimation rise_;
 };
-
-// A tab's place before its widget exists: a quiet line in the middle.
-QWidget* detailPlaceholderTab(const QString& objectName, const QString& text, QWidget* parent)
-{
-    auto* tab = new QWidget(parent);
-    tab->setObjectName(objectName);
-    auto* column = new QVBoxLayout(tab);
-    column->addWidget(detailText(objectName + QStringLiteral("-text"), text, Fonts::system(13), &Palette::mutedInk, tab),
-                      0, Qt::AlignCenter);
-    return tab;
-}
 
 } // namespace
 
@@ -367,6 +361,10 @@ bool MacMemoryDetailView::sidebarOpen() const
 void MacMemoryDetailView::setSidebarOpen(bool open)
 {
     mac_window_defaults::memorySidebarOpen.write(environment_.defaults, open);
+    if (header_)
+        header_->applySidebarToggle();
+    if (summaryTab_)
+        summaryTab_->setSidebarOpen(open);
     refreshAskBar();
 }
 
@@ -380,6 +378,8 @@ void MacMemoryDetailView::setIsAskAIMinimized(bool minimized)
     mac_window_defaults::chatBarMinimized.write(environment_.defaults, minimized);
     if (transcriptTab_)
         transcriptTab_->setIsAskAIMinimized(minimized);
+    if (summaryTab_)
+        summaryTab_->setIsAskAIMinimized(minimized);
 }
 
 bool MacMemoryDetailView::isTextNote() const
@@ -503,9 +503,11 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
 
     auto loading = model->load();
     auto reloading = reloadPotentialActions(model);
-    // The memory's chat is set up once per tab; it has nothing more to take than the mark yet.
-    if (!tabState_->chatDidConfigure())
+    // The memory's chat is set up once per tab: it is about this memory.
+    if (!tabState_->chatDidConfigure()) {
+        tabState_->chatViewModel().setTranscriptId(memoryId_);
         tabState_->setChatDidConfigure(true);
+    }
     co_await bound(std::move(loading));
     co_await bound(std::move(reloading));
     if (!current())
@@ -559,12 +561,17 @@ void MacMemoryDetailView::bind(std::shared_ptr<MemoryDetailViewModel> model)
     delete std::exchange(header_, nullptr);
     delete std::exchange(tabContent_, nullptr);
     transcriptTab_ = nullptr;
+    summaryTab_ = nullptr;
     contentBuiltFor_.reset();
     // At once: the bar must not outlive the model it shows.
     if (std::exchange(askBar_, nullptr))
         static_cast<DetailBodyLayers*>(body_->parentWidget())->removeBar();
     header_ = new MacMemoryDetailHeader(*boundViewModel_, *tabState_, environment_, memoryId_, tabId_, boundPage_);
-    connect(header_, &MacMemoryDetailHeader::sidebarOpenChanged, this, &MacMemoryDetailView::refreshAskBar);
+    connect(header_, &MacMemoryDetailHeader::sidebarOpenChanged, this, [this](bool open) {
+        if (summaryTab_)
+            summaryTab_->setSidebarOpen(open);
+        refreshAskBar();
+    });
     boundColumn_->insertWidget(0, header_);
     header_->show();
     watchModel(*boundViewModel_);
@@ -786,19 +793,41 @@ QWidget* MacMemoryDetailView::makeTabContent(MemoryDetailViewModel& model, MacMe
     return makeNotesTab(model);
 }
 
-QWidget* MacMemoryDetailView::makeSummaryTab(MemoryDetailViewModel&)
+QWidget* MacMemoryDetailView::makeSummaryTab(MemoryDetailViewModel& model)
 {
-    return detailPlaceholderTab(QStringLiteral("memory-summary-tab"), tr("Summary"), contentPage_);
+    summaryTab_ = new MacMemorySummaryTab(model, *tabState_, *screen_, environment_.defaults, &environment_,
+                                          contentPage_);
+    summaryTab_->setIsAskAIMinimized(isAskAIMinimized());
+    return summaryTab_;
 }
 
-QWidget* MacMemoryDetailView::makeNotesTab(MemoryDetailViewModel&)
+QWidget* MacMemoryDetailView::makeNotesTab(MemoryDetailViewModel& model)
 {
-    return detailPlaceholderTab(QStringLiteral("memory-notes-tab"), tr("Notes"), contentPage_);
+    auto* tab = new MacMemoryNotesTab(model, *tabState_, *screen_, &environment_, contentPage_);
+    // The screen's own save covers the whole screen; a second one in the tab would make the key
+    // ambiguous, and neither would fire.
+    for (QAction* action : tab->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Save))
+            tab->removeAction(action);
+    connect(tab, &MacMemoryNotesTab::saveNoteRequested, this, &MacMemoryDetailView::saveNoteNow);
+    return tab;
 }
 
-QWidget* MacMemoryDetailView::makeAskBar(MemoryDetailViewModel&)
+QWidget* MacMemoryDetailView::makeAskBar(MemoryDetailViewModel& model)
 {
-    return detailPlaceholderTab(QStringLiteral("memory-ask-bar"), tr("Ask AI"), nullptr);
+    MacMinimizableChatBar* bar =
+        MacMemoryAskAIBar::makeFloating(model, *tabState_, *screen_, environment_.defaults, &environment_, nullptr);
+    bar->setObjectName(QStringLiteral("memory-ask-bar"));
+    connect(bar, &MacMinimizableChatBar::minimizedChanged, this, [this, bar] {
+        const bool minimized = bar->minimized();
+        if (transcriptTab_)
+            transcriptTab_->setIsAskAIMinimized(minimized);
+        if (summaryTab_)
+            summaryTab_->setIsAskAIMinimized(minimized);
+        if (auto* layers = static_cast<DetailBodyLayers*>(body_->parentWidget()))
+            layers->arrange();
+    });
+    return bar;
 }
 
 QWidget* MacMemoryDetailView::makeProgress()

@@ -20,6 +20,7 @@ namespace keldra {
 class Defaults;
 class MacMemoryDetailHeader;
 class MacMemoryScreenState;
+class MacMemorySummaryTab;
 class MacMemoryTranscriptTab;
 class MacTabSession;
 class MemoryDetailViewModel;
@@ -135,6 +136,7 @@ private:
     QVBoxLayout* contentColumn_ = nullptr;
     QWidget* tabContent_ = nullptr;
     MacMemoryTranscriptTab* transcriptTab_ = nullptr;
+    MacMemorySummaryTab* summaryTab_ = nullptr;
     QWidget* askBarRow_ = nullptr;
     QWidget* askBar_ = nullptr;
     QMessageBox* confirmation_ = nullptr;
