@@ -258,7 +258,9 @@ MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& environment, 
     , environment_(environment)
     , memoryId_(std::move(memoryId))
     , tabId_(std::move(tabId))
-    , session_(std::move(session))
+    // A screen shown outside a tab keeps its memory's state in a session of its own.
+    , session_(session ? std::move(session)
+                       : std::make_shared<MacTabSession>(tabId_, MacSection::memories, memoryId_, isActive))
     , isActive_(isActive)
     , tabState_(&session_->state<MemoryTabState>())
     , screen_(new MacMemoryScreenState(this))
