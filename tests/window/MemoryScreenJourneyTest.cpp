@@ -87,6 +87,9 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
     EXPECT_TRUE(app().account().pendingTextNoteIds().contains(memoryScreen()->memoryId()));
     ASSERT_TRUE(waitUntil([&] { return memoryScreen()->shown() == MacMemoryDetailView::Shown::content; }));
     EXPECT_TRUE(memoryScreen()->isTextNote());
+    // The note is to be made on the backend, not taken for one it already has.
+    EXPECT_NE(memoryScreen()->boundViewModel()->creation().kind,
+              MemoryDetailViewModel::NoteCreation::Kind::notNeeded);
     EXPECT_FALSE(memoryScreen()->header()->tabBar()->isVisible());
     EXPECT_EQ(memoryScreen()->askBar(), nullptr);
     // Ctrl+S in the note drops the waiting save for one at once.
