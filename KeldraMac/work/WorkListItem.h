@@ -1,5 +1,6 @@
 #pragma once
 
+#include "work/WorkPlacement.h"
 #include "work/WorkRow.h"
 
 #include <optional>
@@ -7,9 +8,10 @@
 
 namespace keldra {
 
-// One entry of the work list. Its status, placement and last change join it with the work list.
+// One entry of the work list. Its status and last change join it with the work list.
 struct WorkListItem {
     WorkRow row;
+    WorkPlacement placement;
 
     bool operator==(const WorkListItem&) const = default;
 };

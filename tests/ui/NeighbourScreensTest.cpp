@@ -1,6 +1,10 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "app/MacViewEnvironment.h"
 #include "audio/FakeAudioHardware.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
 #include "auth/LocalWork.h"
 #include "chat/views/MacChatView.h"
 #include "core/AppStorageRoots.h"
@@ -70,6 +74,10 @@ protected:
     LocalWork localWork;
     ImportCoordinator imports{roots, localWork};
     AppState appState;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    // No services: the memory screen keeps its spinner.
+    MacViewEnvironment env{appState, auth, defaults};
     // A microphone that never starts: the recording screen shows without recording.
     test::FakeAudioHardware hardware = [] {
         test::FakeAudioHardware made;
@@ -135,12 +143,12 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"none", "none", "Plan my week", "T1", "a7", "session", "80", "mac-chat-bottom"}, "Chat"},
         {"memory",
          [&] {
-             auto view = std::make_unique<MacMemoryDetailView>(defaults, "m1", "T2", session, true);
+             auto view = std::make_unique<MacMemoryDetailView>(env, "m1", "T2", session, true);
              const QStringList kept{view->memoryId(), view->tabId(), sessionText(view->session()),
                  flag(view->isActive())};
              return Built{std::move(view), kept};
          },
-         {"m1", "T2", "session", "true"}, "Memory"},
+         {"m1", "T2", "session", "true"}, ""},
         {"memories start", [&] { return Built{std::make_unique<MacMemoriesEmptyView>(defaults, appState), {}}; }, {},
          "New Memory"},
         {"task detail",
@@ -272,7 +280,7 @@ TEST_F(NeighbourScreensTest, BoundKeysReadTheirDefaultsAndEveryBinderSeesAWrite)
         std::function<void(const QVariant&)> write;
     };
     MacChatView chat(defaults, {.tabId = "T1", .session = session});
-    MacMemoryDetailView memory(defaults, "m1", "T2", session, true);
+    MacMemoryDetailView memory(env, "m1", "T2", session, true);
     MacMemoriesEmptyView memoriesStart(defaults, appState);
     MacDocumentDetailView document(defaults, "d1", "T4", session, true);
     const auto threadView = threadScreen("h1", "T6");

@@ -15,6 +15,7 @@
 #include "ui/MacDetailCard.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -76,29 +77,6 @@ private:
     Look look_;
 };
 
-using TranscriptTabColourRole = QColor (*)();
-
-QLabel* transcriptTabSymbol(const QString& name, int size, TranscriptTabColourRole colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    const auto paint = [label, name, size, colour] {
-        label->setPixmap(Symbols::pixmap(name, size, colour(), label->devicePixelRatioF()));
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
-    return label;
-}
-
-QLabel* transcriptTabText(const QString& objectName, const QFont& font, TranscriptTabColourRole colour, QWidget* parent)
-{
-    QLabel* label = Labels::plainText(objectName, font, parent);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
-    return label;
-}
-
 // A fixed colour that is not the palette's.
 QColor transcriptTabCompleteGreen()
 {
@@ -114,21 +92,6 @@ TranscriptTabSurface* transcriptTabBanner(const QString& objectName, QWidget* pa
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
     return banner;
-}
-
-QWidget* transcriptTabDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Palette::border());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
-    return line;
 }
 
 } // namespace
@@ -205,22 +168,22 @@ QWidget* MacMemoryTranscriptTab::makeBanners(QWidget* parent)
     auto* spinner = new ProgressSpinner(Palette::mutedInk(), retranscribing, 12);
     connect(&Appearance::shared(), &Appearance::changed, spinner, [spinner] { spinner->setTint(Palette::mutedInk()); });
     retranscribing->layout()->addWidget(spinner);
-    QLabel* working = transcriptTabText({}, Fonts::system(13), &Palette::mutedInk, retranscribing);
+    QLabel* working = PaletteWidgets::text({}, Fonts::system(13), &Palette::mutedInk, retranscribing);
     working->setText(tr("Retranscribing..."));
     retranscribing->layout()->addWidget(working);
     static_cast<QHBoxLayout*>(retranscribing->layout())->addStretch(1);
     retranscribingBanner_ = retranscribing;
 
     TranscriptTabSurface* notice = transcriptTabBanner(QStringLiteral("memory-transcript-notice"), banners);
-    notice->layout()->addWidget(transcriptTabSymbol(QStringLiteral("info.circle"), 12, &Palette::mutedInk, notice));
-    noticeText_ = transcriptTabText(QStringLiteral("memory-transcript-notice-text"), Fonts::system(12), &Palette::mutedInk, notice);
+    notice->layout()->addWidget(PaletteWidgets::symbol(QStringLiteral("info.circle"), 12, &Palette::mutedInk, notice));
+    noticeText_ = PaletteWidgets::text(QStringLiteral("memory-transcript-notice-text"), Fonts::system(12), &Palette::mutedInk, notice);
     noticeText_->setWordWrap(true);
     static_cast<QHBoxLayout*>(notice->layout())->addWidget(noticeText_, 1);
     noticeBanner_ = notice;
 
     TranscriptTabSurface* error = transcriptTabBanner(QStringLiteral("memory-transcript-error"), banners);
-    error->layout()->addWidget(transcriptTabSymbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, error));
-    errorText_ = transcriptTabText(QStringLiteral("memory-transcript-error-text"), Fonts::system(12), &Palette::mutedInk, error);
+    error->layout()->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, error));
+    errorText_ = PaletteWidgets::text(QStringLiteral("memory-transcript-error-text"), Fonts::system(12), &Palette::mutedInk, error);
     errorText_->setWordWrap(true);
     static_cast<QHBoxLayout*>(error->layout())->addWidget(errorText_, 1);
     errorBanner_ = error;
@@ -236,7 +199,7 @@ QWidget* MacMemoryTranscriptTab::makeSearchField(QWidget* parent)
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
-    row->addWidget(transcriptTabSymbol(QStringLiteral("magnifyingglass"), 12, &Palette::faintInk, field));
+    row->addWidget(PaletteWidgets::symbol(QStringLiteral("magnifyingglass"), 12, &Palette::faintInk, field));
     searchField_ = new QLineEdit(field);
     searchField_->setObjectName(QStringLiteral("memory-transcript-search"));
     searchField_->setPlaceholderText(tr("Search transcript..."));
@@ -276,7 +239,7 @@ QWidget* MacMemoryTranscriptTab::makeHeaderRow(QWidget* parent)
     auto* chip = new TranscriptTabSurface(TranscriptTabSurface::Look::chip, header);
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(8, 3, 8, 3);
-    wordCount_ = transcriptTabText(QStringLiteral("memory-transcript-word-count"), Fonts::system(11, QFont::Medium),
+    wordCount_ = PaletteWidgets::text(QStringLiteral("memory-transcript-word-count"), Fonts::system(11, QFont::Medium),
                                 &Palette::mutedInk, chip);
     chipRow->addWidget(wordCount_);
     row->addWidget(chip);
@@ -315,16 +278,16 @@ QWidget* MacMemoryTranscriptTab::makeCard(QWidget* parent)
     tile->setFixedSize(24, 24);
     auto* tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->addWidget(transcriptTabSymbol(QStringLiteral("doc.text"), 12, &Palette::accent, tile), 0, Qt::AlignCenter);
+    tileRow->addWidget(PaletteWidgets::symbol(QStringLiteral("doc.text"), 12, &Palette::accent, tile), 0, Qt::AlignCenter);
     titleRow->addWidget(tile);
     QFont heading = Fonts::system(11, QFont::Bold);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    QLabel* label = transcriptTabText({}, heading, &Palette::mutedInk, title);
+    QLabel* label = PaletteWidgets::text({}, heading, &Palette::mutedInk, title);
     label->setText(tr("FULL TRANSCRIPT"));
     titleRow->addWidget(label);
     titleRow->addStretch(1);
     card->addContent(title);
-    card->addContent(transcriptTabDivider(card));
+    card->addContent(PaletteWidgets::divider(&Palette::border, card));
 
     segmentList_ = new MacTranscriptSegmentList(player_, visibleSegmentRows_, card);
     card->addContent(segmentList_);
@@ -334,11 +297,11 @@ QWidget* MacMemoryTranscriptTab::makeCard(QWidget* parent)
     auto* completionColumn = new QVBoxLayout(completion_);
     completionColumn->setContentsMargins(0, 0, 0, 0);
     completionColumn->setSpacing(10);
-    completionColumn->addWidget(transcriptTabDivider(completion_));
+    completionColumn->addWidget(PaletteWidgets::divider(&Palette::border, completion_));
     auto* doneRow = new QHBoxLayout;
     doneRow->setSpacing(6);
-    doneRow->addWidget(transcriptTabSymbol(QStringLiteral("checkmark.circle.fill"), 13, &transcriptTabCompleteGreen, completion_));
-    QLabel* done = transcriptTabText({}, Fonts::system(11, QFont::Medium), &Palette::mutedInk, completion_);
+    doneRow->addWidget(PaletteWidgets::symbol(QStringLiteral("checkmark.circle.fill"), 13, &transcriptTabCompleteGreen, completion_));
+    QLabel* done = PaletteWidgets::text({}, Fonts::system(11, QFont::Medium), &Palette::mutedInk, completion_);
     done->setText(tr("Transcription complete"));
     doneRow->addWidget(done);
     doneRow->addStretch(1);

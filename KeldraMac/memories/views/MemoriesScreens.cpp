@@ -22,7 +22,7 @@ void registerMemoriesScreens(ScreenRegistry& registry)
     registry.registerItemScreen(MacSection::memories, [](const MacViewEnvironment& env, const MacTab& tab,
                                                          const std::shared_ptr<MacTabSession>& session,
                                                          QWidget* parent) {
-        return new MacMemoryDetailView(env.defaults, *tab.itemId, tab.id, session, true, parent);
+        return new MacMemoryDetailView(env, *tab.itemId, tab.id, session, true, parent);
     });
 }
 

@@ -1,0 +1,54 @@
+#include "memories/views/MemoryViewParts.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QWidget>
+
+namespace keldra {
+
+void discardLayoutItems(QLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QWidget* memoryViewDivider(const QString& objectName, QColor (*colour)(), QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(objectName);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    const auto paint = [line, colour] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, colour());
+        line->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
+    return line;
+}
+
+QLabel* memorySectionTitle(const QString& objectName, const QString& text, QWidget* parent)
+{
+    QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 20);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    QLabel* title = Labels::plainText(objectName, font, parent);
+    title->setText(text);
+    const auto paint = [title] { Labels::setTextColor(*title, Palette::primaryText()); };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, title, paint);
+    return title;
+}
+
+} // namespace keldra

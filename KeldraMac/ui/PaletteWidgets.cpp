@@ -1,0 +1,48 @@
+#include "ui/PaletteWidgets.h"
+
+#include "ui/Appearance.h"
+#include "ui/Labels.h"
+#include "ui/Symbols.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace keldra::PaletteWidgets {
+
+QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(pointSize, pointSize);
+    const auto paint = [label, name, pointSize, colour] {
+        label->setPixmap(Symbols::pixmap(name, pointSize, colour(), label->devicePixelRatioF()));
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
+    return label;
+}
+
+QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent)
+{
+    QLabel* label = Labels::plainText(objectName, font, parent);
+    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
+    return label;
+}
+
+QWidget* divider(Role colour, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    const auto paint = [line, colour] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, colour());
+        line->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
+    return line;
+}
+
+} // namespace keldra::PaletteWidgets

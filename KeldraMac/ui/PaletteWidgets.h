@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace keldra::PaletteWidgets {
+
+// A palette accessor (Palette::mutedInk, say): asked again whenever the appearance changes.
+using Role = QColor (*)();
+
+// A named symbol at a point size in the role's colour.
+QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent);
+// Plain text in the role's colour.
+QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
+// A one-point line across its parent's width in the role's colour.
+QWidget* divider(Role colour, QWidget* parent);
+
+} // namespace keldra::PaletteWidgets
