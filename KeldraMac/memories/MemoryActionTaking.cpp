@@ -1,18 +1,20 @@
 #include "memories/MemoryActionTaking.h"
 
+#include "actions/PotentialActionTaking.h"
 #include "actions/PotentialActionsModel.h"
 
 namespace keldra {
 
-// The one place the memory screen hands a tapped action to the actions area's take operations;
-// until they are linked in, nothing is taken.
 QCoro::Task<std::optional<QString>> takeMemoryAction(MemoryActionTap tapped, std::shared_ptr<APIClient> apiClient,
                                                      std::shared_ptr<PotentialActionsModel> model)
 {
-    Q_UNUSED(tapped);
-    Q_UNUSED(apiClient);
-    Q_UNUSED(model);
-    co_return std::nullopt;
+    if (auto* item = std::get_if<APIPotentialActions::Item>(&tapped)) {
+        auto taking = takePotentialAction(std::move(*item), std::move(apiClient), std::move(model));
+        co_return co_await std::move(taking);
+    }
+    auto opening = openThreadSuggestion(std::get<APIPotentialActions::ThreadSuggestion>(std::move(tapped)),
+                                        std::move(apiClient), std::move(model));
+    co_return co_await std::move(opening);
 }
 
 } // namespace keldra

@@ -10,6 +10,7 @@
 #include "recording/CaptureSelection.h"
 #include "recording/MemoryParticipantsEditing.h"
 #include "recording/SummaryProvenance.h"
+#include "sync/ProcessingStatusObserver.h"
 
 #include <QObject>
 #include <QString>
@@ -35,8 +36,6 @@ class AppDatabase;
 class DetailShapeSubscribing;
 class NoteSyncing;
 class PotentialActionsModel;
-class ProcessingStatusObserver;
-struct ProcessingStatusChange;
 struct TranscriptRecord;
 
 // The model of one open memory, kept in its tab's session while the session shows it. It follows
@@ -145,12 +144,14 @@ public:
     bool isDeleted() const { return isDeleted_; }
     // None until the potential actions are built.
     PotentialActionsModel* potentialActions() const { return potentialActions_.get(); }
-    // The same, for work that may outlast the screen.
+    // For work that must keep the potential actions while it waits, whatever becomes of this model.
     const std::shared_ptr<PotentialActionsModel>& sharedPotentialActions() const { return potentialActions_; }
     const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
     const std::shared_ptr<NoteSyncing>& noteService() const { return noteService_; }
     const QString& memoryId() const { return memoryId_; }
+    // The summary's observer; a transcript rebuild follows the row through its own.
     ProcessingStatusObserver* statusObserver() const { return statusObserver_.get(); }
+    ProcessingStatusObserver* retranscribeObserver() const { return retranscribeObserver_.get(); }
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
     const std::shared_ptr<DetailShapeSubscribing>& shapeSyncManager() const { return shapeSyncManager_; }
     const TaskHandle& detailObservationTask() const { return detailObservationTask_; }
@@ -315,6 +316,10 @@ public:
     std::optional<SummaryStaleness> summaryStaleness() const;
     static QString retranscribeNoticeText(const std::optional<QString>& reason);
 
+    // ---- potential actions -------------------------------------------------------------------
+    // Reads the memory's potential actions into potentialActions(); a failed read changes nothing.
+    QCoro::Task<void> reloadPotentialActions();
+
     // ---- improvement -------------------------------------------------------------------------
     QCoro::Task<std::optional<QString>> improveNotes(QString text);
     static QString improveOutcomeMessage(const std::optional<QString>& code);
@@ -388,10 +393,17 @@ private:
 
     // ---- jobs --------------------------------------------------------------------------------
     using StatusHandler = std::function<void(MemoryDetailViewModel&, const ProcessingStatusChange&)>;
-    void followRow(StatusHandler handler);
+    using RowState = ProcessingStatusObserver::TrackedState;
+    // Follows the row through the observer in `slot`, replacing the one it held. `before` is the row
+    // as read before the job was requested: until the row moves away from it, its old state is no
+    // report of the job.
+    void followRow(std::shared_ptr<ProcessingStatusObserver>& slot, std::optional<RowState> before,
+                   StatusHandler handler);
 
     // ---- potential actions -------------------------------------------------------------------
     std::shared_ptr<PotentialActionsModel> makePotentialActions();
+    // Starts a reload that holds the potential actions, not this model, until it ends.
+    void startPotentialActionsReload();
 
     class PresentationWaiter;
 
@@ -446,6 +458,7 @@ private:
     std::shared_ptr<NoteSyncing> noteService_;
     QString memoryId_;
     std::shared_ptr<ProcessingStatusObserver> statusObserver_;
+    std::shared_ptr<ProcessingStatusObserver> retranscribeObserver_;
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<DetailShapeSubscribing> shapeSyncManager_;
     TaskHandle detailObservationTask_;

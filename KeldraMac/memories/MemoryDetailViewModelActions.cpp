@@ -1,13 +1,64 @@
-// The memory's potential actions. Placeholder bodies until built: each does the least its callers
-// rely on.
+// The memory's potential actions.
 
 #include "memories/MemoryDetailViewModel.h"
 
+#include "actions/PotentialActionsModel.h"
+#include "api/catalog/MemoryEndpoints.h"
+#include "core/Detached.h"
+
+#include <QPointer>
+
 namespace keldra {
+
+namespace {
+
+QCoro::Task<void> readPotentialActions(std::shared_ptr<APIClient> client, QString memoryId,
+                                       std::optional<APIPotentialActions>& read)
+{
+    const MemoryEndpoints endpoints(*client);
+    auto reading = endpoints.potentialActions(std::move(memoryId));
+    read = co_await std::move(reading);
+}
+
+// Holds the actions model, not the memory's model, until the read ends.
+QCoro::Task<void> reloadActionsInto(std::shared_ptr<PotentialActionsModel> actions, std::shared_ptr<APIClient> client,
+                                    QString memoryId)
+{
+    if (!actions || !client)
+        co_return;
+    std::optional<APIPotentialActions> read;
+    std::exception_ptr failure;
+    auto reading = readPotentialActions(std::move(client), std::move(memoryId), read);
+    co_await keepingFailure(std::move(reading), failure);
+    if (!failure && read)
+        actions->setLoaded(std::move(read));
+}
+
+} // namespace
 
 std::shared_ptr<PotentialActionsModel> MemoryDetailViewModel::makePotentialActions()
 {
-    return nullptr;
+    auto actions = std::make_shared<PotentialActionsModel>(memoryId_);
+    // Until the backend's list arrives, the summary's own action items stand in for it.
+    actions->setFallbackItems([model = QPointer<MemoryDetailViewModel>(this)] {
+        if (!model || !model->detail_)
+            return std::vector<QString>{};
+        return model->detail_->summary.actionItems.value_or(std::vector<QString>{});
+    });
+    return actions;
+}
+
+QCoro::Task<void> MemoryDetailViewModel::reloadPotentialActions()
+{
+    auto reloading = reloadActionsInto(potentialActions_, apiClient_, memoryId_);
+    co_await std::move(reloading);
+}
+
+void MemoryDetailViewModel::startPotentialActionsReload()
+{
+    detach([actions = potentialActions_, client = apiClient_, id = memoryId_] {
+        return reloadActionsInto(actions, client, id);
+    }, QStringLiteral("MemoryDetailViewModel"));
 }
 
 } // namespace keldra

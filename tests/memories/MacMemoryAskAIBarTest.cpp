@@ -11,6 +11,7 @@
 #include "memories/views/MacMemoryScreenState.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "WidgetTesting.h"
 #include "ui/Appearance.h"
 #include "ui/MacComposeTextView.h"
 
@@ -52,19 +53,12 @@ protected:
         QApplication::sendEvent(&field, &event);
     }
 
-    static void type(QWidget& field, const QString& text)
-    {
-        for (const QChar character : text)
-            press(field, 0, Qt::NoModifier, QString(character));
-    }
+    static void type(QWidget& field, const QString& text) { test::typeInto(field, text); }
 
     template <typename T = QWidget>
     static T& child(QWidget& parent, const char* name)
     {
-        T* found = parent.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            throw std::logic_error(name);
-        return *found;
+        return test::namedChild<T>(parent, name);
     }
 
     QTemporaryDir dir_;

@@ -17,6 +17,7 @@
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "WidgetTesting.h"
 #include "ui/Appearance.h"
 
 #include <QAbstractButton>
@@ -69,21 +70,12 @@ protected:
         return tab;
     }
 
-    static void type(QWidget& field, const QString& text)
-    {
-        for (const QChar character : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-            QApplication::sendEvent(&field, &press);
-        }
-    }
+    static void type(QWidget& field, const QString& text) { test::typeInto(field, text); }
 
     template <typename T = QWidget>
     static T& child(QWidget& tab, const char* name)
     {
-        T* found = tab.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            throw std::logic_error(name);
-        return *found;
+        return test::namedChild<T>(tab, name);
     }
 
     QTemporaryDir dir_;

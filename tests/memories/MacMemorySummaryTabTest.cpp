@@ -473,6 +473,45 @@ TEST_F(MacMemorySummaryTabTest, ActiveWorkFollowsTheWorkList)
     EXPECT_FALSE(section.isVisible());
 }
 
+// Before the server's list, the summary's action items are the potential actions; an item whose
+// task is the memory's active work moves from the list to the cards, and a pending take dims its row.
+TEST_F(MacMemorySummaryTabTest, PotentialActionsFallBackAndGiveWayToActiveWork)
+{
+    auto workList = std::make_shared<WorkListViewModel>();
+    auto tab = makeTab();
+    tab->setWorkList(workList);
+    std::vector<QString> taken;
+    tab->setTakeAction([&taken](MemoryActionTap tapped) -> QCoro::Task<std::optional<QString>> {
+        taken.push_back(std::get<Item>(tapped).text);
+        co_return std::nullopt;
+    });
+    QWidget& section = child(*tab, "memory-potential-actions");
+    EXPECT_FALSE(section.isVisible());
+    setDetail([](MemoryDetailResponse& detail) {
+        detail.summary.actionItems = std::vector<QString>{QStringLiteral("Send the deck"), QStringLiteral("Book a room")};
+    });
+    settle();
+    ASSERT_TRUE(section.isVisible());
+    auto rows = [&section] { return section.findChildren<QAbstractButton*>(QStringLiteral("potential-action-row")); };
+    ASSERT_EQ(rows().size(), 2);
+    rows()[1]->click();
+    settle();
+    EXPECT_EQ(taken, (std::vector<QString>{"Book a room"}));
+
+    model->potentialActions()->setPendingKey(QStringLiteral("item:0"));
+    EXPECT_FALSE(rows()[0]->isEnabled());
+    model->potentialActions()->clearPending();
+
+    model->potentialActions()->setTakenHere({{0, QStringLiteral("t-deck")}});
+    settle();
+    EXPECT_EQ(rows()[0]->accessibleName(), QStringLiteral("Taken: Send the deck"));
+    workList->setSnapshot({{workRow("w-deck", QStringLiteral("t-deck"), std::nullopt)}});
+    settle();
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0]->accessibleName(), QStringLiteral("Take action: Book a room"));
+    EXPECT_TRUE(child(*tab, "memory-active-work").isVisible());
+}
+
 TEST_F(MacMemorySummaryTabTest, SidebarFollowsItsStoredSettingAndTheModel)
 {
     mac_window_defaults::memorySidebarOpen.write(defaults, false);

@@ -1,4 +1,5 @@
 #include "ScriptedAudioPlayer.h"
+#include "WidgetTesting.h"
 
 #include "api/models/MemoryDetailResponse.h"
 #include "app/MacTabSession.h"
@@ -81,21 +82,12 @@ protected:
             QApplication::processEvents();
     }
 
-    static void type(QWidget& field, const QString& text)
-    {
-        for (const QChar character : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-            QApplication::sendEvent(&field, &press);
-        }
-    }
+    static void type(QWidget& field, const QString& text) { test::typeInto(field, text); }
 
     template <typename T = QWidget>
     static T& child(QWidget& tab, const char* name)
     {
-        T* found = tab.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            throw std::logic_error(name);
-        return *found;
+        return test::namedChild<T>(tab, name);
     }
 
     MacTabSession session_{"tab", MacSection::memories, QString("mem-1"), true};
