@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace keldra::test {
@@ -158,6 +159,18 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
     EXPECT_TRUE(waitUntil([&] { return screen->boundViewModel() != nullptr; }));
     EXPECT_EQ(screen->boundViewModel(), kept);
     EXPECT_EQ(screen->shown(), MacMemoryDetailView::Shown::content);
+
+    // A rebuild queued from elsewhere runs once, on the transcript; the stand-in asks first, since
+    // the transcript was edited, and Cancel only closes the question.
+    app().openMemory(QStringLiteral("mem-demo-1"), MacMemoryActionKind::retranscribe, QStringLiteral("Planning sync"));
+    EXPECT_TRUE(waitUntil([&] { return screen->retranscribeConfirmation() != nullptr; }));
+    EXPECT_EQ(screen->tabState().selectedTab(), MacMemoryTab::transcript);
+    EXPECT_TRUE(app().account().pendingMemoryActions().empty());
+    EXPECT_EQ(server->requests("POST", "/api/private/mobile/memories/mem-demo-1/retranscribe").size(), 1u);
+    ASSERT_NE(screen->retranscribeConfirmation(), nullptr);
+    screen->retranscribeConfirmation()->findChild<QAbstractButton*>("memory-retranscribe-cancel")->click();
+    EXPECT_FALSE(screen->boundViewModel()->retranscribeNeedsConfirmation());
+    EXPECT_EQ(server->requests("POST", "/api/private/mobile/memories/mem-demo-1/retranscribe").size(), 1u);
 
     // The seeded text note shows its notes alone.
     list->clickMemory("mem-demo-2");

@@ -1,8 +1,6 @@
 #include "memories/views/MacMemoryDetailView.h"
 
-#include "actions/PotentialActionsModel.h"
 #include "api/APIClient.h"
-#include "api/catalog/MemoryEndpoints.h"
 #include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
@@ -503,15 +501,14 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
             co_return;
     }
 
+    // The load reads the memory's potential actions alongside.
     auto loading = model->load();
-    auto reloading = reloadPotentialActions(model);
     // The memory's chat is set up once per tab: it is about this memory.
     if (!tabState_->chatDidConfigure()) {
         tabState_->chatViewModel().setTranscriptId(memoryId_);
         tabState_->setChatDidConfigure(true);
     }
     co_await bound(std::move(loading));
-    co_await bound(std::move(reloading));
     if (!current())
         co_return;
 
@@ -531,20 +528,6 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
             co_return;
     }
     runPendingMemoryAction();
-}
-
-QCoro::Task<void> MacMemoryDetailView::reloadPotentialActions(std::shared_ptr<MemoryDetailViewModel> model)
-{
-    if (!model->potentialActions() || !model->apiClient())
-        co_return;
-    try {
-        auto fetching = MemoryEndpoints(*model->apiClient()).potentialActions(model->memoryId());
-        APIPotentialActions loaded = co_await std::move(fetching);
-        if (PotentialActionsModel* actions = model->potentialActions())
-            actions->setLoaded(std::move(loaded));
-    } catch (...) {
-        // The actions shown stay as they were.
-    }
 }
 
 void MacMemoryDetailView::bind(std::shared_ptr<MemoryDetailViewModel> model)

@@ -91,7 +91,6 @@ private:
     void appear();
     void disappear();
     void watchModel(MemoryDetailViewModel& model);
-    QCoro::Task<void> reloadPotentialActions(std::shared_ptr<MemoryDetailViewModel> model);
     void retry();
     void saveNoteNow();
     void stopDictation();
