@@ -5,12 +5,12 @@
 #include "platform/URLError.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "storage/MinutesTemplateFields.h"
 #include "storage/TranscriptRecord.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +57,7 @@ void appendSection(const QString& key, QSet<QString>& seen, const json::Json& mi
     if (!items)
         return;
     seen.insert(key);
-    const auto known = sectionHeadings().find(key);
-    const QString heading = known != sectionHeadings().end() ? known->second : headingText(key);
+    const QString heading = key == QStringLiteral("mainPoints") ? QStringLiteral("Key Points") : sectionLabel(key);
     const QString body = value->is_string() ? items->front() : numberedList(*items);
     sections << QStringLiteral("## ") + heading + u'\n' + body + u'\n';
 }
@@ -119,12 +118,6 @@ QString capitalisedWords(const QString& text)
     return result;
 }
 
-QString firstLetterUpper(const QString& piece)
-{
-    const qsizetype first = piece.size() > 1 && piece[0].isHighSurrogate() ? 2 : 1;
-    return piece.left(first).toUpper() + piece.mid(first);
-}
-
 std::optional<TranscriptRecord> readShareRow(SQLite::Database& db, const QString& memoryId)
 {
     SQLite::Statement row(db, "SELECT * FROM \"transcript\" WHERE \"id\" = ?");
@@ -167,23 +160,6 @@ const std::map<QString, QStringList>& sectionTemplates()
          {QStringLiteral("ideas"), QStringLiteral("variations"), QStringLiteral("risks"), QStringLiteral("actionItems")}},
     };
     return templates;
-}
-
-const std::map<QString, QString>& sectionHeadings()
-{
-    static const std::map<QString, QString> headings{
-        {QStringLiteral("actionItems"), QStringLiteral("Action Items")},
-        {QStringLiteral("followUp"), QStringLiteral("Follow Up")},
-        {QStringLiteral("mainPoints"), QStringLiteral("Key Points")},
-        {QStringLiteral("relatedTopics"), QStringLiteral("Related Topics")},
-        {QStringLiteral("keyFindings"), QStringLiteral("Key Findings")},
-        {QStringLiteral("openQuestions"), QStringLiteral("Open Questions")},
-        {QStringLiteral("successCriteria"), QStringLiteral("Success Criteria")},
-        {QStringLiteral("optionsConsidered"), QStringLiteral("Options Considered")},
-        {QStringLiteral("keyTakeaways"), QStringLiteral("Key Takeaways")},
-        {QStringLiteral("painPoints"), QStringLiteral("Pain Points")},
-    };
-    return headings;
 }
 
 const QSet<QString>& skippedSectionKeys()
@@ -284,15 +260,7 @@ std::optional<QStringList> stringItems(const json::Json* value)
 
 QString headingText(const QString& key)
 {
-    static const QRegularExpression caseChange(QStringLiteral("([a-z0-9])([A-Z])"));
-    static const QRegularExpression joiners(QStringLiteral("[_-]+"));
-    QString spaced = key;
-    spaced.replace(caseChange, QStringLiteral("\\1 \\2"));
-    spaced.replace(joiners, QStringLiteral(" "));
-    QStringList pieces = spaced.split(u' ', Qt::SkipEmptyParts);
-    for (QString& piece : pieces)
-        piece = firstLetterUpper(piece);
-    return pieces.join(u' ');
+    return keyWords(key);
 }
 
 std::vector<Segment> segments(const TranscriptRecord& record)

@@ -131,6 +131,11 @@ QString sectionLabel(const QString& key)
     const auto known = knownSectionLabels().find(key);
     if (known != knownSectionLabels().end())
         return known->second;
+    return keyWords(key);
+}
+
+QString keyWords(const QString& key)
+{
     QString spaced;
     QChar previous;
     for (const QChar c : key) {

@@ -19,8 +19,10 @@ std::map<QString, TemplateFieldValue> templateFields(const json::Json& minutes);
 // bullets and objects as "- **Label**: value" entries; none when nothing is left to show.
 std::optional<QString> renderTemplateValue(const json::Json& value);
 
-// The display title of a minutes key: a fixed label for the known sections, else the key split at
-// "_", "-" and lower-to-upper case changes, each word capitalised.
+// The display title of a minutes key: a fixed label for the known sections, else its key words.
 QString sectionLabel(const QString& key);
+
+// The key split at "_", "-" and lower-to-upper case changes, each word capitalised.
+QString keyWords(const QString& key);
 
 } // namespace keldra

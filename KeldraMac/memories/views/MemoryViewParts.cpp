@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -25,17 +26,8 @@ void discardLayoutItems(QLayout& layout)
 
 QWidget* memoryViewDivider(const QString& objectName, QColor (*colour)(), QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    QWidget* line = PaletteWidgets::divider(colour, parent);
     line->setObjectName(objectName);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line, colour] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, colour());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
     return line;
 }
 
