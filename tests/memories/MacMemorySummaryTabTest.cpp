@@ -704,6 +704,15 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
         Appearance::shared().setOverride(dark);
         auto tab = makeTab();
         EXPECT_FALSE(test::saveScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light")).isEmpty());
+        ChatViewModel& chat = state.chatViewModel();
+        chat.sendMessage(QStringLiteral("When does the beta ship?"));
+        chat.setSections({chat.sections()[0], {DisplaySection::Kind::assistantResponse, QStringLiteral("a-1"),
+                                               QStringLiteral("The beta ships on **Friday**; Ana sends the notes."), false}});
+        chat.setError(QStringLiteral("The connection was lost."));
+        settle();
+        EXPECT_FALSE(
+            test::saveScreenshot(*tab, QString("memory-summary-conversation-%1").arg(dark ? "dark" : "light")).isEmpty());
+        chat.reset();
     }
     Appearance::shared().setOverride(std::nullopt);
 }

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -18,6 +20,7 @@ namespace {
 constexpr qreal chatRowBubbleRadius = 16;
 constexpr int chatRowBubbleMaxWidth = 520;
 constexpr qreal chatRowBubbleTint = 0.14;
+constexpr QSize chatRowBubbleInset{14, 10};
 
 QColor chatRowBubbleFill()
 {
@@ -58,11 +61,17 @@ void MacChatMessageRow::rebuild()
         bubble->setObjectName(QStringLiteral("chat-user-bubble"));
         bubble->setMaximumWidth(chatRowBubbleMaxWidth);
         auto* inside = new QVBoxLayout(bubble);
-        inside->setContentsMargins(14, 10, 14, 10);
+        inside->setContentsMargins(chatRowBubbleInset.width(), chatRowBubbleInset.height(), chatRowBubbleInset.width(),
+                                   chatRowBubbleInset.height());
         QLabel* text = Labels::plainText(QStringLiteral("chat-user-text"), Fonts::system(14), bubble);
         text->setText(section_.content);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A wrapping label asks for little width; short messages keep to one line up to the bubble's limit.
+        int widest = 0;
+        for (const QString& line : section_.content.split(u'\n'))
+            widest = std::max(widest, text->fontMetrics().horizontalAdvance(line) + 2);
+        text->setMinimumWidth(std::min(widest, chatRowBubbleMaxWidth - 2 * chatRowBubbleInset.width()));
         const auto paint = [text] { Labels::setTextColor(*text, Palette::primaryText()); };
         paint();
         connect(&Appearance::shared(), &Appearance::changed, text, paint);

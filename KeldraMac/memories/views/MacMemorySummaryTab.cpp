@@ -332,15 +332,9 @@ QWidget* MacMemorySummaryTab::makeConversationSection(QWidget* parent)
     auto* errorLine = new QHBoxLayout(chatErrorRow_);
     errorLine->setContentsMargins(12, 12, 12, 12);
     errorLine->setSpacing(8);
-    auto* symbol = new QLabel(chatErrorRow_);
+    QLabel* symbol =
+        PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 14, Palette::red, chatErrorRow_);
     symbol->setObjectName(QStringLiteral("memory-chat-error-symbol"));
-    symbol->setFixedSize(14, 14);
-    const auto paintSymbol = [symbol] {
-        symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 14, Palette::red(),
-                                          symbol->devicePixelRatioF()));
-    };
-    paintSymbol();
-    connect(&Appearance::shared(), &Appearance::changed, symbol, paintSymbol);
     errorLine->addWidget(symbol, 0, Qt::AlignTop);
     chatErrorText_ = PaletteWidgets::text(QStringLiteral("memory-chat-error-text"), Fonts::system(13),
                                           Palette::secondaryText, chatErrorRow_);
