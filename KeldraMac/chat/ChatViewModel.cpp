@@ -1,5 +1,7 @@
 #include "chat/ChatViewModel.h"
 
+#include <QUuid>
+
 namespace keldra {
 
 void ChatViewModel::setIsStreaming(bool streaming)
@@ -18,10 +20,32 @@ void ChatViewModel::setTranscriptId(std::optional<QString> id)
     emit transcriptIdChanged();
 }
 
+void ChatViewModel::setSections(std::vector<DisplaySection> sections)
+{
+    if (sections == sections_)
+        return;
+    sections_ = std::move(sections);
+    emit sectionsChanged();
+    ++scrollRevision_;
+    emit scrollRevisionChanged();
+}
+
+void ChatViewModel::setError(std::optional<QString> error)
+{
+    if (error == error_)
+        return;
+    error_ = std::move(error);
+    emit errorChanged();
+}
+
 void ChatViewModel::sendMessage(const QString& text, std::optional<QString> model, std::optional<QString> command)
 {
     if (text.trimmed().isEmpty() || isStreaming_)
         return;
+    std::vector<DisplaySection> sections = sections_;
+    sections.push_back(DisplaySection{DisplaySection::Kind::userQuery, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      text, false});
+    setSections(std::move(sections));
     setIsStreaming(true);
     emit messageSent(OutgoingMessage{text, std::move(model), std::move(command)});
 }
@@ -36,6 +60,8 @@ void ChatViewModel::reset()
     stopStreaming(false);
     stopObserving();
     setTranscriptId(std::nullopt);
+    setSections({});
+    setError(std::nullopt);
 }
 
 } // namespace keldra

@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
+#include "chat/ChatViewModel.h"
+#include "chat/views/MacChatMessageRow.h"
 #include "core/Defaults.h"
 #include "memories/MemoryActionLists.h"
 #include "memories/MemoryDetailViewModel.h"
@@ -18,6 +20,7 @@
 #include "recording/views/RecordingScreens.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 #include "work/OpenWork.h"
 #include "work/WorkListViewModel.h"
@@ -28,6 +31,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
@@ -592,6 +596,95 @@ TEST_F(MacMemorySummaryTabTest, InsightsCardsShowWhatTheMemoryHas)
     EXPECT_DOUBLE_EQ(bars[0]->property("fraction").toDouble(), 0.75);
 }
 
+// A send joins the conversation at once; blank sends and sends during an answer are dropped; a reset
+// empties the conversation and its error.
+TEST(ChatViewModelTest, SendAppendsTheQuestionAndResetClears)
+{
+    ChatViewModel chat;
+    int sectionChanges = 0;
+    QObject::connect(&chat, &ChatViewModel::sectionsChanged, [&] { ++sectionChanges; });
+    chat.sendMessage(QStringLiteral("  \n"));
+    EXPECT_TRUE(chat.sections().empty());
+    chat.sendMessage(QStringLiteral("What did we decide?"));
+    chat.sendMessage(QStringLiteral("And then?"));
+    ASSERT_EQ(chat.sections().size(), 1u);
+    EXPECT_EQ(chat.sections()[0].kind, DisplaySection::Kind::userQuery);
+    EXPECT_EQ(chat.sections()[0].content, QStringLiteral("What did we decide?"));
+    EXPECT_FALSE(chat.sections()[0].id.isEmpty());
+    EXPECT_TRUE(chat.isStreaming());
+    EXPECT_EQ(chat.scrollRevision(), 1);
+    chat.setSections(chat.sections());
+    chat.setError(QStringLiteral("Failed"));
+    chat.setError(QStringLiteral("Failed"));
+    EXPECT_EQ(sectionChanges, 1);
+    EXPECT_EQ(chat.scrollRevision(), 1);
+
+    chat.reset();
+    EXPECT_TRUE(chat.sections().empty());
+    EXPECT_EQ(chat.error(), std::nullopt);
+    EXPECT_FALSE(chat.isStreaming());
+    EXPECT_EQ(chat.scrollRevision(), 2);
+}
+
+// The conversation shows only with sections, in order with the error after them, and every change
+// brings its end to the bottom of the column.
+TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
+{
+    setDetail([](MemoryDetailResponse& detail) {
+        detail.summary.text = QStringList(60, QStringLiteral("We went through the launch plan in detail.")).join(u'\n');
+    });
+    auto tab = makeTab();
+    ChatViewModel& chat = state.chatViewModel();
+    QWidget& conversation = child(*tab, "memory-conversation");
+    QWidget& bottom = child(*tab, "memory-chat-bottom");
+    QWidget& viewport = *tab->scrollArea().viewport();
+    QScrollBar& bar = *tab->scrollArea().verticalScrollBar();
+    const auto anchorBottom = [&] { return bottom.mapTo(&viewport, QPoint(0, bottom.height())).y(); };
+    EXPECT_FALSE(conversation.isVisibleTo(tab.get()));
+
+    chat.sendMessage(QStringLiteral("What did we decide?"));
+    settle();
+    ASSERT_TRUE(conversation.isVisible());
+    EXPECT_EQ(textOf(conversation, "memory-conversation-title"), QStringLiteral("Conversation"));
+    EXPECT_EQ(textOf(conversation, "chat-user-text"), QStringLiteral("What did we decide?"));
+    EXPECT_GT(bar.value(), 0);
+    EXPECT_EQ(anchorBottom(), viewport.height());
+
+    // An answer that grows keeps its row; the end follows when the answer ends.
+    std::vector<DisplaySection> sections = chat.sections();
+    sections.push_back({DisplaySection::Kind::assistantResponse, QStringLiteral("a-1"), QStringLiteral("We"), true});
+    chat.setSections(sections);
+    settle();
+    const QList<MacChatMessageRow*> rows = conversation.findChildren<MacChatMessageRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    sections.back().content = QStringList(20, QStringLiteral("We ship on **Friday**.")).join(QStringLiteral("\n\n"));
+    sections.back().isStreaming = false;
+    chat.setSections(sections);
+    settle();
+    bar.setValue(0);
+    chat.setIsStreaming(false);
+    settle();
+    EXPECT_EQ(conversation.findChildren<MacChatMessageRow*>(), rows);
+    EXPECT_TRUE(child<MarkdownText>(*rows[1], "chat-assistant-text").inputs().content.startsWith("We ship"));
+    EXPECT_LT(rows[0]->y(), rows[1]->y());
+    EXPECT_EQ(anchorBottom(), viewport.height());
+
+    QWidget& error = child(conversation, "memory-chat-error");
+    EXPECT_FALSE(error.isVisible());
+    chat.setError(QStringLiteral("The answer could not be finished."));
+    settle();
+    EXPECT_TRUE(error.isVisible());
+    EXPECT_EQ(textOf(error, "memory-chat-error-text"), QStringLiteral("The answer could not be finished."));
+    EXPECT_FALSE(child<QLabel>(error, "memory-chat-error-symbol").pixmap().isNull());
+    EXPECT_GT(error.y(), rows[1]->mapTo(&conversation, QPoint()).y());
+
+    chat.reset();
+    settle();
+    EXPECT_FALSE(conversation.isVisibleTo(tab.get()));
+    EXPECT_TRUE(conversation.findChildren<MacChatMessageRow*>().isEmpty());
+    EXPECT_FALSE(error.isVisibleTo(tab.get()));
+}
+
 TEST_F(MacMemorySummaryTabTest, Screenshots)
 {
     setDetail([](MemoryDetailResponse& detail) {
@@ -611,6 +704,15 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
         Appearance::shared().setOverride(dark);
         auto tab = makeTab();
         EXPECT_FALSE(test::saveScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light")).isEmpty());
+        ChatViewModel& chat = state.chatViewModel();
+        chat.sendMessage(QStringLiteral("When does the beta ship?"));
+        chat.setSections({chat.sections()[0], {DisplaySection::Kind::assistantResponse, QStringLiteral("a-1"),
+                                               QStringLiteral("The beta ships on **Friday**; Ana sends the notes."), false}});
+        chat.setError(QStringLiteral("The connection was lost."));
+        settle();
+        EXPECT_FALSE(
+            test::saveScreenshot(*tab, QString("memory-summary-conversation-%1").arg(dark ? "dark" : "light")).isEmpty());
+        chat.reset();
     }
     Appearance::shared().setOverride(std::nullopt);
 }

@@ -4,6 +4,8 @@
 #include "app/AppState.h"
 #include "app/MacViewEnvironment.h"
 #include "app/MacWindowDefaults.h"
+#include "chat/ChatViewModel.h"
+#include "chat/views/MacChatMessageRow.h"
 #include "core/Detached.h"
 #include "memories/MemoryActionLists.h"
 #include "memories/MemoryCalendarLinking.h"
@@ -24,7 +26,9 @@
 #include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 #include "work/OpenWork.h"
 #include "work/SharedWorkList.h"
@@ -35,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -49,6 +54,8 @@ constexpr int summaryMinimizedAskInset = 72;
 constexpr int summaryOpenAskInset = 220;
 constexpr int summaryCaptureBarMaxWidth = 560;
 constexpr int summarySidebarSlideMs = 200;
+constexpr int summaryConversationScrollMs = 250;
+constexpr qreal summaryChatErrorTint = 0.08;
 
 QLabel* summaryTabText(const QString& objectName, const QFont& font, QWidget* parent)
 {
@@ -108,6 +115,7 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
     , sidebarScroll_(new QScrollArea(this))
     , sidebar_(new MacMemoryInsightsSidebar(model))
     , sidebarSlide_(new QVariantAnimation(this))
+    , conversationScroll_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("memory-summary-tab"));
     // The take starts with what the model holds now; only the tabs are reached after it.
@@ -166,6 +174,7 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
         for (auto changed : {&PotentialActionsModel::loadedChanged, &PotentialActionsModel::takenHereChanged})
             connect(actions, changed, this, &MacMemorySummaryTab::applyActions);
     }
+    column_->addWidget(makeConversationSection(content));
     column_->addStretch(1);
     scrollArea_->setWidget(columnHolder_);
     scrollArea_->viewport()->setAutoFillBackground(false);
@@ -222,10 +231,25 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
         setWorkList(shared.model());
     }
 
+    ChatViewModel& chat = state_.chatViewModel();
+    connect(&chat, &ChatViewModel::sectionsChanged, this, &MacMemorySummaryTab::applyConversation);
+    connect(&chat, &ChatViewModel::errorChanged, this, &MacMemorySummaryTab::applyChatError);
+    connect(&chat, &ChatViewModel::scrollRevisionChanged, this, &MacMemorySummaryTab::scrollToConversationEnd);
+    connect(&chat, &ChatViewModel::isStreamingChanged, this, [this, &chat] {
+        if (!chat.isStreaming())
+            scrollToConversationEnd();
+    });
+    conversationScroll_->setDuration(summaryConversationScrollMs);
+    conversationScroll_->setEasingCurve(Easing::easeOut());
+    connect(conversationScroll_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { scrollArea_->verticalScrollBar()->setValue(value.toInt()); });
+
     setIsAskAIMinimized(mac_window_defaults::chatBarMinimized.read(defaults_));
     applyCaptureBar();
     applySummary();
     applyActions();
+    applyConversation();
+    applyChatError();
     applySidebar(false);
 }
 
@@ -281,6 +305,105 @@ QWidget* MacMemorySummaryTab::makeSummarySection(QWidget* parent)
     transcriptLink_ = link;
     stack->addWidget(noticeRow_);
     return section;
+}
+
+QWidget* MacMemorySummaryTab::makeConversationSection(QWidget* parent)
+{
+    conversation_ = new QWidget(parent);
+    conversation_->setObjectName(QStringLiteral("memory-conversation"));
+    auto* stack = new QVBoxLayout(conversation_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    stack->addWidget(memorySectionTitle(QStringLiteral("memory-conversation-title"), QStringLiteral("Conversation"),
+                                        conversation_));
+    auto* rows = new QWidget(conversation_);
+    rows->setObjectName(QStringLiteral("memory-conversation-rows"));
+    conversationRows_ = new QVBoxLayout(rows);
+    conversationRows_->setContentsMargins(0, 0, 0, 0);
+    conversationRows_->setSpacing(12);
+    stack->addWidget(rows);
+
+    chatErrorRow_ = new RoundedFill(8, [] {
+        QColor tint = Palette::red();
+        tint.setAlphaF(summaryChatErrorTint);
+        return tint;
+    }, conversation_);
+    chatErrorRow_->setObjectName(QStringLiteral("memory-chat-error"));
+    auto* errorLine = new QHBoxLayout(chatErrorRow_);
+    errorLine->setContentsMargins(12, 12, 12, 12);
+    errorLine->setSpacing(8);
+    QLabel* symbol =
+        PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 14, Palette::red, chatErrorRow_);
+    symbol->setObjectName(QStringLiteral("memory-chat-error-symbol"));
+    errorLine->addWidget(symbol, 0, Qt::AlignTop);
+    chatErrorText_ = PaletteWidgets::text(QStringLiteral("memory-chat-error-text"), Fonts::system(13),
+                                          Palette::secondaryText, chatErrorRow_);
+    chatErrorText_->setWordWrap(true);
+    errorLine->addWidget(chatErrorText_, 1, Qt::AlignTop);
+    stack->addWidget(chatErrorRow_);
+
+    chatBottom_ = new QWidget(conversation_);
+    chatBottom_->setObjectName(QStringLiteral("memory-chat-bottom"));
+    chatBottom_->setFixedHeight(1);
+    stack->addWidget(chatBottom_);
+    return conversation_;
+}
+
+void MacMemorySummaryTab::applyConversation()
+{
+    const std::vector<DisplaySection>& sections = state_.chatViewModel().sections();
+    // Rows keep their place while their sections keep their ids; from the first that differs on,
+    // the rows are made again.
+    std::size_t kept = 0;
+    while (kept < chatRows_.size() && kept < sections.size() && chatRows_[kept]->section().id == sections[kept].id) {
+        chatRows_[kept]->setSection(sections[kept]);
+        ++kept;
+    }
+    while (chatRows_.size() > kept) {
+        MacChatMessageRow* row = chatRows_.back();
+        chatRows_.pop_back();
+        conversationRows_->removeWidget(row);
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    for (std::size_t index = kept; index < sections.size(); ++index) {
+        auto* row = new MacChatMessageRow(sections[index], conversationRows_->parentWidget());
+        conversationRows_->addWidget(row);
+        chatRows_.push_back(row);
+    }
+    conversation_->setVisible(!sections.empty());
+}
+
+void MacMemorySummaryTab::applyChatError()
+{
+    const std::optional<QString>& error = state_.chatViewModel().error();
+    chatErrorText_->setText(error.value_or(QString()));
+    chatErrorRow_->setVisible(error.has_value());
+}
+
+void MacMemorySummaryTab::scrollToConversationEnd()
+{
+    // The rows just added are laid out once control returns to the event loop; the scroll waits for
+    // that, and for the scroll area to take the column's new height.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!conversation_->isVisibleTo(this))
+            return;
+        // Each settled layout may ask its parent to settle in turn, up to the scroll area.
+        for (int depth = 0; depth < 8; ++depth)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollBar* bar = scrollArea_->verticalScrollBar();
+        const int anchorBottom = chatBottom_->mapTo(columnHolder_, QPoint(0, chatBottom_->height())).y();
+        const int target = std::clamp(anchorBottom - scrollArea_->viewport()->height(), bar->minimum(), bar->maximum());
+        conversationScroll_->stop();
+        if (MotionPreference::shared().reduceMotion() || !isVisible()) {
+            bar->setValue(target);
+            return;
+        }
+        conversationScroll_->setStartValue(bar->value());
+        conversationScroll_->setEndValue(target);
+        conversationScroll_->start();
+    }, Qt::QueuedConnection);
 }
 
 QString MacMemorySummaryTab::summaryMarkdown() const

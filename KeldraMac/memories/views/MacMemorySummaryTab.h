@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -21,6 +22,7 @@ class QVariantAnimation;
 namespace keldra {
 
 class Defaults;
+class MacChatMessageRow;
 class MacMemoryActiveWorkSection;
 class MacMemoryInsightsSidebar;
 class MacMemoryScreenState;
@@ -34,7 +36,7 @@ struct WorkTarget;
 
 // The summary tab of a recorded memory: in one scrolling column the capture bar with the calendar
 // event beside it, the summary (or its progress, error or too-short notice), the memory's active work
-// and its potential actions; beside the column, the insights sidebar while it is open. It keeps no
+// and its potential actions, then the memory's Ask AI conversation; beside the column, the insights sidebar while it is open. It keeps no
 // state of its own: everything follows the model, the tab's state and the work list.
 class MacMemorySummaryTab : public QWidget {
     Q_OBJECT
@@ -89,10 +91,15 @@ public:
 
 private:
     QWidget* makeSummarySection(QWidget* parent);
+    QWidget* makeConversationSection(QWidget* parent);
     void rebuildCaptureBar();
     void applyCaptureBar();
     void applySummary();
     void applyActions();
+    void applyConversation();
+    void applyChatError();
+    // Brings the end of the conversation to the bottom edge of the column.
+    void scrollToConversationEnd();
     void applySidebar(bool animated);
     void openWorkTarget(const WorkTarget& target);
 
@@ -124,10 +131,17 @@ private:
     QWidget* transcriptLink_ = nullptr;
     MacMemoryActiveWorkSection* activeWork_;
     QPointer<MacMemoryPotentialActionsSection> potentialActions_;
+    QWidget* conversation_ = nullptr;
+    QVBoxLayout* conversationRows_ = nullptr;
+    std::vector<MacChatMessageRow*> chatRows_;
+    QWidget* chatErrorRow_ = nullptr;
+    QLabel* chatErrorText_ = nullptr;
+    QWidget* chatBottom_ = nullptr;
     QWidget* sidebarDivider_;
     QScrollArea* sidebarScroll_;
     MacMemoryInsightsSidebar* sidebar_;
     QVariantAnimation* sidebarSlide_;
+    QVariantAnimation* conversationScroll_;
 };
 
 } // namespace keldra
