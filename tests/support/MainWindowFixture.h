@@ -4,9 +4,12 @@
 
 #include "app/AppState.h"
 #include "app/MacViewEnvironment.h"
+#include "app/views/MacAppRoot.h"
 #include "app/views/MacFeatureScreens.h"
 #include "ui/MotionPreference.h"
 #include "ui/ScreenRegistry.h"
+#include "window/views/MacMainView.h"
+#include "window/views/MacRootView.h"
 
 #include <QWidget>
 
@@ -28,6 +31,7 @@ protected:
     void TearDown() override
     {
         shown.reset();
+        root.reset();
         MotionPreference::shared().setOverride(std::nullopt);
         AppModelFixture::TearDown();
     }
@@ -46,7 +50,18 @@ protected:
         return made;
     }
 
+    // Shows the whole window at the size, as the program does once signed in.
+    void showRoot(QSize size = {1200, 800})
+    {
+        root = std::make_unique<MacAppRoot>(*model, [] {});
+        root->resize(size);
+        root->show();
+    }
+
+    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
+
     std::unique_ptr<QWidget> shown;
+    std::unique_ptr<MacAppRoot> root;
 };
 
 } // namespace keldra::test

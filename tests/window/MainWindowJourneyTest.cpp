@@ -26,13 +26,6 @@ namespace {
 // A signed-in user working through the whole main window over the stand-in backend.
 class MainWindowJourneyTest : public MainWindowFixture {
 protected:
-    void TearDown() override
-    {
-        root.reset();
-        MainWindowFixture::TearDown();
-    }
-
-    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
     MacTabBarView* tabBar() const { return mainView()->detailPane()->tabBar(); }
 
     QStringList tabTitles() const
@@ -43,16 +36,13 @@ protected:
         return titles;
     }
 
-    std::unique_ptr<MacAppRoot> root;
 };
 
 TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
 {
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     ASSERT_TRUE(signInThroughModel(QLatin1String(secondUser), true));
-    root = std::make_unique<MacAppRoot>(*model, [] {});
-    root->resize(1200, 800);
-    root->show();
+    showRoot();
     ASSERT_NE(mainView(), nullptr);
 
     mainView()->sidebar()->item(MacSection::memories)->click();

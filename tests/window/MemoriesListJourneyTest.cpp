@@ -45,11 +45,9 @@ protected:
     void TearDown() override
     {
         Appearance::shared().setOverride(std::nullopt);
-        root.reset();
         MainWindowFixture::TearDown();
     }
 
-    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
     MemoriesViewModel& memories() const { return MemoriesViewModel::shared(app()); }
 
     std::shared_ptr<AppDatabase> database() const { return model->deps()->shapeSyncManager()->database(); }
@@ -80,16 +78,13 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<MacAppRoot> root;
 };
 
 TEST_F(MemoriesListJourneyTest, SeededMemoriesAreListedFilteredAndChangedOverSync)
 {
     server->seedDemoShapes();
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-    root = std::make_unique<MacAppRoot>(*model, [] {});
-    root->resize(1200, 800);
-    root->show();
+    showRoot();
     ASSERT_NE(mainView(), nullptr);
     mainView()->sidebar()->item(MacSection::memories)->click();
     auto* list = qobject_cast<MacMemoriesListView*>(mainView()->listPane()->list(MacSection::memories));

@@ -40,11 +40,9 @@ protected:
     void TearDown() override
     {
         Appearance::shared().setOverride(std::nullopt);
-        root.reset();
         MainWindowFixture::TearDown();
     }
 
-    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
     MacMemoryDetailView* memoryScreen() const
     {
         return qobject_cast<MacMemoryDetailView*>(mainView()->detailPane()->content());
@@ -67,16 +65,13 @@ protected:
         Appearance::shared().setOverride(std::nullopt);
     }
 
-    std::unique_ptr<MacAppRoot> root;
 };
 
 TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSync)
 {
     server->seedDemoShapes();
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-    root = std::make_unique<MacAppRoot>(*model, [] {});
-    root->resize(1400, 900);
-    root->show();
+    showRoot({1400, 900});
     ASSERT_NE(mainView(), nullptr);
     mainView()->sidebar()->item(MacSection::memories)->click();
 

@@ -74,20 +74,11 @@ protected:
                                         std::move(services));
         });
         ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-        root = std::make_unique<MacAppRoot>(*model, [] {});
-        root->resize(1200, 800);
-        root->show();
+        showRoot();
         ASSERT_NE(mainView(), nullptr);
         mainView()->sidebar()->item(MacSection::memories)->click();
     }
 
-    void TearDown() override
-    {
-        root.reset();
-        MainWindowFixture::TearDown();
-    }
-
-    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
     MacDetailPaneView* detailPane() const { return mainView()->detailPane(); }
 
     template <class Widget = QPushButton>
@@ -110,7 +101,6 @@ protected:
     FakeAudioHardware hardware;
     TestClock clock;
     HeldPromptEnvironment environment;
-    std::unique_ptr<MacAppRoot> root;
 };
 
 // Record, speak, Done: the screen shows the saving, the recording's tab turns to the new memory, and

@@ -36,22 +36,13 @@ namespace {
 
 class ThreadScreenJourneyTest : public MainWindowFixture {
 protected:
-    void TearDown() override
-    {
-        root.reset();
-        MainWindowFixture::TearDown();
-    }
-
-    MacMainView* mainView() const { return qobject_cast<MacMainView*>(root->rootView().content()); }
 
     // Signs in with the demo account's synced Threads and shows the main window.
     void showSignedInWindow()
     {
         server->seedDemoShapes("demo-user");
         ASSERT_TRUE(signInWithSyncedThread());
-        root = std::make_unique<MacAppRoot>(*model, [] {});
-        root->resize(1200, 800);
-        root->show();
+        showRoot();
         ASSERT_NE(mainView(), nullptr);
     }
 
@@ -61,7 +52,6 @@ protected:
         return qobject_cast<MacThreadDetailView*>(mainView()->detailPane()->content());
     }
 
-    std::unique_ptr<MacAppRoot> root;
 };
 
 // Signed in, on Home, a click on a Thread opens it in the tab, where it loads and titles the tab.
