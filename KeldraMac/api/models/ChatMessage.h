@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ConversationMessage.h"
+
 #include "core/Timestamp.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace keldra {
 
@@ -17,5 +21,17 @@ struct ChatMessage {
 
     bool operator==(const ChatMessage&) const = default;
 };
+
+size_t qHash(const ChatMessage& message, size_t seed = 0);
+
+namespace chat_message_sender {
+QString toRaw(ChatMessage::Sender sender);
+std::optional<ChatMessage::Sender> fromRaw(const QString& raw);
+} // namespace chat_message_sender
+
+// Only the exact sender "user" is the user; any other text is the assistant.
+ChatMessage chatMessage(const ConversationMessage& message);
+// A message read back from the local cache: typed as a question or an answer, no payload.
+ConversationMessage conversationMessage(const ChatMessage& message);
 
 } // namespace keldra
