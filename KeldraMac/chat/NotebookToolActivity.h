@@ -1,0 +1,25 @@
+#pragma once
+
+#include "api/models/AnyCodableValue.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace keldra {
+
+using NotebookToolArguments = std::map<QString, AnyCodableValue>;
+
+// The twelve notebook tool names, lower-case.
+const std::set<QString>& notebookToolNames();
+
+// Title and symbol of a notebook tool call; the name is matched lower-cased.
+QString notebookToolLabel(const QString& name);
+QString notebookToolIcon(const QString& name);
+// A one-line outcome of the call, or nothing when its input and output tell nothing useful.
+std::optional<QString> notebookToolSummary(const QString& name, const std::optional<NotebookToolArguments>& input,
+    const std::optional<NotebookToolArguments>& output);
+
+} // namespace keldra
