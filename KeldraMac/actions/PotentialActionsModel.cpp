@@ -1,19 +1,8 @@
 #include "actions/PotentialActionsModel.h"
 
+#include "core/StoreIfChanged.h"
+
 namespace keldra {
-
-namespace {
-
-template <typename T>
-bool potentialActionsAssign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
 
 PotentialActionsModel::PotentialActionsModel(QString memoryId, QObject* parent)
     : QObject(parent)
@@ -23,25 +12,25 @@ PotentialActionsModel::PotentialActionsModel(QString memoryId, QObject* parent)
 
 void PotentialActionsModel::setLoaded(std::optional<APIPotentialActions> loaded)
 {
-    if (potentialActionsAssign(loaded_, std::move(loaded)))
+    if (storeIfChanged(loaded_, std::move(loaded)))
         emit loadedChanged();
 }
 
 void PotentialActionsModel::setTakenHere(std::map<qint64, QString> taken)
 {
-    if (potentialActionsAssign(takenHere_, std::move(taken)))
+    if (storeIfChanged(takenHere_, std::move(taken)))
         emit takenHereChanged();
 }
 
 void PotentialActionsModel::setPendingKey(std::optional<QString> key)
 {
-    if (potentialActionsAssign(pendingKey_, std::move(key)))
+    if (storeIfChanged(pendingKey_, std::move(key)))
         emit pendingKeyChanged();
 }
 
 void PotentialActionsModel::setErrorMessage(std::optional<QString> message)
 {
-    if (potentialActionsAssign(errorMessage_, std::move(message)))
+    if (storeIfChanged(errorMessage_, std::move(message)))
         emit errorMessageChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Console.h"
 #include "core/Detached.h"
+#include "core/StoreIfChanged.h"
 #include "memories/MemoryRecordItem.h"
 #include "storage/AppDatabase.h"
 #include "storage/RowReader.h"
@@ -148,15 +149,6 @@ QCoro::Task<void> deleteTranscriptRow(std::shared_ptr<AppDatabase> database, QSt
     }
 }
 
-template <class T>
-bool assignMemoriesValue(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
 } // namespace
 
 struct MemoriesViewModel::Observation {
@@ -207,7 +199,7 @@ void MemoriesViewModel::setMemories(std::vector<MemoryItem> memories)
 
 void MemoriesViewModel::setLoading(bool isLoading)
 {
-    if (!assignMemoriesValue(isLoading_, isLoading))
+    if (!storeIfChanged(isLoading_, isLoading))
         return;
     emit isLoadingChanged();
     emit changed();
@@ -215,7 +207,7 @@ void MemoriesViewModel::setLoading(bool isLoading)
 
 void MemoriesViewModel::setIsLoadingMore(bool isLoadingMore)
 {
-    if (!assignMemoriesValue(isLoadingMore_, isLoadingMore))
+    if (!storeIfChanged(isLoadingMore_, isLoadingMore))
         return;
     emit isLoadingMoreChanged();
     emit changed();
@@ -223,7 +215,7 @@ void MemoriesViewModel::setIsLoadingMore(bool isLoadingMore)
 
 void MemoriesViewModel::setError(std::optional<QString> error)
 {
-    if (!assignMemoriesValue(error_, std::move(error)))
+    if (!storeIfChanged(error_, std::move(error)))
         return;
     emit errorChanged();
     emit changed();
@@ -231,7 +223,7 @@ void MemoriesViewModel::setError(std::optional<QString> error)
 
 void MemoriesViewModel::setTotalCount(qint64 count)
 {
-    if (!assignMemoriesValue(totalCount_, count))
+    if (!storeIfChanged(totalCount_, count))
         return;
     emit totalCountChanged();
     emit changed();

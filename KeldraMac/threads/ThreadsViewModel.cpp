@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "core/Detached.h"
+#include "core/StoreIfChanged.h"
 #include "storage/AppDatabase.h"
 #include "storage/RowReader.h"
 #include "storage/ThreadRecord.h"
@@ -64,15 +65,6 @@ void releaseKeptThreads(const AppState& state)
     }
 }
 
-template <class T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
 } // namespace
 
 struct ThreadsViewModel::Observation {
@@ -121,37 +113,37 @@ ThreadsViewModel::~ThreadsViewModel()
 
 void ThreadsViewModel::setThreads(std::vector<ThreadTrack> threads)
 {
-    if (assign(threads_, std::move(threads)))
+    if (storeIfChanged(threads_, std::move(threads)))
         emit threadsChanged();
 }
 
 void ThreadsViewModel::setIsLoading(bool loading)
 {
-    if (assign(isLoading_, loading))
+    if (storeIfChanged(isLoading_, loading))
         emit isLoadingChanged();
 }
 
 void ThreadsViewModel::setIsLoadingMore(bool loading)
 {
-    if (assign(isLoadingMore_, loading))
+    if (storeIfChanged(isLoadingMore_, loading))
         emit isLoadingMoreChanged();
 }
 
 void ThreadsViewModel::setError(std::optional<QString> error)
 {
-    if (assign(error_, std::move(error)))
+    if (storeIfChanged(error_, std::move(error)))
         emit errorChanged();
 }
 
 void ThreadsViewModel::setActionError(std::optional<QString> error)
 {
-    if (assign(actionError_, std::move(error)))
+    if (storeIfChanged(actionError_, std::move(error)))
         emit actionErrorChanged();
 }
 
 void ThreadsViewModel::setIsReindexing(bool reindexing)
 {
-    if (assign(isReindexing_, reindexing))
+    if (storeIfChanged(isReindexing_, reindexing))
         emit isReindexingChanged();
 }
 
