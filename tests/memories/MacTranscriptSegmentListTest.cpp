@@ -193,15 +193,22 @@ TEST_F(TranscriptSegmentListTest, PlayButtonFollowsThePlayer)
     EXPECT_EQ(third.playHelp(), QStringLiteral("Stop"));
     EXPECT_EQ(third.playColor(), Palette::accent());
 
+    platform.tick(12.5);
     click(list, button.center());
     EXPECT_EQ(platform.calls->pauses, 1);
     EXPECT_EQ(platform.calls->seeks.size(), 1u);
     EXPECT_EQ(third.playSymbol(), QStringLiteral("play.circle"));
+    EXPECT_EQ(third.playHelp(), QStringLiteral("Play from here"));
     EXPECT_TRUE(third.isActive()) << "the paused segment stays under the play head";
+    EXPECT_EQ(third.playColor(), Palette::accent()) << "the paused line keeps its accent";
+
+    click(list, button.center());
+    EXPECT_EQ(platform.calls->seeks, (std::vector<double>{9, 9})) << "from the segment's start, not where it paused";
+    EXPECT_EQ(platform.calls->plays, 2);
 
     // Outside the button a click does nothing.
     click(list, button.center() + QPoint(200, 0));
-    EXPECT_EQ(platform.calls->plays, 1);
+    EXPECT_EQ(platform.calls->plays, 2);
 }
 
 // Dragging across a row's text selects it, within that row only; Copy takes the selection.
