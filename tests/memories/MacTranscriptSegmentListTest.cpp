@@ -98,6 +98,8 @@ TEST_F(TranscriptSegmentListTest, ListsMatchingSegmentsInRunsOfTheirOwn)
     for (const Case& c : cases) {
         list.setQuery(QString::fromUtf8(c.query));
         EXPECT_EQ(describe(list), c.rows) << c.query;
+        for (std::size_t at = 0; at < list.rows().size(); ++at)
+            EXPECT_EQ(list.rows()[at].shape().isFirst, at == 0) << c.query << " the first listed row, whatever its index";
     }
 }
 
@@ -126,6 +128,7 @@ TEST_F(TranscriptSegmentListTest, TimeLabelsShowWholeSecondsAndNothingForTimesTh
     const Case cases[] = {
         {std::nullopt, false, std::nullopt}, {0, false, "00:00"},       {59.9, false, "00:59"},
         {3600, false, "60:00"},              {3725.5, true, "01:02:05"}, {-5, false, "00:00"},
+        {7.9, true, "00:00:07"},             {4505, false, "75:05"},
         {-5, true, "00:00:00"},              {nan, false, std::nullopt}, {infinity, true, std::nullopt},
         {-infinity, false, std::nullopt},    {1e19, true, std::nullopt}, {-1e19, false, std::nullopt},
     };
