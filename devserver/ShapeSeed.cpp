@@ -2,6 +2,7 @@
 
 #include "devserver/AdapterRoutes.h"
 #include "devserver/CalendarRoutes.h"
+#include "devserver/ChatSeed.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
@@ -374,6 +375,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     const std::vector<Row> conversationRows = conversations();
     log.upsertMany(userId, "Conversation", conversationRows);
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
+    seedChats(log, store, userId, std::chrono::system_clock::now());
     seedAssets(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }

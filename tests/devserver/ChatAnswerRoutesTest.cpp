@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 using keldra::devserver::ChatAnswerScript;
 using keldra::devserver::DevServer;
@@ -328,6 +329,41 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(states[1].progress["workerLabel"], "Dana's MacBook");
     EXPECT_EQ(states[1].progress["toolName"], "askCodex");
     EXPECT_EQ(states.back().status, "done");
+}
+
+TEST_F(ChatAnswerRoutesTest, SeededChatsHoldALongHistoryAToolCallAndAMemoryChat)
+{
+    server.seedDemoShapes(user);
+    const auto history = messages("conv-seed-0000");
+    EXPECT_GT(history.size(), 80u);
+    std::set<std::string> days;
+    for (const ShapeLog::Row& message : history) {
+        ASSERT_TRUE(isFixedWidthUtc(column(message, "date")));
+        days.insert(column(message, "date").substr(0, 10));
+        if (column(message, "sender") == "assistant") {
+            EXPECT_TRUE(jsonColumn(message, "data")["response"].is_string());
+        }
+    }
+    EXPECT_GE(days.size(), 5u);
+
+    const auto tools = messages("conv-seed-0001");
+    const auto toolRow = std::ranges::find_if(tools, [](const ShapeLog::Row& r) { return column(r, "type") == "toolUse"; });
+    ASSERT_NE(toolRow, tools.end());
+    const ordered_json job = jsonColumn(*toolRow, "data")["toolUses"][1];
+    EXPECT_EQ(job["input"]["kind"], "draft");
+    EXPECT_FALSE(row("Asset", job["output"]["assetId"]).empty()) << "the card opens a document that exists";
+    EXPECT_EQ(column(tools.back(), "type"), "agentResponse");
+    EXPECT_TRUE(jsonColumn(tools.back(), "data").contains("notebookCard"));
+
+    EXPECT_EQ(column(row("Conversation", "conv-demo-memory"), "transcriptId"), "mem-demo-1");
+    const auto memoryChat = messages("conv-demo-memory");
+    ASSERT_EQ(memoryChat.size(), 2u);
+    EXPECT_EQ(column(memoryChat[0], "transcriptId"), "mem-demo-1");
+
+    // A question asked in the seeded chat comes after its history.
+    const Answer next = ask({{"message", "One more"}, {"conversationId", "conv-seed-0000"}});
+    ASSERT_EQ(next.status, 200);
+    EXPECT_EQ(column(messages("conv-seed-0000").back(), "id"), next.body["messageId"]);
 }
 
 TEST_F(ChatAnswerRoutesTest, BadInputGetsAClearErrorAndWritesNothing)
