@@ -1,6 +1,5 @@
 #include "devserver/ChatSeed.h"
 
-#include "devserver/AdapterRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/ShapeLog.h"
 
@@ -132,15 +131,16 @@ std::vector<Row> memoryChat(Instant now)
 
 } // namespace
 
-void seedChats(ShapeLog& log, Store& store, const std::string& userId, Instant now)
+void seedChats(ShapeLog& log, const std::string& userId, std::vector<Row>& conversations, Instant now)
 {
-    const std::string at = chatTimestamp(now - hours(5));
-    const Row memoryConversation{{"id", seededMemoryChatId}, {"name", "Planning sync questions"}, {"type", "chat"},
-        {"transcriptId", "mem-demo-1"}, {"memoryId", "mem-demo-1"}, {"isFavorite", "false"}, {"createdAt", at},
-        {"updatedAt", at}};
-    log.upsert(userId, "Conversation", memoryConversation);
-    addAdapterItems(store, userId, "conversation", {memoryConversation}, "name");
-
+    for (Row& conversation : conversations) {
+        if (conversation["id"] == seededMemoryChatId) {
+            conversation["name"] = "Planning sync questions";
+            conversation["transcriptId"] = "mem-demo-1";
+            conversation["memoryId"] = "mem-demo-1";
+            conversation["updatedAt"] = chatTimestamp(now - hours(5));
+        }
+    }
     std::vector<Row> rows = longChat(now);
     for (std::vector<Row> more : {toolChat(now), memoryChat(now)})
         rows.insert(rows.end(), more.begin(), more.end());

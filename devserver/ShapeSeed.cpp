@@ -372,10 +372,10 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     // One seed: every row is the item its routes serve, so each listed item opens and takes edits.
     seedMemories(log, store, userId, calendarNow);
     seedTasks(log, store, userId);
-    const std::vector<Row> conversationRows = conversations();
+    std::vector<Row> conversationRows = conversations();
+    seedChats(log, userId, conversationRows, std::chrono::system_clock::now());
     log.upsertMany(userId, "Conversation", conversationRows);
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
-    seedChats(log, store, userId, std::chrono::system_clock::now());
     seedAssets(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }

@@ -355,8 +355,8 @@ TEST_F(ChatAnswerRoutesTest, SeededChatsHoldALongHistoryAToolCallAndAMemoryChat)
     EXPECT_EQ(column(tools.back(), "type"), "agentResponse");
     EXPECT_TRUE(jsonColumn(tools.back(), "data").contains("notebookCard"));
 
-    EXPECT_EQ(column(row("Conversation", "conv-demo-memory"), "transcriptId"), "mem-demo-1");
-    const auto memoryChat = messages("conv-demo-memory");
+    EXPECT_EQ(column(row("Conversation", "conv-seed-0002"), "transcriptId"), "mem-demo-1");
+    const auto memoryChat = messages("conv-seed-0002");
     ASSERT_EQ(memoryChat.size(), 2u);
     EXPECT_EQ(column(memoryChat[0], "transcriptId"), "mem-demo-1");
 
