@@ -9,10 +9,13 @@
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <variant>
 
@@ -41,6 +44,7 @@ struct ChatStart {
     std::optional<std::string> transcriptId;
     std::optional<std::string> model;
     std::optional<std::string> command;
+    std::optional<ordered_json> askSession;
 };
 
 // The body's optional text member; an error text when it is present but no text.
@@ -75,6 +79,11 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
         if (auto error = optionalMember(*body, key, *into))
             return errorReply(400, *error, "BAD_REQUEST");
     }
+    if (const auto askSession = body->find("askSession"); askSession != body->end() && !askSession->is_null()) {
+        if (!askSession->is_object())
+            return errorReply(400, "\"askSession\" must be an object", "BAD_REQUEST");
+        start.askSession = *askSession;
+    }
     if (start.conversationId && !isChatId(*start.conversationId))
         return errorReply(400, "Invalid conversationId", "BAD_REQUEST");
     if (start.transcriptId && !isChatId(*start.transcriptId))
@@ -82,6 +91,38 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
     if (start.command && std::ranges::find(chatCommands, *start.command) == chatCommands.end())
         return errorReply(400, "Unknown command \"" + *start.command + "\"", "BAD_REQUEST");
     return start;
+}
+
+std::string encodedSegment(const std::string& text)
+{
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            encoded += escape;
+        }
+    }
+    return encoded;
+}
+
+// The session report a chat start carries, applied as the chat's ask-session route applies one; the
+// route's reply, or none when it refused the report.
+std::optional<ordered_json> reportAskSession(
+    const Router& router, const std::string& userId, const std::string& conversationId, const ordered_json& report)
+{
+    const auto match = router.find("POST", "/api/private/mobile/chat/" + encodedSegment(conversationId) + "/ask-session");
+    if (!match)
+        return std::nullopt;
+    httplib::Request http;
+    http.method = "POST";
+    http.body = report.dump();
+    const Reply reply = match->route->handler(RouteRequest{http, match->params, userId});
+    if (reply.status != 200)
+        return std::nullopt;
+    return ordered_json::parse(reply.body, nullptr, false);
 }
 
 // The Mac holding the chat's coding session; none while no worker holds it.
@@ -134,7 +175,7 @@ void touchConversation(Store& store, ShapeLog& shapes, const std::string& userId
     addAdapterItems(store, userId, "conversation", {row}, "name");
 }
 
-Reply postChat(Store& store, ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
+Reply postChat(const Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
 {
     auto read = readChatStart(request);
     if (auto* refusal = std::get_if<Reply>(&read))
@@ -142,6 +183,12 @@ Reply postChat(Store& store, ShapeLog& shapes, ChatAnswers& answers, const Route
     const ChatStart& start = std::get<ChatStart>(read);
     const std::string conversationId = start.conversationId.value_or(crypto::newId("conv-"));
 
+    std::optional<ordered_json> askSession;
+    if (start.askSession) {
+        askSession = reportAskSession(router, request.userId, conversationId, *start.askSession);
+        if (!askSession)
+            return errorReply(400, "Invalid askSession", "BAD_REQUEST");
+    }
     ChatAnswers::Question question{request.userId, conversationId, start.message, start.command, start.transcriptId,
         start.model, std::nullopt};
     if (start.command == "coding") {
@@ -153,8 +200,11 @@ Reply postChat(Store& store, ShapeLog& shapes, ChatAnswers& answers, const Route
     }
     touchConversation(store, shapes, request.userId, start, conversationId, chatTimestamp(answers.now()));
     const ChatAnswers::Started started = answers.start(question);
-    return jsonReply(200, ordered_json{{"conversationId", conversationId}, {"messageId", started.answerMessageId},
-                              {"userMessageId", started.userMessageId}});
+    ordered_json reply{{"conversationId", conversationId}, {"messageId", started.answerMessageId},
+        {"userMessageId", started.userMessageId}};
+    if (askSession)
+        reply["askSession"] = std::move(*askSession);
+    return jsonReply(200, reply);
 }
 
 Reply stopChat(ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
@@ -183,8 +233,8 @@ Reply chatJob(ChatAnswers& answers, const RouteRequest& request)
 
 void addChatAnswerRoutes(Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers)
 {
-    router.add("POST", "/api/private/chat", true, [&store, &shapes, &answers](const RouteRequest& request) {
-        return postChat(store, shapes, answers, request);
+    router.add("POST", "/api/private/chat", true, [&router, &store, &shapes, &answers](const RouteRequest& request) {
+        return postChat(router, store, shapes, answers, request);
     });
     router.add("POST", "/api/private/mobile/chat/{id}/stop", true,
         [&shapes, &answers](const RouteRequest& request) { return stopChat(shapes, answers, request); });

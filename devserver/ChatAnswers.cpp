@@ -22,7 +22,7 @@ using std::chrono::milliseconds;
 constexpr std::array<int, 8> rewriteGaps{30, 120, 55, 90, 40, 75, 110, 65};
 constexpr std::array<std::size_t, 6> rewriteSizes{4, 9, 6, 12, 3, 8};
 constexpr milliseconds toolPhaseStart{60};
-constexpr milliseconds toolPhaseStep{250};
+constexpr milliseconds toolPhaseStep{600};
 constexpr std::size_t topicLength = 60;
 constexpr const char* combiningAcute = "\xCC\x81"; // U+0301
 

@@ -313,10 +313,15 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(refused.body["code"], "skill_not_ready");
     EXPECT_EQ(server.shapeLog().lastSeenLsn(), before) << "a refused message leaves no rows";
 
-    const std::string attach = R"({"state":"attached","workerId":"Dana's MacBook","reading":{"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"}})";
-    ASSERT_EQ(send("POST", "/api/private/mobile/chat/conv-code/ask-session", attach).status, 200);
-    const Answer started = ask(coding);
-    ASSERT_EQ(started.status, 200);
+    // The message itself may bring the Mac's session report, which makes the skill ready.
+    ordered_json reported = coding;
+    reported["askSession"] = {{"state", "attached"}, {"workerId", "Dana's MacBook"},
+        {"reading", {{"identity", "i"}, {"branch", nullptr}, {"commit", "c"}, {"treeFingerprint", "t"}}}};
+    const Answer started = ask(reported);
+    ASSERT_EQ(started.status, 200) << started.body.dump();
+    EXPECT_EQ(started.body["askSession"]["state"], "attached");
+    EXPECT_EQ(started.body["askSession"]["workerId"], "Dana's MacBook");
+    EXPECT_TRUE(started.body["askSession"]["runId"].is_string());
     const std::vector<RowState> states = follow(started.body["messageId"]);
     std::vector<std::string> stages;
     for (const RowState& rowState : states) {
@@ -381,6 +386,8 @@ TEST_F(ChatAnswerRoutesTest, BadInputGetsAClearErrorAndWritesNothing)
         {R"({"message":"hi","transcriptId":"a\nb"})", "Invalid transcriptId"},
         {R"({"message":"hi","command":"nope"})", "Unknown command \"nope\""},
         {R"({"message":"hi","model":["x"]})", "\"model\" must be a string"},
+        {R"({"message":"hi","askSession":"attached"})", "\"askSession\" must be an object"},
+        {R"({"message":"hi","askSession":{"state":"attached"}})", "Invalid askSession"},
     };
     for (const auto& [body, message] : cases) {
         const Answer answer = send("POST", chatPath, body);
