@@ -8,15 +8,12 @@
 #include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
-#include <SQLiteCpp/Statement.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <array>
 #include <cstdio>
-#include <string_view>
 #include <variant>
 
 namespace keldra::devserver {
@@ -26,10 +23,6 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr std::size_t longestChatId = 200;
-
-// The commands the chat's skills answer to.
-constexpr std::array<std::string_view, 14> chatCommands{"skills", "coding", "python", "catchup", "owed", "prep",
-    "recap", "find", "draft", "email", "research", "tighten", "critique", "summarize"};
 
 // An identifier the client chose: not blank, not too long, without control characters or spaces.
 bool isChatId(const std::string& id)
@@ -45,6 +38,8 @@ struct ChatStart {
     std::optional<std::string> model;
     std::optional<std::string> command;
     std::optional<ordered_json> askSession;
+    std::optional<std::string> draftAssetId;
+    std::optional<std::string> platform;
 };
 
 // The body's optional text member; an error text when it is present but no text.
@@ -74,8 +69,8 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
     std::optional<std::string> unused;
     for (const auto& [key, into] : std::initializer_list<std::pair<const char*, std::optional<std::string>*>>{
              {"conversationId", &start.conversationId}, {"transcriptId", &start.transcriptId}, {"model", &start.model},
-             {"command", &start.command}, {"draftAssetId", &unused}, {"notebookAccess", &unused},
-             {"platform", &unused}}) {
+             {"command", &start.command}, {"draftAssetId", &start.draftAssetId},
+             {"notebookAccess", &unused}, {"platform", &start.platform}}) {
         if (auto error = optionalMember(*body, key, *into))
             return errorReply(400, *error, "BAD_REQUEST");
     }
@@ -88,8 +83,6 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
         return errorReply(400, "Invalid conversationId", "BAD_REQUEST");
     if (start.transcriptId && !isChatId(*start.transcriptId))
         return errorReply(400, "Invalid transcriptId", "BAD_REQUEST");
-    if (start.command && std::ranges::find(chatCommands, *start.command) == chatCommands.end())
-        return errorReply(400, "Unknown command \"" + *start.command + "\"", "BAD_REQUEST");
     return start;
 }
 
@@ -125,21 +118,34 @@ std::optional<ordered_json> reportAskSession(
     return ordered_json::parse(reply.body, nullptr, false);
 }
 
-// The Mac holding the chat's coding session; none while no worker holds it.
-std::optional<std::string> codingWorker(Store& store, const std::string& userId, const std::string& conversationId)
+// The command's skill as the skills route reports it to the compose box that sent the message (a
+// document's when the message names a draft, else a chat's), or to the other surface when only that
+// one offers it; none for a command no surface offers.
+std::optional<ordered_json> commandSkill(
+    const Router& router, const RouteRequest& request, const ChatStart& start, const std::string& conversationId)
 {
-    return store.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
-        if (!db.tableExists("agent_sessions"))
-            return std::nullopt;
-        SQLite::Statement query(db,
-            "SELECT worker_id FROM agent_sessions WHERE user_id = ? AND target_kind = 'chat' AND target_id = ? "
-            "AND state = 'attached'");
-        query.bind(1, userId);
-        query.bind(2, conversationId);
-        if (!query.executeStep())
-            return std::nullopt;
-        return optionalText(query.getColumn(0));
-    });
+    const auto match = router.find("GET", "/api/private/mobile/chat/skills");
+    if (!match)
+        return std::nullopt;
+    const std::string own = start.draftAssetId ? "document" : "chat";
+    for (const std::string& surface : {own, std::string(own == "chat" ? "document" : "chat")}) {
+        httplib::Request http;
+        http.method = "GET";
+        http.params = {{"surface", surface}, {"platform", start.platform == "iphone" ? "iphone" : "mac"}};
+        if (surface == "chat")
+            http.params.emplace("conversationId", conversationId);
+        else if (start.draftAssetId)
+            http.params.emplace("assetId", *start.draftAssetId);
+        const Reply reply = match->route->handler(RouteRequest{http, match->params, request.userId});
+        const auto skills = ordered_json::parse(reply.body, nullptr, false);
+        if (reply.status != 200 || !skills.is_object() || !skills.contains("skills") || !skills["skills"].is_array())
+            continue;
+        for (const ordered_json& skill : skills["skills"]) {
+            if (skill.is_object() && skill.value("command", "") == *start.command)
+                return skill;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<ShapeLog::Row> liveConversation(ShapeLog& shapes, const std::string& userId, const std::string& id)
@@ -191,12 +197,17 @@ Reply postChat(const Router& router, Store& store, ShapeLog& shapes, ChatAnswers
     }
     ChatAnswers::Question question{request.userId, conversationId, start.message, start.command, start.transcriptId,
         start.model, std::nullopt};
-    if (start.command == "coding") {
-        question.workerLabel = codingWorker(store, request.userId, conversationId);
-        if (!question.workerLabel) {
-            return errorReply(409, "Ask Codex is not ready: connect your codebase in Keldra on this Mac.",
+    if (start.command) {
+        const auto skill = commandSkill(router, request, start, conversationId);
+        if (!skill)
+            return errorReply(400, "Unknown command \"" + *start.command + "\"", "BAD_REQUEST");
+        if (skill->value("status", "") != "ready") {
+            const std::string fix = skill->value("fix", "");
+            return errorReply(409, skill->value("title", *start.command) + " is not ready" + (fix.empty() ? "." : ": " + fix),
                 "skill_not_ready");
         }
+        if (skill->contains("device") && (*skill)["device"].is_string())
+            question.workerLabel = (*skill)["device"].get<std::string>();
     }
     touchConversation(store, shapes, request.userId, start, conversationId, chatTimestamp(answers.now()));
     const ChatAnswers::Started started = answers.start(question);

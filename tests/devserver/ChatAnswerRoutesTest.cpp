@@ -312,6 +312,9 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body["code"], "skill_not_ready");
     EXPECT_EQ(server.shapeLog().lastSeenLsn(), before) << "a refused message leaves no rows";
+    // A ready skill of the document's compose box runs.
+    EXPECT_EQ(ask({{"message", "the intro"}, {"command", "tighten"}, {"draftAssetId", "asset-demo-brief"},
+                  {"conversationId", "conv-doc"}}).status, 200);
 
     // The message itself may bring the Mac's session report, which makes the skill ready.
     ordered_json reported = coding;
