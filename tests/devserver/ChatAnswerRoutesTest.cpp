@@ -315,6 +315,7 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     // A ready skill of the document's compose box runs.
     EXPECT_EQ(ask({{"message", "the intro"}, {"command", "tighten"}, {"draftAssetId", "asset-demo-brief"},
                   {"conversationId", "conv-doc"}}).status, 200);
+    server.finishChat();
 
     // The message itself may bring the Mac's session report, which makes the skill ready.
     ordered_json reported = coding;
