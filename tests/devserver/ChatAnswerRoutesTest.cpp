@@ -263,6 +263,17 @@ TEST_F(ChatAnswerRoutesTest, StopEndsTheRunningAnswerWithItsTextSoFar)
     EXPECT_EQ(state(answerId).response, partial);
 
     EXPECT_EQ(send("POST", stopPath).body, (ordered_json{{"stopped", false}}));
+
+    // Stopped before its late row appeared, the answer's row comes already stopped.
+    server.scriptChatAnswer(ChatAnswerScript{{"first", "first words"}, std::nullopt, {}, std::chrono::seconds(5)});
+    const Answer late = ask({{"message", "Slow one"}, {"conversationId", "conv/stop"}});
+    for (int frame = 0; frame < 3; ++frame) // two tools, then the first rewrite
+        server.advanceChatFrame();
+    ASSERT_TRUE(row("Message", late.body["messageId"]).empty());
+    EXPECT_EQ(send("POST", stopPath).body, (ordered_json{{"stopped", true}}));
+    EXPECT_EQ(state(late.body["messageId"]).status, "done");
+    EXPECT_EQ(state(late.body["messageId"]).response, "first");
+    EXPECT_EQ(column(row("Message", late.body["messageId"]), "sender"), "assistant");
     EXPECT_EQ(send("POST", "/api/private/mobile/chat/no-such-chat/stop").status, 404);
 }
 
