@@ -62,6 +62,11 @@ std::string builtInAnswer(const ChatAnswers::Question& question)
             "the plan\u2019s discount (billing/Plan.cpp:88). Taxes come last, in billing/Tax.cpp:17; the re\u0301sume\u0301 "
             "of the rules sits beside it \U0001F469\U0001F3FD\u200D\U0001F4BB.";
     }
+    if (question.command == "python") {
+        return "[REASONING]\nThe data sits in your documents; a notebook on your Mac loads and charts it.\n[RESPONSE]\n"
+            "The chart of \u201c" + topic + "\u201d is in the notebook \U0001F4C8: the numbers rise through the spring "
+            "and dip in August. Re\u0301sume\u0301 of the run: three cells, no errors \u2705";
+    }
     if (isBackgroundCommand(question.command)) {
         const std::string verb = question.command == "draft" ? "drafting" : "researching";
         return "[REASONING]\nThis takes a while, so it runs in the background.\n[RESPONSE]\nI started " + verb
@@ -111,6 +116,23 @@ ordered_json answerData(const std::string& response, const std::optional<std::st
     if (model)
         data["model"] = *model;
     return data;
+}
+
+// A Python answer's plan and notebook card after `done` of `total` rewrites: the plan's steps finish
+// one after another, money and time are spent as it goes, and the card is built at the end.
+void addNotebookRun(ordered_json& data, std::size_t done, std::size_t total, const std::string& assetId,
+    const std::string& title)
+{
+    static constexpr std::array<const char*, 3> steps{"Load the data", "Compute the series", "Draw the chart"};
+    const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+    const auto finished = static_cast<std::size_t>(share * steps.size());
+    ordered_json plan = ordered_json::array();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        plan.push_back({{"text", steps[i]}, {"state", i < finished ? "done" : i == finished ? "doing" : "pending"}});
+    data["agentProgress"] = {{"plan", plan}, {"step", steps[std::min(finished, steps.size() - 1)]},
+        {"spentUsd", 0.05 + 0.4 * share}, {"budgetUsd", 2.0}, {"elapsedMs", 90000.0 * share},
+        {"budgetMs", 600000.0}};
+    data["notebookCard"] = {{"notebookAssetId", assetId}, {"title", title}, {"state", done >= total ? "done" : "running"}};
 }
 
 std::optional<std::chrono::system_clock::time_point> parseTimestamp(const std::string& text)
@@ -262,11 +284,27 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
 
     const std::vector<std::string> rewrites = script.responses.empty() ? rewritesOf(builtInAnswer(question))
                                                                        : script.responses;
+    // A Python answer builds a notebook while it writes.
+    std::optional<std::pair<std::string, std::string>> notebook;
+    if (question.command == "python") {
+        notebook = std::pair{crypto::newId("asset-"), "Notebook: " + shortTopic(question.text)};
+        answer.frames.front().effect = [this, userId = question.userId, conversationId = question.conversationId,
+                                           notebook, started = stamp(milliseconds(0))] {
+            publishAsset(store_, shapes_, userId, notebook->first, conversationId, notebook->second,
+                "# " + notebook->second + "\n\nThree cells load, compute and chart the data.", started);
+        };
+    }
+    const auto payload = [&](const std::string& text, std::size_t done) {
+        ordered_json data = answerData(text, question.model);
+        if (notebook)
+            addNotebookRun(data, done, rewrites.size(), notebook->first, notebook->second);
+        return data.dump();
+    };
     for (std::size_t i = 0; i < rewrites.size(); ++i) {
         at += milliseconds(rewriteGaps[i % rewriteGaps.size()]);
         if (script.droppedRewrites.contains(i))
             continue;
-        ShapeLog::Row changes{{"data", answerData(rewrites[i], question.model).dump()}, {"updatedAt", stamp(at)}};
+        ShapeLog::Row changes{{"data", payload(rewrites[i], i)}, {"updatedAt", stamp(at)}};
         if (i == 0)
             changes["progress"] = ordered_json{{"phase", "writing"}}.dump();
         answer.frames.push_back(Frame{at, answer.messageId, std::move(changes), false, {}});
@@ -279,7 +317,7 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
     } else {
         end["processingStatus"] = "done";
         end["progress"] = std::nullopt;
-        end["data"] = answerData(rewrites.empty() ? "" : rewrites.back(), question.model).dump();
+        end["data"] = payload(rewrites.empty() ? "" : rewrites.back(), rewrites.size());
     }
     answer.frames.push_back(Frame{at, answer.messageId, std::move(end), false, {}});
     // A late row comes with everything written before it.
@@ -308,7 +346,12 @@ bool ChatAnswers::stop(const std::string& userId, const std::string& conversatio
         row["id"] = answer.messageId;
         row["processingStatus"] = "done";
         row["progress"] = std::nullopt;
-        row["data"] = answerData(answer.lastResponse, answer.model).dump();
+        ordered_json data = ordered_json::parse(answer.lastData, nullptr, false);
+        if (!data.is_object())
+            data = answerData("", answer.model);
+        if (data.contains("notebookCard") && data["notebookCard"].is_object())
+            data["notebookCard"]["state"] = "stopped";
+        row["data"] = data.dump();
         row["updatedAt"] = chatTimestamp(answer.wallStart + (now_ - answer.startedAt));
         if (answer.rowWritten)
             shapes_.update(userId, "Message", row);
@@ -377,8 +420,7 @@ void ChatAnswers::write(Answer& answer, Frame& frame)
         frame.effect();
     const auto data = frame.changes.find("data");
     if (frame.rowId == answer.messageId && data != frame.changes.end() && data->second) {
-        const auto parsed = ordered_json::parse(*data->second, nullptr, false);
-        answer.lastResponse = parsed.value("response", answer.lastResponse);
+        answer.lastData = *data->second;
     }
     if (frame.insert) {
         shapes_.upsert(answer.userId, "Message", frame.changes);

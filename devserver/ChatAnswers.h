@@ -95,7 +95,7 @@ private:
         std::chrono::milliseconds startedAt{0};
         std::chrono::system_clock::time_point wallStart;
         std::deque<Frame> frames;
-        std::string lastResponse; // the text the row holds now
+        std::string lastData; // the data the row holds now, as JSON text
         bool rowWritten = false;
         std::optional<std::string> model;
     };
