@@ -231,17 +231,31 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
 
     Answer answer{question.userId, question.conversationId, started.answerMessageId, now_, asked + milliseconds(1), {},
         {}, false, question.model};
-    const auto stamp = [&](milliseconds at) { return chatTimestamp(answer.wallStart + at); };
-
-    // The row appears (at once, or late with whatever was written meanwhile), then the tool phase.
-    ShapeLog::Row answerRow = messageRow(answer.messageId, question, "agentResponse", "assistant", stamp(milliseconds(0)));
+    // The row appears at once, or late with whatever was written meanwhile.
+    ShapeLog::Row answerRow = messageRow(answer.messageId, question, "agentResponse", "assistant", stamp(answer, {}));
     answerRow["data"] = answerData("", question.model).dump();
     answerRow["processingStatus"] = "processing";
     answer.frames.push_back(Frame{script.rowDelay, answer.messageId, answerRow, true, {}});
+    const milliseconds writingStarts = scheduleToolPhase(answer, question);
+    scheduleRewrites(answer, question, script, writingStarts);
+    std::ranges::stable_sort(answer.frames, {}, &Frame::at);
+
+    answers_.push_back(std::move(answer));
+    writeDue();
+    return started;
+}
+
+std::string ChatAnswers::stamp(const Answer& answer, milliseconds at)
+{
+    return chatTimestamp(answer.wallStart + at);
+}
+
+milliseconds ChatAnswers::scheduleToolPhase(Answer& answer, const Question& question)
+{
     milliseconds at = toolPhaseStart;
     const auto progressFrame = [&](ordered_json progress) {
         answer.frames.push_back(Frame{at, answer.messageId,
-            {{"progress", progress.dump()}, {"updatedAt", stamp(at)}}, false, {}});
+            {{"progress", progress.dump()}, {"updatedAt", stamp(answer, at)}}, false, {}});
         at += toolPhaseStep;
     };
     if (question.command == "coding") {
@@ -251,37 +265,43 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
             progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "reading_code"}, {"asked", 3},
                 {"answered", answered}});
         progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "writing"}});
-    } else if (isBackgroundCommand(question.command)) {
-        progressFrame({{"phase", "starting"}, {"toolName", "startBackgroundJob"}});
-        // The tool row names the job first and the document once it exists.
-        const std::string toolRowId = crypto::newId("msg-");
-        const std::string jobId = crypto::newId("job-");
-        const std::string assetId = crypto::newId("asset-");
-        const std::string goal = shortTopic(question.text);
-        ordered_json call{{"tool", "startBackgroundJob"}, {"toolCallId", crypto::newId("call-")},
-            {"functionName", "startBackgroundJob"}, {"input", {{"kind", *question.command}, {"goal", goal}}},
-            {"output", {{"jobId", jobId}}}, {"status", "running"}};
-        const auto toolData = [&] { return ordered_json{{"type", "toolUse"}, {"toolUses", {call}}}.dump(); };
-        ShapeLog::Row toolRow = messageRow(toolRowId, question, "toolUse", "assistant", stamp(at));
-        toolRow["data"] = toolData();
-        Job job{question.userId, question.conversationId, question.transcriptId, *question.command, goal, assetId,
-            answer.wallStart + at, 0, {}};
-        answer.frames.push_back(Frame{at, toolRowId, toolRow, true, [this, jobId, job] { jobs_[jobId] = job; }});
-        at += toolPhaseStep;
-        call["output"]["assetId"] = assetId;
-        call["status"] = "done";
-        const std::string title = (question.command == "draft" ? "Draft: " : "Research: ") + goal;
-        answer.frames.push_back(Frame{at, toolRowId, {{"data", toolData()}, {"updatedAt", stamp(at)}}, false,
-            [this, job, title, started = stamp(at)] {
-                publishAsset(store_, shapes_, job.userId, job.assetId, job.conversationId, title,
-                    "# " + title + "\n\nDrafting\u2026", started);
-            }});
-        at += toolPhaseStep;
-    } else {
+        return at;
+    }
+    if (!isBackgroundCommand(question.command)) {
         progressFrame({{"phase", "searching"}, {"toolName", "getMemories"}});
         progressFrame({{"phase", "searching"}, {"toolName", "getThreads"}});
+        return at;
     }
 
+    progressFrame({{"phase", "starting"}, {"toolName", "startBackgroundJob"}});
+    // The tool row names the job first and the document once it exists.
+    const std::string toolRowId = crypto::newId("msg-");
+    const std::string jobId = crypto::newId("job-");
+    const std::string goal = shortTopic(question.text);
+    ordered_json call{{"tool", "startBackgroundJob"}, {"toolCallId", crypto::newId("call-")},
+        {"functionName", "startBackgroundJob"}, {"input", {{"kind", *question.command}, {"goal", goal}}},
+        {"output", {{"jobId", jobId}}}, {"status", "running"}};
+    const auto toolData = [&] { return ordered_json{{"type", "toolUse"}, {"toolUses", {call}}}.dump(); };
+    ShapeLog::Row toolRow = messageRow(toolRowId, question, "toolUse", "assistant", stamp(answer, at));
+    toolRow["data"] = toolData();
+    const Job job{question.userId, question.conversationId, question.transcriptId, *question.command, goal,
+        crypto::newId("asset-"), answer.wallStart + at, 0, {}};
+    answer.frames.push_back(Frame{at, toolRowId, toolRow, true, [this, jobId, job] { jobs_[jobId] = job; }});
+    at += toolPhaseStep;
+    call["output"]["assetId"] = job.assetId;
+    call["status"] = "done";
+    answer.frames.push_back(Frame{at, toolRowId, {{"data", toolData()}, {"updatedAt", stamp(answer, at)}}, false,
+        [this, job, started = stamp(answer, at)] {
+            const std::string title = jobTitle(job);
+            publishAsset(store_, shapes_, job.userId, job.assetId, job.conversationId, title,
+                "# " + title + "\n\nDrafting\u2026", started);
+        }});
+    return at + toolPhaseStep;
+}
+
+void ChatAnswers::scheduleRewrites(
+    Answer& answer, const Question& question, const ChatAnswerScript& script, milliseconds at)
+{
     const std::vector<std::string> rewrites = script.responses.empty() ? rewritesOf(builtInAnswer(question))
                                                                        : script.responses;
     // A Python answer builds a notebook while it writes.
@@ -289,7 +309,7 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
     if (question.command == "python") {
         notebook = std::pair{crypto::newId("asset-"), "Notebook: " + shortTopic(question.text)};
         answer.frames.front().effect = [this, userId = question.userId, conversationId = question.conversationId,
-                                           notebook, started = stamp(milliseconds(0))] {
+                                           notebook, started = stamp(answer, {})] {
             publishAsset(store_, shapes_, userId, notebook->first, conversationId, notebook->second,
                 "# " + notebook->second + "\n\nThree cells load, compute and chart the data.", started);
         };
@@ -304,13 +324,13 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
         at += milliseconds(rewriteGaps[i % rewriteGaps.size()]);
         if (script.droppedRewrites.contains(i))
             continue;
-        ShapeLog::Row changes{{"data", payload(rewrites[i], i)}, {"updatedAt", stamp(at)}};
+        ShapeLog::Row changes{{"data", payload(rewrites[i], i)}, {"updatedAt", stamp(answer, at)}};
         if (i == 0)
             changes["progress"] = ordered_json{{"phase", "writing"}}.dump();
         answer.frames.push_back(Frame{at, answer.messageId, std::move(changes), false, {}});
     }
     at += milliseconds(rewriteGaps[rewrites.size() % rewriteGaps.size()]);
-    ShapeLog::Row end{{"updatedAt", stamp(at)}};
+    ShapeLog::Row end{{"updatedAt", stamp(answer, at)}};
     if (script.failure) {
         end["processingStatus"] = "failed";
         end["progress"] = ordered_json{{"error", *script.failure}}.dump();
@@ -320,12 +340,6 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
         end["data"] = payload(rewrites.empty() ? "" : rewrites.back(), rewrites.size());
     }
     answer.frames.push_back(Frame{at, answer.messageId, std::move(end), false, {}});
-    // A late row comes with everything written before it.
-    std::ranges::stable_sort(answer.frames, {}, &Frame::at);
-
-    answers_.push_back(std::move(answer));
-    writeDue();
-    return started;
 }
 
 bool ChatAnswers::stop(const std::string& userId, const std::string& conversationId)
@@ -443,6 +457,11 @@ void ChatAnswers::write(Answer& answer, Frame& frame)
     shapes_.update(answer.userId, "Message", changes);
 }
 
+std::string ChatAnswers::jobTitle(const Job& job)
+{
+    return (job.kind == "draft" ? "Draft: " : "Research: ") + job.goal;
+}
+
 std::optional<ordered_json> ChatAnswers::pollJob(const std::string& userId, const std::string& jobId)
 {
     std::lock_guard lock(mutex_);
@@ -458,7 +477,7 @@ std::optional<ordered_json> ChatAnswers::pollJob(const std::string& userId, cons
     if (job.polls < pollsToFinish)
         return status;
 
-    const std::string title = (job.kind == "draft" ? "Draft: " : "Research: ") + job.goal;
+    const std::string title = jobTitle(job);
     if (finishes) {
         job.answeredAt = chatTimestamp(std::max(toMillis(wallClock_()), job.startedAt + milliseconds(1)));
         const std::string content = "# " + title + "\n\n## Summary\n\nWhat your record holds on " + job.goal

@@ -112,6 +112,13 @@ private:
         std::string answeredAt; // when the job finished
     };
 
+    static std::string stamp(const Answer& answer, std::chrono::milliseconds at);
+    static std::string jobTitle(const Job& job);
+    // Schedules the tool phase of the command's answer; returns when the writing starts.
+    std::chrono::milliseconds scheduleToolPhase(Answer& answer, const Question& question);
+    // Schedules the rewrites of the text and the end, "done" or "failed".
+    void scheduleRewrites(Answer& answer, const Question& question, const ChatAnswerScript& script,
+        std::chrono::milliseconds at);
     std::size_t writeDue();
     void write(Answer& answer, Frame& frame);
 
