@@ -260,11 +260,13 @@ private:
     // Ends the answer with an error text: the streaming state goes and the sections are rebuilt.
     void endAnswer(const QString& errorText);
     static void sendStopRequest(std::shared_ptr<APIClient> client, QString conversationId);
-    QCoro::Task<void> pollJob(QString jobId, TaskHandle task);
-    QCoro::Task<void> observeHistory(QString conversationId, std::shared_ptr<AppDatabase> database, TaskHandle task);
-    QCoro::Task<void> resolveTranscript(QString transcriptId, std::shared_ptr<AppDatabase> database, TaskHandle task);
-    QCoro::Task<void> rebuild(std::vector<ConversationMessage> messages, std::optional<QString> streamingId,
-                              QString streamingText, TaskHandle task);
+    // The conversation's live messages from the local rows, read off the main thread.
+    static QCoro::Task<void> readConversation(std::shared_ptr<AppDatabase> database, QString conversationId,
+                                              std::vector<ConversationMessage>& messages);
+    // The section-queue steps in the form a Bound awaits: the result lands in the given variable.
+    QCoro::Task<void> convertCachedInto(std::vector<ChatMessage> messages, std::vector<ConversationMessage>& converted);
+    QCoro::Task<void> computeSectionsInto(std::vector<ConversationMessage> messages, std::vector<DisplaySection>& sections);
+    // The follow-ups of a finished answer.
     void saveToCache(std::vector<ChatMessage> messages, QString conversationId);
     void rereadRows(QString conversationId);
     void reloadHistory();
