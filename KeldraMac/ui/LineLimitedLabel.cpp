@@ -12,9 +12,11 @@ LineLimitedLabel::LineLimitedLabel(int lineLimit, QWidget* parent)
     , lineLimit_(std::max(1, lineLimit))
 {
     setTextFormat(Qt::PlainText);
+    // The width comes from the layout; a long text must not widen it. The height follows the width.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setWordWrap(true);
-    // The width comes from the layout; a long text must not widen it.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void LineLimitedLabel::setFullText(const QString& text)
@@ -51,6 +53,18 @@ QString LineLimitedLabel::fitted(const QString& text, const QFont& font, int wid
     tail.replace(u'\n', u' ');
     shown << QFontMetrics(font).elidedText(tail, Qt::ElideRight, width);
     return shown.join(u'\n');
+}
+
+int LineLimitedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int frame = 2 * margin();
+    const int inner = width - margins.left() - margins.right() - frame;
+    if (inner <= 0)
+        return QLabel::heightForWidth(width);
+    const QString shown = fitted(fullText_, font(), inner, lineLimit_);
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown);
+    return bounds.height() + margins.top() + margins.bottom() + frame;
 }
 
 void LineLimitedLabel::resizeEvent(QResizeEvent* event)

@@ -18,6 +18,10 @@ public:
     // The text as it shows in `lines` lines of `width` in the font.
     static QString fitted(const QString& text, const QFont& font, int width, int lines);
 
+    // Measured on the whole text, so that a layout asks the right height before the label has its
+    // width.
+    int heightForWidth(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
