@@ -5,6 +5,7 @@
 
 #include "chat/ChatModel.h"
 #include "chat/ChatStreamController.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "storage/AppDatabase.h"
 #include "storage/CacheManager.h"
 #include "storage/DatabasePool.h"
@@ -64,6 +65,24 @@ std::string startReply(const char* conversationId, const char* messageId)
 {
     return std::string(R"({"conversationId":")") + conversationId + R"(","messageId":")" + messageId + R"("})";
 }
+
+// A codebase host that keeps an ask session waiting for one chat and records what it is handed.
+class WaitingCodebase : public QObject, public CodebaseDesignCapability {
+public:
+    std::optional<CodingAgentSessionReport> askContext(const QString& conversationID) const override
+    {
+        if (conversationID != QStringLiteral("c-code"))
+            return std::nullopt;
+        return CodingAgentSessionReport{QStringLiteral("waiting"), QStringLiteral("w-1"), std::nullopt, std::nullopt};
+    }
+    QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID) override
+    {
+        completed.emplace_back(std::move(reply), std::move(conversationID));
+        co_return;
+    }
+
+    std::vector<std::pair<CodingAgentSessionReply, QString>> completed;
+};
 
 class ChatViewModelTest : public ::testing::Test {
 protected:
@@ -554,6 +573,27 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
     ASSERT_TRUE(waitUntil([&] { return !model.isStreaming(); }));
     EXPECT_FALSE(lastStartBody().contains("transcriptId"));
     EXPECT_EQ(lastStartBody().value("conversationId").toString(), QStringLiteral("c-server"));
+}
+
+// A chat with a codebase sends the ask session waiting for it and hands the server's session back;
+// the model never keeps the codebase alive.
+TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
+{
+    ChatViewModel& model = makeModel(true, false);
+    auto codebase = std::make_unique<WaitingCodebase>();
+    model.setCodebase(codebase.get());
+    model.setConversationId(QStringLiteral("c-code"));
+    scriptStart(200, R"({"conversationId":"c-code","messageId":"m-c","askSession":{"state":"running","workerId":"w-1"}})");
+    model.sendMessage(QStringLiteral("Where is the parser?"));
+    ASSERT_TRUE(waitUntil([&] { return !codebase->completed.empty(); }));
+    const QJsonObject session = lastStartBody().value("askSession").toObject();
+    EXPECT_EQ(session.value("state").toString(), QStringLiteral("waiting"));
+    EXPECT_EQ(session.value("workerId").toString(), QStringLiteral("w-1"));
+    EXPECT_EQ(codebase->completed[0].first.state, QStringLiteral("running"));
+    EXPECT_EQ(codebase->completed[0].second, QStringLiteral("c-code"));
+
+    codebase.reset();
+    EXPECT_EQ(model.codebase(), nullptr);
 }
 
 // A reset mid-answer stops it here only and empties the conversation.
