@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
 #include <QLabel>
@@ -34,6 +35,13 @@ void followTextColour(QWidget& widget, Role colour)
     const auto paint = [target, colour] { Labels::setTextColor(*target, colour()); };
     paint();
     QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
+}
+
+ProgressSpinner* spinner(Role colour, int side, QWidget* parent)
+{
+    auto* spinner = new ProgressSpinner(colour(), parent, side);
+    QObject::connect(&Appearance::shared(), &Appearance::changed, spinner, [spinner, colour] { spinner->setTint(colour()); });
+    return spinner;
 }
 
 QWidget* divider(Role colour, QWidget* parent)

@@ -68,8 +68,7 @@ MacCodexProgress::MacCodexProgress(ChatViewModel& chat, std::vector<QString> ses
 
     auto* header = new QHBoxLayout;
     header->setSpacing(codexHeaderSpacing);
-    spinner_ = new ProgressSpinner(Palette::secondaryLabel(), this, 12);
-    connect(&Appearance::shared(), &Appearance::changed, spinner_, [this] { spinner_->setTint(Palette::secondaryLabel()); });
+    spinner_ = PaletteWidgets::spinner(&Palette::secondaryLabel, 12, this);
     label_ = PaletteWidgets::text(QStringLiteral("codex-progress-label"), Fonts::system(16), &Palette::label, this);
     elapsed_ = PaletteWidgets::text(QStringLiteral("codex-progress-elapsed"), Fonts::system(12), &Palette::tertiaryLabel, this);
     fold_ = new QPushButton(codexHideTitle, this);

@@ -54,9 +54,8 @@ NotebookCardView::NotebookCardView(NotebookCard card, std::optional<AgentProgres
     names->addWidget(title_);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(4);
-    spinner_ = new ProgressSpinner(Palette::secondaryLabel(), this, notebookSpinnerSide);
+    spinner_ = PaletteWidgets::spinner(&Palette::secondaryLabel, notebookSpinnerSide, this);
     spinner_->setObjectName(QStringLiteral("notebook-card-spinner"));
-    connect(&Appearance::shared(), &Appearance::changed, spinner_, [this] { spinner_->setTint(Palette::secondaryLabel()); });
     status_ = PaletteWidgets::text(QStringLiteral("notebook-card-status"), Fonts::system(12), &Palette::secondaryLabel, this);
     statusRow->addWidget(spinner_, 0, Qt::AlignVCenter);
     statusRow->addWidget(status_, 1, Qt::AlignVCenter);
