@@ -14,12 +14,17 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+#include "sync/ElectricSyncMonitor.h"
+#include "sync/ShapeSyncManager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -213,10 +218,11 @@ TEST_F(ChatViewModelTest, SendStreamsTheAnswerRowAndKeepsItOnce)
     EXPECT_EQ(model.streamingMessageId(), std::nullopt);
     EXPECT_EQ(model.streamingContent(), QString());
     EXPECT_EQ(model.error(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return cached(QStringLiteral("c-1")).size() == 2; }));
-    const std::vector<ChatMessage> saved = cached(QStringLiteral("c-1"));
-    EXPECT_EQ(saved[1].id, QStringLiteral("m-1"));
-    EXPECT_EQ(saved[1].content, QStringLiteral("Hello there!"));
+    // Saves made while the answer streamed come first; the last one holds the answer once.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<ChatMessage> saved = cached(QStringLiteral("c-1"));
+        return saved.size() == 2 && saved[1].id == QStringLiteral("m-1") && saved[1].content == QStringLiteral("Hello there!");
+    }));
 }
 
 // Every way a send can fail ends the answer; what the user sees depends on the way.
@@ -594,6 +600,82 @@ TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
 
     codebase.reset();
     EXPECT_EQ(model.codebase(), nullptr);
+}
+
+// The stand-in writes the answer into its row and shape sync brings every rewrite into the local
+// database: the chat streams it and keeps the question and the answer once each.
+TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
+{
+    ElectricSyncMonitor monitor{clock};
+    ShapeSyncManager sync(ShapeSyncManager::Options{&clock,
+        [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
+    sync.setDatabase(database, std::make_shared<RequestBuilder>(backend.tokens, backend.tokenStore), backend.tokens);
+    devserver::ChatAnswerScript script;
+    script.responses = {"The", "The launch", "The launch moves to Friday.", "The launch moves to Friday. 🚀"};
+    backend.server().scriptChatAnswer(script);
+
+    ChatViewModel& model = makeModel();
+    model.sendMessage(QStringLiteral("When do we launch?"));
+    ASSERT_TRUE(waitUntil([&] { return model.conversationId() && model.streamingMessageId()
+                                    && model.streamController() && model.streamController()->messageObserver(); }));
+    const QString answerId = *model.streamingMessageId();
+    EXPECT_EQ(sectionIds(model).back(), answerId);
+
+    // The local row has caught up with the stand-in's when both carry the same status and data.
+    const auto synced = [&] {
+        const auto rows = backend.server().shapeLog()
+                              .read(devserver::ShapeLog::Query{"demo-user", "Message",
+                                                               std::pair{std::string("id"), answerId.toStdString()}, {}},
+                                    -1, 1)
+                              .operations;
+        if (rows.empty())
+            return false;
+        const auto column = [&](const char* name) {
+            const auto found = rows.front().value.find(name);
+            return found == rows.front().value.end() ? std::optional<std::string>() : found->second;
+        };
+        const auto local = database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement select(db, "SELECT processingStatus, data FROM message WHERE id = ?");
+            select.bind(1, answerId.toStdString());
+            std::optional<std::pair<std::string, std::string>> found;
+            if (select.executeStep())
+                found.emplace(select.getColumn(0).getString(), select.getColumn(1).getString());
+            return found;
+        });
+        const auto sameJson = [](const std::optional<std::string>& a, const std::string& b) {
+            return a ? !b.empty() && nlohmann::json::parse(*a) == nlohmann::json::parse(b) : b.empty();
+        };
+        return local && column("processingStatus").value_or("") == local->first && sameJson(column("data"), local->second);
+    };
+    const auto localText = [&] {
+        return database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement select(db, "SELECT json_extract(data, '$.response') FROM message WHERE id = ?");
+            select.bind(1, answerId.toStdString());
+            return select.executeStep() ? select.getColumn(0).getString() : std::string();
+        });
+    };
+    // The tool phase first, then the text: frame by frame, each brought in by the sync, until the
+    // row carries some text.
+    for (int frame = 0; frame < 8 && localText().empty(); ++frame) {
+        backend.server().advanceChatFrame();
+        ASSERT_TRUE(waitUntil(synced));
+    }
+    ASSERT_EQ(localText(), "The");
+    ASSERT_TRUE(waitUntil([&] { return model.streamingContent().startsWith(QStringLiteral("The")); }));
+    EXPECT_TRUE(model.isStreaming());
+    backend.server().finishChat();
+
+    const QString final = QStringLiteral("The launch moves to Friday. 🚀");
+    ASSERT_TRUE(waitUntil([&] {
+        return !model.isStreaming() && model.rawMessages().size() == 2 && model.rawMessages()[1].content == final
+            && !anyStreaming(model) && model.sections().size() == 2;
+    })) << sectionIds(model).join(',').toStdString();
+    EXPECT_EQ(model.rawMessages()[0].sender, QStringLiteral("user"));
+    EXPECT_EQ(model.rawMessages()[1].id, answerId);
+    EXPECT_EQ(answerText(model.sections()[1]), final);
+    EXPECT_EQ(model.error(), std::nullopt);
+    sync.stopAll();
+    sync.waitForStoppedSyncs();
 }
 
 // A reset mid-answer stops it here only and empties the conversation.
