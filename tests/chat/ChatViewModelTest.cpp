@@ -177,9 +177,12 @@ TEST_F(ChatViewModelTest, SendStreamsTheAnswerRowAndKeepsItOnce)
 
     scriptStart(200, startReply("c-1", "m-1"));
     const int revision = model.scrollRevision();
+    model.sendMessage(QStringLiteral(" \n\t "));
+    EXPECT_TRUE(model.rawMessages().empty()) << "a blank text is no message";
     model.sendMessage(QStringLiteral("  Hi there  "), QStringLiteral("claude-haiku-4-6"));
+    model.sendMessage(QStringLiteral("And another"));
 
-    ASSERT_EQ(model.rawMessages().size(), 1u);
+    ASSERT_EQ(model.rawMessages().size(), 1u) << "no second send while one is answered";
     EXPECT_EQ(model.rawMessages()[0].content, QStringLiteral("  Hi there  ")) << "kept as typed";
     ASSERT_EQ(model.sections().size(), 2u);
     ASSERT_TRUE(model.sections()[0].as<DisplaySection::UserQuery>());
@@ -579,6 +582,37 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
     ASSERT_TRUE(waitUntil([&] { return !model.isStreaming(); }));
     EXPECT_FALSE(lastStartBody().contains("transcriptId"));
     EXPECT_EQ(lastStartBody().value("conversationId").toString(), QStringLiteral("c-server"));
+}
+
+// Of two rebuilds in a row only the second applies, from its own snapshot; a streaming answer stays last.
+TEST_F(ChatViewModelTest, OnlyTheLatestRebuildApplies)
+{
+    const auto question = [](const char* id, const char* text, int minute) {
+        ConversationMessage m;
+        m.id = id;
+        m.type = QStringLiteral("agentQuery");
+        m.sender = QStringLiteral("user");
+        m.content = text;
+        m.date = Timestamp{std::chrono::minutes(minute)};
+        return m;
+    };
+    ChatViewModel& model = makeModel(false, false);
+    int changes = 0;
+    QObject::connect(&model, &ChatViewModel::sectionsChanged, [&] { ++changes; });
+    model.setRawMessages({question("a", "First", 1)});
+    model.rebuildSections();
+    model.setRawMessages({question("a", "First", 1), question("b", "Second", 2)});
+    model.setStreamingMessageId(QStringLiteral("s"));
+    model.setIsStreaming(true);
+    model.rebuildSections();
+    ASSERT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"a", "b", "s"}; }));
+    EXPECT_TRUE(anyStreaming(model));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.scrollRevision(), 1);
+
+    model.setIsStreaming(false);
+    model.rebuildSections();
+    ASSERT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"a", "b"}; }));
 }
 
 // A chat with a codebase sends the ask session waiting for it and hands the server's session back;
