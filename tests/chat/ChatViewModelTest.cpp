@@ -66,6 +66,18 @@ bool anyStreaming(const ChatViewModel& model)
     });
 }
 
+ConversationMessage messageOf(const char* id, const char* type, const char* sender, const char* content,
+                              Timestamp date)
+{
+    ConversationMessage message;
+    message.id = id;
+    message.type = type;
+    message.sender = sender;
+    message.content = content;
+    message.date = date;
+    return message;
+}
+
 std::string startReply(const char* conversationId, const char* messageId)
 {
     return std::string(R"({"conversationId":")") + conversationId + R"(","messageId":")" + messageId + R"("})";
@@ -401,10 +413,7 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
 TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
 {
     const auto toolRow = [](const char* id, const char* output, int second) {
-        ConversationMessage message;
-        message.id = id;
-        message.type = QStringLiteral("toolUse");
-        message.sender = QStringLiteral("assistant");
+        ConversationMessage message = messageOf(id, "toolUse", "assistant", "", Timestamp{std::chrono::seconds(second)});
         ResponseData data;
         ToolUseItem tool;
         tool.functionName = QStringLiteral("startBackgroundJob");
@@ -418,14 +427,9 @@ TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
         }
         data.toolUses = std::vector<ToolUseItem>{tool};
         message.data = data;
-        message.date = Timestamp{std::chrono::seconds(second)};
         return message;
     };
-    ConversationMessage answer;
-    answer.id = QStringLiteral("answer");
-    answer.type = QStringLiteral("agentResponse");
-    answer.sender = QStringLiteral("assistant");
-    answer.date = Timestamp{std::chrono::seconds(25)};
+    const ConversationMessage answer = messageOf("answer", "agentResponse", "assistant", "", Timestamp{std::chrono::seconds(25)});
 
     const struct {
         const char* name;
@@ -454,13 +458,7 @@ TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
 TEST_F(ChatViewModelTest, UnconfirmedUserMessagesMergeByTextAndDate)
 {
     const auto message = [](const char* id, const char* sender, const char* content, int minute) {
-        ConversationMessage m;
-        m.id = id;
-        m.type = QStringLiteral("agentQuery");
-        m.sender = sender;
-        m.content = content;
-        m.date = Timestamp{std::chrono::minutes(minute)};
-        return m;
+        return messageOf(id, "agentQuery", sender, content, Timestamp{std::chrono::minutes(minute)});
     };
     const auto ids = [](const std::vector<ConversationMessage>& list) {
         QStringList out;
@@ -588,13 +586,7 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
 TEST_F(ChatViewModelTest, OnlyTheLatestRebuildApplies)
 {
     const auto question = [](const char* id, const char* text, int minute) {
-        ConversationMessage m;
-        m.id = id;
-        m.type = QStringLiteral("agentQuery");
-        m.sender = QStringLiteral("user");
-        m.content = text;
-        m.date = Timestamp{std::chrono::minutes(minute)};
-        return m;
+        return messageOf(id, "agentQuery", "user", text, Timestamp{std::chrono::minutes(minute)});
     };
     ChatViewModel& model = makeModel(false, false);
     int changes = 0;
