@@ -403,8 +403,9 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         }
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(sectionIds(model), (QStringList{"j-1", "j-2", "j-3"}));
+        }
         model.stopHistoryObservation();
     }
 }
