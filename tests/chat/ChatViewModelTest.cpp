@@ -333,10 +333,11 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         const char* name;
         std::vector<const char*> phases; // scripted in order; the rest stay "running"
         int polls;
+        bool answered; // the job's answer row lands before its last poll
     } cases[] = {
-        {"done after running and cancelled", {"running", "cancelled", "done"}, 3},
-        {"failed", {"failed"}, 1},
-        {"never ends", {}, ChatViewModel::maxJobPolls},
+        {"failed", {"failed"}, 1, false},
+        {"never ends", {}, ChatViewModel::maxJobPolls, false},
+        {"done after running and cancelled", {"running", "cancelled", "done"}, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,18 +346,25 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         for (const char* name : c.phases)
             backend.server().failNext("GET", jobPath, phase(name));
         if (c.phases.empty())
-            backend.server().failNext("GET", jobPath, phase("running"), ChatViewModel::maxJobPolls + 1);
+            backend.server().failNext("GET", jobPath, phase("running"), ChatViewModel::maxJobPolls);
         ChatViewModel& model = makeModel();
         model.setConversationId(QStringLiteral("c-job"));
         runTask(model.loadHistory());
         ASSERT_EQ(model.pendingJobId(), QStringLiteral("job-1"));
         ASSERT_TRUE(model.pollingTask());
         for (int poll = 1; poll <= c.polls; ++poll) {
+            // Each poll waits for its pause first.
+            ASSERT_TRUE(waitUntil([&] { return pauses.size() == std::size_t(poll); }));
+            if (c.answered && poll == c.polls)
+                putMessage("j-3", "c-job", "agentResponse", "assistant", "2025-06-15T14:05:00.000Z", "NULL",
+                           R"('{"response":"Your deck is ready."}')", "'done'");
             time.advance(ChatViewModel::jobPollInterval);
             ASSERT_TRUE(waitUntil([&] { return backend.server().requests("GET", jobPath).size() == std::size_t(poll); }));
         }
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
+        if (c.answered)
+            EXPECT_EQ(sectionIds(model), (QStringList{"j-1", "j-2", "j-3"}));
         model.stopHistoryObservation();
     }
 }
@@ -512,8 +520,8 @@ TEST_F(ChatViewModelTest, TranscriptBindingFindsOrWaitsForTheConversation)
     runTask(other.attachTranscript(QStringLiteral("t-5")));
     other.setConversationId(QStringLiteral("c-mine"));
     putConversation("c-5", "t-5", "2025-06-03T00:00:00.000Z");
-    const std::weak_ptr<std::stop_source> resolving = other.transcriptResolveTask();
-    ASSERT_TRUE(waitUntil([&] { return resolving.expired(); }));
+    // The wait has ended once only the model still names its task.
+    ASSERT_TRUE(waitUntil([&] { return other.transcriptResolveTask().use_count() == 1; }));
     EXPECT_EQ(other.conversationId(), QStringLiteral("c-mine"));
 
     ChatViewModel& sending = makeModel(false);
