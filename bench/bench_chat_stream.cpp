@@ -42,7 +42,7 @@ namespace {
 
 constexpr int historyRuns = 9;
 constexpr int flushRuns = 15;
-constexpr int filterRuns = 15;
+constexpr int filterRuns = 41;
 constexpr int streamedRewrites = 300;
 constexpr int chatHistorySize = 2000;
 
