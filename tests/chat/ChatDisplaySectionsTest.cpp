@@ -153,6 +153,7 @@ TEST(ChatDisplaySectionsTest, StoredRowsOfAConversationBecomeMessages)
 {
     AppDatabase database(QStringLiteral("chat-sections"));
     database.dbQueue()->write([](SQLite::Database& db) {
+        db.exec("DELETE FROM message");
         SQLite::Statement insert(db, R"(INSERT INTO message (id, type, sender, date, query, conversationId, data,
                                         deletedAt, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'c', 'u'))");
         const struct {

@@ -51,6 +51,8 @@ class ChatStreamControllerTest : public ::testing::Test {
 protected:
     ChatStreamControllerTest()
     {
+        // Rows of an earlier test in the same process would be followed as they stand.
+        database->dbQueue()->write([](SQLite::Database& db) { db.exec("DELETE FROM message"); });
         controller.onStreamContent = [this](const QString& text) { log << "content " + text; };
         controller.onFinalize = [this](const QString& text) {
             log << QStringLiteral("final %1, streaming %2").arg(text).arg(controller.isStreaming());
@@ -135,6 +137,8 @@ TEST_F(ChatStreamControllerTest, AnswerGrowsAtTicksAndFinishesOnce)
     ASSERT_TRUE(waitUntil([&] { return progressSeen.back() && progressSeen.back()->pct == 50; }));
     EXPECT_EQ(log, (QStringList{"tool getThreads", "content Hi there", "tool none"}));
 
+    // A row that is dropped and written again is followed on.
+    database->dbQueue()->write([](SQLite::Database& db) { db.exec("DELETE FROM message WHERE id = 'a1'"); });
     log.clear();
     writeRow("a1", "done", R"({"pct":100})", R"({"response":"Hi there, all"})");
     ASSERT_TRUE(waitUntil([&] { return !controller.isStreaming(); }));
