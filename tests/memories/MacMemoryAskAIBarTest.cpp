@@ -244,9 +244,9 @@ TEST_F(MacMemoryAskAIBarTest, TheChatOpensOnTheMemorysTranscript)
 {
     auto database = std::make_shared<AppDatabase>(QStringLiteral("ask-bar-chat"));
     database->dbQueue()->write([](SQLite::Database& db) {
-        db.exec("INSERT INTO conversation (id, name, type, transcriptId, createdAt, updatedAt) VALUES "
+        db.exec("INSERT OR REPLACE INTO conversation (id, name, type, transcriptId, createdAt, updatedAt) VALUES "
                 "('c-mem', 'Chat', 'chat', 'mem-1', '2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
-        db.exec("INSERT INTO message (id, type, sender, date, query, conversationId, createdAt, updatedAt) VALUES "
+        db.exec("INSERT OR REPLACE INTO message (id, type, sender, date, query, conversationId, createdAt, updatedAt) VALUES "
                 "('q-1', 'agentQuery', 'user', '2025-06-15T14:00:00.000Z', 'Who decided?', 'c-mem', "
                 "'2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
     });
