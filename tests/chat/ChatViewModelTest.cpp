@@ -705,6 +705,29 @@ TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
     sync.waitForStoppedSyncs();
 }
 
+// A model let go mid-answer leaves its answer's row to others: what arrives afterwards reaches nothing.
+TEST_F(ChatViewModelTest, AReleasedModelIgnoresItsAnswer)
+{
+    auto released = std::make_unique<ChatViewModel>();
+    released->setApiClient(backend.sharedClient());
+    released->setDatabase(database);
+    scriptStart(200, startReply("c-gone", "m-gone"));
+    released->sendMessage(QStringLiteral("Still there?"));
+    ASSERT_TRUE(waitUntil([&] { return released->streamingMessageId() == QStringLiteral("m-gone"); }));
+    putMessage("m-gone", "c-gone", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
+               R"('{"response":"Yes"}')", "'processing'");
+    ASSERT_TRUE(waitUntil([&] { return released->streamingContent() == QStringLiteral("Yes"); }));
+    released.reset();
+
+    // Another chat on the conversation sees the rest of the answer arrive.
+    ChatViewModel& witness = makeModel();
+    witness.setConversationId(QStringLiteral("c-gone"));
+    runTask(witness.loadHistory());
+    putMessage("m-gone", "c-gone", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
+               R"('{"response":"Yes, here."}')", "'done'");
+    ASSERT_TRUE(waitUntil([&] { return !witness.sections().empty() && answerText(witness.sections().back()) == "Yes, here."; }));
+}
+
 // A reset mid-answer stops it here only and empties the conversation.
 TEST_F(ChatViewModelTest, ResetEmptiesTheConversationMidAnswer)
 {

@@ -119,6 +119,16 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_FALSE(bodies[0].contains("command"));
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
+
+    // Accepted, the chat has its conversation: the next question goes without the transcript.
+    ASSERT_TRUE(waitUntil([&] { return !state_.chatViewModel().isStreaming(); }));
+    ASSERT_TRUE(state_.chatViewModel().conversationId());
+    state_.setAIInputText(QStringLiteral("Anything else?"));
+    bar->send();
+    const std::vector<QJsonObject> later = sent(2);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_FALSE(later[1].contains("transcriptId"));
+    EXPECT_EQ(later[1].value("conversationId").toString(), *state_.chatViewModel().conversationId());
 }
 
 // The menu's label follows the stored id through retired ids, exact matches and the fallback.
