@@ -1,5 +1,6 @@
 #include "chat/ChatViewModel.h"
 
+#include <QDateTime>
 #include <QUuid>
 
 namespace keldra {
@@ -43,8 +44,8 @@ void ChatViewModel::sendMessage(const QString& text, std::optional<QString> mode
     if (text.trimmed().isEmpty() || isStreaming_)
         return;
     std::vector<DisplaySection> sections = sections_;
-    sections.push_back(DisplaySection{DisplaySection::Kind::userQuery, QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                      text, false});
+    sections.push_back(DisplaySection::UserQuery{QUuid::createUuid().toString(QUuid::WithoutBraces), text,
+                                                 timestamp::fromQDateTime(QDateTime::currentDateTimeUtc())});
     setSections(std::move(sections));
     setIsStreaming(true);
     emit messageSent(OutgoingMessage{text, std::move(model), std::move(command)});

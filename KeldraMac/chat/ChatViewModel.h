@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat/DisplaySection.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,19 +9,6 @@
 #include <vector>
 
 namespace keldra {
-
-// One section of a conversation as the chat views draw it: a question the user sent or an answer of
-// the assistant. An answer is rewritten in place, under the same id, while it streams.
-struct DisplaySection {
-    enum class Kind { userQuery, assistantResponse };
-
-    Kind kind = Kind::userQuery;
-    QString id;
-    QString content;
-    bool isStreaming = false;
-
-    bool operator==(const DisplaySection&) const = default;
-};
 
 // One chat conversation. Its messages, the request that starts an answer and the streaming of that
 // answer arrive with the chat model; until then a send is announced through `messageSent` for the

@@ -29,6 +29,30 @@ QColor chatRowBubbleFill()
     return fill;
 }
 
+// The answer's rows as one Markdown text, until each kind of row has a view of its own.
+QString chatRowMarkdown(const DisplaySection::AssistantResponse& answer)
+{
+    QStringList blocks;
+    for (const DisplayRow& row : answer.rows) {
+        if (const auto* text = row.as<DisplayRow::Text>()) {
+            blocks.append(text->content);
+        } else if (const auto* instructions = row.as<DisplayRow::Instructions>()) {
+            blocks.append(instructions->content);
+        } else if (const auto* bullets = row.as<DisplayRow::BulletList>()) {
+            QStringList lines{QStringLiteral("**%1**").arg(bullets->label)};
+            for (const QString& item : bullets->items)
+                lines.append(QStringLiteral("- ") + item);
+            blocks.append(lines.join(u'\n'));
+        } else if (const auto* numbered = row.as<DisplayRow::NumberedList>()) {
+            QStringList lines{QStringLiteral("**%1**").arg(numbered->label)};
+            for (qsizetype index = 0; index < qsizetype(numbered->items.size()); ++index)
+                lines.append(QStringLiteral("%1. %2").arg(index + 1).arg(numbered->items[std::size_t(index)]));
+            blocks.append(lines.join(u'\n'));
+        }
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
 } // namespace
 
 MacChatMessageRow::MacChatMessageRow(DisplaySection section, QWidget* parent)
@@ -56,7 +80,7 @@ void MacChatMessageRow::rebuild()
         delete item->widget();
         delete item;
     }
-    if (section_.kind == DisplaySection::Kind::userQuery) {
+    if (const auto* query = section_.as<DisplaySection::UserQuery>()) {
         auto* bubble = new RoundedFill(chatRowBubbleRadius, chatRowBubbleFill, this);
         bubble->setObjectName(QStringLiteral("chat-user-bubble"));
         bubble->setMaximumWidth(chatRowBubbleMaxWidth);
@@ -64,12 +88,12 @@ void MacChatMessageRow::rebuild()
         inside->setContentsMargins(chatRowBubbleInset.width(), chatRowBubbleInset.height(), chatRowBubbleInset.width(),
                                    chatRowBubbleInset.height());
         QLabel* text = Labels::plainText(QStringLiteral("chat-user-text"), Fonts::system(14), bubble);
-        text->setText(section_.content);
+        text->setText(query->content);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // A wrapping label asks for little width; short messages keep to one line up to the bubble's limit.
         int widest = 0;
-        for (const QString& line : section_.content.split(u'\n'))
+        for (const QString& line : query->content.split(u'\n'))
             widest = std::max(widest, text->fontMetrics().horizontalAdvance(line) + 2);
         text->setMinimumWidth(std::min(widest, chatRowBubbleMaxWidth - 2 * chatRowBubbleInset.width()));
         const auto paint = [text] { Labels::setTextColor(*text, Palette::primaryText()); };
@@ -81,7 +105,10 @@ void MacChatMessageRow::rebuild()
         return;
     }
     MarkdownText::Inputs inputs;
-    inputs.content = section_.content;
+    if (const auto* answer = section_.as<DisplaySection::AssistantResponse>())
+        inputs.content = chatRowMarkdown(*answer);
+    else if (const auto* card = section_.as<DisplaySection::AssetCard>())
+        inputs.content = card->goal;
     inputs.lineSpacing = 4;
     auto* text = new MarkdownText(inputs, this);
     text->setObjectName(QStringLiteral("chat-assistant-text"));
