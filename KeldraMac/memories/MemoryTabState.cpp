@@ -4,6 +4,7 @@
 #include "core/AssignChanged.h"
 #include "core/Detached.h"
 #include "memories/MemoryDetailViewModel.h"
+#include "storage/CacheManagerProvider.h"
 
 namespace keldra {
 
@@ -55,6 +56,19 @@ void MemoryTabState::setTranscriptQuery(QString query)
     assignChanged(*this, transcriptQuery_, std::move(query), &MemoryTabState::transcriptQueryChanged);
 }
 
+void MemoryTabState::openChat(std::shared_ptr<APIClient> client, std::shared_ptr<AppDatabase> database,
+                              const QString& transcriptId)
+{
+    chatViewModel_.setApiClient(std::move(client));
+    chatViewModel_.setDatabase(std::move(database));
+    chatViewModel_.setCacheManager(CacheManagerProvider::shared().manager());
+    setChatDidConfigure(true);
+    detach(&chatViewModel_, [this, transcriptId](Bound bound) -> QCoro::Task<void> {
+        auto attaching = chatViewModel_.attachTranscript(transcriptId);
+        co_await bound(std::move(attaching));
+    }, QStringLiteral("MemoryTabState"));
+}
+
 void MemoryTabState::resumeEditors()
 {
     editorCommands_.setIsActive(true);
@@ -69,7 +83,7 @@ void MemoryTabState::pauseObservation()
 {
     if (viewModel_)
         viewModel_->deactivate();
-    chatViewModel_.stopObserving();
+    chatViewModel_.stopHistoryObservation();
 }
 
 void MemoryTabState::stopActivity()
@@ -117,7 +131,7 @@ void MemoryTabState::resetItem(MacSection)
     flushLetGoNotes(viewModel_);
     setViewModel(nullptr);
     audioPlayer_.reset();
-    chatViewModel_.reset();
+    chatViewModel_.resetConversation();
     setChatDidConfigure(false);
     setSelectedTab(MacMemoryTab::summary);
     setLocalNotesText({});
