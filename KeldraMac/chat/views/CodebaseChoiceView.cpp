@@ -1,0 +1,91 @@
+#include "chat/views/CodebaseChoiceView.h"
+
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/SystemColors.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace keldra {
+
+CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
+                                       std::function<void(const CodebaseChoice&)> onChoose,
+                                       std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent)
+    , onChoose_(std::move(onChoose))
+    , onCancel_(std::move(onCancel))
+{
+    setObjectName(QStringLiteral("codebase-choice"));
+    setMinimumWidth(340);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    QLabel* title = Labels::plainText(QStringLiteral("codebase-choice-title"), Fonts::system(17, QFont::DemiBold), this);
+    title->setText(tr("Which codebase should Codex read?"));
+    layout->addWidget(title);
+    QLabel* note = Labels::plainText(QStringLiteral("codebase-choice-note"), Fonts::system(12), this);
+    note->setText(tr("This chat keeps your choice."));
+    Labels::setTextColor(*note, SystemColors::secondaryLabel().current());
+    layout->addWidget(note);
+    for (const CodebaseChoice& choice : choices) {
+        auto* row = new QPushButton(this);
+        row->setObjectName(QStringLiteral("codebase-choice-") + choice.id.toString(QUuid::WithoutBraces));
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAccessibleName(choice.name);
+        row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; background: %1; }")
+                               .arg(Palette::cardBackground().name(QColor::HexArgb)));
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(8, 8, 8, 8);
+        lines->setSpacing(2);
+        QLabel* name = Labels::plainText(QStringLiteral("codebase-choice-name"), Fonts::system(16), row);
+        name->setText(choice.name);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lines->addWidget(name);
+        if (choice.repository) {
+            QLabel* repository = Labels::plainText(QStringLiteral("codebase-choice-repository"), Fonts::system(12), row);
+            repository->setText(*choice.repository);
+            repository->setAttribute(Qt::WA_TransparentForMouseEvents);
+            Labels::setTextColor(*repository, SystemColors::secondaryLabel().current());
+            lines->addWidget(repository);
+        }
+        row->setMinimumHeight(lines->sizeHint().height());
+        connect(row, &QPushButton::clicked, this, [this, choice] {
+            if (onChoose_)
+                onChoose_(choice);
+        });
+        layout->addWidget(row);
+    }
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("codebase-choice-cancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (onCancel_)
+            onCancel_();
+    });
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom);
+}
+
+void CodebaseChoiceView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && onCancel_) {
+        onCancel_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CodebaseChoiceView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::pageBackground());
+}
+
+} // namespace keldra
