@@ -171,6 +171,7 @@ TEST(ChatSkillsTest, LocalReadinessFoldsIntoPythonAndCoding)
     std::vector<ChatSkillState> fromBackend = slash.skills();
     ChatSkillState& backendCoding = fromBackend[1];
     backendCoding.reason = QStringLiteral("needs_mac");
+    backendCoding.device.reset();
     fromBackend[2].status = SkillStatus::off;
     slash.setSkills(fromBackend);
     changes.clear();
@@ -180,6 +181,7 @@ TEST(ChatSkillsTest, LocalReadinessFoldsIntoPythonAndCoding)
     slash.applyPython(LocalPythonStatus{true, std::nullopt, std::nullopt});
     EXPECT_EQ(python().status, SkillStatus::off);
     slash.setSkills(slash.skills());
+    EXPECT_EQ(coding().device, "Studio");
     EXPECT_EQ(changes.count(), 1) << "only the device moved; equal lists notify nobody";
 }
 

@@ -89,11 +89,12 @@ TEST_F(MacSlashMenuTest, ShowsWhileACommandWordIsTyped)
     }
 
     // A skill that is not ready says so under its description.
-    type(QStringLiteral("/co"));
+    type(QStringLiteral("/c"));
     auto* coding = menu->menu()->rowButton(0);
     ASSERT_TRUE(coding);
     EXPECT_EQ(coding->objectName(), "slash-command-coding");
     EXPECT_EQ(coding->findChild<QLabel*>(QStringLiteral("slash-command-status"))->text(), "Needs setup");
+    ASSERT_EQ(menu->menu()->rowButton(1)->objectName(), "slash-command-catchup");
     EXPECT_FALSE(menu->menu()->rowButton(1)->findChild<QLabel*>(QStringLiteral("slash-command-status")));
 }
 
