@@ -10,6 +10,8 @@
 #include "chat/views/SlashCommandMenu.h"
 #include "platform/Pasteboard.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -273,6 +275,30 @@ TEST_F(MacChatSkillsModifierTest, FocusAndLeavingTellTheCapability)
         << "later refreshes ask about the pending id";
     surface.hide();
     EXPECT_EQ(codebase.left, std::vector<QString>{*chat.pendingConversationId()});
+}
+
+TEST_F(MacChatSkillsModifierTest, Screenshots)
+{
+    surface.resize(560, 640);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        type(QStringLiteral("/"));
+        QApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(*menu, QStringLiteral("slash-menu-") + appearance)));
+        skills.setSheet(MacChatSkills::Sheet{});
+        modifier->statusSheet()->resize(440, 520);
+        QApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(*modifier->statusSheet(), QStringLiteral("skills-status-") + appearance)));
+        skills.setSheet(std::nullopt);
+        codebase.choices = {{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")},
+                            {QUuid::createUuid(), QStringLiteral("site"), std::nullopt}};
+        skills.setAwaitingCodebase(MacChatSkills::Pending{QStringLiteral("/coding why?"), QStringLiteral("coding")});
+        QApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(*modifier->codebaseSheet(), QStringLiteral("codebase-choice-") + appearance)));
+        skills.setAwaitingCodebase(std::nullopt);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

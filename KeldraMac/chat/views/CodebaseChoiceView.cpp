@@ -1,5 +1,6 @@
 #include "chat/views/CodebaseChoiceView.h"
 
+#include "chat/views/SkillViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -12,6 +13,26 @@
 #include <QPushButton>
 
 namespace keldra {
+
+namespace {
+
+// A plain button drawn as a rounded card behind its labels.
+class CodebaseChoiceRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::cardBackground());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+} // namespace
 
 CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
                                        std::function<void(const CodebaseChoice&)> onChoose,
@@ -33,24 +54,20 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
     Labels::setTextColor(*note, SystemColors::secondaryLabel().current());
     layout->addWidget(note);
     for (const CodebaseChoice& choice : choices) {
-        auto* row = new QPushButton(this);
+        auto* row = new CodebaseChoiceRow(this);
         row->setObjectName(QStringLiteral("codebase-choice-") + choice.id.toString(QUuid::WithoutBraces));
-        row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(choice.name);
-        row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; background: %1; }")
-                               .arg(Palette::cardBackground().name(QColor::HexArgb)));
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(8, 8, 8, 8);
         lines->setSpacing(2);
-        QLabel* name = Labels::plainText(QStringLiteral("codebase-choice-name"), Fonts::system(16), row);
+        QLabel* name = skill_view_parts::rowLabel(QStringLiteral("codebase-choice-name"), Fonts::system(16), row);
         name->setText(choice.name);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
         lines->addWidget(name);
         if (choice.repository) {
-            QLabel* repository = Labels::plainText(QStringLiteral("codebase-choice-repository"), Fonts::system(12), row);
+            QLabel* repository =
+                skill_view_parts::rowLabel(QStringLiteral("codebase-choice-repository"), Fonts::system(12), row);
             repository->setText(*choice.repository);
-            repository->setAttribute(Qt::WA_TransparentForMouseEvents);
             Labels::setTextColor(*repository, SystemColors::secondaryLabel().current());
             lines->addWidget(repository);
         }
@@ -75,11 +92,8 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
 
 void CodebaseChoiceView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && onCancel_) {
-        onCancel_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!skill_view_parts::cancelOnEscape(*event, onCancel_))
+        QWidget::keyPressEvent(event);
 }
 
 void CodebaseChoiceView::paintEvent(QPaintEvent*)

@@ -129,10 +129,10 @@ QCoro::Task<void> MacChatSkillsModifier::refresh()
     co_await std::move(refreshing);
 }
 
-void MacChatSkillsModifier::startRefresh()
+void MacChatSkillsModifier::startRefresh(QObject* owner)
 {
     detach(
-        this,
+        owner ? owner : this,
         [this](Bound bound) -> QCoro::Task<void> {
             auto refreshing = refresh();
             co_await bound(std::move(refreshing));
@@ -164,13 +164,7 @@ void MacChatSkillsModifier::showStatusSheet()
     // Closed by the window (Escape, the close button), the sheet is gone for the model too.
     connect(statusSheet_, &QDialog::rejected, this, [this] { skills_.setSheet(std::nullopt); });
     statusSheet_->open();
-    detach(
-        view,
-        [this](Bound bound) -> QCoro::Task<void> {
-            auto refreshing = refresh();
-            co_await bound(std::move(refreshing));
-        },
-        QLatin1String(skillsModifierTag));
+    startRefresh(view);
 }
 
 void MacChatSkillsModifier::closeStatusSheet()

@@ -65,7 +65,8 @@ protected:
 private:
     void appeared();
     void disappeared();
-    void startRefresh();
+    // A refresh that ends with its owner: this modifier unless given.
+    void startRefresh(QObject* owner = nullptr);
     void showStatusSheet();
     void closeStatusSheet();
     void showCodebaseSheet();

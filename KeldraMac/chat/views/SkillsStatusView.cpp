@@ -1,5 +1,6 @@
 #include "chat/views/SkillsStatusView.h"
 
+#include "chat/views/SkillViewParts.h"
 #include "core/Detached.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
@@ -178,15 +179,7 @@ void SkillsStatusView::rebuild()
 {
     title_->setText(title());
     spinner_->setVisible(isLoading_);
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        // Out of the tree at once, deleted later: the click that rebuilds may come from it.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    skill_view_parts::clearRows(*cards_);
     for (const ChatSkillState& skill : visibleSkills())
         cards_->addWidget(makeCard(skill));
     cards_->addStretch(1);
@@ -283,11 +276,8 @@ void SkillsStatusView::test(const ChatSkillState& skill)
 
 void SkillsStatusView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && actions_.onDismiss) {
-        actions_.onDismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!skill_view_parts::cancelOnEscape(*event, actions_.onDismiss))
+        QWidget::keyPressEvent(event);
 }
 
 void SkillsStatusView::paintEvent(QPaintEvent*)

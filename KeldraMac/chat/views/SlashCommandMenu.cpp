@@ -1,5 +1,6 @@
 #include "chat/views/SlashCommandMenu.h"
 
+#include "chat/views/SkillViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -17,14 +18,6 @@ namespace keldra {
 namespace {
 
 constexpr int slashMenuMaxWidth = 420;
-
-// A row reacts to clicks over its whole rectangle; its labels let the clicks through.
-QLabel* slashMenuRowLabel(const QString& objectName, const QFont& font, QWidget* row)
-{
-    QLabel* label = Labels::plainText(objectName, font, row);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 } // namespace
 
@@ -69,15 +62,7 @@ QAbstractButton* SlashCommandMenu::rowButton(int row) const
 
 void SlashCommandMenu::rebuild()
 {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        // Out of the tree at once, deleted later: the click that rebuilds may come from it.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    skill_view_parts::clearRows(*rows_);
     buttons_.clear();
     if (skills_.empty()) {
         QLabel* hint = Labels::plainText(QStringLiteral("slash-command-empty"), Fonts::system(12), this);
@@ -94,19 +79,19 @@ void SlashCommandMenu::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(8);
-        QLabel* command = slashMenuRowLabel(QStringLiteral("slash-command-name"), Fonts::system(16, QFont::DemiBold), row);
+        QLabel* command = skill_view_parts::rowLabel(QStringLiteral("slash-command-name"), Fonts::system(16, QFont::DemiBold), row);
         command->setText(QStringLiteral("/") + skill.command);
         line->addWidget(command, 0, Qt::AlignTop);
         auto* details = new QVBoxLayout;
         details->setSpacing(2);
-        QLabel* description = slashMenuRowLabel(QStringLiteral("slash-command-description"), Fonts::system(12), row);
+        QLabel* description = skill_view_parts::rowLabel(QStringLiteral("slash-command-description"), Fonts::system(12), row);
         description->setText(skill.description);
         description->setWordWrap(true);
         // At most two lines of the description.
         description->setMaximumHeight(QFontMetrics(description->font()).lineSpacing() * 2);
         details->addWidget(description);
         if (skill.status != ChatSkillState::Status::ready) {
-            QLabel* status = slashMenuRowLabel(QStringLiteral("slash-command-status"), Fonts::system(11), row);
+            QLabel* status = skill_view_parts::rowLabel(QStringLiteral("slash-command-status"), Fonts::system(11), row);
             status->setText(skill.statusLabel());
             details->addWidget(status);
         }
@@ -134,8 +119,11 @@ void SlashCommandMenu::applyColors()
         QAbstractButton* row = buttons_[index];
         const bool ready = skills_[index].status == ChatSkillState::Status::ready;
         const bool highlighted = highlighted_ == static_cast<int>(index);
-        row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; background: %1; }")
-                               .arg(highlighted ? Palette::highlightFill().name(QColor::HexArgb) : QStringLiteral("transparent")));
+        // A style sheet here would override the labels' colours: the highlight is the row's fill.
+        QPalette fill = row->palette();
+        fill.setColor(QPalette::Window, Palette::highlightFill());
+        row->setPalette(fill);
+        row->setAutoFillBackground(highlighted);
         if (auto* name = row->findChild<QLabel*>(QStringLiteral("slash-command-name")))
             Labels::setTextColor(*name, ready ? primary : tertiary);
         if (auto* description = row->findChild<QLabel*>(QStringLiteral("slash-command-description")))
