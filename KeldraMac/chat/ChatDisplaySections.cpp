@@ -172,6 +172,15 @@ bool payloadShowsRows(const ResponseData& data, const QString& type)
     return !responseRows(data, previewSectionId, type).empty();
 }
 
+bool isDisplayableMessage(const ConversationMessage& message)
+{
+    if (isHiddenSectionType(message.type))
+        return false;
+    if (!message.content.trimmed().isEmpty())
+        return true;
+    return message.sender != QLatin1String("user") && message.data && payloadShowsRows(*message.data, message.type);
+}
+
 std::optional<ResponseData> decodeStoredPayload(const std::optional<QString>& data)
 {
     if (!data)
@@ -249,15 +258,9 @@ QString messageDisplayText(const QString& sender, const std::optional<QString>& 
 std::vector<ConversationMessage> displayableMessages(const std::vector<ConversationMessage>& messages)
 {
     std::vector<ConversationMessage> shown;
-    shown.reserve(messages.size());
-    for (const ConversationMessage& message : messages) {
-        if (isHiddenSectionType(message.type))
-            continue;
-        const bool hasText = !message.content.trimmed().isEmpty();
-        if (hasText
-            || (message.sender != QLatin1String("user") && message.data && payloadShowsRows(*message.data, message.type)))
+    for (const ConversationMessage& message : messages)
+        if (isDisplayableMessage(message))
             shown.push_back(message);
-    }
     return shown;
 }
 
@@ -265,7 +268,10 @@ std::vector<DisplaySection> buildDisplaySections(const std::vector<ConversationM
 {
     std::vector<DisplaySection> sections;
     sections.reserve(messages.size());
-    for (const ConversationMessage& message : displayableMessages(messages)) {
+    // The displayable messages, tested in place: a long history is not copied first.
+    for (const ConversationMessage& message : messages) {
+        if (!isDisplayableMessage(message))
+            continue;
         if (isSectionTypeIn(querySectionTypes, message.type)) {
             sections.push_back(DisplaySection::UserQuery{message.id, message.content, message.date});
             continue;

@@ -190,11 +190,12 @@ TEST_F(ChatStreamControllerTest, GrowthThatCompletesTheLastCharacterReplacesTheT
     const struct {
         QString first;
         QString second;
-        QStringList shown;
+        // Whether the second text shows without waiting for a tick: a replacement does.
+        bool shownAtOnce;
     } cases[] = {
-        {letter, accented, {"content " + letter, "content " + accented}},
-        {accented, accented + " ok", {"content " + accented, "content " + accented + " ok"}},
-        {"Nice " + thumb, "Nice " + toned, {"content Nice " + thumb, "content Nice " + toned}},
+        {letter, accented, true},
+        {accented, accented + " ok", false},
+        {"Nice " + thumb, "Nice " + toned, true},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -208,8 +209,9 @@ TEST_F(ChatStreamControllerTest, GrowthThatCompletesTheLastCharacterReplacesTheT
         ticks.tick();
         writeRow(id.constData(), "processing", nullptr, body(c.second).constData());
         ASSERT_TRUE(received(c.second));
+        EXPECT_EQ(log.filter("content").size(), c.shownAtOnce ? 2 : 1) << c.second.toStdString();
         ticks.tick();
-        EXPECT_EQ(log.filter("content"), c.shown);
+        EXPECT_EQ(log.filter("content"), (QStringList{"content " + c.first, "content " + c.second}));
         EXPECT_EQ(controller.streamingContent(), c.second);
         controller.stop();
     }
