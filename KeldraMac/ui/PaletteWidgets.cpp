@@ -24,10 +24,16 @@ QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent)
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent)
 {
     QLabel* label = Labels::plainText(objectName, font, parent);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
+    followTextColour(*label, colour);
     return label;
+}
+
+void followTextColour(QWidget& widget, Role colour)
+{
+    QWidget* target = &widget;
+    const auto paint = [target, colour] { Labels::setTextColor(*target, colour()); };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
 }
 
 QWidget* divider(Role colour, QWidget* parent)

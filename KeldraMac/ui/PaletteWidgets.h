@@ -16,6 +16,8 @@ using Role = QColor (*)();
 QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent);
 // Plain text in the role's colour.
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
+// Keeps the widget's text in the role's colour.
+void followTextColour(QWidget& widget, Role colour);
 // A one-point line across its parent's width in the role's colour.
 QWidget* divider(Role colour, QWidget* parent);
 
