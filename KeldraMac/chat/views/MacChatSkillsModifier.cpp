@@ -1,5 +1,6 @@
 #include "chat/views/MacChatSkillsModifier.h"
 
+#include "app/MacViewEnvironment.h"
 #include "app/Navigation.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacChatSkills.h"
@@ -44,6 +45,16 @@ void closeSkillsSheet(QPointer<QDialog>& sheet)
 }
 
 } // namespace
+
+MacChatSkillsModifier::Environment MacChatSkillsModifier::Environment::of(const MacViewEnvironment& view,
+                                                                      CodebaseDesignCapability* codebase)
+{
+    Environment environment;
+    environment.navigation = &view.navigation;
+    environment.apiClient = [view] { return view.apiClient(); };
+    environment.codebase = codebase;
+    return environment;
+}
 
 MacChatSkillsModifier::MacChatSkillsModifier(QWidget& surface, Environment environment, MacChatSkills& skills,
                                              ChatViewModel& chat, std::optional<QString> assetId, bool isFocused,

@@ -20,6 +20,7 @@ class ChatViewModel;
 class CodebaseChoiceView;
 class CodebaseDesignCapability;
 class MacChatSkills;
+struct MacViewEnvironment;
 class Navigation;
 class Pasteboard;
 class SkillsStatusView;
@@ -45,6 +46,9 @@ public:
         CodebaseDesignCapability* codebase = nullptr;
         // The general pasteboard when none is given.
         Pasteboard* pasteboard = nullptr;
+
+        // The window's navigation and the account's client, read when a refresh runs.
+        static Environment of(const MacViewEnvironment& view, CodebaseDesignCapability* codebase);
     };
     using Send = std::function<void(const QString& text, const QString& command)>;
 
