@@ -11,6 +11,7 @@
 #include "platform/Pasteboard.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "ui/Appearance.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,45 @@ TEST_F(MacChatSkillsModifierTest, FocusAndLeavingTellTheCapability)
         << "later refreshes ask about the pending id";
     surface.hide();
     EXPECT_EQ(codebase.left, std::vector<QString>{*chat.pendingConversationId()});
+}
+
+// The backend refusing a skill the box took for ready opens that skill's sheet: the box's list,
+// the send and the stand-in's skills route meet here.
+TEST_F(MacSlashMenuTest, RefusedSkillOpensItsSheet)
+{
+    TestBackend backend;
+    RecordingCodebase codebase;
+    codebase.status = LocalCodingStatus{true, std::nullopt, std::nullopt, QStringLiteral("app"), std::nullopt, false};
+    ChatViewModel chat;
+    chat.setApiClient(backend.sharedClient());
+    chat.ensureConversationId();
+    MacChatSkillsModifier::Environment environment;
+    environment.apiClient = [&backend] { return backend.sharedClient(); };
+    environment.codebase = &codebase;
+    auto* modifier = new MacChatSkillsModifier(surface, environment, skills, chat, std::nullopt, false,
+                                               [](const QString&, const QString&) {});
+    const auto codingReady = [this] {
+        for (const ChatSkillState& skill : skills.slash().skills()) {
+            if (skill.id == QLatin1String("coding"))
+                return skill.status == ChatSkillState::Status::ready;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !skills.slash().isLoading() && codingReady(); }))
+        << "this computer's readiness lifts the backend's \"no_session\"";
+
+    const QString message = QStringLiteral("/coding where is billing computed?");
+    const SlashRoute route = resolveSlashCommand(message, skills.slash().skills());
+    ASSERT_EQ(route, SlashRoute::send(QStringLiteral("coding")));
+    chat.sendMessage(message, std::nullopt, route.command);
+
+    ASSERT_TRUE(waitUntil([this] { return skills.sheet().has_value(); }));
+    EXPECT_EQ(skills.sheet()->only, "coding");
+    EXPECT_EQ(chat.refusedSkillId(), "coding");
+    ASSERT_TRUE(modifier->statusSheet());
+    EXPECT_EQ(modifier->statusView()->title(), "Ask Codex");
+    EXPECT_EQ(backend.server().requests("POST", "/api/private/chat").size(), 1u);
+    delete modifier;
 }
 
 TEST_F(MacChatSkillsModifierTest, Screenshots)

@@ -133,6 +133,11 @@ SkillsStatusView::SkillsStatusView(std::vector<ChatSkillState> skills, std::opti
     rebuild();
 }
 
+QSize SkillsStatusView::sizeHint() const
+{
+    return QSize(440, minimumHeight());
+}
+
 void SkillsStatusView::setSkills(std::vector<ChatSkillState> skills)
 {
     if (skills == skills_)

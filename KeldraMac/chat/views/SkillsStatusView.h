@@ -46,6 +46,8 @@ public:
     // "Last report" line of a card, empty when the skill reports neither device nor time.
     static QString reportLine(const ChatSkillState& skill);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
