@@ -293,7 +293,7 @@ void MacMemoryAskAIBar::stop()
 
 void MacMemoryAskAIBar::fillModelMenu(QMenu& menu)
 {
-    chat_model_menu::fill(menu, ChatModel::selectableModels(), currentChatModel().id,
+    chat_model_menu::fill(menu, ChatModel::selectable(), currentChatModel().id,
                           [this](const QString& id) { setSelectedChatModelId(id); });
 }
 
