@@ -5,6 +5,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/ContactRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
@@ -154,6 +155,7 @@ struct DevServer::Impl {
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
         addChatRoutes(router, store);
+        addContactRoutes(router, store);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
