@@ -400,4 +400,14 @@ QColor Palette::highlightFill()
     return currentColor(Entry::highlightFill);
 }
 
+QColor Palette::slateInk()
+{
+    return currentColor(Entry::slateInk);
+}
+
+QColor Palette::slateTint()
+{
+    return currentColor(Entry::slateTint);
+}
+
 } // namespace keldra
