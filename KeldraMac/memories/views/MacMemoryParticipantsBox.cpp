@@ -599,11 +599,17 @@ void MacMemoryParticipantsBox::refreshChips()
         return;
     shownAttendees_ = attendees;
     // The field stays the last child, where it takes the rest of its line.
+    // Showing a part lays the row out at once: the chips are shown only once the field is back.
     flow_->removeWidget(field_);
     clearLayout(*flow_);
-    for (const QString& entry : attendees)
-        addShown(*flow_, new ParticipantChip(entry, [this, entry] { removeParticipant(entry); }, row_));
+    QList<QWidget*> chips;
+    for (const QString& entry : attendees) {
+        chips.append(new ParticipantChip(entry, [this, entry] { removeParticipant(entry); }, row_));
+        flow_->addWidget(chips.back());
+    }
     flow_->addWidget(field_);
+    for (QWidget* chip : chips)
+        chip->show();
 }
 
 void MacMemoryParticipantsBox::refreshSuggestions()
