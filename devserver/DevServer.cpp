@@ -155,11 +155,11 @@ struct DevServer::Impl {
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
         addChatRoutes(router, store);
-        addContactRoutes(router, store);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
+        addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);

@@ -365,6 +365,16 @@ QColor Palette::linkBlue()
     return currentColor(Entry::linkBlue);
 }
 
+QColor Palette::slateInk()
+{
+    return currentColor(Entry::slateInk);
+}
+
+QColor Palette::slateTint()
+{
+    return currentColor(Entry::slateTint);
+}
+
 QColor Palette::greenWash()
 {
     return currentColor(Entry::greenWash);
@@ -398,16 +408,6 @@ QColor Palette::orangeBorder()
 QColor Palette::highlightFill()
 {
     return currentColor(Entry::highlightFill);
-}
-
-QColor Palette::slateInk()
-{
-    return currentColor(Entry::slateInk);
-}
-
-QColor Palette::slateTint()
-{
-    return currentColor(Entry::slateTint);
 }
 
 } // namespace keldra

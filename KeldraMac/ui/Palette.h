@@ -69,13 +69,13 @@ public:
         static constexpr std::size_t ink = 97;
         static constexpr std::size_t greenInk = 98;
         static constexpr std::size_t linkBlue = 102;
+        static constexpr std::size_t slateInk = 100;
+        static constexpr std::size_t slateTint = 105;
         static constexpr std::size_t lightOrange = 22;
         static constexpr std::size_t paleFill = 45;
         static constexpr std::size_t strongText = 73;
         static constexpr std::size_t orangeBorder = 91;
         static constexpr std::size_t highlightFill = 104;
-        static constexpr std::size_t slateInk = 100;
-        static constexpr std::size_t slateTint = 105;
     };
 
     // Each named entry's colour in the current appearance.
@@ -125,6 +125,8 @@ public:
     static QColor headingInk();
     static QColor ink();
     static QColor linkBlue();
+    static QColor slateInk();
+    static QColor slateTint();
     static QColor greenWash();
     static QColor greenInk();
     static QColor lightOrange();
@@ -132,8 +134,6 @@ public:
     static QColor strongText();
     static QColor orangeBorder();
     static QColor highlightFill();
-    static QColor slateInk();
-    static QColor slateTint();
 
 private:
     Palette();
