@@ -16,6 +16,7 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,6 +277,11 @@ TEST_F(MacMemoryParticipantsBoxTest, InviteesAreAddedInOneStepAndChipsRemoved)
                                                "gus.hale<gus.hale@acme.io>"}));
     EXPECT_FALSE(inviteesButton.isVisible()) << "everyone invited is present";
     EXPECT_EQ(chipNames(*box), (QStringList{"ann.lee", "Cy", "Cy", "Bo Park", "You", "gus.hale"}));
+    for (auto* chip : shown(*box, "memory-participant")) {
+        const auto* name = chip->findChild<QLabel*>(QStringLiteral("memory-participant-name"));
+        EXPECT_EQ(name->palette().color(QPalette::WindowText), name->text() == "You" ? Palette::accent() : Palette::bodyInk())
+            << name->text().toStdString();
+    }
 
     QToolButton* removeCy = nullptr;
     for (auto* chip : shown(*box, "memory-participant"))

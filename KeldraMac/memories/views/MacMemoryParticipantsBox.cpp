@@ -339,7 +339,8 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     connect(invitees_, &QPushButton::clicked, this, &MacMemoryParticipantsBox::addAllInvitees);
     connect(field_, &QLineEdit::textChanged, this, &MacMemoryParticipantsBox::setQuery);
     viewModel_.observeAttendees(this, [this] { refresh(); });
-    connect(&contactsStore_, &ContactsStore::contactsChanged, this, &MacMemoryParticipantsBox::refreshSuggestions);
+    // The user's own contacts also decide which invitees are already present as You.
+    connect(&contactsStore_, &ContactsStore::contactsChanged, this, &MacMemoryParticipantsBox::refresh);
     if (authState_)
         connect(authState_, &AuthState::currentUserChanged, this, &MacMemoryParticipantsBox::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoryParticipantsBox::restyle);
