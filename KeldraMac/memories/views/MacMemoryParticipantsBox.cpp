@@ -350,6 +350,9 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
 
 MacMemoryParticipantsBox::~MacMemoryParticipantsBox()
 {
+    // The field outlives this body: its notices must not reach a box being taken apart.
+    field_->setCallbacks({});
+    disconnect(field_, nullptr, this, nullptr);
     auto& boxes = liveParticipantsBoxes();
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
                                [this](const QPointer<MacMemoryParticipantsBox>& box) { return !box || box == this; }),

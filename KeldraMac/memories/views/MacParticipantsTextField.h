@@ -30,6 +30,9 @@ public:
     // A field made with a tick does not take focus for it.
     MacParticipantsTextField(Callbacks callbacks, int focusTick, QWidget* parent = nullptr);
 
+    // The owner going away clears them first: taking focus from the field on its way out tells
+    // the field that editing ended.
+    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
     // Writes only a different text, so that the caret and selection stay.
     void setTextIfChanged(const QString& text);
     int focusTick() const { return tick_; }
