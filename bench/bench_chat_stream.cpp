@@ -40,7 +40,7 @@ using namespace keldra::bench;
 
 namespace {
 
-constexpr int historyRuns = 9;
+constexpr int historyRuns = 21;
 constexpr int flushRuns = 15;
 constexpr int filterRuns = 41;
 constexpr int streamedRewrites = 300;

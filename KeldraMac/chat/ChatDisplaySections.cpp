@@ -77,11 +77,11 @@ QString normalisedSectionTagKey(const QString& name)
     const QString lower = name.toLower();
     if (!lower.contains(u'_'))
         return lower;
-    const QStringList pieces = lower.split(u'_', Qt::SkipEmptyParts);
+    const QStringList words = lower.split(u'_', Qt::SkipEmptyParts);
     QString key;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        const QString& piece = pieces[index];
-        key += index == 0 ? piece : piece.left(1).toUpper() + piece.mid(1);
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const QString& word = words[index];
+        key += index == 0 ? word : word.left(1).toUpper() + word.mid(1);
     }
     return key;
 }
