@@ -403,9 +403,9 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         }
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
-        if (c.answered) {
-            EXPECT_EQ(sectionIds(model), (QStringList{"j-1", "j-2", "j-3"}));
-        }
+        // The reload after the job's end lands on its own turn.
+        if (c.answered)
+            EXPECT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"j-1", "j-2", "j-3"}; }));
         model.stopHistoryObservation();
     }
 }
