@@ -1,12 +1,10 @@
 #include "actions/ActionDecisionLog.h"
 #include "api/models/ActionOperationalizationView.h"
-#include "logging/RemoteLog.h"
+#include "audio/RecorderEventLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
-
-#include <mutex>
 
 using namespace keldra;
 
@@ -30,27 +28,6 @@ ActionOperationalizationView viewWithFields(std::vector<ActionInputField> fields
     view.presentation = ActionPresentation{ActionStage::review, std::nullopt, preview, std::nullopt, std::nullopt};
     return view;
 }
-
-class DecisionLog final : public RemoteLog {
-public:
-    struct Entry {
-        Level level;
-        QString message;
-        QString category;
-        QMap<QString, QString> fields;
-    };
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
-    void logFields(Level level, const QString& message, const QString& category,
-                   const QMap<QString, QString>& keyValues) override
-    {
-        std::lock_guard lock(mutex);
-        entries.push_back({level, message, category, keyValues});
-    }
-    void event(const QString&, const QString&) override {}
-
-    std::mutex mutex;
-    std::vector<Entry> entries;
-};
 
 } // namespace
 
@@ -95,13 +72,13 @@ TEST(ActionDecisionLogTest, propertiesDescribeWhatTheBackendDecided)
 
 TEST(ActionDecisionLogTest, logsOneAnalyticsEntry)
 {
-    auto remote = std::make_shared<DecisionLog>();
+    auto remote = std::make_shared<test::RecorderEventLog>();
     RemoteLog::install(remote);
     logActionDecision(viewWithFields({field("title", std::nullopt, true)}));
     QThreadPool::globalInstance()->waitForDone();
     RemoteLog::install(nullptr);
 
-    std::lock_guard lock(remote->mutex);
+    // Waiting for the pool orders the worker's write before these reads.
     ASSERT_EQ(remote->entries.size(), 1u);
     const auto& entry = remote->entries.front();
     EXPECT_EQ(entry.level, RemoteLog::Level::info);
