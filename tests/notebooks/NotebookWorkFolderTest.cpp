@@ -3,6 +3,7 @@
 #include "notebooks/NotebookWorkFolder.h"
 #include "notebooks/SandcellService.h"
 #include "platform/FileManager.h"
+#include "support/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ TEST_F(NotebookWorkFolderTest, FirstPreparationLinksTheRuntimeToTheVisibleFolder
     EXPECT_TRUE(QFileInfo(runtimeWork("nb-1")).isSymLink());
     EXPECT_EQ(linkOf("nb-1"), visible("Plan (nb-1)"));
     // The runtime's own folder is private.
-    EXPECT_EQ(QFileInfo(dir_.filePath("support/Keldra/Notebooks/nb-1")).permissions() & 0x0077, 0);
+    EXPECT_EQ(test::modeOf(dir_.filePath("support/Keldra/Notebooks/nb-1")) & 077, 0);
 
     // Writing through the runtime's path lands in the visible folder; again with the same title
     // changes nothing, and a folder the user deleted comes back.
@@ -233,9 +234,7 @@ TEST_F(NotebookWorkFolderTest, MovesNeverReplace)
     EXPECT_EQ(readFile(dir_.filePath("c/.dot")), "hidden");
     EXPECT_EQ(readFile(dir_.filePath("c/sub/x.bin")), QByteArray(200000, '\x7f'));
     EXPECT_EQ(QFileInfo(dir_.filePath("c/alias")).symLinkTarget(), dir_.filePath("c/file.txt"));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(dir_.filePath("c/file.txt")).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(test::modeOf(dir_.filePath("c/file.txt")), 0640);
 
     // Across file systems when the machine has a second one at hand.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/keldra-move-XXXXXX"));
