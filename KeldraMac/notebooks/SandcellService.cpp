@@ -1,5 +1,7 @@
 #include "notebooks/SandcellService.h"
 
+#include "platform/FileManager.h"
+
 namespace keldra {
 
 SandcellService& SandcellService::shared()
@@ -42,6 +44,28 @@ std::optional<LocalPythonStatus> SandcellService::chatPythonStatus() const
         return notReady("python_unsupported", "Python notebooks cannot run on this computer.");
     }
     return std::nullopt;
+}
+
+std::optional<QString> SandcellService::prepareWorkFolder(const QString& notebookId, const QString& title)
+{
+    if (!workFolderLayout_)
+        workFolderLayout_ = NotebookWorkFolder::makeDefault();
+    try {
+        const QString folder = workFolderLayout_->prepare(notebookId, title);
+        if (workFolders_.value(notebookId) != folder) {
+            workFolders_.insert(notebookId, folder);
+            emit workFoldersChanged();
+        }
+        return folder;
+    }
+    catch (const FileSystemError& error) {
+        if (workFolders_.remove(notebookId) > 0)
+            emit workFoldersChanged();
+        notices_[notebookId].append(QStringLiteral("The notebook's work folder couldn't be set up: ")
+                                    + error.userMessage());
+        emit noticesChanged(notebookId);
+        return std::nullopt;
+    }
 }
 
 void SandcellService::launch(std::shared_ptr<APIClient> apiClient)

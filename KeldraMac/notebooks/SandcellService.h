@@ -1,6 +1,10 @@
 #pragma once
 
 #include "notebooks/LocalPythonStatus.h"
+#include "notebooks/NotebookWorkFolder.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,12 +41,24 @@ public:
     void launch(std::shared_ptr<APIClient> apiClient);
     // Whether any notebook has a run loop; none exist yet.
     bool hasOpenNotebooks() const { return false; }
+    // Prepares the notebook's visible work folder under its current title: when a notebook is
+    // opened without one recorded, and each time its runtime task runs. Records the folder, which
+    // the sandbox sees as "/work"; on failure records none and adds a notice for the notebook.
+    std::optional<QString> prepareWorkFolder(const QString& notebookId, const QString& title);
+    // Notebook id → visible work folder.
+    const QHash<QString, QString>& workFolders() const { return workFolders_; }
+    QStringList notices(const QString& notebookId) const { return notices_.value(notebookId); }
+    // Where the folders live; the defaults unless set.
+    void setWorkFolderLayout(NotebookWorkFolder layout) { workFolderLayout_ = std::move(layout); }
+
     // Ends every notebook run and session; returns when they have ended or the limit has passed.
     QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
 
 signals:
     void hasActiveWorkChanged(bool active);
     void runtimeStateChanged();
+    void workFoldersChanged();
+    void noticesChanged(const QString& notebookId);
 
 private:
     SandcellService() = default;
@@ -50,6 +66,9 @@ private:
     bool hasActiveWork_ = false;
     RuntimeState runtimeState_ = RuntimeState::notSetUp;
     std::shared_ptr<APIClient> apiClient_;
+    std::optional<NotebookWorkFolder> workFolderLayout_;
+    QHash<QString, QString> workFolders_;
+    QHash<QString, QStringList> notices_;
 };
 
 } // namespace keldra
