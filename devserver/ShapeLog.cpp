@@ -117,8 +117,13 @@ void createTables(SQLite::Database& db)
         for (const std::string& column : entry.columns)
             sql += quoted(column) + (column == "id" ? " TEXT NOT NULL, " : " TEXT, ");
         sql += "_user TEXT NOT NULL, _seq INTEGER NOT NULL, _op TEXT NOT NULL, _deleted INTEGER NOT NULL DEFAULT 0, "
-               "PRIMARY KEY (_user, id))";
+               "_inserted INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (_user, id))";
         db.exec(sql);
+        // Logs kept from before rows knew when they were inserted count them as always there.
+        SQLite::Statement insertedColumn(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = '_inserted'");
+        insertedColumn.bind(1, "shape_" + entry.table);
+        if (!insertedColumn.executeStep())
+            db.exec("ALTER TABLE " + storageTable(entry.table) + " ADD COLUMN _inserted INTEGER NOT NULL DEFAULT 0");
         db.exec("CREATE INDEX IF NOT EXISTS " + quoted("shape_" + entry.table + "_seq") + " ON "
                 + storageTable(entry.table) + " (_user, _seq)");
         SQLite::Statement generation(db, "INSERT OR IGNORE INTO shape_meta (key, value) VALUES (?, 1)");
@@ -172,8 +177,9 @@ std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const Ta
         return 0;
     const std::int64_t seq = nextSeq(db);
 
-    std::string columns = "_user, _seq, _op, _deleted";
-    std::string placeholders = "?, ?, ?, 0";
+    // _inserted is written only when the row is new: a change keeps the sequence number of its insert.
+    std::string columns = "_user, _seq, _op, _deleted, _inserted";
+    std::string placeholders = "?, ?, ?, 0, ?";
     std::string assignments = "_seq = excluded._seq, _op = excluded._op, _deleted = 0";
     for (const auto& [column, value] : row) {
         columns += ", " + quoted(column);
@@ -193,7 +199,8 @@ std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const Ta
     write.bind(1, userId);
     write.bind(2, static_cast<std::int64_t>(seq));
     write.bind(3, present ? "update" : "insert");
-    int index = 4;
+    write.bind(4, static_cast<std::int64_t>(seq));
+    int index = 5;
     for (const auto& [column, value] : row)
         bindText(write, index++, value);
     write.exec();
@@ -319,7 +326,7 @@ ShapeLog::Page ShapeLog::read(const Query& query, std::int64_t afterSeq, std::si
 {
     const TableColumns& entry = require(query.table);
     const std::vector<std::string>& columns = query.columns.empty() ? entry.columns : query.columns;
-    std::string select = "SELECT id, _seq, _op, _deleted";
+    std::string select = "SELECT id, _seq, _op, _deleted, _inserted";
     for (const std::string& column : columns)
         select += ", " + quoted(column);
     select += " FROM " + storageTable(entry.table) + " WHERE _user = ? AND _seq > ?";
@@ -346,10 +353,14 @@ ShapeLog::Page ShapeLog::read(const Query& query, std::int64_t afterSeq, std::si
             operation.id = statement.getColumn(0).getString();
             operation.seq = statement.getColumn(1).getInt64();
             const bool deleted = statement.getColumn(3).getInt() != 0;
-            operation.operation = afterSeq < 0 ? "insert" : statement.getColumn(2).getString();
+            // A row inserted after the reader's position is new to it, however often it changed since:
+            // an update would change nothing on a client that never had the row.
+            const bool insertedSince = statement.getColumn(4).getInt64() > afterSeq;
+            operation.operation =
+                afterSeq < 0 || (insertedSince && !deleted) ? "insert" : statement.getColumn(2).getString();
             if (!deleted) {
                 for (std::size_t i = 0; i < columns.size(); ++i) {
-                    const SQLite::Column field = statement.getColumn(int(i + 4));
+                    const SQLite::Column field = statement.getColumn(int(i + 5));
                     operation.value[columns[i]] = field.isNull() ? std::nullopt : std::optional(field.getString());
                 }
             }

@@ -17,7 +17,7 @@ class Store;
 
 // The rows the shape service serves: one SQLite table per server table ("Thread", "Transcript",
 // ...), every value kept as text the way the service sends it, each row stamped with the log
-// sequence number of its last change. Deleted rows stay as tombstones until the table is reset, so
+// sequence number of its last change and of its insert. Deleted rows stay as tombstones until the table is reset, so
 // a client behind in the log still learns of the delete. Thread-safe.
 class ShapeLog {
 public:
@@ -62,7 +62,7 @@ public:
     std::int64_t generation(const std::string& table) const;
 
     // Operations after `afterSeq`, oldest first. A snapshot (afterSeq < 0) holds live rows only, all
-    // as inserts.
+    // as inserts; after a position, a live row inserted since it is an insert too.
     Page read(const Query& query, std::int64_t afterSeq, std::size_t limit) const;
     std::int64_t lastSeenLsn() const;
 

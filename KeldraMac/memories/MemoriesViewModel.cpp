@@ -362,17 +362,41 @@ void MemoriesViewModel::rename(const QString& id, const QString& title)
     std::shared_ptr<APIClient> client = apiClient_;
     if (!client)
         return;
-    detach([client, id, title, oldTitle, oldName, model = QPointer(this)]() -> QCoro::Task<void> {
-        bool refused = false;
-        try {
-            const MemoryEndpoints endpoints(*client);
-            auto call = endpoints.setMemoryTitle(id, title);
-            co_await std::move(call);
-        } catch (const std::exception&) {
-            refused = true;
+    std::deque<PendingRename>& pending = pendingRenames_[id];
+    pending.push_back(PendingRename{std::move(client), title, oldTitle, oldName});
+    if (pending.size() == 1)
+        sendRenames(id);
+}
+
+namespace {
+
+QCoro::Task<void> sendMemoryTitle(std::shared_ptr<APIClient> client, QString id, QString title)
+{
+    const MemoryEndpoints endpoints(*client);
+    auto call = endpoints.setMemoryTitle(id, title);
+    co_await std::move(call);
+}
+
+} // namespace
+
+// Titles sent side by side could reach the backend in either order and leave it with an earlier
+// one, and a refusal would then belong to the wrong title: each waits for the one before it.
+void MemoriesViewModel::sendRenames(const QString& id)
+{
+    detach(this, [this, id](Bound bound) -> QCoro::Task<void> {
+        while (pendingRenames_.contains(id) && !pendingRenames_[id].empty()) {
+            const PendingRename next = pendingRenames_[id].front();
+            std::exception_ptr failure;
+            auto sending = keepingFailure(sendMemoryTitle(next.client, id, next.title), failure);
+            co_await bound(std::move(sending));
+            if (failure)
+                revertRename(id, next.title, next.oldTitle, next.oldName);
+            std::deque<PendingRename>& pending = pendingRenames_[id];
+            if (!pending.empty())
+                pending.pop_front();
+            if (pending.empty())
+                pendingRenames_.erase(id);
         }
-        if (refused && model)
-            model->revertRename(id, title, oldTitle, oldName);
     }, QStringLiteral("MemoriesViewModel"));
 }
 

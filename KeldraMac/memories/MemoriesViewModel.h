@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,7 +73,8 @@ public:
     // Favourite: flips the mark, writes the row and tells the backend; a failure is not reverted.
     void toggleFavorite(const QString& id);
     // Shows the title at once and writes the row's name; if the backend refuses, the former title
-    // and name come back, unless the title was changed again meanwhile.
+    // and name come back, unless the title was changed again meanwhile. A memory's titles reach the
+    // backend one at a time, in the order they were given.
     void rename(const QString& id, const QString& title);
     // Hides the memory and trashes it on the backend. A memory the backend does not know loses its
     // local row; any other failure, or a reply that it did not succeed, shows the memory again.
@@ -91,6 +94,12 @@ signals:
 
 private:
     struct Observation;
+    struct PendingRename {
+        std::shared_ptr<APIClient> client;
+        QString title;
+        QString oldTitle;
+        std::optional<QString> oldName;
+    };
 
     static QCoro::Task<void> follow(QPointer<MemoriesViewModel> model, std::shared_ptr<Observation> observation);
     void applyResult(std::vector<MemoryItem> items, qsizetype rowCount);
@@ -99,6 +108,7 @@ private:
     void setError(std::optional<QString> error);
     MemoryItem* findMemory(const QString& id);
     void restoreMemory(MemoryItem item);
+    void sendRenames(const QString& id);
     void revertRename(const QString& id, const QString& failedTitle, const QString& oldTitle,
                       const std::optional<QString>& oldName);
 
@@ -112,6 +122,8 @@ private:
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<Observation> observation_;
     std::shared_ptr<AppDatabase> observedDatabase_;
+    // Per memory, the titles still to send, the one being sent first.
+    std::map<QString, std::deque<PendingRename>> pendingRenames_;
 };
 
 } // namespace keldra

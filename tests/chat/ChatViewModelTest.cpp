@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 
 namespace keldra {
@@ -648,7 +649,7 @@ TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
     const QString answerId = *model.streamingMessageId();
     EXPECT_EQ(sectionIds(model).back(), answerId);
 
-    // The local row has caught up with the stand-in's when both carry the same status and data.
+    // The local row has caught up with the stand-in's when both carry the same status, progress and data.
     const auto synced = [&] {
         const auto rows = backend.server().shapeLog()
                               .read(devserver::ShapeLog::Query{"demo-user", "Message",
@@ -662,17 +663,19 @@ TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
             return found == rows.front().value.end() ? std::optional<std::string>() : found->second;
         };
         const auto local = database->dbQueue()->read([&](SQLite::Database& db) {
-            SQLite::Statement select(db, "SELECT processingStatus, data FROM message WHERE id = ?");
+            SQLite::Statement select(db, "SELECT processingStatus, progress, data FROM message WHERE id = ?");
             select.bind(1, answerId.toStdString());
-            std::optional<std::pair<std::string, std::string>> found;
+            std::optional<std::array<std::string, 3>> found;
             if (select.executeStep())
-                found.emplace(select.getColumn(0).getString(), select.getColumn(1).getString());
+                found = std::array{select.getColumn(0).getString(), select.getColumn(1).getString(),
+                                   select.getColumn(2).getString()};
             return found;
         });
         const auto sameJson = [](const std::optional<std::string>& a, const std::string& b) {
             return a ? !b.empty() && nlohmann::json::parse(*a) == nlohmann::json::parse(b) : b.empty();
         };
-        return local && column("processingStatus").value_or("") == local->first && sameJson(column("data"), local->second);
+        return local && column("processingStatus").value_or("") == (*local)[0] && sameJson(column("progress"), (*local)[1])
+            && sameJson(column("data"), (*local)[2]);
     };
     const auto localText = [&] {
         return database->dbQueue()->read([&](SQLite::Database& db) {

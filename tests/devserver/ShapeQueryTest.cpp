@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using keldra::devserver::DevServer;
@@ -144,6 +145,31 @@ TEST_F(ShapeQueryTest, QuotedAndBareNamesMakeTheSameShape)
     ASSERT_EQ(bare->status, 200);
     ASSERT_EQ(quoted->status, 200);
     EXPECT_EQ(bare->get_header_value("electric-handle"), quoted->get_header_value("electric-handle"));
+}
+
+// A client behind the log learns of a row made since its offset as an insert, though the log keeps
+// only the row's last change: an update would change nothing on a client that never had the row.
+TEST_F(ShapeQueryTest, ARowMadeSinceTheOffsetArrivesAsAnInsert)
+{
+    const auto first = snapshot({});
+    ASSERT_TRUE(first);
+    server.shapeLog().upsert(queryUser, "Thread", {{"id", "thr-3"}, {"subject", "Offsite"}});
+    server.shapeLog().upsert(queryUser, "Thread", {{"id", "thr-3"}, {"subject", "Offsite in May"}});
+    server.shapeLog().upsert(queryUser, "Thread", {{"id", "thr-1"}, {"subject", "Budget 2025"}});
+
+    const auto changes = client->Get("/api/electric/shape",
+        httplib::Params{{"table", "Thread"}, {"offset", first->get_header_value("electric-offset")},
+                        {"handle", first->get_header_value("electric-handle")}},
+        {{"Authorization", std::string("Bearer ") + queryToken}});
+    ASSERT_TRUE(changes);
+    ASSERT_EQ(changes->status, 200);
+    std::map<std::string, std::pair<std::string, std::string>> operations;
+    for (const auto& message : ordered_json::parse(changes->body)) {
+        if (message.contains("value"))
+            operations[message["value"]["id"]] = {message["headers"]["operation"], message["value"]["subject"]};
+    }
+    EXPECT_EQ(operations, (std::map<std::string, std::pair<std::string, std::string>>{
+                              {"thr-1", {"update", "Budget 2025"}}, {"thr-3", {"insert", "Offsite in May"}}}));
 }
 
 } // namespace

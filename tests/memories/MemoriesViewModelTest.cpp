@@ -270,6 +270,8 @@ TEST_F(MemoriesViewModelTest, RefusedRenameRestoresTheFormerNameNotTheShownTitle
     ASSERT_TRUE(waitUntil([&] { return memory("mem-demo-1").title == "Minutes title"; }));
 }
 
+// A memory's titles go to the backend one at a time and in order: the refusal meets the first, and
+// the later title stays and is sent after it.
 TEST_F(MemoriesViewModelTest, RefusedRenameKeepsALaterTitle)
 {
     writeRow(transcriptRow("mem-demo-1", "Planning", QStringLiteral("2026-01-02 10:00:00")));
@@ -282,6 +284,9 @@ TEST_F(MemoriesViewModelTest, RefusedRenameKeepsALaterTitle)
     ASSERT_TRUE(waitForRequests("PUT", path, 2));
     ASSERT_TRUE(waitUntil([&] { return model.memories().size() == 1 && memory("mem-demo-1").title == "Taken"; }));
     EXPECT_EQ(column("name", QStringLiteral("mem-demo-1")), "Taken");
+    const auto sent = backend.server().requests("PUT", path);
+    EXPECT_EQ(sent.at(0).body, R"({"title":"Refused"})");
+    EXPECT_EQ(sent.at(1).body, R"({"title":"Taken"})");
 }
 
 TEST_F(MemoriesViewModelTest, TrashHidesAndTheBackendMarksTheMemory)
