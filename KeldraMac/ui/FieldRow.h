@@ -3,7 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+class QEvent;
 class QLabel;
+class QResizeEvent;
 
 namespace keldra {
 
@@ -20,7 +22,14 @@ public:
 
     static constexpr int labelWidth = 112;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Moves the label down to the content's first line of text.
+    void alignLabel();
+
     QLabel* label_;
     QWidget* value_;
 };
