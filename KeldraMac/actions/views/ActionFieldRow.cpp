@@ -346,8 +346,13 @@ void ActionFieldRow::refreshDuration(const std::optional<ActionJSON>& value)
 void ActionFieldRow::refreshContacts(const std::optional<ActionJSON>& value)
 {
     shownContacts_ = ActionContact::contacts(value);
+    // A remove button may be the sender of this refresh: let it finish before it goes.
     while (QLayoutItem* item = contactRows_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* line = item->widget()) {
+            line->hide();
+            line->setObjectName(QString());
+            line->deleteLater();
+        }
         delete item;
     }
     auto* parent = contactInput_->parentWidget();
