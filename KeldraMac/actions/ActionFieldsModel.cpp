@@ -1,0 +1,7 @@
+#include "actions/ActionFieldsModel.h"
+
+namespace keldra {
+
+ActionFieldsModel::~ActionFieldsModel() = default;
+
+} // namespace keldra
