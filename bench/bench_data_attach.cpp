@@ -200,8 +200,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double upload = std::max(finished - ours, 1e-6);
-    std::fprintf(stderr, "bench_data_attach: %s; digest %.3f s (sha256sum %.3f s), upload %.3f s (bare %.3f s)\n",
-                 qPrintable(attached->shape), ours, reference, upload, bare);
+    std::fprintf(stderr,
+                 "bench_data_attach: %s; digest %.3f s (sha256sum %.3f s), upload %.3f s (bare %.3f s), "
+                 "peak resident %.1f MB\n",
+                 qPrintable(attached->shape), ours, reference, upload, bare, bench::statusMegabytes("VmHWM"));
 
     standIn.terminate();
     standIn.waitForFinished(10000);

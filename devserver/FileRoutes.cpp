@@ -95,7 +95,8 @@ std::string dataContentType(const std::string& name)
 {
     const auto dot = name.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(extension, extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == "csv")
         return "text/csv";
     if (extension == "tsv")
@@ -217,8 +218,10 @@ std::string cellName(const std::string& fileName)
 {
     std::string stem = fileName.substr(0, fileName.rfind('.'));
     std::string name;
-    for (const char c : stem)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '_';
+    for (const char c : stem) {
+        const auto byte = static_cast<unsigned char>(c);
+        name += std::isalnum(byte) ? static_cast<char>(std::tolower(byte)) : '_';
+    }
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
         name = "df_" + name;
     return name;

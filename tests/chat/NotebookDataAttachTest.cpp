@@ -149,7 +149,8 @@ TEST_F(NotebookDataAttachTest, OnlyHttpsOrALoopbackBackendsOwnHttpIsSentTo)
         {{"fileId", "f1"}, {"uploaded", false}, {"uploadUrl", "http://"}, {"contentType", "text/csv"}},
         {{"fileId", "f1"}, {"uploaded", false}, {"uploadUrl", storage}},
         {{"fileId", "f1"}, {"uploaded", false}, {"contentType", "text/csv"}},
-        {{"fileId", "f1"}, {"uploaded", false}, {"uploadUrl", storage}, {"contentType", "text/csv\r\nAuthorization: x"}},
+        {{"fileId", "f1"}, {"uploaded", false}, {"uploadUrl", storage},
+            {"contentType", "text/csv\r\nAuthorization: x"}},
     };
     for (const auto& reply : replies) {
         SCOPED_TRACE(reply.dump());
@@ -285,8 +286,8 @@ TEST(NotebookDataShapeTest, ShapeTextProgressAndFailureSentences)
     const auto sentence = [](auto error) { return attach::failureMessage(std::make_exception_ptr(error)); };
     EXPECT_EQ(sentence(attach::AttachError::uploadFailed(0)), "The upload failed (HTTP 0); try again");
     EXPECT_EQ(sentence(attach::AttachError::refused(QStringLiteral("No."))), "No.");
-    EXPECT_EQ(sentence(APIError::serverError(500, QStringLiteral("Outer"), ServerErrorPayload{QStringLiteral("Inner"), {}, {}})),
-        "Inner");
+    const ServerErrorPayload inner{QStringLiteral("Inner"), {}, {}};
+    EXPECT_EQ(sentence(APIError::serverError(500, QStringLiteral("Outer"), inner)), "Inner");
     EXPECT_EQ(sentence(APIError::serverError(500, QStringLiteral("Outer"), ServerErrorPayload{})), "Outer");
     EXPECT_EQ(sentence(APIError::serverError(500, std::nullopt, std::nullopt)), "Upload failed");
     EXPECT_EQ(sentence(APIError::timeout()), "Upload failed");
