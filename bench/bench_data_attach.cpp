@@ -6,6 +6,7 @@
 //   attach_rss_growth_mb: the highest resident size seen during the attach over the size before it.
 
 #include "BenchStats.h"
+#include "StandInProcess.h"
 
 #include "api/APIClient.h"
 #include "api/APITransport.h"
@@ -34,30 +35,7 @@ namespace {
 
 using namespace keldra;
 
-constexpr char token[] = "bench-token";
 constexpr qint64 fileBytes = 256ll * 1024 * 1024;
-
-class BenchTokens final : public TokenProvider {
-public:
-    QCoro::Task<QString> validAccessToken() override { co_return QString::fromLatin1(token); }
-    QCoro::Task<QString> refreshAfterUnauthorized() override { co_return QString::fromLatin1(token); }
-    QCoro::Task<void> signalAuthFailure() override { co_return; }
-};
-
-QString startStandIn(QProcess& process, const QString& dataFolder)
-{
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(KELDRA_DEVSERVER_PATH),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataFolder,
-                   QStringLiteral("--token"), QString::fromLatin1(token)});
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(30000))
-        output += process.readAllStandardOutput();
-    const QByteArray prefix = "listening on ";
-    if (!output.startsWith(prefix))
-        return {};
-    return QString::fromUtf8(output.mid(prefix.size()).trimmed());
-}
 
 // A CSV of random numbers, so that no layer can compress it.
 bool writeData(const QString& path)
@@ -143,7 +121,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     QProcess standIn;
-    const QString baseURL = startStandIn(standIn, home.path() + QStringLiteral("/server"));
+    const QString baseURL = bench::startStandIn(standIn, home.path() + QStringLiteral("/server"));
     if (baseURL.isEmpty()) {
         std::fprintf(stderr, "bench_data_attach: the stand-in did not start\n");
         return 1;
@@ -166,7 +144,7 @@ int main(int argc, char** argv)
         ours = std::min(ours, seconds(timer));
     }
 
-    auto tokens = std::make_shared<BenchTokens>();
+    auto tokens = std::make_shared<bench::StandInTokens>();
     auto builder = std::make_shared<RequestBuilder>(tokens, std::make_shared<KeychainTokenStore>(nullptr));
     const APIClient client(std::make_shared<APITransport>(builder, tokens), builder);
 

@@ -112,11 +112,6 @@ bool isDigestText(const std::string& text)
         && std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string storageBase(const RouteRequest& request)
-{
-    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/";
-}
-
 Reply startNotebookFile(Store& store, const UploadSigner& signer, const RouteRequest& request)
 {
     const auto body = objectBody(request);
@@ -166,7 +161,7 @@ Reply startNotebookFile(Store& store, const UploadSigner& signer, const RouteReq
     announceUpload(store, objectPath, contentType, bytes->get<std::int64_t>());
     announceDigest(store, objectPath, digest);
     return jsonReply(200, ordered_json{{"fileId", fileId}, {"uploaded", false},
-        {"uploadUrl", storageBase(request) + signer.signedTarget(objectPath)}, {"contentType", contentType}});
+        {"uploadUrl", storageOrigin(request) + signer.signedTarget(objectPath)}, {"contentType", contentType}});
 }
 
 // One CSV line's fields; quoted fields may hold the separator and doubled quotes.

@@ -197,6 +197,11 @@ void announceUpload(Store& store, const std::string& objectPath, const std::stri
     });
 }
 
+std::string storageOrigin(const RouteRequest& request)
+{
+    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/";
+}
+
 void announceDigest(Store& store, const std::string& objectPath, const std::string& sha256)
 {
     store.withDatabase([&](SQLite::Database& db) {
