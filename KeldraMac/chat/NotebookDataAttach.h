@@ -71,7 +71,7 @@ struct Attached {
     QString shape;
 };
 
-// Runs on the calling thread's event loop; the digest runs on a worker. `progress` gets fractions
+// Runs on the main thread's event loop (the upload session lives there); the digest runs on a worker. `progress` gets fractions
 // from 0 to 1 while the bytes travel. With an owner, the requests are aborted once it is gone and
 // nothing is reported or sent after that.
 QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,
