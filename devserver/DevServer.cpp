@@ -150,7 +150,7 @@ struct DevServer::Impl {
         addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
-        addFileRoutes(router, store, signer);
+        addFileRoutes(router, store, signer, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);

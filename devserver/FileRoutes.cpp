@@ -4,6 +4,7 @@
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -91,12 +92,18 @@ Reply uploadChatFile(const RouteRequest& request)
         {"documentCount", 1}, {"extractedContent", file.content}, {"extractedContentType", "text/plain"}});
 }
 
-std::string dataContentType(const std::string& name)
+std::string dataFormat(const std::string& name)
 {
     const auto dot = name.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     std::ranges::transform(extension, extension.begin(),
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string dataContentType(const std::string& name)
+{
+    const std::string extension = dataFormat(name);
     if (extension == "csv")
         return "text/csv";
     if (extension == "tsv")
@@ -112,7 +119,7 @@ bool isDigestText(const std::string& text)
         && std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-Reply startNotebookFile(Store& store, const UploadSigner& signer, const RouteRequest& request)
+Reply startNotebookFile(Store& store, const UploadSigner& signer, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body)
@@ -156,6 +163,11 @@ Reply startNotebookFile(Store& store, const UploadSigner& signer, const RouteReq
         insert.bind(9, known ? 1 : 0);
         insert.exec();
     });
+    shapes.upsert(request.userId, "NotebookFile",
+        {{"id", fileId}, {"assetId", request.params.at("id")}, {"name", fileName}, {"format", dataFormat(fileName)},
+            {"bytes", std::to_string(bytes->get<std::int64_t>())}, {"sha256", digest}, {"storageRef", objectPath},
+            {"profile", std::nullopt}, {"attachedBy", request.userId}, {"createdAt", internetNow()},
+            {"uploadedAt", known ? std::optional(internetNow()) : std::nullopt}});
     if (known)
         return jsonReply(200, ordered_json{{"fileId", fileId}, {"uploaded", true}});
     announceUpload(store, objectPath, contentType, bytes->get<std::int64_t>());
@@ -253,7 +265,7 @@ ordered_json csvProfile(const std::string& bytes)
     return ordered_json{{"columns", columns}, {"rowCount", rows}, {"rowCountExact", exact}};
 }
 
-Reply completeNotebookFile(Store& store, const RouteRequest& request)
+Reply completeNotebookFile(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     struct FileRow {
         std::string name;
@@ -280,21 +292,26 @@ Reply completeNotebookFile(Store& store, const RouteRequest& request)
         update.bind(1, request.params.at("fileId"));
         update.exec();
     });
-    return jsonReply(200, ordered_json{{"fileId", request.params.at("fileId")}, {"name", cellName(row->name)},
-        {"profile", csvProfile(object->bytes)}});
+    const ordered_json profile = csvProfile(object->bytes);
+    shapes.update(request.userId, "NotebookFile",
+        {{"id", request.params.at("fileId")}, {"profile", profile.dump()}, {"uploadedAt", internetNow()}});
+    return jsonReply(200,
+        ordered_json{{"fileId", request.params.at("fileId")}, {"name", cellName(row->name)}, {"profile", profile}});
 }
 
 } // namespace
 
-void addFileRoutes(Router& router, Store& store, const UploadSigner& signer)
+void addFileRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(notebookFileSchema); });
     router.add("POST", "/api/private/files/upload", true,
         [](const RouteRequest& request) { return uploadChatFile(request); });
     router.add("POST", "/api/private/mobile/notebooks/{id}/files", true,
-        [&store, &signer](const RouteRequest& request) { return startNotebookFile(store, signer, request); });
+        [&store, &signer, &shapes](const RouteRequest& request) {
+            return startNotebookFile(store, signer, shapes, request);
+        });
     router.add("POST", "/api/private/mobile/notebooks/{id}/files/{fileId}/complete", true,
-        [&store](const RouteRequest& request) { return completeNotebookFile(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return completeNotebookFile(store, shapes, request); });
 }
 
 } // namespace keldra::devserver

@@ -3,6 +3,7 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 
@@ -13,8 +14,8 @@ class UploadSigner;
 // before answers `uploaded` true, anything else gets a signed "/storage/" address whose PUT must carry
 // the announced type, length and digest. ".../files/{fileId}/complete" profiles the stored bytes as
 // CSV: column names from the header line, a type per column, and the row count (an estimate past
-// `exactProfileBytes`).
-void addFileRoutes(Router& router, Store& store, const UploadSigner& signer);
+// `exactProfileBytes`). Every notebook file, finished or not, is mirrored into the "NotebookFile" shape.
+void addFileRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes);
 
 inline constexpr unsigned long long exactProfileBytes = 64ull * 1024 * 1024;
 

@@ -1,5 +1,6 @@
 #include "devserver/Crypto.h"
 #include "devserver/DevServer.h"
+#include "devserver/ShapeLog.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,16 @@ protected:
     httplib::Result startFile(const ordered_json& body, const std::string& token = "owner-token")
     {
         return client->Post(filesPath, as(token), body.dump(), "application/json");
+    }
+
+    // The user's "NotebookFile" rows by id, as the shape log holds them now.
+    std::map<std::string, keldra::devserver::ShapeLog::Row> fileRows(const std::string& user)
+    {
+        std::map<std::string, keldra::devserver::ShapeLog::Row> rows;
+        const auto page = server.shapeLog().read({user, "NotebookFile", std::nullopt, {}}, -1, 100);
+        for (const auto& operation : page.operations)
+            rows[operation.value.at("id").value_or("")] = operation.value;
+        return rows;
     }
 
     QTemporaryDir data;
@@ -96,6 +107,20 @@ TEST_F(FileRoutesTest, NotebookFilesAreCheckedAndKnownDigestsAreTheUsersOwn)
     EXPECT_EQ(reply["name"], "b");
     EXPECT_EQ(reply["profile"],
         (ordered_json{{"columns", {{{"name", "x"}, {"type", "integer"}}}}, {"rowCount", 1}, {"rowCountExact", true}}));
+    // Both files are in the user's shape: the one never stored without its upload time or profile.
+    const auto rows = fileRows("demo-user");
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& unfinished = rows.at(started["fileId"]);
+    EXPECT_EQ(unfinished.at("uploadedAt"), std::nullopt);
+    EXPECT_EQ(unfinished.at("profile"), std::nullopt);
+    const auto& finished = rows.at(announced["fileId"]);
+    EXPECT_EQ(finished.at("assetId"), "nb-1");
+    EXPECT_EQ(finished.at("format"), "csv");
+    EXPECT_EQ(finished.at("bytes"), "4");
+    EXPECT_EQ(ordered_json::parse(finished.at("profile").value_or("null")), reply["profile"]);
+    EXPECT_TRUE(finished.at("uploadedAt"));
+    EXPECT_TRUE(fileRows("demo-user-2").empty());
+
     EXPECT_EQ(ordered_json::parse(startFile(body)->body)["uploaded"], true);
     EXPECT_EQ(ordered_json::parse(startFile(body, "other-token")->body)["uploaded"], false);
 }
