@@ -172,7 +172,7 @@ QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,
 {
     const OwnerGone ownerGone(owner);
     const auto report = [progress, ownerGone](double fraction) {
-        if (!ownerGone.gone())
+        if (progress && !ownerGone.gone())
             progress(fraction);
     };
     const APIClient ownedClient = owner ? client.ownedBy(owner) : client;
