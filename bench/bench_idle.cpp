@@ -10,6 +10,7 @@
 // to the original standard output.
 
 #include "BenchStats.h"
+#include "StandInProcess.h"
 
 #include "api/RequestBuilder.h"
 #include "api/TokenProvider.h"
@@ -39,15 +40,7 @@ namespace {
 using namespace keldra;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr char token[] = "bench-token";
 constexpr std::size_t listShapeCount = 8;
-
-class BenchTokens final : public TokenProvider {
-public:
-    QCoro::Task<QString> validAccessToken() override { co_return QString::fromLatin1(token); }
-    QCoro::Task<QString> refreshAfterUnauthorized() override { co_return QString::fromLatin1(token); }
-    QCoro::Task<void> signalAuthFailure() override { co_return; }
-};
 
 // Standard output redirected into a pipe read on the event loop: lines are counted, then passed on
 // to standard error so that nothing is hidden from whoever runs the bench.
@@ -122,22 +115,6 @@ Idle idleFor(std::chrono::seconds duration, OutputCounter& output)
     return Idle{100.0 * cpu / wall, output.lines() - linesBefore};
 }
 
-// Starts the stand-in on a free port and returns its address, or an empty string.
-QString startStandIn(QProcess& process, const QString& dataFolder)
-{
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(KELDRA_DEVSERVER_PATH),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataFolder,
-                   QStringLiteral("--token"), QString::fromLatin1(token)});
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(30000))
-        output += process.readAllStandardOutput();
-    const QByteArray prefix = "listening on ";
-    if (!output.startsWith(prefix))
-        return {};
-    return QString::fromUtf8(output.mid(prefix.size()).trimmed());
-}
-
 bool everyListShapeLive(const ElectricSyncMonitor& monitor)
 {
     const auto& shapes = monitor.shapes();
@@ -177,7 +154,7 @@ int main(int argc, char** argv)
     FILE* figures = output.original();
 
     QProcess standIn;
-    const QString baseURL = startStandIn(standIn, home.path() + QStringLiteral("/server"));
+    const QString baseURL = bench::startStandIn(standIn, home.path() + QStringLiteral("/server"));
     if (baseURL.isEmpty()) {
         std::fprintf(stderr, "bench_idle: the stand-in did not start\n");
         return 1;
@@ -186,7 +163,7 @@ int main(int argc, char** argv)
 
     const Idle reference = idleFor(idleDuration, output);
 
-    auto tokens = std::make_shared<BenchTokens>();
+    auto tokens = std::make_shared<bench::StandInTokens>();
     auto database = std::make_shared<AppDatabase>(QStringLiteral("bench"));
     ElectricSyncMonitor monitor;
     ShapeSyncManager manager(ShapeSyncManager::Options{&Clock::system(), pauseOnTimer, &monitor});

@@ -12,6 +12,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
 #include "devserver/GenerationRoutes.h"
@@ -149,6 +150,7 @@ struct DevServer::Impl {
         addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
+        addFileRoutes(router, store, signer, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);

@@ -628,11 +628,6 @@ Reply summarize(Store& store, MemoryJobs& jobs, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"ok", true}});
 }
 
-std::string storageOrigin(const RouteRequest& request)
-{
-    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/";
-}
-
 // The storage address of an object: this server's own, signed for PUT and GET.
 std::string storageURL(const UploadSigner& signer, const RouteRequest& request, const std::string& objectPath)
 {

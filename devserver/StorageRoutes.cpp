@@ -1,5 +1,6 @@
 #include "devserver/StorageRoutes.h"
 
+#include "devserver/Crypto.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -22,11 +23,16 @@ CREATE TABLE IF NOT EXISTS storage_announcements (
     content_type TEXT NOT NULL,
     size INTEGER
 );
+CREATE TABLE IF NOT EXISTS storage_digests (
+    path TEXT PRIMARY KEY,
+    sha256 TEXT NOT NULL
+);
 )sql";
 
 struct Announcement {
     std::string contentType;
     std::optional<std::int64_t> size;
+    std::optional<std::string> sha256;
 };
 
 std::optional<Announcement> announcement(Store& store, const std::string& path)
@@ -39,6 +45,10 @@ std::optional<Announcement> announcement(Store& store, const std::string& path)
         Announcement found{query.getColumn(0).getString(), std::nullopt};
         if (!query.getColumn(1).isNull())
             found.size = query.getColumn(1).getInt64();
+        SQLite::Statement digest(db, "SELECT sha256 FROM storage_digests WHERE path = ?");
+        digest.bind(1, path);
+        if (digest.executeStep())
+            found.sha256 = digest.getColumn(0).getString();
         return found;
     });
 }
@@ -53,15 +63,17 @@ std::string mediaType(const std::string& contentType)
 }
 
 std::optional<Reply> mismatch(Store& store, const std::string& path, const std::string& contentType,
-    std::size_t size)
+    const std::string& body)
 {
     const auto announced = announcement(store, path);
     if (!announced)
         return std::nullopt;
     if (mediaType(contentType) != mediaType(announced->contentType))
         return errorReply(400, "The content type differs from the announced one", "CONTENT_TYPE_MISMATCH");
-    if (announced->size && static_cast<std::uint64_t>(*announced->size) != size)
+    if (announced->size && static_cast<std::uint64_t>(*announced->size) != body.size())
         return errorReply(400, "The size differs from the announced one", "SIZE_MISMATCH");
+    if (announced->sha256 && crypto::sha256Hex(body) != *announced->sha256)
+        return errorReply(400, "The digest differs from the announced one", "DIGEST_MISMATCH");
     return std::nullopt;
 }
 
@@ -83,7 +95,7 @@ Reply putObject(Store& store, const UploadSigner& signer, const RouteRequest& re
     std::string contentType = request.http.get_header_value("Content-Type");
     if (contentType.empty())
         contentType = "application/octet-stream";
-    if (auto refused = mismatch(store, path, contentType, request.http.body.size()))
+    if (auto refused = mismatch(store, path, contentType, request.http.body))
         return *refused;
     store.putObject(path, contentType, request.http.body);
     return Reply{};
@@ -181,6 +193,22 @@ void announceUpload(Store& store, const std::string& objectPath, const std::stri
         upsert.bind(2, contentType);
         if (size)
             upsert.bind(3, *size);
+        upsert.exec();
+    });
+}
+
+std::string storageOrigin(const RouteRequest& request)
+{
+    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port) + "/storage/";
+}
+
+void announceDigest(Store& store, const std::string& objectPath, const std::string& sha256)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        db.exec(announcementSchema);
+        SQLite::Statement upsert(db, "INSERT OR REPLACE INTO storage_digests (path, sha256) VALUES (?, ?)");
+        upsert.bind(1, objectPath);
+        upsert.bind(2, sha256);
         upsert.exec();
     });
 }
