@@ -255,32 +255,38 @@ std::optional<ActionDraft> ActionDrafts::taskDraft(const QString& taskId, const 
 QCoro::Task<void> ActionDrafts::archive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
-    co_await endpoints.archiveAsset(id);
-    co_await writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, QStringLiteral("archived"), id); });
+    auto archiving = endpoints.archiveAsset(id);
+    co_await std::move(archiving);
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, QStringLiteral("archived"), id); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ActionDrafts::unarchive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
     co_await endpoints.unarchiveAsset(id);
-    co_await writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, std::nullopt, id); });
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, std::nullopt, id); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ActionDrafts::delete_(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
     co_await endpoints.deleteAsset(id);
-    co_await writeQuietly(pool, [id](SQLite::Database& db) { markDeleted(db, id); });
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { markDeleted(db, id); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ActionDrafts::dismissOutdated(QString id, std::shared_ptr<APIClient> client,
                                                 std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
-    co_await endpoints.dismissOutdatedAsset(id);
-    co_await writeQuietly(pool, [id](SQLite::Database& db) {
+    auto dismissing = endpoints.dismissOutdatedAsset(id);
+    co_await std::move(dismissing);
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) {
         setDraftState(db, std::nullopt, id, QStringLiteral("outdated"));
     });
+    co_await std::move(writing);
 }
 
 QCoro::Task<TaskRoute> ActionDrafts::resolveTaskRoute(QString taskId, bool hasExistingPlan,

@@ -500,7 +500,7 @@ TEST_F(HomeListRoutesTest, ThreadItemsOpenAndTheirEditsReachTheShapeRows)
         if (op.value.at("threadId"))
             drafts.push_back(op.id);
     }
-    ASSERT_EQ(drafts.size(), 3u);
+    ASSERT_EQ(drafts.size(), 6u); // one in each state, and a second open one
     for (const std::string& id : drafts) {
         SCOPED_TRACE(id);
         answer("GET", "/api/private/mobile/assets/" + id);
