@@ -286,11 +286,12 @@ std::vector<Row> demoTasks()
 }
 
 // The assets the document routes serve, the drafts among them filed under the first seeded Threads:
-// two open ones and a sent one.
+// two open ones and a sent one, then one draft in each other state.
 std::vector<Row> demoAssets(Store& store, const std::string& userId)
 {
-    const std::map<std::string, std::pair<int, const char*>> drafts{
-        {"asset-demo-email", {0, nullptr}}, {"asset-demo-brief", {0, nullptr}}, {"asset-demo-design", {2, "sent"}}};
+    const std::map<std::string, std::pair<int, const char*>> drafts{{"asset-demo-email", {0, nullptr}},
+        {"asset-demo-brief", {0, nullptr}}, {"asset-demo-design", {2, "sent"}}, {"asset-seed-0000", {1, "outdated"}},
+        {"asset-seed-0003", {1, "sent_edited"}}, {"asset-seed-0006", {1, "archived"}}};
     std::vector<Row> rows = assetShapeRows(store, userId);
     for (Row& row : rows) {
         const auto draft = drafts.find(*row.at("id"));

@@ -12,9 +12,10 @@ namespace {
 
 // The user's row of the table with this id; none when there is no such row.
 std::optional<ShapeLog::Row> liveRow(const ShapeLog& shapes, const std::string& userId, const std::string& table,
-                                     const std::string& id)
+                                     const std::string& id,
+                                     std::vector<std::string> columns = {"id", "deletedAt"})
 {
-    const ShapeLog::Page page = shapes.read({userId, table, std::pair{std::string("id"), id}, {"id", "deletedAt"}}, -1, 1);
+    const ShapeLog::Page page = shapes.read({userId, table, std::pair{std::string("id"), id}, std::move(columns)}, -1, 1);
     if (page.operations.empty())
         return std::nullopt;
     return page.operations.front().value;
@@ -46,6 +47,20 @@ Reply setDraftState(ShapeLog& shapes, const RouteRequest& request, const std::op
     return jsonReply(200, nlohmann::ordered_json::object());
 }
 
+// Clears the out-of-date mark; a draft no longer marked keeps its state.
+Reply dismissOutdated(ShapeLog& shapes, const RouteRequest& request)
+{
+    const std::string& id = request.params.at("id");
+    const std::optional<ShapeLog::Row> row = liveRow(shapes, request.userId, "Asset", id, {"id", "deletedAt", "draftState"});
+    if (!row || (row->count("deletedAt") && row->at("deletedAt")))
+        return errorReply(404, "Not found", "NOT_FOUND");
+    const std::string now = internetNow();
+    const auto state = row->find("draftState");
+    if (state != row->end() && state->second == "outdated")
+        shapes.upsert(request.userId, "Asset", {{"id", id}, {"draftState", std::nullopt}, {"updatedAt", now}});
+    return jsonReply(200, nlohmann::ordered_json{{"outdated", {{"dismissedAt", now}}}});
+}
+
 } // namespace
 
 void addTrashRoutes(Router& router, ShapeLog& shapes)
@@ -60,6 +75,8 @@ void addTrashRoutes(Router& router, ShapeLog& shapes)
                [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, "archived"); });
     router.add("DELETE", "/api/private/mobile/assets/{id}/archive", true,
                [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, std::nullopt); });
+    router.add("POST", "/api/private/mobile/assets/{id}/outdated/dismiss", true,
+               [&shapes](const RouteRequest& request) { return dismissOutdated(shapes, request); });
 }
 
 } // namespace keldra::devserver

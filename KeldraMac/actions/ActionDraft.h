@@ -13,6 +13,9 @@ namespace keldra {
 // are sent, "archived" is archived, anything else (none and "outdated" included) is active.
 enum class DraftListState { active, sent, archived };
 
+// "active", "sent" or "archived".
+QString draftListStateName(DraftListState state);
+
 // A document written for an action, as the local asset table holds it.
 struct ActionDraft {
     QString id;

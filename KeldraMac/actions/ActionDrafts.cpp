@@ -7,8 +7,11 @@
 #include "documents/AssetKindDefinition.h"
 #include "storage/DatabasePool.h"
 #include "storage/RowReader.h"
+#include "tasks/LocalTaskPlan.h"
 
 #include <QDateTime>
+
+#include <nlohmann/json.hpp>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -26,14 +29,21 @@ void bindTexts(SQLite::Statement& statement, int& index, const std::vector<QStri
         statement.bind(index++, text.toStdString());
 }
 
-ActionDraft draftFromRow(const RowReader& row, Timestamp readAt)
+// None for a row the schema should not allow: without id, kind, title or change time.
+std::optional<ActionDraft> draftFromRow(const RowReader& row, Timestamp readAt)
 {
+    const std::optional<QString> id = row.optionalText("id");
+    const std::optional<QString> assetType = row.optionalText("assetType");
+    const std::optional<QString> title = row.optionalText("title");
+    const std::optional<QString> updatedAt = row.optionalText("updatedAt");
+    if (!id || !assetType || !title || !updatedAt)
+        return std::nullopt;
     ActionDraft draft;
-    draft.id = row.text("id");
+    draft.id = *id;
     draft.conversationId = row.optionalText("conversationId").value_or(draft.id);
-    draft.assetType = row.text("assetType");
-    draft.title = row.text("title");
-    draft.updatedAt = parseServerDate(row.text("updatedAt")).value_or(readAt);
+    draft.assetType = *assetType;
+    draft.title = *title;
+    draft.updatedAt = parseServerDate(*updatedAt).value_or(readAt);
     draft.taskId = row.optionalText("taskId");
     draft.threadId = row.optionalText("threadId");
     draft.actionId = row.optionalText("actionId");
@@ -47,16 +57,30 @@ ActionDraft draftFromRow(const RowReader& row, Timestamp readAt)
     return draft;
 }
 
-// The first open draft, else the first sent one; archived drafts are never chosen.
-std::optional<ActionDraft> preferredDraft(const std::vector<ActionDraft>& drafts)
+std::vector<ActionDraft> readDrafts(SQLite::Statement& select)
 {
-    for (const DraftListState wanted : {DraftListState::active, DraftListState::sent}) {
-        for (const ActionDraft& draft : drafts) {
-            if (draft.listState == wanted)
-                return draft;
-        }
+    const Timestamp readAt = Clock::system().now();
+    const RowReader row(select);
+    std::vector<ActionDraft> drafts;
+    while (select.executeStep()) {
+        if (std::optional<ActionDraft> draft = draftFromRow(row, readAt))
+            drafts.push_back(std::move(*draft));
     }
-    return std::nullopt;
+    return drafts;
+}
+
+// The statement's column text of each condition; nothing else reaches the SQL.
+QLatin1String conditionColumn(ActionDrafts::Condition where)
+{
+    switch (where) {
+    case ActionDrafts::Condition::threadId:
+        return QLatin1String("threadId = ?");
+    case ActionDrafts::Condition::id:
+        return QLatin1String("id = ?");
+    case ActionDrafts::Condition::taskId:
+        break;
+    }
+    return QLatin1String("taskId = ?");
 }
 
 // The database's own date text, in UTC.
@@ -76,23 +100,8 @@ QCoro::Task<void> writeQuietly(const std::shared_ptr<DatabasePool>& pool, std::f
     }
 }
 
-QCoro::Task<void> setDraftState(const std::shared_ptr<DatabasePool>& pool, const QString& id,
-                                std::optional<QString> state)
-{
-    const std::string assetId = id.toStdString();
-    auto update = [assetId, state](SQLite::Database& db) {
-        SQLite::Statement statement(db, "UPDATE asset SET draftState = ? WHERE id = ?");
-        if (state)
-            statement.bind(1, state->toStdString());
-        else
-            statement.bind(1);
-        statement.bind(2, assetId);
-        statement.exec();
-    };
-    co_await writeQuietly(pool, std::move(update));
-}
-
 } // namespace
+
 
 std::map<QString, qint64> ActionDrafts::fetchDraftCountsByThread(SQLite::Database& db)
 {
@@ -111,33 +120,133 @@ std::map<QString, qint64> ActionDrafts::fetchDraftCountsByThread(SQLite::Databas
     return counts;
 }
 
-std::vector<ActionDraft> ActionDrafts::drafts(SQLite::Database& db, const QString& where,
-                                              const std::vector<QString>& arguments)
+std::vector<ActionDraft> ActionDrafts::fetchDrafts(SQLite::Database& db, Condition where, const QString& value)
 {
     const AssetKindFilter kinds = assetKindFilterSQL(QStringLiteral("assetType"));
     const QString sql = QStringLiteral("    SELECT ") + draftColumns
-        + QStringLiteral(" FROM asset\n    WHERE deletedAt IS NULL AND ") + kinds.sql + QStringLiteral(" AND (")
-        + where + QStringLiteral(")\n    ORDER BY updatedAt DESC, id DESC");
+        + QStringLiteral(" FROM asset\n    WHERE deletedAt IS NULL AND ") + kinds.sql + QStringLiteral(" AND ")
+        + conditionColumn(where) + QStringLiteral("\n    ORDER BY updatedAt DESC, id DESC");
     SQLite::Statement select(db, sql.toStdString());
     int index = 1;
     bindTexts(select, index, kinds.arguments);
-    bindTexts(select, index, arguments);
-    const Timestamp readAt = Clock::system().now();
-    const RowReader row(select);
-    std::vector<ActionDraft> drafts;
-    while (select.executeStep())
-        drafts.push_back(draftFromRow(row, readAt));
-    return drafts;
+    bindTexts(select, index, {value});
+    return readDrafts(select);
 }
 
-std::optional<ActionDraft> ActionDrafts::draft(const QString& taskId, const std::shared_ptr<DatabasePool>& pool)
+std::vector<ActionDraft> ActionDrafts::fetchRecentDrafts(SQLite::Database& db,
+                                                         const std::optional<std::vector<QString>>& patterns,
+                                                         qint64 limit)
+{
+    const AssetKindFilter kinds = assetKindFilterSQL(QStringLiteral("assetType"));
+    const std::vector<QString> terms = patterns.value_or(std::vector<QString>{});
+    QStringList termClause;
+    for (size_t i = 0; i < terms.size(); ++i)
+        termClause.append(QStringLiteral("AND (title LIKE ? ESCAPE '\\')"));
+    const QString sql = QStringLiteral("    SELECT ") + draftColumns
+        + QStringLiteral(" FROM asset\n    WHERE deletedAt IS NULL AND ") + kinds.sql + QStringLiteral("\n      ")
+        + termClause.join(QLatin1Char(' ')) + QStringLiteral("\n    ORDER BY updatedAt DESC, id DESC LIMIT ?");
+    SQLite::Statement select(db, sql.toStdString());
+    int index = 1;
+    bindTexts(select, index, kinds.arguments);
+    bindTexts(select, index, terms);
+    select.bind(index, static_cast<int64_t>(limit));
+    return readDrafts(select);
+}
+
+std::optional<ActionDraft> ActionDrafts::fetchDraft(SQLite::Database& db, const QString& id)
+{
+    std::vector<ActionDraft> found = fetchDrafts(db, Condition::id, id);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+std::optional<ActionDraft> ActionDrafts::fetchDraftForTask(SQLite::Database& db, const QString& taskId)
+{
+    const std::optional<TaskPlan> plan = fetchLocalTaskPlan(db, taskId);
+    if (plan && plan->actions.size() > 1)
+        return std::nullopt;
+    return preferredDraft(fetchDrafts(db, Condition::taskId, taskId));
+}
+
+std::optional<ActionDraft> ActionDrafts::preferredDraft(const std::vector<ActionDraft>& drafts)
+{
+    for (const DraftListState wanted : {DraftListState::active, DraftListState::sent}) {
+        for (const ActionDraft& draft : drafts) {
+            if (draft.listState == wanted)
+                return draft;
+        }
+    }
+    return std::nullopt;
+}
+
+ActionDrafts::TaskRouteFacts ActionDrafts::taskRouteFacts(SQLite::Database& db, const QString& taskId)
+{
+    TaskRouteFacts facts;
+    SQLite::Statement task(db, "SELECT data FROM task WHERE id = ?");
+    task.bind(1, taskId.toStdString());
+    if (task.executeStep() && !task.getColumn(0).isNull())
+        facts.emailDraftTask = isEmailDraftTaskData(QString::fromStdString(task.getColumn(0).getString()));
+    SQLite::Statement plan(db, "SELECT 1 AS found FROM asset WHERE taskId = ? AND assetType = 'taskplan' AND deletedAt IS NULL LIMIT 1");
+    plan.bind(1, taskId.toStdString());
+    facts.hasLocalPlan = plan.executeStep();
+    return facts;
+}
+
+bool ActionDrafts::isEmailDraftTaskData(const std::optional<QString>& data)
+{
+    if (!data)
+        return false;
+    const nlohmann::json parsed = nlohmann::json::parse(data->toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return false;
+    const auto capability = parsed.find("capabilityId");
+    return capability != parsed.end() && capability->is_string() && capability->get<std::string>() == "email-draft";
+}
+
+void ActionDrafts::markDeleted(SQLite::Database& db, const QString& id)
+{
+    SQLite::Statement statement(db, "UPDATE asset SET deletedAt = ? WHERE id = ?");
+    statement.bind(1, databaseDateText(Clock::system().now()));
+    statement.bind(2, id.toStdString());
+    statement.exec();
+}
+
+void ActionDrafts::setDraftState(SQLite::Database& db, const std::optional<QString>& state, const QString& id,
+                                 const std::optional<QString>& expecting)
+{
+    SQLite::Statement statement(db, expecting ? "UPDATE asset SET draftState = ? WHERE id = ? AND draftState = ?"
+                                              : "UPDATE asset SET draftState = ? WHERE id = ?");
+    if (state)
+        statement.bind(1, state->toStdString());
+    else
+        statement.bind(1);
+    statement.bind(2, id.toStdString());
+    if (expecting)
+        statement.bind(3, expecting->toStdString());
+    statement.exec();
+}
+
+QCoro::Task<std::optional<ActionDraft>> ActionDrafts::draft(QString id, std::shared_ptr<DatabasePool> pool)
+{
+    if (!pool)
+        co_return std::nullopt;
+    std::optional<ActionDraft> found;
+    try {
+        auto reading = pool->readAsync([id](SQLite::Database& db) { return fetchDraft(db, id); });
+        found = co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    co_return found;
+}
+
+std::optional<ActionDraft> ActionDrafts::taskDraft(const QString& taskId, const std::shared_ptr<DatabasePool>& pool)
 {
     if (!pool)
         return std::nullopt;
     try {
-        return pool->read([&taskId](SQLite::Database& db) {
-            return preferredDraft(drafts(db, QStringLiteral("taskId = ?"), {taskId}));
-        });
+        return pool->read([&taskId](SQLite::Database& db) { return fetchDraftForTask(db, taskId); });
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -146,30 +255,58 @@ std::optional<ActionDraft> ActionDrafts::draft(const QString& taskId, const std:
 QCoro::Task<void> ActionDrafts::archive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
-    co_await endpoints.archiveAsset(id);
-    co_await setDraftState(pool, id, QStringLiteral("archived"));
+    auto archiving = endpoints.archiveAsset(id);
+    co_await std::move(archiving);
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, QStringLiteral("archived"), id); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ActionDrafts::unarchive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
     co_await endpoints.unarchiveAsset(id);
-    co_await setDraftState(pool, id, std::nullopt);
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { setDraftState(db, std::nullopt, id); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ActionDrafts::delete_(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)
 {
     const DocumentEndpoints endpoints(*client);
     co_await endpoints.deleteAsset(id);
-    const std::string assetId = id.toStdString();
-    const std::string deletedAt = databaseDateText(Clock::system().now());
-    auto markDeleted = [assetId, deletedAt](SQLite::Database& db) {
-        SQLite::Statement statement(db, "UPDATE asset SET deletedAt = ? WHERE id = ?");
-        statement.bind(1, deletedAt);
-        statement.bind(2, assetId);
-        statement.exec();
-    };
-    co_await writeQuietly(pool, std::move(markDeleted));
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) { markDeleted(db, id); });
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> ActionDrafts::dismissOutdated(QString id, std::shared_ptr<APIClient> client,
+                                                std::shared_ptr<DatabasePool> pool)
+{
+    const DocumentEndpoints endpoints(*client);
+    auto dismissing = endpoints.dismissOutdatedAsset(id);
+    co_await std::move(dismissing);
+    auto writing = writeQuietly(pool, [id](SQLite::Database& db) {
+        setDraftState(db, std::nullopt, id, QStringLiteral("outdated"));
+    });
+    co_await std::move(writing);
+}
+
+QCoro::Task<TaskRoute> ActionDrafts::resolveTaskRoute(QString taskId, bool hasExistingPlan,
+                                                      std::shared_ptr<DatabasePool> pool)
+{
+    const TaskRoute fallback = hasExistingPlan ? TaskRoute::fullPlan : TaskRoute::decide;
+    if (!pool)
+        co_return fallback;
+    TaskRouteFacts facts;
+    try {
+        auto reading = pool->readAsync([taskId](SQLite::Database& db) { return taskRouteFacts(db, taskId); });
+        facts = co_await std::move(reading);
+    } catch (const std::exception&) {
+        co_return fallback;
+    }
+    if (hasExistingPlan)
+        co_return TaskRoute::fullPlan;
+    if (facts.emailDraftTask)
+        co_return TaskRoute::miniPlan;
+    co_return facts.hasLocalPlan ? TaskRoute::fullPlan : TaskRoute::decide;
 }
 
 } // namespace keldra

@@ -20,16 +20,16 @@ QCoro::Task<void> readPotentialActions(std::shared_ptr<APIClient> client, QStrin
     read = co_await std::move(reading);
 }
 
-// Holds the actions model, not the memory's model, until the read ends.
-QCoro::Task<void> reloadActionsInto(std::shared_ptr<PotentialActionsModel> actions, std::shared_ptr<APIClient> client,
-                                    QString memoryId)
+// A read that ends after the memory's model is gone stores nothing: the bound await ends the work.
+QCoro::Task<void> reloadActionsInto(Bound bound, std::shared_ptr<PotentialActionsModel> actions,
+                                    std::shared_ptr<APIClient> client, QString memoryId)
 {
     if (!actions || !client)
         co_return;
     std::optional<APIPotentialActions> read;
     std::exception_ptr failure;
     auto reading = readPotentialActions(std::move(client), std::move(memoryId), read);
-    co_await keepingFailure(std::move(reading), failure);
+    co_await bound(keepingFailure(std::move(reading), failure));
     if (!failure && read)
         actions->setLoaded(std::move(read));
 }
@@ -50,14 +50,14 @@ std::shared_ptr<PotentialActionsModel> MemoryDetailViewModel::makePotentialActio
 
 QCoro::Task<void> MemoryDetailViewModel::reloadPotentialActions()
 {
-    auto reloading = reloadActionsInto(potentialActions_, apiClient_, memoryId_);
+    auto reloading = reloadActionsInto(Bound(this), potentialActions_, apiClient_, memoryId_);
     co_await std::move(reloading);
 }
 
 void MemoryDetailViewModel::startPotentialActionsReload()
 {
-    detach([actions = potentialActions_, client = apiClient_, id = memoryId_] {
-        return reloadActionsInto(actions, client, id);
+    detach(this, [actions = potentialActions_, client = apiClient_, id = memoryId_](Bound bound) {
+        return reloadActionsInto(std::move(bound), actions, client, id);
     }, QStringLiteral("MemoryDetailViewModel"));
 }
 

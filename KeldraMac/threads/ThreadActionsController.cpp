@@ -120,7 +120,7 @@ QCoro::Task<void> ThreadActionsController::startSuggestion(APIRecommendedAction 
             hooks_.openTab(MacSection::tasks, *taskId, action.title);
         co_return;
     }
-    if (const std::optional<ActionDraft> draft = ActionDrafts::draft(*taskId, pool_)) {
+    if (const std::optional<ActionDraft> draft = ActionDrafts::taskDraft(*taskId, pool_)) {
         if (hooks_.openTab)
             hooks_.openTab(MacSection::write, draft->id, draft->title.isEmpty() ? action.title : draft->title);
     } else if (hooks_.presentEmailIntent) {

@@ -316,7 +316,7 @@ void ThreadDetailScreenController::restartObservations()
         if (database) {
             stopDrafts_ = startFollowing<std::vector<ActionDraft>>(
                 this, *database,
-                [id = threadId_](SQLite::Database& db) { return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {id}); },
+                [id = threadId_](SQLite::Database& db) { return ActionDrafts::fetchDrafts(db, ActionDrafts::Condition::threadId, id); },
                 {}, [](ThreadDetailScreenController& screen, const std::vector<ActionDraft>& drafts) -> QCoro::Task<void> {
                     screen.setDrafts(drafts);
                     co_return;

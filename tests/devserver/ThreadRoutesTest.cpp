@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 
 using keldra::devserver::DevServer;
@@ -443,6 +445,20 @@ TEST_F(HomeListRoutesTest, DraftArchiveMoveBackAndTrashReachTheAssetRow)
     answer("DELETE", path);
     EXPECT_TRUE(row("Asset", id)->at("deletedAt").has_value());
     answer("POST", path + "/archive", 404);
+    answer("POST", path + "/outdated/dismiss", 404);
+
+    // A draft in every state is seeded; dismissing clears only the out-of-date mark.
+    std::set<std::optional<std::string>> states;
+    for (const auto& op : server->shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations)
+        if (op.value.at("threadId"))
+            states.insert(op.value.at("draftState"));
+    EXPECT_EQ(states, (std::set<std::optional<std::string>>{std::nullopt, "outdated", "sent", "sent_edited", "archived"}));
+    const std::string outdated = "/api/private/mobile/assets/asset-seed-0000/outdated/dismiss";
+    ASSERT_EQ(row("Asset", "asset-seed-0000")->at("draftState"), "outdated");
+    EXPECT_TRUE(answer("POST", outdated)["outdated"]["dismissedAt"].is_string());
+    EXPECT_EQ(row("Asset", "asset-seed-0000")->at("draftState"), std::nullopt);
+    answer("POST", "/api/private/mobile/assets/asset-seed-0003/outdated/dismiss");
+    EXPECT_EQ(row("Asset", "asset-seed-0003")->at("draftState"), "sent_edited");
 }
 
 TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
@@ -484,7 +500,7 @@ TEST_F(HomeListRoutesTest, ThreadItemsOpenAndTheirEditsReachTheShapeRows)
         if (op.value.at("threadId"))
             drafts.push_back(op.id);
     }
-    ASSERT_EQ(drafts.size(), 3u);
+    ASSERT_EQ(drafts.size(), 6u); // one in each state, and a second open one
     for (const std::string& id : drafts) {
         SCOPED_TRACE(id);
         answer("GET", "/api/private/mobile/assets/" + id);

@@ -326,7 +326,7 @@ TEST_F(ThreadActionsControllerTest, ActionsAndDraftsLightAndDark)
     });
     ThreadDraftsController drafts(nullptr, database.dbQueue(), {});
     drafts.setDrafts(database.dbQueue()->read(
-        [](SQLite::Database& db) { return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {threadId}); }));
+        [](SQLite::Database& db) { return ActionDrafts::fetchDrafts(db, ActionDrafts::Condition::threadId, threadId); }));
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;

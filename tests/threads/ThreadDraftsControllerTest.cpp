@@ -86,7 +86,7 @@ protected:
     void deliverDrafts()
     {
         controller->setDrafts(database->dbQueue()->read([](SQLite::Database& db) {
-            return ActionDrafts::drafts(db, QStringLiteral("threadId = ?"), {QStringLiteral("thr-1")});
+            return ActionDrafts::fetchDrafts(db, ActionDrafts::Condition::threadId, QStringLiteral("thr-1"));
         }));
     }
 

@@ -131,6 +131,12 @@ QCoro::Task<DraftChangeResponse> DocumentEndpoints::archiveAsset(QString id) con
     co_return co_await client_.post<DraftChangeResponse>(assetPath(id) + QStringLiteral("/archive"), body);
 }
 
+QCoro::Task<DraftChangeResponse> DocumentEndpoints::dismissOutdatedAsset(QString id) const
+{
+    const EmptyBody body;
+    co_return co_await client_.post<DraftChangeResponse>(assetPath(id) + QStringLiteral("/outdated/dismiss"), body);
+}
+
 QCoro::Task<void> DocumentEndpoints::unarchiveAsset(QString id) const
 {
     co_await client_.delete_(assetPath(id) + QStringLiteral("/archive"));

@@ -37,6 +37,8 @@ public:
     // A draft's archive and its way back; the reply must decode but is not used.
     QCoro::Task<DraftChangeResponse> archiveAsset(QString id) const;
     QCoro::Task<void> unarchiveAsset(QString id) const;
+    // Clears a draft's "may be out of date" mark; the reply must decode but is not used.
+    QCoro::Task<DraftChangeResponse> dismissOutdatedAsset(QString id) const;
     // Moves the asset to Trash.
     QCoro::Task<void> deleteAsset(QString id) const;
     QCoro::Task<CodebaseRunStatusResponse> codebaseRunStatus(QString assetId) const;
