@@ -1,5 +1,9 @@
 #include "app/ContextPackDefinition.h"
 
+#include <QHash>
+
+#include <map>
+
 namespace keldra {
 
 namespace {
@@ -80,7 +84,67 @@ std::vector<ContextPackDefinition> makeCatalogue()
     };
 }
 
+std::vector<const ContextPackDefinition*> recordingPacksWhere(bool onlyOffered)
+{
+    std::vector<const ContextPackDefinition*> packs;
+    for (const ContextPackDefinition& pack : ContextPackDefinition::catalogue()) {
+        if (pack.family == Family::recording && (pack.offered || !onlyOffered))
+            packs.push_back(&pack);
+    }
+    return packs;
+}
+
+// Optional texts hash their presence too, so that none and "" differ.
+size_t hashOptional(const std::optional<QString>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
 } // namespace
+
+namespace context_pack_family {
+
+QString toRaw(ContextPackFamily family)
+{
+    return family == ContextPackFamily::document ? QStringLiteral("document") : QStringLiteral("recording");
+}
+
+std::optional<ContextPackFamily> fromRaw(const QString& raw)
+{
+    for (const auto family : {ContextPackFamily::recording, ContextPackFamily::document}) {
+        if (raw == toRaw(family))
+            return family;
+    }
+    return std::nullopt;
+}
+
+} // namespace context_pack_family
+
+namespace context_pack_input_kind {
+
+QString toRaw(ContextPackInputKind kind)
+{
+    switch (kind) {
+    case ContextPackInputKind::person:
+        return QStringLiteral("person");
+    case ContextPackInputKind::text:
+        return QStringLiteral("text");
+    case ContextPackInputKind::choice:
+        return QStringLiteral("choice");
+    }
+    return {};
+}
+
+std::optional<ContextPackInputKind> fromRaw(const QString& raw)
+{
+    for (const auto kind : {ContextPackInputKind::person, ContextPackInputKind::text, ContextPackInputKind::choice}) {
+        if (raw == toRaw(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+} // namespace context_pack_input_kind
 
 const std::vector<ContextPackDefinition>& ContextPackDefinition::catalogue()
 {
@@ -98,6 +162,39 @@ const ContextPackDefinition* ContextPackDefinition::byId(const QString& id)
     }();
     const auto found = index.find(id);
     return found == index.end() ? nullptr : found->second;
+}
+
+const std::vector<const ContextPackDefinition*>& ContextPackDefinition::offeredRecordingPacks()
+{
+    static const std::vector<const ContextPackDefinition*> packs = recordingPacksWhere(true);
+    return packs;
+}
+
+const std::vector<const ContextPackDefinition*>& ContextPackDefinition::recordingPacks()
+{
+    static const std::vector<const ContextPackDefinition*> packs = recordingPacksWhere(false);
+    return packs;
+}
+
+size_t qHash(const ContextPackInputOption& option, size_t seed) noexcept
+{
+    return qHashMulti(seed, option.id, option.label);
+}
+
+size_t qHash(const ContextPackInput& input, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, input.key, int(input.kind), input.label, input.required);
+    seed = hashOptional(input.fallback, seed);
+    seed = qHashRange(input.options.begin(), input.options.end(), seed);
+    return hashOptional(input.defaultOption, seed);
+}
+
+size_t qHash(const ContextPackDefinition& pack, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, pack.id, pack.version, int(pack.family), pack.label, pack.plural, pack.symbol, pack.offered);
+    seed = qHashRange(pack.inputs.begin(), pack.inputs.end(), seed);
+    seed = qHashRange(pack.fields.begin(), pack.fields.end(), seed);
+    return hashOptional(pack.variantInput, seed);
 }
 
 } // namespace keldra

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -10,6 +10,18 @@ namespace keldra {
 
 enum class ContextPackFamily { recording, document };
 enum class ContextPackInputKind { person, text, choice };
+
+namespace context_pack_family {
+QString toRaw(ContextPackFamily family);
+// Exact, case-sensitive match; any other text gives none.
+std::optional<ContextPackFamily> fromRaw(const QString& raw);
+} // namespace context_pack_family
+
+namespace context_pack_input_kind {
+QString toRaw(ContextPackInputKind kind);
+// Exact, case-sensitive match; any other text gives none.
+std::optional<ContextPackInputKind> fromRaw(const QString& raw);
+} // namespace context_pack_input_kind
 
 struct ContextPackInputOption {
     QString id;
@@ -46,10 +58,19 @@ struct ContextPackDefinition {
 
     bool operator==(const ContextPackDefinition&) const = default;
 
-    // The fourteen packs, in catalogue order; built once.
+    // The fourteen packs, in catalogue order. This and the collections below are built once, on
+    // first use, and never change.
     static const std::vector<ContextPackDefinition>& catalogue();
-    // By exact id; an unknown id gives none.
+    // By exact, case-sensitive id; an unknown id gives none.
     static const ContextPackDefinition* byId(const QString& id);
+    // The recording packs offered when choosing what to capture, in catalogue order.
+    static const std::vector<const ContextPackDefinition*>& offeredRecordingPacks();
+    // Every recording pack, offered or not, in catalogue order.
+    static const std::vector<const ContextPackDefinition*>& recordingPacks();
 };
+
+size_t qHash(const ContextPackInputOption& option, size_t seed = 0) noexcept;
+size_t qHash(const ContextPackInput& input, size_t seed = 0) noexcept;
+size_t qHash(const ContextPackDefinition& pack, size_t seed = 0) noexcept;
 
 } // namespace keldra

@@ -53,11 +53,9 @@ const std::vector<MemoryType>& captureContextPacks()
 {
     static const std::vector<MemoryType> types = [] {
         std::vector<MemoryType> offered;
-        for (const ContextPackDefinition& pack : ContextPackDefinition::catalogue()) {
-            if (pack.family != ContextPackFamily::recording || !pack.offered)
-                continue;
+        for (const ContextPackDefinition* pack : ContextPackDefinition::offeredRecordingPacks()) {
             for (const MemoryType type : allCases()) {
-                if (contextPackId(type) == pack.id) {
+                if (contextPackId(type) == pack->id) {
                     offered.push_back(type);
                     break;
                 }

@@ -28,7 +28,7 @@ void ChatTabState::setDidSendInitialMessage(bool sent)
 
 void ChatTabState::pauseObservation()
 {
-    viewModel_.stopObserving();
+    viewModel_.stopHistoryObservation();
 }
 
 void ChatTabState::stopActivity()
@@ -40,7 +40,7 @@ void ChatTabState::stopActivity()
 
 void ChatTabState::resetItem(MacSection)
 {
-    viewModel_.reset();
+    viewModel_.resetConversation();
     attachmentsViewModel_.clear();
     setComposeDraft({});
     setVisibleSectionsCount(initialVisibleSections);

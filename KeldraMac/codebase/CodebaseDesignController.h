@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codebase/CodebaseDesignCapability.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,12 +11,6 @@ namespace keldra {
 
 class AppDependencies;
 class ManagedCodebaseService;
-
-// What document views may ask of codebase designs.
-class CodebaseDesignCapability {
-public:
-    virtual ~CodebaseDesignCapability() = default;
-};
 
 // Codebase designs run by the local codebase service for the signed-in user. For now it follows
 // the user scope it works for and takes the service's replies; designs come with their issue.

@@ -137,7 +137,7 @@ void DocumentTabState::keepItem()
 
 void DocumentTabState::pauseObservation()
 {
-    chatViewModel_.stopObserving();
+    chatViewModel_.stopHistoryObservation();
 }
 
 void DocumentTabState::stopActivity()
@@ -156,7 +156,7 @@ void DocumentTabState::resetItem(MacSection)
     setText({});
     setDetailCaughtUp(false);
 
-    chatViewModel_.reset();
+    chatViewModel_.resetConversation();
     chatAttachmentsViewModel_.clear();
     setChatComposeDraft({});
     setChatVisibleSectionsCount(ChatTabState::initialVisibleSections);

@@ -69,7 +69,7 @@ void MemoryTabState::pauseObservation()
 {
     if (viewModel_)
         viewModel_->deactivate();
-    chatViewModel_.stopObserving();
+    chatViewModel_.stopHistoryObservation();
 }
 
 void MemoryTabState::stopActivity()
@@ -117,7 +117,7 @@ void MemoryTabState::resetItem(MacSection)
     flushLetGoNotes(viewModel_);
     setViewModel(nullptr);
     audioPlayer_.reset();
-    chatViewModel_.reset();
+    chatViewModel_.resetConversation();
     setChatDidConfigure(false);
     setSelectedTab(MacMemoryTab::summary);
     setLocalNotesText({});

@@ -400,4 +400,14 @@ QColor Palette::highlightFill()
     return currentColor(Entry::highlightFill);
 }
 
+QColor Palette::tertiaryLabel()
+{
+    return currentColor(Entry::tertiaryLabel);
+}
+
+QColor Palette::systemGreen()
+{
+    return currentColor(Entry::systemGreen);
+}
+
 } // namespace keldra

@@ -74,6 +74,8 @@ public:
         static constexpr std::size_t strongText = 73;
         static constexpr std::size_t orangeBorder = 91;
         static constexpr std::size_t highlightFill = 104;
+        static constexpr std::size_t tertiaryLabel = 8;
+        static constexpr std::size_t systemGreen = 11;
     };
 
     // Each named entry's colour in the current appearance.
@@ -130,6 +132,8 @@ public:
     static QColor strongText();
     static QColor orangeBorder();
     static QColor highlightFill();
+    static QColor tertiaryLabel();
+    static QColor systemGreen();
 
 private:
     Palette();
