@@ -1,27 +1,380 @@
 #include "chat/views/MacChatView.h"
 
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
-#include "ui/MacScreenPlaceholder.h"
+#include "auth/AuthState.h"
+#include "chat/ChatTabState.h"
+#include "chat/ChatViewModel.h"
+#include "chat/MacComposeAttachmentsViewModel.h"
+#include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacInteractiveIslandView.h"
+#include "speech/ChatVoiceInputViewModel.h"
+#include "storage/CacheManagerProvider.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QSet>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacChatView::MacChatView(Defaults& defaults, Arguments arguments, QWidget* parent)
+namespace {
+
+constexpr QSize notesPickerSize{360, 420};
+
+MacChatView::NotesPicker& chatNotesPicker()
+{
+    static MacChatView::NotesPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void MacChatView::setNotesPicker(NotesPicker picker)
+{
+    chatNotesPicker() = std::move(picker);
+}
+
+MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
     : QWidget(parent)
-    , defaults_(defaults)
+    , env_(env)
     , arguments_(std::move(arguments))
 {
-    MacScreenPlaceholder::centredText(*this, tr("Chat"));
+    setObjectName(QStringLiteral("chat-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    messageList_ = new MacChatMessageList({.chat = &chat(),
+                                           .tab = &tab(),
+                                           .sectionPageSize = arguments_.sectionPageSize,
+                                           .bottomAnchorId = arguments_.bottomAnchorId,
+                                           .openAsset = [this](const QString& assetId) { openAsset(assetId); }},
+                                          this);
+    column->addWidget(messageList_, 1);
+
+    slashMenuSlot_ = new QWidget(this);
+    slashMenuSlot_->setObjectName(QStringLiteral("chat-slash-menu-slot"));
+    auto* slashLayout = new QVBoxLayout(slashMenuSlot_);
+    slashLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(slashMenuSlot_);
+
+    buildIsland();
+    column->addWidget(island_);
+
+    ChatViewModel& model = chat();
+    connect(&model, &ChatViewModel::isStreamingChanged, this, [this] { island_->setStreaming(chat().isStreaming()); });
+    connect(&model, &ChatViewModel::conversationIdChanged, this,
+            [this] { conversationDidChange(chat().conversationId()); });
+    connect(&tab(), &ChatTabState::composeDraftChanged, this, &MacChatView::refreshDraft);
+    connect(arguments_.session.get(), &MacTabSession::generationChanged, this, [this] {
+        if (isVisible())
+            startConfiguring();
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+MacChatView::~MacChatView()
+{
+    if (configuring_)
+        configuring_->request_stop();
+}
+
+ChatTabState& MacChatView::tab() const
+{
+    return arguments_.session->state<ChatTabState>();
+}
+
+ChatViewModel& MacChatView::chat() const
+{
+    return tab().viewModel();
+}
+
+const AppDependencies* MacChatView::dependencies() const
+{
+    return env_.deps ? env_.deps() : nullptr;
 }
 
 QString MacChatView::selectedModelId() const
 {
-    return mac_window_defaults::selectedChatModel.read(defaults_);
+    return mac_window_defaults::selectedChatModel.read(env_.defaults);
 }
 
 void MacChatView::setSelectedModelId(const QString& modelId)
 {
-    mac_window_defaults::selectedChatModel.write(defaults_, modelId);
+    mac_window_defaults::selectedChatModel.write(env_.defaults, modelId);
+    if (island_)
+        island_->setSelectedModel(selectedModel());
+}
+
+ChatModel MacChatView::selectedModel() const
+{
+    return selectedModel(selectedModelId());
+}
+
+ChatModel MacChatView::selectedModel(const QString& storedId)
+{
+    if (auto model = ChatModel::lookup(storedId))
+        return *model;
+    if (auto model = ChatModel::lookup(defaultModelId))
+        return *model;
+    return ChatModel::all().front();
+}
+
+void MacChatView::buildIsland()
+{
+    MacInteractiveIslandView::Actions actions;
+    actions.onSend = [this] { sendDraft(); };
+    // The chat screen stops the answer here only; the server is not asked to stop.
+    actions.onStop = [this] { chat().stopStreaming(false); };
+    actions.onSelectModel = [this](const QString& id) { setSelectedModelId(id); };
+    actions.onFileTap = [this] { attachFiles(); };
+    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen_); };
+    actions.onMicTap = [this] { startDictation(); };
+    actions.onMicStop = [this] { stopDictation(); };
+    actions.onMicCancel = [this] { cancelDictation(); };
+    island_ = new MacInteractiveIslandView(
+        Binding<QString>{[this] { return tab().composeDraft(); }, [this](QString text) { tab().setComposeDraft(text); }},
+        Binding<bool>{[this] { return isComposeFocused_; }, [this](bool focused) { isComposeFocused_ = focused; }},
+        chat().isStreaming(), selectedModel(), tab().attachmentsViewModel(), tab().voiceViewModel(),
+        std::move(actions), this);
+}
+
+void MacChatView::refreshDraft()
+{
+    if (island_)
+        island_->refresh();
+}
+
+void MacChatView::sendDraft()
+{
+    const QString trimmed = tab().composeDraft().trimmed();
+    const MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
+    if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
+        return;
+    submit(trimmed, std::nullopt);
+}
+
+QString MacChatView::outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand)
+{
+    if (attachmentBlock.isEmpty())
+        return message;
+    // A command must lead the message, so the attachments follow it.
+    if (hasCommand)
+        return message + QStringLiteral("\n\n") + attachmentBlock;
+    return attachmentBlock + message;
+}
+
+QString MacChatView::appendDictation(const QString& draft, const QString& dictated)
+{
+    return draft.isEmpty() ? dictated : draft + u' ' + dictated;
+}
+
+void MacChatView::submit(const QString& message, const std::optional<QString>& command)
+{
+    MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
+    const QString text = outgoingText(message, attachments.composedText(), command.has_value());
+    tab().setComposeDraft({});
+    attachments.clear();
+    chat().sendMessage(text, selectedModelId(), command);
+}
+
+void MacChatView::conversationDidChange(const std::optional<QString>& conversationId)
+{
+    if (!conversationId)
+        return;
+    // Only while the tab still shows what made this chat, in the home section.
+    env_.appState.updateTab(arguments_.tabId, MacSection::home, arguments_.owningItemId, *conversationId,
+                            QStringLiteral("Chat"), std::nullopt);
+}
+
+void MacChatView::openAsset(const QString& assetId)
+{
+    env_.appState.openTab(MacSection::write, assetId, QStringLiteral("Document"), MacViewHint::default_);
+}
+
+void MacChatView::startConfiguring()
+{
+    if (configuring_)
+        configuring_->request_stop();
+    auto stop = std::make_shared<std::stop_source>();
+    configuring_ = stop;
+    detach(
+        this, [this, stop](Bound bound) { return configureChat(std::move(bound), stop->get_token()); },
+        QStringLiteral("chat.configure"), [this, stop] {
+            if (configuring_ == stop)
+                configuring_.reset();
+        });
+}
+
+QCoro::Task<void> MacChatView::configureChat(Bound bound, std::stop_token stop)
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        co_return;
+    ChatTabState& state = tab();
+    ChatViewModel& model = state.viewModel();
+    if (state.didConfigure()) {
+        if (arguments_.conversationId) {
+            auto load = model.loadHistory();
+            co_await bound(std::move(load));
+        }
+        co_return;
+    }
+    // The model cache of the account; opened on first use.
+    std::shared_ptr<CacheManager> cache = CacheManagerProvider::shared().manager();
+    model.setApiClient(deps->apiClient());
+    model.setConversationId(arguments_.conversationId);
+    model.setTranscriptId(arguments_.transcriptId);
+    model.setCacheManager(std::move(cache));
+    model.setDatabase(deps->shapeSyncManager() ? deps->shapeSyncManager()->database() : nullptr);
+    state.setDidConfigure(true);
+    if (arguments_.conversationId) {
+        auto load = model.loadHistory();
+        co_await bound(std::move(load));
+        if (stop.stop_requested())
+            co_return;
+    }
+    if (arguments_.initialMessage && !arguments_.initialMessage->isEmpty() && !state.didSendInitialMessage()) {
+        // Marked first: the message goes once per tab session, whatever happens to the send.
+        state.setDidSendInitialMessage(true);
+        model.sendMessage(*arguments_.initialMessage, selectedModelId(), std::nullopt);
+    }
+}
+
+void MacChatView::attachFiles()
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        return;
+    const QString userId = env_.authState.currentUser() ? env_.authState.currentUser()->id : QStringLiteral("unknown");
+    QPointer<MacComposeAttachmentsViewModel> attachments = &tab().attachmentsViewModel();
+    detach(
+        attachments, [attachments, api = deps->apiClient(), userId, window = QPointer<QWidget>(window())](Bound bound) -> QCoro::Task<void> {
+            auto pick = attachments->pickAndAttachFiles(api, userId, window);
+            co_await bound(std::move(pick));
+        },
+        QStringLiteral("chat.attach"));
+}
+
+void MacChatView::startDictation()
+{
+    QPointer<ChatVoiceInputViewModel> voice = &tab().voiceViewModel();
+    detach(
+        voice, [voice](Bound bound) -> QCoro::Task<void> {
+            auto start = voice->startRecording();
+            co_await bound(std::move(start));
+        },
+        QStringLiteral("chat.dictation"));
+}
+
+void MacChatView::stopDictation()
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        return;
+    ChatTabState* state = &tab();
+    // The tab's chat state outlives the screen: the text lands in the draft even after a tab switch.
+    detach(
+        state, [state, api = deps->apiClient()](Bound bound) -> QCoro::Task<void> {
+            std::optional<QString> text;
+            auto transcribe = [&]() -> QCoro::Task<void> {
+                text = co_await state->voiceViewModel().stopAndTranscribe(api);
+            }();
+            co_await bound(std::move(transcribe));
+            if (text)
+                state->setComposeDraft(appendDictation(state->composeDraft(), *text));
+        },
+        QStringLiteral("chat.dictation"));
+}
+
+void MacChatView::cancelDictation()
+{
+    // Drops the audio and what was captured; nothing is transcribed.
+    tab().voiceViewModel().cancel();
+}
+
+void MacChatView::setNotesPickerOpen(bool open)
+{
+    if (open == isNotesPickerOpen_)
+        return;
+    isNotesPickerOpen_ = open;
+    if (!open) {
+        if (notesPicker_) {
+            notesPicker_->hide();
+            notesPicker_->deleteLater();
+        }
+        notesPicker_ = nullptr;
+        return;
+    }
+    const NotesPicker& make = chatNotesPicker();
+    if (!make)
+        return;
+    QSet<QString> attached;
+    for (const auto& note : tab().attachmentsViewModel().notes())
+        attached.insert(note.id);
+    QWidget* picker = make(
+        attached,
+        [this](MacComposeAttachmentsViewModel::NoteReference note) {
+            tab().attachmentsViewModel().addNote(std::move(note));
+            setNotesPickerOpen(false);
+        },
+        [this] { setNotesPickerOpen(false); }, dependencies(), this);
+    if (!picker)
+        return;
+    picker->setObjectName(QStringLiteral("chat-notes-picker"));
+    picker->setWindowFlag(Qt::Popup);
+    notesPicker_ = picker;
+    // A click outside closes the panel by itself: the screen hears of it and forgets it.
+    picker->installEventFilter(this);
+    placeNotesPicker();
+    picker->show();
+}
+
+// Above the compose bar, its bottom edge on the bar's top, as wide as the bar allows.
+void MacChatView::placeNotesPicker()
+{
+    if (!notesPicker_ || !island_)
+        return;
+    const QSize size(std::min(notesPickerSize.width(), std::max(island_->width(), 1)), notesPickerSize.height());
+    const QPoint anchor = island_->mapToGlobal(QPoint(24, 0));
+    notesPicker_->setGeometry(QRect(QPoint(anchor.x(), anchor.y() - size.height()), size));
+}
+
+bool MacChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == notesPicker_ && event->type() == QEvent::Hide && isNotesPickerOpen_)
+        QTimer::singleShot(0, this, [this] { setNotesPickerOpen(false); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    island_->setStreaming(chat().isStreaming());
+    island_->setSelectedModel(selectedModel());
+    startConfiguring();
+}
+
+void MacChatView::hideEvent(QHideEvent* event)
+{
+    // Leaving the screen ends its start-up work; returning runs it again.
+    if (configuring_) {
+        configuring_->request_stop();
+        configuring_.reset();
+    }
+    QWidget::hideEvent(event);
+}
+
+void MacChatView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Palette::pageBackground());
 }
 
 } // namespace keldra
