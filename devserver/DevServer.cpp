@@ -4,6 +4,8 @@
 #include "devserver/AdapterRoutes.h"
 #include "devserver/AuthRoutes.h"
 #include "devserver/CalendarRoutes.h"
+#include "devserver/ChatAnswerRoutes.h"
+#include "devserver/ChatAnswers.h"
 #include "devserver/ChatRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -141,6 +143,7 @@ struct DevServer::Impl {
         , signer(this->options.clock)
         , shapes(store)
         , jobs(store, shapes)
+        , chatAnswers(store, shapes, this->options.clock)
     {
         addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
@@ -154,6 +157,7 @@ struct DevServer::Impl {
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
         addChatRoutes(router, store);
+        addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
@@ -178,6 +182,7 @@ struct DevServer::Impl {
     UploadSigner signer;
     ShapeLog shapes;
     MemoryJobs jobs;
+    ChatAnswers chatAnswers;
     Router router;
     RequestLog log;
     FaultScript faults;
@@ -188,6 +193,7 @@ struct DevServer::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread loop;
     std::thread jobClock;
+    std::thread chatClock;
     std::atomic<bool> loopEnded{false};
     int port = 0;
 };
@@ -378,6 +384,16 @@ void DevServer::start()
                 impl->jobs.advance();
         });
     }
+    if (impl_->options.chatStep.count() > 0) {
+        impl_->chatClock = std::thread([impl = impl_.get()] {
+            auto last = std::chrono::steady_clock::now();
+            while (impl->stopping.waitFor(impl->options.chatStep)) {
+                const auto now = std::chrono::steady_clock::now();
+                impl->chatAnswers.advance(std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+                last = now;
+            }
+        });
+    }
 }
 
 void DevServer::stop()
@@ -393,6 +409,8 @@ void DevServer::stop()
     impl_->loop.join();
     if (impl_->jobClock.joinable())
         impl_->jobClock.join();
+    if (impl_->chatClock.joinable())
+        impl_->chatClock.join();
     impl_->server.reset();
 }
 
@@ -484,6 +502,32 @@ void DevServer::finishJobs()
 void DevServer::failNextJob(const std::string& memoryId, const std::string& error)
 {
     impl_->jobs.failNext(memoryId, error);
+}
+
+std::size_t DevServer::advanceChat(std::chrono::milliseconds by)
+{
+    return impl_->chatAnswers.advance(by);
+}
+
+std::size_t DevServer::advanceChatFrame()
+{
+    return impl_->chatAnswers.advanceToNextFrame();
+}
+
+void DevServer::finishChat()
+{
+    while (impl_->chatAnswers.advanceToNextFrame() > 0) {
+    }
+}
+
+void DevServer::scriptChatAnswer(ChatAnswerScript script)
+{
+    impl_->chatAnswers.scriptNext(std::move(script));
+}
+
+void DevServer::failNextChatAnswer(const std::string& error)
+{
+    impl_->chatAnswers.scriptNext(ChatAnswerScript{{}, error, {}, {}});
 }
 
 void DevServer::setCalendarNow(std::chrono::system_clock::time_point now)

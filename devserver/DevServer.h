@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/CalendarRoutes.h"
+#include "devserver/ChatAnswers.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
 #include "devserver/TranscribeRoutes.h"
@@ -61,6 +62,9 @@ public:
         // How often the memory jobs (summaries, transcript rebuilds) move a step on their own while
         // the server runs; zero leaves them to advanceJobs().
         std::chrono::milliseconds jobStep{0};
+        // How often the chat answers' clock catches up with real time while the server runs; zero
+        // leaves it to advanceChat().
+        std::chrono::milliseconds chatStep{0};
     };
 
     explicit DevServer(Options options);
@@ -110,6 +114,18 @@ public:
     void finishJobs();
     // The next memory job of the memory ends "failed" with this error in its progress.
     void failNextJob(const std::string& memoryId, const std::string& error);
+
+    // Moves the chat answers' clock on and writes the rewrites that fell due; answers how many
+    // answers still run.
+    std::size_t advanceChat(std::chrono::milliseconds by);
+    // Moves the clock to the next rewrite of any answer and writes it.
+    std::size_t advanceChatFrame();
+    // Writes every running answer to its end.
+    void finishChat();
+    // The next chat answer follows the script (its texts, a dropped rewrite, a late row, a failure).
+    void scriptChatAnswer(ChatAnswerScript script);
+    // The next chat answer ends "failed" with this error in its progress.
+    void failNextChatAnswer(const std::string& error);
 
     // The instant the demo calendar's events are placed around; the system clock's until set.
     void setCalendarNow(std::chrono::system_clock::time_point now);

@@ -63,6 +63,8 @@ Arguments parseArguments(int argc, char** argv)
     Arguments arguments;
     // A summary or a transcript rebuild ends about three seconds after it was asked for.
     arguments.options.jobStep = std::chrono::seconds(1);
+    // Chat answers are written in real time.
+    arguments.options.chatStep = std::chrono::milliseconds(10);
     bool hasPort = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];

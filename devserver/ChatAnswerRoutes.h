@@ -1,0 +1,14 @@
+#pragma once
+
+namespace keldra::devserver {
+
+class ChatAnswers;
+class Router;
+class ShapeLog;
+class Store;
+
+// The chat's requests: a message starts an answer that `answers` writes into the conversation's
+// synced rows, a stop ends it, and the background jobs of answers report their phase.
+void addChatAnswerRoutes(Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers);
+
+} // namespace keldra::devserver

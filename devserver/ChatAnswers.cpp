@@ -1,0 +1,438 @@
+#include "devserver/ChatAnswers.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/DocumentRoutes.h"
+#include "devserver/Store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+using std::chrono::milliseconds;
+
+// The gaps between rewrites and the code points each adds, cycled: uneven, and the same every run.
+constexpr std::array<int, 8> rewriteGaps{30, 120, 55, 90, 40, 75, 110, 65};
+constexpr std::array<std::size_t, 6> rewriteSizes{4, 9, 6, 12, 3, 8};
+constexpr milliseconds toolPhaseStart{60};
+constexpr milliseconds toolPhaseStep{250};
+constexpr std::size_t topicLength = 60;
+constexpr const char* combiningAcute = "\xCC\x81"; // U+0301
+
+bool isCodePointStart(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+// At most `limit` code points of the trimmed text, an ellipsis marking a cut.
+std::string shortTopic(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "this";
+    const std::string trimmedText = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < trimmedText.size(); ++i) {
+        if (isCodePointStart(trimmedText[i]) && points++ == topicLength)
+            return trimmedText.substr(0, i) + "\u2026";
+    }
+    return trimmedText;
+}
+
+bool isBackgroundCommand(const std::optional<std::string>& command)
+{
+    return command == "draft" || command == "research";
+}
+
+// The built-in answers carry section tags, emoji (a skin tone and a joiner among them) and an accent
+// written as a combining mark, the cases a client's text handling must survive.
+std::string builtInAnswer(const ChatAnswers::Question& question)
+{
+    const std::string topic = shortTopic(question.text);
+    if (question.command == "coding") {
+        return "[REASONING]\nCodex read the code that bears on \u201c" + topic + "\u201d.\n[RESPONSE]\n"
+            "Billing is computed in billing/Invoice.cpp:42 \U0001F9FE: Invoice::total() sums the lines, then applies "
+            "the plan\u2019s discount (billing/Plan.cpp:88). Taxes come last, in billing/Tax.cpp:17; the re\u0301sume\u0301 "
+            "of the rules sits beside it \U0001F469\U0001F3FD\u200D\U0001F4BB.";
+    }
+    if (isBackgroundCommand(question.command)) {
+        const std::string verb = question.command == "draft" ? "drafting" : "researching";
+        return "[REASONING]\nThis takes a while, so it runs in the background.\n[RESPONSE]\nI started " + verb
+            + " \u201c" + topic + "\u201d \U0001F4DD. It shows up in your documents when it is ready; keep chatting "
+              "meanwhile. Cafe\u0301 break \u2615 while you wait?";
+    }
+    return "[REASONING]\nYou asked about \u201c" + topic + "\u201d. I read your recent memories and threads for what "
+        "bears on it.\n[RESPONSE]\nHere is where \u201c" + topic + "\u201d stands \U0001F4CB\n\n"
+        "- At the Cafe\u0301 Rive lunch, Dana \U0001F469\U0001F3FD\u200D\U0001F4BB agreed to own the next step.\n"
+        "- The na\u00efve estimate was Friday; the team now says next Wednesday.\n"
+        "- Open question: who signs the vendor contract? \U0001F91D\n\n"
+        "Ask /catchup for everything that moved this week.";
+}
+
+// The text so far at each rewrite: a few code points more each time, never inside a code point, and
+// once between a letter and the combining accent that belongs to it.
+std::vector<std::string> rewritesOf(const std::string& text)
+{
+    std::vector<std::size_t> cuts;
+    std::size_t points = 0;
+    std::size_t next = rewriteSizes[0];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isCodePointStart(text[i]))
+            continue;
+        if (points == next) {
+            cuts.push_back(i);
+            next += rewriteSizes[cuts.size() % rewriteSizes.size()];
+        }
+        ++points;
+    }
+    if (const auto accent = text.find(combiningAcute); accent != std::string::npos)
+        cuts.push_back(accent);
+    std::ranges::sort(cuts);
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<std::string> rewrites;
+    for (const std::size_t cut : cuts) {
+        if (cut > 0)
+            rewrites.push_back(text.substr(0, cut));
+    }
+    rewrites.push_back(text);
+    return rewrites;
+}
+
+ordered_json answerData(const std::string& response, const std::optional<std::string>& model)
+{
+    ordered_json data{{"type", "agentResponse"}, {"response", response}};
+    if (model)
+        data["model"] = *model;
+    return data;
+}
+
+std::optional<std::chrono::system_clock::time_point> parseTimestamp(const std::string& text)
+{
+    std::tm utc{};
+    int millis = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+            &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &millis) != 7)
+        return std::nullopt;
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    return std::chrono::system_clock::from_time_t(timegm(&utc)) + milliseconds(millis);
+}
+
+std::chrono::system_clock::time_point toMillis(std::chrono::system_clock::time_point instant)
+{
+    return std::chrono::floor<milliseconds>(instant);
+}
+
+// Later than every message of the conversation, so that ordering by date keeps the question last.
+std::chrono::system_clock::time_point questionTime(
+    const ShapeLog& shapes, const std::string& userId, const std::string& conversationId,
+    std::chrono::system_clock::time_point now)
+{
+    auto at = toMillis(now);
+    const ShapeLog::Query query{userId, "Message", std::pair{std::string("conversationId"), conversationId}, {"date"}};
+    for (const auto& operation : shapes.read(query, -1, 100000).operations) {
+        const auto date = operation.value.find("date");
+        if (date == operation.value.end() || !date->second)
+            continue;
+        if (const auto parsed = parseTimestamp(*date->second))
+            at = std::max(at, *parsed + milliseconds(1));
+    }
+    return at;
+}
+
+ShapeLog::Row messageRow(const std::string& id, const ChatAnswers::Question& question, const std::string& type,
+    const std::string& sender, const std::string& date)
+{
+    return {{"id", id}, {"type", type}, {"sender", sender}, {"date", date}, {"query", std::nullopt},
+        {"conversationId", question.conversationId}, {"transcriptId", question.transcriptId}, {"data", std::nullopt},
+        {"processingStatus", std::nullopt}, {"progress", std::nullopt}, {"createdAt", date}, {"updatedAt", date}};
+}
+
+void publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& assetId,
+    const std::string& conversationId, const std::string& title, const std::string& content,
+    const std::string& at)
+{
+    storeAsset(store, userId, NewAsset{assetId, std::nullopt, std::nullopt, "document", title, content, at});
+    for (ShapeLog::Row row : assetShapeRows(store, userId)) {
+        if (row["id"] == assetId) {
+            row["conversationId"] = conversationId;
+            shapes.upsert(userId, "Asset", row);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::string chatTimestamp(std::chrono::system_clock::time_point instant)
+{
+    const auto millis = std::chrono::floor<milliseconds>(instant);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(millis);
+    const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>((millis - seconds).count()));
+    return text;
+}
+
+ChatAnswers::ChatAnswers(Store& store, ShapeLog& shapes, WallClock wallClock)
+    : store_(store)
+    , shapes_(shapes)
+    , wallClock_(std::move(wallClock))
+{
+    if (!wallClock_)
+        wallClock_ = [] { return std::chrono::system_clock::now(); };
+}
+
+ChatAnswers::Started ChatAnswers::start(const Question& question)
+{
+    std::lock_guard lock(mutex_);
+    const ChatAnswerScript script = scripts_.empty() ? ChatAnswerScript{} : scripts_.front();
+    if (!scripts_.empty())
+        scripts_.pop_front();
+
+    const auto asked = questionTime(shapes_, question.userId, question.conversationId, wallClock_());
+    const Started started{crypto::newId("msg-"), crypto::newId("msg-")};
+    ShapeLog::Row questionRow = messageRow(started.userMessageId, question, "agentQuery", "user", chatTimestamp(asked));
+    questionRow["query"] = question.text;
+    questionRow["processingStatus"] = "done";
+    shapes_.upsert(question.userId, "Message", questionRow);
+
+    Answer answer{question.userId, question.conversationId, started.answerMessageId, now_, asked + milliseconds(1), {},
+        {}, false, question.model};
+    const auto stamp = [&](milliseconds at) { return chatTimestamp(answer.wallStart + at); };
+
+    // The row appears (at once, or late with whatever was written meanwhile), then the tool phase.
+    ShapeLog::Row answerRow = messageRow(answer.messageId, question, "agentResponse", "assistant", stamp(milliseconds(0)));
+    answerRow["data"] = answerData("", question.model).dump();
+    answerRow["processingStatus"] = "processing";
+    answer.frames.push_back(Frame{script.rowDelay, answer.messageId, answerRow, true, {}});
+    milliseconds at = toolPhaseStart;
+    const auto progressFrame = [&](ordered_json progress) {
+        answer.frames.push_back(Frame{at, answer.messageId,
+            {{"progress", progress.dump()}, {"updatedAt", stamp(at)}}, false, {}});
+        at += toolPhaseStep;
+    };
+    if (question.command == "coding") {
+        progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "waiting_for_computer"},
+            {"workerLabel", question.workerLabel.value_or("your Mac")}});
+        for (int answered = 0; answered <= 3; ++answered)
+            progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "reading_code"}, {"asked", 3},
+                {"answered", answered}});
+        progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "writing"}});
+    } else if (isBackgroundCommand(question.command)) {
+        progressFrame({{"phase", "starting"}, {"toolName", "startBackgroundJob"}});
+        // The tool row names the job first and the document once it exists.
+        const std::string toolRowId = crypto::newId("msg-");
+        const std::string jobId = crypto::newId("job-");
+        const std::string assetId = crypto::newId("asset-");
+        const std::string goal = shortTopic(question.text);
+        ordered_json call{{"tool", "startBackgroundJob"}, {"toolCallId", crypto::newId("call-")},
+            {"functionName", "startBackgroundJob"}, {"input", {{"kind", *question.command}, {"goal", goal}}},
+            {"output", {{"jobId", jobId}}}, {"status", "running"}};
+        const auto toolData = [&] { return ordered_json{{"type", "toolUse"}, {"toolUses", {call}}}.dump(); };
+        ShapeLog::Row toolRow = messageRow(toolRowId, question, "toolUse", "assistant", stamp(at));
+        toolRow["data"] = toolData();
+        Job job{question.userId, question.conversationId, question.transcriptId, *question.command, goal, assetId,
+            answer.wallStart + at, 0, {}};
+        answer.frames.push_back(Frame{at, toolRowId, toolRow, true, [this, jobId, job] { jobs_[jobId] = job; }});
+        at += toolPhaseStep;
+        call["output"]["assetId"] = assetId;
+        call["status"] = "done";
+        const std::string title = (question.command == "draft" ? "Draft: " : "Research: ") + goal;
+        answer.frames.push_back(Frame{at, toolRowId, {{"data", toolData()}, {"updatedAt", stamp(at)}}, false,
+            [this, job, title, started = stamp(at)] {
+                publishAsset(store_, shapes_, job.userId, job.assetId, job.conversationId, title,
+                    "# " + title + "\n\nDrafting\u2026", started);
+            }});
+        at += toolPhaseStep;
+    } else {
+        progressFrame({{"phase", "searching"}, {"toolName", "getMemories"}});
+        progressFrame({{"phase", "searching"}, {"toolName", "getThreads"}});
+    }
+
+    const std::vector<std::string> rewrites = script.responses.empty() ? rewritesOf(builtInAnswer(question))
+                                                                       : script.responses;
+    for (std::size_t i = 0; i < rewrites.size(); ++i) {
+        at += milliseconds(rewriteGaps[i % rewriteGaps.size()]);
+        if (script.droppedRewrites.contains(i))
+            continue;
+        ShapeLog::Row changes{{"data", answerData(rewrites[i], question.model).dump()}, {"updatedAt", stamp(at)}};
+        if (i == 0)
+            changes["progress"] = ordered_json{{"phase", "writing"}}.dump();
+        answer.frames.push_back(Frame{at, answer.messageId, std::move(changes), false, {}});
+    }
+    at += milliseconds(rewriteGaps[rewrites.size() % rewriteGaps.size()]);
+    ShapeLog::Row end{{"updatedAt", stamp(at)}};
+    if (script.failure) {
+        end["processingStatus"] = "failed";
+        end["progress"] = ordered_json{{"error", *script.failure}}.dump();
+    } else {
+        end["processingStatus"] = "done";
+        end["progress"] = std::nullopt;
+        end["data"] = answerData(rewrites.empty() ? "" : rewrites.back(), question.model).dump();
+    }
+    answer.frames.push_back(Frame{at, answer.messageId, std::move(end), false, {}});
+    // A late row comes with everything written before it.
+    std::ranges::stable_sort(answer.frames, {}, &Frame::at);
+
+    answers_.push_back(std::move(answer));
+    writeDue();
+    return started;
+}
+
+bool ChatAnswers::stop(const std::string& userId, const std::string& conversationId)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = std::ranges::find_if(answers_,
+        [&](const Answer& answer) { return answer.userId == userId && answer.conversationId == conversationId; });
+    if (found == answers_.end())
+        return false;
+    // A row still to come appears already stopped.
+    ShapeLog::Row row;
+    if (!found->rowWritten) {
+        for (const Frame& frame : found->frames) {
+            if (frame.insert && frame.rowId == found->messageId)
+                row = frame.changes;
+        }
+    }
+    row["id"] = found->messageId;
+    row["processingStatus"] = "done";
+    row["progress"] = std::nullopt;
+    row["data"] = answerData(found->lastResponse, found->model).dump();
+    row["updatedAt"] = chatTimestamp(found->wallStart + (now_ - found->startedAt));
+    if (found->rowWritten)
+        shapes_.update(userId, "Message", row);
+    else
+        shapes_.upsert(userId, "Message", row);
+    answers_.erase(found);
+    return true;
+}
+
+std::size_t ChatAnswers::advance(milliseconds by)
+{
+    std::lock_guard lock(mutex_);
+    now_ += std::max(by, milliseconds(0));
+    return writeDue();
+}
+
+std::size_t ChatAnswers::advanceToNextFrame()
+{
+    std::lock_guard lock(mutex_);
+    std::optional<milliseconds> next;
+    for (const Answer& answer : answers_) {
+        if (!answer.frames.empty())
+            next = std::min(next.value_or(milliseconds::max()), answer.startedAt + answer.frames.front().at);
+    }
+    if (next)
+        now_ = std::max(now_, *next);
+    return writeDue();
+}
+
+std::size_t ChatAnswers::running() const
+{
+    std::lock_guard lock(mutex_);
+    return answers_.size();
+}
+
+std::chrono::system_clock::time_point ChatAnswers::now() const
+{
+    return wallClock_();
+}
+
+void ChatAnswers::scriptNext(ChatAnswerScript script)
+{
+    std::lock_guard lock(mutex_);
+    scripts_.push_back(std::move(script));
+}
+
+std::size_t ChatAnswers::writeDue()
+{
+    for (Answer& answer : answers_) {
+        while (!answer.frames.empty() && answer.startedAt + answer.frames.front().at <= now_) {
+            Frame frame = std::move(answer.frames.front());
+            answer.frames.pop_front();
+            write(answer, frame);
+        }
+    }
+    std::erase_if(answers_, [](const Answer& answer) { return answer.frames.empty(); });
+    return answers_.size();
+}
+
+void ChatAnswers::write(Answer& answer, Frame& frame)
+{
+    if (frame.effect)
+        frame.effect();
+    const auto data = frame.changes.find("data");
+    if (frame.rowId == answer.messageId && data != frame.changes.end() && data->second) {
+        const auto parsed = ordered_json::parse(*data->second, nullptr, false);
+        answer.lastResponse = parsed.value("response", answer.lastResponse);
+    }
+    if (frame.insert) {
+        shapes_.upsert(answer.userId, "Message", frame.changes);
+        if (frame.rowId == answer.messageId)
+            answer.rowWritten = true;
+        return;
+    }
+    if (frame.rowId == answer.messageId && !answer.rowWritten) {
+        // Folded into the late row, which is still to be written.
+        for (Frame& later : answer.frames) {
+            if (later.insert && later.rowId == answer.messageId) {
+                for (const auto& [column, value] : frame.changes)
+                    later.changes[column] = value;
+            }
+        }
+        return;
+    }
+    ShapeLog::Row changes = frame.changes;
+    changes["id"] = frame.rowId;
+    shapes_.update(answer.userId, "Message", changes);
+}
+
+std::optional<ordered_json> ChatAnswers::pollJob(const std::string& userId, const std::string& jobId)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = jobs_.find(jobId);
+    if (found == jobs_.end() || found->second.userId != userId)
+        return std::nullopt;
+    Job& job = found->second;
+    constexpr int pollsToFinish = 3;
+    const bool finishes = job.polls + 1 == pollsToFinish;
+    job.polls = std::min(job.polls + 1, pollsToFinish);
+    ordered_json status{{"jobId", jobId}, {"phase", job.polls < pollsToFinish ? "running" : "done"}, {"kind", job.kind},
+        {"assetId", job.assetId}};
+    if (job.polls < pollsToFinish)
+        return status;
+
+    const std::string title = (job.kind == "draft" ? "Draft: " : "Research: ") + job.goal;
+    if (finishes) {
+        job.answeredAt = chatTimestamp(std::max(toMillis(wallClock_()), job.startedAt + milliseconds(1)));
+        const std::string content = "# " + title + "\n\n## Summary\n\nWhat your record holds on " + job.goal
+            + ", gathered from your memories, threads and documents.\n\n## Next steps\n\n- Review the open points\n"
+              "- Share it with the team\n";
+        publishAsset(store_, shapes_, userId, job.assetId, job.conversationId, title, content, job.answeredAt);
+    }
+    const std::string response = "Your document \u201c" + title + "\u201d is ready \u2705";
+    const std::string messageId = "msg-" + jobId;
+    if (finishes) {
+        ShapeLog::Row row = messageRow(messageId, Question{userId, job.conversationId, "", std::nullopt,
+            job.transcriptId, std::nullopt, std::nullopt}, "agentResponse", "assistant", job.answeredAt);
+        row["data"] = answerData(response, std::nullopt).dump();
+        row["processingStatus"] = "done";
+        shapes_.upsert(userId, "Message", row);
+    }
+    status["message"] = {{"id", messageId}, {"type", "agentResponse"}, {"sender", "assistant"},
+        {"content", response}, {"data", answerData(response, std::nullopt)}, {"date", job.answeredAt}};
+    return status;
+}
+
+} // namespace keldra::devserver
