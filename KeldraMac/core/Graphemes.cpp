@@ -26,4 +26,13 @@ int characterCount(const QString& text)
     return count;
 }
 
+bool isCharacterBoundary(const QString& text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return position == 0 || position == text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+
 } // namespace keldra

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
+#include "chat/ChatDisplaySections.h"
 #include "chat/ChatViewModel.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "core/Defaults.h"
@@ -608,9 +609,10 @@ TEST(ChatViewModelTest, SendAppendsTheQuestionAndResetClears)
     chat.sendMessage(QStringLiteral("What did we decide?"));
     chat.sendMessage(QStringLiteral("And then?"));
     ASSERT_EQ(chat.sections().size(), 1u);
-    EXPECT_EQ(chat.sections()[0].kind, DisplaySection::Kind::userQuery);
-    EXPECT_EQ(chat.sections()[0].content, QStringLiteral("What did we decide?"));
-    EXPECT_FALSE(chat.sections()[0].id.isEmpty());
+    const auto* question = chat.sections()[0].as<DisplaySection::UserQuery>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->content, QStringLiteral("What did we decide?"));
+    EXPECT_FALSE(question->id.isEmpty());
     EXPECT_TRUE(chat.isStreaming());
     EXPECT_EQ(chat.scrollRevision(), 1);
     chat.setSections(chat.sections());
@@ -652,13 +654,14 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
 
     // An answer that grows keeps its row; the end follows when the answer ends.
     std::vector<DisplaySection> sections = chat.sections();
-    sections.push_back({DisplaySection::Kind::assistantResponse, QStringLiteral("a-1"), QStringLiteral("We"), true});
+    sections.push_back(streamingSection(QStringLiteral("a-1"), QStringLiteral("We")));
     chat.setSections(sections);
     settle();
     const QList<MacChatMessageRow*> rows = conversation.findChildren<MacChatMessageRow*>();
     ASSERT_EQ(rows.size(), 2);
-    sections.back().content = QStringList(20, QStringLiteral("We ship on **Friday**.")).join(QStringLiteral("\n\n"));
-    sections.back().isStreaming = false;
+    sections.back() = buildDisplaySections({ConversationMessage{
+        QStringLiteral("a-1"), QStringLiteral("agentResponse"), QStringLiteral("assistant"),
+        QStringList(20, QStringLiteral("We ship on **Friday**.")).join(QStringLiteral("\n\n")), std::nullopt, {}}})[0];
     chat.setSections(sections);
     settle();
     bar.setValue(0);
@@ -706,8 +709,10 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
         EXPECT_FALSE(test::saveScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light")).isEmpty());
         ChatViewModel& chat = state.chatViewModel();
         chat.sendMessage(QStringLiteral("When does the beta ship?"));
-        chat.setSections({chat.sections()[0], {DisplaySection::Kind::assistantResponse, QStringLiteral("a-1"),
-                                               QStringLiteral("The beta ships on **Friday**; Ana sends the notes."), false}});
+        chat.setSections({chat.sections()[0],
+                          buildDisplaySections({ConversationMessage{
+                              QStringLiteral("a-1"), QStringLiteral("agentResponse"), QStringLiteral("assistant"),
+                              QStringLiteral("The beta ships on **Friday**; Ana sends the notes."), std::nullopt, {}}})[0]});
         chat.setError(QStringLiteral("The connection was lost."));
         settle();
         EXPECT_FALSE(

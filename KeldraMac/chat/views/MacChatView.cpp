@@ -2,6 +2,7 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
+#include "app/MacTab.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
@@ -13,9 +14,11 @@
 #include "speech/ChatVoiceInputViewModel.h"
 #include "storage/CacheManagerProvider.h"
 #include "sync/ShapeSyncManager.h"
+#include "ui/MacComposeTextView.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -74,8 +77,17 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
             [this] { conversationDidChange(chat().conversationId()); });
     connect(&tab(), &ChatTabState::composeDraftChanged, this, &MacChatView::refreshDraft);
     connect(arguments_.session.get(), &MacTabSession::generationChanged, this, [this] {
+        followTab();
         if (isVisible())
             startConfiguring();
+    });
+    // The compose field's focus, as the card's outline and the skills menu read it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool focused = island_ && island_->textView() && now == island_->textView();
+        if (focused == isComposeFocused_)
+            return;
+        isComposeFocused_ = focused;
+        island_->refresh();
     });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
@@ -141,9 +153,18 @@ void MacChatView::buildIsland()
     actions.onMicCancel = [this] { cancelDictation(); };
     island_ = new MacInteractiveIslandView(
         Binding<QString>{[this] { return tab().composeDraft(); }, [this](QString text) { tab().setComposeDraft(text); }},
-        Binding<bool>{[this] { return isComposeFocused_; }, [this](bool focused) { isComposeFocused_ = focused; }},
+        Binding<bool>{[this] { return isComposeFocused_; }, [this](bool focused) { setComposeFocused(focused); }},
         chat().isStreaming(), selectedModel(), tab().attachmentsViewModel(), tab().voiceViewModel(),
         std::move(actions), this);
+}
+
+void MacChatView::setComposeFocused(bool focused)
+{
+    isComposeFocused_ = focused;
+    if (focused && island_ && island_->textView())
+        island_->textView()->setFocus(Qt::OtherFocusReason);
+    if (island_)
+        island_->refresh();
 }
 
 void MacChatView::refreshDraft()
@@ -197,6 +218,22 @@ void MacChatView::conversationDidChange(const std::optional<QString>& conversati
 void MacChatView::openAsset(const QString& assetId)
 {
     env_.appState.openTab(MacSection::write, assetId, QStringLiteral("Document"), MacViewHint::default_);
+}
+
+// The pane keeps a home tab's screen while the tab is pointed at another conversation: the screen
+// takes the tab's new item as the detail pane would have made it.
+void MacChatView::followTab()
+{
+    for (const MacTab& shown : env_.appState.tabs()) {
+        if (shown.id != arguments_.tabId)
+            continue;
+        if (shown.section != MacSection::home || !shown.itemId)
+            return;
+        arguments_.initialMessage = shown.initialMessage;
+        arguments_.conversationId = shown.initialMessage ? std::nullopt : shown.itemId;
+        arguments_.owningItemId = *shown.itemId;
+        return;
+    }
 }
 
 void MacChatView::startConfiguring()

@@ -95,6 +95,8 @@ public:
     bool isNotesPickerOpen() const { return isNotesPickerOpen_; }
     void setNotesPickerOpen(bool open);
     bool isComposeFocused() const { return isComposeFocused_; }
+    // Gives the compose field the keyboard focus, as after a command was picked.
+    void setComposeFocused(bool focused);
 
     MacChatMessageList* messageList() const { return messageList_; }
     MacInteractiveIslandView* island() const { return island_; }
@@ -111,6 +113,7 @@ protected:
 private:
     QCoro::Task<void> configureChat(Bound bound, std::stop_token stop);
     const AppDependencies* dependencies() const;
+    void followTab();
     void buildIsland();
     void attachFiles();
     void startDictation();

@@ -355,7 +355,7 @@ void MacMemorySummaryTab::applyConversation()
     // Rows keep their place while their sections keep their ids; from the first that differs on,
     // the rows are made again.
     std::size_t kept = 0;
-    while (kept < chatRows_.size() && kept < sections.size() && chatRows_[kept]->section().id == sections[kept].id) {
+    while (kept < chatRows_.size() && kept < sections.size() && chatRows_[kept]->section().id() == sections[kept].id()) {
         chatRows_[kept]->setSection(sections[kept]);
         ++kept;
     }
