@@ -1,6 +1,7 @@
 #include "chat/ChatViewModel.h"
 
 #include "api/APIClient.h"
+#include "chat/ChatDisplaySections.h"
 #include "chat/ChatStreamController.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/AssignChanged.h"

@@ -86,6 +86,7 @@ protected:
 
 TEST_F(MacChatMessageListTest, LoadingShowsOnlyThePlaceholderAndAnEmptyChatTheSuggestions)
 {
+    const std::size_t tabs = appState.tabs().size();
     chat().setIsLoadingHistory(true);
     MacChatMessageList& view = list();
     EXPECT_TRUE(shown(view.skeleton()));
@@ -102,7 +103,7 @@ TEST_F(MacChatMessageListTest, LoadingShowsOnlyThePlaceholderAndAnEmptyChatTheSu
     // The tiles carry no action.
     view.emptyState()->findChildren<QAbstractButton*>(QStringLiteral("chat-suggestion-tile")).front()->click();
     EXPECT_TRUE(chat().sections().empty());
-    EXPECT_EQ(appState.tabs().size(), 1u);
+    EXPECT_EQ(appState.tabs().size(), tabs);
 
     chat().setSections({question(QStringLiteral("q"))});
     QApplication::processEvents();
@@ -181,13 +182,14 @@ TEST_F(MacChatMessageListTest, OnlyAnAssetCardWithAnIdOpensItsDocument)
                         DisplaySection::AssetCard{QStringLiteral("m3-asset-tile"), QStringLiteral("asset-9"),
                                                   QStringLiteral("report"), QStringLiteral("Q3 summary"), localDay(10)}});
     MacChatMessageList& view = list();
+    const std::size_t tabs = appState.tabs().size();
     for (const char* id : {"m1-asset-tile", "m2-asset-tile"}) {
         MacAssetCard* card = view.assetCard(QString::fromLatin1(id));
         ASSERT_NE(card, nullptr) << id;
         EXPECT_FALSE(card->canOpen()) << id;
         card->click();
     }
-    EXPECT_EQ(appState.tabs().size(), 1u);
+    EXPECT_EQ(appState.tabs().size(), tabs);
 
     view.assetCard(QStringLiteral("m3-asset-tile"))->click();
     ASSERT_TRUE(appState.activeTab());

@@ -104,6 +104,10 @@ TEST_F(MacChatViewTest, ANewChatSendsItsFirstMessageOnceAcrossTabSwitches)
     EXPECT_EQ(state.viewModel().database(), model->deps()->shapeSyncManager()->database());
     ASSERT_TRUE(waitUntil([&] { return !questionsShown(state.viewModel()).empty(); }));
     EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"Plan my week"});
+    // The tab now shows the conversation the message started.
+    ASSERT_TRUE(state.viewModel().conversationId());
+    EXPECT_EQ(tab(tabId)->itemId, state.viewModel().conversationId());
+    EXPECT_EQ(tab(tabId)->title, "Chat");
 
     // Leaving and coming back, and the screen being rebuilt, neither configure nor send again.
     state.viewModel().setApiClient(nullptr);
@@ -139,7 +143,7 @@ TEST_F(MacChatViewTest, WithoutServicesTheScreenConfiguresNothing)
 
 TEST_F(MacChatViewTest, TheTabFollowsANewConversationOnlyWhileItStillShowsTheChat)
 {
-    const QString tabId = openChatTab(QStringLiteral("new-chat-3"), QStringLiteral("Hi"));
+    const QString tabId = openChatTab(QStringLiteral("new-chat-3"));
     MacChatView& screen = showScreen(tabId);
     screen.tab().viewModel().setConversationId(QStringLiteral("conv-42"));
     EXPECT_EQ(tab(tabId)->itemId, "conv-42");
@@ -147,7 +151,7 @@ TEST_F(MacChatViewTest, TheTabFollowsANewConversationOnlyWhileItStillShowsTheCha
     EXPECT_EQ(tab(tabId)->initialMessage, std::nullopt);
 
     // A tab moved on to other content is left alone.
-    const QString other = openChatTab(QStringLiteral("new-chat-4"), QStringLiteral("Hey"));
+    const QString other = openChatTab(QStringLiteral("new-chat-4"));
     MacChatView& second = showScreen(other);
     app().updateTab(other, MacSection::home, QStringLiteral("new-chat-4"), QStringLiteral("conv-elsewhere"),
                     QStringLiteral("Elsewhere"), std::nullopt);

@@ -41,7 +41,7 @@ QColor islandRed()
 
 QString islandCss(const QColor& color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.islandRed()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
 // Takes a face out of the island now and frees it once the event that replaced it has finished:
