@@ -8,12 +8,12 @@
 #include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
-#include <SQLiteCpp/Statement.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
-#include <string_view>
+#include <cctype>
+#include <cstdio>
 #include <variant>
 
 namespace keldra::devserver {
@@ -23,10 +23,6 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr std::size_t longestChatId = 200;
-
-// The commands the chat's skills answer to.
-constexpr std::array<std::string_view, 14> chatCommands{"skills", "coding", "python", "catchup", "owed", "prep",
-    "recap", "find", "draft", "email", "research", "tighten", "critique", "summarize"};
 
 // An identifier the client chose: not blank, not too long, without control characters or spaces.
 bool isChatId(const std::string& id)
@@ -41,6 +37,9 @@ struct ChatStart {
     std::optional<std::string> transcriptId;
     std::optional<std::string> model;
     std::optional<std::string> command;
+    std::optional<ordered_json> askSession;
+    std::optional<std::string> draftAssetId;
+    std::optional<std::string> platform;
 };
 
 // The body's optional text member; an error text when it is present but no text.
@@ -70,35 +69,83 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
     std::optional<std::string> unused;
     for (const auto& [key, into] : std::initializer_list<std::pair<const char*, std::optional<std::string>*>>{
              {"conversationId", &start.conversationId}, {"transcriptId", &start.transcriptId}, {"model", &start.model},
-             {"command", &start.command}, {"draftAssetId", &unused}, {"notebookAccess", &unused},
-             {"platform", &unused}}) {
+             {"command", &start.command}, {"draftAssetId", &start.draftAssetId},
+             {"notebookAccess", &unused}, {"platform", &start.platform}}) {
         if (auto error = optionalMember(*body, key, *into))
             return errorReply(400, *error, "BAD_REQUEST");
+    }
+    if (const auto askSession = body->find("askSession"); askSession != body->end() && !askSession->is_null()) {
+        if (!askSession->is_object())
+            return errorReply(400, "\"askSession\" must be an object", "BAD_REQUEST");
+        start.askSession = *askSession;
     }
     if (start.conversationId && !isChatId(*start.conversationId))
         return errorReply(400, "Invalid conversationId", "BAD_REQUEST");
     if (start.transcriptId && !isChatId(*start.transcriptId))
         return errorReply(400, "Invalid transcriptId", "BAD_REQUEST");
-    if (start.command && std::ranges::find(chatCommands, *start.command) == chatCommands.end())
-        return errorReply(400, "Unknown command \"" + *start.command + "\"", "BAD_REQUEST");
     return start;
 }
 
-// The Mac holding the chat's coding session; none while no worker holds it.
-std::optional<std::string> codingWorker(Store& store, const std::string& userId, const std::string& conversationId)
+std::string encodedSegment(const std::string& text)
 {
-    return store.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
-        if (!db.tableExists("agent_sessions"))
-            return std::nullopt;
-        SQLite::Statement query(db,
-            "SELECT worker_id FROM agent_sessions WHERE user_id = ? AND target_kind = 'chat' AND target_id = ? "
-            "AND state = 'attached'");
-        query.bind(1, userId);
-        query.bind(2, conversationId);
-        if (!query.executeStep())
-            return std::nullopt;
-        return optionalText(query.getColumn(0));
-    });
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            encoded += escape;
+        }
+    }
+    return encoded;
+}
+
+// The session report a chat start carries, applied as the chat's ask-session route applies one; the
+// route's reply, or none when it refused the report.
+std::optional<ordered_json> reportAskSession(
+    const Router& router, const std::string& userId, const std::string& conversationId, const ordered_json& report)
+{
+    const auto match = router.find("POST", "/api/private/mobile/chat/" + encodedSegment(conversationId) + "/ask-session");
+    if (!match)
+        return std::nullopt;
+    httplib::Request http;
+    http.method = "POST";
+    http.body = report.dump();
+    const Reply reply = match->route->handler(RouteRequest{http, match->params, userId});
+    if (reply.status != 200)
+        return std::nullopt;
+    return ordered_json::parse(reply.body, nullptr, false);
+}
+
+// The command's skill as the skills route reports it to the compose box that sent the message (a
+// document's when the message names a draft, else a chat's), or to the other surface when only that
+// one offers it; none for a command no surface offers.
+std::optional<ordered_json> commandSkill(
+    const Router& router, const RouteRequest& request, const ChatStart& start, const std::string& conversationId)
+{
+    const auto match = router.find("GET", "/api/private/mobile/chat/skills");
+    if (!match)
+        return std::nullopt;
+    const std::string own = start.draftAssetId ? "document" : "chat";
+    for (const std::string& surface : {own, std::string(own == "chat" ? "document" : "chat")}) {
+        httplib::Request http;
+        http.method = "GET";
+        http.params = {{"surface", surface}, {"platform", start.platform == "iphone" ? "iphone" : "mac"}};
+        if (surface == "chat")
+            http.params.emplace("conversationId", conversationId);
+        else if (start.draftAssetId)
+            http.params.emplace("assetId", *start.draftAssetId);
+        const Reply reply = match->route->handler(RouteRequest{http, match->params, request.userId});
+        const auto skills = ordered_json::parse(reply.body, nullptr, false);
+        if (reply.status != 200 || !skills.is_object() || !skills.contains("skills") || !skills["skills"].is_array())
+            continue;
+        for (const ordered_json& skill : skills["skills"]) {
+            if (skill.is_object() && skill.value("command", "") == *start.command)
+                return skill;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<ShapeLog::Row> liveConversation(ShapeLog& shapes, const std::string& userId, const std::string& id)
@@ -134,7 +181,7 @@ void touchConversation(Store& store, ShapeLog& shapes, const std::string& userId
     addAdapterItems(store, userId, "conversation", {row}, "name");
 }
 
-Reply postChat(Store& store, ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
+Reply postChat(const Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
 {
     auto read = readChatStart(request);
     if (auto* refusal = std::get_if<Reply>(&read))
@@ -142,19 +189,33 @@ Reply postChat(Store& store, ShapeLog& shapes, ChatAnswers& answers, const Route
     const ChatStart& start = std::get<ChatStart>(read);
     const std::string conversationId = start.conversationId.value_or(crypto::newId("conv-"));
 
+    std::optional<ordered_json> askSession;
+    if (start.askSession) {
+        askSession = reportAskSession(router, request.userId, conversationId, *start.askSession);
+        if (!askSession)
+            return errorReply(400, "Invalid askSession", "BAD_REQUEST");
+    }
     ChatAnswers::Question question{request.userId, conversationId, start.message, start.command, start.transcriptId,
         start.model, std::nullopt};
-    if (start.command == "coding") {
-        question.workerLabel = codingWorker(store, request.userId, conversationId);
-        if (!question.workerLabel) {
-            return errorReply(409, "Ask Codex is not ready: connect your codebase in Keldra on this Mac.",
+    if (start.command) {
+        const auto skill = commandSkill(router, request, start, conversationId);
+        if (!skill)
+            return errorReply(400, "Unknown command \"" + *start.command + "\"", "BAD_REQUEST");
+        if (skill->value("status", "") != "ready") {
+            const std::string fix = skill->value("fix", "");
+            return errorReply(409, skill->value("title", *start.command) + " is not ready" + (fix.empty() ? "." : ": " + fix),
                 "skill_not_ready");
         }
+        if (skill->contains("device") && (*skill)["device"].is_string())
+            question.workerLabel = (*skill)["device"].get<std::string>();
     }
     touchConversation(store, shapes, request.userId, start, conversationId, chatTimestamp(answers.now()));
     const ChatAnswers::Started started = answers.start(question);
-    return jsonReply(200, ordered_json{{"conversationId", conversationId}, {"messageId", started.answerMessageId},
-                              {"userMessageId", started.userMessageId}});
+    ordered_json reply{{"conversationId", conversationId}, {"messageId", started.answerMessageId},
+        {"userMessageId", started.userMessageId}};
+    if (askSession)
+        reply["askSession"] = std::move(*askSession);
+    return jsonReply(200, reply);
 }
 
 Reply stopChat(ShapeLog& shapes, ChatAnswers& answers, const RouteRequest& request)
@@ -183,8 +244,8 @@ Reply chatJob(ChatAnswers& answers, const RouteRequest& request)
 
 void addChatAnswerRoutes(Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers)
 {
-    router.add("POST", "/api/private/chat", true, [&store, &shapes, &answers](const RouteRequest& request) {
-        return postChat(store, shapes, answers, request);
+    router.add("POST", "/api/private/chat", true, [&router, &store, &shapes, &answers](const RouteRequest& request) {
+        return postChat(router, store, shapes, answers, request);
     });
     router.add("POST", "/api/private/mobile/chat/{id}/stop", true,
         [&shapes, &answers](const RouteRequest& request) { return stopChat(shapes, answers, request); });

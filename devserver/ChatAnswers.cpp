@@ -22,7 +22,7 @@ using std::chrono::milliseconds;
 constexpr std::array<int, 8> rewriteGaps{30, 120, 55, 90, 40, 75, 110, 65};
 constexpr std::array<std::size_t, 6> rewriteSizes{4, 9, 6, 12, 3, 8};
 constexpr milliseconds toolPhaseStart{60};
-constexpr milliseconds toolPhaseStep{250};
+constexpr milliseconds toolPhaseStep{600};
 constexpr std::size_t topicLength = 60;
 constexpr const char* combiningAcute = "\xCC\x81"; // U+0301
 
@@ -293,29 +293,32 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
 bool ChatAnswers::stop(const std::string& userId, const std::string& conversationId)
 {
     std::lock_guard lock(mutex_);
-    const auto found = std::ranges::find_if(answers_,
-        [&](const Answer& answer) { return answer.userId == userId && answer.conversationId == conversationId; });
-    if (found == answers_.end())
-        return false;
-    // A row still to come appears already stopped.
-    ShapeLog::Row row;
-    if (!found->rowWritten) {
-        for (const Frame& frame : found->frames) {
-            if (frame.insert && frame.rowId == found->messageId)
-                row = frame.changes;
+    bool stopped = false;
+    for (Answer& answer : answers_) {
+        if (answer.userId != userId || answer.conversationId != conversationId)
+            continue;
+        // A row still to come appears already stopped.
+        ShapeLog::Row row;
+        if (!answer.rowWritten) {
+            for (const Frame& frame : answer.frames) {
+                if (frame.insert && frame.rowId == answer.messageId)
+                    row = frame.changes;
+            }
         }
+        row["id"] = answer.messageId;
+        row["processingStatus"] = "done";
+        row["progress"] = std::nullopt;
+        row["data"] = answerData(answer.lastResponse, answer.model).dump();
+        row["updatedAt"] = chatTimestamp(answer.wallStart + (now_ - answer.startedAt));
+        if (answer.rowWritten)
+            shapes_.update(userId, "Message", row);
+        else
+            shapes_.upsert(userId, "Message", row);
+        answer.frames.clear();
+        stopped = true;
     }
-    row["id"] = found->messageId;
-    row["processingStatus"] = "done";
-    row["progress"] = std::nullopt;
-    row["data"] = answerData(found->lastResponse, found->model).dump();
-    row["updatedAt"] = chatTimestamp(found->wallStart + (now_ - found->startedAt));
-    if (found->rowWritten)
-        shapes_.update(userId, "Message", row);
-    else
-        shapes_.upsert(userId, "Message", row);
-    answers_.erase(found);
-    return true;
+    std::erase_if(answers_, [](const Answer& answer) { return answer.frames.empty(); });
+    return stopped;
 }
 
 std::size_t ChatAnswers::advance(milliseconds by)

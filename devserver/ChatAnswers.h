@@ -60,7 +60,7 @@ public:
     // Writes the user's row and the answer's row ("processing"), unless the row was scripted to
     // come late, and schedules the answer's frames.
     Started start(const Question& question);
-    // Ends the conversation's running answer "done" with the text written so far; false when none runs.
+    // Ends the conversation's running answers "done" with the text written so far; false when none runs.
     bool stop(const std::string& userId, const std::string& conversationId);
 
     // Moves the clock on and writes every frame that fell due, in order; returns how many answers

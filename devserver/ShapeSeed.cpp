@@ -2,6 +2,7 @@
 
 #include "devserver/AdapterRoutes.h"
 #include "devserver/CalendarRoutes.h"
+#include "devserver/ChatSeed.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
@@ -371,7 +372,8 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     // One seed: every row is the item its routes serve, so each listed item opens and takes edits.
     seedMemories(log, store, userId, calendarNow);
     seedTasks(log, store, userId);
-    const std::vector<Row> conversationRows = conversations();
+    std::vector<Row> conversationRows = conversations();
+    seedChats(log, userId, conversationRows, std::chrono::system_clock::now());
     log.upsertMany(userId, "Conversation", conversationRows);
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
     seedAssets(log, store, userId);

@@ -124,19 +124,22 @@ QCoro::Task<void> ChatViewModel::applyHistory(std::vector<ConversationMessage> m
 QCoro::Task<std::vector<ConversationMessage>> ChatViewModel::convertCachedMessages(std::vector<ChatMessage> messages)
 {
     const std::shared_ptr<SerialQueue> queue = sectionComputeQueue_;
-    co_return co_await queue->run([messages = std::move(messages)] {
+    // Named: g++ 12 destroys a temporary of the co_await operand twice.
+    auto converting = queue->run([messages = std::move(messages)] {
         std::vector<ConversationMessage> converted;
         converted.reserve(messages.size());
         for (const ChatMessage& message : messages)
             converted.push_back(conversationMessage(message));
         return converted;
     });
+    co_return co_await std::move(converting);
 }
 
 QCoro::Task<std::vector<DisplaySection>> ChatViewModel::computeSectionsInBackground(std::vector<ConversationMessage> messages)
 {
     const std::shared_ptr<SerialQueue> queue = sectionComputeQueue_;
-    co_return co_await queue->run([messages = std::move(messages)] { return buildDisplaySections(messages); });
+    auto computing = queue->run([messages = std::move(messages)] { return buildDisplaySections(messages); });
+    co_return co_await std::move(computing);
 }
 
 // The two steps again as awaits a Bound takes: results land in the caller's variable.

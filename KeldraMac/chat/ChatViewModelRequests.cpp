@@ -173,14 +173,19 @@ void ChatViewModel::adoptServerMessageId(const QString& messageId)
     }
     const QString old = *streamingMessageId_;
     setStreamingMessageId(messageId);
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
-        if (it->id() == old) {
-            *it = streamingSection(messageId, streamingContent_);
-            emit sectionsChanged();
-            raiseScrollRevision();
-            return;
-        }
+    std::ptrdiff_t index = std::ssize(sections_) - 1;
+    while (index >= 0 && sections_[index].id() != old)
+        --index;
+    if (index < 0)
+        return;
+    sections_[index] = streamingSection(messageId, streamingContent_);
+    // The synced history may have shown the row before the reply named it: the answer keeps one section.
+    for (std::ptrdiff_t other = std::ssize(sections_) - 1; other >= 0; --other) {
+        if (other != index && sections_[other].id() == messageId)
+            sections_.erase(sections_.begin() + other);
     }
+    emit sectionsChanged();
+    raiseScrollRevision();
 }
 
 void ChatViewModel::sendStopRequest(std::shared_ptr<APIClient> client, QString conversationId)

@@ -17,7 +17,9 @@ const QString streamingTag = QStringLiteral("ChatViewModel");
 
 std::shared_ptr<ChatStreamController> ChatViewModel::makeStreamController()
 {
-    auto controller = std::make_shared<ChatStreamController>();
+    // A controller may be let go from inside one of its own callbacks: it goes once they return.
+    std::shared_ptr<ChatStreamController> controller(new ChatStreamController,
+                                                     [](ChatStreamController* finished) { finished->deleteLater(); });
     // The callbacks hold the model weakly: a released model ignores what arrives after.
     const QPointer<ChatViewModel> model(this);
     controller->onStreamContent = [model](const QString& text) {

@@ -4,6 +4,7 @@
 #include "core/AssignChanged.h"
 #include "core/Detached.h"
 #include "memories/MemoryDetailViewModel.h"
+#include "storage/CacheManagerProvider.h"
 
 namespace keldra {
 
@@ -53,6 +54,19 @@ void MemoryTabState::setCategory(MemoryCategory category)
 void MemoryTabState::setTranscriptQuery(QString query)
 {
     assignChanged(*this, transcriptQuery_, std::move(query), &MemoryTabState::transcriptQueryChanged);
+}
+
+void MemoryTabState::openChat(std::shared_ptr<APIClient> client, std::shared_ptr<AppDatabase> database,
+                              const QString& transcriptId)
+{
+    chatViewModel_.setApiClient(std::move(client));
+    chatViewModel_.setDatabase(std::move(database));
+    chatViewModel_.setCacheManager(CacheManagerProvider::shared().manager());
+    setChatDidConfigure(true);
+    detach(&chatViewModel_, [this, transcriptId](Bound bound) -> QCoro::Task<void> {
+        auto attaching = chatViewModel_.attachTranscript(transcriptId);
+        co_await bound(std::move(attaching));
+    }, QStringLiteral("MemoryTabState"));
 }
 
 void MemoryTabState::resumeEditors()

@@ -14,6 +14,8 @@
 
 namespace keldra {
 
+class APIClient;
+class AppDatabase;
 class MacTabSession;
 class MemoryDetailViewModel;
 
@@ -36,6 +38,9 @@ public:
     ChatViewModel& chatViewModel() { return chatViewModel_; }
     bool chatDidConfigure() const { return chatDidConfigure_; }
     void setChatDidConfigure(bool configured);
+    // Sets the memory's chat up once for the tab: it asks the backend through the account's client,
+    // reads its conversation from the account's database and binds itself to the memory's transcript.
+    void openChat(std::shared_ptr<APIClient> client, std::shared_ptr<AppDatabase> database, const QString& transcriptId);
     MacMemoryTab selectedTab() const { return selectedTab_; }
     void setSelectedTab(MacMemoryTab tab);
     const QString& localNotesText() const { return localNotesText_; }

@@ -5,6 +5,7 @@
 
 #include "chat/ChatModel.h"
 #include "chat/ChatStreamController.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "storage/AppDatabase.h"
 #include "storage/CacheManager.h"
 #include "storage/DatabasePool.h"
@@ -64,6 +65,24 @@ std::string startReply(const char* conversationId, const char* messageId)
 {
     return std::string(R"({"conversationId":")") + conversationId + R"(","messageId":")" + messageId + R"("})";
 }
+
+// A codebase host that keeps an ask session waiting for one chat and records what it is handed.
+class WaitingCodebase : public QObject, public CodebaseDesignCapability {
+public:
+    std::optional<CodingAgentSessionReport> askContext(const QString& conversationID) const override
+    {
+        if (conversationID != QStringLiteral("c-code"))
+            return std::nullopt;
+        return CodingAgentSessionReport{QStringLiteral("waiting"), QStringLiteral("w-1"), std::nullopt, std::nullopt};
+    }
+    QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID) override
+    {
+        completed.emplace_back(std::move(reply), std::move(conversationID));
+        co_return;
+    }
+
+    std::vector<std::pair<CodingAgentSessionReply, QString>> completed;
+};
 
 class ChatViewModelTest : public ::testing::Test {
 protected:
@@ -333,10 +352,11 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         const char* name;
         std::vector<const char*> phases; // scripted in order; the rest stay "running"
         int polls;
+        bool answered; // the job's answer row lands before its last poll
     } cases[] = {
-        {"done after running and cancelled", {"running", "cancelled", "done"}, 3},
-        {"failed", {"failed"}, 1},
-        {"never ends", {}, ChatViewModel::maxJobPolls},
+        {"failed", {"failed"}, 1, false},
+        {"never ends", {}, ChatViewModel::maxJobPolls, false},
+        {"done after running and cancelled", {"running", "cancelled", "done"}, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,18 +365,25 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         for (const char* name : c.phases)
             backend.server().failNext("GET", jobPath, phase(name));
         if (c.phases.empty())
-            backend.server().failNext("GET", jobPath, phase("running"), ChatViewModel::maxJobPolls + 1);
+            backend.server().failNext("GET", jobPath, phase("running"), ChatViewModel::maxJobPolls);
         ChatViewModel& model = makeModel();
         model.setConversationId(QStringLiteral("c-job"));
         runTask(model.loadHistory());
         ASSERT_EQ(model.pendingJobId(), QStringLiteral("job-1"));
         ASSERT_TRUE(model.pollingTask());
         for (int poll = 1; poll <= c.polls; ++poll) {
+            // Each poll waits for its pause first.
+            ASSERT_TRUE(waitUntil([&] { return pauses.size() == std::size_t(poll); }));
+            if (c.answered && poll == c.polls)
+                putMessage("j-3", "c-job", "agentResponse", "assistant", "2025-06-15T14:05:00.000Z", "NULL",
+                           R"('{"response":"Your deck is ready."}')", "'done'");
             time.advance(ChatViewModel::jobPollInterval);
             ASSERT_TRUE(waitUntil([&] { return backend.server().requests("GET", jobPath).size() == std::size_t(poll); }));
         }
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
+        if (c.answered)
+            EXPECT_EQ(sectionIds(model), (QStringList{"j-1", "j-2", "j-3"}));
         model.stopHistoryObservation();
     }
 }
@@ -512,8 +539,8 @@ TEST_F(ChatViewModelTest, TranscriptBindingFindsOrWaitsForTheConversation)
     runTask(other.attachTranscript(QStringLiteral("t-5")));
     other.setConversationId(QStringLiteral("c-mine"));
     putConversation("c-5", "t-5", "2025-06-03T00:00:00.000Z");
-    const std::weak_ptr<std::stop_source> resolving = other.transcriptResolveTask();
-    ASSERT_TRUE(waitUntil([&] { return resolving.expired(); }));
+    // The wait has ended once only the model still names its task.
+    ASSERT_TRUE(waitUntil([&] { return other.transcriptResolveTask().use_count() == 1; }));
     EXPECT_EQ(other.conversationId(), QStringLiteral("c-mine"));
 
     ChatViewModel& sending = makeModel(false);
@@ -546,6 +573,27 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
     ASSERT_TRUE(waitUntil([&] { return !model.isStreaming(); }));
     EXPECT_FALSE(lastStartBody().contains("transcriptId"));
     EXPECT_EQ(lastStartBody().value("conversationId").toString(), QStringLiteral("c-server"));
+}
+
+// A chat with a codebase sends the ask session waiting for it and hands the server's session back;
+// the model never keeps the codebase alive.
+TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
+{
+    ChatViewModel& model = makeModel(true, false);
+    auto codebase = std::make_unique<WaitingCodebase>();
+    model.setCodebase(codebase.get());
+    model.setConversationId(QStringLiteral("c-code"));
+    scriptStart(200, R"({"conversationId":"c-code","messageId":"m-c","askSession":{"state":"running","workerId":"w-1"}})");
+    model.sendMessage(QStringLiteral("Where is the parser?"));
+    ASSERT_TRUE(waitUntil([&] { return !codebase->completed.empty(); }));
+    const QJsonObject session = lastStartBody().value("askSession").toObject();
+    EXPECT_EQ(session.value("state").toString(), QStringLiteral("waiting"));
+    EXPECT_EQ(session.value("workerId").toString(), QStringLiteral("w-1"));
+    EXPECT_EQ(codebase->completed[0].first.state, QStringLiteral("running"));
+    EXPECT_EQ(codebase->completed[0].second, QStringLiteral("c-code"));
+
+    codebase.reset();
+    EXPECT_EQ(model.codebase(), nullptr);
 }
 
 // A reset mid-answer stops it here only and empties the conversation.

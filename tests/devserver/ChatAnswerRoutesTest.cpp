@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 using keldra::devserver::ChatAnswerScript;
 using keldra::devserver::DevServer;
@@ -262,6 +263,17 @@ TEST_F(ChatAnswerRoutesTest, StopEndsTheRunningAnswerWithItsTextSoFar)
     EXPECT_EQ(state(answerId).response, partial);
 
     EXPECT_EQ(send("POST", stopPath).body, (ordered_json{{"stopped", false}}));
+
+    // Stopped before its late row appeared, the answer's row comes already stopped.
+    server.scriptChatAnswer(ChatAnswerScript{{"first", "first words"}, std::nullopt, {}, std::chrono::seconds(5)});
+    const Answer late = ask({{"message", "Slow one"}, {"conversationId", "conv/stop"}});
+    for (int frame = 0; frame < 3; ++frame) // two tools, then the first rewrite
+        server.advanceChatFrame();
+    ASSERT_TRUE(row("Message", late.body["messageId"]).empty());
+    EXPECT_EQ(send("POST", stopPath).body, (ordered_json{{"stopped", true}}));
+    EXPECT_EQ(state(late.body["messageId"]).status, "done");
+    EXPECT_EQ(state(late.body["messageId"]).response, "first");
+    EXPECT_EQ(column(row("Message", late.body["messageId"]), "sender"), "assistant");
     EXPECT_EQ(send("POST", "/api/private/mobile/chat/no-such-chat/stop").status, 404);
 }
 
@@ -311,11 +323,20 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body["code"], "skill_not_ready");
     EXPECT_EQ(server.shapeLog().lastSeenLsn(), before) << "a refused message leaves no rows";
+    // A ready skill of the document's compose box runs.
+    EXPECT_EQ(ask({{"message", "the intro"}, {"command", "tighten"}, {"draftAssetId", "asset-demo-brief"},
+                  {"conversationId", "conv-doc"}}).status, 200);
+    server.finishChat();
 
-    const std::string attach = R"({"state":"attached","workerId":"Dana's MacBook","reading":{"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"}})";
-    ASSERT_EQ(send("POST", "/api/private/mobile/chat/conv-code/ask-session", attach).status, 200);
-    const Answer started = ask(coding);
-    ASSERT_EQ(started.status, 200);
+    // The message itself may bring the Mac's session report, which makes the skill ready.
+    ordered_json reported = coding;
+    reported["askSession"] = {{"state", "attached"}, {"workerId", "Dana's MacBook"},
+        {"reading", {{"identity", "i"}, {"branch", nullptr}, {"commit", "c"}, {"treeFingerprint", "t"}}}};
+    const Answer started = ask(reported);
+    ASSERT_EQ(started.status, 200) << started.body.dump();
+    EXPECT_EQ(started.body["askSession"]["state"], "attached");
+    EXPECT_EQ(started.body["askSession"]["workerId"], "Dana's MacBook");
+    EXPECT_TRUE(started.body["askSession"]["runId"].is_string());
     const std::vector<RowState> states = follow(started.body["messageId"]);
     std::vector<std::string> stages;
     for (const RowState& rowState : states) {
@@ -328,6 +349,41 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(states[1].progress["workerLabel"], "Dana's MacBook");
     EXPECT_EQ(states[1].progress["toolName"], "askCodex");
     EXPECT_EQ(states.back().status, "done");
+}
+
+TEST_F(ChatAnswerRoutesTest, SeededChatsHoldALongHistoryAToolCallAndAMemoryChat)
+{
+    server.seedDemoShapes(user);
+    const auto history = messages("conv-seed-0000");
+    EXPECT_GT(history.size(), 80u);
+    std::set<std::string> days;
+    for (const ShapeLog::Row& message : history) {
+        ASSERT_TRUE(isFixedWidthUtc(column(message, "date")));
+        days.insert(column(message, "date").substr(0, 10));
+        if (column(message, "sender") == "assistant") {
+            EXPECT_TRUE(jsonColumn(message, "data")["response"].is_string());
+        }
+    }
+    EXPECT_GE(days.size(), 5u);
+
+    const auto tools = messages("conv-seed-0001");
+    const auto toolRow = std::ranges::find_if(tools, [](const ShapeLog::Row& r) { return column(r, "type") == "toolUse"; });
+    ASSERT_NE(toolRow, tools.end());
+    const ordered_json job = jsonColumn(*toolRow, "data")["toolUses"][1];
+    EXPECT_EQ(job["input"]["kind"], "draft");
+    EXPECT_FALSE(row("Asset", job["output"]["assetId"]).empty()) << "the card opens a document that exists";
+    EXPECT_EQ(column(tools.back(), "type"), "agentResponse");
+    EXPECT_TRUE(jsonColumn(tools.back(), "data").contains("notebookCard"));
+
+    EXPECT_EQ(column(row("Conversation", "conv-seed-0002"), "transcriptId"), "mem-demo-1");
+    const auto memoryChat = messages("conv-seed-0002");
+    ASSERT_EQ(memoryChat.size(), 2u);
+    EXPECT_EQ(column(memoryChat[0], "transcriptId"), "mem-demo-1");
+
+    // A question asked in the seeded chat comes after its history.
+    const Answer next = ask({{"message", "One more"}, {"conversationId", "conv-seed-0000"}});
+    ASSERT_EQ(next.status, 200);
+    EXPECT_EQ(column(messages("conv-seed-0000").back(), "id"), next.body["messageId"]);
 }
 
 TEST_F(ChatAnswerRoutesTest, BadInputGetsAClearErrorAndWritesNothing)
@@ -345,6 +401,8 @@ TEST_F(ChatAnswerRoutesTest, BadInputGetsAClearErrorAndWritesNothing)
         {R"({"message":"hi","transcriptId":"a\nb"})", "Invalid transcriptId"},
         {R"({"message":"hi","command":"nope"})", "Unknown command \"nope\""},
         {R"({"message":"hi","model":["x"]})", "\"model\" must be a string"},
+        {R"({"message":"hi","askSession":"attached"})", "\"askSession\" must be an object"},
+        {R"({"message":"hi","askSession":{"state":"attached"}})", "Invalid askSession"},
     };
     for (const auto& [body, message] : cases) {
         const Answer answer = send("POST", chatPath, body);

@@ -9,19 +9,26 @@
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoryAskAIBar.h"
 #include "memories/views/MacMemoryScreenState.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "WidgetTesting.h"
 #include "ui/Appearance.h"
 #include "ui/MacComposeTextView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +42,17 @@ protected:
     void SetUp() override
     {
         state_.setViewModel(model_);
-        QObject::connect(&state_.chatViewModel(), &ChatViewModel::messageSent,
-                         [this](const ChatViewModel::OutgoingMessage& message) { sent_.push_back(message); });
+        state_.chatViewModel().setApiClient(backend_.sharedClient());
+    }
+
+    // The chat starts the stand-in received, their bodies as JSON, once `count` have arrived.
+    std::vector<QJsonObject> sent(std::size_t count)
+    {
+        waitUntil([&] { return backend_.server().requests("POST", "/api/private/chat").size() >= count; });
+        std::vector<QJsonObject> bodies;
+        for (const auto& request : backend_.server().requests("POST", "/api/private/chat"))
+            bodies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
+        return bodies;
     }
 
     std::unique_ptr<MacMemoryAskAIBar> makeBar()
@@ -68,7 +84,7 @@ protected:
     std::shared_ptr<MemoryDetailViewModel> model_ =
         std::make_shared<MemoryDetailViewModel>(QStringLiteral("mem-1"), nullptr, false);
     MacMemoryScreenState screen_;
-    std::vector<ChatViewModel::OutgoingMessage> sent_;
+    test::TestBackend backend_;
 };
 
 // The question goes to the memory's chat, tied to the memory first, with the model id as stored
@@ -83,7 +99,7 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     type(bar->input(), QStringLiteral("  \n"));
     EXPECT_FALSE(bar->sendButton().isEnabled());
     press(bar->input(), Qt::Key_Return);
-    EXPECT_TRUE(sent_.empty());
+    EXPECT_TRUE(state_.chatViewModel().rawMessages().empty());
     EXPECT_FALSE(child(*bar, "ask-ai-placeholder").isVisible()) << "spaces hide the placeholder";
 
     state_.setAIInputText(QString());
@@ -95,11 +111,12 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_TRUE(bar->sendButton().isEnabled());
     press(bar->input(), Qt::Key_Return);
 
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].text, QStringLiteral("What was decided?\nAnd by whom?"));
-    EXPECT_EQ(sent_[0].model, QStringLiteral("retired-model"));
-    EXPECT_EQ(sent_[0].command, std::nullopt);
-    EXPECT_EQ(state_.chatViewModel().transcriptId(), QStringLiteral("mem-1"));
+    const std::vector<QJsonObject> bodies = sent(1);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value("message").toString(), QStringLiteral("What was decided?\nAnd by whom?"));
+    EXPECT_EQ(bodies[0].value("model").toString(), QStringLiteral("retired-model"));
+    EXPECT_EQ(bodies[0].value("transcriptId").toString(), QStringLiteral("mem-1"));
+    EXPECT_FALSE(bodies[0].contains("command"));
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
 }
@@ -126,8 +143,9 @@ TEST_F(MacMemoryAskAIBarTest, KeepsTheChatsTranscript)
     auto bar = makeBar();
     state_.setAIInputText(QStringLiteral("Summary?"));
     bar->sendButton().click();
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(state_.chatViewModel().transcriptId(), QStringLiteral("mem-0"));
+    const std::vector<QJsonObject> bodies = sent(1);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].value("transcriptId").toString(), QStringLiteral("mem-0"));
 }
 
 // The menu lists the selectable models under their providers; choosing one stores its id.
@@ -164,7 +182,7 @@ TEST_F(MacMemoryAskAIBarTest, StopEndsTheAnswer)
     EXPECT_FALSE(child(*bar, "ask-ai-input-rows").isVisible());
     state_.setAIInputText(QStringLiteral("Next one"));
     bar->send();
-    EXPECT_EQ(sent_.size(), 1u) << "no second question while one is answered";
+    EXPECT_EQ(state_.chatViewModel().rawMessages().size(), 1u) << "no second question while one is answered";
 
     bar->stopButton().click();
     EXPECT_FALSE(state_.chatViewModel().isStreaming());
@@ -218,6 +236,31 @@ TEST_F(MacMemoryAskAIBarTest, MinimisingFoldsEveryBar)
     std::unique_ptr<MacMinimizableChatBar> later(
         MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
     EXPECT_NE(later->content(), nullptr);
+}
+
+// Opening the memory's chat gives it the account's services and binds it to the transcript, whose
+// conversation then shows.
+TEST_F(MacMemoryAskAIBarTest, TheChatOpensOnTheMemorysTranscript)
+{
+    auto database = std::make_shared<AppDatabase>(QStringLiteral("ask-bar-chat"));
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO conversation (id, name, type, transcriptId, createdAt, updatedAt) VALUES "
+                "('c-mem', 'Chat', 'chat', 'mem-1', '2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
+        db.exec("INSERT INTO message (id, type, sender, date, query, conversationId, createdAt, updatedAt) VALUES "
+                "('q-1', 'agentQuery', 'user', '2025-06-15T14:00:00.000Z', 'Who decided?', 'c-mem', "
+                "'2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
+    });
+    state_.openChat(backend_.sharedClient(), database, QStringLiteral("mem-1"));
+    ChatViewModel& chat = state_.chatViewModel();
+    EXPECT_TRUE(state_.chatDidConfigure());
+    EXPECT_EQ(chat.apiClient(), backend_.sharedClient());
+    EXPECT_EQ(chat.transcriptId(), QStringLiteral("mem-1"));
+    ASSERT_TRUE(waitUntil([&] { return chat.sections().size() == 1; }));
+    EXPECT_EQ(chat.conversationId(), QStringLiteral("c-mem"));
+    EXPECT_EQ(chat.sections()[0].id(), QStringLiteral("q-1"));
+    state_.resetItem(MacSection::memories);
+    EXPECT_EQ(chat.observedConversationId(), std::nullopt);
+    database->dbQueue()->close();
 }
 
 TEST_F(MacMemoryAskAIBarTest, Screenshots)

@@ -597,35 +597,12 @@ TEST_F(MacMemorySummaryTabTest, InsightsCardsShowWhatTheMemoryHas)
     EXPECT_DOUBLE_EQ(bars[0]->property("fraction").toDouble(), 0.75);
 }
 
-// A send joins the conversation at once; blank sends and sends during an answer are dropped; a reset
-// empties the conversation and its error.
-TEST(ChatViewModelTest, SendAppendsTheQuestionAndResetClears)
+// The chat as a send leaves it, without a backend to ask: the question shows and an answer is awaited.
+void showQuestion(ChatViewModel& chat, const QString& text)
 {
-    ChatViewModel chat;
-    int sectionChanges = 0;
-    QObject::connect(&chat, &ChatViewModel::sectionsChanged, [&] { ++sectionChanges; });
-    chat.sendMessage(QStringLiteral("  \n"));
-    EXPECT_TRUE(chat.sections().empty());
-    chat.sendMessage(QStringLiteral("What did we decide?"));
-    chat.sendMessage(QStringLiteral("And then?"));
-    ASSERT_EQ(chat.sections().size(), 1u);
-    const auto* question = chat.sections()[0].as<DisplaySection::UserQuery>();
-    ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->content, QStringLiteral("What did we decide?"));
-    EXPECT_FALSE(question->id.isEmpty());
-    EXPECT_TRUE(chat.isStreaming());
-    EXPECT_EQ(chat.scrollRevision(), 1);
-    chat.setSections(chat.sections());
-    chat.setError(QStringLiteral("Failed"));
-    chat.setError(QStringLiteral("Failed"));
-    EXPECT_EQ(sectionChanges, 1);
-    EXPECT_EQ(chat.scrollRevision(), 1);
-
-    chat.reset();
-    EXPECT_TRUE(chat.sections().empty());
-    EXPECT_EQ(chat.error(), std::nullopt);
-    EXPECT_FALSE(chat.isStreaming());
-    EXPECT_EQ(chat.scrollRevision(), 2);
+    chat.setSections({DisplaySection::UserQuery{QStringLiteral("q-1"), text, {}}});
+    chat.raiseScrollRevision();
+    chat.setIsStreaming(true);
 }
 
 // The conversation shows only with sections, in order with the error after them, and every change
@@ -644,7 +621,7 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
     const auto anchorBottom = [&] { return bottom.mapTo(&viewport, QPoint(0, bottom.height())).y(); };
     EXPECT_FALSE(conversation.isVisibleTo(tab.get()));
 
-    chat.sendMessage(QStringLiteral("What did we decide?"));
+    showQuestion(chat, QStringLiteral("What did we decide?"));
     settle();
     ASSERT_TRUE(conversation.isVisible());
     EXPECT_EQ(textOf(conversation, "memory-conversation-title"), QStringLiteral("Conversation"));
@@ -681,7 +658,7 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
     EXPECT_FALSE(child<QLabel>(error, "memory-chat-error-symbol").pixmap().isNull());
     EXPECT_GT(error.y(), rows[1]->mapTo(&conversation, QPoint()).y());
 
-    chat.reset();
+    chat.resetConversation();
     settle();
     EXPECT_FALSE(conversation.isVisibleTo(tab.get()));
     EXPECT_TRUE(conversation.findChildren<MacChatMessageRow*>().isEmpty());
@@ -708,7 +685,7 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
         auto tab = makeTab();
         EXPECT_FALSE(test::saveScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light")).isEmpty());
         ChatViewModel& chat = state.chatViewModel();
-        chat.sendMessage(QStringLiteral("When does the beta ship?"));
+        showQuestion(chat, QStringLiteral("When does the beta ship?"));
         chat.setSections({chat.sections()[0],
                           buildDisplaySections({ConversationMessage{
                               QStringLiteral("a-1"), QStringLiteral("agentResponse"), QStringLiteral("assistant"),
@@ -717,7 +694,7 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
         settle();
         EXPECT_FALSE(
             test::saveScreenshot(*tab, QString("memory-summary-conversation-%1").arg(dark ? "dark" : "light")).isEmpty());
-        chat.reset();
+        chat.resetConversation();
     }
     Appearance::shared().setOverride(std::nullopt);
 }

@@ -504,10 +504,8 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
     // The load reads the memory's potential actions alongside.
     auto loading = model->load();
     // The memory's chat is set up once per tab: it is about this memory.
-    if (!tabState_->chatDidConfigure()) {
-        tabState_->chatViewModel().setTranscriptId(memoryId_);
-        tabState_->setChatDidConfigure(true);
-    }
+    if (!tabState_->chatDidConfigure())
+        tabState_->openChat(client, sync ? sync->database() : nullptr, memoryId_);
     co_await bound(std::move(loading));
     if (!current())
         co_return;
