@@ -43,7 +43,7 @@ struct ChatStart {
 };
 
 // The body's optional text member; an error text when it is present but no text.
-std::optional<std::string> optionalMember(const ordered_json& body, const char* key, std::optional<std::string>& into)
+std::optional<std::string> optionalTextMember(const ordered_json& body, const char* key, std::optional<std::string>& into)
 {
     const auto member = body.find(key);
     if (member == body.end() || member->is_null())
@@ -71,7 +71,7 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
              {"conversationId", &start.conversationId}, {"transcriptId", &start.transcriptId}, {"model", &start.model},
              {"command", &start.command}, {"draftAssetId", &start.draftAssetId},
              {"notebookAccess", &unused}, {"platform", &start.platform}}) {
-        if (auto error = optionalMember(*body, key, *into))
+        if (auto error = optionalTextMember(*body, key, *into))
             return errorReply(400, *error, "BAD_REQUEST");
     }
     if (const auto askSession = body->find("askSession"); askSession != body->end() && !askSession->is_null()) {

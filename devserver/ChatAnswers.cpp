@@ -62,6 +62,11 @@ std::string builtInAnswer(const ChatAnswers::Question& question)
             "the plan\u2019s discount (billing/Plan.cpp:88). Taxes come last, in billing/Tax.cpp:17; the re\u0301sume\u0301 "
             "of the rules sits beside it \U0001F469\U0001F3FD\u200D\U0001F4BB.";
     }
+    if (question.command == "python") {
+        return "[REASONING]\nThe data sits in your documents; a notebook on your Mac loads and charts it.\n[RESPONSE]\n"
+            "The chart of \u201c" + topic + "\u201d is in the notebook \U0001F4C8: the numbers rise through the spring "
+            "and dip in August. Re\u0301sume\u0301 of the run: three cells, no errors \u2705";
+    }
     if (isBackgroundCommand(question.command)) {
         const std::string verb = question.command == "draft" ? "drafting" : "researching";
         return "[REASONING]\nThis takes a while, so it runs in the background.\n[RESPONSE]\nI started " + verb
@@ -111,6 +116,23 @@ ordered_json answerData(const std::string& response, const std::optional<std::st
     if (model)
         data["model"] = *model;
     return data;
+}
+
+// A Python answer's plan and notebook card after `done` of `total` rewrites: the plan's steps finish
+// one after another, money and time are spent as it goes, and the card is built at the end.
+void addNotebookRun(ordered_json& data, std::size_t done, std::size_t total, const std::string& assetId,
+    const std::string& title)
+{
+    static constexpr std::array<const char*, 3> steps{"Load the data", "Compute the series", "Draw the chart"};
+    const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+    const auto finished = static_cast<std::size_t>(share * steps.size());
+    ordered_json plan = ordered_json::array();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        plan.push_back({{"text", steps[i]}, {"state", i < finished ? "done" : i == finished ? "doing" : "pending"}});
+    data["agentProgress"] = {{"plan", plan}, {"step", steps[std::min(finished, steps.size() - 1)]},
+        {"spentUsd", 0.05 + 0.4 * share}, {"budgetUsd", 2.0}, {"elapsedMs", 90000.0 * share},
+        {"budgetMs", 600000.0}};
+    data["notebookCard"] = {{"notebookAssetId", assetId}, {"title", title}, {"state", done >= total ? "done" : "running"}};
 }
 
 std::optional<std::chrono::system_clock::time_point> parseTimestamp(const std::string& text)
@@ -209,17 +231,31 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
 
     Answer answer{question.userId, question.conversationId, started.answerMessageId, now_, asked + milliseconds(1), {},
         {}, false, question.model};
-    const auto stamp = [&](milliseconds at) { return chatTimestamp(answer.wallStart + at); };
-
-    // The row appears (at once, or late with whatever was written meanwhile), then the tool phase.
-    ShapeLog::Row answerRow = messageRow(answer.messageId, question, "agentResponse", "assistant", stamp(milliseconds(0)));
+    // The row appears at once, or late with whatever was written meanwhile.
+    ShapeLog::Row answerRow = messageRow(answer.messageId, question, "agentResponse", "assistant", stamp(answer, {}));
     answerRow["data"] = answerData("", question.model).dump();
     answerRow["processingStatus"] = "processing";
     answer.frames.push_back(Frame{script.rowDelay, answer.messageId, answerRow, true, {}});
+    const milliseconds writingStarts = scheduleToolPhase(answer, question);
+    scheduleRewrites(answer, question, script, writingStarts);
+    std::ranges::stable_sort(answer.frames, {}, &Frame::at);
+
+    answers_.push_back(std::move(answer));
+    writeDue();
+    return started;
+}
+
+std::string ChatAnswers::stamp(const Answer& answer, milliseconds at)
+{
+    return chatTimestamp(answer.wallStart + at);
+}
+
+milliseconds ChatAnswers::scheduleToolPhase(Answer& answer, const Question& question)
+{
     milliseconds at = toolPhaseStart;
     const auto progressFrame = [&](ordered_json progress) {
         answer.frames.push_back(Frame{at, answer.messageId,
-            {{"progress", progress.dump()}, {"updatedAt", stamp(at)}}, false, {}});
+            {{"progress", progress.dump()}, {"updatedAt", stamp(answer, at)}}, false, {}});
         at += toolPhaseStep;
     };
     if (question.command == "coding") {
@@ -229,65 +265,81 @@ ChatAnswers::Started ChatAnswers::start(const Question& question)
             progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "reading_code"}, {"asked", 3},
                 {"answered", answered}});
         progressFrame({{"phase", "asking"}, {"toolName", "askCodex"}, {"stage", "writing"}});
-    } else if (isBackgroundCommand(question.command)) {
-        progressFrame({{"phase", "starting"}, {"toolName", "startBackgroundJob"}});
-        // The tool row names the job first and the document once it exists.
-        const std::string toolRowId = crypto::newId("msg-");
-        const std::string jobId = crypto::newId("job-");
-        const std::string assetId = crypto::newId("asset-");
-        const std::string goal = shortTopic(question.text);
-        ordered_json call{{"tool", "startBackgroundJob"}, {"toolCallId", crypto::newId("call-")},
-            {"functionName", "startBackgroundJob"}, {"input", {{"kind", *question.command}, {"goal", goal}}},
-            {"output", {{"jobId", jobId}}}, {"status", "running"}};
-        const auto toolData = [&] { return ordered_json{{"type", "toolUse"}, {"toolUses", {call}}}.dump(); };
-        ShapeLog::Row toolRow = messageRow(toolRowId, question, "toolUse", "assistant", stamp(at));
-        toolRow["data"] = toolData();
-        Job job{question.userId, question.conversationId, question.transcriptId, *question.command, goal, assetId,
-            answer.wallStart + at, 0, {}};
-        answer.frames.push_back(Frame{at, toolRowId, toolRow, true, [this, jobId, job] { jobs_[jobId] = job; }});
-        at += toolPhaseStep;
-        call["output"]["assetId"] = assetId;
-        call["status"] = "done";
-        const std::string title = (question.command == "draft" ? "Draft: " : "Research: ") + goal;
-        answer.frames.push_back(Frame{at, toolRowId, {{"data", toolData()}, {"updatedAt", stamp(at)}}, false,
-            [this, job, title, started = stamp(at)] {
-                publishAsset(store_, shapes_, job.userId, job.assetId, job.conversationId, title,
-                    "# " + title + "\n\nDrafting\u2026", started);
-            }});
-        at += toolPhaseStep;
-    } else {
+        return at;
+    }
+    if (!isBackgroundCommand(question.command)) {
         progressFrame({{"phase", "searching"}, {"toolName", "getMemories"}});
         progressFrame({{"phase", "searching"}, {"toolName", "getThreads"}});
+        return at;
     }
 
+    progressFrame({{"phase", "starting"}, {"toolName", "startBackgroundJob"}});
+    // The tool row names the job first and the document once it exists.
+    const std::string toolRowId = crypto::newId("msg-");
+    const std::string jobId = crypto::newId("job-");
+    const std::string goal = shortTopic(question.text);
+    ordered_json call{{"tool", "startBackgroundJob"}, {"toolCallId", crypto::newId("call-")},
+        {"functionName", "startBackgroundJob"}, {"input", {{"kind", *question.command}, {"goal", goal}}},
+        {"output", {{"jobId", jobId}}}, {"status", "running"}};
+    const auto toolData = [&] { return ordered_json{{"type", "toolUse"}, {"toolUses", {call}}}.dump(); };
+    ShapeLog::Row toolRow = messageRow(toolRowId, question, "toolUse", "assistant", stamp(answer, at));
+    toolRow["data"] = toolData();
+    const Job job{question.userId, question.conversationId, question.transcriptId, *question.command, goal,
+        crypto::newId("asset-"), answer.wallStart + at, 0, {}};
+    answer.frames.push_back(Frame{at, toolRowId, toolRow, true, [this, jobId, job] { jobs_[jobId] = job; }});
+    at += toolPhaseStep;
+    call["output"]["assetId"] = job.assetId;
+    call["status"] = "done";
+    answer.frames.push_back(Frame{at, toolRowId, {{"data", toolData()}, {"updatedAt", stamp(answer, at)}}, false,
+        [this, job, started = stamp(answer, at)] {
+            const std::string title = jobTitle(job);
+            publishAsset(store_, shapes_, job.userId, job.assetId, job.conversationId, title,
+                "# " + title + "\n\nDrafting\u2026", started);
+        }});
+    return at + toolPhaseStep;
+}
+
+void ChatAnswers::scheduleRewrites(
+    Answer& answer, const Question& question, const ChatAnswerScript& script, milliseconds at)
+{
     const std::vector<std::string> rewrites = script.responses.empty() ? rewritesOf(builtInAnswer(question))
                                                                        : script.responses;
+    // A Python answer builds a notebook while it writes.
+    std::optional<std::pair<std::string, std::string>> notebook;
+    if (question.command == "python") {
+        notebook = std::pair{crypto::newId("asset-"), "Notebook: " + shortTopic(question.text)};
+        answer.frames.front().effect = [this, userId = question.userId, conversationId = question.conversationId,
+                                           notebook, started = stamp(answer, {})] {
+            publishAsset(store_, shapes_, userId, notebook->first, conversationId, notebook->second,
+                "# " + notebook->second + "\n\nThree cells load, compute and chart the data.", started);
+        };
+    }
+    const auto payload = [&](const std::string& text, std::size_t done) {
+        ordered_json data = answerData(text, question.model);
+        if (notebook)
+            addNotebookRun(data, done, rewrites.size(), notebook->first, notebook->second);
+        return data.dump();
+    };
     for (std::size_t i = 0; i < rewrites.size(); ++i) {
         at += milliseconds(rewriteGaps[i % rewriteGaps.size()]);
         if (script.droppedRewrites.contains(i))
             continue;
-        ShapeLog::Row changes{{"data", answerData(rewrites[i], question.model).dump()}, {"updatedAt", stamp(at)}};
+        ShapeLog::Row changes{{"data", payload(rewrites[i], i)}, {"updatedAt", stamp(answer, at)}};
         if (i == 0)
             changes["progress"] = ordered_json{{"phase", "writing"}}.dump();
         answer.frames.push_back(Frame{at, answer.messageId, std::move(changes), false, {}});
     }
     at += milliseconds(rewriteGaps[rewrites.size() % rewriteGaps.size()]);
-    ShapeLog::Row end{{"updatedAt", stamp(at)}};
+    ShapeLog::Row end{{"updatedAt", stamp(answer, at)}};
     if (script.failure) {
         end["processingStatus"] = "failed";
         end["progress"] = ordered_json{{"error", *script.failure}}.dump();
     } else {
         end["processingStatus"] = "done";
         end["progress"] = std::nullopt;
-        end["data"] = answerData(rewrites.empty() ? "" : rewrites.back(), question.model).dump();
+        end["data"] = payload(rewrites.empty() ? "" : rewrites.back(), rewrites.size());
     }
     answer.frames.push_back(Frame{at, answer.messageId, std::move(end), false, {}});
-    // A late row comes with everything written before it.
-    std::ranges::stable_sort(answer.frames, {}, &Frame::at);
-
-    answers_.push_back(std::move(answer));
-    writeDue();
-    return started;
 }
 
 bool ChatAnswers::stop(const std::string& userId, const std::string& conversationId)
@@ -308,7 +360,12 @@ bool ChatAnswers::stop(const std::string& userId, const std::string& conversatio
         row["id"] = answer.messageId;
         row["processingStatus"] = "done";
         row["progress"] = std::nullopt;
-        row["data"] = answerData(answer.lastResponse, answer.model).dump();
+        ordered_json data = ordered_json::parse(answer.lastData, nullptr, false);
+        if (!data.is_object())
+            data = answerData("", answer.model);
+        if (data.contains("notebookCard") && data["notebookCard"].is_object())
+            data["notebookCard"]["state"] = "stopped";
+        row["data"] = data.dump();
         row["updatedAt"] = chatTimestamp(answer.wallStart + (now_ - answer.startedAt));
         if (answer.rowWritten)
             shapes_.update(userId, "Message", row);
@@ -377,8 +434,7 @@ void ChatAnswers::write(Answer& answer, Frame& frame)
         frame.effect();
     const auto data = frame.changes.find("data");
     if (frame.rowId == answer.messageId && data != frame.changes.end() && data->second) {
-        const auto parsed = ordered_json::parse(*data->second, nullptr, false);
-        answer.lastResponse = parsed.value("response", answer.lastResponse);
+        answer.lastData = *data->second;
     }
     if (frame.insert) {
         shapes_.upsert(answer.userId, "Message", frame.changes);
@@ -401,6 +457,11 @@ void ChatAnswers::write(Answer& answer, Frame& frame)
     shapes_.update(answer.userId, "Message", changes);
 }
 
+std::string ChatAnswers::jobTitle(const Job& job)
+{
+    return (job.kind == "draft" ? "Draft: " : "Research: ") + job.goal;
+}
+
 std::optional<ordered_json> ChatAnswers::pollJob(const std::string& userId, const std::string& jobId)
 {
     std::lock_guard lock(mutex_);
@@ -416,7 +477,7 @@ std::optional<ordered_json> ChatAnswers::pollJob(const std::string& userId, cons
     if (job.polls < pollsToFinish)
         return status;
 
-    const std::string title = (job.kind == "draft" ? "Draft: " : "Research: ") + job.goal;
+    const std::string title = jobTitle(job);
     if (finishes) {
         job.answeredAt = chatTimestamp(std::max(toMillis(wallClock_()), job.startedAt + milliseconds(1)));
         const std::string content = "# " + title + "\n\n## Summary\n\nWhat your record holds on " + job.goal

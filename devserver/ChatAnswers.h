@@ -34,7 +34,8 @@ struct ChatAnswerScript {
 // The answers the stand-in writes for chat requests, on a clock of its own. An answer is a fixed
 // list of frames: the tool phase (the row's "progress" names the tool, Codex reports its stages, a
 // background skill adds a tool row), then the whole text so far rewritten into the row's
-// data.response every 30–120 ms, then "done" or "failed". Each frame is one change of one shape row.
+// data.response every 30–120 ms, then "done" or "failed"; a Python answer's payload also carries the
+// agent's plan and the card of the notebook it builds. Each frame is one change of one shape row.
 // Background jobs that answers start move one phase per status poll. Thread-safe.
 class ChatAnswers {
 public:
@@ -74,9 +75,9 @@ public:
     // The next answer follows the script.
     void scriptNext(ChatAnswerScript script);
 
-    // The job's status after this poll moved it one phase ("queued" → "running" → "running" →
-    // "done"); a finished draft fills its document and leaves an answer in the conversation. None
-    // for a job the user does not have.
+    // The job's status after this poll moved it one phase: "running", "running", then "done" for
+    // good. The finished job fills its document and leaves an answer in the conversation. None for
+    // a job the user does not have.
     std::optional<nlohmann::ordered_json> pollJob(const std::string& userId, const std::string& jobId);
 
 private:
@@ -95,7 +96,7 @@ private:
         std::chrono::milliseconds startedAt{0};
         std::chrono::system_clock::time_point wallStart;
         std::deque<Frame> frames;
-        std::string lastResponse; // the text the row holds now
+        std::string lastData; // the data the row holds now, as JSON text
         bool rowWritten = false;
         std::optional<std::string> model;
     };
@@ -112,6 +113,13 @@ private:
         std::string answeredAt; // when the job finished
     };
 
+    static std::string stamp(const Answer& answer, std::chrono::milliseconds at);
+    static std::string jobTitle(const Job& job);
+    // Schedules the tool phase of the command's answer; returns when the writing starts.
+    std::chrono::milliseconds scheduleToolPhase(Answer& answer, const Question& question);
+    // Schedules the rewrites of the text and the end, "done" or "failed".
+    void scheduleRewrites(Answer& answer, const Question& question, const ChatAnswerScript& script,
+        std::chrono::milliseconds at);
     std::size_t writeDue();
     void write(Answer& answer, Frame& frame);
 

@@ -227,7 +227,7 @@ ordered_json codingSkill(const std::string& platform, const std::optional<Sessio
         item["status"] = "ready";
         item["device"] = *session->workerId;
     } else {
-        item["reason"] = session && session->why ? *session->why : session ? session->state : "no_worker";
+        item["reason"] = session && session->why ? *session->why : session ? session->state : "no_session";
         item["fix"] = "Connect your codebase in Keldra on this Mac.";
         item["action"] = "settings/codebase";
     }

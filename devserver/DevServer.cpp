@@ -7,6 +7,7 @@
 #include "devserver/ChatAnswerRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/ContactRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
@@ -162,6 +163,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store);
         addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
+        addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);

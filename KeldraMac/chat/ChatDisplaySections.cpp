@@ -62,7 +62,7 @@ Timestamp currentSectionTime()
 }
 
 // The first present of three texts (present, even when empty), else empty text.
-QString firstPresentText(const std::optional<QString>& first, const std::optional<QString>& second,
+QString firstPresentSectionText(const std::optional<QString>& first, const std::optional<QString>& second,
                          const std::optional<QString>& third)
 {
     if (first)
@@ -72,22 +72,22 @@ QString firstPresentText(const std::optional<QString>& first, const std::optiona
     return third.value_or(QString());
 }
 
-QString normalisedTagKey(const QString& name)
+QString normalisedSectionTagKey(const QString& name)
 {
     const QString lower = name.toLower();
     if (!lower.contains(u'_'))
         return lower;
-    const QStringList pieces = lower.split(u'_', Qt::SkipEmptyParts);
+    const QStringList words = lower.split(u'_', Qt::SkipEmptyParts);
     QString key;
-    for (qsizetype index = 0; index < pieces.size(); ++index) {
-        const QString& piece = pieces[index];
-        key += index == 0 ? piece : piece.left(1).toUpper() + piece.mid(1);
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const QString& word = words[index];
+        key += index == 0 ? word : word.left(1).toUpper() + word.mid(1);
     }
     return key;
 }
 
 // The rows of the known tags of a text, in the tag table's order; none when no known tag holds text.
-std::vector<DisplayRow> taggedRows(const QString& text, const QString& id)
+std::vector<DisplayRow> taggedSectionRows(const QString& text, const QString& id)
 {
     std::vector<DisplayRow> rows;
     const std::map<QString, QString> sections = parseTaggedSections(text);
@@ -103,14 +103,14 @@ std::vector<DisplayRow> taggedRows(const QString& text, const QString& id)
     return rows;
 }
 
-void appendTextRow(std::vector<DisplayRow>& rows, const QString& id, const char* suffix, const char* label,
+void appendSectionTextRow(std::vector<DisplayRow>& rows, const QString& id, const char* suffix, const char* label,
                    const std::optional<QString>& text)
 {
     if (hasSectionText(text))
         rows.push_back(DisplayRow::Text{id + QLatin1String(suffix), QLatin1String(label), *text});
 }
 
-void appendListRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
+void appendSectionListRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
 {
     if (data.mainPoints && !data.mainPoints->empty())
         rows.push_back(DisplayRow::BulletList{id + QStringLiteral("-mainPoints"), QStringLiteral("Main Points"),
@@ -124,7 +124,7 @@ void appendListRows(std::vector<DisplayRow>& rows, const ResponseData& data, con
 }
 
 // The rows of an agent's or a response kind's payload, before its lists.
-void appendAnswerRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
+void appendSectionAnswerRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
 {
     if (data.notebookCard) {
         rows.push_back(DisplayRow::NotebookCardRow{id + QStringLiteral("-notebook"), *data.notebookCard,
@@ -136,14 +136,14 @@ void appendAnswerRows(std::vector<DisplayRow>& rows, const ResponseData& data, c
         rows.push_back(DisplayRow::ToolUse{id + QStringLiteral("-toolUse"), *data.toolUses});
 
     if (hasSectionText(data.reasoning) || hasSectionText(data.question) || hasSectionText(data.proposed)) {
-        appendTextRow(rows, id, "-reasoning", "Reasoning", data.reasoning);
-        appendTextRow(rows, id, "-response", "Response", data.response ? data.response : data.content);
-        appendTextRow(rows, id, "-proposed", "Proposed", data.proposed);
-        appendTextRow(rows, id, "-question", "Question", data.question);
+        appendSectionTextRow(rows, id, "-reasoning", "Reasoning", data.reasoning);
+        appendSectionTextRow(rows, id, "-response", "Response", data.response ? data.response : data.content);
+        appendSectionTextRow(rows, id, "-proposed", "Proposed", data.proposed);
+        appendSectionTextRow(rows, id, "-question", "Question", data.question);
         return;
     }
-    const QString answer = firstPresentText(data.response, data.content, data.text);
-    std::vector<DisplayRow> tagged = taggedRows(answer, id);
+    const QString answer = firstPresentSectionText(data.response, data.content, data.text);
+    std::vector<DisplayRow> tagged = taggedSectionRows(answer, id);
     if (!tagged.empty())
         rows.insert(rows.end(), std::make_move_iterator(tagged.begin()), std::make_move_iterator(tagged.end()));
     else if (!answer.isEmpty())
@@ -151,28 +151,37 @@ void appendAnswerRows(std::vector<DisplayRow>& rows, const ResponseData& data, c
 }
 
 // The rows of any other payload, before its lists.
-void appendPlainPayloadRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
+void appendSectionPlainRows(std::vector<DisplayRow>& rows, const ResponseData& data, const QString& id)
 {
-    std::vector<DisplayRow> tagged = taggedRows(firstPresentText(data.content, data.text, data.response), id);
+    std::vector<DisplayRow> tagged = taggedSectionRows(firstPresentSectionText(data.content, data.text, data.response), id);
     if (!tagged.empty()) {
         rows.insert(rows.end(), std::make_move_iterator(tagged.begin()), std::make_move_iterator(tagged.end()));
         return;
     }
     if (hasSectionText(data.content))
-        appendTextRow(rows, id, "-content", "Response", data.content);
+        appendSectionTextRow(rows, id, "-content", "Response", data.content);
     else if (hasSectionText(data.text))
-        appendTextRow(rows, id, "-text", "Response", data.text);
+        appendSectionTextRow(rows, id, "-text", "Response", data.text);
     else
-        appendTextRow(rows, id, "-response", "Response", data.response);
+        appendSectionTextRow(rows, id, "-response", "Response", data.response);
 }
 
 // Whether a message without shown text would still draw rows of its payload.
-bool payloadShowsRows(const ResponseData& data, const QString& type)
+bool payloadShowsSectionRows(const ResponseData& data, const QString& type)
 {
     return !responseRows(data, previewSectionId, type).empty();
 }
 
-std::optional<ResponseData> decodeStoredPayload(const std::optional<QString>& data)
+bool isDisplayableSectionMessage(const ConversationMessage& message)
+{
+    if (isHiddenSectionType(message.type))
+        return false;
+    if (!message.content.trimmed().isEmpty())
+        return true;
+    return message.sender != QLatin1String("user") && message.data && payloadShowsSectionRows(*message.data, message.type);
+}
+
+std::optional<ResponseData> decodeSectionPayload(const std::optional<QString>& data)
 {
     if (!data)
         return std::nullopt;
@@ -183,7 +192,7 @@ std::optional<ResponseData> decodeStoredPayload(const std::optional<QString>& da
     }
 }
 
-const QString* textMember(const std::optional<std::map<QString, AnyCodableValue>>& object, const char* key)
+const QString* toolCallTextMember(const std::optional<std::map<QString, AnyCodableValue>>& object, const char* key)
 {
     if (!object)
         return nullptr;
@@ -214,10 +223,10 @@ std::vector<ConversationMessage> conversationMessages(const std::vector<MessageR
     for (const MessageRecord& record : records) {
         if (isHiddenSectionType(record.type))
             continue;
-        std::optional<ResponseData> data = decodeStoredPayload(record.data);
+        std::optional<ResponseData> data = decodeSectionPayload(record.data);
         QString text = messageDisplayText(record.sender, record.query, data);
         if (text.isEmpty()) {
-            if (record.sender == QLatin1String("user") || !data || !payloadShowsRows(*data, record.type))
+            if (record.sender == QLatin1String("user") || !data || !payloadShowsSectionRows(*data, record.type))
                 continue;
         }
         messages.push_back(ConversationMessage{record.id, record.type, record.sender, std::move(text), std::move(data),
@@ -249,15 +258,9 @@ QString messageDisplayText(const QString& sender, const std::optional<QString>& 
 std::vector<ConversationMessage> displayableMessages(const std::vector<ConversationMessage>& messages)
 {
     std::vector<ConversationMessage> shown;
-    shown.reserve(messages.size());
-    for (const ConversationMessage& message : messages) {
-        if (isHiddenSectionType(message.type))
-            continue;
-        const bool hasText = !message.content.trimmed().isEmpty();
-        if (hasText
-            || (message.sender != QLatin1String("user") && message.data && payloadShowsRows(*message.data, message.type)))
+    for (const ConversationMessage& message : messages)
+        if (isDisplayableSectionMessage(message))
             shown.push_back(message);
-    }
     return shown;
 }
 
@@ -265,7 +268,10 @@ std::vector<DisplaySection> buildDisplaySections(const std::vector<ConversationM
 {
     std::vector<DisplaySection> sections;
     sections.reserve(messages.size());
-    for (const ConversationMessage& message : displayableMessages(messages)) {
+    // The displayable messages, tested in place: a long history is not copied first.
+    for (const ConversationMessage& message : messages) {
+        if (!isDisplayableSectionMessage(message))
+            continue;
         if (isSectionTypeIn(querySectionTypes, message.type)) {
             sections.push_back(DisplaySection::UserQuery{message.id, message.content, message.date});
             continue;
@@ -274,7 +280,7 @@ std::vector<DisplaySection> buildDisplaySections(const std::vector<ConversationM
         if (message.data) {
             rows = responseRows(*message.data, message.id, message.type);
         } else if (!message.content.isEmpty()) {
-            rows = taggedRows(message.content, message.id);
+            rows = taggedSectionRows(message.content, message.id);
             if (rows.empty())
                 rows.push_back(
                     DisplayRow::Text{message.id + QStringLiteral("-content"), QStringLiteral("Response"), message.content});
@@ -297,12 +303,12 @@ std::vector<DisplayRow> responseRows(const ResponseData& data, const QString& id
     }
     const bool agentKind = isSectionTypeIn(agentSectionTypes, type) || data.type == QLatin1String("agent");
     if (agentKind || isSectionTypeIn(responseSectionTypes, type))
-        appendAnswerRows(rows, data, id);
+        appendSectionAnswerRows(rows, data, id);
     else
-        appendPlainPayloadRows(rows, data, id);
-    appendListRows(rows, data, id);
+        appendSectionPlainRows(rows, data, id);
+    appendSectionListRows(rows, data, id);
     if (rows.empty()) {
-        const QString text = firstPresentText(data.content, data.text, data.response);
+        const QString text = firstPresentSectionText(data.content, data.text, data.response);
         if (!text.isEmpty())
             rows.push_back(DisplayRow::Text{id + QStringLiteral("-fallback"), QStringLiteral("Response"), text});
     }
@@ -316,13 +322,13 @@ std::optional<DisplaySection> assetCardSection(const ConversationMessage& messag
     for (const ToolUseItem& tool : *message.data->toolUses) {
         if (tool.functionName != QLatin1String("startBackgroundJob"))
             continue;
-        const QString* kind = textMember(tool.input, "kind");
+        const QString* kind = toolCallTextMember(tool.input, "kind");
         if (!kind || *kind != QLatin1String("draft"))
             continue;
         std::optional<QString> assetId;
-        if (const QString* output = textMember(tool.output, "assetId"))
+        if (const QString* output = toolCallTextMember(tool.output, "assetId"))
             assetId = *output;
-        const QString* goal = textMember(tool.input, "goal");
+        const QString* goal = toolCallTextMember(tool.input, "goal");
         return DisplaySection::AssetCard{message.id + QStringLiteral("-asset-tile"), std::move(assetId),
                                          QStringLiteral("draft"), goal ? *goal : QString(), message.date};
     }
@@ -333,7 +339,7 @@ DisplaySection streamingSection(const QString& id, const QString& content)
 {
     std::vector<DisplayRow> rows;
     if (!content.isEmpty()) {
-        rows = taggedRows(content, id);
+        rows = taggedSectionRows(content, id);
         if (rows.empty())
             rows.push_back(DisplayRow::Text{id + QStringLiteral("-stream"), QStringLiteral("Response"), content});
     }
@@ -354,7 +360,7 @@ std::map<QString, QString> parseTaggedSections(const QString& text)
     for (std::size_t index = 0; index < matches.size(); ++index) {
         const qsizetype start = matches[index].capturedEnd(0);
         const qsizetype end = index + 1 < matches.size() ? matches[index + 1].capturedStart(0) : text.size();
-        sections[normalisedTagKey(matches[index].captured(1))] = text.mid(start, end - start).trimmed();
+        sections[normalisedSectionTagKey(matches[index].captured(1))] = text.mid(start, end - start).trimmed();
     }
     return sections;
 }

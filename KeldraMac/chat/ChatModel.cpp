@@ -48,7 +48,7 @@ const std::vector<ChatModel>& ChatModel::all()
     return catalogue;
 }
 
-const std::vector<ChatModel>& ChatModel::selectableModels()
+const std::vector<ChatModel>& ChatModel::selectable()
 {
     static const std::vector<ChatModel> selectable = [] {
         std::vector<ChatModel> models;
@@ -74,15 +74,15 @@ ChatModel ChatModel::resolve(const QString& storedId)
 {
     if (auto model = lookup(storedId))
         return *model;
-    if (auto model = lookup(QStringLiteral("gpt-6-sol")))
+    if (auto model = lookup(defaultId()))
         return *model;
-    return selectableModels().front();
+    return selectable().front();
 }
 
 QString ChatModel::chosenId()
 {
     const QString stored =
-        Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(QStringLiteral("gpt-6-sol"));
+        Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(defaultId());
     return currentId(stored);
 }
 

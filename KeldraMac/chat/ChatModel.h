@@ -22,7 +22,7 @@ struct ChatModel {
     // The built-in catalogue, in the pickers' order; built once, on first use.
     static const std::vector<ChatModel>& all();
     // The catalogue's entries the user may choose, in catalogue order; built once, on first use.
-    static const std::vector<ChatModel>& selectableModels();
+    static const std::vector<ChatModel>& selectable();
 
     // Retired model ids and the current ids that replace them. Built once, on first use.
     static const std::map<QString, QString>& legacyAliases()
@@ -40,6 +40,9 @@ struct ChatModel {
     // The model to show for a stored choice: its entry, else the default model's, else the first
     // selectable one.
     static ChatModel resolve(const QString& storedId);
+
+    // The id every surface falls back to when the stored choice is unknown or unset.
+    static QString defaultId() { return QStringLiteral("gpt-6-sol"); }
 
     // The user's chosen model as its current id; "gpt-6-sol" when none is stored.
     static QString chosenId();

@@ -38,8 +38,16 @@ ChatViewModel::~ChatViewModel()
         if (*task)
             (*task)->request_stop();
     }
-    if (streamController_)
+    // The answer's controller outlives the model only until the event loop lets it go; it calls
+    // nothing back meanwhile.
+    if (streamController_) {
+        streamController_->onStreamContent = nullptr;
+        streamController_->onToolName = nullptr;
+        streamController_->onProgress = nullptr;
+        streamController_->onFinalize = nullptr;
+        streamController_->onError = nullptr;
         streamController_->stop();
+    }
 }
 
 // --- Properties.

@@ -18,8 +18,10 @@ namespace {
 
 const QString historyTag = QStringLiteral("ChatViewModel");
 
-using MessageRows = std::vector<MessageRecord>;
-using MessageRowsObservation = ValueObservation<MessageRows>;
+// The rows are turned into messages on the reader, so that a long conversation rewritten many
+// times a second costs the GUI thread nothing per row.
+using ObservedMessages = std::vector<ConversationMessage>;
+using ObservedMessagesObservation = ValueObservation<ObservedMessages>;
 using TranscriptConversationObservation = ValueObservation<std::optional<QString>>;
 
 template <class T>
@@ -214,22 +216,22 @@ void ChatViewModel::startHistoryObservation(const QString& conversationId, std::
     setObservedConversationId(conversationId);
     const auto task = std::make_shared<std::stop_source>();
     setHistoryObservationTask(task);
-    auto observation = std::make_shared<MessageRowsObservation>(
-        database->dbQueue(), [conversationId](SQLite::Database& db) { return fetchConversationMessages(db, conversationId); });
+    auto observation = std::make_shared<ObservedMessagesObservation>(
+        database->dbQueue(),
+        [conversationId](SQLite::Database& db) { return conversationMessages(fetchConversationMessages(db, conversationId)); });
     detach(this, [this, conversationId, observation, task](Bound bound) -> QCoro::Task<void> {
         const std::stop_callback stopping(task->get_token(), [observation] { observation->cancel(); });
         while (true) {
-            std::shared_ptr<const MessageRows> rows;
+            std::shared_ptr<const ObservedMessages> messages;
             std::exception_ptr failure;
-            auto next = nextObservedValue(observation, rows);
+            auto next = nextObservedValue(observation, messages);
             co_await bound(keepingFailure(std::move(next), failure));
             // An error or the end of the observation ends it silently.
-            if (task->stop_requested() || failure || !rows)
+            if (task->stop_requested() || failure || !messages)
                 co_return;
-            std::vector<ConversationMessage> messages = conversationMessages(*rows);
-            if (messages.empty())
+            if (messages->empty())
                 continue;
-            auto applying = applyHistory(std::move(messages), conversationId);
+            auto applying = applyHistory(*messages, conversationId);
             co_await bound(std::move(applying));
             if (task->stop_requested())
                 co_return;

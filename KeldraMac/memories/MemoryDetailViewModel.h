@@ -123,10 +123,10 @@ public:
     bool notesSaveFailed() const { return notesSaveFailed_; }
     const std::optional<QString>& notesSyncMessage() const { return notesSyncMessage_; }
     bool serverNotesFetched() const { return serverNotesFetched_; }
-    const QStringList& attendees() const { return attendees_; }
+    const QStringList& attendees() const override { return attendees_; }
     const std::optional<QStringList>& pendingAttendees() const { return pendingAttendees_; }
     const QStringList& syncedAttendees() const { return syncedAttendees_; }
-    const std::optional<QString>& attendeesSaveError() const { return attendeesSaveError_; }
+    const std::optional<QString>& attendeesSaveError() const override { return attendeesSaveError_; }
     bool isSummarizing() const { return isSummarizing_; }
     bool summaryInProgressFromSync() const { return summaryInProgressFromSync_; }
     const CaptureSelection& selection() const { return selection_; }
@@ -301,15 +301,13 @@ public:
     static bool shouldNameNote(const QString& title, const QString& text);
 
     // ---- participants and capture ------------------------------------------------------------
-    QStringList participants() const override;
-    std::optional<QString> participantsSaveError() const override;
     // The invitees of the detail's linked calendar event; empty without one.
     std::vector<MemoryCalendarInvitee> calendarInvitees() const override;
-    QCoro::Task<void> saveParticipants(QStringList names) override;
+    void observeAttendees(QObject* receiver, std::function<void()> changed) override;
     // Shows the list at once and sends it. One save is on the wire at a time: a list saved meanwhile
     // waits for it and goes next, and only the newest of those waiting is sent. Returns once this
     // list is sent, or at once when it only waits its turn; never throws.
-    QCoro::Task<void> saveAttendees(QStringList attendees);
+    QCoro::Task<void> saveAttendees(QStringList attendees) override;
     // Applies the change to a copy of the selection; a real change is shown at once and sent, a
     // change of inputs only after a short pause so that typing sends one request.
     void setCaptureSelection(const std::function<void(CaptureSelection&)>& change);

@@ -37,27 +37,19 @@ QCoro::Task<void> putMemoryCapture(std::shared_ptr<APIClient> client, QString id
 
 } // namespace
 
-QStringList MemoryDetailViewModel::participants() const
-{
-    return attendees_;
-}
-
-std::optional<QString> MemoryDetailViewModel::participantsSaveError() const
-{
-    return attendeesSaveError_;
-}
-
-QCoro::Task<void> MemoryDetailViewModel::saveParticipants(QStringList names)
-{
-    auto saving = saveAttendees(std::move(names));
-    co_await std::move(saving);
-}
-
 std::vector<MemoryCalendarInvitee> MemoryDetailViewModel::calendarInvitees() const
 {
     if (!detail_ || !detail_->calendarEvent || !detail_->calendarEvent->invitees)
         return {};
     return *detail_->calendarEvent->invitees;
+}
+
+void MemoryDetailViewModel::observeAttendees(QObject* receiver, std::function<void()> changed)
+{
+    // The invitees come with the detail.
+    for (auto signal : {&MemoryDetailViewModel::attendeesChanged, &MemoryDetailViewModel::attendeesSaveErrorChanged,
+                        &MemoryDetailViewModel::detailChanged})
+        connect(this, signal, receiver, changed);
 }
 
 QCoro::Task<void> MemoryDetailViewModel::saveAttendees(QStringList attendees)

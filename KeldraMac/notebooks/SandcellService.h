@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notebooks/LocalPythonStatus.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -18,7 +20,16 @@ class SandcellService : public QObject {
     Q_PROPERTY(bool hasActiveWork READ hasActiveWork WRITE setHasActiveWork NOTIFY hasActiveWorkChanged)
 
 public:
+    // How far the notebook runtime is prepared on this computer.
+    enum class RuntimeState { notSetUp, settingUp, setupFailed, unsupported, prepared };
+
     static SandcellService& shared();
+
+    RuntimeState runtimeState() const { return runtimeState_; }
+    // Set by whatever prepares the runtime; notifies only on a change.
+    void setRuntimeState(RuntimeState state);
+    // This computer's readiness to run Python for a chat, from the runtime's state.
+    std::optional<LocalPythonStatus> chatPythonStatus() const;
 
     bool hasActiveWork() const { return hasActiveWork_; }
     void setHasActiveWork(bool active);
@@ -31,11 +42,13 @@ public:
 
 signals:
     void hasActiveWorkChanged(bool active);
+    void runtimeStateChanged();
 
 private:
     SandcellService() = default;
 
     bool hasActiveWork_ = false;
+    RuntimeState runtimeState_ = RuntimeState::notSetUp;
     std::shared_ptr<APIClient> apiClient_;
 };
 

@@ -7,23 +7,31 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QObject;
+
 namespace keldra {
 
-// What the participants box edits: a memory's participants, the last save's error, the invitees of
-// the linked calendar event it offers to add, and the save of a new list of names.
+// What the participants box needs of a model that owns a participant list: the entries in display
+// order, the last refused save's message, the invitees of the linked calendar event, and the save
+// of a complete new list. Main thread only.
 class MemoryParticipantsEditing {
 public:
     virtual ~MemoryParticipantsEditing() = default;
 
-    virtual QStringList participants() const = 0;
-    virtual std::optional<QString> participantsSaveError() const = 0;
+    virtual const QStringList& attendees() const = 0;
+    virtual const std::optional<QString>& attendeesSaveError() const = 0;
     // Empty when there is no linked event.
     virtual std::vector<MemoryCalendarInvitee> calendarInvitees() const = 0;
-    // Never throws: a refused save shows as the save error.
-    virtual QCoro::Task<void> saveParticipants(QStringList names) = 0;
+    // Shows the list at once; a save that is not kept puts the kept list back and sets the save
+    // error. Never throws.
+    virtual QCoro::Task<void> saveAttendees(QStringList attendees) = 0;
+
+    // Calls `changed` while the receiver lives, whenever any of the three values above changes.
+    virtual void observeAttendees(QObject* receiver, std::function<void()> changed) = 0;
 };
 
 } // namespace keldra

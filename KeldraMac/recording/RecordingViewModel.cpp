@@ -282,11 +282,17 @@ void RecordingViewModel::releaseStatusObserver()
     setStatusObserver(nullptr);
 }
 
-QCoro::Task<void> RecordingViewModel::saveParticipants(QStringList names)
+QCoro::Task<void> RecordingViewModel::saveAttendees(QStringList attendees)
 {
-    setAttendees(std::move(names));
+    setAttendees(std::move(attendees));
     setAttendeesSaveError(std::nullopt);
     co_return;
+}
+
+void RecordingViewModel::observeAttendees(QObject* receiver, std::function<void()> changed)
+{
+    connect(this, &RecordingViewModel::attendeesChanged, receiver, changed);
+    connect(this, &RecordingViewModel::attendeesSaveErrorChanged, receiver, changed);
 }
 
 // Setters.

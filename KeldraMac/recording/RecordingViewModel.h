@@ -116,8 +116,8 @@ public:
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& memoryId() const { return memoryId_; }
     const std::optional<QString>& completedMemoryId() const { return completedMemoryId_; }
-    const QStringList& attendees() const { return attendees_; }
-    const std::optional<QString>& attendeesSaveError() const { return attendeesSaveError_; }
+    const QStringList& attendees() const override { return attendees_; }
+    const std::optional<QString>& attendeesSaveError() const override { return attendeesSaveError_; }
     const EditedText& editedNotes() const { return editedNotes_; }
     bool hasNotesSaveTask() const { return notesSaveTask_.isActive(); }
     const std::shared_ptr<NoteSyncing>& notesService() const { return notesService_; }
@@ -174,11 +174,11 @@ public:
     void updateNotes(QString text);
     QString elapsedText() const;
 
-    // MemoryParticipantsEditing: the attendees, kept until the recording is saved.
-    QStringList participants() const override { return attendees_; }
-    std::optional<QString> participantsSaveError() const override { return attendeesSaveError_; }
+    // MemoryParticipantsEditing: the attendees are kept until the recording is saved, and a recording
+    // has no linked event whose invitees it would offer.
     std::vector<MemoryCalendarInvitee> calendarInvitees() const override { return {}; }
-    QCoro::Task<void> saveParticipants(QStringList names) override;
+    QCoro::Task<void> saveAttendees(QStringList attendees) override;
+    void observeAttendees(QObject* receiver, std::function<void()> changed) override;
 
     // Chunks.
     void handleChunk(AudioChunkProcessor::AudioChunkPayload payload);
@@ -339,7 +339,7 @@ private:
     std::optional<QString> recordingStartText() const;
     // POSTs the commit; false with error() set when it fails.
     QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
-    static QCoro::Task<void> saveAttendees(const PostStopWork& work);
+    static QCoro::Task<void> sendAttendees(const PostStopWork& work);
     void runScheduledNotesSave();
     static QCoro::Task<void> fetchCalendarWindow(std::shared_ptr<APIClient> client, Timestamp from, Timestamp to,
                                                  std::optional<std::vector<CalendarWindowEvent>>& events);

@@ -179,7 +179,7 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
     if (session && !co_await session->saveNotes() && session)
         co_await session->saveNotes();
     if (!work.attendees.isEmpty())
-        co_await saveAttendees(work);
+        co_await sendAttendees(work);
     logRecording(RemoteLog::Level::info, QStringLiteral("Triggering summarization"), QStringLiteral("Analytics"),
                  {{QStringLiteral("memoryId"), work.memoryId}});
     if (session)
@@ -201,7 +201,7 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
     }
 }
 
-QCoro::Task<void> RecordingViewModel::saveAttendees(const PostStopWork& work)
+QCoro::Task<void> RecordingViewModel::sendAttendees(const PostStopWork& work)
 {
     const std::vector<QString> names(work.attendees.begin(), work.attendees.end());
     const MemoryEndpoints endpoints(*work.client);

@@ -365,6 +365,16 @@ QColor Palette::linkBlue()
     return currentColor(Entry::linkBlue);
 }
 
+QColor Palette::slateInk()
+{
+    return currentColor(Entry::slateInk);
+}
+
+QColor Palette::slateTint()
+{
+    return currentColor(Entry::slateTint);
+}
+
 QColor Palette::greenWash()
 {
     return currentColor(Entry::greenWash);

@@ -69,6 +69,8 @@ public:
         static constexpr std::size_t ink = 97;
         static constexpr std::size_t greenInk = 98;
         static constexpr std::size_t linkBlue = 102;
+        static constexpr std::size_t slateInk = 100;
+        static constexpr std::size_t slateTint = 105;
         static constexpr std::size_t lightOrange = 22;
         static constexpr std::size_t paleFill = 45;
         static constexpr std::size_t strongText = 73;
@@ -125,6 +127,8 @@ public:
     static QColor headingInk();
     static QColor ink();
     static QColor linkBlue();
+    static QColor slateInk();
+    static QColor slateTint();
     static QColor greenWash();
     static QColor greenInk();
     static QColor lightOrange();

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
 #include <QLabel>
@@ -24,10 +25,23 @@ QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent)
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent)
 {
     QLabel* label = Labels::plainText(objectName, font, parent);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
+    followTextColour(*label, colour);
     return label;
+}
+
+void followTextColour(QWidget& widget, Role colour)
+{
+    QWidget* target = &widget;
+    const auto paint = [target, colour] { Labels::setTextColor(*target, colour()); };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
+}
+
+ProgressSpinner* spinner(Role colour, int side, QWidget* parent)
+{
+    auto* spinner = new ProgressSpinner(colour(), parent, side);
+    QObject::connect(&Appearance::shared(), &Appearance::changed, spinner, [spinner, colour] { spinner->setTint(colour()); });
+    return spinner;
 }
 
 QWidget* divider(Role colour, QWidget* parent)

@@ -7,6 +7,10 @@
 class QLabel;
 class QWidget;
 
+namespace keldra {
+class ProgressSpinner;
+}
+
 namespace keldra::PaletteWidgets {
 
 // A palette accessor (Palette::mutedInk, say): asked again whenever the appearance changes.
@@ -16,6 +20,10 @@ using Role = QColor (*)();
 QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent);
 // Plain text in the role's colour.
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
+// Keeps the widget's text in the role's colour.
+void followTextColour(QWidget& widget, Role colour);
+// A small turning spinner of the given side in the role's colour.
+ProgressSpinner* spinner(Role colour, int side, QWidget* parent);
 // A one-point line across its parent's width in the role's colour.
 QWidget* divider(Role colour, QWidget* parent);
 

@@ -186,7 +186,7 @@ TEST_F(ChatSessionEndpointsTest, StandInKeepsTheHoldingWorkerUntilItEnds)
     EXPECT_EQ(skill->action, "settings/codebase");
 
     // Sessions of a chat and of an asset with the same id are apart.
-    EXPECT_EQ(codingSkill(std::nullopt, chat, ChatSkillSurface::document).value().reason, "no_worker");
+    EXPECT_EQ(codingSkill(std::nullopt, chat, ChatSkillSurface::document).value().reason, "no_session");
 }
 
 TEST_F(ChatSessionEndpointsTest, StandInListsTheSkillsOfEachSurface)

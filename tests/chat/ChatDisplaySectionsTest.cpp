@@ -16,23 +16,23 @@ using namespace keldra;
 
 namespace {
 
-ResponseData payloadOf(const char* json)
+ResponseData sectionPayload(const char* json)
 {
     return json::JsonCoder<ResponseData>::decode(json::parse(QByteArray(json)));
 }
 
-ConversationMessage messageOf(const char* type, const char* content, const char* payload = nullptr,
+ConversationMessage sectionMessage(const char* type, const char* content, const char* payload = nullptr,
                               const char* sender = "assistant")
 {
     ConversationMessage message{QStringLiteral("m"), QString::fromUtf8(type), QString::fromUtf8(sender),
                                 QString::fromUtf8(content), std::nullopt, *parseServerDate(QStringLiteral("2025-01-02T03:04:05Z"))};
     if (payload)
-        message.data = payloadOf(payload);
+        message.data = sectionPayload(payload);
     return message;
 }
 
 // One line per section and row, so a table can say what a conversation shows.
-QString describeRow(const DisplayRow& row)
+QString describeSectionRow(const DisplayRow& row)
 {
     if (const auto* text = row.as<DisplayRow::Text>())
         return QStringLiteral("%1 %2: %3").arg(text->id, text->label, text->content);
@@ -49,7 +49,7 @@ QString describeRow(const DisplayRow& row)
     return row.id();
 }
 
-QStringList describe(const std::vector<DisplaySection>& sections)
+QStringList describeSections(const std::vector<DisplaySection>& sections)
 {
     QStringList lines;
     for (const DisplaySection& section : sections) {
@@ -58,7 +58,7 @@ QStringList describe(const std::vector<DisplaySection>& sections)
         } else if (const auto* answer = section.as<DisplaySection::AssistantResponse>()) {
             lines << QStringLiteral("answer %1%2").arg(answer->id, answer->isStreaming ? " streaming" : "");
             for (const DisplayRow& row : answer->rows)
-                lines << QStringLiteral("  ") + describeRow(row);
+                lines << QStringLiteral("  ") + describeSectionRow(row);
         } else if (const auto* card = section.as<DisplaySection::AssetCard>()) {
             lines << QStringLiteral("card %1 %2 asset %3: %4").arg(card->id, card->kind, card->assetId.value_or("none"), card->goal);
         }
@@ -80,55 +80,55 @@ TEST(ChatDisplaySectionsTest, MessagesBecomeSectionsAndRows)
         ConversationMessage message;
         QStringList shown;
     } cases[] = {
-        {"question", messageOf("agentQuery", "When?", nullptr, "user"), {"question m: When?"}},
-        {"two known tags, trimmed", messageOf("agentResponse", "", R"({"response":"[REASONING]\n first \n[RESPONSE] second "})"),
+        {"question", sectionMessage("agentQuery", "When?", nullptr, "user"), {"question m: When?"}},
+        {"two known tags, trimmed", sectionMessage("agentResponse", "", R"({"response":"[REASONING]\n first \n[RESPONSE] second "})"),
          {"answer m", "  m-reasoning Reasoning: first", "  m-response Response: second"}},
-        {"unknown tag only", messageOf("note", "[NOTE] keep all of it"),
+        {"unknown tag only", sectionMessage("note", "[NOTE] keep all of it"),
          {"answer m", "  m-content Response: [NOTE] keep all of it"}},
-        {"text before a known tag", messageOf("note", "Preamble [RESPONSE] body"), {"answer m", "  m-response Response: body"}},
-        {"repeated tag keeps the last", messageOf("note", "[REASONING] one [REASONING] two"),
+        {"text before a known tag", sectionMessage("note", "Preamble [RESPONSE] body"), {"answer m", "  m-response Response: body"}},
+        {"repeated tag keeps the last", sectionMessage("note", "[REASONING] one [REASONING] two"),
          {"answer m", "  m-reasoning Reasoning: two"}},
-        {"digits and hyphens are no tag", messageOf("note", "[RESPONSE] do [STEP-1] then [STEP2]"),
+        {"digits and hyphens are no tag", sectionMessage("note", "[RESPONSE] do [STEP-1] then [STEP2]"),
          {"answer m", "  m-response Response: do [STEP-1] then [STEP2]"}},
-        {"underscored tag is camel cased and not shown", messageOf("note", "[MAIN_POINTS] a [RESPONSE] b"),
+        {"underscored tag is camel cased and not shown", sectionMessage("note", "[MAIN_POINTS] a [RESPONSE] b"),
          {"answer m", "  m-response Response: b"}},
         {"notebook carries the progress, then tools, then text",
-         messageOf("agentResponse", "Up 4%", notebookPayload),
+         sectionMessage("agentResponse", "Up 4%", notebookPayload),
          {"answer m", "  m-notebook notebook Revenue, progress yes", "  m-toolUse tools: 1", "  m-reasoning Reasoning: Because",
           "  m-response Response: Up 4%"}},
         {"waiting with an empty plan shows progress",
-         messageOf("basicResponse", "", R"({"agentProgress":{"plan":[],"waiting":true,"spentUsd":0,"budgetUsd":1,"elapsedMs":0,"budgetMs":1},"response":"Hi"})"),
+         sectionMessage("basicResponse", "", R"({"agentProgress":{"plan":[],"waiting":true,"spentUsd":0,"budgetUsd":1,"elapsedMs":0,"budgetMs":1},"response":"Hi"})"),
          {"answer m", "  m-progress progress: 0 steps", "  m-response Response: Hi"}},
         {"not waiting with an empty plan shows none",
-         messageOf("basicResponse", "", R"({"agentProgress":{"plan":[],"waiting":false,"spentUsd":0,"budgetUsd":1,"elapsedMs":0,"budgetMs":1},"response":"Hi"})"),
+         sectionMessage("basicResponse", "", R"({"agentProgress":{"plan":[],"waiting":false,"spentUsd":0,"budgetUsd":1,"elapsedMs":0,"budgetMs":1},"response":"Hi"})"),
          {"answer m", "  m-response Response: Hi"}},
-        {"main points only", messageOf("summary", "", R"({"mainPoints":["a","b"]})"),
+        {"main points only", sectionMessage("summary", "", R"({"mainPoints":["a","b"]})"),
          {"answer m", "  m-mainPoints Main Points bullets: a|b"}},
-        {"action items only", messageOf("summary", "", R"({"actionItems":["call"],"followUp":[]})"),
+        {"action items only", sectionMessage("summary", "", R"({"actionItems":["call"],"followUp":[]})"),
          {"answer m", "  m-actionItems Potential actions numbered: call"}},
-        {"plain payload prefers content", messageOf("other", "", R"({"text":"T","content":"C"})"), {"answer m", "  m-content Response: C"}},
-        {"blank text falls back", messageOf("agentResponse", "", R"({"response":"","content":"C","summary":"S"})"),
+        {"plain payload prefers content", sectionMessage("other", "", R"({"text":"T","content":"C"})"), {"answer m", "  m-content Response: C"}},
+        {"blank text falls back", sectionMessage("agentResponse", "", R"({"response":"","content":"C","summary":"S"})"),
          {"answer m", "  m-fallback Response: C"}},
-        {"background draft before its asset", messageOf("toolUse", "", draftWithoutAsset.constData()),
+        {"background draft before its asset", sectionMessage("toolUse", "", draftWithoutAsset.constData()),
          {"answer m", "  m-toolUse tools: 2", "card m-asset-tile draft asset none: Write the memo"}},
-        {"background draft with its asset", messageOf("toolUse", "", draftWithAsset.constData()),
+        {"background draft with its asset", sectionMessage("toolUse", "", draftWithAsset.constData()),
          {"answer m", "  m-toolUse tools: 2", "card m-asset-tile draft asset doc-9: Write the memo"}},
-        {"stored answer of a response kind", messageOf("agentResponse", "Plain", R"({"response":"Plain"})"),
+        {"stored answer of a response kind", sectionMessage("agentResponse", "Plain", R"({"response":"Plain"})"),
          {"answer m", "  m-response Response: Plain"}},
-        {"hidden kinds never show", messageOf("system", "Visible text", R"({"response":"x"})"), {}},
-        {"blank answer without payload", messageOf("agentResponse", "  "), {}},
-        {"blank user message with payload", messageOf("note", "", R"({"response":"x"})", "user"), {}},
+        {"hidden kinds never show", sectionMessage("system", "Visible text", R"({"response":"x"})"), {}},
+        {"blank answer without payload", sectionMessage("agentResponse", "  "), {}},
+        {"blank user message with payload", sectionMessage("note", "", R"({"response":"x"})", "user"), {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(describe(buildDisplaySections({c.message})), c.shown) << c.name;
+        EXPECT_EQ(describeSections(buildDisplaySections({c.message})), c.shown) << c.name;
 }
 
 TEST(ChatDisplaySectionsTest, StreamingSectionAndTagKeys)
 {
-    EXPECT_EQ(describe({streamingSection(QStringLiteral("a"), QString())}), QStringList{"answer a streaming"});
-    EXPECT_EQ(describe({streamingSection(QStringLiteral("a"), QStringLiteral("Half an ans"))}),
+    EXPECT_EQ(describeSections({streamingSection(QStringLiteral("a"), QString())}), QStringList{"answer a streaming"});
+    EXPECT_EQ(describeSections({streamingSection(QStringLiteral("a"), QStringLiteral("Half an ans"))}),
               (QStringList{"answer a streaming", "  a-stream Response: Half an ans"}));
-    EXPECT_EQ(describe({streamingSection(QStringLiteral("a"), QStringLiteral("[REASONING] so [RESPONSE]"))}),
+    EXPECT_EQ(describeSections({streamingSection(QStringLiteral("a"), QStringLiteral("[REASONING] so [RESPONSE]"))}),
               (QStringList{"answer a streaming", "  a-reasoning Reasoning: so"}));
 
     const std::map<QString, QString> keys =
@@ -140,7 +140,7 @@ TEST(ChatDisplaySectionsTest, StreamingSectionAndTagKeys)
 
 TEST(ChatDisplaySectionsTest, MessageTextPrefersTheQueryForTheUserAndTheResponseOtherwise)
 {
-    const ResponseData data = payloadOf(R"({"content":"  content ","text":"text","response":"response"})");
+    const ResponseData data = sectionPayload(R"({"content":"  content ","text":"text","response":"response"})");
     EXPECT_EQ(messageDisplayText(QStringLiteral("user"), QStringLiteral(" \n"), data), QStringLiteral("content"));
     EXPECT_EQ(messageDisplayText(QStringLiteral("user"), QStringLiteral(" ask "), data), QStringLiteral("ask"));
     EXPECT_EQ(messageDisplayText(QStringLiteral("assistant"), QStringLiteral("ask"), data), QStringLiteral("response"));
@@ -153,6 +153,7 @@ TEST(ChatDisplaySectionsTest, StoredRowsOfAConversationBecomeMessages)
 {
     AppDatabase database(QStringLiteral("chat-sections"));
     database.dbQueue()->write([](SQLite::Database& db) {
+        db.exec("DELETE FROM message");
         SQLite::Statement insert(db, R"(INSERT INTO message (id, type, sender, date, query, conversationId, data,
                                         deletedAt, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'c', 'u'))");
         const struct {
@@ -200,11 +201,11 @@ TEST(ChatDisplaySectionsTest, StoredRowsOfAConversationBecomeMessages)
     EXPECT_EQ(messages[0].content, QStringLiteral("When do we ship?"));
     EXPECT_EQ(messages[0].date, parseServerDate(QStringLiteral("2025-01-02T10:00:01.000Z")));
     EXPECT_EQ(messages[1].content, QStringLiteral("And the budget?"));
-    EXPECT_EQ(messages[2].data, payloadOf(R"({"response":"Friday."})"));
+    EXPECT_EQ(messages[2].data, sectionPayload(R"({"response":"Friday."})"));
     EXPECT_EQ(messages[3].id, QStringLiteral("undated"));
     EXPECT_TRUE(messages[3].content.isEmpty());
     EXPECT_GE(messages[3].date, before);
-    EXPECT_EQ(describe(buildDisplaySections(messages)),
+    EXPECT_EQ(describeSections(buildDisplaySections(messages)),
               (QStringList{"question q1: When do we ship?", "question q2: And the budget?", "answer a2",
                            "  a2-response Response: Friday.", "answer undated", "  undated-mainPoints Main Points bullets: x"}));
     database.dbQueue()->close();

@@ -51,6 +51,8 @@ class ChatStreamControllerTest : public ::testing::Test {
 protected:
     ChatStreamControllerTest()
     {
+        // Rows of an earlier test in the same process would be followed as they stand.
+        database->dbQueue()->write([](SQLite::Database& db) { db.exec("DELETE FROM message"); });
         controller.onStreamContent = [this](const QString& text) { log << "content " + text; };
         controller.onFinalize = [this](const QString& text) {
             log << QStringLiteral("final %1, streaming %2").arg(text).arg(controller.isStreaming());
@@ -135,6 +137,8 @@ TEST_F(ChatStreamControllerTest, AnswerGrowsAtTicksAndFinishesOnce)
     ASSERT_TRUE(waitUntil([&] { return progressSeen.back() && progressSeen.back()->pct == 50; }));
     EXPECT_EQ(log, (QStringList{"tool getThreads", "content Hi there", "tool none"}));
 
+    // A row that is dropped and written again is followed on.
+    database->dbQueue()->write([](SQLite::Database& db) { db.exec("DELETE FROM message WHERE id = 'a1'"); });
     log.clear();
     writeRow("a1", "done", R"({"pct":100})", R"({"response":"Hi there, all"})");
     ASSERT_TRUE(waitUntil([&] { return !controller.isStreaming(); }));
@@ -190,11 +194,12 @@ TEST_F(ChatStreamControllerTest, GrowthThatCompletesTheLastCharacterReplacesTheT
     const struct {
         QString first;
         QString second;
-        QStringList shown;
+        // Whether the second text shows without waiting for a tick: a replacement does.
+        bool shownAtOnce;
     } cases[] = {
-        {letter, accented, {"content " + letter, "content " + accented}},
-        {accented, accented + " ok", {"content " + accented, "content " + accented + " ok"}},
-        {"Nice " + thumb, "Nice " + toned, {"content Nice " + thumb, "content Nice " + toned}},
+        {letter, accented, true},
+        {accented, accented + " ok", false},
+        {"Nice " + thumb, "Nice " + toned, true},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -208,8 +213,9 @@ TEST_F(ChatStreamControllerTest, GrowthThatCompletesTheLastCharacterReplacesTheT
         ticks.tick();
         writeRow(id.constData(), "processing", nullptr, body(c.second).constData());
         ASSERT_TRUE(received(c.second));
+        EXPECT_EQ(log.filter("content").size(), c.shownAtOnce ? 2 : 1) << c.second.toStdString();
         ticks.tick();
-        EXPECT_EQ(log.filter("content"), c.shown);
+        EXPECT_EQ(log.filter("content"), (QStringList{"content " + c.first, "content " + c.second}));
         EXPECT_EQ(controller.streamingContent(), c.second);
         controller.stop();
     }

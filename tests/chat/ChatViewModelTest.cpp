@@ -14,12 +14,17 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+#include "sync/ElectricSyncMonitor.h"
+#include "sync/ShapeSyncManager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +64,18 @@ bool anyStreaming(const ChatViewModel& model)
         const auto* answer = section.as<DisplaySection::AssistantResponse>();
         return answer && answer->isStreaming;
     });
+}
+
+ConversationMessage messageOf(const char* id, const char* type, const char* sender, const char* content,
+                              Timestamp date)
+{
+    ConversationMessage message;
+    message.id = id;
+    message.type = type;
+    message.sender = sender;
+    message.content = content;
+    message.date = date;
+    return message;
 }
 
 std::string startReply(const char* conversationId, const char* messageId)
@@ -172,9 +189,12 @@ TEST_F(ChatViewModelTest, SendStreamsTheAnswerRowAndKeepsItOnce)
 
     scriptStart(200, startReply("c-1", "m-1"));
     const int revision = model.scrollRevision();
+    model.sendMessage(QStringLiteral(" \n\t "));
+    EXPECT_TRUE(model.rawMessages().empty()) << "a blank text is no message";
     model.sendMessage(QStringLiteral("  Hi there  "), QStringLiteral("claude-haiku-4-6"));
+    model.sendMessage(QStringLiteral("And another"));
 
-    ASSERT_EQ(model.rawMessages().size(), 1u);
+    ASSERT_EQ(model.rawMessages().size(), 1u) << "no second send while one is answered";
     EXPECT_EQ(model.rawMessages()[0].content, QStringLiteral("  Hi there  ")) << "kept as typed";
     ASSERT_EQ(model.sections().size(), 2u);
     ASSERT_TRUE(model.sections()[0].as<DisplaySection::UserQuery>());
@@ -213,10 +233,11 @@ TEST_F(ChatViewModelTest, SendStreamsTheAnswerRowAndKeepsItOnce)
     EXPECT_EQ(model.streamingMessageId(), std::nullopt);
     EXPECT_EQ(model.streamingContent(), QString());
     EXPECT_EQ(model.error(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return cached(QStringLiteral("c-1")).size() == 2; }));
-    const std::vector<ChatMessage> saved = cached(QStringLiteral("c-1"));
-    EXPECT_EQ(saved[1].id, QStringLiteral("m-1"));
-    EXPECT_EQ(saved[1].content, QStringLiteral("Hello there!"));
+    // Saves made while the answer streamed come first; the last one holds the answer once.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<ChatMessage> saved = cached(QStringLiteral("c-1"));
+        return saved.size() == 2 && saved[1].id == QStringLiteral("m-1") && saved[1].content == QStringLiteral("Hello there!");
+    }));
 }
 
 // Every way a send can fail ends the answer; what the user sees depends on the way.
@@ -382,8 +403,9 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         }
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
+        // The reload after the job's end lands on its own turn.
         if (c.answered)
-            EXPECT_EQ(sectionIds(model), (QStringList{"j-1", "j-2", "j-3"}));
+            EXPECT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"j-1", "j-2", "j-3"}; }));
         model.stopHistoryObservation();
     }
 }
@@ -392,10 +414,7 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
 TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
 {
     const auto toolRow = [](const char* id, const char* output, int second) {
-        ConversationMessage message;
-        message.id = id;
-        message.type = QStringLiteral("toolUse");
-        message.sender = QStringLiteral("assistant");
+        ConversationMessage message = messageOf(id, "toolUse", "assistant", "", Timestamp{std::chrono::seconds(second)});
         ResponseData data;
         ToolUseItem tool;
         tool.functionName = QStringLiteral("startBackgroundJob");
@@ -409,14 +428,9 @@ TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
         }
         data.toolUses = std::vector<ToolUseItem>{tool};
         message.data = data;
-        message.date = Timestamp{std::chrono::seconds(second)};
         return message;
     };
-    ConversationMessage answer;
-    answer.id = QStringLiteral("answer");
-    answer.type = QStringLiteral("agentResponse");
-    answer.sender = QStringLiteral("assistant");
-    answer.date = Timestamp{std::chrono::seconds(25)};
+    const ConversationMessage answer = messageOf("answer", "agentResponse", "assistant", "", Timestamp{std::chrono::seconds(25)});
 
     const struct {
         const char* name;
@@ -445,13 +459,7 @@ TEST_F(ChatViewModelTest, OnlyAnUnansweredJobIsResumed)
 TEST_F(ChatViewModelTest, UnconfirmedUserMessagesMergeByTextAndDate)
 {
     const auto message = [](const char* id, const char* sender, const char* content, int minute) {
-        ConversationMessage m;
-        m.id = id;
-        m.type = QStringLiteral("agentQuery");
-        m.sender = sender;
-        m.content = content;
-        m.date = Timestamp{std::chrono::minutes(minute)};
-        return m;
+        return messageOf(id, "agentQuery", sender, content, Timestamp{std::chrono::minutes(minute)});
     };
     const auto ids = [](const std::vector<ConversationMessage>& list) {
         QStringList out;
@@ -575,6 +583,31 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
     EXPECT_EQ(lastStartBody().value("conversationId").toString(), QStringLiteral("c-server"));
 }
 
+// Of two rebuilds in a row only the second applies, from its own snapshot; a streaming answer stays last.
+TEST_F(ChatViewModelTest, OnlyTheLatestRebuildApplies)
+{
+    const auto question = [](const char* id, const char* text, int minute) {
+        return messageOf(id, "agentQuery", "user", text, Timestamp{std::chrono::minutes(minute)});
+    };
+    ChatViewModel& model = makeModel(false, false);
+    int changes = 0;
+    QObject::connect(&model, &ChatViewModel::sectionsChanged, [&] { ++changes; });
+    model.setRawMessages({question("a", "First", 1)});
+    model.rebuildSections();
+    model.setRawMessages({question("a", "First", 1), question("b", "Second", 2)});
+    model.setStreamingMessageId(QStringLiteral("s"));
+    model.setIsStreaming(true);
+    model.rebuildSections();
+    ASSERT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"a", "b", "s"}; }));
+    EXPECT_TRUE(anyStreaming(model));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.scrollRevision(), 1);
+
+    model.setIsStreaming(false);
+    model.rebuildSections();
+    ASSERT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"a", "b"}; }));
+}
+
 // A chat with a codebase sends the ask session waiting for it and hands the server's session back;
 // the model never keeps the codebase alive.
 TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
@@ -594,6 +627,105 @@ TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
 
     codebase.reset();
     EXPECT_EQ(model.codebase(), nullptr);
+}
+
+// The stand-in writes the answer into its row and shape sync brings every rewrite into the local
+// database: the chat streams it and keeps the question and the answer once each.
+TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
+{
+    ElectricSyncMonitor monitor{clock};
+    ShapeSyncManager sync(ShapeSyncManager::Options{&clock,
+        [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
+    sync.setDatabase(database, std::make_shared<RequestBuilder>(backend.tokens, backend.tokenStore), backend.tokens);
+    devserver::ChatAnswerScript script;
+    script.responses = {"The", "The launch", "The launch moves to Friday.", "The launch moves to Friday. 🚀"};
+    backend.server().scriptChatAnswer(script);
+
+    ChatViewModel& model = makeModel();
+    model.sendMessage(QStringLiteral("When do we launch?"));
+    ASSERT_TRUE(waitUntil([&] { return model.conversationId() && model.streamingMessageId()
+                                    && model.streamController() && model.streamController()->messageObserver(); }));
+    const QString answerId = *model.streamingMessageId();
+    EXPECT_EQ(sectionIds(model).back(), answerId);
+
+    // The local row has caught up with the stand-in's when both carry the same status and data.
+    const auto synced = [&] {
+        const auto rows = backend.server().shapeLog()
+                              .read(devserver::ShapeLog::Query{"demo-user", "Message",
+                                                               std::pair{std::string("id"), answerId.toStdString()}, {}},
+                                    -1, 1)
+                              .operations;
+        if (rows.empty())
+            return false;
+        const auto column = [&](const char* name) {
+            const auto found = rows.front().value.find(name);
+            return found == rows.front().value.end() ? std::optional<std::string>() : found->second;
+        };
+        const auto local = database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement select(db, "SELECT processingStatus, data FROM message WHERE id = ?");
+            select.bind(1, answerId.toStdString());
+            std::optional<std::pair<std::string, std::string>> found;
+            if (select.executeStep())
+                found.emplace(select.getColumn(0).getString(), select.getColumn(1).getString());
+            return found;
+        });
+        const auto sameJson = [](const std::optional<std::string>& a, const std::string& b) {
+            return a ? !b.empty() && nlohmann::json::parse(*a) == nlohmann::json::parse(b) : b.empty();
+        };
+        return local && column("processingStatus").value_or("") == local->first && sameJson(column("data"), local->second);
+    };
+    const auto localText = [&] {
+        return database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement select(db, "SELECT json_extract(data, '$.response') FROM message WHERE id = ?");
+            select.bind(1, answerId.toStdString());
+            return select.executeStep() ? select.getColumn(0).getString() : std::string();
+        });
+    };
+    // The tool phase first, then the text: frame by frame, each brought in by the sync, until the
+    // row carries some text.
+    for (int frame = 0; frame < 8 && localText().empty(); ++frame) {
+        backend.server().advanceChatFrame();
+        ASSERT_TRUE(waitUntil(synced));
+    }
+    ASSERT_EQ(localText(), "The");
+    ASSERT_TRUE(waitUntil([&] { return model.streamingContent().startsWith(QStringLiteral("The")); }));
+    EXPECT_TRUE(model.isStreaming());
+    backend.server().finishChat();
+
+    const QString final = QStringLiteral("The launch moves to Friday. 🚀");
+    ASSERT_TRUE(waitUntil([&] {
+        return !model.isStreaming() && model.rawMessages().size() == 2 && model.rawMessages()[1].content == final
+            && !anyStreaming(model) && model.sections().size() == 2;
+    })) << sectionIds(model).join(',').toStdString();
+    EXPECT_EQ(model.rawMessages()[0].sender, QStringLiteral("user"));
+    EXPECT_EQ(model.rawMessages()[1].id, answerId);
+    EXPECT_EQ(answerText(model.sections()[1]), final);
+    EXPECT_EQ(model.error(), std::nullopt);
+    sync.stopAll();
+    sync.waitForStoppedSyncs();
+}
+
+// A model let go mid-answer leaves its answer's row to others: what arrives afterwards reaches nothing.
+TEST_F(ChatViewModelTest, AReleasedModelIgnoresItsAnswer)
+{
+    auto released = std::make_unique<ChatViewModel>();
+    released->setApiClient(backend.sharedClient());
+    released->setDatabase(database);
+    scriptStart(200, startReply("c-gone", "m-gone"));
+    released->sendMessage(QStringLiteral("Still there?"));
+    ASSERT_TRUE(waitUntil([&] { return released->streamingMessageId() == QStringLiteral("m-gone"); }));
+    putMessage("m-gone", "c-gone", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
+               R"('{"response":"Yes"}')", "'processing'");
+    ASSERT_TRUE(waitUntil([&] { return released->streamingContent() == QStringLiteral("Yes"); }));
+    released.reset();
+
+    // Another chat on the conversation sees the rest of the answer arrive.
+    ChatViewModel& witness = makeModel();
+    witness.setConversationId(QStringLiteral("c-gone"));
+    runTask(witness.loadHistory());
+    putMessage("m-gone", "c-gone", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
+               R"('{"response":"Yes, here."}')", "'done'");
+    ASSERT_TRUE(waitUntil([&] { return !witness.sections().empty() && answerText(witness.sections().back()) == "Yes, here."; }));
 }
 
 // A reset mid-answer stops it here only and empties the conversation.

@@ -26,7 +26,7 @@ using VoiceState = ChatVoiceInputViewModel::State;
 
 ChatModel modelWithId(const QString& id)
 {
-    for (const ChatModel& model : ChatModel::selectableModels())
+    for (const ChatModel& model : ChatModel::selectable())
         if (model.id == id)
             return model;
     return {};

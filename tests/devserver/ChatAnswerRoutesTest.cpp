@@ -351,6 +351,31 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
     EXPECT_EQ(states.back().status, "done");
 }
 
+TEST_F(ChatAnswerRoutesTest, PythonAnswerBuildsANotebookWhileItWritesAndStopsWithIt)
+{
+    const auto data = [this](const Answer& started) { return jsonColumn(row("Message", started.body["messageId"]), "data"); };
+    const Answer built = ask({{"message", "chart the signups"}, {"command", "python"}, {"conversationId", "conv-py"}});
+    ASSERT_EQ(built.status, 200);
+    for (int frame = 0; frame < 6; ++frame)
+        server.advanceChatFrame();
+    const ordered_json running = data(built);
+    EXPECT_EQ(running["notebookCard"]["state"], "running");
+    EXPECT_EQ(running["agentProgress"]["plan"][0]["state"], "doing");
+    EXPECT_FALSE(row("Asset", running["notebookCard"]["notebookAssetId"]).empty()) << "the card opens its notebook";
+    server.finishChat();
+    const ordered_json finished = data(built);
+    EXPECT_EQ(finished["notebookCard"]["state"], "done");
+    for (const auto& step : finished["agentProgress"]["plan"])
+        EXPECT_EQ(step["state"], "done");
+
+    const Answer stopped = ask({{"message", "chart again"}, {"command", "python"}, {"conversationId", "conv-py"}});
+    for (int frame = 0; frame < 6; ++frame)
+        server.advanceChatFrame();
+    ASSERT_EQ(send("POST", "/api/private/mobile/chat/conv-py/stop").status, 200);
+    EXPECT_EQ(data(stopped)["notebookCard"]["state"], "stopped");
+    EXPECT_TRUE(data(stopped).contains("agentProgress"));
+}
+
 TEST_F(ChatAnswerRoutesTest, SeededChatsHoldALongHistoryAToolCallAndAMemoryChat)
 {
     server.seedDemoShapes(user);

@@ -119,6 +119,16 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_FALSE(bodies[0].contains("command"));
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
+
+    // Accepted, the chat has its conversation: the next question goes without the transcript.
+    ASSERT_TRUE(waitUntil([&] { return !state_.chatViewModel().isStreaming(); }));
+    ASSERT_TRUE(state_.chatViewModel().conversationId());
+    state_.setAIInputText(QStringLiteral("Anything else?"));
+    bar->send();
+    const std::vector<QJsonObject> later = sent(2);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_FALSE(later[1].contains("transcriptId"));
+    EXPECT_EQ(later[1].value("conversationId").toString(), *state_.chatViewModel().conversationId());
 }
 
 // The menu's label follows the stored id through retired ids, exact matches and the fallback.
@@ -244,9 +254,9 @@ TEST_F(MacMemoryAskAIBarTest, TheChatOpensOnTheMemorysTranscript)
 {
     auto database = std::make_shared<AppDatabase>(QStringLiteral("ask-bar-chat"));
     database->dbQueue()->write([](SQLite::Database& db) {
-        db.exec("INSERT INTO conversation (id, name, type, transcriptId, createdAt, updatedAt) VALUES "
+        db.exec("INSERT OR REPLACE INTO conversation (id, name, type, transcriptId, createdAt, updatedAt) VALUES "
                 "('c-mem', 'Chat', 'chat', 'mem-1', '2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
-        db.exec("INSERT INTO message (id, type, sender, date, query, conversationId, createdAt, updatedAt) VALUES "
+        db.exec("INSERT OR REPLACE INTO message (id, type, sender, date, query, conversationId, createdAt, updatedAt) VALUES "
                 "('q-1', 'agentQuery', 'user', '2025-06-15T14:00:00.000Z', 'Who decided?', 'c-mem', "
                 "'2025-06-15T14:00:00.000Z', '2025-06-15T14:00:00.000Z')");
     });

@@ -98,6 +98,8 @@ TEST_F(TranscriptSegmentListTest, ListsMatchingSegmentsInRunsOfTheirOwn)
     for (const Case& c : cases) {
         list.setQuery(QString::fromUtf8(c.query));
         EXPECT_EQ(describe(list), c.rows) << c.query;
+        for (std::size_t at = 0; at < list.rows().size(); ++at)
+            EXPECT_EQ(list.rows()[at].shape().isFirst, at == 0) << c.query << " the first listed row, whatever its index";
     }
 }
 
@@ -126,6 +128,7 @@ TEST_F(TranscriptSegmentListTest, TimeLabelsShowWholeSecondsAndNothingForTimesTh
     const Case cases[] = {
         {std::nullopt, false, std::nullopt}, {0, false, "00:00"},       {59.9, false, "00:59"},
         {3600, false, "60:00"},              {3725.5, true, "01:02:05"}, {-5, false, "00:00"},
+        {7.9, true, "00:00:07"},             {4505, false, "75:05"},
         {-5, true, "00:00:00"},              {nan, false, std::nullopt}, {infinity, true, std::nullopt},
         {-infinity, false, std::nullopt},    {1e19, true, std::nullopt}, {-1e19, false, std::nullopt},
     };
@@ -193,15 +196,22 @@ TEST_F(TranscriptSegmentListTest, PlayButtonFollowsThePlayer)
     EXPECT_EQ(third.playHelp(), QStringLiteral("Stop"));
     EXPECT_EQ(third.playColor(), Palette::accent());
 
+    platform.tick(12.5);
     click(list, button.center());
     EXPECT_EQ(platform.calls->pauses, 1);
     EXPECT_EQ(platform.calls->seeks.size(), 1u);
     EXPECT_EQ(third.playSymbol(), QStringLiteral("play.circle"));
+    EXPECT_EQ(third.playHelp(), QStringLiteral("Play from here"));
     EXPECT_TRUE(third.isActive()) << "the paused segment stays under the play head";
+    EXPECT_EQ(third.playColor(), Palette::accent()) << "the paused line keeps its accent";
+
+    click(list, button.center());
+    EXPECT_EQ(platform.calls->seeks, (std::vector<double>{9, 9})) << "from the segment's start, not where it paused";
+    EXPECT_EQ(platform.calls->plays, 2);
 
     // Outside the button a click does nothing.
     click(list, button.center() + QPoint(200, 0));
-    EXPECT_EQ(platform.calls->plays, 1);
+    EXPECT_EQ(platform.calls->plays, 2);
 }
 
 // Dragging across a row's text selects it, within that row only; Copy takes the selection.

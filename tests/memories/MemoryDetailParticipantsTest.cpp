@@ -3,19 +3,12 @@
 
 #include "memories/MemoryDetailViewModel.h"
 
-#include "memories/views/MacMemoryParticipantsBox.h"
-#include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "storage/TranscriptRecord.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -102,14 +95,14 @@ TEST_F(MemoryDetailParticipantsTest, ASavedListStaysPendingUntilARowConfirmsIt)
     EXPECT_EQ(model->pendingAttendees(), (QStringList{"Ann", "Bo"}));
 
     applyRow({"Ann"}, QStringLiteral("meeting-notes"));
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Bo"})) << "a row with the old list changes nothing shown";
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Bo"})) << "a row with the old list changes nothing shown";
 
     applyRow({"Ann", "Bo"}, QStringLiteral("meeting-notes"));
     EXPECT_EQ(model->pendingAttendees(), std::nullopt);
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Bo"}));
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Bo"}));
 
     // A list equal to the row's needs no confirmation.
-    runTask(model->saveParticipants({"Ann", "Bo"}));
+    runTask(model->saveAttendees({"Ann", "Bo"}));
     EXPECT_EQ(model->pendingAttendees(), std::nullopt);
 }
 
@@ -117,15 +110,15 @@ TEST_F(MemoryDetailParticipantsTest, ARefusedSaveShowsTheRowsListAndAMessageUnti
 {
     refuseNext("/attendees");
     runTask(model->saveAttendees({"Ann", "Bo"}));
-    EXPECT_EQ(model->participants(), (QStringList{"Ann"}));
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann"}));
     EXPECT_EQ(model->pendingAttendees(), std::nullopt);
-    EXPECT_EQ(model->participantsSaveError(), "Couldn't save the participants. Try again.");
+    EXPECT_EQ(model->attendeesSaveError(), "Couldn't save the participants. Try again.");
 
     auto saving = model->saveAttendees({"Ann", "Cy"});
-    EXPECT_EQ(model->participantsSaveError(), std::nullopt);
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Cy"}));
+    EXPECT_EQ(model->attendeesSaveError(), std::nullopt);
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Cy"}));
     runTask(std::move(saving));
-    EXPECT_EQ(model->participantsSaveError(), std::nullopt);
+    EXPECT_EQ(model->attendeesSaveError(), std::nullopt);
 }
 
 // Overlapping saves used to go out together; the first, answered last, overwrote the newer list on
@@ -139,7 +132,7 @@ TEST_F(MemoryDetailParticipantsTest, OverlappingSavesLandInOrderAndTheNewestList
     auto first = model->saveAttendees({"Ann", "Bo"});
     auto second = model->saveAttendees({"Ann", "Bo", "Cy"});
     auto third = model->saveAttendees({"Ann", "Bo", "Cy", "Dee"});
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
     runTask(std::move(second));
     runTask(std::move(third));
     runTask(std::move(first));
@@ -147,7 +140,7 @@ TEST_F(MemoryDetailParticipantsTest, OverlappingSavesLandInOrderAndTheNewestList
     EXPECT_EQ(sentBodies("/attendees"), (std::vector<nlohmann::json>{{{"attendees", {"Ann", "Bo"}}},
                                                                    {{"attendees", {"Ann", "Bo", "Cy", "Dee"}}}}));
     EXPECT_EQ(storedAttendees(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
     EXPECT_EQ(model->pendingAttendees(), (QStringList{"Ann", "Bo", "Cy", "Dee"}));
 
     // A superseded save that fails does not put the row's list back over the newer one.
@@ -155,8 +148,8 @@ TEST_F(MemoryDetailParticipantsTest, OverlappingSavesLandInOrderAndTheNewestList
     auto refused = model->saveAttendees({"Ann"});
     auto newest = model->saveAttendees({"Ann", "Eve"});
     runTask(std::move(refused));
-    EXPECT_EQ(model->participantsSaveError(), std::nullopt);
-    EXPECT_EQ(model->participants(), (QStringList{"Ann", "Eve"}));
+    EXPECT_EQ(model->attendeesSaveError(), std::nullopt);
+    EXPECT_EQ(model->attendees(), (QStringList{"Ann", "Eve"}));
     EXPECT_EQ(storedAttendees(), (QStringList{"Ann", "Eve"}));
 }
 
@@ -206,41 +199,6 @@ TEST_F(MemoryDetailParticipantsTest, ARefusedTypeReturnsToTheRowsUnlessANewerCha
     EXPECT_EQ(model->captureSaveError(), std::nullopt);
     EXPECT_EQ(model->selection(), ofType("1-1-notes"));
     EXPECT_EQ(model->pendingSelection(), ofType("1-1-notes"));
-}
-
-// The box adds typed people and the linked event's missing invitees through the model.
-TEST_F(MemoryDetailParticipantsTest, TheBoxAddsTypedPeopleAndMissingInvitees)
-{
-    QTemporaryDir folder;
-    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    MacMemoryParticipantsBox box(*model, false, defaults);
-    const auto invitees = box.findChild<QPushButton*>(QStringLiteral("participants-add-invitees"));
-    EXPECT_TRUE(model->calendarInvitees().empty());
-    EXPECT_TRUE(invitees->isHidden());
-
-    MemoryDetailResponse detail;
-    detail.calendarEvent.emplace();
-    detail.calendarEvent->invitees = std::vector<MemoryCalendarInvitee>{
-        {QStringLiteral("Ann"), QStringLiteral("ann@acme.io"), std::nullopt, false},
-        {QStringLiteral("Bo"), QStringLiteral("bo@acme.io"), std::nullopt, false},
-        {QStringLiteral("Dee"), QStringLiteral("dee@acme.io"), QStringLiteral("declined"), false}};
-    model->setDetail(detail);
-    model->setAttendees({"ann@acme.io"});
-
-    auto* field = box.findChild<QLineEdit*>(QStringLiteral("participants-add"));
-    field->setText(QStringLiteral(" ANN@acme.io "));
-    emit field->returnPressed();
-    EXPECT_TRUE(backend.server().requests("PUT", memoryPath + "/attendees").empty()) << "already a participant";
-    field->setText(QStringLiteral("cy@acme.io"));
-    emit field->returnPressed();
-    EXPECT_EQ(model->participants(), (QStringList{"ann@acme.io", "cy<cy@acme.io>"}));
-    EXPECT_FALSE(invitees->isHidden());
-
-    invitees->click();
-    EXPECT_EQ(model->participants(), (QStringList{"ann@acme.io", "cy<cy@acme.io>", "Bo<bo@acme.io>"}));
-    EXPECT_TRUE(invitees->isHidden());
-    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("participants-names"))->text(), "ann, cy, Bo");
-    ASSERT_TRUE(waitUntil([&] { return storedAttendees() == model->participants(); }));
 }
 
 } // namespace

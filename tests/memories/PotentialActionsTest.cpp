@@ -4,6 +4,7 @@
 #include "actions/PotentialActionTaking.h"
 #include "actions/PotentialActionsModel.h"
 
+#include "api/APIClient.h"
 #include "core/Detached.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -170,6 +171,51 @@ TEST_F(PotentialActionTakingTest, AFailedTakeLeavesOneSentence)
     EXPECT_EQ(actions->errorMessage(), QStringLiteral("That action is no longer available."));
     EXPECT_EQ(open(suggestion("thr-demo-2", "ra-demo-gone")), std::nullopt);
     EXPECT_EQ(actions->errorMessage(), QStringLiteral("That suggestion is no longer available."));
+    EXPECT_TRUE(actions->takenHere().empty());
+
+    // A memory id no request path can carry: the item's own sentence for an error of no kind.
+    actions = std::make_shared<PotentialActionsModel>(QStringLiteral(".."));
+    EXPECT_EQ(take(item(2, "Book a room for Thursday")), std::nullopt);
+    EXPECT_EQ(actions->errorMessage(), QStringLiteral("Couldn't start that action. Try again."));
+    EXPECT_FALSE(actions->pendingKey());
+}
+
+// A take whose request is cancelled (its owner went away) says nothing and frees the next take.
+TEST_F(PotentialActionTakingTest, ACancelledTakeLeavesNoSentence)
+{
+    for (const bool thread : {false, true}) {
+        SCOPED_TRACE(thread);
+        devserver::Fault slow;
+        slow.delay = std::chrono::milliseconds(300);
+        backend.server().failNext("POST",
+                                  thread ? "/api/private/mobile/threads/thr-demo-1/recommended-actions/ra-demo-2/open"
+                                         : "/api/private/mobile/memories/mem-demo-1/potential-actions/0/take",
+                                  slow);
+        actions->setErrorMessage(QStringLiteral("Earlier failure"));
+        auto owner = std::make_unique<QObject>();
+        auto client = std::make_shared<APIClient>(backend.sharedClient()->ownedBy(owner.get()));
+        std::optional<QString> result = QStringLiteral("unset");
+        bool ended = false;
+        detach([&]() -> QCoro::Task<void> {
+            std::optional<QString> taskId;
+            if (thread) {
+                auto opening = openThreadSuggestion(suggestion("thr-demo-1", "ra-demo-2"), client, actions);
+                taskId = co_await std::move(opening);
+            } else {
+                auto taking = takePotentialAction(item(0, "Draft the budget slides"), client, actions);
+                taskId = co_await std::move(taking);
+            }
+            result = taskId;
+            ended = true;
+        }, QStringLiteral("test"));
+        ASSERT_TRUE(actions->pendingKey());
+        EXPECT_FALSE(actions->errorMessage()) << "cleared as the request starts";
+        owner.reset();
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_FALSE(actions->errorMessage());
+        EXPECT_FALSE(actions->pendingKey());
+    }
     EXPECT_TRUE(actions->takenHere().empty());
 }
 

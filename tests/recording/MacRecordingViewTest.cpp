@@ -24,10 +24,13 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -287,11 +290,20 @@ TEST_F(MacRecordingViewTest, NotesAndParticipants)
     EXPECT_EQ(text(*view, "recording-notes-word-count"), "3 words");
     EXPECT_EQ(view->model().editedNotes().local, QStringLiteral("Ship on  Tuesday"));
 
+    // The box edits the session's list; a recording has no invitees to offer.
     MacMemoryParticipantsBox* box = view->notes().participants();
     EXPECT_FALSE(box->collapsed());
-    child(*view, "participants-toggle")->click();
+    auto* field = child<QLineEdit>(*view, "memory-participants-add");
+    EXPECT_EQ(field->placeholderText(), "Add who was there…");
+    field->setText(QStringLiteral("ana@acme.io"));
+    QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &returnKey);
+    EXPECT_EQ(view->model().attendees(), QStringList{QStringLiteral("ana<ana@acme.io>")});
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(shows(*view, "memory-participants-add-invitees"));
+    child<QToolButton>(*view, "memory-participants-toggle")->click();
     EXPECT_TRUE(Defaults::shared().boolValue(QStringLiteral("memoryParticipantsCollapsed")));
-    EXPECT_FALSE(shows(*view, "participants-add"));
+    EXPECT_FALSE(shows(*view, "memory-participants-add"));
 }
 
 // Saving and summarising replace the header and tabs with the processing view; the completed

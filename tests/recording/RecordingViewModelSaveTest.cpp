@@ -98,7 +98,7 @@ TEST_F(RecordingViewModelSaveTest, StopCommitsOnceThenUploadsAndSummarises)
     QObject::connect(&model, &RecordingViewModel::isSummarizingChanged,
                      [&] { summarizing.push_back(model.isSummarizing()); });
     startRecording();
-    runTask(model.saveParticipants({QStringLiteral("Ana"), QStringLiteral("Bo")}));
+    runTask(model.saveAttendees({QStringLiteral("Ana"), QStringLiteral("Bo")}));
     model.updateNotes(QStringLiteral("agenda"));
     model.linkCalendarEvent({QStringLiteral("google"), QStringLiteral("primary"), QStringLiteral("ev-1"),
                              std::nullopt, std::nullopt});

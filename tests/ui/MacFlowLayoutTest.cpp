@@ -38,6 +38,7 @@ struct FlowCase {
 TEST(MacFlowLayoutTest, PlacesEachWidgetAtItsSizeAndWrapsWhenTheNextWouldCrossTheWidth)
 {
     const FlowCase cases[] = {
+        {"four tags in 200", 200, {{60, 20}, {60, 20}, {60, 20}, {60, 20}}, {{0, 0}, {66, 0}, {132, 0}, {0, 26}}, 46},
         {"one line", 100, {{30, 10}, {30, 12}}, {{0, 0}, {36, 0}}, 12},
         {"exact fit stays", 66, {{30, 10}, {30, 10}}, {{0, 0}, {36, 0}}, 10},
         {"one point over wraps", 65, {{30, 10}, {30, 10}}, {{0, 0}, {0, 16}}, 26},

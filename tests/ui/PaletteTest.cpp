@@ -104,6 +104,8 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::headingInk, 96},
         {&Palette::ink, 97},
         {&Palette::linkBlue, 102},
+        {&Palette::tertiaryLabel, 8},
+        {&Palette::systemGreen, 11},
     };
     std::set<std::size_t> positions;
     for (const bool dark : {false, true}) {

@@ -69,7 +69,7 @@ protected:
         ScreenRegistry::shared().registerRecordingScreen([this](const MacViewEnvironment& env, bool isActive,
                                                                 QWidget* parent) {
             const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager();
-            MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr};
+            MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr, &env.authState};
             return new MacRecordingView(env.appState, hardware, isActive, parent, clock, environment,
                                         std::move(services));
         });

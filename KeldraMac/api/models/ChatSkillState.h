@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ChatSkillPlatform.h"
+#include "ChatSkillSurface.h"
 #include "core/JsonFwd.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -27,6 +30,16 @@ struct ChatSkillState {
     std::optional<QString> note;
 
     bool operator==(const ChatSkillState&) const = default;
+
+    // What a compose box offers before the backend's list arrives: the skills overview, asking
+    // Codex and Python, then the prompt skills of the surface. Built once per surface and platform.
+    static const std::vector<ChatSkillState>& builtInSkills(ChatSkillSurface surface, ChatSkillPlatform platform);
+
+    // The plain-text details a user copies when a skill is not ready: id, raw status, then reason,
+    // fix, device and last report where present; one line each, no trailing line feed.
+    QString statusReport() const;
+    // The one-line state shown with a skill ("Ready", "Needs setup", ...).
+    QString statusLabel() const;
 };
 
 namespace chat_skill_state_status {

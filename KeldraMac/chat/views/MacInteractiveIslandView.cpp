@@ -681,7 +681,7 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     };
     for (const auto& [title, provider] : sections) {
         menu->addSection(title);
-        for (const ChatModel& entry : ChatModel::selectableModels()) {
+        for (const ChatModel& entry : ChatModel::selectable()) {
             if (entry.provider != provider)
                 continue;
             QAction* action = menu->addAction(Labels::menuText(entry.name));

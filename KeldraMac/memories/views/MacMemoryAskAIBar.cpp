@@ -279,7 +279,9 @@ void MacMemoryAskAIBar::send()
         return;
     state_.setAIInputText(QString());
     ChatViewModel& chat = state_.chatViewModel();
-    if (!chat.transcriptId() || chat.transcriptId()->isEmpty())
+    // A chat not yet bound asks about this memory; once the server has accepted a message of it,
+    // its conversation carries the memory and the transcript goes no more.
+    if ((!chat.transcriptId() || chat.transcriptId()->isEmpty()) && !chat.conversationId())
         chat.setTranscriptId(model_.memoryId());
     chat.sendMessage(question, selectedChatModelId());
 }
@@ -291,7 +293,7 @@ void MacMemoryAskAIBar::stop()
 
 void MacMemoryAskAIBar::fillModelMenu(QMenu& menu)
 {
-    chat_model_menu::fill(menu, ChatModel::selectableModels(), currentChatModel().id,
+    chat_model_menu::fill(menu, ChatModel::selectable(), currentChatModel().id,
                           [this](const QString& id) { setSelectedChatModelId(id); });
 }
 

@@ -145,24 +145,11 @@ MacMemoryDetailHeader::MacMemoryDetailHeader(MemoryDetailViewModel& model, Memor
     tabBarRow_->setObjectName(QStringLiteral("memory-header-tab-row"));
     auto* tabRow = new QHBoxLayout(tabBarRow_);
     tabRow->setContentsMargins(0, 0, 0, 12);
+    const auto& tabs = mac_memory_tab::allCases();
     tabBar_ = new MacPillTabBar<MacMemoryTab>(
-        {MacMemoryTab::summary, MacMemoryTab::transcript, MacMemoryTab::notes}, state_.selectedTab(),
-        [](const MacMemoryTab& tab) {
-            switch (tab) {
-            case MacMemoryTab::summary: return tr("Summary");
-            case MacMemoryTab::transcript: return tr("Transcription");
-            case MacMemoryTab::notes: break;
-            }
-            return tr("Notes");
-        },
-        [](const MacMemoryTab& tab) -> std::optional<QString> {
-            switch (tab) {
-            case MacMemoryTab::summary: return QStringLiteral("circle.fill");
-            case MacMemoryTab::transcript: return QStringLiteral("mic.fill");
-            case MacMemoryTab::notes: break;
-            }
-            return QStringLiteral("pencil.line");
-        },
+        std::vector<MacMemoryTab>(tabs.begin(), tabs.end()), state_.selectedTab(),
+        [](const MacMemoryTab& tab) { return mac_memory_tab::label(tab); },
+        [](const MacMemoryTab& tab) -> std::optional<QString> { return mac_memory_tab::symbol(tab); },
         [this](const MacMemoryTab& tab) { selectTab(tab); }, tabBarRow_);
     tabBar_->setObjectName(QStringLiteral("memory-header-tabs"));
     tabRow->addStretch(1);

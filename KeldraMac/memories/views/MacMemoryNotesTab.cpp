@@ -2,7 +2,6 @@
 
 #include "app/AccountState.h"
 #include "app/MacViewEnvironment.h"
-#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/ShapePause.h"
 #include "documents/MacEditorCommandRouter.h"
@@ -206,9 +205,6 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
             screen_.dictation.stop();
         refresh();
     });
-    for (auto signal : {&MemoryDetailViewModel::attendeesChanged, &MemoryDetailViewModel::pendingAttendeesChanged,
-                        &MemoryDetailViewModel::attendeesSaveErrorChanged})
-        connect(&model_, signal, this, [this] { participants_->refresh(); });
     if (environment_) {
         connect(&environment_->account, &AccountState::isRecordingChanged, this, [this] {
             if (isRecording())
@@ -487,8 +483,9 @@ void MacMemoryNotesTab::refreshImprove()
 void MacMemoryNotesTab::rebuildParticipants()
 {
     participantsAreNote_ = isTextNote();
-    auto* box = new MacMemoryParticipantsBox(model_, participantsAreNote_,
-                                             environment_ ? environment_->defaults : Defaults::shared(), this);
+    auto* box = new MacMemoryParticipantsBox(
+        model_, participantsAreNote_,
+        environment_ ? MacMemoryParticipantsBox::services(*environment_) : MacMemoryParticipantsBox::Services{}, this);
     if (participants_) {
         participantsRow_->replaceWidget(participants_, box);
         participants_->deleteLater();

@@ -1,21 +1,246 @@
 #include "memories/views/MacMemoryParticipantsBox.h"
 
+#include "app/MacViewEnvironment.h"
+#include "auth/AuthState.h"
+#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "memories/ParticipantNames.h"
+#include "memories/views/MacParticipantsTextField.h"
+#include "people/ContactsStore.h"
 #include "recording/MemoryParticipantsEditing.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/ParticipantsFlow.h"
+#include "ui/Symbols.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QtMath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
+
+namespace {
+
+const QString youEntry = QStringLiteral("You");
+const QString participantsBoxTag = QStringLiteral("MacMemoryParticipantsBox");
+
+// Tooltips guess at markup: names from contacts and calendars are shown as the text they are.
+QString plainTip(const QString& text)
+{
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
+
+// Every live box, so that folding one folds the others that share its defaults.
+std::vector<QPointer<MacMemoryParticipantsBox>>& liveParticipantsBoxes()
+{
+    static std::vector<QPointer<MacMemoryParticipantsBox>> boxes;
+    return boxes;
+}
+
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                 const std::optional<QColor>& border = std::nullopt)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, fill);
+    if (border) {
+        painter.setPen(QPen(*border, 1));
+        painter.drawPath(path);
+    }
+}
+
+// The box's emblem: two people on a slate square.
+class ParticipantsBoxIcon : public QWidget {
+public:
+    explicit ParticipantsBoxIcon(QWidget* parent) : QWidget(parent) { setFixedSize(22, 22); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        fillRounded(painter, QRectF(rect()), 6, Palette::slateTint());
+        const QPixmap glyph = Symbols::pixmap(QStringLiteral("person.2"), 10, Palette::slateInk(), devicePixelRatioF());
+        const QSizeF size = glyph.deviceIndependentSize();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), glyph);
+    }
+};
+
+// One person of the folded summary: initials on a circle.
+class ParticipantBadge : public QWidget {
+public:
+    ParticipantBadge(const QString& entry, QWidget* parent)
+        : QWidget(parent)
+        , initials_(participantInitials(entry))
+        , isYou_(entry == youEntry)
+    {
+        setObjectName(QStringLiteral("memory-participant-badge"));
+        setFixedSize(26, 26);
+        const QString name = participantDisplayName(entry);
+        const std::optional<QString> address = participantEmailAddress(entry);
+        setToolTip(plainTip(address ? name + QStringLiteral(" · ") + *address : name));
+        setAccessibleName(name);
+    }
+
+    const QString& initials() const { return initials_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isYou_ ? Palette::orangeTint() : Palette::mutedSurface());
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(isYou_ ? Palette::accent() : Palette::bodyInk());
+        painter.setFont(Fonts::system(10, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, initials_);
+    }
+
+private:
+    QString initials_;
+    bool isYou_;
+};
+
+// One participant: the name on a capsule, and a button that removes it.
+class ParticipantChip : public QWidget {
+public:
+    ParticipantChip(const QString& entry, std::function<void()> remove, QWidget* parent)
+        : QWidget(parent)
+        , isYou_(entry == youEntry)
+        , name_(Labels::plainText(QStringLiteral("memory-participant-name"), Fonts::system(12, QFont::Medium), this))
+    {
+        setObjectName(QStringLiteral("memory-participant"));
+        const QString name = participantDisplayName(entry);
+        setToolTip(plainTip(participantEmailAddress(entry).value_or(name)));
+        name_->setText(name);
+        Labels::setTextColor(*name_, isYou_ ? Palette::accent() : Palette::bodyInk());
+        auto* removeButton = new QToolButton(this);
+        removeButton->setObjectName(QStringLiteral("memory-participant-remove"));
+        removeButton->setAutoRaise(true);
+        removeButton->setFocusPolicy(Qt::NoFocus);
+        removeButton->setCursor(Qt::PointingHandCursor);
+        removeButton->setFixedSize(14, 14);
+        removeButton->setIconSize(QSize(8, 8));
+        removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::faintInk()));
+        removeButton->setToolTip(plainTip(QStringLiteral("Remove ") + name));
+        removeButton->setAccessibleName(QStringLiteral("Remove ") + name);
+        removeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        connect(removeButton, &QToolButton::clicked, this, std::move(remove));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 3, 4, 3);
+        row->setSpacing(4);
+        row->addWidget(name_, 0, Qt::AlignVCenter);
+        row->addWidget(removeButton, 0, Qt::AlignVCenter);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        fillRounded(painter, QRectF(rect()), height() / 2.0, isYou_ ? Palette::orangeTint() : Palette::mutedSurface());
+    }
+
+private:
+    bool isYou_;
+    QLabel* name_;
+};
+
+// One contact under the field: its name and address, tinted while highlighted.
+class ParticipantSuggestionRow : public QAbstractButton {
+public:
+    ParticipantSuggestionRow(const EmailContact& contact, bool highlighted, QWidget* parent)
+        : QAbstractButton(parent)
+        , highlighted_(highlighted)
+    {
+        setObjectName(QStringLiteral("memory-participant-suggestion"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        const QString label = contact.isSelf ? contact.label + QStringLiteral(" (you)") : contact.label;
+        setAccessibleName(label);
+        auto* name = Labels::plainText(QStringLiteral("memory-participant-suggestion-label"),
+                                       Fonts::system(12, QFont::Medium), this);
+        name->setText(label);
+        Labels::setTextColor(*name, Palette::bodyInk());
+        auto* address = Labels::plainText(QStringLiteral("memory-participant-suggestion-address"), Fonts::system(11), this);
+        address->setText(contact.id);
+        Labels::setTextColor(*address, Palette::faintInk());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 5, 8, 5);
+        row->setSpacing(8);
+        row->addWidget(name);
+        row->addWidget(address);
+        row->addStretch(1);
+    }
+
+    bool isHighlighted() const { return highlighted_; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!highlighted_)
+            return;
+        QPainter painter(this);
+        fillRounded(painter, QRectF(rect()), 6, Palette::orangeTint());
+    }
+
+private:
+    bool highlighted_;
+};
+
+// The suggestions' card under the field.
+class ParticipantSuggestionList : public QWidget {
+public:
+    explicit ParticipantSuggestionList(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        fillRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, Palette::panelBackground(),
+                    Palette::border());
+    }
+};
+
+// A list holding exactly the widgets of a layout that is made again: the old ones leave at once and
+// are deleted later, since one of them may be the button whose click made the change.
+void clearLayout(QLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A part made while the box shows is shown with it at once, not on the next turn of the loop.
+void addShown(QLayout& layout, QWidget* widget)
+{
+    layout.addWidget(widget);
+    widget->show();
+}
+
+} // namespace
 
 const DefaultsKey<bool>& MacMemoryParticipantsBox::collapsedKey()
 {
@@ -23,51 +248,115 @@ const DefaultsKey<bool>& MacMemoryParticipantsBox::collapsedKey()
     return key;
 }
 
-MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& viewModel, bool isNote,
-                                                   Defaults& defaults, QWidget* parent)
+MacMemoryParticipantsBox::Services MacMemoryParticipantsBox::services(const MacViewEnvironment& environment)
+{
+    return Services{&environment.defaults, &environment.authState, environment.apiClient(), nullptr};
+}
+
+MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& viewModel, bool isNote, Services services,
+                                                   QWidget* parent)
     : QWidget(parent)
     , viewModel_(viewModel)
     , isNote_(isNote)
-    , defaults_(defaults)
-    , header_(new QPushButton(this))
-    , body_(new QWidget(this))
-    , names_(Labels::plainText(QStringLiteral("participants-names"), Fonts::system(13), body_))
-    , error_(Labels::plainText(QStringLiteral("participants-error"), Fonts::system(11), body_))
-    , query_(new QLineEdit(body_))
-    , invitees_(new QPushButton(tr("+ Invitees"), body_))
+    , defaults_(services.defaults ? *services.defaults : Defaults::shared())
+    , authState_(services.authState)
+    , apiClient_(std::move(services.apiClient))
+    , contactsStore_(services.contactsStore ? *services.contactsStore : ContactsStore::shared())
+    , fold_(new QToolButton(this))
+    , chevronTurn_(new QVariantAnimation(this))
+    , icon_(new ParticipantsBoxIcon(this))
+    , title_(Labels::plainText(QStringLiteral("memory-participants-title"), Fonts::system(11, QFont::Bold), this))
+    , summary_(new QWidget(this))
+    , invitees_(new QPushButton(tr("Invitees"), this))
+    , error_(Labels::plainText(QStringLiteral("memory-participants-error"), Fonts::system(11, QFont::Medium), this))
+    , row_(new QWidget(this))
+    , flow_(new ParticipantsFlow(6, true, row_))
+    , field_(new MacParticipantsTextField(
+          MacParticipantsTextField::Callbacks{
+              [this](bool editing) { setEditing(editing); }, [this] { submit(); },
+              [this](int step) { moveHighlight(step); }, [this] { return handleEscape(); },
+              [this] { return removeLastParticipant(); }},
+          focusTick_, row_))
+    , suggestionList_(new ParticipantSuggestionList(this))
 {
-    setObjectName(QStringLiteral("memory-participants-box"));
-    header_->setObjectName(QStringLiteral("participants-toggle"));
-    header_->setFlat(true);
-    header_->setFont(Fonts::system(11, QFont::Bold));
-    header_->setCursor(Qt::PointingHandCursor);
-    names_->setWordWrap(true);
-    query_->setObjectName(QStringLiteral("participants-add"));
-    query_->setPlaceholderText(isNote_ ? tr("Add a person") : tr("Add participant"));
-    query_->setFont(Fonts::system(13));
-    invitees_->setObjectName(QStringLiteral("participants-add-invitees"));
+    setObjectName(QStringLiteral("memory-participants"));
+    setAccessibleName(isNote_ ? tr("Who") : tr("Participants"));
+
+    fold_->setObjectName(QStringLiteral("memory-participants-toggle"));
+    fold_->setAutoRaise(true);
+    fold_->setFocusPolicy(Qt::NoFocus);
+    fold_->setCursor(Qt::PointingHandCursor);
+    fold_->setFixedSize(16, 22);
+    fold_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    chevronTurn_->setDuration(150);
+    chevronTurn_->setEasingCurve(Easing::easeInOut());
+    connect(chevronTurn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        chevronAngle_ = angle.toReal();
+        drawChevron();
+    });
+    QFont titleFont = title_->font();
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    title_->setFont(titleFont);
+    title_->setText((isNote_ ? tr("Who") : tr("Participants")).toUpper());
+    invitees_->setObjectName(QStringLiteral("memory-participants-add-invitees"));
     invitees_->setFlat(true);
-    invitees_->setFont(Fonts::system(11, QFont::DemiBold));
+    invitees_->setFocusPolicy(Qt::NoFocus);
     invitees_->setCursor(Qt::PointingHandCursor);
+    invitees_->setFont(Fonts::system(11, QFont::DemiBold));
     invitees_->setAccessibleName(tr("Add all invitees"));
-    auto* bodyColumn = new QVBoxLayout(body_);
-    bodyColumn->setContentsMargins(0, 4, 0, 0);
-    bodyColumn->setSpacing(6);
-    bodyColumn->addWidget(names_);
-    bodyColumn->addWidget(error_);
-    bodyColumn->addWidget(query_);
-    bodyColumn->addWidget(invitees_, 0, Qt::AlignLeft);
+    error_->setWordWrap(false);
+    field_->setObjectName(QStringLiteral("memory-participants-add"));
+    field_->setTextMargins(0, 3, 0, 3);
+    summary_->setObjectName(QStringLiteral("memory-participants-summary"));
+    row_->setObjectName(QStringLiteral("memory-participants-row"));
+    suggestionList_->setObjectName(QStringLiteral("memory-participants-suggestions"));
+
+    auto* summaryRow = new QHBoxLayout(summary_);
+    summaryRow->setContentsMargins(4, 0, 0, 0);
+    summaryRow->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    header->addWidget(fold_);
+    header->addWidget(icon_);
+    header->addWidget(title_);
+    header->addWidget(summary_);
+    header->addStretch(1);
+    header->addWidget(invitees_);
+    header->addWidget(error_);
+    flow_->addWidget(field_);
+    auto* suggestionColumn = new QVBoxLayout(suggestionList_);
+    suggestionColumn->setContentsMargins(4, 4, 4, 4);
+    suggestionColumn->setSpacing(0);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header_, 0, Qt::AlignLeft);
-    column->addWidget(body_);
-    connect(header_, &QPushButton::clicked, this, [this] { setCollapsed(!collapsed()); });
-    connect(query_, &QLineEdit::returnPressed, this, &MacMemoryParticipantsBox::addTypedName);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    column->addLayout(header);
+    column->addWidget(row_);
+    column->addWidget(suggestionList_);
+
+    connect(fold_, &QToolButton::clicked, this, &MacMemoryParticipantsBox::toggleCollapsed);
     connect(invitees_, &QPushButton::clicked, this, &MacMemoryParticipantsBox::addAllInvitees);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoryParticipantsBox::applyColors);
-    applyColors();
-    refresh();
+    connect(field_, &QLineEdit::textChanged, this, &MacMemoryParticipantsBox::setQuery);
+    viewModel_.observeAttendees(this, [this] { refresh(); });
+    // The user's own contacts also decide which invitees are already present as You.
+    connect(&contactsStore_, &ContactsStore::contactsChanged, this, &MacMemoryParticipantsBox::refresh);
+    if (authState_)
+        connect(authState_, &AuthState::currentUserChanged, this, &MacMemoryParticipantsBox::refresh);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoryParticipantsBox::restyle);
+    liveParticipantsBoxes().emplace_back(this);
+    restyle();
+}
+
+MacMemoryParticipantsBox::~MacMemoryParticipantsBox()
+{
+    // The field outlives this body: its notices must not reach a box being taken apart.
+    field_->setCallbacks({});
+    disconnect(field_, nullptr, this, nullptr);
+    auto& boxes = liveParticipantsBoxes();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [this](const QPointer<MacMemoryParticipantsBox>& box) { return !box || box == this; }),
+                boxes.end());
 }
 
 bool MacMemoryParticipantsBox::collapsed() const
@@ -75,73 +364,336 @@ bool MacMemoryParticipantsBox::collapsed() const
     return collapsedKey().read(defaults_);
 }
 
-void MacMemoryParticipantsBox::setCollapsed(bool collapsed)
+void MacMemoryParticipantsBox::setQuery(const QString& query)
 {
-    collapsedKey().write(defaults_, collapsed);
-    refresh();
-}
-
-void MacMemoryParticipantsBox::refresh()
-{
-    const QStringList names = viewModel_.participants();
-    const bool folded = collapsed();
-    header_->setText(Labels::menuText(QStringLiteral("%1 PARTICIPANTS  %2").arg(QChar(folded ? u'▸' : u'▾')).arg(names.size())));
-    body_->setVisible(!folded);
-    QStringList shown;
-    for (const QString& entry : names)
-        shown.append(participantDisplayName(entry));
-    names_->setText(shown.join(QStringLiteral(", ")));
-    names_->setVisible(!names.isEmpty());
-    const std::optional<QString> error = viewModel_.participantsSaveError();
-    error_->setText(error.value_or(QString()));
-    error_->setVisible(error.has_value());
-    const QStringList missing = missingInvitees(viewModel_.calendarInvitees(), names, {});
-    QStringList missingNames;
-    for (const QString& entry : missing)
-        missingNames.append(participantDisplayName(entry));
-    // Names from the calendar: escaped, so that a tooltip never reads them as markup.
-    invitees_->setToolTip(Qt::convertFromPlainText(tr("Add all invitees: %1").arg(missingNames.join(QStringLiteral(", ")))));
-    invitees_->setVisible(!missing.isEmpty());
-}
-
-void MacMemoryParticipantsBox::addTypedName()
-{
-    const std::optional<QString> entry = participantEntry(query_->text(), {});
-    if (!entry)
+    if (query == query_)
         return;
-    query_->clear();
-    const QStringList names = viewModel_.participants();
-    const QStringList added = appendingParticipant(*entry, names);
-    if (added != names)
-        save(added);
+    query_ = query;
+    highlighted_ = 0;
+    field_->setTextIfChanged(query_);
+    refreshSuggestions();
+}
+
+std::set<QString> MacMemoryParticipantsBox::ownAddresses() const
+{
+    std::optional<QString> email;
+    if (authState_ && authState_->currentUser())
+        email = authState_->currentUser()->email;
+    return contactsStore_.selfAddresses(email);
+}
+
+std::vector<EmailContact> MacMemoryParticipantsBox::suggestions() const
+{
+    return participantSuggestions(query_, contactsStore_.contacts(), viewModel_.attendees(), ownAddresses(),
+                                  suggestionLimit);
+}
+
+QStringList MacMemoryParticipantsBox::missingInvitees() const
+{
+    return keldra::missingInvitees(viewModel_.calendarInvitees(), viewModel_.attendees(), ownAddresses());
+}
+
+void MacMemoryParticipantsBox::submit()
+{
+    const std::vector<EmailContact> found = suggestions();
+    if (highlighted_ >= 0 && highlighted_ < int(found.size())) {
+        addParticipant(participantEntry(found[std::size_t(highlighted_)], ownAddresses()));
+        return;
+    }
+    if (const std::optional<QString> entry = participantEntry(query_, ownAddresses()))
+        addParticipant(*entry);
+}
+
+void MacMemoryParticipantsBox::moveHighlight(int step)
+{
+    const int count = int(suggestions().size());
+    if (count == 0)
+        return;
+    highlighted_ = std::clamp(highlighted_ + step, 0, count - 1);
+    refreshSuggestions();
+}
+
+bool MacMemoryParticipantsBox::handleEscape()
+{
+    if (query_.isEmpty())
+        return false;
+    setQuery(QString());
+    return true;
+}
+
+bool MacMemoryParticipantsBox::removeLastParticipant()
+{
+    QStringList attendees = viewModel_.attendees();
+    if (attendees.isEmpty())
+        return false;
+    attendees.removeLast();
+    save(std::move(attendees));
+    return true;
+}
+
+void MacMemoryParticipantsBox::addParticipant(const QString& entry)
+{
+    setQuery(QString());
+    raiseFocusTick();
+    const QStringList& attendees = viewModel_.attendees();
+    QStringList added = appendingParticipant(entry, attendees);
+    if (added == attendees)
+        return;
+    save(std::move(added));
+}
+
+void MacMemoryParticipantsBox::removeParticipant(const QString& entry)
+{
+    QStringList attendees = viewModel_.attendees();
+    attendees.removeAll(entry);
+    save(std::move(attendees));
 }
 
 void MacMemoryParticipantsBox::addAllInvitees()
 {
-    const QStringList names = viewModel_.participants();
-    const QStringList missing = missingInvitees(viewModel_.calendarInvitees(), names, {});
-    if (!missing.isEmpty())
-        save(names + missing);
+    save(viewModel_.attendees() + missingInvitees());
 }
 
-// The model shows the new list at once; the box refreshes again when the save has settled.
-void MacMemoryParticipantsBox::save(QStringList names)
+void MacMemoryParticipantsBox::toggleCollapsed()
 {
-    QPointer<MacMemoryParticipantsBox> box(this);
-    MemoryParticipantsEditing* model = &viewModel_;
-    detach(this, [box, model, names = std::move(names)](Bound bound) -> QCoro::Task<void> {
-        co_await bound(model->saveParticipants(names));
-        box->refresh();
-    }, QStringLiteral("MacMemoryParticipantsBox"));
+    const bool folding = !collapsed();
+    setCollapsed(folding);
+    if (folding)
+        setQuery(QString());
+}
+
+void MacMemoryParticipantsBox::activate()
+{
+    if (collapsed())
+        setCollapsed(false);
+    else
+        raiseFocusTick();
+}
+
+void MacMemoryParticipantsBox::setCollapsed(bool collapsed)
+{
+    collapsedKey().write(defaults_, collapsed);
+    for (const QPointer<MacMemoryParticipantsBox>& box : liveParticipantsBoxes())
+        if (box && &box->defaults_ == &defaults_)
+            box->refresh();
+}
+
+void MacMemoryParticipantsBox::setEditing(bool editing)
+{
+    if (editing == isEditing_)
+        return;
+    isEditing_ = editing;
+    refreshSuggestions();
+}
+
+void MacMemoryParticipantsBox::raiseFocusTick()
+{
+    ++focusTick_;
+    field_->setFocusTick(focusTick_);
+}
+
+// The model shows the list at once and settles it on its own; the box neither waits for the save
+// nor cancels an earlier one.
+void MacMemoryParticipantsBox::save(QStringList attendees)
+{
+    auto saving = std::make_shared<QCoro::Task<void>>(viewModel_.saveAttendees(std::move(attendees)));
+    detach([saving]() -> QCoro::Task<void> { co_await std::move(*saving); }, participantsBoxTag);
+}
+
+void MacMemoryParticipantsBox::refresh()
+{
+    const bool folded = collapsed();
+    refreshHeader();
+    summary_->setVisible(folded);
+    if (folded)
+        refreshSummary();
+    row_->setVisible(!folded);
+    refreshChips();
+    refreshSuggestions();
+}
+
+void MacMemoryParticipantsBox::refreshHeader()
+{
+    const bool folded = collapsed();
+    const QString foldLabel = folded ? (isNote_ ? tr("Show who") : tr("Show participants"))
+                                     : (isNote_ ? tr("Fold who") : tr("Fold participants"));
+    fold_->setToolTip(foldLabel);
+    fold_->setAccessibleName(foldLabel);
+    turnChevron(folded);
+
+    const QStringList missing = missingInvitees();
+    QStringList names;
+    for (const QString& entry : missing)
+        names.append(participantDisplayName(entry));
+    invitees_->setToolTip(plainTip(tr("Add all invitees: ") + names.join(QStringLiteral(", "))));
+    invitees_->setVisible(!missing.isEmpty());
+
+    const std::optional<QString>& error = viewModel_.attendeesSaveError();
+    error_->setText(error.value_or(QString()));
+    error_->setVisible(error.has_value());
+}
+
+void MacMemoryParticipantsBox::turnChevron(bool folded)
+{
+    const qreal target = folded ? 0 : 90;
+    const qreal current = chevronTurn_->state() == QAbstractAnimation::Running ? chevronTurn_->endValue().toReal()
+                                                                               : chevronAngle_;
+    if (current == target)
+        return;
+    chevronTurn_->stop();
+    if (chevronAngle_ < 0 || !isVisible() || MotionPreference::shared().reduceMotion()) {
+        chevronAngle_ = target;
+        drawChevron();
+        return;
+    }
+    chevronTurn_->setStartValue(chevronAngle_);
+    chevronTurn_->setEndValue(target);
+    chevronTurn_->start();
+}
+
+// Drawn turned into a square canvas, so that the glyph keeps its centre while it turns.
+void MacMemoryParticipantsBox::drawChevron()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.right"), 10, Palette::faintInk(), ratio);
+    const QSizeF glyphSize = glyph.deviceIndependentSize();
+    const qreal side = std::max(glyphSize.width(), glyphSize.height());
+    QPixmap canvas(QSize(qCeil(side * ratio), qCeil(side * ratio)));
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side / 2, side / 2);
+    painter.rotate(chevronAngle_);
+    painter.drawPixmap(QPointF(-glyphSize.width() / 2, -glyphSize.height() / 2), glyph);
+    painter.end();
+    fold_->setIconSize(QSize(qCeil(side), qCeil(side)));
+    fold_->setIcon(QIcon(canvas));
+}
+
+void MacMemoryParticipantsBox::refreshSummary()
+{
+    QLayout& row = *summary_->layout();
+    clearLayout(row);
+    const QStringList& attendees = viewModel_.attendees();
+    if (attendees.isEmpty()) {
+        QLabel* none = Labels::plainText(QStringLiteral("memory-participants-none"), Fonts::system(12), summary_);
+        none->setText(tr("No one added"));
+        Labels::setTextColor(*none, Palette::faintInk());
+        addShown(row, none);
+        return;
+    }
+    for (const QString& entry : attendees.mid(0, badgeLimit))
+        addShown(row, new ParticipantBadge(entry, summary_));
+    if (attendees.size() > badgeLimit) {
+        QLabel* more = Labels::plainText(QStringLiteral("memory-participants-more"), Fonts::system(11, QFont::DemiBold),
+                                         summary_);
+        more->setText(QStringLiteral("+%1").arg(attendees.size() - badgeLimit));
+        Labels::setTextColor(*more, Palette::faintInk());
+        addShown(row, more);
+    }
+}
+
+void MacMemoryParticipantsBox::refreshChips()
+{
+    const QStringList& attendees = viewModel_.attendees();
+    field_->setPlaceholderText(attendees.isEmpty() ? (isNote_ ? tr("Add who this is about…") : tr("Add who was there…"))
+                                                   : tr("Add a person…"));
+    if (shownAttendees_ == attendees)
+        return;
+    shownAttendees_ = attendees;
+    // The field stays the last child, where it takes the rest of its line.
+    // Showing a part lays the row out at once: the chips are shown only once the field is back.
+    flow_->removeWidget(field_);
+    clearLayout(*flow_);
+    QList<QWidget*> chips;
+    for (const QString& entry : attendees) {
+        chips.append(new ParticipantChip(entry, [this, entry] { removeParticipant(entry); }, row_));
+        flow_->addWidget(chips.back());
+    }
+    flow_->addWidget(field_);
+    for (QWidget* chip : chips)
+        chip->show();
+}
+
+void MacMemoryParticipantsBox::refreshSuggestions()
+{
+    std::vector<EmailContact> found;
+    if (isEditing_ && !collapsed())
+        found = suggestions();
+    suggestionList_->setVisible(!found.empty());
+    if (shownSuggestions_ == found && shownHighlight_ == highlighted_)
+        return;
+    shownSuggestions_ = found;
+    shownHighlight_ = highlighted_;
+    QLayout& column = *suggestionList_->layout();
+    clearLayout(column);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto* row = new ParticipantSuggestionRow(found[i], int(i) == highlighted_, suggestionList_);
+        connect(row, &QAbstractButton::clicked, this,
+                [this, entry = participantEntry(found[i], ownAddresses())] { addParticipant(entry); });
+        addShown(column, row);
+    }
+}
+
+// Colours are taken when the parts are made: the parts are made again in the new appearance.
+void MacMemoryParticipantsBox::restyle()
+{
+    Labels::setTextColor(*title_, Palette::mutedInk());
+    invitees_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; color: %1; }")
+                                 .arg(Palette::mutedInk().name(QColor::HexArgb)));
+    invitees_->setIcon(Symbols::icon(QStringLiteral("plus"), 11, Palette::mutedInk()));
+    if (chevronAngle_ >= 0)
+        drawChevron();
+    Labels::setTextColor(*error_, Palette::accent());
+    QPalette colors = field_->palette();
+    colors.setColor(QPalette::Text, Palette::bodyInk());
+    colors.setColor(QPalette::PlaceholderText, Palette::faintInk());
+    colors.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(colors);
+    shownAttendees_.reset();
+    shownSuggestions_.reset();
     refresh();
+    update();
 }
 
-void MacMemoryParticipantsBox::applyColors()
+void MacMemoryParticipantsBox::loadContacts()
 {
-    Labels::setTextColor(*header_, Palette::secondaryText());
-    Labels::setTextColor(*names_, Palette::primaryText());
-    Labels::setTextColor(*error_, Palette::red());
-    Labels::setTextColor(*invitees_, Palette::secondaryText());
+    if (!apiClient_)
+        return;
+    detach(this, [store = &contactsStore_, client = apiClient_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(store->loadIfNeeded(client));
+    }, participantsBoxTag);
+}
+
+void MacMemoryParticipantsBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    fillRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, Palette::cardBackground(), Palette::border());
+}
+
+void MacMemoryParticipantsBox::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void MacMemoryParticipantsBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (clicked)
+        activate();
+}
+
+void MacMemoryParticipantsBox::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (loadStarted_)
+        return;
+    loadStarted_ = true;
+    loadContacts();
 }
 
 } // namespace keldra

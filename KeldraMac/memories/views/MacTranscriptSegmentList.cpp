@@ -294,7 +294,7 @@ void MacTranscriptSegmentList::paintEvent(QPaintEvent* event)
             painter.setFont(noMatchFont());
             painter.setPen(Palette::mutedInk());
             painter.drawText(rect().adjusted(segmentListNoMatchPadding, segmentListNoMatchPadding, -segmentListNoMatchPadding, -segmentListNoMatchPadding),
-                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *text);
+                             Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, *text);
         }
         return;
     }

@@ -157,12 +157,8 @@ void MacTranscriptSegmentRow::pressPlay() const
 {
     if (!playButtonEnabled())
         return;
-    if (isActive() && player_->isPlaying()) {
-        player_->pause();
-        return;
-    }
-    player_->seek(*segment_->startSeconds);
-    player_->play();
+    // The player pauses the segment that plays, else plays this one from its start.
+    player_->play(index_);
 }
 
 int MacTranscriptSegmentRow::gapAbove() const

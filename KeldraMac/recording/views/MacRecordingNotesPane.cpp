@@ -38,7 +38,8 @@ void fillLine(QWidget& line, const QColor& color)
 
 } // namespace
 
-MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel, Defaults& defaults, QWidget* parent)
+MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel,
+                                             MacMemoryParticipantsBox::Services participants, QWidget* parent)
     : QWidget(parent)
     , viewModel_(viewModel)
     , commands_(std::make_shared<MacEditorCommandRouter>(true))
@@ -48,7 +49,7 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel, Defa
     , title_(Labels::plainText(QStringLiteral("recording-notes-title"), Fonts::system(11, QFont::Bold), this))
     , words_(Labels::plainText(QStringLiteral("recording-notes-word-count"), Fonts::system(11), this))
     , headerDivider_(dividerLine(this))
-    , participants_(new MacMemoryParticipantsBox(viewModel, false, defaults, this))
+    , participants_(new MacMemoryParticipantsBox(viewModel, false, std::move(participants), this))
     , editor_(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("recording-notes"));
@@ -87,9 +88,6 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel, Defa
     connect(editor_, &QPlainTextEdit::textChanged, this, &MacRecordingNotesPane::notesChanged);
     connect(editor_, &QPlainTextEdit::undoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
     connect(editor_, &QPlainTextEdit::redoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
-    connect(&viewModel_, &RecordingViewModel::attendeesChanged, participants_, &MacMemoryParticipantsBox::refresh);
-    connect(&viewModel_, &RecordingViewModel::attendeesSaveErrorChanged, participants_,
-            &MacMemoryParticipantsBox::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingNotesPane::applyColors);
     applyColors();
     words_->setText(wordCountText(meetingNotes_));

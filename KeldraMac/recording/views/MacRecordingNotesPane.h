@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memories/views/MacMemoryParticipantsBox.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -10,10 +12,8 @@ class QVBoxLayout;
 
 namespace keldra {
 
-class Defaults;
 class MacEditorCommandRouter;
 class MacMarkdownToolbar;
-class MacMemoryParticipantsBox;
 class RecordingViewModel;
 
 // The notes tab of the recording screen: the formatting toolbar, the "MEETING NOTES" header with
@@ -23,7 +23,8 @@ class MacRecordingNotesPane : public QWidget {
     Q_OBJECT
 
 public:
-    MacRecordingNotesPane(RecordingViewModel& viewModel, Defaults& defaults, QWidget* parent = nullptr);
+    MacRecordingNotesPane(RecordingViewModel& viewModel, MacMemoryParticipantsBox::Services participants = {},
+                          QWidget* parent = nullptr);
     ~MacRecordingNotesPane() override;
 
     // Words are the non-empty pieces between spaces; line breaks and tabs do not part words.

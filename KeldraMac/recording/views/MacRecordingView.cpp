@@ -161,7 +161,9 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     , tabs_(new QStackedWidget(main_))
     , transcript_(new QWidget(tabs_))
     , summary_(makeSummaryPlaceholder(tabs_))
-    , notes_(new MacRecordingNotesPane(*model_, Defaults::shared(), tabs_))
+    , notes_(new MacRecordingNotesPane(
+          *model_, MacMemoryParticipantsBox::Services{&Defaults::shared(), services.authState, services.apiClient, nullptr},
+          tabs_))
     , processing_(new QWidget(body_))
     , spinner_(new ProgressSpinner(accent().current(), processing_, 24))
     , processingTitle_(Labels::plainText(QStringLiteral("recording-processing-title"),

@@ -22,6 +22,7 @@ class APIClient;
 class AppDatabase;
 class AppState;
 class AudioDevice;
+class AuthState;
 class AudioHardware;
 class AudioRecorder;
 class CaptureInputsForm;
@@ -55,6 +56,8 @@ public:
     struct Services {
         std::shared_ptr<APIClient> apiClient;
         std::shared_ptr<AppDatabase> database;
+        // The participants box counts the signed-in user's address as their own; none when left out.
+        const AuthState* authState;
     };
 
     MacRecordingView(AppState& appState, AudioHardware& hardware, bool isActive, QWidget* parent = nullptr,

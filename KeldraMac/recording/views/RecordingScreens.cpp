@@ -27,7 +27,7 @@ void registerRecordingScreens(ScreenRegistry& registry)
     registerMemoryCaptureBar();
     registry.registerRecordingScreen([](const MacViewEnvironment& env, bool isActive, QWidget* parent) {
         const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager();
-        MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr};
+        MacRecordingView::Services services{env.apiClient(), sync ? sync->database() : nullptr, &env.authState};
         return new MacRecordingView(env.appState, AudioHardware::system(), isActive, parent, Clock::system(),
                                     RecordingEnvironment::standard(), std::move(services));
     });

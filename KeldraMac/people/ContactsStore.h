@@ -1,0 +1,70 @@
+#pragma once
+
+#include "api/models/EmailContact.h"
+#include "core/Timestamp.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace keldra {
+
+class APIClient;
+
+// The user's e-mail contacts as the backend knows them: fetched once, and again only when the last
+// good fetch is more than five minutes old. One instance serves the whole process and outlives
+// sign-out; main thread only. A failed fetch is silent and keeps the previous list.
+class ContactsStore : public QObject {
+    Q_OBJECT
+
+public:
+    using Now = std::function<Timestamp()>;
+
+    static constexpr auto freshness = std::chrono::seconds(300);
+
+    static ContactsStore& shared();
+
+    explicit ContactsStore(QObject* parent = nullptr);
+
+    const std::vector<EmailContact>& contacts() const { return contacts_; }
+    bool loading() const { return loading_; }
+    bool loaded() const { return loaded_; }
+    const std::optional<Timestamp>& loadedAt() const { return loadedAt_; }
+    const Now& now() const { return now_; }
+    void setNow(Now now) { now_ = std::move(now); }
+
+    // Never loaded, or loaded more than `freshness` ago.
+    bool needsLoad() const;
+    // Fetches the list when it needs a load and no fetch runs; a second call meanwhile returns at
+    // once. Never throws.
+    QCoro::Task<void> loadIfNeeded(std::shared_ptr<APIClient> client);
+
+    // The lower-cased addresses of the contacts flagged as the user's own, plus the given one.
+    std::set<QString> selfAddresses(const std::optional<QString>& including) const;
+
+signals:
+    void contactsChanged();
+    void loadingChanged();
+    void loadedChanged();
+    void loadedAtChanged();
+
+private:
+    void setContacts(std::vector<EmailContact> contacts);
+    void setLoading(bool loading);
+    void setLoaded(bool loaded);
+    void setLoadedAt(std::optional<Timestamp> loadedAt);
+
+    std::vector<EmailContact> contacts_;
+    bool loading_ = false;
+    bool loaded_ = false;
+    std::optional<Timestamp> loadedAt_;
+    Now now_;
+};
+
+} // namespace keldra

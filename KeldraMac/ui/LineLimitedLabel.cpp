@@ -1,0 +1,90 @@
+#include "ui/LineLimitedLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStringList>
+#include <QTextLayout>
+
+namespace keldra {
+
+LineLimitedLabel::LineLimitedLabel(int lineLimit, QWidget* parent)
+    : QLabel(parent)
+    , lineLimit_(std::max(1, lineLimit))
+{
+    setTextFormat(Qt::PlainText);
+    // The width comes from the layout; a long text must not widen it. The height follows the width.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setWordWrap(true);
+}
+
+void LineLimitedLabel::setFullText(const QString& text)
+{
+    fullText_ = text;
+    setToolTip(text);
+    fit();
+}
+
+QString LineLimitedLabel::fitted(const QString& text, const QFont& font, int width, int lines)
+{
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList shown;
+    int rest = -1;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (shown.size() == lines - 1) {
+            rest = line.textStart();
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (rest < 0)
+        return text;
+    // The last line takes everything left, on one line, cut short where it no longer fits.
+    QString tail = text.mid(rest);
+    tail.replace(u'\n', u' ');
+    shown << QFontMetrics(font).elidedText(tail, Qt::ElideRight, width);
+    return shown.join(u'\n');
+}
+
+int LineLimitedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int frame = 2 * margin();
+    const int inner = width - margins.left() - margins.right() - frame;
+    if (inner <= 0)
+        return QLabel::heightForWidth(width);
+    const QString shown = fitted(fullText_, font(), inner, lineLimit_);
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown);
+    return bounds.height() + margins.top() + margins.bottom() + frame;
+}
+
+void LineLimitedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void LineLimitedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fit();
+}
+
+void LineLimitedLabel::fit()
+{
+    const QString shown = fitted(fullText_, font(), contentsRect().width(), lineLimit_);
+    if (shown != text())
+        setText(shown);
+}
+
+} // namespace keldra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLabel>
+
+namespace keldra {
+
+// Plain, wrapped text that shows at most a number of lines at its width, the last one ended with
+// an ellipsis when more would follow. The whole text stays in fullText() and the tooltip.
+class LineLimitedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    LineLimitedLabel(int lineLimit, QWidget* parent = nullptr);
+
+    const QString& fullText() const { return fullText_; }
+    void setFullText(const QString& text);
+
+    // The text as it shows in `lines` lines of `width` in the font.
+    static QString fitted(const QString& text, const QFont& font, int width, int lines);
+
+    // Measured on the whole text, so that a layout asks the right height before the label has its
+    // width.
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+
+    int lineLimit_;
+    QString fullText_;
+};
+
+} // namespace keldra

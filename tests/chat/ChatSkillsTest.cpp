@@ -1,0 +1,255 @@
+#include "ChatSkillsFakes.h"
+
+#include "chat/ChatViewModel.h"
+#include "chat/MacChatSkills.h"
+#include "chat/SlashCommands.h"
+#include "notebooks/SandcellService.h"
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+using SkillStatus = ChatSkillState::Status;
+
+QStringList skillCommands(const std::vector<ChatSkillState>& skills)
+{
+    QStringList commands;
+    for (const ChatSkillState& skill : skills)
+        commands << skill.command;
+    return commands;
+}
+
+const ChatSkillState& skillWithId(const std::vector<ChatSkillState>& skills, const QString& id)
+{
+    for (const ChatSkillState& skill : skills) {
+        if (skill.id == id)
+            return skill;
+    }
+    throw std::runtime_error("no such skill");
+}
+
+TEST(ChatSkillsTest, BuiltInSkillsPerSurfaceAndDevice)
+{
+    const auto& chatMac = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    EXPECT_EQ(skillCommands(chatMac), (QStringList{"skills", "coding", "python", "catchup", "owed", "prep", "recap",
+                                                    "find", "draft", "email", "research"}));
+    const ChatSkillState& coding = chatMac[1];
+    EXPECT_EQ(coding.status, SkillStatus::needsSetup);
+    EXPECT_EQ(coding.reason, "checking");
+    EXPECT_EQ(coding.action, "settings/codebase");
+    EXPECT_FALSE(chatMac[2].note);
+    EXPECT_EQ(skillWithId(chatMac, "recap").argumentHint, QString::fromUtf8("yesterday\u2019s standup"));
+    for (const ChatSkillState& prompt : std::vector(chatMac.begin() + 3, chatMac.end())) {
+        EXPECT_EQ(prompt.id, prompt.command);
+        EXPECT_EQ(prompt.kind, "prompt");
+        EXPECT_EQ(prompt.status, SkillStatus::ready);
+        EXPECT_FALSE(prompt.reason || prompt.fix || prompt.action || prompt.device || prompt.lastReportAt || prompt.note);
+    }
+
+    const auto& documentMac = ChatSkillState::builtInSkills(ChatSkillSurface::document, ChatSkillPlatform::mac);
+    EXPECT_EQ(skillCommands(documentMac), (QStringList{"skills", "coding", "python", "tighten", "critique", "summarize"}));
+
+    const auto& chatPhone = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::iphone);
+    EXPECT_EQ(chatPhone[1].status, SkillStatus::notHere);
+    EXPECT_EQ(chatPhone[1].reason, "needs_mac");
+    EXPECT_EQ(chatPhone[1].action, "open-mac");
+    EXPECT_EQ(chatPhone[2].note, "Runs on your Mac");
+}
+
+TEST(ChatSkillsTest, StatusReportListsOnlyWhatIsPresent)
+{
+    const ChatSkillState coding = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[1];
+    EXPECT_EQ(coding.statusReport(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
+                                                       "fix: Checking your codebase\u2026"));
+    const ChatSkillState owed = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[4];
+    EXPECT_EQ(owed.statusReport(), "skill: owed\nstatus: ready");
+
+    ChatSkillState remote = owed;
+    remote.status = SkillStatus::off;
+    remote.device = QStringLiteral("Studio Mac");
+    remote.lastReportAt = QStringLiteral("2026-12-01T10:00:00Z");
+    remote.note = QStringLiteral("not reported");
+    remote.action = QStringLiteral("open-mac");
+    EXPECT_EQ(remote.statusReport(), "skill: owed\nstatus: off\ndevice: Studio Mac\nlast report: 2026-12-01T10:00:00Z");
+}
+
+TEST(ChatSkillsTest, MatchingListsCommandPrefixesThenTitles)
+{
+    const auto& skills = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    EXPECT_EQ(skillCommands(SlashCommands::matches(QStringLiteral("dr"), skills)), (QStringList{"draft", "email"}));
+    EXPECT_EQ(skillCommands(SlashCommands::matches(QStringLiteral("DR"), skills)), (QStringList{"draft", "email"}));
+    EXPECT_EQ(SlashCommands::matches(QString(), skills), skills);
+    EXPECT_EQ(skillCommands(SlashCommands::matches(QStringLiteral("meeting"), skills)), (QStringList{"prep", "recap"}));
+    EXPECT_TRUE(SlashCommands::matches(QStringLiteral("zz"), skills).empty());
+}
+
+TEST(ChatSkillsTest, SendingRoutesByTheNamedSkill)
+{
+    std::vector<ChatSkillState> skills = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    std::vector<ChatSkillState> choosing = skills;
+    choosing[1].status = SkillStatus::ready;
+    choosing[1].reason = QStringLiteral("several_codebases");
+    std::vector<ChatSkillState> overviewOff = skills;
+    overviewOff[0].status = SkillStatus::off;
+
+    const struct {
+        const char* text;
+        const std::vector<ChatSkillState>* skills;
+        SlashRoute route;
+    } cases[] = {
+        {"what is owed?", &skills, SlashRoute::send(std::nullopt)},
+        {"/", &skills, SlashRoute::send(std::nullopt)},
+        {"/ catchup", &skills, SlashRoute::send(std::nullopt)},
+        {"/unknown Acme", &skills, SlashRoute::send(std::nullopt)},
+        {"/CATCHUP Acme", &skills, SlashRoute::send(QStringLiteral("catchup"))},
+        {"  \n/find the pricing\n", &skills, SlashRoute::send(QStringLiteral("find"))},
+        {"/skills", &skills, SlashRoute::showSkills()},
+        {"/skills and more words", &overviewOff, SlashRoute::showSkills()},
+        {"/coding where is billing?", &skills, SlashRoute::refuse(QStringLiteral("coding"))},
+        {"/coding where is billing?", &choosing, SlashRoute::chooseCodebase(QStringLiteral("coding"))},
+        {"/python\tchart it", &skills, SlashRoute::send(QStringLiteral("python"))},
+    };
+    for (const auto& [text, list, route] : cases) {
+        EXPECT_EQ(resolveSlashCommand(QString::fromLatin1(text), *list), route) << text;
+        EXPECT_EQ(SlashCommands::route(QString::fromLatin1(text), *list), route) << text;
+    }
+
+    const auto parsed = SlashCommands::parse(QStringLiteral(" /CatchUp  Acme, or Dana "), skills);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->skill.id, "catchup");
+    EXPECT_EQ(parsed->argument, "Acme, or Dana");
+    EXPECT_EQ(SlashCommands::parse(QStringLiteral("/owed"), skills)->argument, "");
+}
+
+TEST(ChatSkillsTest, LocalReadinessFoldsIntoPythonAndCoding)
+{
+    SlashCommands slash(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    QSignalSpy changes(&slash, &SlashCommands::skillsChanged);
+    const auto python = [&slash] { return skillWithId(slash.skills(), QStringLiteral("python")); };
+    const auto coding = [&slash] { return skillWithId(slash.skills(), QStringLiteral("coding")); };
+
+    slash.applyPython(std::nullopt);
+    slash.applyCoding(std::nullopt);
+    EXPECT_EQ(changes.count(), 0);
+
+    slash.applyPython(LocalPythonStatus{false, QStringLiteral("python_setting_up"), std::nullopt});
+    EXPECT_EQ(python().status, SkillStatus::needsSetup);
+    EXPECT_EQ(python().reason, "python_setting_up");
+    EXPECT_FALSE(python().fix);
+    EXPECT_EQ(python().action, "settings/python");
+    slash.applyPython(LocalPythonStatus{true, std::nullopt, std::nullopt});
+    EXPECT_EQ(python().status, SkillStatus::ready);
+    EXPECT_FALSE(python().reason || python().fix || python().action);
+    EXPECT_EQ(changes.count(), 2);
+
+    LocalCodingStatus ready{true, std::nullopt, std::nullopt, QStringLiteral("app"), QStringLiteral("Studio"), true};
+    slash.applyCoding(ready);
+    EXPECT_EQ(coding().status, SkillStatus::ready) << "\"checking\" is this computer's own reason";
+    EXPECT_EQ(coding().reason, "several_codebases");
+    EXPECT_FALSE(coding().fix);
+    EXPECT_EQ(coding().device, "Studio");
+    EXPECT_EQ(coding().action, "settings/codebase") << "the action is kept";
+    ready.needsChoice = false;
+    slash.applyCoding(ready);
+    EXPECT_FALSE(coding().reason);
+
+    slash.applyCoding(LocalCodingStatus{false, QStringLiteral("folder_missing"), std::nullopt, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(coding().status, SkillStatus::needsSetup);
+    EXPECT_EQ(coding().reason, "folder_missing");
+    EXPECT_EQ(coding().action, "settings/codebase");
+
+    // A reason of the backend's own is not overridden by this computer's readiness; another
+    // device's or a switched-off skill is left alone altogether.
+    std::vector<ChatSkillState> fromBackend = slash.skills();
+    ChatSkillState& backendCoding = fromBackend[1];
+    backendCoding.reason = QStringLiteral("needs_mac");
+    backendCoding.device.reset();
+    fromBackend[2].status = SkillStatus::off;
+    slash.setSkills(fromBackend);
+    changes.clear();
+    slash.applyCoding(ready);
+    EXPECT_EQ(coding().status, SkillStatus::needsSetup);
+    EXPECT_EQ(coding().reason, "needs_mac");
+    slash.applyPython(LocalPythonStatus{true, std::nullopt, std::nullopt});
+    EXPECT_EQ(python().status, SkillStatus::off);
+    slash.setSkills(slash.skills());
+    EXPECT_EQ(coding().device, "Studio");
+    EXPECT_EQ(changes.count(), 1) << "only the device moved; equal lists notify nobody";
+}
+
+class ChatSkillsRefreshTest : public ::testing::Test {
+protected:
+    void TearDown() override { SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::notSetUp); }
+
+    TestBackend backend;
+    ChatViewModel chat;
+    MacChatSkills skills{ChatSkillSurface::chat};
+    RecordingCodebase codebase;
+};
+
+TEST_F(ChatSkillsRefreshTest, BackendListWithThisComputersReadiness)
+{
+    SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::prepared);
+    codebase.status = LocalCodingStatus{false, QStringLiteral("not_authorized"), QStringLiteral("Authorize it."),
+                                        std::nullopt, std::nullopt, false};
+    const QString pending = chat.ensureConversationId();
+    QSignalSpy loading(&skills.slash(), &SlashCommands::isLoadingChanged);
+
+    runTask(skills.refresh(backend.sharedClient(), chat, QStringLiteral("doc 1"), &codebase));
+
+    const auto sent = backend.server().requests("GET", "/api/private/mobile/chat/skills");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, "surface=chat&platform=mac&assetId=doc%201") << "a pending id is not sent";
+    EXPECT_EQ(codebase.statusAskedFor, std::vector<QString>{pending});
+    const auto& list = skills.slash().skills();
+    EXPECT_EQ(list.size(), 11u);
+    const ChatSkillState& coding = skillWithId(list, QStringLiteral("coding"));
+    EXPECT_EQ(coding.reason, "not_authorized");
+    EXPECT_EQ(coding.fix, "Authorize it.");
+    EXPECT_EQ(skillWithId(list, QStringLiteral("python")).status, SkillStatus::ready);
+    EXPECT_EQ(loading.count(), 2);
+    EXPECT_FALSE(skills.slash().isLoading());
+
+    chat.setConversationId(QStringLiteral("conv/1"));
+    runTask(skills.refresh(backend.sharedClient(), chat, std::nullopt, nullptr));
+    EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").back().query,
+              "surface=chat&platform=mac&conversationId=conv%2F1");
+}
+
+TEST_F(ChatSkillsRefreshTest, FailedOrUndecodableReplyKeepsTheListAndStillAppliesLocalState)
+{
+    // A list the backend would never send, so a reply that got through would show.
+    std::vector<ChatSkillState> before = skills.slash().skills();
+    before.resize(3);
+    skills.slash().setSkills(before);
+    const std::string unknownStatus =
+        R"({"skills":[{"id":"owed","command":"owed","title":"O","description":"d","kind":"prompt","status":"ready"},)"
+        R"({"id":"x","command":"x","title":"X","description":"d","kind":"prompt","status":"pending"}]})";
+    backend.server().failNext("GET", "/api/private/mobile/chat/skills", scriptedReply(200, unknownStatus));
+    backend.server().failNext("GET", "/api/private/mobile/chat/skills", scriptedReply(500, R"({"error":"down"})"), 5);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        runTask(skills.refresh(backend.sharedClient(), chat, std::nullopt, &codebase));
+        EXPECT_EQ(skillCommands(skills.slash().skills()), (QStringList{"skills", "coding", "python"})) << attempt;
+        EXPECT_EQ(skillWithId(skills.slash().skills(), QStringLiteral("python")).reason, "python_not_set_up");
+        EXPECT_FALSE(skills.slash().isLoading());
+    }
+    EXPECT_TRUE(codebase.statusAskedFor.empty()) << "a chat without any id has no codebase status";
+
+    // Without a client only this computer's readiness is applied.
+    const size_t asked = backend.server().requests("GET", "/api/private/mobile/chat/skills").size();
+    SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::prepared);
+    runTask(skills.refresh(nullptr, chat, std::nullopt, nullptr));
+    EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), asked);
+    EXPECT_EQ(skillWithId(skills.slash().skills(), QStringLiteral("python")).status, SkillStatus::ready);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The contacts store against the stand-in's contact list: one fetch at a time, none while the list
+// is fresh, and a failed fetch that keeps what was there.
+
+#include "people/ContactsStore.h"
+
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::runTask;
+
+const std::string contactsPath = "/api/private/email-contacts";
+
+class ContactsStoreTest : public ::testing::Test {
+protected:
+    ContactsStoreTest() { store.setNow([this] { return clock.now(); }); }
+
+    std::size_t fetches() { return backend.server().requests("GET", contactsPath).size(); }
+    void load() { runTask(store.loadIfNeeded(backend.sharedClient())); }
+
+    void refuseNext()
+    {
+        devserver::Fault refusal;
+        refusal.status = 500;
+        refusal.body = R"({"error":"Internal error"})";
+        backend.server().failNext("GET", contactsPath, refusal);
+    }
+
+    test::TestBackend backend;
+    test::TestClock clock;
+    ContactsStore store;
+};
+
+TEST_F(ContactsStoreTest, FetchesOnceAndAgainOnlyWhenStale)
+{
+    auto first = store.loadIfNeeded(backend.sharedClient());
+    EXPECT_TRUE(store.loading());
+    runTask(store.loadIfNeeded(backend.sharedClient()));
+    EXPECT_TRUE(store.loading()) << "a second call returns at once and leaves the fetch running";
+    runTask(std::move(first));
+    EXPECT_EQ(fetches(), 1u);
+    EXPECT_FALSE(store.loading());
+    EXPECT_TRUE(store.loaded());
+    EXPECT_EQ(store.loadedAt(), clock.now());
+
+    ASSERT_EQ(store.contacts().size(), 10u);
+    const EmailContact& self = store.contacts().front();
+    EXPECT_TRUE(self.isSelf);
+    EXPECT_EQ(self.label, "Demo User");
+    const EmailContact& unnamed = store.contacts()[8];
+    EXPECT_EQ(unnamed.id, "ops@acme.io");
+    EXPECT_EQ(unnamed.label, unnamed.id) << "no name from the server: the address";
+
+    clock.advance(ContactsStore::freshness);
+    load();
+    EXPECT_EQ(fetches(), 1u) << "exactly five minutes old is still fresh";
+    clock.advance(std::chrono::seconds(1));
+    load();
+    EXPECT_EQ(fetches(), 2u);
+    EXPECT_EQ(store.loadedAt(), clock.now());
+}
+
+TEST_F(ContactsStoreTest, AFailedFetchKeepsTheListAndTriesAgain)
+{
+    refuseNext();
+    load();
+    EXPECT_FALSE(store.loaded());
+    EXPECT_FALSE(store.loading());
+    EXPECT_TRUE(store.contacts().empty());
+    load();
+    EXPECT_EQ(fetches(), 2u) << "never loaded: the next call fetches";
+    ASSERT_TRUE(store.loaded());
+
+    const auto list = store.contacts();
+    const auto loadedAt = store.loadedAt();
+    clock.advance(std::chrono::minutes(6));
+    refuseNext();
+    load();
+    EXPECT_EQ(store.contacts(), list);
+    EXPECT_EQ(store.loadedAt(), loadedAt);
+    load();
+    EXPECT_EQ(fetches(), 4u) << "still stale: the next call fetches";
+}
+
+TEST_F(ContactsStoreTest, SelfAddressesAreTheOwnContactsAddressesAndTheGivenOneLowerCased)
+{
+    EXPECT_EQ(store.selfAddresses(QStringLiteral("Me@Example.COM")), std::set<QString>{"me@example.com"});
+    load();
+    EXPECT_EQ(store.selfAddresses(std::nullopt), (std::set<QString>{"demo@keldra.local", "demo@acme.io"}));
+    EXPECT_EQ(store.selfAddresses(QStringLiteral("Me@Example.COM")),
+              (std::set<QString>{"demo@keldra.local", "demo@acme.io", "me@example.com"}));
+}
+
+} // namespace
+} // namespace keldra
