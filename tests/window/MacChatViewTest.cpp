@@ -6,6 +6,7 @@
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "chat/ChatModel.h"
+#include "chat/MacChatSkills.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
 #include "chat/views/MacChatMessageList.h"
@@ -278,6 +279,55 @@ TEST_F(MacChatViewTest, TheScreenDrawsInLightAndDark)
         Appearance::shared().setOverride(dark);
         EXPECT_FALSE(isBlank(takeScreenshot(screen, dark ? "chat-screen-dark" : "chat-screen-light")));
     }
+}
+
+TEST_F(MacChatViewTest, SlashCommandsOpenTheSkillsOrWaitForACodebaseInsteadOfSending)
+{
+    const QString tabId = openChatTab(QStringLiteral("new-chat-9"));
+    MacChatView& screen = showScreen(tabId);
+    ChatTabState& state = screen.tab();
+    MacChatSkills& skills = screen.skills();
+    const auto codingSkill = [&]() -> ChatSkillState {
+        for (const ChatSkillState& skill : skills.slash().skills())
+            if (skill.id == "coding")
+                return skill;
+        return {};
+    };
+
+    // The overview clears the draft and opens the sheet of every skill.
+    state.setComposeDraft(QStringLiteral("/skills"));
+    screen.sendDraft();
+    EXPECT_EQ(state.composeDraft(), "");
+    ASSERT_TRUE(skills.sheet());
+    EXPECT_EQ(skills.sheet()->only, std::nullopt);
+    skills.setSheet(std::nullopt);
+
+    // A skill that is not ready keeps the draft and explains itself alone.
+    ChatSkillState coding = codingSkill();
+    coding.status = ChatSkillState::Status::needsSetup;
+    coding.reason = QStringLiteral("checking");
+    std::vector<ChatSkillState> list = skills.slash().skills();
+    std::replace_if(list.begin(), list.end(), [](const ChatSkillState& skill) { return skill.id == "coding"; }, coding);
+    skills.slash().setSkills(list);
+    state.setComposeDraft(QStringLiteral("/coding where is billing computed?"));
+    screen.sendDraft();
+    EXPECT_EQ(state.composeDraft(), "/coding where is billing computed?");
+    ASSERT_TRUE(skills.sheet());
+    EXPECT_EQ(skills.sheet()->only, "coding");
+    skills.setSheet(std::nullopt);
+
+    // With several codebases the message waits for the user's choice.
+    coding.status = ChatSkillState::Status::ready;
+    coding.reason = QStringLiteral("several_codebases");
+    std::replace_if(list.begin(), list.end(), [](const ChatSkillState& skill) { return skill.id == "coding"; }, coding);
+    skills.slash().setSkills(list);
+    screen.sendDraft();
+    EXPECT_EQ(state.composeDraft(), "");
+    ASSERT_TRUE(skills.awaitingCodebase());
+    EXPECT_EQ(skills.awaitingCodebase()->text, "/coding where is billing computed?");
+    EXPECT_EQ(skills.awaitingCodebase()->command, "coding");
+    skills.setAwaitingCodebase(std::nullopt);
+    EXPECT_TRUE(state.viewModel().sections().empty());
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -142,32 +142,13 @@ private:
     SuggestionTile tile_;
 };
 
-// A label that repaints in its palette colour when the appearance changes.
-QLabel* listLabel(const QString& name, const QString& text, const QFont& font, QColor (*colour)(), QWidget* parent)
+// A label in a palette colour that follows the appearance.
+QLabel* listLabel(const QString& name, const QString& text, const QFont& font, PaletteWidgets::Role colour,
+                  QWidget* parent)
 {
-    QLabel* label = Labels::plainText(name, font, parent);
+    QLabel* label = PaletteWidgets::text(name, font, colour, parent);
     label->setText(text);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
     return label;
-}
-
-QLabel* listSymbol(const QString& name, int pointSize, QColor (*colour)(), QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    const auto paint = [label, name, pointSize, colour] {
-        label->setPixmap(Symbols::pixmap(name, pointSize, colour(), label->devicePixelRatioF()));
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
-    return label;
-}
-
-QColor errorBannerRed()
-{
-    return Palette::red();
 }
 
 // A rounded fill of red at 8 %, behind the error row.
@@ -418,7 +399,7 @@ QWidget* MacChatMessageList::makeEmptyState()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addSpacing(60);
-    column->addWidget(listSymbol(QStringLiteral("bubble.left.and.bubble.right"), 32, &Palette::accent, state));
+    column->addWidget(PaletteWidgets::symbol(QStringLiteral("bubble.left.and.bubble.right"), 32, &Palette::accent, state));
     QLabel* title = listLabel(QStringLiteral("chat-empty-title"), tr("Start a conversation"),
                               Fonts::named(QStringLiteral("Charter-Bold"), 20), &Palette::headingInk, state);
     title->setAlignment(Qt::AlignCenter);
@@ -446,7 +427,7 @@ QWidget* MacChatMessageList::makeErrorBanner()
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    row->addWidget(listSymbol(QStringLiteral("exclamationmark.triangle.fill"), 13, &errorBannerRed, banner), 0,
+    row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 13, &Palette::red, banner), 0,
                    Qt::AlignVCenter);
     errorLabel_ = listLabel(QStringLiteral("chat-error-text"), {}, Fonts::system(12), &Palette::secondaryLabel, banner);
     errorLabel_->setWordWrap(true);

@@ -8,9 +8,16 @@
 #include "auth/AuthState.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
+#include "chat/MacChatSkills.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
+#include "chat/SlashCommands.h"
 #include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacChatSkillsModifier.h"
+#include "chat/views/MacCodexProgress.h"
 #include "chat/views/MacInteractiveIslandView.h"
+#include "chat/views/MacSlashMenu.h"
+#include "chat/views/CodebaseChoiceView.h"
+#include "chat/views/SkillsStatusView.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "storage/CacheManagerProvider.h"
 #include "sync/ShapeSyncManager.h"
@@ -19,6 +26,7 @@
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -62,17 +70,37 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
                                           this);
     column->addWidget(messageList_, 1);
 
-    slashMenuSlot_ = new QWidget(this);
-    slashMenuSlot_->setObjectName(QStringLiteral("chat-slash-menu-slot"));
-    auto* slashLayout = new QVBoxLayout(slashMenuSlot_);
-    slashLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(slashMenuSlot_);
+    skills_ = new MacChatSkills(ChatSkillSurface::chat, this);
+    slashMenu_ = new MacSlashMenu(
+        *skills_,
+        Binding<QString>{[this] { return tab().composeDraft(); }, [this](QString text) { tab().setComposeDraft(text); }},
+        [this] { setComposeFocused(true); }, this);
+    column->addWidget(slashMenu_);
 
     buildIsland();
     column->addWidget(island_);
+    watchComposeKeys();
+
+    // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
+    skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
+                                                *skills_, chat(), std::nullopt, isComposeFocused_,
+                                                [this](const QString& text, const QString& command) {
+                                                    submit(text, command);
+                                                });
+
+    // The Codex activity of this conversation, below the sections.
+    auto* codex = new MacCodexProgress(chat(), MacChatMessageList::codexSessionIDs(chat()), messageList_->codexSlot());
+    codex->setCodebase(env_.codebase);
+    messageList_->codexSlot()->layout()->addWidget(codex);
+    const auto followSessions = [this, codex] { codex->setSessionIDs(MacChatMessageList::codexSessionIDs(chat())); };
+    connect(&chat(), &ChatViewModel::conversationIdChanged, codex, followSessions);
+    connect(&chat(), &ChatViewModel::pendingConversationIdChanged, codex, followSessions);
 
     ChatViewModel& model = chat();
-    connect(&model, &ChatViewModel::isStreamingChanged, this, [this] { island_->setStreaming(chat().isStreaming()); });
+    connect(&model, &ChatViewModel::isStreamingChanged, this, [this] {
+        island_->setStreaming(chat().isStreaming());
+        watchComposeKeys();
+    });
     connect(&model, &ChatViewModel::conversationIdChanged, this,
             [this] { conversationDidChange(chat().conversationId()); });
     connect(&tab(), &ChatTabState::composeDraftChanged, this, &MacChatView::refreshDraft);
@@ -88,6 +116,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
             return;
         isComposeFocused_ = focused;
         island_->refresh();
+        if (skillsModifier_)
+            skillsModifier_->setFocused(focused);
     });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
@@ -171,6 +201,15 @@ void MacChatView::refreshDraft()
 {
     if (island_)
         island_->refresh();
+    if (slashMenu_)
+        slashMenu_->refresh();
+}
+
+// The compose field is made again when an answer starts or ends: the menu's keys follow it.
+void MacChatView::watchComposeKeys()
+{
+    if (slashMenu_ && island_)
+        slashMenu_->watchKeys(island_->textView());
 }
 
 void MacChatView::sendDraft()
@@ -179,7 +218,24 @@ void MacChatView::sendDraft()
     const MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
     if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
         return;
-    submit(trimmed, std::nullopt);
+    const SlashRoute route = resolveSlashCommand(trimmed, skills_->slash().skills());
+    switch (route.kind) {
+    case SlashRoute::Kind::send:
+        submit(trimmed, route.command);
+        return;
+    case SlashRoute::Kind::refuse:
+        // The draft stays so that the user can send it once the skill is ready.
+        skills_->setSheet(MacChatSkills::Sheet{route.skillId});
+        return;
+    case SlashRoute::Kind::chooseCodebase:
+        tab().setComposeDraft({});
+        skills_->setAwaitingCodebase(MacChatSkills::Pending{trimmed, route.command.value_or(QString())});
+        return;
+    case SlashRoute::Kind::showSkills:
+        tab().setComposeDraft({});
+        skills_->setSheet(MacChatSkills::Sheet{});
+        return;
+    }
 }
 
 QString MacChatView::outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand)

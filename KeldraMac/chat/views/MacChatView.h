@@ -20,6 +20,9 @@ namespace keldra {
 class ChatTabState;
 class ChatViewModel;
 class MacChatMessageList;
+class MacChatSkills;
+class MacChatSkillsModifier;
+class MacSlashMenu;
 class MacInteractiveIslandView;
 class MacTabSession;
 
@@ -100,8 +103,10 @@ public:
 
     MacChatMessageList* messageList() const { return messageList_; }
     MacInteractiveIslandView* island() const { return island_; }
-    // The place between the list and the compose bar where the skills menu shows.
-    QWidget* slashMenuSlot() const { return slashMenuSlot_; }
+    // The skills of the compose box, and the menu between the list and the compose bar.
+    MacChatSkills& skills() const { return *skills_; }
+    MacSlashMenu* slashMenu() const { return slashMenu_; }
+    MacChatSkillsModifier* skillsModifier() const { return skillsModifier_; }
     QWidget* notesPicker() const { return notesPicker_; }
 
 protected:
@@ -121,13 +126,16 @@ private:
     void cancelDictation();
     void placeNotesPicker();
     void refreshDraft();
+    void watchComposeKeys();
 
     MacViewEnvironment env_;
     Arguments arguments_;
     bool isNotesPickerOpen_ = false;
     bool isComposeFocused_ = false;
     MacChatMessageList* messageList_ = nullptr;
-    QWidget* slashMenuSlot_ = nullptr;
+    MacChatSkills* skills_ = nullptr;
+    MacSlashMenu* slashMenu_ = nullptr;
+    MacChatSkillsModifier* skillsModifier_ = nullptr;
     MacInteractiveIslandView* island_ = nullptr;
     QPointer<QWidget> notesPicker_;
     std::shared_ptr<std::stop_source> configuring_;

@@ -1,35 +1,14 @@
 #include "chat/views/MacDateDivider.h"
 
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 
 namespace keldra {
-
-namespace {
-
-QFrame* dividerRule(QWidget* parent)
-{
-    auto* rule = new QFrame(parent);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    const auto paint = [rule] {
-        QPalette palette = rule->palette();
-        palette.setColor(QPalette::Window, Palette::faintHairline());
-        rule->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, rule, paint);
-    return rule;
-}
-
-} // namespace
 
 MacDateDivider::MacDateDivider(Timestamp date, QWidget* parent)
     : QWidget(parent)
@@ -40,14 +19,12 @@ MacDateDivider::MacDateDivider(Timestamp date, QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(12);
-    line->addWidget(dividerRule(this), 1, Qt::AlignVCenter);
-    QLabel* label = Labels::plainText(QStringLiteral("chat-date-divider-text"), Fonts::system(11, QFont::Medium), this);
+    line->addWidget(PaletteWidgets::divider(&Palette::faintHairline, this), 1, Qt::AlignVCenter);
+    QLabel* label = PaletteWidgets::text(QStringLiteral("chat-date-divider-text"), Fonts::system(11, QFont::Medium),
+                                         &Palette::faintInk, this);
     label->setText(text_);
-    const auto paint = [label] { Labels::setTextColor(*label, Palette::faintInk()); };
-    paint();
-    connect(&Appearance::shared(), &Appearance::changed, label, paint);
     line->addWidget(label);
-    line->addWidget(dividerRule(this), 1, Qt::AlignVCenter);
+    line->addWidget(PaletteWidgets::divider(&Palette::faintHairline, this), 1, Qt::AlignVCenter);
 }
 
 QString MacDateDivider::text() const

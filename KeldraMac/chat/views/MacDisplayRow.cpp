@@ -1,12 +1,12 @@
 #include "chat/views/MacDisplayRow.h"
 
 #include "chat/ToolDisplayName.h"
-#include "ui/Appearance.h"
+#include "chat/views/AgentProgressView.h"
+#include "chat/views/NotebookCardView.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +26,12 @@ QString displayListMarkdown(const std::vector<QString>& items, bool numbered)
     return lines.join(u'\n');
 }
 
-// A label whose colour follows the appearance.
-QLabel* displayRowLabel(const QString& name, const QString& text, const QFont& font, QColor (*colour)(), QWidget* parent)
+QLabel* displayRowLabel(const QString& name, const QString& text, const QFont& font, PaletteWidgets::Role colour,
+                        QWidget* parent)
 {
-    QLabel* label = Labels::plainText(name, font, parent);
+    QLabel* label = PaletteWidgets::text(name, font, colour, parent);
     label->setText(text);
     label->setWordWrap(true);
-    const auto paint = [label, colour] { Labels::setTextColor(*label, colour()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
     return label;
 }
 
@@ -45,9 +42,7 @@ MarkdownText* displayRowMarkdown(const QString& content, QWidget* parent)
     inputs.lineSpacing = 4;
     auto* text = new MarkdownText(inputs, parent);
     text->setObjectName(QStringLiteral("chat-assistant-text"));
-    const auto paint = [text] { Labels::setTextColor(*text, Palette::primaryText()); };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, text, paint);
+    PaletteWidgets::followTextColour(*text, &Palette::primaryText);
     return text;
 }
 
@@ -58,14 +53,7 @@ QWidget* toolLine(const ToolUseItem& tool, QWidget* parent)
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* icon = new QLabel(line);
-    const QString symbol = toolIconName(tool);
-    const auto paintIcon = [icon, symbol] {
-        icon->setPixmap(Symbols::pixmap(symbol, 12, Palette::mutedInk(), icon->devicePixelRatioF()));
-    };
-    paintIcon();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, icon, paintIcon);
-    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(PaletteWidgets::symbol(toolIconName(tool), 12, &Palette::mutedInk, line), 0, Qt::AlignTop);
     QString text = toolDisplayName(tool);
     if (const auto detail = toolDetailText(tool))
         text += QStringLiteral(" · ") + *detail;
@@ -106,19 +94,9 @@ MacDisplayRow::MacDisplayRow(DisplayRow row, bool showLabel, QWidget* parent)
         for (const ToolUseItem& tool : tools->tools)
             column->addWidget(toolLine(tool, this));
     } else if (const auto* agent = row_.as<DisplayRow::AgentProgressRow>()) {
-        QStringList lines;
-        for (const AgentProgress::Item& item : agent->progress.plan)
-            lines << (item.state == AgentProgress::Item::State::done ? QStringLiteral("✓ ") : QStringLiteral("• "))
-                    + item.text;
-        if (agent->progress.step)
-            lines << *agent->progress.step;
-        lines << agent->progress.budgetText();
-        column->addWidget(displayRowLabel(QStringLiteral("chat-agent-progress"), lines.join(u'\n'), Fonts::system(12),
-                                          &Palette::mutedInk, this));
+        column->addWidget(new AgentProgressView(agent->progress, this));
     } else if (const auto* notebook = row_.as<DisplayRow::NotebookCardRow>()) {
-        column->addWidget(displayRowLabel(QStringLiteral("chat-notebook-card"),
-                                          notebook->card.title + QStringLiteral(" · ") + notebook->card.stateLabel(),
-                                          Fonts::system(13, QFont::Medium), &Palette::primaryText, this));
+        column->addWidget(new NotebookCardView(notebook->card, notebook->progress, {}, this));
     }
 }
 

@@ -1,9 +1,8 @@
 #include "chat/views/MacUserQueryBubble.h"
 
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +46,7 @@ MacUserQueryBubble::MacUserQueryBubble(QString content, Timestamp date, ChatBubb
     auto* inside = new QVBoxLayout(bubble);
     inside->setContentsMargins(userBubbleInset.width(), userBubbleInset.height(), userBubbleInset.width(),
                                userBubbleInset.height());
-    QLabel* text = Labels::plainText(QStringLiteral("chat-user-text"), Fonts::system(14), bubble);
+    QLabel* text = PaletteWidgets::text(QStringLiteral("chat-user-text"), Fonts::system(14), &Palette::primaryText, bubble);
     text->setText(content_);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -56,9 +55,6 @@ MacUserQueryBubble::MacUserQueryBubble(QString content, Timestamp date, ChatBubb
     for (const QString& part : content_.split(u'\n'))
         widest = std::max(widest, text->fontMetrics().horizontalAdvance(part) + 2);
     text->setMinimumWidth(std::min(widest, userBubbleMaxWidth - 2 * userBubbleInset.width()));
-    const auto paint = [text] { Labels::setTextColor(*text, Palette::primaryText()); };
-    paint();
-    connect(&Appearance::shared(), &Appearance::changed, text, paint);
     inside->addWidget(text);
     line->addWidget(bubble);
 }
