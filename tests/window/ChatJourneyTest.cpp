@@ -62,7 +62,7 @@ protected:
     }
 
     // Types the question into the compose bar, sends it with the send button and waits until the
-    // stand-in has started its answer, so that the test can move the answer on.
+    // stand-in has started its answer and the chat follows it, so that the test can move it on.
     void ask(MacChatView& screen, const QString& question)
     {
         screen.tab().setComposeDraft(question);
@@ -70,6 +70,10 @@ protected:
         ASSERT_NE(send, nullptr);
         send->click();
         ASSERT_TRUE(waitUntil([&] { return server->advanceChat(std::chrono::milliseconds(0)) > 0; }));
+        // The reply names the answer's row, which the chat then follows.
+        ASSERT_TRUE(waitUntil([&] {
+            return screen.chat().streamingMessageId().value_or(QString()).startsWith(QLatin1String("msg-"));
+        }));
     }
 };
 
@@ -103,19 +107,22 @@ TEST_F(ChatJourneyTest, ASyncedChatAnswersStopsFailsPagesAndKeepsItsHistory)
     // An answer grows through its rewrites and ends as a kept answer.
     ask(*screen, QStringLiteral("What changed this week?"));
     ASSERT_TRUE(waitUntil([&] { return chat.isStreaming() && questions(chat).back() == "What changed this week?"; }));
+    // Each rewrite reaches the row through sync; the answer is seen growing a few times, then the
+    // stand-in writes the rest.
     int growth = 0;
     QString seen;
-    while (server->advanceChatFrame() > 0) {
-        waitUntil([&] {
-            const auto* answer = lastAnswer(chat);
-            return answer && answerText(*answer).size() > seen.size();
-        }, std::chrono::seconds(5));
-        if (const auto* answer = lastAnswer(chat); answer && answerText(*answer).size() > seen.size()) {
-            seen = answerText(*answer);
+    const auto grown = [&] {
+        const auto* answer = lastAnswer(chat);
+        return answer && answerText(*answer).size() > seen.size();
+    };
+    while (growth < 3 && server->advanceChatFrame() > 0) {
+        if (waitUntil(grown, std::chrono::seconds(2))) {
+            seen = answerText(*lastAnswer(chat));
             ++growth;
         }
     }
-    EXPECT_GE(growth, 2);
+    server->finishChat();
+    EXPECT_EQ(growth, 3);
     ASSERT_TRUE(waitUntil([&] { return !chat.isStreaming(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(waitUntil([&] {
         const auto* answer = lastAnswer(chat);
