@@ -17,6 +17,14 @@ namespace {
 
 constexpr QSize assistantBubbleInset{2, 2};
 
+// Out of the answer at once, so that nothing finds the old row; freed once the event loop comes back.
+void retireAnswerRow(QWidget* row)
+{
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
 QColor assistantBubbleFill()
 {
     return Qt::transparent;
@@ -82,8 +90,7 @@ void MacAssistantResponseView::syncRows(const std::vector<DisplayRow>& previous)
                 continue;
             auto* replacement = new MacDisplayRow(rows_[index], labels, rowColumn_->parentWidget());
             delete rowColumn_->replaceWidget(rowViews_[index], replacement);
-            rowViews_[index]->deleteLater();
-            rowViews_[index]->hide();
+            retireAnswerRow(rowViews_[index]);
             rowViews_[index] = replacement;
             continue;
         }
@@ -95,8 +102,7 @@ void MacAssistantResponseView::syncRows(const std::vector<DisplayRow>& previous)
         MacDisplayRow* gone = rowViews_.back();
         rowViews_.pop_back();
         rowColumn_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
+        retireAnswerRow(gone);
     }
     spinner_->setVisible(isStreaming_);
     copyButton_->setEnabled(!isStreaming_);
