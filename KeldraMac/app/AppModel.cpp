@@ -146,9 +146,11 @@ void AppModel::chooseImport(ImportMenuChoice choice)
 
 MacViewEnvironment AppModel::viewEnvironment() const
 {
-    return {*appState_, *authState_, defaults_,
-            [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; }, imports_.get(),
-            launcher_.get()};
+    MacViewEnvironment env{*appState_, *authState_, defaults_,
+                           [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; }, imports_.get(),
+                           launcher_.get()};
+    env.codebase = codebaseDesigns();
+    return env;
 }
 
 bool AppModel::isRunningTests()

@@ -11,6 +11,7 @@ class AppDependencies;
 class AppState;
 class AssetsService;
 class AuthState;
+class CodebaseDesignCapability;
 class Defaults;
 class ImportCoordinator;
 class LauncherController;
@@ -39,6 +40,9 @@ struct MacViewEnvironment {
     Dependencies deps;
     ImportCoordinator* imports;
     LauncherController* launcher;
+    // The connected codebases the chats ask and show Codex activity from; none where the program
+    // has none.
+    CodebaseDesignCapability* codebase = nullptr;
 
     // The composition root's services; none before the program has started.
     std::shared_ptr<APIClient> apiClient() const;

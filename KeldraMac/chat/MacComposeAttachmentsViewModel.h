@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace keldra {
+
+class APIClient;
 
 // What is attached to the next chat message: files and referenced notes. Main thread only. The chat
 // screens fill it; reading files and uploading them join it with the chat views.
@@ -50,6 +58,22 @@ public:
     void removeFile(const QString& id);
     void removeNote(const QString& id);
     void clear();
+    // Appends the note unless one with its id is attached already.
+    void addNote(NoteReference note);
+
+    // The block that tells the model what is attached, to go before the typed message: one piece
+    // per file, then one per note, joined by blank lines and closed by a rule; empty when nothing
+    // is attached. A file that failed adds nothing.
+    QString composedText() const;
+
+    // Shows the open panel over the window and attaches each chosen file. Dismissing it changes
+    // nothing.
+    QCoro::Task<void> pickAndAttachFiles(std::shared_ptr<APIClient> api, QString userId, QPointer<QWidget> window);
+    // Attaches one file: text files with their text (cut to a limit), images as they are, anything
+    // else as text when it reads as UTF-8.
+    void attachFile(const QUrl& url);
+    // How many characters of a file's text go with a message.
+    static constexpr int textLimit = 8000;
 
 signals:
     void filesChanged();

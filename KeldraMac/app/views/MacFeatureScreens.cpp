@@ -1,10 +1,12 @@
 #include "app/views/MacFeatureScreens.h"
 
 #include "chat/views/ChatScreens.h"
+#include "chat/views/MacChatView.h"
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
 #include "home/views/HomeScreens.h"
 #include "logging/views/DebugScreens.h"
+#include "memories/views/MacNotesPickerView.h"
 #include "memories/views/MemoriesScreens.h"
 #include "people/views/PeopleScreens.h"
 #include "recording/views/RecordingScreens.h"
@@ -27,6 +29,17 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerPeopleScreens(registry);
     registerRecordingScreens(registry);
     registerDebugScreens(registry);
+    // The chat's notes come from the memories, which the chat views cannot name.
+    MacChatView::setNotesPicker([](QSet<QString> attached,
+                                   std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,
+                                   std::function<void()> onDismiss, const AppDependencies* deps, QWidget* parent) {
+        return new MacNotesPickerView(
+            std::move(attached),
+            [onSelect = std::move(onSelect)](const MemoryItem& memory) {
+                onSelect({memory.id, memory.title, memory_type::toRaw(memory.type)});
+            },
+            std::move(onDismiss), deps, parent);
+    });
 }
 
 } // namespace keldra

@@ -12,7 +12,7 @@ void registerChatScreens(ScreenRegistry& registry)
 {
     registry.registerItemScreen(MacSection::home, [](const MacViewEnvironment& env, const MacTab& tab,
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
-        return new MacChatView(env.defaults,
+        return new MacChatView(env,
                                {.conversationId = tab.initialMessage ? std::nullopt : tab.itemId,
                                 .transcriptId = std::nullopt,
                                 .initialMessage = tab.initialMessage,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatViewModel.h"
+#include "chat/DisplaySection.h"
 
 #include <QWidget>
 
@@ -8,9 +8,12 @@ class QHBoxLayout;
 
 namespace keldra {
 
-// One user or assistant section of a conversation: the user's message as a bubble on the right, the
-// assistant's answer as Markdown on the left. A changed section of the same id (an answer that grew
-// while streaming) is shown by setSection in the same row.
+class MacAssistantResponseView;
+class MacUserQueryBubble;
+
+// The row of a user's or the assistant's section: the user's message as a bubble on the right, the
+// answer on the left. An asset card draws nothing here: the list draws it. A changed section of the
+// same id (an answer that grew while streaming) is shown by setSection in the same row.
 class MacChatMessageRow : public QWidget {
     Q_OBJECT
 
@@ -20,11 +23,16 @@ public:
     const DisplaySection& section() const { return section_; }
     void setSection(DisplaySection section);
 
+    MacUserQueryBubble* userQuery() const { return userQuery_; }
+    MacAssistantResponseView* assistantResponse() const { return assistantResponse_; }
+
 private:
     void rebuild();
 
     DisplaySection section_;
     QHBoxLayout* line_;
+    MacUserQueryBubble* userQuery_ = nullptr;
+    MacAssistantResponseView* assistantResponse_ = nullptr;
 };
 
 } // namespace keldra

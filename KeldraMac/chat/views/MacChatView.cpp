@@ -1,27 +1,473 @@
 #include "chat/views/MacChatView.h"
 
+#include "app/AppDependencies.h"
+#include "app/AppState.h"
+#include "app/MacTab.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
-#include "ui/MacScreenPlaceholder.h"
+#include "auth/AuthState.h"
+#include "chat/ChatTabState.h"
+#include "chat/ChatViewModel.h"
+#include "chat/MacChatSkills.h"
+#include "chat/MacComposeAttachmentsViewModel.h"
+#include "chat/SlashCommands.h"
+#include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacChatSkillsModifier.h"
+#include "chat/views/MacCodexProgress.h"
+#include "chat/views/MacInteractiveIslandView.h"
+#include "chat/views/MacSlashMenu.h"
+#include "chat/views/CodebaseChoiceView.h"
+#include "chat/views/SkillsStatusView.h"
+#include "speech/ChatVoiceInputViewModel.h"
+#include "storage/CacheManagerProvider.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/MacComposeTextView.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QSet>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacChatView::MacChatView(Defaults& defaults, Arguments arguments, QWidget* parent)
+namespace {
+
+constexpr QSize notesPickerSize{360, 420};
+
+MacChatView::NotesPicker& chatNotesPicker()
+{
+    static MacChatView::NotesPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void MacChatView::setNotesPicker(NotesPicker picker)
+{
+    chatNotesPicker() = std::move(picker);
+}
+
+MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
     : QWidget(parent)
-    , defaults_(defaults)
+    , env_(env)
     , arguments_(std::move(arguments))
 {
-    MacScreenPlaceholder::centredText(*this, tr("Chat"));
+    setObjectName(QStringLiteral("chat-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    messageList_ = new MacChatMessageList({.chat = &chat(),
+                                           .tab = &tab(),
+                                           .sectionPageSize = arguments_.sectionPageSize,
+                                           .bottomAnchorId = arguments_.bottomAnchorId,
+                                           .openAsset = [this](const QString& assetId) { openAsset(assetId); }},
+                                          this);
+    column->addWidget(messageList_, 1);
+
+    skills_ = new MacChatSkills(ChatSkillSurface::chat, this);
+    slashMenu_ = new MacSlashMenu(
+        *skills_,
+        Binding<QString>{[this] { return tab().composeDraft(); }, [this](QString text) { tab().setComposeDraft(text); }},
+        [this] { setComposeFocused(true); }, this);
+    column->addWidget(slashMenu_);
+
+    buildIsland();
+    column->addWidget(island_);
+    watchComposeKeys();
+
+    // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
+    skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
+                                                *skills_, chat(), std::nullopt, isComposeFocused_,
+                                                [this](const QString& text, const QString& command) {
+                                                    submit(text, command);
+                                                });
+
+    // The Codex activity of this conversation, below the sections.
+    auto* codex = new MacCodexProgress(chat(), MacChatMessageList::codexSessionIDs(chat()), messageList_->codexSlot());
+    codex->setCodebase(env_.codebase);
+    messageList_->codexSlot()->layout()->addWidget(codex);
+    const auto followSessions = [this, codex] { codex->setSessionIDs(MacChatMessageList::codexSessionIDs(chat())); };
+    connect(&chat(), &ChatViewModel::conversationIdChanged, codex, followSessions);
+    connect(&chat(), &ChatViewModel::pendingConversationIdChanged, codex, followSessions);
+
+    ChatViewModel& model = chat();
+    connect(&model, &ChatViewModel::isStreamingChanged, this, [this] {
+        island_->setStreaming(chat().isStreaming());
+        watchComposeKeys();
+    });
+    connect(&model, &ChatViewModel::conversationIdChanged, this,
+            [this] { conversationDidChange(chat().conversationId()); });
+    connect(&tab(), &ChatTabState::composeDraftChanged, this, &MacChatView::refreshDraft);
+    connect(arguments_.session.get(), &MacTabSession::generationChanged, this, [this] {
+        followTab();
+        if (isVisible())
+            startConfiguring();
+    });
+    // The compose field's focus, as the card's outline and the skills menu read it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool focused = island_ && island_->textView() && now == island_->textView();
+        if (focused == isComposeFocused_)
+            return;
+        isComposeFocused_ = focused;
+        island_->refresh();
+        if (skillsModifier_)
+            skillsModifier_->setFocused(focused);
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+MacChatView::~MacChatView()
+{
+    if (configuring_)
+        configuring_->request_stop();
+}
+
+ChatTabState& MacChatView::tab() const
+{
+    return arguments_.session->state<ChatTabState>();
+}
+
+ChatViewModel& MacChatView::chat() const
+{
+    return tab().viewModel();
+}
+
+const AppDependencies* MacChatView::dependencies() const
+{
+    return env_.deps ? env_.deps() : nullptr;
 }
 
 QString MacChatView::selectedModelId() const
 {
-    return mac_window_defaults::selectedChatModel.read(defaults_);
+    return mac_window_defaults::selectedChatModel.read(env_.defaults);
 }
 
 void MacChatView::setSelectedModelId(const QString& modelId)
 {
-    mac_window_defaults::selectedChatModel.write(defaults_, modelId);
+    mac_window_defaults::selectedChatModel.write(env_.defaults, modelId);
+    if (island_)
+        island_->setSelectedModel(selectedModel());
+}
+
+ChatModel MacChatView::selectedModel() const
+{
+    return selectedModel(selectedModelId());
+}
+
+ChatModel MacChatView::selectedModel(const QString& storedId)
+{
+    if (auto model = ChatModel::lookup(storedId))
+        return *model;
+    if (auto model = ChatModel::lookup(defaultModelId))
+        return *model;
+    return ChatModel::all().front();
+}
+
+void MacChatView::buildIsland()
+{
+    MacInteractiveIslandView::Actions actions;
+    actions.onSend = [this] { sendDraft(); };
+    // The chat screen stops the answer here only; the server is not asked to stop.
+    actions.onStop = [this] { chat().stopStreaming(false); };
+    actions.onSelectModel = [this](const QString& id) { setSelectedModelId(id); };
+    actions.onFileTap = [this] { attachFiles(); };
+    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen_); };
+    actions.onMicTap = [this] { startDictation(); };
+    actions.onMicStop = [this] { stopDictation(); };
+    actions.onMicCancel = [this] { cancelDictation(); };
+    island_ = new MacInteractiveIslandView(
+        Binding<QString>{[this] { return tab().composeDraft(); }, [this](QString text) { tab().setComposeDraft(text); }},
+        Binding<bool>{[this] { return isComposeFocused_; }, [this](bool focused) { setComposeFocused(focused); }},
+        chat().isStreaming(), selectedModel(), tab().attachmentsViewModel(), tab().voiceViewModel(),
+        std::move(actions), this);
+}
+
+void MacChatView::setComposeFocused(bool focused)
+{
+    isComposeFocused_ = focused;
+    if (focused && island_ && island_->textView())
+        island_->textView()->setFocus(Qt::OtherFocusReason);
+    if (island_)
+        island_->refresh();
+}
+
+void MacChatView::refreshDraft()
+{
+    if (island_)
+        island_->refresh();
+    if (slashMenu_)
+        slashMenu_->refresh();
+}
+
+// The compose field is made again when an answer starts or ends: the menu's keys follow it.
+void MacChatView::watchComposeKeys()
+{
+    if (slashMenu_ && island_)
+        slashMenu_->watchKeys(island_->textView());
+}
+
+void MacChatView::sendDraft()
+{
+    const QString trimmed = tab().composeDraft().trimmed();
+    const MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
+    if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
+        return;
+    const SlashRoute route = resolveSlashCommand(trimmed, skills_->slash().skills());
+    switch (route.kind) {
+    case SlashRoute::Kind::send:
+        submit(trimmed, route.command);
+        return;
+    case SlashRoute::Kind::refuse:
+        // The draft stays so that the user can send it once the skill is ready.
+        skills_->setSheet(MacChatSkills::Sheet{route.skillId});
+        return;
+    case SlashRoute::Kind::chooseCodebase:
+        tab().setComposeDraft({});
+        skills_->setAwaitingCodebase(MacChatSkills::Pending{trimmed, route.command.value_or(QString())});
+        return;
+    case SlashRoute::Kind::showSkills:
+        tab().setComposeDraft({});
+        skills_->setSheet(MacChatSkills::Sheet{});
+        return;
+    }
+}
+
+QString MacChatView::outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand)
+{
+    if (attachmentBlock.isEmpty())
+        return message;
+    // A command must lead the message, so the attachments follow it.
+    if (hasCommand)
+        return message + QStringLiteral("\n\n") + attachmentBlock;
+    return attachmentBlock + message;
+}
+
+QString MacChatView::appendDictation(const QString& draft, const QString& dictated)
+{
+    return draft.isEmpty() ? dictated : draft + u' ' + dictated;
+}
+
+void MacChatView::submit(const QString& message, const std::optional<QString>& command)
+{
+    MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
+    const QString text = outgoingText(message, attachments.composedText(), command.has_value());
+    tab().setComposeDraft({});
+    attachments.clear();
+    chat().sendMessage(text, selectedModelId(), command);
+}
+
+void MacChatView::conversationDidChange(const std::optional<QString>& conversationId)
+{
+    if (!conversationId)
+        return;
+    // Only while the tab still shows what made this chat, in the home section.
+    env_.appState.updateTab(arguments_.tabId, MacSection::home, arguments_.owningItemId, *conversationId,
+                            QStringLiteral("Chat"), std::nullopt);
+}
+
+void MacChatView::openAsset(const QString& assetId)
+{
+    env_.appState.openTab(MacSection::write, assetId, QStringLiteral("Document"), MacViewHint::default_);
+}
+
+// The pane keeps a home tab's screen while the tab is pointed at another conversation: the screen
+// takes the tab's new item as the detail pane would have made it.
+void MacChatView::followTab()
+{
+    for (const MacTab& shown : env_.appState.tabs()) {
+        if (shown.id != arguments_.tabId)
+            continue;
+        if (shown.section != MacSection::home || !shown.itemId)
+            return;
+        arguments_.initialMessage = shown.initialMessage;
+        arguments_.conversationId = shown.initialMessage ? std::nullopt : shown.itemId;
+        arguments_.owningItemId = *shown.itemId;
+        return;
+    }
+}
+
+void MacChatView::startConfiguring()
+{
+    if (configuring_)
+        configuring_->request_stop();
+    auto stop = std::make_shared<std::stop_source>();
+    configuring_ = stop;
+    detach(
+        this, [this, stop](Bound bound) { return configureChat(std::move(bound), stop->get_token()); },
+        QStringLiteral("chat.configure"), [this, stop] {
+            if (configuring_ == stop)
+                configuring_.reset();
+        });
+}
+
+QCoro::Task<void> MacChatView::configureChat(Bound bound, std::stop_token stop)
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        co_return;
+    ChatTabState& state = tab();
+    ChatViewModel& model = state.viewModel();
+    if (state.didConfigure()) {
+        if (arguments_.conversationId) {
+            auto load = model.loadHistory();
+            co_await bound(std::move(load));
+        }
+        co_return;
+    }
+    // The model cache of the account; opened on first use.
+    std::shared_ptr<CacheManager> cache = CacheManagerProvider::shared().manager();
+    model.setApiClient(deps->apiClient());
+    model.setConversationId(arguments_.conversationId);
+    model.setTranscriptId(arguments_.transcriptId);
+    model.setCacheManager(std::move(cache));
+    model.setDatabase(deps->shapeSyncManager() ? deps->shapeSyncManager()->database() : nullptr);
+    state.setDidConfigure(true);
+    if (arguments_.conversationId) {
+        auto load = model.loadHistory();
+        co_await bound(std::move(load));
+        if (stop.stop_requested())
+            co_return;
+    }
+    if (arguments_.initialMessage && !arguments_.initialMessage->isEmpty() && !state.didSendInitialMessage()) {
+        // Marked first: the message goes once per tab session, whatever happens to the send.
+        state.setDidSendInitialMessage(true);
+        model.sendMessage(*arguments_.initialMessage, selectedModelId(), std::nullopt);
+    }
+}
+
+void MacChatView::attachFiles()
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        return;
+    const QString userId = env_.authState.currentUser() ? env_.authState.currentUser()->id : QStringLiteral("unknown");
+    QPointer<MacComposeAttachmentsViewModel> attachments = &tab().attachmentsViewModel();
+    detach(
+        attachments, [attachments, api = deps->apiClient(), userId, window = QPointer<QWidget>(window())](Bound bound) -> QCoro::Task<void> {
+            auto pick = attachments->pickAndAttachFiles(api, userId, window);
+            co_await bound(std::move(pick));
+        },
+        QStringLiteral("chat.attach"));
+}
+
+void MacChatView::startDictation()
+{
+    QPointer<ChatVoiceInputViewModel> voice = &tab().voiceViewModel();
+    detach(
+        voice, [voice](Bound bound) -> QCoro::Task<void> {
+            auto start = voice->startRecording();
+            co_await bound(std::move(start));
+        },
+        QStringLiteral("chat.dictation"));
+}
+
+void MacChatView::stopDictation()
+{
+    const AppDependencies* deps = dependencies();
+    if (!deps)
+        return;
+    ChatTabState* state = &tab();
+    // The tab's chat state outlives the screen: the text lands in the draft even after a tab switch.
+    detach(
+        state, [state, api = deps->apiClient()](Bound bound) -> QCoro::Task<void> {
+            std::optional<QString> text;
+            auto transcribe = [&]() -> QCoro::Task<void> {
+                text = co_await state->voiceViewModel().stopAndTranscribe(api);
+            }();
+            co_await bound(std::move(transcribe));
+            if (text)
+                state->setComposeDraft(appendDictation(state->composeDraft(), *text));
+        },
+        QStringLiteral("chat.dictation"));
+}
+
+void MacChatView::cancelDictation()
+{
+    // Drops the audio and what was captured; nothing is transcribed.
+    tab().voiceViewModel().cancel();
+}
+
+void MacChatView::setNotesPickerOpen(bool open)
+{
+    if (open == isNotesPickerOpen_)
+        return;
+    isNotesPickerOpen_ = open;
+    if (!open) {
+        if (notesPicker_) {
+            notesPicker_->hide();
+            notesPicker_->deleteLater();
+        }
+        notesPicker_ = nullptr;
+        return;
+    }
+    const NotesPicker& make = chatNotesPicker();
+    if (!make)
+        return;
+    QSet<QString> attached;
+    for (const auto& note : tab().attachmentsViewModel().notes())
+        attached.insert(note.id);
+    QWidget* picker = make(
+        attached,
+        [this](MacComposeAttachmentsViewModel::NoteReference note) {
+            tab().attachmentsViewModel().addNote(std::move(note));
+            setNotesPickerOpen(false);
+        },
+        [this] { setNotesPickerOpen(false); }, dependencies(), this);
+    if (!picker)
+        return;
+    picker->setObjectName(QStringLiteral("chat-notes-picker"));
+    picker->setWindowFlag(Qt::Popup);
+    notesPicker_ = picker;
+    // A click outside closes the panel by itself: the screen hears of it and forgets it.
+    picker->installEventFilter(this);
+    placeNotesPicker();
+    picker->show();
+}
+
+// Above the compose bar, its bottom edge on the bar's top, as wide as the bar allows.
+void MacChatView::placeNotesPicker()
+{
+    if (!notesPicker_ || !island_)
+        return;
+    const QSize size(std::min(notesPickerSize.width(), std::max(island_->width(), 1)), notesPickerSize.height());
+    const QPoint anchor = island_->mapToGlobal(QPoint(24, 0));
+    notesPicker_->setGeometry(QRect(QPoint(anchor.x(), anchor.y() - size.height()), size));
+}
+
+bool MacChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == notesPicker_ && event->type() == QEvent::Hide && isNotesPickerOpen_)
+        QTimer::singleShot(0, this, [this] { setNotesPickerOpen(false); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    island_->setStreaming(chat().isStreaming());
+    island_->setSelectedModel(selectedModel());
+    startConfiguring();
+}
+
+void MacChatView::hideEvent(QHideEvent* event)
+{
+    // Leaving the screen ends its start-up work; returning runs it again.
+    if (configuring_) {
+        configuring_->request_stop();
+        configuring_.reset();
+    }
+    QWidget::hideEvent(event);
+}
+
+void MacChatView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Palette::pageBackground());
 }
 
 } // namespace keldra

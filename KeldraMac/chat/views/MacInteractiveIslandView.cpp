@@ -1,4 +1,4 @@
-#include "window/views/MacInteractiveIslandView.h"
+#include "chat/views/MacInteractiveIslandView.h"
 
 #include "recording/views/MacVoiceRecordingBar.h"
 #include "speech/ChatVoiceInputViewModel.h"
@@ -28,25 +28,25 @@ namespace keldra {
 
 namespace {
 
-constexpr int outerSide = 24;
-constexpr int outerTop = 8;
-constexpr int outerBottom = 16;
+constexpr int islandOuterSide = 24;
+constexpr int islandOuterTop = 8;
+constexpr int islandOuterBottom = 16;
 constexpr qreal islandCardRadius = 16;
-constexpr int chipLabelWidth = 240;
+constexpr int islandChipLabelWidth = 240;
 
-QColor red()
+QColor islandRed()
 {
     return SystemColors::red().current();
 }
 
-QString cssColour(const QColor& color)
+QString islandCss(const QColor& color)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
 // Takes a face out of the island now and frees it once the event that replaced it has finished:
 // replacing usually happens inside a click on one of its own buttons.
-void discard(QWidget*& widget)
+void discardIslandFace(QWidget*& widget)
 {
     if (!widget)
         return;
@@ -57,9 +57,9 @@ void discard(QWidget*& widget)
 }
 
 // The rounded card: island background, a 1-point outline that turns accent while focused.
-class CardFrame : public QWidget {
+class IslandCardFrame : public QWidget {
 public:
-    explicit CardFrame(QWidget* parent)
+    explicit IslandCardFrame(QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("compose-island-card"));
@@ -95,9 +95,9 @@ private:
 };
 
 // One attached file or note: chip fill, rounded, outlined.
-class ChipFrame : public QWidget {
+class IslandChipFrame : public QWidget {
 public:
-    ChipFrame(bool failed, QWidget* parent)
+    IslandChipFrame(bool failed, QWidget* parent)
         : QWidget(parent)
         , failed_(failed)
     {
@@ -108,7 +108,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor outline = failed_ ? red() : Palette::border();
+        QColor outline = failed_ ? islandRed() : Palette::border();
         if (failed_)
             outline.setAlphaF(0.3);
         painter.setPen(QPen(outline, 1));
@@ -123,16 +123,16 @@ private:
 std::pair<QColor, QColor> providerGradient(const QString& provider)
 {
     if (provider == QLatin1String("anthropic"))
-        return {SystemColors::orange().current(), red()};
+        return {SystemColors::orange().current(), islandRed()};
     if (provider == QLatin1String("google"))
         return {SystemColors::green().current(), Color(QColor(48, 176, 199), QColor(64, 200, 224)).current()};
     return {Palette::lightBlue(), Palette::strongBlue()};
 }
 
 // The model menu's face: the provider's dot, the model's short name when there is room, a chevron.
-class ModelMenuButton : public QToolButton {
+class IslandModelMenuButton : public QToolButton {
 public:
-    explicit ModelMenuButton(QWidget* parent)
+    explicit IslandModelMenuButton(QWidget* parent)
         : QToolButton(parent)
     {
         setObjectName(QStringLiteral("model-menu"));
@@ -209,9 +209,9 @@ private:
 };
 
 // The send button: a capsule, accent with a white plane when there is something to send.
-class SendButton : public QAbstractButton {
+class IslandSendButton : public QAbstractButton {
 public:
-    explicit SendButton(QWidget* parent)
+    explicit IslandSendButton(QWidget* parent)
         : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("send-button"));
@@ -238,9 +238,9 @@ protected:
 };
 
 // A vertical line 18 points tall with 6 points on each side.
-class ToolDivider : public QWidget {
+class IslandToolDivider : public QWidget {
 public:
-    explicit ToolDivider(QWidget* parent)
+    explicit IslandToolDivider(QWidget* parent)
         : QWidget(parent)
     {
         setFixedSize(13, 18);
@@ -267,11 +267,11 @@ QToolButton* makePlainButton(const QString& objectName, QWidget* parent, std::fu
     return button;
 }
 
-QString plainButtonStyle(const QColor& text, int vertical, int horizontal, const QString& background = QStringLiteral("transparent"), int radius = 0)
+QString islandButtonStyle(const QColor& text, int vertical, int horizontal, const QString& background = QStringLiteral("transparent"), int radius = 0)
 {
     return QStringLiteral("QToolButton { border: none; background: %1; color: %2; padding: %3px %4px; border-radius: %5px; }"
                           "QToolButton::menu-indicator { image: none; width: 0px; }")
-        .arg(background, cssColour(text))
+        .arg(background, islandCss(text))
         .arg(vertical)
         .arg(horizontal)
         .arg(radius);
@@ -285,7 +285,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
     return label;
 }
 
-void setTextColour(QWidget* widget, const QColor& color)
+void setIslandTextColour(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -309,9 +309,9 @@ MacInteractiveIslandView::MacInteractiveIslandView(Binding<QString> text, Bindin
     setObjectName(QStringLiteral("compose-island"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(outerSide, outerTop, outerSide, outerBottom);
+    outer->setContentsMargins(islandOuterSide, islandOuterTop, islandOuterSide, islandOuterBottom);
     outer->setSpacing(0);
-    card_ = new CardFrame(this);
+    card_ = new IslandCardFrame(this);
     outer->addWidget(card_);
     cardLayout_ = new QVBoxLayout(card_);
     cardLayout_->setContentsMargins(0, 0, 0, 0);
@@ -390,7 +390,7 @@ void MacInteractiveIslandView::rebuildFace()
     fileButton_ = notesButton_ = modelMenu_ = nullptr;
     sendButton_ = nullptr;
     composeLayout_ = nullptr;
-    discard(face_);
+    discardIslandFace(face_);
     face_ = isStreaming_ ? makeStreamingRow() : makeComposeColumn();
     cardLayout_->addWidget(face_);
     if (!isStreaming_) {
@@ -409,19 +409,19 @@ QWidget* MacInteractiveIslandView::makeStreamingRow()
     layout->addWidget(new ProgressSpinner(Palette::mutedInk(), row, 12));
     auto* generating = makeLabel(tr("Generating..."), Fonts::system(13), row);
     generating->setObjectName(QStringLiteral("generating-label"));
-    setTextColour(generating, Palette::mutedInk());
+    setIslandTextColour(generating, Palette::mutedInk());
     layout->addWidget(generating);
     layout->addStretch(1);
 
     auto* stop = makePlainButton(QStringLiteral("stop-button"), row, actions_.onStop);
     stop->setText(tr("Stop"));
     stop->setFont(Fonts::system(12, QFont::Medium));
-    stop->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 10, red()));
+    stop->setIcon(Symbols::icon(QStringLiteral("stop.fill"), 10, islandRed()));
     stop->setIconSize(QSize(10, 10));
     stop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QColor fill = red();
+    QColor fill = islandRed();
     fill.setAlphaF(0.1);
-    stop->setStyleSheet(plainButtonStyle(red(), 5, 10, cssColour(fill), 6));
+    stop->setStyleSheet(islandButtonStyle(islandRed(), 5, 10, islandCss(fill), 6));
     layout->addWidget(stop);
     return row;
 }
@@ -451,7 +451,7 @@ QWidget* MacInteractiveIslandView::makeTextArea()
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A narrow island cuts the placeholder rather than refusing to narrow.
     placeholder_->setMinimumWidth(1);
-    setTextColour(placeholder_, Palette::faintInk());
+    setIslandTextColour(placeholder_, Palette::faintInk());
     layers->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeft);
 
     auto* holder = new QWidget(area);
@@ -493,7 +493,7 @@ void MacInteractiveIslandView::rebuildAttachments()
     updateSendState();
     if (!composeLayout_ || !attachments_)
         return;
-    discard(attachmentStrip_);
+    discardIslandFace(attachmentStrip_);
     if (attachments_->files().empty() && attachments_->notes().empty())
         return;
 
@@ -514,7 +514,7 @@ void MacInteractiveIslandView::rebuildAttachments()
 
     const auto addChip = [&](const QString& objectName, const QString& label, bool failed, QWidget* mark,
                              std::function<void()> remove) {
-        auto* chip = new ChipFrame(failed, row);
+        auto* chip = new IslandChipFrame(failed, row);
         chip->setObjectName(objectName);
         auto* chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
@@ -522,17 +522,17 @@ void MacInteractiveIslandView::rebuildAttachments()
         mark->setParent(chip);
         chipLayout->addWidget(mark);
         const QFont font = Fonts::system(11, QFont::Medium);
-        auto* text = makeLabel(QFontMetrics(font).elidedText(label, Qt::ElideRight, chipLabelWidth), font, chip);
+        auto* text = makeLabel(QFontMetrics(font).elidedText(label, Qt::ElideRight, islandChipLabelWidth), font, chip);
         text->setObjectName(QStringLiteral("chip-label"));
         text->setToolTip(label);
         text->setAccessibleName(label);
-        setTextColour(text, failed ? red() : Palette::labelGrey());
+        setIslandTextColour(text, failed ? islandRed() : Palette::labelGrey());
         chipLayout->addWidget(text);
         auto* removeButton = makePlainButton(QStringLiteral("chip-remove"), chip, std::move(remove));
         removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::faintInk()));
         removeButton->setIconSize(QSize(8, 8));
         removeButton->setAccessibleName(tr("Remove"));
-        removeButton->setStyleSheet(plainButtonStyle(Palette::faintInk(), 0, 0));
+        removeButton->setStyleSheet(islandButtonStyle(Palette::faintInk(), 0, 0));
         chipLayout->addWidget(removeButton);
         layout->addWidget(chip);
     };
@@ -549,7 +549,7 @@ void MacInteractiveIslandView::rebuildAttachments()
         QWidget* mark = file.isProcessing
             ? static_cast<QWidget*>(new ProgressSpinner(Palette::accent(), nullptr, 10))
             : symbolMark(file.dataCell ? QStringLiteral("tablecells") : QStringLiteral("paperclip"),
-                         failed ? red() : Palette::accent());
+                         failed ? islandRed() : Palette::accent());
         addChip(QStringLiteral("file-chip-") + file.id, fileChipLabel(file), failed, mark, [model, id = file.id] {
             if (model)
                 model->removeFile(id);
@@ -578,7 +578,7 @@ void MacInteractiveIslandView::rebuildVoiceArea()
     toolGroup_ = nullptr;
     fileButton_ = notesButton_ = modelMenu_ = nullptr;
     sendButton_ = nullptr;
-    discard(voiceArea_);
+    discardIslandFace(voiceArea_);
 
     using Kind = ChatVoiceInputViewModel::State::Kind;
     const auto& state = voiceVM_->state();
@@ -618,18 +618,18 @@ QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
     layout->setContentsMargins(24, 0, 24, 0);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, red(), icon->devicePixelRatioF()));
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, islandRed(), icon->devicePixelRatioF()));
     icon->setFixedSize(12, 12);
     layout->addWidget(icon);
     auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
     text->setObjectName(QStringLiteral("dictation-error-message"));
-    setTextColour(text, Palette::labelGrey());
+    setIslandTextColour(text, Palette::labelGrey());
     layout->addWidget(text);
     layout->addStretch(1);
     auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
     dismiss->setText(tr("Dismiss"));
     dismiss->setFont(Fonts::system(11, QFont::Medium));
-    dismiss->setStyleSheet(plainButtonStyle(Palette::mutedInk(), 0, 0));
+    dismiss->setStyleSheet(islandButtonStyle(Palette::mutedInk(), 0, 0));
     layout->addWidget(dismiss);
     return row;
 }
@@ -665,9 +665,9 @@ QWidget* MacInteractiveIslandView::makeToolRow()
         actions_.onFileTap);
     notesButton_ = toolButton(QStringLiteral("notes-button"), QStringLiteral("doc.text"), tr("Notes"), tr("Attach notes"),
         actions_.onNotesTap);
-    group->addWidget(new ToolDivider(toolGroup_));
+    group->addWidget(new IslandToolDivider(toolGroup_));
 
-    auto* model = new ModelMenuButton(toolGroup_);
+    auto* model = new IslandModelMenuButton(toolGroup_);
     model->setModel(selectedModel_);
     auto* menu = new QMenu(model);
     menu->setObjectName(QStringLiteral("model-menu-list"));
@@ -706,10 +706,10 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     dictate->setIconSize(QSize(15, 15));
     dictate->setToolTip(tr("Dictate"));
     dictate->setAccessibleName(tr("Dictate"));
-    dictate->setStyleSheet(plainButtonStyle(Palette::faintInk(), 8, 8));
+    dictate->setStyleSheet(islandButtonStyle(Palette::faintInk(), 8, 8));
     layout->addWidget(dictate, 0, Qt::AlignVCenter);
 
-    auto* send = new SendButton(row);
+    auto* send = new IslandSendButton(row);
     connect(send, &QAbstractButton::clicked, this, [this] {
         if (actions_.onSend)
             actions_.onSend();
@@ -737,9 +737,9 @@ void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
     const bool labelled = variant == ToolVariant::labelled;
     for (QToolButton* button : {fileButton_, notesButton_}) {
         button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setStyleSheet(plainButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8));
+        button->setStyleSheet(islandButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8));
     }
-    static_cast<ModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
+    static_cast<IslandModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
     toolGroup_->layout()->invalidate();
 }
 
@@ -749,7 +749,7 @@ void MacInteractiveIslandView::fitToolGroup()
         return;
     // What the row leaves the group: its padding, Dictate, Send and the spacing between them.
     const auto* dictate = toolRow_->findChild<QToolButton*>(QStringLiteral("dictate-button"));
-    const int available = width() - 2 * outerSide - 48 - dictate->sizeHint().width() - 44 - 3 * 4;
+    const int available = width() - 2 * islandOuterSide - 48 - dictate->sizeHint().width() - 44 - 3 * 4;
     for (const ToolVariant variant : {ToolVariant::labelled, ToolVariant::iconsWithModelName, ToolVariant::iconsOnly}) {
         applyToolVariant(variant);
         if (toolGroup_->sizeHint().width() <= available)
@@ -759,7 +759,7 @@ void MacInteractiveIslandView::fitToolGroup()
 
 void MacInteractiveIslandView::updateCardBorder()
 {
-    static_cast<CardFrame*>(card_)->setFocused(isFocused_.get ? isFocused_.get() : false);
+    static_cast<IslandCardFrame*>(card_)->setFocused(isFocused_.get ? isFocused_.get() : false);
 }
 
 void MacInteractiveIslandView::applyColors()

@@ -3,7 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
-#include "window/views/MacInteractiveIslandView.h"
+#include "chat/views/MacInteractiveIslandView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,548 @@
+#include "chat/views/MacChatMessageList.h"
+
+#include "chat/ChatTabState.h"
+#include "chat/ChatViewModel.h"
+#include "chat/views/MacAssetCard.h"
+#include "chat/views/MacChatMessageRow.h"
+#include "chat/views/MacDateDivider.h"
+#include "chat/views/MacSkeletonMessages.h"
+#include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
+#include "ui/Fonts.h"
+#include "ui/MotionPreference.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+constexpr int listSpacing = 16;
+constexpr int listSideMargin = 24;
+constexpr int listVerticalMargin = 16;
+constexpr int rowFadeMs = 200;
+constexpr int scrollToBottomMs = 250;
+// Within this distance of the end the list counts as at the bottom and keeps to it as it grows.
+constexpr int bottomSlack = 4;
+
+struct SuggestionTile {
+    QColor (*colour)();
+    const char* symbol;
+    const char* title;
+    const char* subtitle;
+};
+
+QColor importTileColour()
+{
+    return QColor(217, 119, 6);
+}
+
+QColor connectTileColour()
+{
+    return QColor(45, 106, 79);
+}
+
+constexpr SuggestionTile suggestionTiles[] = {
+    {&Palette::accent, "bolt.fill", "Quick capture", "Voice note or jot something down"},
+    {&importTileColour, "doc.fill", "Import file", "Upload documents or PDFs"},
+    {&connectTileColour, "app.connected.to.app.below.fill", "Connect app", "Link your favorite services"},
+};
+
+// One suggestion of the empty state: a tinted symbol square over a serif title and a short line,
+// on a card with a faint shadow. It carries no action.
+class ChatSuggestionTile : public QAbstractButton {
+public:
+    ChatSuggestionTile(const SuggestionTile& tile, QWidget* parent)
+        : QAbstractButton(parent)
+        , tile_(tile)
+    {
+        setObjectName(QStringLiteral("chat-suggestion-tile"));
+        setText(tr(tile.title));
+        setAccessibleName(text());
+        setAccessibleDescription(tr(tile.subtitle));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04));
+        shadow->setBlurRadius(16);
+        shadow->setOffset(0, 2);
+        setGraphicsEffect(shadow);
+        connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    QSize sizeHint() const override
+    {
+        return {160, tilePadding + tileSquare + tileGap + QFontMetrics(titleFont()).height() + tileGap
+                         + 2 * QFontMetrics(subtitleFont()).height() + tilePadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(card, Palette::cardBackground());
+        painter.setPen(QPen(Palette::cardBorder(), 1));
+        painter.drawPath(card);
+
+        const QColor colour = tile_.colour();
+        QColor wash = colour;
+        wash.setAlphaF(0.1);
+        const QRect square(tilePadding, tilePadding, tileSquare, tileSquare);
+        QPainterPath squarePath;
+        squarePath.addRoundedRect(square, 10, 10);
+        painter.fillPath(squarePath, wash);
+        const QPixmap symbol =
+            Symbols::pixmap(QString::fromLatin1(tile_.symbol), 16, colour, devicePixelRatioF());
+        const QSize symbolSize = symbol.deviceIndependentSize().toSize();
+        painter.drawPixmap(square.center().x() - symbolSize.width() / 2 + 1,
+                           square.center().y() - symbolSize.height() / 2 + 1, symbol);
+
+        const int width = this->width() - 2 * tilePadding;
+        int y = square.bottom() + 1 + tileGap;
+        const int titleHeight = QFontMetrics(titleFont()).height();
+        painter.setFont(titleFont());
+        painter.setPen(Palette::strongText());
+        painter.drawText(QRect(tilePadding, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, width));
+        y += titleHeight + tileGap;
+        painter.setFont(subtitleFont());
+        painter.setPen(Palette::mutedInk());
+        painter.drawText(QRect(tilePadding, y, width, 2 * QFontMetrics(subtitleFont()).height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, accessibleDescription());
+    }
+
+private:
+    static constexpr int tilePadding = 16;
+    static constexpr int tileSquare = 36;
+    static constexpr int tileGap = 8;
+
+    static QFont titleFont() { return Fonts::named(QStringLiteral("Charter-Bold"), 14); }
+    static QFont subtitleFont() { return Fonts::system(11); }
+
+    SuggestionTile tile_;
+};
+
+// A label in a palette colour that follows the appearance.
+QLabel* listLabel(const QString& name, const QString& text, const QFont& font, PaletteWidgets::Role colour,
+                  QWidget* parent)
+{
+    QLabel* label = PaletteWidgets::text(name, font, colour, parent);
+    label->setText(text);
+    return label;
+}
+
+// A rounded fill of red at 8 %, behind the error row.
+class ErrorBannerFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Palette::red();
+        fill.setAlphaF(0.08);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, fill);
+    }
+};
+
+} // namespace
+
+MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , inputs_(std::move(inputs))
+    , chat_(inputs_.chat)
+    , scrollArea_(new QScrollArea(this))
+    , content_(new QWidget)
+    , column_(new QVBoxLayout(content_))
+{
+    setObjectName(QStringLiteral("chat-message-list"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollArea_);
+    scrollArea_->setObjectName(QStringLiteral("chat-message-scroll"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->viewport()->setAutoFillBackground(false);
+    content_->setObjectName(QStringLiteral("chat-message-column"));
+    content_->setAutoFillBackground(false);
+    scrollArea_->setWidget(content_);
+
+    column_->setContentsMargins(listSideMargin, listVerticalMargin, listSideMargin, listVerticalMargin);
+    column_->setSpacing(listSpacing);
+
+    emptyState_ = makeEmptyState();
+    column_->addWidget(emptyState_);
+
+    auto* older = new QPushButton(tr("Load older messages"), content_);
+    older->setObjectName(QStringLiteral("chat-load-older"));
+    older->setFlat(true);
+    older->setCursor(Qt::PointingHandCursor);
+    older->setFont(Fonts::system(12, QFont::Medium));
+    older->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const auto paintOlder = [older] {
+        older->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
+                                            "padding-top: 4px; }")
+                                 .arg(Palette::accent().name(QColor::HexArgb)));
+    };
+    paintOlder();
+    connect(&Appearance::shared(), &Appearance::changed, older, paintOlder);
+    connect(older, &QPushButton::clicked, this, &MacChatMessageList::loadOlderSections);
+    loadOlderButton_ = older;
+    column_->addWidget(older);
+
+    skeleton_ = new MacSkeletonMessages(content_);
+    column_->addWidget(skeleton_);
+
+    sectionsArea_ = new QWidget(content_);
+    sectionsArea_->setObjectName(QStringLiteral("chat-sections"));
+    sectionsColumn_ = new QVBoxLayout(sectionsArea_);
+    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn_->setSpacing(listSpacing);
+    column_->addWidget(sectionsArea_);
+
+    codexSlot_ = new QWidget(content_);
+    codexSlot_->setObjectName(QStringLiteral("chat-codex-slot"));
+    auto* codexLayout = new QVBoxLayout(codexSlot_);
+    codexLayout->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(codexSlot_);
+
+    errorBanner_ = makeErrorBanner();
+    column_->addWidget(errorBanner_);
+
+    bottomAnchor_ = new QWidget(content_);
+    bottomAnchor_->setObjectName(inputs_.bottomAnchorId);
+    bottomAnchor_->setFixedHeight(1);
+    bottomAnchor_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column_->addWidget(bottomAnchor_);
+    column_->addStretch(1);
+
+    // Starts at the end and keeps to it while the content grows, unless the user scrolled up.
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followsBottom_ = value >= bar->maximum() - bottomSlack; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsBottom_)
+            bar->setValue(maximum);
+    });
+
+    if (chat_) {
+        ChatViewModel* chat = chat_;
+        connect(chat, &ChatViewModel::sectionsChanged, this, &MacChatMessageList::refresh);
+        connect(chat, &ChatViewModel::isLoadingHistoryChanged, this, &MacChatMessageList::refresh);
+        connect(chat, &ChatViewModel::errorChanged, this, &MacChatMessageList::refreshError);
+        connect(chat, &ChatViewModel::scrollRevisionChanged, this, [this] { scrollToBottom(true); });
+        connect(chat, &ChatViewModel::isStreamingChanged, this, [this] {
+            if (chat_ && !chat_->isStreaming())
+                scrollToBottom(true);
+        });
+    }
+    if (inputs_.tab)
+        connect(inputs_.tab, &ChatTabState::visibleSectionsCountChanged, this, &MacChatMessageList::refresh);
+    refresh();
+    refreshError();
+    built_ = true;
+}
+
+std::vector<DisplaySection> MacChatMessageList::visibleSections(const std::vector<DisplaySection>& sections, int count)
+{
+    const std::size_t shown = static_cast<std::size_t>(std::max(count, 0));
+    if (sections.size() <= shown)
+        return sections;
+    return {sections.end() - static_cast<std::ptrdiff_t>(shown), sections.end()};
+}
+
+int MacChatMessageList::hiddenSectionCount(std::size_t sectionCount, int count)
+{
+    return std::max(static_cast<int>(sectionCount) - count, 0);
+}
+
+std::vector<MacRenderedSection> MacChatMessageList::renderedSections(const std::vector<DisplaySection>& visible)
+{
+    std::vector<MacRenderedSection> rendered;
+    rendered.reserve(visible.size());
+    std::optional<QDate> previousDay;
+    for (const DisplaySection& section : visible) {
+        const QDate day = timestamp::toQDateTime(section.date()).toLocalTime().date();
+        rendered.push_back({section, !previousDay || *previousDay != day});
+        previousDay = day;
+    }
+    return rendered;
+}
+
+std::vector<QString> MacChatMessageList::codexSessionIDs(const ChatViewModel& chat)
+{
+    std::vector<QString> ids;
+    if (chat.conversationId())
+        ids.push_back(*chat.conversationId());
+    if (chat.pendingConversationId())
+        ids.push_back(*chat.pendingConversationId());
+    return ids;
+}
+
+std::vector<DisplaySection> MacChatMessageList::visibleSections() const
+{
+    if (!chat_)
+        return {};
+    return visibleSections(chat_->sections(), inputs_.tab ? inputs_.tab->visibleSectionsCount()
+                                                          : ChatTabState::initialVisibleSections);
+}
+
+int MacChatMessageList::hiddenSectionCount() const
+{
+    if (!chat_)
+        return 0;
+    return hiddenSectionCount(chat_->sections().size(), inputs_.tab ? inputs_.tab->visibleSectionsCount()
+                                                                    : ChatTabState::initialVisibleSections);
+}
+
+std::vector<MacRenderedSection> MacChatMessageList::renderedSections() const
+{
+    return renderedSections(visibleSections());
+}
+
+void MacChatMessageList::loadOlderSections()
+{
+    if (inputs_.tab)
+        inputs_.tab->setVisibleSectionsCount(inputs_.tab->visibleSectionsCount() + inputs_.sectionPageSize);
+}
+
+void MacChatMessageList::scrollToBottom(bool animated)
+{
+    // Deferred one turn so that the new content is laid out first.
+    QTimer::singleShot(0, this, [this, animated] {
+        ++scrollsToBottom_;
+        lastScrollAnimated_ = animated;
+        followsBottom_ = true;
+        content_->adjustSize();
+        QScrollBar* bar = scrollArea_->verticalScrollBar();
+        const int anchorBottom = bottomAnchor_->geometry().bottom() + listVerticalMargin;
+        const int target = std::clamp(anchorBottom - scrollArea_->viewport()->height(), bar->minimum(), bar->maximum());
+        for (auto* running : bar->findChildren<QPropertyAnimation*>())
+            running->stop();
+        if (!animated || MotionPreference::shared().reduceMotion() || !isVisible()) {
+            bar->setValue(target);
+            return;
+        }
+        auto* animation = new QPropertyAnimation(bar, "value", bar);
+        animation->setDuration(scrollToBottomMs);
+        animation->setEasingCurve(Easing::easeOut());
+        animation->setEndValue(target);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+bool MacChatMessageList::isAtBottom() const
+{
+    const QScrollBar* bar = scrollArea_->verticalScrollBar();
+    return bar->value() >= bar->maximum() - bottomSlack;
+}
+
+QString MacChatMessageList::errorText() const
+{
+    return errorLabel_ ? errorLabel_->text() : QString();
+}
+
+std::vector<QString> MacChatMessageList::shownSectionIds() const
+{
+    return order_;
+}
+
+MacChatMessageRow* MacChatMessageList::messageRow(const QString& sectionId) const
+{
+    const auto found = entries_.find(sectionId);
+    return found == entries_.end() ? nullptr : qobject_cast<MacChatMessageRow*>(found->second.row);
+}
+
+MacAssetCard* MacChatMessageList::assetCard(const QString& sectionId) const
+{
+    const auto found = entries_.find(sectionId);
+    return found == entries_.end() ? nullptr : qobject_cast<MacAssetCard*>(found->second.row);
+}
+
+MacDateDivider* MacChatMessageList::dateDivider(const QString& sectionId) const
+{
+    const auto found = entries_.find(sectionId);
+    return found == entries_.end() ? nullptr : found->second.divider;
+}
+
+QWidget* MacChatMessageList::makeEmptyState()
+{
+    auto* state = new QWidget(content_);
+    state->setObjectName(QStringLiteral("chat-empty-state"));
+    auto* column = new QVBoxLayout(state);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addSpacing(60);
+    column->addWidget(PaletteWidgets::symbol(QStringLiteral("bubble.left.and.bubble.right"), 32, &Palette::accent, state));
+    QLabel* title = listLabel(QStringLiteral("chat-empty-title"), tr("Start a conversation"),
+                              Fonts::named(QStringLiteral("Charter-Bold"), 20), &Palette::headingInk, state);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* subtitle = listLabel(QStringLiteral("chat-empty-subtitle"), tr("Ask anything or pick a suggestion below"),
+                                 Fonts::named(QStringLiteral("Charter-Roman"), 14), &Palette::faintInk, state);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addSpacing(20);
+    auto* tiles = new QHBoxLayout;
+    tiles->setContentsMargins(16, 0, 16, 0);
+    tiles->setSpacing(12);
+    for (const SuggestionTile& tile : suggestionTiles)
+        tiles->addWidget(new ChatSuggestionTile(tile, state));
+    column->addLayout(tiles);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget* MacChatMessageList::makeErrorBanner()
+{
+    auto* banner = new ErrorBannerFrame(content_);
+    banner->setObjectName(QStringLiteral("chat-error-banner"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 13, &Palette::red, banner), 0,
+                   Qt::AlignVCenter);
+    errorLabel_ = listLabel(QStringLiteral("chat-error-text"), {}, Fonts::system(12), &Palette::secondaryLabel, banner);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(errorLabel_, 1, Qt::AlignVCenter);
+    return banner;
+}
+
+QWidget* MacChatMessageList::makeSectionView(const DisplaySection& section)
+{
+    if (const auto* card = section.as<DisplaySection::AssetCard>()) {
+        std::function<void()> open;
+        // Only a card that names its document can open it.
+        if (card->assetId && !card->assetId->isEmpty() && inputs_.openAsset)
+            open = [openAsset = inputs_.openAsset, id = *card->assetId] { openAsset(id); };
+        return new MacAssetCard(card->assetId, card->kind, card->goal, std::move(open), sectionsArea_);
+    }
+    return new MacChatMessageRow(section, sectionsArea_);
+}
+
+void MacChatMessageList::updateSectionView(Entry& entry, const DisplaySection& section)
+{
+    if (entry.section == section)
+        return;
+    auto* row = qobject_cast<MacChatMessageRow*>(entry.row);
+    entry.section = section;
+    if (row && !section.as<DisplaySection::AssetCard>()) {
+        row->setSection(section);
+        return;
+    }
+    QWidget* replacement = makeSectionView(section);
+    delete sectionsColumn_->replaceWidget(entry.row, replacement);
+    entry.row->hide();
+    entry.row->deleteLater();
+    entry.row = replacement;
+}
+
+void MacChatMessageList::refresh()
+{
+    const bool loading = chat_ && chat_->isLoadingHistory();
+    const bool empty = !chat_ || chat_->sections().empty();
+    emptyState_->setVisible(empty && !loading);
+    skeleton_->setVisible(loading);
+    loadOlderButton_->setVisible(hiddenSectionCount() >= 1);
+    refreshSections();
+    if (chat_) {
+        // The Codex activity reads the ids itself; they are kept on the slot for whoever fills it.
+        QStringList ids;
+        for (const QString& id : codexSessionIDs(*chat_))
+            ids << id;
+        codexSlot_->setProperty("sessionIDs", ids);
+    }
+}
+
+void MacChatMessageList::refreshSections()
+{
+    const std::vector<MacRenderedSection> rendered = renderedSections();
+    std::map<QString, Entry> kept;
+    std::vector<QString> order;
+    order.reserve(rendered.size());
+    while (QLayoutItem* item = sectionsColumn_->takeAt(0))
+        delete item;
+    for (const MacRenderedSection& shown : rendered) {
+        const QString& id = shown.id();
+        const auto found = entries_.find(id);
+        const bool isNew = found == entries_.end();
+        Entry entry = isNew ? Entry{shown.section, nullptr, makeSectionView(shown.section)} : std::move(found->second);
+        if (!isNew) {
+            entries_.erase(found);
+            updateSectionView(entry, shown.section);
+        }
+        if (shown.showDateDivider) {
+            if (entry.divider && entry.divider->date() != shown.section.date()) {
+                entry.divider->deleteLater();
+                entry.divider->hide();
+                entry.divider = nullptr;
+            }
+            if (!entry.divider)
+                entry.divider = new MacDateDivider(shown.section.date(), sectionsArea_);
+            sectionsColumn_->addWidget(entry.divider);
+            entry.divider->show();
+        } else if (entry.divider) {
+            entry.divider->hide();
+            entry.divider->deleteLater();
+            entry.divider = nullptr;
+        }
+        sectionsColumn_->addWidget(entry.row);
+        entry.row->show();
+        // New rows fade in; the first build of the list shows at once.
+        if (isNew && built_) {
+            fade::to(entry.row, 0, 0);
+            fade::to(entry.row, 1, rowFadeMs);
+        }
+        order.push_back(id);
+        kept.emplace(id, std::move(entry));
+    }
+    // Sections that left the window or the conversation.
+    for (auto& [id, gone] : entries_) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{gone.divider, gone.row}) {
+            if (!widget)
+                continue;
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+    entries_ = std::move(kept);
+    order_ = std::move(order);
+    sectionsArea_->setVisible(!order_.empty());
+}
+
+void MacChatMessageList::refreshError()
+{
+    const std::optional<QString> error = chat_ ? chat_->error() : std::nullopt;
+    errorLabel_->setText(error.value_or(QString()));
+    errorBanner_->setVisible(error.has_value());
+}
+
+} // namespace keldra

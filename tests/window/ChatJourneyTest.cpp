@@ -1,0 +1,181 @@
+#include "support/MainWindowFixture.h"
+#include "support/Screenshot.h"
+
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "chat/ChatTabState.h"
+#include "chat/ChatViewModel.h"
+#include "chat/views/MacAssistantResponseView.h"
+#include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacChatMessageRow.h"
+#include "chat/views/MacChatView.h"
+#include "chat/views/MacInteractiveIslandView.h"
+#include "devserver/ChatSeed.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacMainView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+namespace {
+
+// A signed-in user opening a chat that sync brought down, reading its older pages, asking questions
+// whose answers the stand-in writes into synced rows, stopping one, meeting a failed one, and
+// finding the conversation again in a new window.
+class ChatJourneyTest : public MainWindowFixture {
+protected:
+    MacChatView* chatScreen() const
+    {
+        return qobject_cast<MacChatView*>(mainView()->detailPane()->content());
+    }
+
+    void openChat(const QString& conversationId)
+    {
+        app().open(MacSection::home, conversationId, std::nullopt, MacViewHint::default_);
+        QApplication::processEvents();
+    }
+
+    static const DisplaySection::AssistantResponse* lastAnswer(const ChatViewModel& chat)
+    {
+        return chat.sections().empty() ? nullptr : chat.sections().back().as<DisplaySection::AssistantResponse>();
+    }
+
+    static QString answerText(const DisplaySection::AssistantResponse& answer)
+    {
+        QString text;
+        for (const DisplayRow& row : answer.rows)
+            if (const auto* part = row.as<DisplayRow::Text>())
+                text += part->content;
+        return text;
+    }
+
+    static std::vector<QString> questions(const ChatViewModel& chat)
+    {
+        std::vector<QString> shown;
+        for (const DisplaySection& section : chat.sections())
+            if (const auto* query = section.as<DisplaySection::UserQuery>())
+                shown.push_back(query->content);
+        return shown;
+    }
+
+    // Types the question into the compose bar, sends it with the send button and waits until the
+    // stand-in has started its answer and the chat follows it, so that the test can move it on.
+    void ask(MacChatView& screen, const QString& question)
+    {
+        screen.tab().setComposeDraft(question);
+        auto* send = screen.island()->findChild<QAbstractButton*>(QStringLiteral("send-button"));
+        ASSERT_NE(send, nullptr);
+        send->click();
+        ASSERT_TRUE(waitUntil([&] { return server->advanceChat(std::chrono::milliseconds(0)) > 0; }));
+        // The reply names the answer's row, which the chat then follows.
+        ASSERT_TRUE(waitUntil([&] {
+            return screen.chat().streamingMessageId().value_or(QString()).startsWith(QLatin1String("msg-"));
+        }));
+    }
+};
+
+TEST_F(ChatJourneyTest, ASyncedChatAnswersStopsFailsPagesAndKeepsItsHistory)
+{
+    server->seedDemoShapes();
+    const QString seeded = QString::fromLatin1(devserver::seededLongChatId);
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    showRoot({1400, 900});
+    ASSERT_NE(mainView(), nullptr);
+
+    openChat(seeded);
+    MacChatView* screen = chatScreen();
+    ASSERT_NE(screen, nullptr);
+    ChatViewModel& chat = screen->chat();
+    // Forty-eight seeded exchanges: a question and an answer each.
+    ASSERT_TRUE(waitUntil([&] { return questions(chat).size() == 48 && chat.sections().size() >= 96; },
+                          std::chrono::seconds(30)));
+    const std::size_t history = chat.sections().size();
+    const std::size_t seededQuestions = questions(chat).size();
+    MacChatMessageList& list = *screen->messageList();
+    ASSERT_TRUE(waitUntil([&] { return list.shownSectionIds().size() == 80; }));
+    EXPECT_TRUE(list.loadOlderButton()->isVisible());
+    EXPECT_EQ(list.shownSectionIds().front(), chat.sections()[history - 80].id());
+    list.loadOlderButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(list.shownSectionIds().size(), history);
+    EXPECT_FALSE(list.loadOlderButton()->isVisible());
+    EXPECT_TRUE(list.isAtBottom());
+
+    // An answer grows through its rewrites and ends as a kept answer.
+    ask(*screen, QStringLiteral("What changed this week?"));
+    ASSERT_TRUE(waitUntil([&] { return chat.isStreaming() && questions(chat).back() == "What changed this week?"; }));
+    // Each rewrite reaches the row through sync; the answer is seen growing a few times, then the
+    // stand-in writes the rest.
+    int growth = 0;
+    QString seen;
+    const auto grown = [&] {
+        const auto* answer = lastAnswer(chat);
+        return answer && answerText(*answer).size() > seen.size();
+    };
+    while (growth < 3 && server->advanceChatFrame() > 0) {
+        if (waitUntil(grown, std::chrono::seconds(2))) {
+            seen = answerText(*lastAnswer(chat));
+            ++growth;
+        }
+    }
+    server->finishChat();
+    EXPECT_EQ(growth, 3);
+    ASSERT_TRUE(waitUntil([&] { return !chat.isStreaming(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* answer = lastAnswer(chat);
+        return answer && !answer->isStreaming && !answerText(*answer).isEmpty();
+    }));
+    EXPECT_FALSE(chat.error());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*screen, dark ? "chat-journey-dark" : "chat-journey-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    // Stopping from the screen ends the answer here without asking the server.
+    ask(*screen, QStringLiteral("Tell me a long story"));
+    ASSERT_TRUE(waitUntil([&] { return chat.isStreaming(); }));
+    server->advanceChatFrame();
+    server->clearRequests();
+    auto* stop = screen->island()->findChild<QAbstractButton*>(QStringLiteral("stop-button"));
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    EXPECT_FALSE(chat.isStreaming());
+    EXPECT_TRUE(server->requests("POST", "/api/private/mobile/chat/" + seeded.toStdString() + "/stop").empty());
+    server->finishChat();
+
+    // A failed answer shows the backend's error in the banner.
+    ASSERT_TRUE(waitUntil([&] { return !chat.isStreaming(); }));
+    server->failNextChatAnswer("The model is busy");
+    ask(*screen, QStringLiteral("Is this going to fail?"));
+    ASSERT_TRUE(waitUntil([&] { return chat.isStreaming(); }));
+    server->finishChat();
+    ASSERT_TRUE(waitUntil([&] { return chat.error().has_value(); }, std::chrono::seconds(60)));
+    QApplication::processEvents();
+    EXPECT_TRUE(list.errorBanner()->isVisible());
+    EXPECT_EQ(list.errorText(), chat.error().value_or(QString()));
+
+    // A new window on the same account finds the conversation in the local rows.
+    const std::vector<QString> asked{"What changed this week?", "Tell me a long story", "Is this going to fail?"};
+    root.reset();
+    // The chat's tab goes; the new window opens the conversation afresh from the local rows.
+    openChat(QStringLiteral("conv-elsewhere"));
+    for (const MacTab& tab : QList<MacTab>(app().tabs()))
+        if (tab.itemId == seeded)
+            app().closeTab(tab.id);
+    ASSERT_TRUE(std::none_of(app().tabs().begin(), app().tabs().end(),
+                             [&](const MacTab& tab) { return tab.itemId == seeded; }));
+    showRoot({1400, 900});
+    openChat(seeded);
+    MacChatView* again = chatScreen();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return questions(again->chat()).size() == seededQuestions + asked.size(); }, std::chrono::seconds(30)));
+    const std::vector<QString> kept = questions(again->chat());
+    EXPECT_EQ(std::vector<QString>(kept.end() - 3, kept.end()), asked);
+}
+
+} // namespace
+} // namespace keldra::test
