@@ -131,7 +131,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
     const Case cases[] = {
         {"chat with an initial message",
          [&] {
-             auto view = std::make_unique<MacChatView>(defaults,
+             auto view = std::make_unique<MacChatView>(env,
                  MacChatView::Arguments{.initialMessage = "Plan my week", .tabId = "T1", .owningItemId = "a7",
                      .session = session});
              const MacChatView::Arguments& given = view->arguments();
@@ -140,7 +140,8 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
                  QString::number(given.sectionPageSize), given.bottomAnchorId};
              return Built{std::move(view), kept};
          },
-         {"none", "none", "Plan my week", "T1", "a7", "session", "80", "mac-chat-bottom"}, "Chat"},
+         // A real screen now: no placeholder text.
+         {"none", "none", "Plan my week", "T1", "a7", "session", "80", "mac-chat-bottom"}, QString()},
         {"memory",
          [&] {
              auto view = std::make_unique<MacMemoryDetailView>(env, "m1", "T2", session, true);
@@ -279,7 +280,7 @@ TEST_F(NeighbourScreensTest, BoundKeysReadTheirDefaultsAndEveryBinderSeesAWrite)
         std::function<QVariant()> read;
         std::function<void(const QVariant&)> write;
     };
-    MacChatView chat(defaults, {.tabId = "T1", .session = session});
+    MacChatView chat(env, {.tabId = "T1", .session = session});
     MacMemoryDetailView memory(env, "m1", "T2", session, true);
     MacMemoriesEmptyView memoriesStart(defaults, appState);
     MacDocumentDetailView document(defaults, "d1", "T4", session, true);
