@@ -18,6 +18,7 @@
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
 #include "devserver/ModelFileRoutes.h"
+#include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/ShapeLog.h"
@@ -154,6 +155,7 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -190,6 +192,7 @@ struct DevServer::Impl {
     FaultScript faults;
     TranscriptScript transcripts;
     CalendarNow calendarNow;
+    EmailDraftScript emailDrafts;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -560,6 +563,11 @@ std::vector<RecordedRequest> DevServer::requests(const std::string& method, cons
 void DevServer::clearRequests()
 {
     impl_->log.clear();
+}
+
+void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
+{
+    impl_->emailDrafts.push(outcome);
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)
