@@ -617,8 +617,8 @@ Reply actionMetrics(Store& store, const RouteRequest& request)
     return jsonReply(200, {{"ok", true}});
 }
 
-// An email draft: the document appears in the asset shape while it is written, then turns "done"
-// with its text or "failed", or stays unfinished, as scripted. A draft already written is answered
+// An email draft: the document appears in the asset shape "done" with its text or "failed", or stays
+// "processing" for ever, as scripted. A draft already written is answered
 // with its body unless a new one is asked for.
 class EmailDrafts {
 public:
@@ -627,7 +627,6 @@ public:
     Reply request(Store& store, const RouteRequest& request) const
     {
         std::optional<ShapeLog::Row> writing;
-        std::optional<ShapeLog::Row> finished;
         Reply reply = onAction(store, request, [&](SQLite::Database&, const ActionCall& call, ordered_json& state, bool& changed) {
             if (call.spec->kind != ActionKind::email)
                 return actionError(409, "not_email", "This action does not write an email.");
@@ -641,16 +640,19 @@ public:
                 {"content", std::nullopt}, {"taskId", call.spec->taskId}, {"actionId", call.spec->actionId},
                 {"isFavorite", "false"}, {"processingStatus", "processing"}, {"createdAt", now}, {"updatedAt", now},
                 {"deletedAt", std::nullopt}};
+            // The row is written once, in the state the draft ends in, so that no reader of the shape
+            // can be left with a state the draft has already left.
             const EmailDraftOutcome outcome = script_.take();
             state["draftAssetId"] = assetId;
             state["draftStatus"] = "processing";
             if (outcome == EmailDraftOutcome::done) {
                 const std::string text = writtenEmail(state, *call.spec, note);
-                finished = ShapeLog::Row{{"id", assetId}, {"content", text}, {"processingStatus", "done"}, {"updatedAt", now}};
+                (*writing)["content"] = text;
+                (*writing)["processingStatus"] = "done";
                 state["draftStatus"] = "done";
                 state["draftBody"] = text;
             } else if (outcome == EmailDraftOutcome::failed) {
-                finished = ShapeLog::Row{{"id", assetId}, {"processingStatus", "failed"}, {"updatedAt", now}};
+                (*writing)["processingStatus"] = "failed";
                 state["draftStatus"] = "failed";
             }
             changed = true;
@@ -658,8 +660,6 @@ public:
         });
         if (writing)
             shapes_.upsert(request.userId, "Asset", *writing);
-        if (finished)
-            shapes_.update(request.userId, "Asset", *finished);
         return reply;
     }
 
