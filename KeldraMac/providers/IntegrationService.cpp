@@ -1,5 +1,7 @@
 #include "IntegrationService.h"
 
+#include "ActionGateReturns.h"
+
 #include "core/ServerEnvironment.h"
 
 #include <QUrlQuery>
@@ -32,6 +34,10 @@ bool IntegrationService::handleCallback(const QUrl& url)
             completedProvider = provider;
         break;
     }
+    // A permission gate of an action ends on the same address; it is announced only when it
+    // carries a complete return.
+    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
+        ActionGateReturns::shared().post(*gateReturn);
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
     static std::optional<IntegrationProvider> completedProvider;
 
     // True when the address is a completion address ("ai.keldraapp.mac://oauth/.../complete");
-    // it then records the provider it names, when it names a known one.
+    // it then records the provider it names, when it names a known one, and announces the gate
+    // return it carries on ActionGateReturns.
     static bool handleCallback(const QUrl& url);
 };
 

@@ -11,37 +11,27 @@ namespace keldra {
 
 ActionJSON ActionJSON::string(QString text)
 {
-    ActionJSON value;
-    value.value_ = std::move(text);
-    return value;
+    return ActionJSON(Storage(std::in_place_type<QString>, std::move(text)));
 }
 
-ActionJSON ActionJSON::number(double number)
+ActionJSON ActionJSON::number(double value)
 {
-    ActionJSON value;
-    value.value_ = number;
-    return value;
+    return ActionJSON(Storage(std::in_place_type<double>, value));
 }
 
-ActionJSON ActionJSON::boolean(bool flag)
+ActionJSON ActionJSON::boolean(bool value)
 {
-    ActionJSON value;
-    value.value_ = flag;
-    return value;
+    return ActionJSON(Storage(std::in_place_type<bool>, value));
 }
 
 ActionJSON ActionJSON::array(Array elements)
 {
-    ActionJSON value;
-    value.value_ = std::move(elements);
-    return value;
+    return ActionJSON(Storage(std::in_place_type<Array>, std::move(elements)));
 }
 
 ActionJSON ActionJSON::object(Object members)
 {
-    ActionJSON value;
-    value.value_ = std::move(members);
-    return value;
+    return ActionJSON(Storage(std::in_place_type<Object>, std::move(members)));
 }
 
 const ActionJSON* ActionJSON::member(const QString& key) const

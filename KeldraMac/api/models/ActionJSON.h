@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,7 +47,11 @@ public:
     std::size_t hash() const;
 
 private:
-    std::variant<QString, double, bool, Array, Object, std::monostate> value_{std::monostate{}};
+    // Alternatives in the order of Kind.
+    using Storage = std::variant<QString, double, bool, Array, Object, std::monostate>;
+    explicit ActionJSON(Storage value) : value_(std::move(value)) {}
+
+    Storage value_{std::monostate{}};
 };
 
 void from_json(const json::Json& j, ActionJSON& value);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace keldra {
+
+// How a permission gate passed in the browser came back: the sign-in callback address
+// "…://oauth/complete?status=…&resume=…".
+struct ActionGateReturn {
+    enum class Status { success, declined, failed, stale };
+
+    Status status = Status::failed;
+    // The token sent with the start of the gate, naming the action to resume.
+    QString resume;
+
+    // None unless the address is a complete gate return; the scheme is the caller's to check.
+    static std::optional<ActionGateReturn> fromUrl(const QUrl& url);
+    // One or two ":"-separated pieces of 1 to 64 letters, digits or "-".
+    static bool isValidResume(const QString& text);
+
+    static std::optional<Status> statusFromWire(const QString& text);
+    static QString wireValue(Status status);
+
+    bool operator==(const ActionGateReturn&) const = default;
+};
+
+} // namespace keldra
+
+Q_DECLARE_METATYPE(keldra::ActionGateReturn)
