@@ -43,10 +43,13 @@ protected:
             clock.advance(duration);
             if (onPoll)
                 onPoll();
-            if (polls == 1 && settled)
-                EXPECT_TRUE(test::waitUntil([&] { return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))
-                                                             [settled->first] == settled->second; },
-                                            std::chrono::seconds(30)));
+            if (polls == 1 && settled) {
+                const auto reached = [&] {
+                    return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))[settled->first]
+                        == settled->second;
+                };
+                EXPECT_TRUE(test::waitUntil(reached, std::chrono::seconds(30)));
+            }
             auto pause = pauseOnTimer(std::chrono::milliseconds(0), stop);
             co_await std::move(pause);
         };
