@@ -138,6 +138,7 @@ TEST_F(EmailDraftWaitTest, OnlyALowerCaseDoneWithTextFinishesTheWait)
             {"updatedAt", "2025-01-01T00:00:00.000Z"}, {"isFavorite", "false"}});
         EXPECT_EQ(waitFor(QString::fromStdString(id), QString::fromLatin1(c.status)), c.expected);
     }
+    EXPECT_EQ(waitFor(QStringLiteral("asset-missing")), Ending(timedOut));
 }
 
 TEST_F(EmailDraftWaitTest, WithoutADatabaseTheWaitCannotReachTheServer)
