@@ -385,8 +385,10 @@ void DevServer::start()
     });
     if (impl_->options.jobStep.count() > 0) {
         impl_->jobClock = std::thread([impl = impl_.get()] {
-            while (impl->stopping.waitFor(impl->options.jobStep))
+            while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
+                impl->emailDrafts.finish(impl->shapes);
+            }
         });
     }
     if (impl_->options.chatStep.count() > 0) {
@@ -568,6 +570,11 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+std::size_t DevServer::finishEmailDrafts()
+{
+    return impl_->emailDrafts.finish(impl_->shapes);
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

@@ -139,6 +139,9 @@ public:
 
     // How the next email draft asked of an action ends; drafts not scripted end "done".
     void scriptEmailDraft(EmailDraftOutcome outcome);
+    // Finishes the email drafts being written (the job clock does it on its own while it runs);
+    // answers how many.
+    std::size_t finishEmailDrafts();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

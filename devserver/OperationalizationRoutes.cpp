@@ -617,8 +617,8 @@ Reply actionMetrics(Store& store, const RouteRequest& request)
     return jsonReply(200, {{"ok", true}});
 }
 
-// An email draft: the document appears in the asset shape "done" with its text or "failed", or stays
-// "processing" for ever, as scripted. A draft already written is answered
+// An email draft: the document appears in the asset shape while it is written, and a later step
+// turns it "done" with its text or "failed", or it stays "processing" for ever, as scripted. A draft already written is answered
 // with its body unless a new one is asked for.
 class EmailDrafts {
 public:
@@ -627,6 +627,7 @@ public:
     Reply request(Store& store, const RouteRequest& request) const
     {
         std::optional<ShapeLog::Row> writing;
+        std::optional<ShapeLog::Row> finished;
         Reply reply = onAction(store, request, [&](SQLite::Database&, const ActionCall& call, ordered_json& state, bool& changed) {
             if (call.spec->kind != ActionKind::email)
                 return actionError(409, "not_email", "This action does not write an email.");
@@ -640,19 +641,16 @@ public:
                 {"content", std::nullopt}, {"taskId", call.spec->taskId}, {"actionId", call.spec->actionId},
                 {"isFavorite", "false"}, {"processingStatus", "processing"}, {"createdAt", now}, {"updatedAt", now},
                 {"deletedAt", std::nullopt}};
-            // The row is written once, in the state the draft ends in, so that no reader of the shape
-            // can be left with a state the draft has already left.
             const EmailDraftOutcome outcome = script_.take();
             state["draftAssetId"] = assetId;
             state["draftStatus"] = "processing";
             if (outcome == EmailDraftOutcome::done) {
                 const std::string text = writtenEmail(state, *call.spec, note);
-                (*writing)["content"] = text;
-                (*writing)["processingStatus"] = "done";
+                finished = ShapeLog::Row{{"id", assetId}, {"content", text}, {"processingStatus", "done"}, {"updatedAt", now}};
                 state["draftStatus"] = "done";
                 state["draftBody"] = text;
             } else if (outcome == EmailDraftOutcome::failed) {
-                (*writing)["processingStatus"] = "failed";
+                finished = ShapeLog::Row{{"id", assetId}, {"processingStatus", "failed"}, {"updatedAt", now}};
                 state["draftStatus"] = "failed";
             }
             changed = true;
@@ -660,6 +658,8 @@ public:
         });
         if (writing)
             shapes_.upsert(request.userId, "Asset", *writing);
+        if (finished)
+            script_.hold(request.userId, std::move(*finished));
         return reply;
     }
 
@@ -684,6 +684,24 @@ EmailDraftOutcome EmailDraftScript::take()
     const EmailDraftOutcome outcome = outcomes_.front();
     outcomes_.pop_front();
     return outcome;
+}
+
+void EmailDraftScript::hold(std::string userId, ShapeLog::Row finish)
+{
+    std::lock_guard lock(mutex_);
+    held_.emplace_back(std::move(userId), std::move(finish));
+}
+
+std::size_t EmailDraftScript::finish(ShapeLog& shapes)
+{
+    std::vector<std::pair<std::string, ShapeLog::Row>> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(held_);
+    }
+    for (const auto& [userId, row] : due)
+        shapes.update(userId, "Asset", row);
+    return due.size();
 }
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts)

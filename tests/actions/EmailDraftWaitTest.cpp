@@ -32,8 +32,8 @@ protected:
         manager->waitForStoppedSyncs();
     }
 
-    // Each poll moves the test clock by its interval. Before the first read the row's sync is given
-    // the real time it needs to bring the backend's row to `settledStatus`.
+    // Each poll moves the test clock by its interval. Before the first read the row's syncs are given
+    // the real time they need to bring the backend's row to `settledStatus`.
     EmailDraftWait::Options options()
     {
         EmailDraftWait::Options options;
@@ -44,9 +44,12 @@ protected:
             if (onPoll)
                 onPoll();
             if (polls == 1 && settled) {
+                // A "done" row also waits for its content, which comes by the row's own sync.
                 const auto reached = [&] {
-                    return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))[settled->first]
-                        == settled->second;
+                    const QString& id = settled->first;
+                    return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))[id] == settled->second
+                        && (settled->second != QStringLiteral("done")
+                            || localColumn(QStringLiteral("asset"), QStringLiteral("content"))[id] != QStringLiteral("NULL"));
                 };
                 EXPECT_TRUE(test::waitUntil(reached, std::chrono::seconds(30)));
             }
@@ -100,14 +103,25 @@ TEST_F(EmailDraftWaitTest, TheWaitEndsAsTheBackendEndsTheDraft)
         {QStringLiteral("failed"), ActionAPIFailure(502, QStringLiteral("generation_failed"), couldNotWrite)},
         {QStringLiteral("processing"), ActionAPIFailure(502, QStringLiteral("generation_failed"), tookTooLong)},
     };
+    QString assetId;
+    // The backend finishes the draft once its unfinished row has reached this side.
+    onPoll = [&] {
+        if (polls != 1)
+            return;
+        EXPECT_TRUE(test::waitUntil([&] { return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))
+                                                     [assetId] == QStringLiteral("processing"); },
+                                    std::chrono::seconds(30)));
+        server->finishEmailDrafts();
+    };
     for (const auto& [status, ending] : expected) {
-        const QString assetId = askForDraft();
+        assetId = askForDraft();
         EXPECT_EQ(waitFor(assetId, status), ending);
         EXPECT_FALSE(follows(assetId));
     }
     EXPECT_EQ(polls, 120); // the last wait: 90 seconds of 0.75-second polls
 
-    const QString written = askForDraft();
+    assetId = askForDraft();
+    const QString written = assetId;
     const auto text = waitFor(written, QStringLiteral("done"));
     ASSERT_TRUE(std::holds_alternative<QString>(text)) << std::get<ActionAPIFailure>(text).message.toStdString();
     EXPECT_TRUE(std::get<QString>(text).contains(QStringLiteral("Thursday works for me.")));

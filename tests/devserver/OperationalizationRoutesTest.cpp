@@ -163,6 +163,8 @@ TEST_F(OperationalizationRoutesTest, EmailDraftsAreWrittenIntoTheAssetShapeAsScr
         const Reply reply = call("POST", actionsTask + "/email-draft", {{"actionId", "act-review"}, {"regenerate", true}});
         ASSERT_EQ(reply.status, 200);
         EXPECT_EQ(json(reply)["status"], "pending");
+        EXPECT_EQ(assetRows().at(json(reply)["assetId"]).at("processingStatus"), "processing");
+        drafts.finish(shapes);
         const auto row = assetRows().at(json(reply)["assetId"]);
         EXPECT_EQ(row.at("processingStatus"), c.status);
         EXPECT_EQ(row.at("actionId"), "act-review");
