@@ -19,6 +19,7 @@
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MobileRoutes.h"
 #include "devserver/ModelFileRoutes.h"
+#include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/ShapeLog.h"
@@ -156,6 +157,7 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -192,6 +194,7 @@ struct DevServer::Impl {
     FaultScript faults;
     TranscriptScript transcripts;
     CalendarNow calendarNow;
+    EmailDraftScript emailDrafts;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -384,8 +387,10 @@ void DevServer::start()
     });
     if (impl_->options.jobStep.count() > 0) {
         impl_->jobClock = std::thread([impl = impl_.get()] {
-            while (impl->stopping.waitFor(impl->options.jobStep))
+            while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
+                impl->emailDrafts.finish(impl->shapes);
+            }
         });
     }
     if (impl_->options.chatStep.count() > 0) {
@@ -562,6 +567,16 @@ std::vector<RecordedRequest> DevServer::requests(const std::string& method, cons
 void DevServer::clearRequests()
 {
     impl_->log.clear();
+}
+
+void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
+{
+    impl_->emailDrafts.push(outcome);
+}
+
+std::size_t DevServer::finishEmailDrafts()
+{
+    return impl_->emailDrafts.finish(impl_->shapes);
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

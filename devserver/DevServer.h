@@ -2,6 +2,7 @@
 
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatAnswers.h"
+#include "devserver/OperationalizationRoutes.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
 #include "devserver/TranscribeRoutes.h"
@@ -135,6 +136,12 @@ public:
     // Where the speech model files are served: the hub address the model downloads are pointed at,
     // ending in "/". Faults are scripted on "GET" and "/models/" + the file name.
     std::string modelHubURL() const;
+
+    // How the next email draft asked of an action ends; drafts not scripted end "done".
+    void scriptEmailDraft(EmailDraftOutcome outcome);
+    // Finishes the email drafts being written (the job clock does it on its own while it runs);
+    // answers how many.
+    std::size_t finishEmailDrafts();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

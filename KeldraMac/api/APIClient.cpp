@@ -84,4 +84,9 @@ QString APIClient::letterQueryValue(const QString& text)
 
 void from_json(const json::Json&, APIClient::EmptyResponse&) {}
 
+void from_json(const json::Json& j, APIClient::Reply& reply)
+{
+    reply.body = json::required<QString>(j, "body");
+}
+
 } // namespace keldra

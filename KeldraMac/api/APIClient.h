@@ -17,6 +17,10 @@ public:
 
     // The reply of calls that return nothing: any well-formed JSON is accepted.
     struct EmptyResponse {};
+    // A reply carrying one text.
+    struct Reply {
+        QString body;
+    };
 
     APIClient(std::shared_ptr<APITransport> transport, std::shared_ptr<RequestBuilder> requestBuilder);
 
@@ -110,5 +114,6 @@ private:
 };
 
 void from_json(const json::Json& j, APIClient::EmptyResponse&);
+void from_json(const json::Json& j, APIClient::Reply& reply);
 
 } // namespace keldra

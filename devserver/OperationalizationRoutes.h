@@ -1,0 +1,49 @@
+#pragma once
+
+#include "devserver/ShapeLog.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace keldra::devserver {
+
+class Router;
+class Store;
+
+// How the next email draft the backend is asked for ends: written ("done" with its text), given up
+// ("failed"), or never finished.
+enum class EmailDraftOutcome { done, failed, never };
+
+// Scripted outcomes of the next email drafts, in order ("done" once none is left), and the drafts
+// being written: each row first reaches the shape unfinished and is finished by a later step, as
+// the backend writes it after answering. Thread-safe.
+class EmailDraftScript {
+public:
+    void push(EmailDraftOutcome outcome);
+    EmailDraftOutcome take();
+
+    // The change that finishes a user's draft row, made by the next finish().
+    void hold(std::string userId, ShapeLog::Row finish);
+    // Writes every held change into the shape; answers how many.
+    std::size_t finish(ShapeLog& shapes);
+
+private:
+    std::mutex mutex_;
+    std::deque<EmailDraftOutcome> outcomes_;
+    std::vector<std::pair<std::string, ShapeLog::Row>> held_;
+};
+
+// The actions of a task under "/api/private/mobile/tasks/{id}/operationalization", one state per
+// user, task and action: deciding (the view, or a route override), saving inputs (each change a
+// new input version, null removing a value, 422 with per-input messages for bad ones), confirming
+// and executing a version (409 "stale_version" for an older one; executing again answers the first
+// outcome as a duplicate), guidance, email drafts written as rows of the "Asset" shape and email
+// bodies; and the client metrics under "/api/private/mobile/actions/metrics". Demo actions in
+// every state are seeded under "task-demo-actions", and the demo plan's two actions under
+// "task-demo-1".
+void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts);
+
+} // namespace keldra::devserver
