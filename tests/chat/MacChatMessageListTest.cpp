@@ -161,16 +161,12 @@ TEST_F(MacChatMessageListTest, ADateDividerStartsEachLocalDay)
     EXPECT_EQ(view.dateDivider(QStringLiteral("b")), nullptr);
     EXPECT_TRUE(shown(view.dateDivider(QStringLiteral("c"))));
     EXPECT_EQ(view.dateDivider(QStringLiteral("c"))->text(),
-              MacDateDivider::label(timestamp::toQDateTime(localDay(11)), QDateTime::currentDateTime()));
+              MacDateDivider::dateDividerLabel(localDay(11, 9), timestamp::fromQDateTime(QDateTime::currentDateTimeUtc())));
 
     // Paging the first section out moves the first divider to the new first section.
     tab().setVisibleSectionsCount(3);
     QApplication::processEvents();
     EXPECT_TRUE(shown(view.dateDivider(QStringLiteral("b"))));
-
-    const QDateTime now(QDate(2025, 3, 5), QTime(15, 0));
-    EXPECT_EQ(MacDateDivider::label(now.addSecs(-3600), now), "Today");
-    EXPECT_EQ(MacDateDivider::label(now.addDays(-1), now), "Yesterday");
 }
 
 TEST_F(MacChatMessageListTest, OnlyAnAssetCardWithAnIdOpensItsDocument)
@@ -187,11 +183,12 @@ TEST_F(MacChatMessageListTest, OnlyAnAssetCardWithAnIdOpensItsDocument)
         MacAssetCard* card = view.assetCard(QString::fromLatin1(id));
         ASSERT_NE(card, nullptr) << id;
         EXPECT_FALSE(card->canOpen()) << id;
-        card->click();
+        EXPECT_EQ(card->openButton(), nullptr) << id;
     }
     EXPECT_EQ(appState.tabs().size(), tabs);
 
-    view.assetCard(QStringLiteral("m3-asset-tile"))->click();
+    ASSERT_NE(view.assetCard(QStringLiteral("m3-asset-tile"))->openButton(), nullptr);
+    view.assetCard(QStringLiteral("m3-asset-tile"))->openButton()->click();
     ASSERT_TRUE(appState.activeTab());
     EXPECT_EQ(appState.activeTab()->section, MacSection::write);
     EXPECT_EQ(appState.activeTab()->itemId, "asset-9");

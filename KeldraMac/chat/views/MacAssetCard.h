@@ -1,16 +1,20 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
+class QLabel;
+
 namespace keldra {
 
-// The card of a document the assistant drafts in the background: its kind and goal, and, when it
-// can be opened, a click that opens it. Without onOpen the card is shown but cannot be activated.
-class MacAssetCard : public QAbstractButton {
+// The card of a document the assistant made during the chat: its kind and goal, and, when it can
+// be opened, an "Open" button that runs onOpen. The card never reads assetId; the caller builds
+// onOpen from it.
+class MacAssetCard : public QWidget {
     Q_OBJECT
 
 public:
@@ -19,19 +23,26 @@ public:
 
     const std::optional<QString>& assetId() const { return assetId_; }
     bool canOpen() const { return static_cast<bool>(onOpen_); }
+    // The kind with its first character upper-cased; empty for an empty kind.
+    static QString title(const QString& kind);
 
-    QSize sizeHint() const override;
+    QLabel* titleLabel() const { return titleLabel_; }
+    // Null when the card has no goal.
+    QLabel* goalLabel() const { return goalLabel_; }
+    // Null when the card cannot be opened.
+    QAbstractButton* openButton() const { return openButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString title() const;
-
     std::optional<QString> assetId_;
     QString kind_;
     QString goal_;
     std::function<void()> onOpen_;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* goalLabel_ = nullptr;
+    QAbstractButton* openButton_ = nullptr;
 };
 
 } // namespace keldra

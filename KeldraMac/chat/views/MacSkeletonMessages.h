@@ -4,8 +4,8 @@
 
 namespace keldra {
 
-// What a conversation shows while its history loads: a question on the right and answers on the
-// left as shimmering bars.
+// What a conversation shows in place of its messages while they load: three still placeholder
+// cards, each with one long bar and one short bar.
 class MacSkeletonMessages : public QWidget {
     Q_OBJECT
 

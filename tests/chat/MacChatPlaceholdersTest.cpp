@@ -1,0 +1,158 @@
+#include "support/Screenshot.h"
+
+#include "chat/views/MacAssetCard.h"
+#include "chat/views/MacDateDivider.h"
+#include "chat/views/MacSkeletonMessages.h"
+#include "chat/views/MacTypingIndicator.h"
+#include "ui/Appearance.h"
+#include "ui/MotionPreference.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::isBlank;
+using test::takeScreenshot;
+
+Timestamp at(int year, int month, int day, int hour, int minute, const QTimeZone& zone)
+{
+    return timestamp::fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
+}
+
+void screenshots(QWidget& widget, const QString& name)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(widget, name + (dark ? "-dark" : "-light")))) << name.toStdString();
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST(MacAssetCardTest, TitlesTheKindAndOpensOnlyThroughItsButton)
+{
+    const struct {
+        const char* kind;
+        const char* title;
+    } titles[] = {{"memo", "Memo"}, {"", ""}, {"pDF report", "PDF report"}, {"3d model", "3d model"},
+                  {"#tag", "#tag"}, {"été", "Été"}};
+    for (const auto& row : titles)
+        EXPECT_EQ(MacAssetCard::title(QString::fromUtf8(row.kind)), QString::fromUtf8(row.title)) << row.kind;
+
+    int opened = 0;
+    MacAssetCard card(QStringLiteral("asset-secret-id"), QStringLiteral("report"),
+                      QStringLiteral("Summarise the quarter\nfor the board\nwith the numbers\nand the risks"),
+                      [&opened] { ++opened; });
+    card.resize(420, card.sizeHint().height());
+    card.show();
+    ASSERT_NE(card.openButton(), nullptr);
+    EXPECT_EQ(card.openButton()->text(), "Open");
+    EXPECT_EQ(card.titleLabel()->text(), "Report");
+    ASSERT_NE(card.goalLabel(), nullptr);
+    // Four lines of goal show as two.
+    EXPECT_LE(card.goalLabel()->height(), 2 * card.goalLabel()->fontMetrics().lineSpacing());
+    // The id is never shown.
+    for (const QLabel* label : card.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("asset-secret-id"));
+    card.openButton()->click();
+    EXPECT_EQ(opened, 1);
+    screenshots(card, QStringLiteral("chat-asset-card"));
+
+    // Without an action there is no button; without a goal the title stands alone.
+    MacAssetCard still(std::nullopt, QStringLiteral("report"), QString(), {});
+    EXPECT_EQ(still.openButton(), nullptr);
+    EXPECT_EQ(still.goalLabel(), nullptr);
+    EXPECT_TRUE(still.findChildren<QAbstractButton*>().isEmpty());
+}
+
+TEST(MacDateDividerTest, NamesTodayAndYesterdayAndTheWeekdayBeforeTheTime)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const Timestamp now = at(2025, 3, 5, 15, 0, zone);
+    const struct {
+        Timestamp date;
+        const char* label;
+    } cases[] = {
+        {at(2025, 3, 5, 14, 50, zone), "Today \u00B7 2:50\u202FPM"},
+        {at(2025, 3, 5, 0, 0, zone), "Today \u00B7 12:00\u202FAM"},
+        {at(2025, 3, 4, 23, 59, zone), "Yesterday \u00B7 11:59\u202FPM"},
+        {at(2025, 3, 3, 9, 5, zone), "Mon, Mar 3 \u00B7 9:05\u202FAM"},
+        // A date after today is not "Today".
+        {at(2025, 3, 6, 9, 5, zone), "Thu, Mar 6 \u00B7 9:05\u202FAM"},
+    };
+    for (const auto& row : cases) {
+        // Some ICU versions put a plain space before the day-period marker.
+        QString label = MacDateDivider::dateDividerLabel(row.date, now, zone, us);
+        label.replace(QChar(0x202F), QChar(' '));
+        EXPECT_EQ(label, QString::fromUtf8(row.label).replace(QChar(0x202F), QChar(' ')));
+    }
+    // A 24-hour locale has no day-period marker; the day is measured in the zone given.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(MacDateDivider::dateDividerLabel(at(2025, 3, 5, 14, 50, zone), now, zone, german),
+              QString::fromUtf8("Today \u00B7 14:50"));
+    EXPECT_TRUE(MacDateDivider::dateDividerLabel(at(2025, 3, 5, 3, 0, zone), now, QTimeZone("America/New_York"), us)
+                    .startsWith("Yesterday \u00B7 9:00"));
+
+    // Shown in capitals on one line, at full size even in a narrow pane.
+    MacDateDivider divider(timestamp::fromQDateTime(QDateTime::currentDateTimeUtc()));
+    divider.resize(40, 30);
+    divider.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(divider.text().startsWith("Today \u00B7 "));
+    EXPECT_EQ(divider.label()->text(), divider.text().toUpper());
+    EXPECT_GE(divider.label()->width(), divider.label()->sizeHint().width());
+    divider.resize(360, 30);
+    screenshots(divider, QStringLiteral("chat-date-divider"));
+}
+
+TEST(MacSkeletonMessagesTest, ShowsThreeStillCardsWithALongAndAShortBar)
+{
+    MacSkeletonMessages skeleton;
+    skeleton.resize(480, skeleton.sizeHint().height());
+    skeleton.show();
+    QApplication::processEvents();
+    const QList<QWidget*> cards = skeleton.findChildren<QWidget*>(QStringLiteral("chat-skeleton-card"));
+    ASSERT_EQ(cards.size(), 3);
+    for (QWidget* card : cards) {
+        EXPECT_LE(card->geometry().right(), skeleton.width() - 24);
+        const QList<QWidget*> bars = card->findChildren<QWidget*>(QStringLiteral("chat-skeleton-bar"));
+        ASSERT_EQ(bars.size(), 2);
+        EXPECT_EQ(bars[0]->width(), card->width() - 24);
+        EXPECT_EQ(bars[1]->width(), 200);
+        EXPECT_EQ(bars[1]->height(), 14);
+    }
+    screenshots(skeleton, QStringLiteral("chat-skeleton-messages"));
+}
+
+TEST(MacTypingIndicatorTest, StartsItsWaveWhenFirstShownAndAgainWhenBuiltAgain)
+{
+    MotionPreference::shared().setOverride(false);
+    for (int round = 0; round < 2; ++round) {
+        QWidget holder;
+        auto* layout = new QVBoxLayout(&holder);
+        auto* dots = new MacTypingIndicator(&holder);
+        layout->addWidget(dots);
+        EXPECT_FALSE(dots->animating());
+        EXPECT_EQ(dots->lift(0), 0);
+        holder.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dots->animating());
+        if (round == 0)
+            screenshots(holder, QStringLiteral("chat-typing-indicator"));
+    }
+    // Kept still, the dots stay raised instead of moving.
+    MotionPreference::shared().setOverride(true);
+    MacTypingIndicator still;
+    still.show();
+    EXPECT_EQ(still.lift(2), 1);
+    MotionPreference::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
