@@ -67,12 +67,12 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
+        const QFontMetrics metrics(labelFont());
         return {10 + metrics.horizontalAdvance(text()) + 3 + 10 + 10, std::max(metrics.height(), 10) + 10};
     }
 
 protected:
-    QFont font() const { return Fonts::system(12, QFont::Medium); }
+    static QFont labelFont() { return Fonts::system(12, QFont::Medium); }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -82,9 +82,9 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(shape, withOpacity(accent, isDown() ? 0.18 : 0.1));
-        painter.setFont(font());
+        painter.setFont(labelFont());
         painter.setPen(accent);
-        const QFontMetrics metrics(font());
+        const QFontMetrics metrics(labelFont());
         const QRect textRect(10, 0, metrics.horizontalAdvance(text()), height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
         const QPixmap arrow = Symbols::pixmap(QStringLiteral("arrow.right"), 10, accent, devicePixelRatioF());
