@@ -1,9 +1,11 @@
 #include "chat/NotebookToolActivity.h"
+#include "chat/ToolDisplayName.h"
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacToolUseRow.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -111,6 +113,16 @@ TEST(MacToolUseRowTest, HeaderClickOpensTheListAndFoldsItAgain)
     EXPECT_EQ(test::hex(Palette::bodyInk()), "#404040");
     EXPECT_EQ(test::hex(Palette::headingInk()), "#344a40");
     Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST(MacToolUseRowTest, EveryNotebookToolHasADrawnSymbol)
+{
+    for (const QString& name : notebookToolNames()) {
+        const QString symbol = toolIconName(toolUseCall(name));
+        EXPECT_TRUE(Symbols::exists(symbol)) << name.toStdString() << " " << symbol.toStdString();
+    }
+    for (const char* name : {"gearshape", "chevron.down", "graduationcap"})
+        EXPECT_TRUE(Symbols::exists(QString::fromLatin1(name))) << name;
 }
 
 TEST(MacToolUseRowTest, DisplayRowDrawsToolCallsAsAFoldedCard)
