@@ -4,6 +4,7 @@
 #include "chat/views/MacToolUseRow.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -91,7 +92,9 @@ TEST(MacToolUseRowTest, HeaderClickOpensTheListAndFoldsItAgain)
     EXPECT_EQ(row.findChildren<QWidget*>(QStringLiteral("tool-use-entry")).size(), 3);
     EXPECT_EQ(toolUseTexts(row, "tool-use-name"), (QStringList{"Chronological Recall", "Ran cells", "Email Search"}));
     // Only notebook calls tell an outcome.
-    EXPECT_EQ(toolUseTexts(row, "tool-use-outcome"), QStringList{"Ran 0 cells: interrupted"});
+    const auto outcomes = row.findChildren<LineLimitedLabel*>(QStringLiteral("tool-use-outcome"));
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes.front()->fullText(), QStringLiteral("Ran 0 cells: interrupted"));
     // Only an exact "error" status turns the symbol red.
     EXPECT_EQ(row.findChildren<QLabel*>(QStringLiteral("tool-use-symbol-failed")).size(), 1);
     EXPECT_EQ(row.findChildren<QLabel*>(QStringLiteral("tool-use-symbol")).size(), 2);

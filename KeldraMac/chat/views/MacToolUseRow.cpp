@@ -3,7 +3,9 @@
 #include "chat/NotebookToolActivity.h"
 #include "chat/ToolDisplayName.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
@@ -14,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -104,12 +106,12 @@ QWidget* toolEntry(const ToolUseItem& item, QWidget* parent)
     name->setText(toolDisplayName(item));
     texts->addWidget(name);
     if (const auto outcome = toolDetailText(item)) {
-        QLabel* line = PaletteWidgets::text(QStringLiteral("tool-use-outcome"), Fonts::system(11), &Palette::mutedInk, entry);
-        line->setText(*outcome);
-        line->setWordWrap(true);
+        auto* line = new LineLimitedLabel(2, entry);
+        line->setObjectName(QStringLiteral("tool-use-outcome"));
+        line->setFont(Fonts::system(11));
+        PaletteWidgets::followTextColour(*line, &Palette::mutedInk);
+        line->setFullText(*outcome);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        const int lineHeight = line->fontMetrics().lineSpacing();
-        line->setMaximumHeight(2 * lineHeight);
         texts->addWidget(line);
     }
     row->addLayout(texts, 1);
@@ -169,6 +171,17 @@ void MacToolUseRow::toggle()
 {
     isExpanded_ = !isExpanded_;
     rebuild();
+    // The chevron turns over the same short ease as the swap of chips and list.
+    auto* turn = new QVariantAnimation(this);
+    turn->setDuration(200);
+    turn->setEasingCurve(Easing::easeInOut());
+    turn->setStartValue(isExpanded_ ? 0.0 : 180.0);
+    turn->setEndValue(isExpanded_ ? 180.0 : 0.0);
+    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+        chevronAngle_ = angle.toReal();
+        paintChevron();
+    });
+    turn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString MacToolUseRow::headline() const
@@ -206,6 +219,7 @@ QString MacToolUseRow::chipText(const QString& label, int count)
 void MacToolUseRow::rebuild()
 {
     headlineLabel_->setText(headline());
+    chevronAngle_ = isExpanded_ ? 180 : 0;
     paintChevron();
     if (body_) {
         column_->removeWidget(body_);
@@ -249,11 +263,20 @@ void MacToolUseRow::rebuild()
 void MacToolUseRow::paintChevron()
 {
     const qreal ratio = chevron_->devicePixelRatioF();
-    QPixmap pixmap = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::faintInk(), ratio);
-    if (isExpanded_)
-        pixmap = pixmap.transformed(QTransform().rotate(180));
-    pixmap.setDevicePixelRatio(ratio);
-    chevron_->setPixmap(pixmap);
+    const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::faintInk(), ratio);
+    // Turned about its centre on a canvas of its own size, so the header keeps still while it turns.
+    QPixmap canvas(glyph.size());
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(QPointF(), glyph.deviceIndependentSize()).center();
+    painter.translate(centre);
+    painter.rotate(chevronAngle_);
+    painter.translate(-centre);
+    painter.drawPixmap(QPointF(), glyph);
+    painter.end();
+    chevron_->setPixmap(canvas);
 }
 
 void MacToolUseRow::paintEvent(QPaintEvent*)

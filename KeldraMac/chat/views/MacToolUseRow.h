@@ -44,6 +44,7 @@ private:
 
     std::vector<ToolUseItem> tools_;
     bool isExpanded_ = false;
+    qreal chevronAngle_ = 0;
     QWidget* header_ = nullptr;
     QLabel* headlineLabel_ = nullptr;
     QLabel* chevron_ = nullptr;
