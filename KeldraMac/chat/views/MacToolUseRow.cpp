@@ -8,6 +8,7 @@
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -56,39 +57,14 @@ void followTint(QLabel& label, PaletteWidgets::Role ink, PaletteWidgets::Role fi
     QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
 }
 
-// A widget that fills itself with a rounded tint.
-class TintedBox final : public QWidget {
-public:
-    TintedBox(PaletteWidgets::Role fill, qreal opacity, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , fill_(fill)
-        , opacity_(opacity)
-        , radius_(radius)
-    {
-        connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor colour = fill_();
-        colour.setAlphaF(colour.alphaF() * opacity_);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
-    }
-
-private:
-    PaletteWidgets::Role fill_;
-    qreal opacity_;
-    qreal radius_;
-};
-
 QWidget* toolEntry(const ToolUseItem& item, QWidget* parent)
 {
-    auto* entry = new TintedBox(&Palette::quietFill, 0.5, 4, parent);
+    auto* entry = new RoundedFill(4, [] {
+        QColor fill = Palette::quietFill();
+        fill.setAlphaF(fill.alphaF() * 0.5);
+        return fill;
+    }, parent);
+    QObject::connect(&Appearance::shared(), &Appearance::changed, entry, qOverload<>(&QWidget::update));
     entry->setObjectName(QStringLiteral("tool-use-entry"));
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(8, 4, 8, 4);
