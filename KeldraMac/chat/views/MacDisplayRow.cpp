@@ -1,7 +1,7 @@
 #include "chat/views/MacDisplayRow.h"
 
-#include "chat/ToolDisplayName.h"
 #include "chat/views/AgentProgressView.h"
+#include "chat/views/MacToolUseRow.h"
 #include "chat/views/NotebookCardView.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
@@ -46,22 +46,6 @@ MarkdownText* displayRowMarkdown(const QString& content, QWidget* parent)
     return text;
 }
 
-QWidget* toolLine(const ToolUseItem& tool, QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("chat-tool-line"));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(PaletteWidgets::symbol(toolIconName(tool), 12, &Palette::mutedInk, line), 0, Qt::AlignTop);
-    QString text = toolDisplayName(tool);
-    if (const auto detail = toolDetailText(tool))
-        text += QStringLiteral(" · ") + *detail;
-    layout->addWidget(displayRowLabel(QStringLiteral("chat-tool-name"), text, Fonts::system(12), &Palette::mutedInk, line),
-                      1);
-    return line;
-}
-
 } // namespace
 
 MacDisplayRow::MacDisplayRow(DisplayRow row, bool showLabel, QWidget* parent)
@@ -91,8 +75,7 @@ MacDisplayRow::MacDisplayRow(DisplayRow row, bool showLabel, QWidget* parent)
         addLabel(list->label);
         column->addWidget(displayRowMarkdown(displayListMarkdown(list->items, true), this));
     } else if (const auto* tools = row_.as<DisplayRow::ToolUse>()) {
-        for (const ToolUseItem& tool : tools->tools)
-            column->addWidget(toolLine(tool, this));
+        column->addWidget(new MacToolUseRow(tools->tools, this));
     } else if (const auto* agent = row_.as<DisplayRow::AgentProgressRow>()) {
         column->addWidget(new AgentProgressView(agent->progress, this));
     } else if (const auto* notebook = row_.as<DisplayRow::NotebookCardRow>()) {

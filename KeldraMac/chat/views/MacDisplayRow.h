@@ -6,7 +6,7 @@
 
 namespace keldra {
 
-// One row of an answer: labelled text or lists as Markdown, the tool calls as labelled lines, an
+// One row of an answer: labelled text or lists as Markdown, the tool calls as a folding card, an
 // agent's plan with its budget, or the notebook being built (without an open action here). The label shows only when asked, so
 // that a plain answer reads as text.
 class MacDisplayRow : public QWidget {
