@@ -7,31 +7,10 @@
 namespace keldra {
 
 MacFlowLayout::MacFlowLayout(int spacing, QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
 {
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);
-}
-
-MacFlowLayout::~MacFlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void MacFlowLayout::addItem(QLayoutItem* item)
-{
-    items_.append(item);
-}
-
-QLayoutItem* MacFlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* MacFlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
 int MacFlowLayout::heightForWidth(int width) const
@@ -43,7 +22,7 @@ QSize MacFlowLayout::sizeHint() const
 {
     int width = 0;
     int height = 0;
-    for (const QLayoutItem* item : items_) {
+    for (const QLayoutItem* item : items()) {
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
@@ -57,7 +36,7 @@ QSize MacFlowLayout::minimumSize() const
 {
     // The widest single widget: narrower than that, a widget would be cut.
     QSize size;
-    for (const QLayoutItem* item : items_)
+    for (const QLayoutItem* item : items())
         if (!item->isEmpty())
             size = size.expandedTo(item->sizeHint());
     return size;
@@ -75,7 +54,7 @@ int MacFlowLayout::arrange(const QRect& area, bool apply) const
     int y = area.y();
     int lineHeight = 0;
     bool lineEmpty = true;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();

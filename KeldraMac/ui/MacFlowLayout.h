@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ui/ItemListLayout.h"
 
 namespace keldra {
 
 // Lays its widgets out like words: each at its size hint, left to right, starting a new line when
 // the next one would cross the width (unless it is the first on its line). Widgets and lines stand
 // `spacing` apart; a line is as high as its tallest widget, and each widget sits at its line's top.
-class MacFlowLayout : public QLayout {
+class MacFlowLayout : public ItemListLayout {
 public:
     explicit MacFlowLayout(int spacing, QWidget* parent = nullptr);
-    ~MacFlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
@@ -29,8 +22,6 @@ public:
 private:
     // Places the items inside the area (only when apply) and returns the height of the lines.
     int arrange(const QRect& area, bool apply) const;
-
-    QList<QLayoutItem*> items_;
 };
 
 } // namespace keldra

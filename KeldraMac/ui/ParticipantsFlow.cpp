@@ -7,17 +7,11 @@
 namespace keldra {
 
 ParticipantsFlow::ParticipantsFlow(int spacing, bool fillsLast, QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , fillsLast_(fillsLast)
 {
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);
-}
-
-ParticipantsFlow::~ParticipantsFlow()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
 }
 
 std::vector<ParticipantsFlow::Row> ParticipantsFlow::rows(const std::vector<QSize>& sizes, std::optional<int> maxWidth,
@@ -73,25 +67,10 @@ std::vector<QRect> ParticipantsFlow::frames(const std::vector<QSize>& sizes, con
     return placed;
 }
 
-void ParticipantsFlow::addItem(QLayoutItem* item)
-{
-    items_.append(item);
-}
-
-QLayoutItem* ParticipantsFlow::itemAt(int index) const
-{
-    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
-}
-
-QLayoutItem* ParticipantsFlow::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
-
 std::vector<QLayoutItem*> ParticipantsFlow::shownItems() const
 {
     std::vector<QLayoutItem*> shown;
-    for (QLayoutItem* item : items_)
+    for (QLayoutItem* item : items())
         if (!item->isEmpty())
             shown.push_back(item);
     return shown;

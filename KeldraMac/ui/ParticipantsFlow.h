@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ui/ItemListLayout.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -15,7 +15,7 @@ namespace keldra {
 // overflows its own row), each centred vertically in its row. Widgets and rows stand `spacing`
 // apart. With `fillsLast`, the last widget is widened to the end of its row, never narrowed: a text
 // field there takes whatever room the chips before it leave.
-class ParticipantsFlow : public QLayout {
+class ParticipantsFlow : public ItemListLayout {
 public:
     struct Row {
         std::vector<int> indices;
@@ -27,7 +27,6 @@ public:
     };
 
     ParticipantsFlow(int spacing, bool fillsLast, QWidget* parent = nullptr);
-    ~ParticipantsFlow() override;
 
     bool fillsLast() const { return fillsLast_; }
 
@@ -38,11 +37,6 @@ public:
     static QSize measure(const std::vector<QSize>& sizes, std::optional<int> width, int spacing);
     // Where each size goes inside the area, in order.
     static std::vector<QRect> frames(const std::vector<QSize>& sizes, const QRect& area, int spacing, bool fillsLast);
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
@@ -58,7 +52,6 @@ private:
     static std::vector<QSize> sizesOf(const std::vector<QLayoutItem*>& items);
 
     bool fillsLast_;
-    QList<QLayoutItem*> items_;
 };
 
 } // namespace keldra
