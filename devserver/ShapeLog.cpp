@@ -407,4 +407,27 @@ void ShapeLog::open()
     closed_ = false;
 }
 
+void ShapeLog::holdTableReaders(const std::string& table)
+{
+    std::lock_guard lock(waitMutex_);
+    heldTables_.insert(require(table).table);
+}
+
+void ShapeLog::releaseTableReaders(const std::string& table)
+{
+    {
+        std::lock_guard lock(waitMutex_);
+        heldTables_.erase(require(table).table);
+    }
+    changed_.notify_all();
+}
+
+void ShapeLog::waitWhileHeld(const Query& query) const
+{
+    if (query.where)
+        return;
+    std::unique_lock lock(waitMutex_);
+    changed_.wait(lock, [&] { return closed_ || !heldTables_.contains(query.table); });
+}
+
 } // namespace keldra::devserver

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ public:
     void close();
     void open();
 
+    // Holds the readers of a whole table (queries without an equality filter) before their next read
+    // until released or closed, so that a test can let one item's shape run ahead of its table's.
+    void holdTableReaders(const std::string& table);
+    void releaseTableReaders(const std::string& table);
+    // Returns at once for a query that is not held.
+    void waitWhileHeld(const Query& query) const;
+
 private:
     void notifyChange(std::int64_t seq);
 
@@ -79,6 +87,7 @@ private:
     mutable std::condition_variable changed_;
     std::int64_t notifiedSeq_ = 0;
     bool closed_ = false;
+    std::set<std::string> heldTables_;
 };
 
 } // namespace keldra::devserver

@@ -282,12 +282,14 @@ std::string offsetAfter(const ShapeLog::Page& page)
 
 Reply catchUp(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOptions& options)
 {
+    log.waitWhileHeld(shape.query);
     ShapeLog::Page page = log.read(shape.query, shape.after, options.pageSize);
     if (shape.live && page.operations.empty()) {
         const auto deadline = std::chrono::steady_clock::now() + options.liveHold;
         while (page.operations.empty() && log.waitForChange(page.lastSeenLsn, deadline)) {
             if (log.generation(shape.query.table) != shape.generation)
                 break;
+            log.waitWhileHeld(shape.query);
             page = log.read(shape.query, shape.after, options.pageSize);
         }
         if (page.operations.empty()) {
@@ -342,6 +344,7 @@ Reply liveStream(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOpt
         if (!state->first && !log.waitForChange(state->after, state->deadline))
             return std::nullopt;
         state->first = false;
+        log.waitWhileHeld(shape.query);
         if (log.generation(shape.query.table) != state->generation) {
             state->ended = true;
             return "data: " + Json{{"headers", {{"control", "must-refetch"}}}}.dump() + "\n\n";

@@ -215,5 +215,78 @@ TEST_F(ShapeSyncManagerTest, AssetRunsReportStatusAndProgressAsTheRowChanges)
     EXPECT_TRUE(manager->detailTasks().empty());
 }
 
+// An item's own shape can bring its columns before the table's shape has brought the item's row.
+// They wait for the row and are written once it comes, with what changed on the server meanwhile,
+// whether they came in the item's snapshot or over its live stream.
+TEST_F(ShapeSyncManagerTest, DetailColumnsAheadOfTheirListRowAreWrittenWhenTheRowComes)
+{
+    // Real pauses: a detail shape waiting for its row asks again every quarter second.
+    manager = std::make_unique<ShapeSyncManager>(ShapeSyncManager::Options{&clock, pauseOnTimer, &monitor});
+    bind();
+    const auto draft = [&](const std::string& id) {
+        log().upsert(user, "Asset", {{"id", id}, {"assetType", "email"}, {"title", "Draft"}, {"content", std::nullopt},
+                                     {"processingStatus", "processing"}, {"isFavorite", "false"},
+                                     {"createdAt", "2025-01-01T00:00:00.000Z"}, {"updatedAt", "2025-01-01T00:00:00.000Z"}});
+    };
+    const auto finish = [&](const std::string& id, const std::string& text) {
+        log().update(user, "Asset", {{"id", id}, {"content", text}, {"processingStatus", "done"}});
+    };
+    const auto keyOf = [](const char* id) {
+        return ShapeSyncManager::detailShapeKey(QStringLiteral("asset"), QStringLiteral("id"), QString::fromLatin1(id));
+    };
+    const auto waitsForRow = [&](const char* id) {
+        return std::any_of(monitor.events().begin(), monitor.events().end(), [&](const auto& event) {
+            return event.shape == keyOf(id) && event.kind == ElectricSyncMonitor::Event::Kind::failure
+                && event.message.contains(QLatin1String("missingBaseRowForDetailSync"));
+        });
+    };
+    const auto isLive = [&](const char* id) {
+        const auto found = monitor.shapes().find(keyOf(id));
+        return found != monitor.shapes().end() && found->second.phase == ElectricSyncMonitor::Phase::live;
+    };
+
+    log().holdTableReaders("Asset");
+    // The snapshot brings the unfinished row, which is finished while the list row is missing.
+    draft("asset-early");
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-early"));
+    ASSERT_TRUE(waitUntil([&] { return waitsForRow("asset-early"); }));
+    finish("asset-early", "Early text");
+    // An empty snapshot: the row and its text come over the live stream.
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-late"));
+    ASSERT_TRUE(waitUntil([&] { return isLive("asset-late"); }));
+    draft("asset-late");
+    finish("asset-late", "Late text");
+    ASSERT_TRUE(waitUntil([&] { return waitsForRow("asset-late"); }));
+    // Stopped while it waits: what it held is dropped, and nothing says it was written.
+    draft("asset-stopped");
+    finish("asset-stopped", "Stopped text");
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-stopped"));
+    ASSERT_TRUE(waitUntil([&] { return waitsForRow("asset-stopped"); }));
+    manager->stopDetailSync(QStringLiteral("asset"), QStringLiteral("asset-stopped"));
+    for (const char* id : {"asset-early", "asset-late", "asset-stopped"})
+        EXPECT_FALSE(localColumn(QStringLiteral("asset"), QStringLiteral("id")).contains(QString::fromLatin1(id))) << id;
+
+    log().releaseTableReaders("Asset");
+    // The list brings the stopped one's row without its text; started again, its sync fetches it afresh.
+    ASSERT_TRUE(waitUntil([&] {
+        return localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"))[QStringLiteral("asset-stopped")]
+            == QStringLiteral("done");
+    }));
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("content"))[QStringLiteral("asset-stopped")], QStringLiteral("NULL"));
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("asset-stopped"));
+    const auto written = [&] {
+        auto content = localColumn(QStringLiteral("asset"), QStringLiteral("content"));
+        auto status = localColumn(QStringLiteral("asset"), QStringLiteral("processingStatus"));
+        QStringList rows;
+        for (const QString& id : {QStringLiteral("asset-early"), QStringLiteral("asset-late"), QStringLiteral("asset-stopped")})
+            rows.append(id + QLatin1Char('=') + content[id] + QLatin1Char('/') + status[id]);
+        return rows.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string expected = "asset-early=Early text/done asset-late=Late text/done asset-stopped=Stopped text/done";
+    waitUntil([&] { return written() == expected; }, std::chrono::seconds(10));
+    EXPECT_EQ(written(), expected);
+    EXPECT_TRUE(waitUntil([&] { return isLive("asset-early") && isLive("asset-late"); }));
+}
+
 } // namespace
 } // namespace keldra::test
