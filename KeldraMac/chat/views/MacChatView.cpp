@@ -79,7 +79,6 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
     buildIsland();
     column->addWidget(island_);
-    watchComposeKeys();
 
     // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
@@ -99,7 +98,6 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
     ChatViewModel& model = chat();
     connect(&model, &ChatViewModel::isStreamingChanged, this, [this] {
         island_->setStreaming(chat().isStreaming());
-        watchComposeKeys();
     });
     connect(&model, &ChatViewModel::conversationIdChanged, this,
             [this] { conversationDidChange(chat().conversationId()); });
@@ -203,13 +201,6 @@ void MacChatView::refreshDraft()
         island_->refresh();
     if (slashMenu_)
         slashMenu_->refresh();
-}
-
-// The compose field is made again when an answer starts or ends: the menu's keys follow it.
-void MacChatView::watchComposeKeys()
-{
-    if (slashMenu_ && island_)
-        slashMenu_->watchKeys(island_->textView());
 }
 
 void MacChatView::sendDraft()

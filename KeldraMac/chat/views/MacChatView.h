@@ -126,7 +126,6 @@ private:
     void cancelDictation();
     void placeNotesPicker();
     void refreshDraft();
-    void watchComposeKeys();
 
     MacViewEnvironment env_;
     Arguments arguments_;
