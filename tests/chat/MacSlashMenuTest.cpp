@@ -422,6 +422,10 @@ TEST_F(MacChatSkillsModifierTest, TestAgainRechecksTheChatsCodebase)
     ASSERT_EQ(codebase.retried.size(), 1u);
     EXPECT_TRUE(codebase.retried[0]);
     EXPECT_EQ(chat.pendingConversationId(), codebase.retried[0]) << "the chat got an id to test with";
+
+    QTest::keyClick(modifier->statusView(), Qt::Key_Escape);
+    EXPECT_FALSE(skills.sheet()) << "Escape closes the sheet";
+    EXPECT_FALSE(modifier->statusSheet());
 }
 
 TEST_F(MacChatSkillsModifierTest, CodebaseChoiceSendsTheHeldMessageOnceOrDropsIt)
