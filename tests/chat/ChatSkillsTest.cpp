@@ -64,13 +64,13 @@ TEST(ChatSkillsTest, BuiltInSkillsPerSurfaceAndDevice)
     EXPECT_EQ(chatPhone[2].note, "Runs on your Mac");
 }
 
-TEST(ChatSkillsTest, StatusReportListsOnlyWhatIsPresent)
+TEST(ChatSkillsTest, DetailsTextListsOnlyWhatIsPresent)
 {
     const ChatSkillState coding = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[1];
-    EXPECT_EQ(coding.statusReport(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
+    EXPECT_EQ(coding.detailsText(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
                                                        "fix: Checking your codebase\u2026"));
     const ChatSkillState owed = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[4];
-    EXPECT_EQ(owed.statusReport(), "skill: owed\nstatus: ready");
+    EXPECT_EQ(owed.detailsText(), "skill: owed\nstatus: ready");
 
     ChatSkillState remote = owed;
     remote.status = SkillStatus::off;
@@ -78,7 +78,7 @@ TEST(ChatSkillsTest, StatusReportListsOnlyWhatIsPresent)
     remote.lastReportAt = QStringLiteral("2026-12-01T10:00:00Z");
     remote.note = QStringLiteral("not reported");
     remote.action = QStringLiteral("open-mac");
-    EXPECT_EQ(remote.statusReport(), "skill: owed\nstatus: off\ndevice: Studio Mac\nlast report: 2026-12-01T10:00:00Z");
+    EXPECT_EQ(remote.detailsText(), "skill: owed\nstatus: off\ndevice: Studio Mac\nlast report: 2026-12-01T10:00:00Z");
 }
 
 TEST(ChatSkillsTest, MatchingListsCommandPrefixesThenTitles)
@@ -183,6 +183,120 @@ TEST(ChatSkillsTest, LocalReadinessFoldsIntoPythonAndCoding)
     slash.setSkills(slash.skills());
     EXPECT_EQ(coding().device, "Studio");
     EXPECT_EQ(changes.count(), 1) << "only the device moved; equal lists notify nobody";
+}
+
+TEST(ChatSkillsTest, StatusLabelByStatusAndReason)
+{
+    const struct {
+        SkillStatus status;
+        std::optional<QString> reason;
+        QString label;
+    } cases[] = {
+        {SkillStatus::ready, QStringLiteral("several_codebases"), QString::fromUtf8("Ready \u00B7 choose a codebase")},
+        {SkillStatus::ready, QStringLiteral("checking"), "Ready"},
+        {SkillStatus::ready, std::nullopt, "Ready"},
+        {SkillStatus::needsSetup, QStringLiteral("several_codebases"), "Needs setup"},
+        {SkillStatus::notHere, std::nullopt, "Not on this device"},
+        {SkillStatus::off, std::nullopt, "Not available yet"},
+    };
+    for (const auto& [status, reason, label] : cases) {
+        ChatSkillState skill;
+        skill.status = status;
+        skill.reason = reason;
+        EXPECT_EQ(skill.statusLabel(), label);
+    }
+}
+
+// Readiness of the codebase meets what the backend said of the coding skill.
+TEST(ChatSkillsTest, CodingReadinessOverTheBackendsState)
+{
+    const auto status = [](bool ready, const char* reason, const char* fix, bool needsChoice) {
+        return LocalCodingStatus{ready,
+                                 reason ? std::optional(QString::fromLatin1(reason)) : std::nullopt,
+                                 fix ? std::optional(QString::fromLatin1(fix)) : std::nullopt,
+                                 std::nullopt, std::nullopt, needsChoice};
+    };
+    const struct {
+        SkillStatus before;
+        const char* reasonBefore;
+        LocalCodingStatus local;
+        SkillStatus after;
+        const char* reasonAfter;
+        const char* fixAfter;
+        const char* actionAfter;
+    } cases[] = {
+        {SkillStatus::needsSetup, nullptr, status(true, nullptr, nullptr, false), SkillStatus::ready, nullptr, nullptr, "open-mac"},
+        {SkillStatus::needsSetup, "no_session", status(true, nullptr, nullptr, true), SkillStatus::ready, "several_codebases", nullptr, "open-mac"},
+        {SkillStatus::needsSetup, "several_codebases", status(true, nullptr, nullptr, false), SkillStatus::ready, nullptr, nullptr, "open-mac"},
+        {SkillStatus::ready, "several_codebases", status(true, nullptr, nullptr, false), SkillStatus::ready, nullptr, nullptr, "open-mac"},
+        {SkillStatus::needsSetup, "needs_mac", status(true, nullptr, nullptr, true), SkillStatus::needsSetup, "needs_mac", "Old fix", "open-mac"},
+        // Without a reason or fix of its own, the local status keeps the skill's.
+        {SkillStatus::ready, "needs_mac", status(false, nullptr, nullptr, false), SkillStatus::needsSetup, "needs_mac", "Old fix", "settings/codebase"},
+        {SkillStatus::ready, nullptr, status(false, "no_session", "Sign in to Codex.", false), SkillStatus::needsSetup, "no_session", "Sign in to Codex.", "settings/codebase"},
+        {SkillStatus::notHere, "needs_mac", status(true, nullptr, nullptr, false), SkillStatus::notHere, "needs_mac", "Old fix", "open-mac"},
+        {SkillStatus::off, nullptr, status(false, "x", "y", false), SkillStatus::off, nullptr, "Old fix", "open-mac"},
+    };
+    const auto text = [](const char* value) { return value ? std::optional(QString::fromLatin1(value)) : std::nullopt; };
+    for (const auto& c : cases) {
+        SlashCommands slash(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+        std::vector<ChatSkillState> list = slash.skills();
+        list[1].status = c.before;
+        list[1].reason = text(c.reasonBefore);
+        list[1].fix = QStringLiteral("Old fix");
+        list[1].action = QStringLiteral("open-mac");
+        list[1].device = QStringLiteral("Backend Mac");
+        slash.setSkills(list);
+        const std::vector<ChatSkillState> before = slash.skills();
+        QSignalSpy changes(&slash, &SlashCommands::skillsChanged);
+        slash.applyCoding(c.local);
+        const ChatSkillState& coding = slash.skills()[1];
+        const std::string label = chat_skill_state_status::toRaw(c.before).toStdString() + " "
+            + (c.reasonBefore ? c.reasonBefore : "-");
+        EXPECT_EQ(coding.status, c.after) << label;
+        EXPECT_EQ(coding.reason, text(c.reasonAfter)) << label;
+        EXPECT_EQ(coding.fix, text(c.fixAfter)) << label;
+        EXPECT_EQ(coding.action, text(c.actionAfter)) << label;
+        EXPECT_EQ(coding.device, "Backend Mac") << label;
+        EXPECT_EQ(changes.count(), slash.skills() == before ? 0 : 1) << label;
+        slash.applyCoding(c.local);
+        EXPECT_EQ(changes.count(), slash.skills() == before ? 0 : 1) << "applying again changes nothing: " << label;
+    }
+}
+
+TEST(ChatSkillsTest, PythonReadinessReplacesTheBackendsReasonFixAndAction)
+{
+    SlashCommands slash(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    std::vector<ChatSkillState> list = slash.skills();
+    list[2].status = SkillStatus::needsSetup;
+    list[2].reason = QStringLiteral("backend_reason");
+    list[2].fix = QStringLiteral("Backend fix");
+    list[2].action = QStringLiteral("open-mac");
+    slash.setSkills(list);
+    QSignalSpy changes(&slash, &SlashCommands::skillsChanged);
+
+    slash.applyPython(LocalPythonStatus{false, QStringLiteral("python_setup_failed"), std::nullopt});
+    const ChatSkillState& python = slash.skills()[2];
+    EXPECT_EQ(python.status, SkillStatus::needsSetup);
+    EXPECT_EQ(python.reason, "python_setup_failed");
+    EXPECT_FALSE(python.fix) << "a status without a fix clears the old one";
+    EXPECT_EQ(python.action, "settings/python");
+    slash.applyPython(LocalPythonStatus{false, QStringLiteral("python_setup_failed"), std::nullopt});
+    EXPECT_EQ(changes.count(), 1) << "one change per apply, none for the same result";
+
+    slash.setSkills(list);
+    slash.applyPython(LocalPythonStatus{true, std::nullopt, std::nullopt});
+    EXPECT_EQ(slash.skills()[2].status, SkillStatus::ready);
+    EXPECT_FALSE(slash.skills()[2].reason || slash.skills()[2].fix || slash.skills()[2].action);
+    EXPECT_EQ(changes.count(), 3);
+
+    // Without the skill there is nothing to apply to.
+    list.erase(list.begin() + 1, list.begin() + 3);
+    slash.setSkills(list);
+    changes.clear();
+    slash.applyPython(LocalPythonStatus{false, std::nullopt, std::nullopt});
+    slash.applyCoding(LocalCodingStatus{false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false});
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(slash.skills(), list);
 }
 
 class ChatSkillsRefreshTest : public ::testing::Test {

@@ -8,11 +8,14 @@
 #include "chat/views/MacSlashMenu.h"
 #include "chat/views/SkillsStatusView.h"
 #include "chat/views/SlashCommandMenu.h"
+#include "core/Timestamp.h"
 #include "platform/Pasteboard.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/SystemColors.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,8 +23,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +54,6 @@ protected:
         field = new QPlainTextEdit(&surface);
         layout->addWidget(menu);
         layout->addWidget(field);
-        menu->watchKeys(field);
         surface.show();
     }
 
@@ -99,6 +105,22 @@ TEST_F(MacSlashMenuTest, ShowsWhileACommandWordIsTyped)
     EXPECT_EQ(coding->findChild<QLabel*>(QStringLiteral("slash-command-status"))->text(), "Needs setup");
     ASSERT_EQ(menu->menu()->rowButton(1)->objectName(), "slash-command-catchup");
     EXPECT_FALSE(menu->menu()->rowButton(1)->findChild<QLabel*>(QStringLiteral("slash-command-status")));
+    const auto colour = [](QAbstractButton* row, const char* part) {
+        return row->findChild<QLabel*>(QString::fromLatin1(part))->palette().color(QPalette::WindowText);
+    };
+    const QColor tertiary = SystemColors::tertiaryLabel().current();
+    EXPECT_EQ(colour(coding, "slash-command-name"), tertiary);
+    EXPECT_EQ(colour(coding, "slash-command-description"), tertiary);
+    EXPECT_EQ(colour(coding, "slash-command-status"), SystemColors::orange().current());
+    EXPECT_EQ(colour(menu->menu()->rowButton(1), "slash-command-name"), SystemColors::label().current());
+    EXPECT_EQ(colour(menu->menu()->rowButton(1), "slash-command-description"), SystemColors::secondaryLabel().current());
+
+    // A ready coding skill that waits for a codebase choice still shows no status in the menu.
+    std::vector<ChatSkillState> choosing = skills.slash().skills();
+    choosing[1].status = ChatSkillState::Status::ready;
+    choosing[1].reason = QStringLiteral("several_codebases");
+    skills.slash().setSkills(choosing);
+    EXPECT_FALSE(menu->menu()->rowButton(0)->findChild<QLabel*>(QStringLiteral("slash-command-status")));
 }
 
 TEST_F(MacSlashMenuTest, ChoosingFillsTheCommandOrOpensTheSheet)
@@ -123,33 +145,201 @@ TEST_F(MacSlashMenuTest, ChoosingFillsTheCommandOrOpensTheSheet)
     EXPECT_EQ(chosen, 3);
 }
 
-TEST_F(MacSlashMenuTest, ArrowsReturnAndEscape)
+ChatSkillState skillOf(const char* id, const char* kind, ChatSkillState::Status status,
+                      std::optional<QString> action = std::nullopt)
 {
-    field->setFocus();
-    type(QStringLiteral("/"));
-    QTest::keyClick(field, Qt::Key_Down);
-    QTest::keyClick(field, Qt::Key_Down);
-    EXPECT_EQ(menu->menu()->highlighted(), 1);
-    QTest::keyClick(field, Qt::Key_Up);
-    QTest::keyClick(field, Qt::Key_Up);
-    EXPECT_EQ(menu->menu()->highlighted(), 10) << "wraps to the last skill";
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(draft, "/research ");
-    EXPECT_TRUE(field->toPlainText().isEmpty()) << "the key went to the menu, not the field";
+    ChatSkillState skill;
+    skill.id = skill.command = QString::fromLatin1(id);
+    skill.title = QString::fromLatin1(id).toUpper();
+    skill.description = QStringLiteral("What it does");
+    skill.kind = QString::fromLatin1(kind);
+    skill.status = status;
+    skill.action = std::move(action);
+    return skill;
+}
 
-    type(QStringLiteral("/r"));
-    EXPECT_FALSE(menu->menu()->highlighted()) << "a new list starts without a highlight";
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(field->toPlainText(), "\n") << "without a highlight Return is the field's";
-    EXPECT_EQ(draft, "/r");
+// The texts of a card's buttons, in their order.
+QStringList cardButtons(const QWidget& sheet, const QString& id)
+{
+    QStringList texts;
+    const auto* card = sheet.findChild<QWidget*>(QStringLiteral("skill-card-") + id);
+    if (!card)
+        return {QStringLiteral("no card")};
+    for (const QPushButton* button : card->findChildren<QPushButton*>())
+        texts << button->text();
+    return texts;
+}
 
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_FALSE(menu->isVisible());
-    menu->refresh();
-    EXPECT_FALSE(menu->isVisible()) << "stays hidden for the same draft";
-    type(QStringLiteral("/re"));
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(chosen, 1);
+TEST(SkillsStatusViewTest, TitleAndCardsFollowTheSkillAskedAbout)
+{
+    CopiedDetails pasteboard;
+    const auto& skills = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac);
+    const struct {
+        std::optional<QString> only;
+        QString title;
+        size_t cards;
+        int minimumHeight;
+    } cases[] = {
+        {std::nullopt, "Skills", skills.size() - 1, 420},
+        {QStringLiteral("python"), "Python", 1, 180},
+        {QStringLiteral("skills"), "Skill", 0, 180},
+        {QStringLiteral("gone"), "Skill", 0, 180},
+    };
+    for (const auto& [only, title, cards, minimumHeight] : cases) {
+        SkillsStatusView view(skills, only, false, {}, pasteboard);
+        EXPECT_EQ(view.title(), title) << title.toStdString();
+        EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("skills-status-title"))->text(), title);
+        const auto shown = view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^skill-card-")));
+        EXPECT_EQ(size_t(shown.size()), cards) << title.toStdString();
+        EXPECT_EQ(view.minimumSize(), QSize(360, minimumHeight));
+    }
+}
+
+TEST(SkillsStatusViewTest, ButtonsFollowKindStatusAndAction)
+{
+    using Status = ChatSkillState::Status;
+    const QString settings = QStringLiteral("settings/codebase");
+    ChatSkillState readyWithFix = skillOf("owed", "prompt", Status::ready);
+    readyWithFix.fix = QStringLiteral("Nothing to do");
+    ChatSkillState notReadyWithFix = skillOf("python", "python", Status::needsSetup);
+    notReadyWithFix.fix = QStringLiteral("Set up Python in Settings.");
+    const struct {
+        ChatSkillState skill;
+        bool canTest;
+        QStringList buttons;
+        bool showsFix;
+    } cases[] = {
+        {readyWithFix, true, {}, false},
+        {skillOf("coding", "coding", Status::ready), true, {"Test again", "Copy details"}, false},
+        {skillOf("coding", "coding", Status::ready), false, {"Copy details"}, false},
+        {skillOf("coding", "coding", Status::needsSetup, settings), true, {"Open Settings", "Test again", "Copy details"}, false},
+        {skillOf("coding", "coding", Status::notHere, QStringLiteral("open-mac")), true, {"How to set it up", "Copy details"}, false},
+        {skillOf("coding", "coding", Status::off, settings), true, {"Copy details"}, false},
+        {notReadyWithFix, true, {"Copy details"}, true},
+    };
+    CopiedDetails pasteboard;
+    for (const auto& [skill, canTest, buttons, showsFix] : cases) {
+        SkillsStatusView::Actions actions;
+        if (canTest)
+            actions.onTest = [](ChatSkillState) -> QCoro::Task<void> { co_return; };
+        SkillsStatusView view({skill}, std::nullopt, false, actions, pasteboard);
+        const QString label = skill.id + QLatin1Char(' ') + chat_skill_state_status::toRaw(skill.status);
+        EXPECT_EQ(cardButtons(view, skill.id), buttons) << label.toStdString();
+        EXPECT_EQ(bool(view.findChild<QLabel*>(QStringLiteral("skill-fix"))), showsFix) << label.toStdString();
+    }
+}
+
+TEST(SkillsStatusViewTest, TestRunsOnceAtATimeAndCopiedFollowsTheLastCopy)
+{
+    QTimer gate;
+    gate.setSingleShot(true);
+    int tests = 0;
+    SkillsStatusView::Actions actions;
+    actions.onTest = [&](ChatSkillState) -> QCoro::Task<void> {
+        ++tests;
+        co_await qCoro(&gate, &QTimer::timeout);
+    };
+    CopiedDetails pasteboard;
+    ChatSkillState coding = skillOf("coding", "coding", ChatSkillState::Status::ready);
+    coding.reason = QStringLiteral("several_codebases");
+    SkillsStatusView view({coding, skillOf("python", "python", ChatSkillState::Status::needsSetup)}, std::nullopt,
+                          false, actions, pasteboard);
+    view.show();
+    const auto button = [&view](const char* card, const char* name) {
+        return view.findChild<QWidget*>(QStringLiteral("skill-card-") + QLatin1String(card))
+            ->findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("skill-card-coding"))
+                  ->findChild<QLabel*>(QStringLiteral("skill-status"))->text(),
+              QString::fromUtf8("Ready \u00B7 choose a codebase"));
+
+    QTest::mouseClick(button("coding", "skill-test"), Qt::LeftButton);
+    EXPECT_EQ(view.testing(), "coding");
+    EXPECT_EQ(button("coding", "skill-test")->text(), QString::fromUtf8("Testing\u2026"));
+    EXPECT_FALSE(button("coding", "skill-test")->isEnabled());
+    QTest::mouseClick(button("coding", "skill-test"), Qt::LeftButton);
+    QTest::mouseClick(button("python", "skill-copy"), Qt::LeftButton);
+    EXPECT_EQ(button("coding", "skill-test")->text(), QString::fromUtf8("Testing\u2026")) << "the sheet stays usable";
+    gate.start(0);
+    ASSERT_TRUE(waitUntil([&view] { return !view.testing(); }));
+    EXPECT_EQ(tests, 1);
+    EXPECT_EQ(button("coding", "skill-test")->text(), "Test again");
+    EXPECT_TRUE(button("coding", "skill-test")->isEnabled());
+
+    EXPECT_EQ(button("python", "skill-copy")->text(), "Copied");
+    QTest::mouseClick(button("coding", "skill-copy"), Qt::LeftButton);
+    EXPECT_EQ(button("coding", "skill-copy")->text(), "Copied");
+    EXPECT_EQ(button("python", "skill-copy")->text(), "Copy details");
+    EXPECT_EQ(pasteboard.copied, (std::vector<QString>{"skill: python\nstatus: needs_setup",
+                                                       "skill: coding\nstatus: ready\nreason: several_codebases"}));
+}
+
+TEST(SkillsStatusViewTest, ReportLineNamesTheDeviceAndHowLongAgo)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Timestamp now = *timestamp::parseInternetDateTime(u"2026-12-18T12:00:00Z", false);
+    const struct {
+        std::optional<QString> device;
+        std::optional<QString> lastReportAt;
+        QString line;
+    } cases[] = {
+        {QStringLiteral("Studio"), QStringLiteral("2026-12-18T10:00:00.250Z"),
+         QString::fromUtf8("Studio \u00B7 last report 1 hour ago")},
+        {std::nullopt, QStringLiteral("2026-12-15T11:00:00+01:00"), "Last report 3 days ago"},
+        {std::nullopt, QStringLiteral("this morning"), "Last report this morning"},
+        {std::nullopt, QStringLiteral("2026-12-18 10:00"), "Last report 2026-12-18 10:00"},
+        {QStringLiteral("Studio"), std::nullopt, "Studio"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& [device, lastReportAt, line] : cases) {
+        ChatSkillState skill = skillOf("coding", "coding", ChatSkillState::Status::ready);
+        skill.device = device;
+        skill.lastReportAt = lastReportAt;
+        EXPECT_EQ(SkillsStatusView::reportLine(skill, now), line);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(SkillsStatusViewTest, MenuCutsLongDescriptionsTheCardDoesNot)
+{
+    ChatSkillState wordy = skillOf("owed", "prompt", ChatSkillState::Status::ready);
+    wordy.description = QString(QStringLiteral("A long description of what the skill does. ")).repeated(12).trimmed();
+    SlashCommandMenu menu({wordy}, {});
+    menu.resize(420, 200);
+    menu.show();
+    QApplication::processEvents();
+    auto* cut = menu.findChild<LineLimitedLabel*>(QStringLiteral("slash-command-description"));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->fullText(), wordy.description);
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
+    EXPECT_LE(cut->heightForWidth(cut->width()), 2 * QFontMetrics(cut->font()).lineSpacing());
+
+    CopiedDetails pasteboard;
+    SkillsStatusView view({wordy}, std::nullopt, false, {}, pasteboard);
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("skill-description"))->text(), wordy.description);
+}
+
+TEST(CodebaseChoiceViewTest, RowsShowNameAndRepositoryWhenKnown)
+{
+    CodebaseChoiceView none({}, {}, {});
+    QStringList texts;
+    for (const QLabel* label : none.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_EQ(texts, (QStringList{"Which codebase should Codex read?", "This chat keeps your choice."}));
+    const auto buttons = none.findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "Cancel");
+
+    const CodebaseChoice app{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")};
+    std::vector<CodebaseChoice> picked;
+    CodebaseChoiceView two({app, {QUuid::createUuid(), QStringLiteral("site"), std::nullopt}},
+                           [&picked](const CodebaseChoice& choice) { picked.push_back(choice); }, {});
+    two.show();
+    auto* row = two.findChild<QAbstractButton*>(QStringLiteral("codebase-choice-") + app.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("codebase-choice-repository"))->text(), "github.com/acme/app");
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(picked, std::vector<CodebaseChoice>{app});
 }
 
 class MacChatSkillsModifierTest : public MacSlashMenuTest {
@@ -232,6 +422,10 @@ TEST_F(MacChatSkillsModifierTest, TestAgainRechecksTheChatsCodebase)
     ASSERT_EQ(codebase.retried.size(), 1u);
     EXPECT_TRUE(codebase.retried[0]);
     EXPECT_EQ(chat.pendingConversationId(), codebase.retried[0]) << "the chat got an id to test with";
+
+    QTest::keyClick(modifier->statusView(), Qt::Key_Escape);
+    EXPECT_FALSE(skills.sheet()) << "Escape closes the sheet";
+    EXPECT_FALSE(modifier->statusSheet());
 }
 
 TEST_F(MacChatSkillsModifierTest, CodebaseChoiceSendsTheHeldMessageOnceOrDropsIt)
@@ -245,9 +439,17 @@ TEST_F(MacChatSkillsModifierTest, CodebaseChoiceSendsTheHeldMessageOnceOrDropsIt
     EXPECT_FALSE(skills.awaitingCodebase());
     EXPECT_FALSE(modifier->codebaseSheet());
 
+    skills.setAwaitingCodebase(MacChatSkills::Pending{QStringLiteral("/coding when?"), QStringLiteral("coding")});
+    QTest::keyClick(modifier->codebaseSheet()->findChild<CodebaseChoiceView*>(), Qt::Key_Escape);
+    EXPECT_FALSE(skills.awaitingCodebase()) << "Escape cancels too";
+    EXPECT_FALSE(modifier->codebaseSheet());
+    QApplication::processEvents();
+    EXPECT_TRUE(sent.empty()) << "a cancelled message is dropped";
+    EXPECT_TRUE(codebase.chosen.empty());
+
     skills.setAwaitingCodebase(MacChatSkills::Pending{QStringLiteral("/coding why?"), QStringLiteral("coding")});
     const QString site = QStringLiteral("codebase-choice-") + codebase.choices[1].id.toString(QUuid::WithoutBraces);
-    auto* row = modifier->codebaseSheet()->findChild<QPushButton*>(site);
+    auto* row = modifier->codebaseSheet()->findChild<QAbstractButton*>(site);
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->findChild<QLabel*>(QStringLiteral("codebase-choice-repository")));
     QTest::mouseClick(row, Qt::LeftButton);
@@ -319,17 +521,33 @@ TEST_F(MacSlashMenuTest, RefusedSkillOpensItsSheet)
 
 TEST_F(MacChatSkillsModifierTest, Screenshots)
 {
-    surface.resize(560, 640);
+    surface.resize(560, 900);
+    std::vector<ChatSkillState> shown = skills.slash().skills();
+    shown[1].status = ChatSkillState::Status::ready;
+    shown[1].reason = QStringLiteral("several_codebases");
+    shown[1].fix.reset();
+    shown[1].device = QStringLiteral("Studio Mac");
+    shown[1].lastReportAt = QStringLiteral("2026-12-18T09:30:00Z");
+    shown[4].status = ChatSkillState::Status::off;
+    skills.slash().setSkills(shown);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
         type(QStringLiteral("/"));
         QApplication::processEvents();
         EXPECT_FALSE(isBlank(takeScreenshot(*menu, QStringLiteral("slash-menu-") + appearance)));
+        type(QStringLiteral("/zz"));
+        QApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(*menu, QStringLiteral("slash-menu-empty-") + appearance)));
+        type(QString());
         skills.setSheet(MacChatSkills::Sheet{});
         modifier->statusSheet()->resize(440, 520);
         QApplication::processEvents();
         EXPECT_FALSE(isBlank(takeScreenshot(*modifier->statusSheet(), QStringLiteral("skills-status-") + appearance)));
+        skills.setSheet(MacChatSkills::Sheet{QStringLiteral("coding")});
+        modifier->statusSheet()->resize(440, 240);
+        QApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(*modifier->statusSheet(), QStringLiteral("skills-status-one-") + appearance)));
         skills.setSheet(std::nullopt);
         codebase.choices = {{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")},
                             {QUuid::createUuid(), QStringLiteral("site"), std::nullopt}};

@@ -328,6 +328,13 @@ TEST_F(MacChatViewTest, SlashCommandsOpenTheSkillsOrWaitForACodebaseInsteadOfSen
     EXPECT_EQ(skills.awaitingCodebase()->command, "coding");
     skills.setAwaitingCodebase(std::nullopt);
     EXPECT_TRUE(state.viewModel().sections().empty());
+
+    // Sent once a codebase is chosen, the held message leaves what was typed since in the draft.
+    state.setComposeDraft(QStringLiteral("and the invoices?"));
+    screen.submit(QStringLiteral("/coding where is billing computed?"), QStringLiteral("coding"),
+                  MacChatView::DraftAfterSend::keep);
+    EXPECT_EQ(state.composeDraft(), "and the invoices?");
+    EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"/coding where is billing computed?"});
 }
 
 } // namespace

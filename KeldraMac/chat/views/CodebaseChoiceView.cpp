@@ -14,26 +14,6 @@
 
 namespace keldra {
 
-namespace {
-
-// A plain button drawn as a rounded card behind its labels.
-class CodebaseChoiceRow : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::cardBackground());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
-
-} // namespace
-
 CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
                                        std::function<void(const CodebaseChoice&)> onChoose,
                                        std::function<void()> onCancel, QWidget* parent)
@@ -54,9 +34,8 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
     Labels::setTextColor(*note, SystemColors::secondaryLabel().current());
     layout->addWidget(note);
     for (const CodebaseChoice& choice : choices) {
-        auto* row = new CodebaseChoiceRow(this);
+        auto* row = new skill_view_parts::PlainRowButton(this, &Palette::panelBackground, 8);
         row->setObjectName(QStringLiteral("codebase-choice-") + choice.id.toString(QUuid::WithoutBraces));
-        row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(choice.name);
         auto* lines = new QVBoxLayout(row);
         lines->setContentsMargins(8, 8, 8, 8);
@@ -71,8 +50,7 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
             Labels::setTextColor(*repository, SystemColors::secondaryLabel().current());
             lines->addWidget(repository);
         }
-        row->setMinimumHeight(lines->sizeHint().height());
-        connect(row, &QPushButton::clicked, this, [this, choice] {
+        connect(row, &QAbstractButton::clicked, this, [this, choice] {
             if (onChoose_)
                 onChoose_(choice);
         });

@@ -79,13 +79,12 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
     buildIsland();
     column->addWidget(island_);
-    watchComposeKeys();
 
     // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
                                                 *skills_, chat(), std::nullopt, isComposeFocused_,
                                                 [this](const QString& text, const QString& command) {
-                                                    submit(text, command);
+                                                    submit(text, command, DraftAfterSend::keep);
                                                 });
 
     // The Codex activity of this conversation, below the sections.
@@ -99,7 +98,6 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
     ChatViewModel& model = chat();
     connect(&model, &ChatViewModel::isStreamingChanged, this, [this] {
         island_->setStreaming(chat().isStreaming());
-        watchComposeKeys();
     });
     connect(&model, &ChatViewModel::conversationIdChanged, this,
             [this] { conversationDidChange(chat().conversationId()); });
@@ -205,13 +203,6 @@ void MacChatView::refreshDraft()
         slashMenu_->refresh();
 }
 
-// The compose field is made again when an answer starts or ends: the menu's keys follow it.
-void MacChatView::watchComposeKeys()
-{
-    if (slashMenu_ && island_)
-        slashMenu_->watchKeys(island_->textView());
-}
-
 void MacChatView::sendDraft()
 {
     const QString trimmed = tab().composeDraft().trimmed();
@@ -253,11 +244,12 @@ QString MacChatView::appendDictation(const QString& draft, const QString& dictat
     return draft.isEmpty() ? dictated : draft + u' ' + dictated;
 }
 
-void MacChatView::submit(const QString& message, const std::optional<QString>& command)
+void MacChatView::submit(const QString& message, const std::optional<QString>& command, DraftAfterSend draft)
 {
     MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
     const QString text = outgoingText(message, attachments.composedText(), command.has_value());
-    tab().setComposeDraft({});
+    if (draft == DraftAfterSend::clear)
+        tab().setComposeDraft({});
     attachments.clear();
     chat().sendMessage(text, selectedModelId(), command);
 }

@@ -3,9 +3,7 @@
 #include "chat/MacChatSkills.h"
 #include "chat/views/SlashCommandMenu.h"
 
-#include <QAbstractButton>
-#include <QKeyEvent>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace keldra {
 
@@ -18,9 +16,13 @@ MacSlashMenu::MacSlashMenu(MacChatSkills& skills, Binding<QString> draft, std::f
     , menu_(new SlashCommandMenu({}, [this](const ChatSkillState& skill) { choose(skill); }, this))
 {
     setObjectName(QStringLiteral("slash-menu"));
-    auto* layout = new QVBoxLayout(this);
+    // On the leading edge, as wide as the menu asks while there is room: a row rather than an
+    // alignment, so that the rows' heights are measured at the width the menu gets.
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 4);
+    layout->setSpacing(0);
     layout->addWidget(menu_);
+    layout->addStretch(1);
     connect(&skills_.slash(), &SlashCommands::skillsChanged, this, &MacSlashMenu::refresh);
     refresh();
 }
@@ -39,16 +41,10 @@ std::optional<QString> MacSlashMenu::query(const QString& draft)
 
 void MacSlashMenu::refresh()
 {
-    const QString draft = draft_.get ? draft_.get() : QString();
-    if (dismissedDraft_ && *dismissedDraft_ != draft)
-        dismissedDraft_.reset();
-    const std::optional<QString> typed = query(draft);
-    const bool shows = typed && !dismissedDraft_;
-    if (shows)
+    const std::optional<QString> typed = query(draft_.get ? draft_.get() : QString());
+    if (typed)
         menu_->setSkills(SlashCommands::matches(*typed, skills_.slash().skills()));
-    else
-        menu_->setHighlighted(std::nullopt);
-    setVisible(shows);
+    setVisible(typed.has_value());
 }
 
 void MacSlashMenu::choose(ChatSkillState skill)
@@ -66,63 +62,6 @@ void MacSlashMenu::choose(ChatSkillState skill)
     refresh();
     if (onChosen_)
         onChosen_();
-}
-
-void MacSlashMenu::watchKeys(QWidget* field)
-{
-    if (field_)
-        field_->removeEventFilter(this);
-    field_ = field;
-    if (field_)
-        field_->installEventFilter(this);
-}
-
-bool MacSlashMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == field_ && isVisible()) {
-        // Taking the override tells the shortcut system the key is ours while the menu shows.
-        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::ShortcutOverride) {
-                if (key->key() == Qt::Key_Escape) {
-                    event->accept();
-                    return true;
-                }
-            }
-            else if (handleKey(key->key(), key->modifiers())) {
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool MacSlashMenu::handleKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    const int count = static_cast<int>(menu_->skills().size());
-    const std::optional<int> current = menu_->highlighted();
-    switch (key) {
-    case Qt::Key_Down:
-        if (count > 0)
-            menu_->setHighlighted(current ? (*current + 1) % count : 0);
-        return true;
-    case Qt::Key_Up:
-        if (count > 0)
-            menu_->setHighlighted(current ? (*current + count - 1) % count : count - 1);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!current || modifiers.testFlag(Qt::ShiftModifier))
-            return false;
-        choose(menu_->skills()[static_cast<size_t>(*current)]);
-        return true;
-    case Qt::Key_Escape:
-        dismissedDraft_ = draft_.get ? draft_.get() : QString();
-        refresh();
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace keldra

@@ -3,7 +3,6 @@
 #include "api/models/ChatSkillState.h"
 #include "ui/Binding.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -18,11 +17,10 @@ class SlashCommandMenu;
 // no white space yet, listing the skills that match the word; choosing one fills in the command,
 // or opens the skills status sheet for the overview skill and for a skill that is not ready.
 //
-// Host contract: place it above the compose field, pass the field's draft as a binding and call
-// refresh() whenever the draft changes (it follows the skill list by itself). onChosen runs after
-// every choice, e.g. to give the field its focus back. With watchKeys(field), Up and Down move a
-// highlight while the menu shows, Return chooses the highlighted skill (without a highlight the
-// field sends as usual) and Escape hides the menu until the draft changes.
+// Host contract: place it above the compose field, as wide as the compose area, pass the field's
+// draft as a binding and call refresh() whenever the draft changes (it follows the skill list by
+// itself). onChosen runs after every choice, e.g. to give the field its focus back. The keys stay
+// the field's: a skill is chosen by a click or by typing its command in full.
 class MacSlashMenu : public QWidget {
     Q_OBJECT
 
@@ -31,26 +29,17 @@ public:
                  QWidget* parent = nullptr);
 
     void refresh();
-    void watchKeys(QWidget* field);
     void choose(ChatSkillState skill);
 
     // The command word being typed, lower-cased; none when the draft is no command being typed.
     static std::optional<QString> query(const QString& draft);
     SlashCommandMenu* menu() const { return menu_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
-
     MacChatSkills& skills_;
     Binding<QString> draft_;
     std::function<void()> onChosen_;
     SlashCommandMenu* menu_;
-    QPointer<QWidget> field_;
-    // The draft the user dismissed the menu on; it stays hidden until the draft changes.
-    std::optional<QString> dismissedDraft_;
 };
 
 } // namespace keldra

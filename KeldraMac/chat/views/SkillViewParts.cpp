@@ -1,13 +1,36 @@
 #include "chat/views/SkillViewParts.h"
 
+#include "ui/Fonts.h"
 #include "ui/Labels.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace keldra::skill_view_parts {
+
+PlainRowButton::PlainRowButton(QWidget* parent, std::function<QColor()> fill, qreal radius)
+    : QAbstractButton(parent)
+    , fill_(std::move(fill))
+    , radius_(radius)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PlainRowButton::paintEvent(QPaintEvent*)
+{
+    if (!fill_)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.fillPath(shape, fill_());
+}
 
 void clearRows(QLayout& rows)
 {
@@ -35,6 +58,12 @@ bool cancelOnEscape(const QKeyEvent& event, const std::function<void()>& cancel)
         return false;
     cancel();
     return true;
+}
+
+void makeSmallControl(QWidget& button)
+{
+    button.setFont(Fonts::system(11));
+    button.setAttribute(Qt::WA_MacSmallSize);
 }
 
 } // namespace keldra::skill_view_parts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -12,6 +14,20 @@ class QWidget;
 
 namespace keldra::skill_view_parts {
 
+// A clickable row without any button chrome: its children draw it, over an optional rounded fill
+// asked for at each paint so that it follows the appearance. The whole rectangle takes clicks.
+class PlainRowButton : public QAbstractButton {
+public:
+    explicit PlainRowButton(QWidget* parent, std::function<QColor()> fill = {}, qreal radius = 0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<QColor()> fill_;
+    qreal radius_;
+};
+
 // Empties a list of rows. The rows leave the widget tree at once and are deleted later, since the
 // click that rebuilds the list may come from one of them.
 void clearRows(QLayout& rows);
@@ -20,5 +36,7 @@ void clearRows(QLayout& rows);
 QLabel* rowLabel(const QString& objectName, const QFont& font, QWidget* row);
 // Escape runs the cancel action when there is one; tells whether it took the key.
 bool cancelOnEscape(const QKeyEvent& event, const std::function<void()>& cancel);
+// Draws a push button at the small control size.
+void makeSmallControl(QWidget& button);
 
 } // namespace keldra::skill_view_parts

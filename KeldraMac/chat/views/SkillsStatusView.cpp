@@ -1,16 +1,18 @@
 #include "chat/views/SkillsStatusView.h"
 
 #include "chat/views/SkillViewParts.h"
+#include "core/Clock.h"
 #include "core/Detached.h"
+#include "platform/DateFormatter.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/RoundedFill.h"
 #include "ui/SystemColors.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,26 +41,14 @@ QColor skillDotColor(SkillStatus status)
 }
 
 // The backend's report time relative to now; the text as it came when it is no ISO 8601 time.
-QString relativeReportTime(const QString& text)
+QString relativeReportTime(const QString& text, Timestamp now)
 {
-    QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!when.isValid())
-        when = QDateTime::fromString(text, Qt::ISODate);
-    if (!when.isValid())
+    std::optional<Timestamp> when = timestamp::parseInternetDateTime(text, true);
+    if (!when)
+        when = timestamp::parseInternetDateTime(text, false);
+    if (!when)
         return text;
-    const qint64 seconds = when.secsTo(QDateTime::currentDateTimeUtc());
-    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
-    const auto phrase = [seconds](qint64 count, const char* unit) {
-        const QString amount = QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(unit)).arg(count == 1 ? "" : "s");
-        return seconds < 0 ? QStringLiteral("in ") + amount : amount + QStringLiteral(" ago");
-    };
-    if (magnitude < 60)
-        return phrase(magnitude, "second");
-    if (magnitude < 3600)
-        return phrase(magnitude / 60, "minute");
-    if (magnitude < 86400)
-        return phrase(magnitude / 3600, "hour");
-    return phrase(magnitude / 86400, "day");
+    return date_formatter::relativeNamed(std::chrono::duration_cast<std::chrono::seconds>(*when - now), QLocale());
 }
 
 class SkillDot : public QWidget {
@@ -123,11 +113,13 @@ SkillsStatusView::SkillsStatusView(std::vector<ChatSkillState> skills, std::opti
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     cards_ = new QVBoxLayout(list);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(8);
     scroll->setWidget(list);
+    // The cards lie on the sheet's own surface (setWidget turns the fill on).
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     connect(&Appearance::shared(), &Appearance::changed, this, &SkillsStatusView::rebuild);
     rebuild();
@@ -169,14 +161,14 @@ QString SkillsStatusView::title() const
     return visible.empty() ? tr("Skill") : visible.front().title;
 }
 
-QString SkillsStatusView::reportLine(const ChatSkillState& skill)
+QString SkillsStatusView::reportLine(const ChatSkillState& skill, Timestamp now)
 {
     if (skill.device && skill.lastReportAt)
-        return *skill.device + QString::fromUtf8(" \u00B7 last report ") + relativeReportTime(*skill.lastReportAt);
+        return *skill.device + QString::fromUtf8(" \u00B7 last report ") + relativeReportTime(*skill.lastReportAt, now);
     if (skill.device)
         return *skill.device;
     if (skill.lastReportAt)
-        return QStringLiteral("Last report ") + relativeReportTime(*skill.lastReportAt);
+        return QStringLiteral("Last report ") + relativeReportTime(*skill.lastReportAt, now);
     return {};
 }
 
@@ -196,11 +188,9 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
     const bool ready = skill.status == SkillStatus::ready;
     const QColor primary = SystemColors::label().current();
     const QColor secondary = SystemColors::secondaryLabel().current();
-    auto* card = new QWidget;
+    // Painted rather than styled: an id from the backend never becomes part of a style sheet.
+    auto* card = new RoundedFill(8, &Palette::panelBackground);
     card->setObjectName(QStringLiteral("skill-card-") + skill.id);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
-                            .arg(card->objectName(), Palette::cardBackground().name(QColor::HexArgb)));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(4);
@@ -208,18 +198,20 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new SkillDot(skillDotColor(skill.status), card));
-    titleRow->addWidget(skillCardText(QStringLiteral("skill-card-title"), skill.title + QStringLiteral("  /") + skill.command,
+    titleRow->addWidget(skillCardText(QStringLiteral("skill-title"), skill.title + QStringLiteral("  /") + skill.command,
                                       Fonts::system(16, QFont::DemiBold), primary, card));
     titleRow->addStretch(1);
-    titleRow->addWidget(
-        skillCardText(QStringLiteral("skill-card-status"), skill.statusLabel(), Fonts::system(12), secondary, card));
+    // One line: the title gives way first.
+    QLabel* status = skillCardText(QStringLiteral("skill-status"), skill.statusLabel(), Fonts::system(12), secondary, card);
+    status->setWordWrap(false);
+    titleRow->addWidget(status);
     layout->addLayout(titleRow);
     layout->addWidget(
-        skillCardText(QStringLiteral("skill-card-description"), skill.description, Fonts::system(12), secondary, card));
+        skillCardText(QStringLiteral("skill-description"), skill.description, Fonts::system(12), secondary, card));
     if (!ready && skill.fix)
-        layout->addWidget(skillCardText(QStringLiteral("skill-card-fix"), *skill.fix, Fonts::system(16), primary, card));
-    if (const QString report = reportLine(skill); !report.isEmpty()) {
-        layout->addWidget(skillCardText(QStringLiteral("skill-card-report"), report, Fonts::system(11),
+        layout->addWidget(skillCardText(QStringLiteral("skill-fix"), *skill.fix, Fonts::system(16), primary, card));
+    if (const QString report = reportLine(skill, Clock::system().now()); !report.isEmpty()) {
+        layout->addWidget(skillCardText(QStringLiteral("skill-report"), report, Fonts::system(11),
                                         SystemColors::tertiaryLabel().current(), card));
     }
     if (ready && skill.kind != QLatin1String("coding"))
@@ -232,6 +224,7 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
         auto* settings = new QPushButton(
             skill.status == SkillStatus::needsSetup ? tr("Open Settings") : tr("How to set it up"), card);
         settings->setObjectName(QStringLiteral("skill-open-settings"));
+        skill_view_parts::makeSmallControl(*settings);
         connect(settings, &QPushButton::clicked, this, [this, skill] {
             if (actions_.onOpenSettings)
                 actions_.onOpenSettings(skill);
@@ -242,14 +235,16 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
         && (ready || skill.status == SkillStatus::needsSetup)) {
         auto* test = new QPushButton(testing_ == skill.id ? tr("Testing\u2026") : tr("Test again"), card);
         test->setObjectName(QStringLiteral("skill-test"));
+        skill_view_parts::makeSmallControl(*test);
         test->setEnabled(!testing_);
         connect(test, &QPushButton::clicked, this, [this, skill] { this->test(skill); });
         buttons->addWidget(test);
     }
     auto* copy = new QPushButton(copied_ == skill.id ? tr("Copied") : tr("Copy details"), card);
     copy->setObjectName(QStringLiteral("skill-copy"));
+    skill_view_parts::makeSmallControl(*copy);
     connect(copy, &QPushButton::clicked, this, [this, skill] {
-        pasteboard_.setContents(PasteboardContents{skill.statusReport(), std::nullopt});
+        pasteboard_.setContents(PasteboardContents{skill.detailsText(), std::nullopt});
         copied_ = skill.id;
         rebuild();
     });

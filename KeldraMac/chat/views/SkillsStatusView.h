@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/ChatSkillState.h"
+#include "core/Timestamp.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -43,8 +44,9 @@ public:
     const std::optional<QString>& testing() const { return testing_; }
     const std::optional<QString>& copied() const { return copied_; }
 
-    // "Last report" line of a card, empty when the skill reports neither device nor time.
-    static QString reportLine(const ChatSkillState& skill);
+    // The report line of a card: the device and how long ago it last reported (a time that is no
+    // ISO 8601 timestamp shows as it came); empty when the skill has neither.
+    static QString reportLine(const ChatSkillState& skill, Timestamp now);
 
     QSize sizeHint() const override;
 

@@ -4,20 +4,24 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/SystemColors.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
+
+#include <algorithm>
 
 namespace keldra {
 
 namespace {
 
 constexpr int slashMenuMaxWidth = 420;
+constexpr qreal slashMenuRadius = 12;
 
 } // namespace
 
@@ -32,6 +36,11 @@ SlashCommandMenu::SlashCommandMenu(std::vector<ChatSkillState> skills,
     setMaximumWidth(slashMenuMaxWidth);
     rows_->setContentsMargins(0, 4, 0, 4);
     rows_->setSpacing(0);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.06)));
+    setGraphicsEffect(shadow);
     connect(&Appearance::shared(), &Appearance::changed, this, &SlashCommandMenu::applyColors);
     rebuild();
 }
@@ -41,18 +50,13 @@ void SlashCommandMenu::setSkills(std::vector<ChatSkillState> skills)
     if (skills == skills_)
         return;
     skills_ = std::move(skills);
-    highlighted_.reset();
     rebuild();
 }
 
-void SlashCommandMenu::setHighlighted(std::optional<int> row)
+QSize SlashCommandMenu::sizeHint() const
 {
-    if (row && (*row < 0 || *row >= static_cast<int>(skills_.size())))
-        row.reset();
-    if (row == highlighted_)
-        return;
-    highlighted_ = row;
-    applyColors();
+    // As wide as it may be: a host that aligns it takes this width, or less when it has less room.
+    return {slashMenuMaxWidth, QWidget::sizeHint().height()};
 }
 
 QAbstractButton* SlashCommandMenu::rowButton(int row) const
@@ -67,28 +71,31 @@ void SlashCommandMenu::rebuild()
     if (skills_.empty()) {
         QLabel* hint = Labels::plainText(QStringLiteral("slash-command-empty"), Fonts::system(12), this);
         hint->setText(tr("No command matches. Type /skills to see them all."));
-        hint->setContentsMargins(12, 8, 12, 8);
+        hint->setContentsMargins(12, 12, 12, 12);
         rows_->addWidget(hint);
     }
+    const QFont commandFont = Fonts::system(16, QFont::DemiBold);
+    const QFont detailFont = Fonts::system(12);
+    // The description's first line sits on the command's baseline.
+    const int baselineDrop = std::max(0, QFontMetrics(commandFont).ascent() - QFontMetrics(detailFont).ascent());
     for (const ChatSkillState& skill : skills_) {
-        auto* row = new QPushButton(this);
+        auto* row = new skill_view_parts::PlainRowButton(this);
         row->setObjectName(QStringLiteral("slash-command-") + skill.command);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(QStringLiteral("/") + skill.command);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(8);
-        QLabel* command = skill_view_parts::rowLabel(QStringLiteral("slash-command-name"), Fonts::system(16, QFont::DemiBold), row);
+        QLabel* command = skill_view_parts::rowLabel(QStringLiteral("slash-command-name"), commandFont, row);
         command->setText(QStringLiteral("/") + skill.command);
         line->addWidget(command, 0, Qt::AlignTop);
         auto* details = new QVBoxLayout;
+        details->setContentsMargins(0, baselineDrop, 0, 0);
         details->setSpacing(2);
-        QLabel* description = skill_view_parts::rowLabel(QStringLiteral("slash-command-description"), Fonts::system(12), row);
-        description->setText(skill.description);
-        description->setWordWrap(true);
-        // At most two lines of the description.
-        description->setMaximumHeight(QFontMetrics(description->font()).lineSpacing() * 2);
+        auto* description = new LineLimitedLabel(2, row);
+        description->setObjectName(QStringLiteral("slash-command-description"));
+        description->setFont(detailFont);
+        description->setAttribute(Qt::WA_TransparentForMouseEvents);
+        description->setFullText(skill.description);
         details->addWidget(description);
         if (skill.status != ChatSkillState::Status::ready) {
             QLabel* status = skill_view_parts::rowLabel(QStringLiteral("slash-command-status"), Fonts::system(11), row);
@@ -96,8 +103,7 @@ void SlashCommandMenu::rebuild()
             details->addWidget(status);
         }
         line->addLayout(details, 1);
-        row->setMinimumHeight(line->sizeHint().height());
-        connect(row, &QPushButton::clicked, this, [this, skill] {
+        connect(row, &QAbstractButton::clicked, this, [this, skill] {
             if (onChoose_)
                 onChoose_(skill);
         });
@@ -118,12 +124,6 @@ void SlashCommandMenu::applyColors()
     for (size_t index = 0; index < buttons_.size() && index < skills_.size(); ++index) {
         QAbstractButton* row = buttons_[index];
         const bool ready = skills_[index].status == ChatSkillState::Status::ready;
-        const bool highlighted = highlighted_ == static_cast<int>(index);
-        // A style sheet here would override the labels' colours: the highlight is the row's fill.
-        QPalette fill = row->palette();
-        fill.setColor(QPalette::Window, Palette::highlightFill());
-        row->setPalette(fill);
-        row->setAutoFillBackground(highlighted);
         if (auto* name = row->findChild<QLabel*>(QStringLiteral("slash-command-name")))
             Labels::setTextColor(*name, ready ? primary : tertiary);
         if (auto* description = row->findChild<QLabel*>(QStringLiteral("slash-command-description")))
@@ -139,8 +139,8 @@ void SlashCommandMenu::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(shape, Palette::cardBackground());
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), slashMenuRadius, slashMenuRadius);
+    painter.fillPath(shape, Palette::panelBackground());
     painter.setPen(QPen(Palette::cardBorder(), 1));
     painter.drawPath(shape);
 }

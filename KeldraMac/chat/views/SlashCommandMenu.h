@@ -5,18 +5,16 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 class QAbstractButton;
-class QLabel;
 class QVBoxLayout;
 
 namespace keldra {
 
 // The list of skills a compose box offers while a command is being typed: one clickable row per
-// skill ("/command" over its description; a skill that is not ready is greyed and says why), or a
-// hint when nothing matches. One row may be highlighted for keyboard choice by its host.
+// skill ("/command" beside its description; a skill that is not ready is greyed and says why), or
+// a hint when nothing matches. A skill is chosen by a click; the menu keeps no selection.
 class SlashCommandMenu : public QWidget {
     Q_OBJECT
 
@@ -26,11 +24,10 @@ public:
 
     const std::vector<ChatSkillState>& skills() const { return skills_; }
     void setSkills(std::vector<ChatSkillState> skills);
-    std::optional<int> highlighted() const { return highlighted_; }
-    // Out-of-range rows are no highlight.
-    void setHighlighted(std::optional<int> row);
     // The row's button; none for a row that does not exist.
     QAbstractButton* rowButton(int row) const;
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +38,6 @@ private:
 
     std::vector<ChatSkillState> skills_;
     std::function<void(const ChatSkillState&)> onChoose_;
-    std::optional<int> highlighted_;
     QVBoxLayout* rows_;
     std::vector<QAbstractButton*> buttons_;
 };
