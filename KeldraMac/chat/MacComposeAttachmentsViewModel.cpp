@@ -268,8 +268,10 @@ QCoro::Task<void> MacComposeAttachmentsViewModel::attachFile(APIClient client, Q
                                                              QPointer<QWidget> window)
 {
     const FilePicker& picker = filePicker();
+    // The dialog runs an event loop of its own, in which the model's holder may go.
+    const QPointer<MacComposeAttachmentsViewModel> alive(this);
     const std::optional<QUrl> url = picker ? picker(window, panelNameFilters()) : showOpenDialog(window, panelNameFilters());
-    if (!url || url->isEmpty() || !url->isLocalFile())
+    if (!alive || !url || url->isEmpty() || !url->isLocalFile())
         co_return;
     auto attaching = attachPicked(*url, std::move(client), std::move(userId), std::move(notebookId));
     co_await std::move(attaching);

@@ -4,6 +4,7 @@
 #include "platform/FileTypes.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "support/RunTask.h"
+#include "support/TempFiles.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
@@ -66,14 +67,7 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    QUrl writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(path);
-    }
+    QUrl writeFile(const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); }
 
     // Picks the file in the panel and runs the attach to its end.
     const File& attach(const QUrl& file, std::optional<QString> notebookId = std::nullopt)

@@ -1,5 +1,6 @@
 #include "support/AppModelFixture.h"
 #include "support/RunTask.h"
+#include "support/TempFiles.h"
 
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
@@ -10,7 +11,6 @@
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,12 +73,7 @@ TEST_F(ComposeAttachmentsJourneyTest, AnAttachedTextFileGoesInFrontOfTheQuestion
     ASSERT_TRUE(waitUntil([&] { return !screen.isConfiguring(); }));
     MacComposeAttachmentsViewModel& attachments = screen.tab().attachmentsViewModel();
 
-    const QString path = folder.filePath(QStringLiteral("plan.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Step one");
-    file.close();
-    picked = QUrl::fromLocalFile(path);
+    picked = writeFileIn(folder, QStringLiteral("plan.txt"), "Step one");
 
     QAbstractButton* attach = islandButton(screen, QStringLiteral("file-button"));
     ASSERT_NE(attach, nullptr);
