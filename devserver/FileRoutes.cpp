@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace keldra::devserver {
@@ -76,20 +77,81 @@ bool isUtf8Text(std::string_view bytes)
     return true;
 }
 
+// The text a PDF shows: the literal strings of each text object ("BT" … "ET"), one line per object.
+// Enough for the uncompressed files tests write; a PDF without text objects (a scan) gives none.
+std::string pdfText(std::string_view bytes)
+{
+    std::string text;
+    std::string line;
+    bool inTextObject = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const auto startsWord = [&](std::string_view word) {
+            return bytes.substr(i, word.size()) == word && (i == 0 || std::isspace(static_cast<unsigned char>(bytes[i - 1])))
+                && (i + word.size() == bytes.size() || std::isspace(static_cast<unsigned char>(bytes[i + word.size()])));
+        };
+        if (!inTextObject) {
+            if (startsWord("BT"))
+                inTextObject = true;
+            continue;
+        }
+        if (startsWord("ET")) {
+            inTextObject = false;
+            if (!line.empty())
+                text += (text.empty() ? "" : "\n") + line;
+            line.clear();
+            continue;
+        }
+        if (c != '(')
+            continue;
+        int depth = 1;
+        for (++i; i < bytes.size() && depth > 0; ++i) {
+            const char d = bytes[i];
+            if (d == '\\' && i + 1 < bytes.size()) {
+                const char escaped = bytes[++i];
+                line += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            } else if (d == '(') {
+                ++depth;
+                line += d;
+            } else if (d == ')') {
+                if (--depth > 0)
+                    line += d;
+            } else {
+                line += d;
+            }
+        }
+        --i;
+    }
+    return text;
+}
+
+// Text comes back as `extractedContent`: UTF-8 files as they are, a PDF's shown strings (empty, with
+// no error, when it shows none). Anything else is refused with an `error`.
 Reply uploadChatFile(const RouteRequest& request)
 {
-    if (!request.http.has_file("file"))
+    const auto field = [&](const char* name) {
+        return request.http.has_file(name) ? request.http.get_file_value(name).content : std::string();
+    };
+    if (!request.http.has_file("file") || field("userId").empty() || field("purpose") != "chat"
+        || (field("indexInRag") != "false" && field("indexInRag") != "true"))
         return badRequest();
     const auto file = request.http.get_file_value("file");
-    const std::string transcriptId =
-        request.http.has_file("transcriptId") ? request.http.get_file_value("transcriptId").content : "";
-    if (!isUtf8Text(file.content) || file.content.empty())
-        return jsonReply(200, ordered_json{{"success", false}, {"transcriptId", transcriptId},
-            {"filename", isUtf8Text(file.filename) ? file.filename : "file"},
+    const std::string transcriptId = field("transcriptId");
+    const std::string filename = isUtf8Text(file.filename) ? file.filename : "file";
+    std::optional<std::string> extracted;
+    if (file.content.rfind("%PDF-", 0) == 0) {
+        extracted = pdfText(file.content);
+        if (!isUtf8Text(*extracted))
+            extracted.reset();
+    } else if (!file.content.empty() && isUtf8Text(file.content)) {
+        extracted = file.content;
+    }
+    if (!extracted)
+        return jsonReply(200, ordered_json{{"success", false}, {"transcriptId", transcriptId}, {"filename", filename},
             {"error", "No text could be extracted from this file"}});
-    return jsonReply(200, ordered_json{{"success", true}, {"transcriptId", transcriptId},
-        {"filename", isUtf8Text(file.filename) ? file.filename : "file"}, {"status", "processed"},
-        {"documentCount", 1}, {"extractedContent", file.content}, {"extractedContentType", "text/plain"}});
+    return jsonReply(200, ordered_json{{"success", true}, {"transcriptId", transcriptId}, {"filename", filename},
+        {"status", "processed"}, {"documentCount", 1}, {"extractedContent", *extracted},
+        {"extractedContentType", "text/plain"}});
 }
 
 std::string dataFormat(const std::string& name)

@@ -42,8 +42,12 @@ public:
     QCoro::Task<T> send(URLRequest request, Endpoint endpoint, bool isRetry = false)
     {
         std::optional<T> result;
-        co_await sendDecoding(std::move(request), std::move(endpoint), isRetry, typeName<T>(),
-                              [&result](const json::Json& j) { result.emplace(json::JsonCoder<T>::decode(j)); });
+        // Named first: GCC 12 destroys a temporary handed to a coroutine's by-value parameter twice.
+        QString replyTypeName = typeName<T>();
+        Decode decode = [&result](const json::Json& j) { result.emplace(json::JsonCoder<T>::decode(j)); };
+        auto sending = sendDecoding(std::move(request), std::move(endpoint), isRetry, std::move(replyTypeName),
+                                    std::move(decode));
+        co_await std::move(sending);
         co_return std::move(*result);
     }
 

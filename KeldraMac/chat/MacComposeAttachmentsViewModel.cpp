@@ -1,21 +1,30 @@
 #include "chat/MacComposeAttachmentsViewModel.h"
 
+#include "api/APIClient.h"
+#include "api/catalog/FileUploadEndpoints.h"
+#include "chat/NotebookDataAttach.h"
+#include "core/Detached.h"
 #include "core/Graphemes.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <utility>
 
 namespace keldra {
 
 namespace {
+
+using FileAttachment = MacComposeAttachmentsViewModel::FileAttachment;
 
 // Removes the entries with the id; true when any went.
 template <class Entry>
@@ -25,10 +34,11 @@ bool removeById(std::vector<Entry>& entries, const QString& id)
     return removed > 0;
 }
 
-constexpr std::array plainTextExtensions{"txt", "md", "markdown", "csv", "tsv", "json", "xml", "yaml", "yml",
-                                         "html", "htm", "log", "py", "js", "ts", "swift", "c", "cc", "cpp",
-                                         "h", "hpp", "java", "kt", "rs", "go", "rb", "sh", "sql", "css"};
-constexpr std::array imageExtensions{"png", "jpg", "jpeg", "gif", "webp", "heic", "tiff", "bmp"};
+constexpr std::array dataExtensions{"csv", "tsv", "tab", "parquet", "pq", "json", "jsonl", "ndjson"};
+constexpr std::array workbookExtensions{"xlsx", "xls", "xlsm", "xlsb", "ods", "numbers"};
+constexpr std::array plainTextExtensions{"txt", "md", "markdown", "json"};
+constexpr std::array extractedExtensions{"pdf", "doc", "docx", "xlsx", "xls", "rtf"};
+constexpr std::array imageExtensions{"png", "jpg", "jpeg", "gif", "webp"};
 
 template <std::size_t N>
 bool extensionIn(const std::array<const char*, N>& group, const QString& extension)
@@ -36,34 +46,88 @@ bool extensionIn(const std::array<const char*, N>& group, const QString& extensi
     return std::any_of(group.begin(), group.end(), [&](const char* entry) { return extension == QLatin1String(entry); });
 }
 
-// The whole file as UTF-8; none when it cannot be read or is not UTF-8.
-std::optional<QString> readUtf8(const QString& path)
+// A whole-file read done off the main thread: the kept text, or none when the file could not be read
+// or is not UTF-8.
+struct TextRead {
+    std::optional<MacComposeAttachmentsViewModel::ClippedText> clipped;
+};
+
+TextRead readAndClip(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    // QString::fromUtf8 never fails; the decoder tells malformed input.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        return std::nullopt;
-    return text;
+        return {};
+    return {MacComposeAttachmentsViewModel::clippedText(text, MacComposeAttachmentsViewModel::fileByteSize(path))};
 }
 
-// Keeps the first characters of a long text, with a notice of how much the whole was.
-void clipAttachedText(MacComposeAttachmentsViewModel::FileAttachment& file, const QString& text, qint64 byteCount)
+QCoro::Task<void> readOnWorker(QString path, TextRead& outcome)
 {
-    const int limit = MacComposeAttachmentsViewModel::textLimit;
-    if (characterCount(text) <= limit) {
-        file.textContent = text;
-        return;
-    }
-    const QLocale locale;
-    file.textContent = leadingCharacters(text, limit);
-    file.cutNotice = QStringLiteral("first ") + locale.toString(limit) + QStringLiteral(" characters of ")
-        + locale.formattedDataSize(byteCount, 1, QLocale::DataSizeTraditionalFormat);
+    auto reading = QtConcurrent::run(readAndClip, path);
+    outcome = co_await std::move(reading);
+}
+
+QCoro::Task<void> bytesOnWorker(QString path, std::optional<QByteArray>& outcome)
+{
+    auto reading = QtConcurrent::run([path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return bytes;
+    });
+    outcome = co_await std::move(reading);
+}
+
+QCoro::Task<void> uploadForText(FileUploadEndpoints endpoints, QString userId, QByteArray bytes, QString filename,
+                                QString mimeType, QObject* owner, std::optional<FileUploadResponse>& outcome)
+{
+    auto uploading = endpoints.uploadForChat(std::move(userId), std::move(bytes), std::move(filename),
+                                             std::move(mimeType), owner);
+    outcome = co_await std::move(uploading);
+}
+
+QCoro::Task<void> attachToNotebook(QUrl url, QString notebookId, APIClient client, std::function<void(double)> progress,
+                                   QObject* owner, std::optional<NotebookDataAttach::Attached>& outcome)
+{
+    auto attaching = NotebookDataAttach::attach(std::move(url), std::move(notebookId), std::move(client),
+                                                std::move(progress), owner);
+    outcome = co_await std::move(attaching);
+}
+
+MacComposeAttachmentsViewModel::FilePicker& filePicker()
+{
+    static MacComposeAttachmentsViewModel::FilePicker picker;
+    return picker;
+}
+
+std::optional<QUrl> showOpenDialog(QWidget* parent, const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent, QObject::tr("Attach a file"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(nameFilters);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QList<QUrl> chosen = dialog.selectedUrls();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
 }
 
 } // namespace
+
+const QString MacComposeAttachmentsViewModel::workbookRefusal =
+    QStringLiteral("Spreadsheet workbooks cannot be read as data yet: save the sheet as CSV and attach that");
 
 MacComposeAttachmentsViewModel::MacComposeAttachmentsViewModel(QObject* parent)
     : QObject(parent)
@@ -139,33 +203,222 @@ QString MacComposeAttachmentsViewModel::composedText() const
     return pieces.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n---\n\n");
 }
 
-QCoro::Task<void> MacComposeAttachmentsViewModel::pickAndAttachFiles(std::shared_ptr<APIClient>, QString,
-                                                                     QPointer<QWidget> window)
+MacComposeAttachmentsViewModel::ClippedText MacComposeAttachmentsViewModel::clippedText(const QString& text,
+                                                                                        std::optional<qint64> byteCount)
 {
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(window, tr("Attach files"));
-    for (const QUrl& url : urls)
-        if (url.isLocalFile())
-            attachFile(url);
-    co_return;
+    // Only the kept start is walked: a long file's whole text is never segmented.
+    const QString kept = leadingCharacters(text, textLimit);
+    if (kept.size() == text.size())
+        return {text, std::nullopt};
+    const QLocale locale;
+    const QString whole = byteCount ? FileTypes::byteCountText(*byteCount, locale)
+                                    : locale.toString(characterCount(text)) + QStringLiteral(" characters");
+    return {kept, QStringLiteral("first ") + locale.toString(textLimit) + QStringLiteral(" characters of ") + whole};
 }
 
-void MacComposeAttachmentsViewModel::attachFile(const QUrl& url)
+std::optional<qint64> MacComposeAttachmentsViewModel::fileByteSize(const QString& path)
 {
-    const QFileInfo info(url.toLocalFile());
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return std::nullopt;
+    return info.size();
+}
+
+const QList<FileTypes::ContentType>& MacComposeAttachmentsViewModel::panelTypes()
+{
+    static const QList<FileTypes::ContentType> types = [] {
+        using namespace FileTypes;
+        const auto known = [](const char* mimeType) { return forMimeType(QString::fromLatin1(mimeType)); };
+        return QList<ContentType>{
+            known("text/plain"),
+            known("application/json"),
+            known("application/pdf"),
+            known("text/csv"),
+            known("text/tab-separated-values"),
+            forExtension(QStringLiteral("parquet")),
+            forExtension(QStringLiteral("jsonl")),
+            forExtension(QStringLiteral("ndjson")),
+            known("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+            known("application/msword"),
+            known("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+            known("application/vnd.ms-excel"),
+            known("application/rtf"),
+            known("image/png"),
+            known("image/jpeg"),
+            known("image/gif"),
+            known("image/webp"),
+            forMimeType(QStringLiteral("text/markdown"), ContentType{QStringLiteral("text/plain"), false}),
+        };
+    }();
+    return types;
+}
+
+QStringList MacComposeAttachmentsViewModel::panelNameFilters()
+{
+    return FileTypes::nameFilters(panelTypes(), tr("All supported"), tr("All files"));
+}
+
+MacComposeAttachmentsViewModel::FilePicker MacComposeAttachmentsViewModel::setFilePicker(FilePicker picker)
+{
+    return std::exchange(filePicker(), std::move(picker));
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::attachFile(APIClient client, QString userId,
+                                                             std::optional<QString> notebookId,
+                                                             QPointer<QWidget> window)
+{
+    const FilePicker& picker = filePicker();
+    // The dialog runs an event loop of its own, in which the model's holder may go.
+    const QPointer<MacComposeAttachmentsViewModel> alive(this);
+    const std::optional<QUrl> url = picker ? picker(window, panelNameFilters()) : showOpenDialog(window, panelNameFilters());
+    if (!alive || !url || url->isEmpty() || !url->isLocalFile())
+        co_return;
+    auto attaching = attachPicked(*url, std::move(client), std::move(userId), std::move(notebookId));
+    co_await std::move(attaching);
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::attachPicked(QUrl url, APIClient client, QString userId,
+                                                               std::optional<QString> notebookId)
+{
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
     const QString extension = info.suffix().toLower();
     FileAttachment file;
     file.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     file.filename = info.fileName();
-    file.mimeType = extensionIn(imageExtensions, extension) ? QStringLiteral("image/") + extension
-                                                            : QStringLiteral("text/plain");
-    if (!extensionIn(imageExtensions, extension)) {
-        if (const std::optional<QString> text = readUtf8(info.filePath()))
-            clipAttachedText(file, *text, info.size());
-        else
-            file.error = extensionIn(plainTextExtensions, extension) ? tr("Failed to read file")
-                                                                     : tr("Unsupported file type");
+    file.mimeType = FileTypes::preferredMimeType(extension);
+
+    if (notebookId && extensionIn(dataExtensions, extension)) {
+        file.isProcessing = true;
+        file.progress = 0.0;
+        const QString id = file.id;
+        append(std::move(file));
+        auto attaching = attachData(id, url, *notebookId, std::move(client));
+        co_await std::move(attaching);
+    } else if (notebookId && extensionIn(workbookExtensions, extension)) {
+        file.error = workbookRefusal;
+        append(std::move(file));
+    } else if (extensionIn(plainTextExtensions, extension)) {
+        auto reading = readText(std::move(file), path, QStringLiteral("Failed to read file"));
+        co_await std::move(reading);
+    } else if (extensionIn(extractedExtensions, extension)) {
+        file.isProcessing = true;
+        const FileAttachment appended = file;
+        append(std::move(file));
+        auto extracting = extractText(appended.id, path, appended.filename, appended.mimeType, std::move(userId),
+                                      std::move(client));
+        co_await std::move(extracting);
+    } else if (extensionIn(imageExtensions, extension)) {
+        append(std::move(file));
+    } else {
+        auto reading = readText(std::move(file), path, QStringLiteral("Unsupported file type"));
+        co_await std::move(reading);
     }
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::readText(FileAttachment file, QString path, QString failure)
+{
+    const Bound bound(this);
+    TextRead read;
+    auto reading = readOnWorker(path, read);
+    co_await bound(std::move(reading));
+    if (read.clipped) {
+        file.textContent = read.clipped->text;
+        file.cutNotice = read.clipped->cutNotice;
+    } else {
+        file.error = failure;
+    }
+    append(std::move(file));
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::extractText(QString id, QString path, QString filename,
+                                                              QString mimeType, QString userId, APIClient client)
+{
+    const Bound bound(this);
+    std::optional<QByteArray> bytes;
+    auto reading = bytesOnWorker(path, bytes);
+    co_await bound(std::move(reading));
+    if (!bytes) {
+        update(id, [](FileAttachment& file) {
+            file.isProcessing = false;
+            file.error = QStringLiteral("Upload failed");
+        });
+        co_return;
+    }
+    std::optional<FileUploadResponse> response;
+    std::exception_ptr failure;
+    const FileUploadEndpoints endpoints(std::move(client));
+    auto uploading = uploadForText(endpoints, userId, std::move(*bytes), filename, mimeType, this, response);
+    auto kept = keepingFailure(std::move(uploading), failure);
+    co_await bound(std::move(kept));
+    update(id, [&](FileAttachment& file) {
+        file.isProcessing = false;
+        if (failure || !response) {
+            file.error = QStringLiteral("Upload failed");
+        } else if (response->extractedContent && !response->extractedContent->isEmpty()) {
+            const ClippedText clipped = clippedText(*response->extractedContent, std::nullopt);
+            file.textContent = clipped.text;
+            file.cutNotice = clipped.cutNotice;
+        } else {
+            file.error = response->error.value_or(QStringLiteral("No content extracted"));
+        }
+    });
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::attachData(QString id, QUrl url, QString notebookId, APIClient client)
+{
+    const Bound bound(this);
+    const QPointer<MacComposeAttachmentsViewModel> weak(this);
+    // Reports hop to the main thread one by one; a model or attachment gone by then takes none, and a
+    // finished attachment shows no progress again.
+    auto sink = [weak, id](double fraction) {
+        if (!weak)
+            return;
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, id, fraction] {
+                if (weak)
+                    weak->update(id, [fraction](FileAttachment& file) {
+                        if (file.isProcessing)
+                            file.progress = fraction;
+                    });
+            },
+            Qt::QueuedConnection);
+    };
+    std::optional<NotebookDataAttach::Attached> attached;
+    std::exception_ptr failure;
+    auto attaching = attachToNotebook(std::move(url), std::move(notebookId), std::move(client), std::move(sink), this,
+                                      attached);
+    auto kept = keepingFailure(std::move(attaching), failure);
+    co_await bound(std::move(kept));
+    update(id, [&](FileAttachment& file) {
+        file.isProcessing = false;
+        file.progress.reset();
+        if (!attached) {
+            file.error = failure ? NotebookDataAttach::failureMessage(failure) : QStringLiteral("Upload failed");
+            return;
+        }
+        file.dataCell = attached->name;
+        file.dataShape = attached->shape;
+    });
+}
+
+void MacComposeAttachmentsViewModel::append(FileAttachment file)
+{
     files_.push_back(std::move(file));
+    emit filesChanged();
+}
+
+void MacComposeAttachmentsViewModel::update(const QString& id, const std::function<void(FileAttachment&)>& change)
+{
+    const auto held = std::ranges::find(files_, id, &FileAttachment::id);
+    if (held == files_.end())
+        return;
+    FileAttachment changed = *held;
+    change(changed);
+    if (changed == *held)
+        return;
+    *held = std::move(changed);
     emit filesChanged();
 }
 

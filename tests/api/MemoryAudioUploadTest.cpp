@@ -4,6 +4,7 @@
 #include "platform/URLError.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
+#include "support/TempFiles.h"
 #include "support/TestBackend.h"
 
 #include <QFile>
@@ -23,14 +24,7 @@ constexpr char scriptedObject[] = "scripted/take.m4a";
 
 class MemoryAudioUploadTest : public ::testing::Test {
 protected:
-    QUrl writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(path);
-    }
+    QUrl writeFile(const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); }
 
     void upload(const QUrl& file, MemoryAudioKind kind = MemoryAudioKind::recording)
     {

@@ -3,6 +3,7 @@
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
 #include "support/RunTask.h"
+#include "support/TempFiles.h"
 #include "support/TestBackend.h"
 
 #include <QCryptographicHash>
@@ -28,14 +29,7 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    QUrl writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(path);
-    }
+    QUrl writeFile(const QString& name, const QByteArray& bytes) { return writeFileIn(folder, name, bytes); }
 
     QCoro::Task<attach::Attached> start(const QUrl& file, QObject* owner = nullptr, QString notebook = notebookId)
     {

@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<httplib::Client> client;
 };
 
-TEST_F(FileRoutesTest, ChatFilesComeBackAsTextOnlyWhenTheyAreUtf8)
+TEST_F(FileRoutesTest, ChatFilesComeBackAsTheTextTheyShow)
 {
     const auto upload = [&](const std::string& content) {
         const httplib::MultipartFormDataItems form{{"userId", "demo-user", "", ""},
@@ -70,6 +70,20 @@ TEST_F(FileRoutesTest, ChatFilesComeBackAsTextOnlyWhenTheyAreUtf8)
         EXPECT_FALSE(refused.contains("extractedContent"));
         EXPECT_TRUE(refused["error"].is_string());
     }
+
+    // A PDF gives the strings its text objects show, escapes undone; one that shows none gives empty text.
+    const std::string pdf = "%PDF-1.4\n1 0 obj << /Length 60 >>\nstream\n\xe2\x80\x9c binary \xff\n"
+                            "BT /F1 12 Tf (Total \\(net\\)) Tj (: 4) Tj ET\nBT [(Second) -250 (line)] TJ ET\n"
+                            "endstream\nendobj\n%%EOF\n";
+    EXPECT_EQ(upload(pdf)["extractedContent"], "Total (net): 4\nSecondline");
+    const auto scan = upload("%PDF-1.4\n1 0 obj << >>\nendobj\n%%EOF\n");
+    EXPECT_EQ(scan["success"], true);
+    EXPECT_EQ(scan["extractedContent"], "");
+    EXPECT_FALSE(scan.contains("error"));
+
+    // The form must say who and what for.
+    const httplib::MultipartFormDataItems bare{{"file", "text", "notes.txt", "text/plain"}};
+    EXPECT_EQ(client->Post("/api/private/files/upload", as("owner-token"), bare)->status, 400);
 }
 
 TEST_F(FileRoutesTest, NotebookFilesAreCheckedAndKnownDigestsAreTheUsersOwn)

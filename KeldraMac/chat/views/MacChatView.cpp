@@ -1,5 +1,6 @@
 #include "chat/views/MacChatView.h"
 
+#include "api/APIClient.h"
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "app/MacTab.h"
@@ -339,10 +340,14 @@ void MacChatView::attachFiles()
     if (!deps)
         return;
     const QString userId = env_.authState.currentUser() ? env_.authState.currentUser()->id : QStringLiteral("unknown");
+    const std::shared_ptr<APIClient> api = deps->apiClient();
+    if (!api)
+        return;
     QPointer<MacComposeAttachmentsViewModel> attachments = &tab().attachmentsViewModel();
+    // The chat screen has no notebook: data files attach as text.
     detach(
-        attachments, [attachments, api = deps->apiClient(), userId, window = QPointer<QWidget>(window())](Bound bound) -> QCoro::Task<void> {
-            auto pick = attachments->pickAndAttachFiles(api, userId, window);
+        attachments, [attachments, api, userId, window = QPointer<QWidget>(window())](Bound bound) -> QCoro::Task<void> {
+            auto pick = attachments->attachFile(*api, userId, std::nullopt, window);
             co_await bound(std::move(pick));
         },
         QStringLiteral("chat.attach"));
