@@ -6,13 +6,7 @@ namespace keldra {
 
 void from_json(const json::Json& j, EmailConversationMessage& message)
 {
-    message.ref = json::required<EmailRef>(j, "ref");
-    message.gmailThreadId = json::required<QString>(j, "gmailThreadId");
-    message.subject = json::required<QString>(j, "subject");
-    message.from = json::required<QString>(j, "from");
-    message.to = json::required<std::vector<QString>>(j, "to");
-    message.cc = json::required<std::vector<QString>>(j, "cc");
-    message.date = json::required<QString>(j, "date");
+    from_json(j, static_cast<EmailEnvelope&>(message));
     message.body = json::optional<QString>(j, "body");
     message.bodyRevision = json::required<QString>(j, "bodyRevision");
     message.format = json::optional<EmailFormat>(j, "format");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/EmailAttachment.h"
+#include "api/models/EmailEnvelope.h"
 #include "api/models/EmailFormat.h"
 #include "api/models/EmailLiveAccess.h"
 #include "api/models/EmailRef.h"
@@ -15,14 +16,7 @@
 namespace keldra {
 
 // One message of a provider thread.
-struct EmailConversationMessage {
-    EmailRef ref;
-    QString gmailThreadId;
-    QString subject;
-    QString from;
-    std::vector<QString> to;
-    std::vector<QString> cc;
-    QString date;
+struct EmailConversationMessage : EmailEnvelope {
     // Unlike an email's detail, a message may come without its text.
     std::optional<QString> body;
     QString bodyRevision;

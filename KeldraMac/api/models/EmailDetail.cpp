@@ -12,13 +12,7 @@ void from_json(const json::Json& j, EmailIndexedInfo& indexed)
 
 void from_json(const json::Json& j, EmailDetail& detail)
 {
-    detail.ref = json::required<EmailRef>(j, "ref");
-    detail.gmailThreadId = json::required<QString>(j, "gmailThreadId");
-    detail.subject = json::required<QString>(j, "subject");
-    detail.from = json::required<QString>(j, "from");
-    detail.to = json::required<std::vector<QString>>(j, "to");
-    detail.cc = json::required<std::vector<QString>>(j, "cc");
-    detail.date = json::required<QString>(j, "date");
+    from_json(j, static_cast<EmailEnvelope&>(detail));
     detail.body = json::required<QString>(j, "body");
     detail.bodyRevision = json::required<QString>(j, "bodyRevision");
     detail.format = json::optional<EmailFormat>(j, "format");

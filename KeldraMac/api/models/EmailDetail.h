@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/models/EmailAttachment.h"
+#include "api/models/EmailEnvelope.h"
 #include "api/models/EmailFormat.h"
 #include "api/models/EmailLiveAccess.h"
-#include "api/models/EmailRef.h"
 #include "core/JsonFwd.h"
 #include "core/Timestamp.h"
 
@@ -23,18 +23,8 @@ struct EmailIndexedInfo {
     bool operator==(const EmailIndexedInfo&) const = default;
 };
 
-// One email as the backend reads it.
-struct EmailDetail {
-    EmailRef ref;
-    // The provider's thread: the conversation read is keyed by it.
-    QString gmailThreadId;
-    QString subject;
-    // The From header as text: display name and address.
-    QString from;
-    std::vector<QString> to;
-    std::vector<QString> cc;
-    // The server's timestamp text; parsed where a date is shown.
-    QString date;
+// One email as the backend reads it; its gmailThreadId keys the conversation read.
+struct EmailDetail : EmailEnvelope {
     QString body;
     // The server's tag of this version of the body, sent back with saves and highlight requests.
     QString bodyRevision;

@@ -6,13 +6,7 @@ namespace keldra {
 
 void from_json(const json::Json& j, EmailHeaders& headers)
 {
-    headers.ref = json::required<EmailRef>(j, "ref");
-    headers.gmailThreadId = json::required<QString>(j, "gmailThreadId");
-    headers.subject = json::required<QString>(j, "subject");
-    headers.from = json::required<QString>(j, "from");
-    headers.to = json::required<std::vector<QString>>(j, "to");
-    headers.cc = json::required<std::vector<QString>>(j, "cc");
-    headers.date = json::required<QString>(j, "date");
+    from_json(j, static_cast<EmailEnvelope&>(headers));
     headers.attachments = json::optional<std::vector<EmailAttachment>>(j, "attachments");
     headers.externalUrl = json::optional<QString>(j, "externalUrl");
 }

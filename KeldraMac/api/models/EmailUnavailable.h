@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/EmailAttachment.h"
+#include "api/models/EmailEnvelope.h"
 #include "api/models/EmailLiveAccess.h"
 #include "api/models/EmailRef.h"
 #include "core/JsonFwd.h"
@@ -13,14 +14,7 @@
 namespace keldra {
 
 // The headers of an email whose body cannot be shown.
-struct EmailHeaders {
-    EmailRef ref;
-    QString gmailThreadId;
-    QString subject;
-    QString from;
-    std::vector<QString> to;
-    std::vector<QString> cc;
-    QString date;
+struct EmailHeaders : EmailEnvelope {
     std::optional<std::vector<EmailAttachment>> attachments;
     std::optional<QString> externalUrl;
 
