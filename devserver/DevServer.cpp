@@ -12,6 +12,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/EmailRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
@@ -154,6 +155,7 @@ struct DevServer::Impl {
         addFileRoutes(router, store, signer, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
+        addEmailRoutes(router, store);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

@@ -648,39 +648,6 @@ Reply capabilities(const RouteRequest&)
     return jsonReply(200, catalog);
 }
 
-ordered_json emailDetail(const std::string& accountId, const std::string& messageId, const std::string& gmailThreadId,
-    const std::string& from, const std::string& subject, const std::string& body, const std::string& date)
-{
-    return {{"ref", {{"accountId", accountId}, {"messageId", messageId}}}, {"gmailThreadId", gmailThreadId},
-        {"subject", subject}, {"from", from}, {"to", {"demo@keldra.local"}}, {"cc", ordered_json::array()},
-        {"date", date}, {"body", body}, {"bodyRevision", "rev-1"},
-        {"externalUrl", "https://mail.google.com/mail/u/0/#all/" + messageId}, {"origin", "gmail"},
-        {"truncated", false}, {"attachments", ordered_json::array()}};
-}
-
-// One e-mail of the user's Threads; any other answers as no longer in the account.
-Reply readEmail(const ThreadStore& threads, const RouteRequest& request)
-{
-    const std::string& accountId = request.params.at("account");
-    const std::string& messageId = request.params.at("message");
-    const ordered_json& sample = detailSample()["incomingMessages"][0];
-    if (accountId == sample["providerId"] && messageId == sample["gmailMessageId"]) {
-        return jsonReply(200, ordered_json{{"state", "ok"},
-            {"detail", emailDetail(accountId, messageId, sample["gmailThreadId"], "Dana Reyes <dana@example.com>",
-                sample["subject"], "Thursday works for me.\n\nDana", "2025-01-03 12:00:00.000")}});
-    }
-    if (accountId == "google") {
-        if (const auto found = threads.mailByMessageId(request.userId, messageId)) {
-            const auto& mail = found->second;
-            return jsonReply(200, ordered_json{{"state", "ok"},
-                {"detail", emailDetail(accountId, messageId, "gmail-" + mail.id,
-                    mail.fromName + " <" + mail.fromAddress + ">", mail.subject, mail.snippet, nowServerTimestamp())}});
-        }
-    }
-    return jsonReply(200, ordered_json{{"state", "unavailable"}, {"reason", "not_found"},
-        {"ref", {{"accountId", accountId}, {"messageId", messageId}}}, {"liveAccess", {{"state", "connected"}}}});
-}
-
 // The command-line API wraps each reply in {"data": ...}.
 Reply workItemReply(const std::string& workItemId, const std::optional<std::string>& threadId)
 {
@@ -798,8 +765,6 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("POST", "/api/private/threads", startReindex);
     add("GET", "/api/private/threads/status", reindexStatus);
     router.add("GET", "/api/private/mobile/actions/capabilities", true, capabilities);
-    router.add("GET", "/api/private/mobile/emails/{account}/{message}", true,
-        [threads](const RouteRequest& request) { return readEmail(*threads, request); });
     router.add("POST", "/api/private/cli/v1/work/link", true,
         [threads](const RouteRequest& request) { return linkWork(*threads, request); });
     router.add("DELETE", "/api/private/cli/v1/work/items/{id}/link", true,

@@ -36,6 +36,13 @@ QCoro::Task<void> APIClient::delete_(QString path) const
     co_await delete_<EmptyResponse>(std::move(path));
 }
 
+QCoro::Task<void> APIClient::deleteUnread(QString path) const
+{
+    auto sending = transport_->sendEndpoint(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}),
+                                            QStringLiteral("EmptyResponse"), nullptr);
+    co_await std::move(sending);
+}
+
 QCoro::Task<ConditionalReply> APIClient::getConditional(QString path, std::optional<QString> etag) const
 {
     co_return co_await transport_->sendConditional(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, {}),

@@ -62,6 +62,13 @@ public:
             makeEndpoint(HTTPMethod::put, std::move(path), AnyEncodable(std::move(body)), std::move(headers)));
     }
 
+    // PUT without a body.
+    template <class Reply>
+    QCoro::Task<Reply> put(QString path) const
+    {
+        return execute<Reply>(makeEndpoint(HTTPMethod::put, std::move(path), std::nullopt, {}));
+    }
+
     template <class Reply, class Body>
     QCoro::Task<Reply> patch(QString path, Body body, Headers headers = {}) const
     {
@@ -76,6 +83,8 @@ public:
     }
     // The plain form: the reply is decoded as EmptyResponse and dropped.
     QCoro::Task<void> delete_(QString path) const;
+    // For replies whose body is empty: a status below 400 is all that is read.
+    QCoro::Task<void> deleteUnread(QString path) const;
 
     // The raw reply of a read with an entity tag: no body for 304; no status is an error here.
     QCoro::Task<ConditionalReply> getConditional(QString path, std::optional<QString> etag) const;

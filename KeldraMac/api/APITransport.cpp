@@ -185,6 +185,8 @@ void APITransport::finishDecoding(const Attempt& attempt, const QString& replyTy
 
 void APITransport::decodeBody(const QByteArray& body, const QString& replyTypeName, const Decode& decode) const
 {
+    if (!decode)
+        return;
     try {
         try {
             decode(json::parse(body));

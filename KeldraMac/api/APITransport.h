@@ -53,7 +53,8 @@ public:
 
     using Decode = std::function<void(const json::Json&)>;
     // Builds the request of the endpoint, sends it as send does and hands the reply's JSON to
-    // decode, which throws a DecodingError or a JSON exception for a reply it cannot read.
+    // decode, which throws a DecodingError or a JSON exception for a reply it cannot read. Without
+    // a decode the reply's body is not read at all.
     QCoro::Task<void> sendEndpoint(Endpoint endpoint, QString replyTypeName, Decode decode);
 
     QCoro::Task<ConditionalReply> sendConditional(Endpoint endpoint, std::optional<QString> etag);

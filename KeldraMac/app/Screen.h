@@ -2,7 +2,7 @@
 
 #include "api/models/TaskActionPrompt.h"
 #include "api/models/TaskPlan.h"
-#include "app/EmailRef.h"
+#include "api/models/EmailRef.h"
 
 #include <QString>
 

@@ -251,7 +251,10 @@ TEST_F(ThreadDetailOperationsTest, AMailBodyLoadsTrimmedOrNotAtAll)
     EXPECT_EQ(runTask(loadIncomingMailBody(mail, backend.sharedClient())), QString("Thursday works for me.\n\nDana"));
 
     const std::string emailPath = "/api/private/mobile/emails/google/" + mail.gmailMessageId.toStdString();
-    backend.server().failNext("GET", emailPath, status(200, R"({"state":"ok","detail":{"body":" \n\t "}})"));
+    backend.server().failNext("GET", emailPath, status(200,
+        R"({"state":"ok","detail":{"ref":{"accountId":"google","messageId":"m"},"gmailThreadId":"g","subject":"",)"
+        R"("from":"","to":[],"cc":[],"date":"","body":" \n\t ","bodyRevision":"r","externalUrl":"","origin":"gmail",)"
+        R"("truncated":false,"attachments":[]}})"));
     EXPECT_EQ(runTask(loadIncomingMailBody(mail, backend.sharedClient())), QString(""));
 
     APIThreadIncomingMessage unknown = mail;
