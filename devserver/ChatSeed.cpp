@@ -129,6 +129,61 @@ std::vector<Row> memoryChat(Instant now)
     return rows;
 }
 
+// Three days of planning a launch: an answer with labelled texts and lists, one that searched with
+// tools and started a draft, one with an agent's plan and one with the notebook it built. The days
+// are more than a day apart, so each starts under its own date divider.
+std::vector<Row> rowsChat(Instant now)
+{
+    const std::string conversation = seededRowsChatId;
+    const Instant first = now - hours(62);
+    const Instant second = now - hours(32);
+    const Instant third = now - hours(1);
+    const ordered_json searches = ordered_json::array({
+        {{"tool", "searchEmails"}, {"toolCallId", "call-rows-1"}, {"functionName", "searchEmails"},
+            {"input", {{"query", "Acme pilot"}}}, {"output", {{"count", 4}}}, {"status", "done"}},
+        {{"tool", "getMemories"}, {"toolCallId", "call-rows-2"}, {"functionName", "getMemories"},
+            {"input", {{"query", "Acme"}}}, {"status", "error"}, {"error", "timeout"}},
+    });
+    const ordered_json draft = ordered_json::array({
+        {{"tool", "startBackgroundJob"}, {"toolCallId", "call-rows-3"}, {"functionName", "startBackgroundJob"},
+            {"input", {{"kind", "draft"}, {"goal", "a brief on the Acme pilot"}}},
+            {"output", {{"jobId", "job-rows-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
+    });
+    Row started = seededMessage("msg-rows-draft", conversation, "assistant", second + minutes(2));
+    started["type"] = "toolUse";
+    started["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", draft}}.dump();
+
+    const ordered_json plan{{"plan", {{{"text", "Load the signups"}, {"state", "done"}},
+                                         {{"text", "Group them by week"}, {"state", "doing"}},
+                                         {{"text", "Draw the chart"}, {"state", "pending"}}}},
+        {"step", "Grouping the signups"}, {"spentUsd", 0.18}, {"budgetUsd", 2.0}, {"elapsedMs", 41000.0},
+        {"budgetMs", 600000.0}};
+    return {
+        seededQuestion("msg-rows-1", conversation, "Plan the launch week for me", first),
+        seededAnswer("msg-rows-2", conversation,
+            {{"reasoning", "The launch is on Friday and two items are still open."},
+                {"response", "Here is the week, **day by day**: the press kit first, the pricing page last."},
+                {"proposed", "Move the press kit review to Wednesday."},
+                {"question", "Should the pricing page wait for the board?"},
+                {"mainPoints", {"Press kit on Wednesday", "Pricing page on Thursday", "Launch on Friday"}},
+                {"actionItems", {"Book the review with Dana", "Send the kit to Acme", "Publish the page"}}},
+            first + seconds(20)),
+        seededQuestion("msg-rows-3", conversation, "What did Acme say? Draft a brief on the pilot", second),
+        seededAnswer("msg-rows-4", conversation,
+            {{"response", "Acme wants the pilot in May; I started a brief on it."}, {"toolUses", searches}},
+            second + seconds(40)),
+        started,
+        seededQuestion("msg-rows-5", conversation, "Chart the signups by week", third),
+        seededAnswer("msg-rows-6", conversation,
+            {{"response", "I am charting the signups now."}, {"agentProgress", plan}}, third + seconds(30)),
+        seededAnswer("msg-rows-7", conversation,
+            {{"response", "The chart is in the notebook."},
+                {"notebookCard", {{"notebookAssetId", "asset-demo-notes"}, {"title", "Signups by week"},
+                                     {"state", "done"}}}},
+            third + minutes(4)),
+    };
+}
+
 } // namespace
 
 void seedChats(ShapeLog& log, const std::string& userId, std::vector<Row>& conversations, Instant now)
@@ -139,10 +194,13 @@ void seedChats(ShapeLog& log, const std::string& userId, std::vector<Row>& conve
             conversation["transcriptId"] = "mem-demo-1";
             conversation["memoryId"] = "mem-demo-1";
             conversation["updatedAt"] = chatTimestamp(now - hours(5));
+        } else if (conversation["id"] == seededRowsChatId) {
+            conversation["name"] = "Launch week plan";
+            conversation["updatedAt"] = chatTimestamp(now - hours(1));
         }
     }
     std::vector<Row> rows = longChat(now);
-    for (std::vector<Row> more : {toolChat(now), memoryChat(now)})
+    for (std::vector<Row> more : {toolChat(now), memoryChat(now), rowsChat(now)})
         rows.insert(rows.end(), more.begin(), more.end());
     log.upsertMany(userId, "Message", rows);
 }
