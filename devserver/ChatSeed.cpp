@@ -62,6 +62,24 @@ Row seededAnswer(const std::string& id, const std::string& conversationId, order
     return row;
 }
 
+// An assistant message that holds only the tool calls it made.
+Row seededToolCalls(const std::string& id, const std::string& conversationId, ordered_json calls, Instant at)
+{
+    Row row = seededMessage(id, conversationId, "assistant", at);
+    row["type"] = "toolUse";
+    row["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", std::move(calls)}}.dump();
+    return row;
+}
+
+// An agent's three-step chart plan at the given states, with what it spent of a $2, 10-minute budget.
+ordered_json seededChartPlan(const std::array<const char*, 3>& states, double spentUsd, double elapsedMs)
+{
+    return {{"plan", {{{"text", "Load the signups"}, {"state", states[0]}},
+                         {{"text", "Group them by week"}, {"state", states[1]}},
+                         {{"text", "Draw the chart"}, {"state", states[2]}}}},
+        {"spentUsd", spentUsd}, {"budgetUsd", 2.0}, {"elapsedMs", elapsedMs}, {"budgetMs", 600000.0}};
+}
+
 std::vector<Row> longChat(Instant now)
 {
     std::vector<Row> rows;
@@ -89,14 +107,8 @@ std::vector<Row> toolChat(Instant now)
             {"input", {{"kind", "draft"}, {"goal", "a launch brief for the team"}}},
             {"output", {{"jobId", "job-seed-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
     });
-    Row tools = seededMessage("msg-seed-tool-calls", conversation, "assistant", at + seconds(40));
-    tools["type"] = "toolUse";
-    tools["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", calls}}.dump();
-
-    const ordered_json progress{{"plan", {{{"text", "Load the signups"}, {"state", "done"}},
-                                             {{"text", "Group them by week"}, {"state", "done"}},
-                                             {{"text", "Draw the chart"}, {"state", "done"}}}},
-        {"spentUsd", 0.42}, {"budgetUsd", 2.0}, {"elapsedMs", 95000.0}, {"budgetMs", 600000.0}};
+    const Row tools = seededToolCalls("msg-seed-tool-calls", conversation, calls, at + seconds(40));
+    const ordered_json progress = seededChartPlan({"done", "done", "done"}, 0.42, 95000.0);
     return {
         seededQuestion("msg-seed-tool-1", conversation, "a launch brief for the team", at),
         seededAnswer("msg-seed-tool-2", conversation,
@@ -149,15 +161,9 @@ std::vector<Row> rowsChat(Instant now)
             {"input", {{"kind", "draft"}, {"goal", "a brief on the Acme pilot"}}},
             {"output", {{"jobId", "job-rows-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
     });
-    Row started = seededMessage("msg-rows-draft", conversation, "assistant", second + minutes(2));
-    started["type"] = "toolUse";
-    started["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", draft}}.dump();
-
-    const ordered_json plan{{"plan", {{{"text", "Load the signups"}, {"state", "done"}},
-                                         {{"text", "Group them by week"}, {"state", "doing"}},
-                                         {{"text", "Draw the chart"}, {"state", "pending"}}}},
-        {"step", "Grouping the signups"}, {"spentUsd", 0.18}, {"budgetUsd", 2.0}, {"elapsedMs", 41000.0},
-        {"budgetMs", 600000.0}};
+    const Row started = seededToolCalls("msg-rows-draft", conversation, draft, second + minutes(2));
+    ordered_json plan = seededChartPlan({"done", "doing", "pending"}, 0.18, 41000.0);
+    plan["step"] = "Grouping the signups";
     return {
         seededQuestion("msg-rows-1", conversation, "Plan the launch week for me", first),
         seededAnswer("msg-rows-2", conversation,
