@@ -364,20 +364,25 @@ TEST_F(MacChatMessageListTest, AStreamingAnswerIsRewrittenInItsRowAndTheListFoll
 }
 
 // The widgets of the shown sections, top to bottom, as ids: "divider:" and the id for a divider.
+// Each must start below the one above it, as tall as it asks to be at the column's width.
 std::vector<QString> columnFromTop(const MacChatMessageList& view)
 {
-    std::vector<std::pair<int, QString>> placed;
+    std::vector<std::pair<QRect, QString>> placed;
     for (const QString& id : view.shownSectionIds()) {
         QWidget* row = view.messageRow(id) ? static_cast<QWidget*>(view.messageRow(id)) : view.assetCard(id);
         if (row && row->isVisible())
-            placed.emplace_back(row->y(), id);
+            placed.emplace_back(row->geometry(), id);
         if (const MacDateDivider* divider = view.dateDivider(id); divider && divider->isVisible())
-            placed.emplace_back(divider->y(), QStringLiteral("divider:") + id);
+            placed.emplace_back(divider->geometry(), QStringLiteral("divider:") + id);
     }
-    std::sort(placed.begin(), placed.end());
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.y() < b.first.y(); });
     std::vector<QString> ids;
-    for (const auto& [y, id] : placed)
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const auto& [place, id] = placed[index];
+        if (index > 0)
+            EXPECT_GT(place.top(), placed[index - 1].first.bottom()) << id.toStdString();
         ids.push_back(id);
+    }
     return ids;
 }
 
@@ -416,6 +421,19 @@ TEST_F(MacChatMessageListTest, EveryRowKindShowsAndTheColumnFollowsTheModelWitho
     EXPECT_EQ(view.messageRow(QStringLiteral("q1")), first);
     EXPECT_EQ(view.messageRow(QStringLiteral("a1")), answerRow);
     EXPECT_EQ(answerRow->geometry(), answerPlace);
+
+    // An answer that grows pushes what follows down.
+    const int questionTop = view.messageRow(QStringLiteral("q2"))->y();
+    auto grown = *reply.as<DisplaySection::AssistantResponse>();
+    grown.rows.push_back(DisplayRow::Text{QStringLiteral("a1-more"), QStringLiteral("Response"),
+                                          QStringLiteral("One more paragraph.\n\nAnd another one.")});
+    sections[2] = grown;
+    chat().setSections(sections);
+    QApplication::processEvents();
+    EXPECT_EQ(view.messageRow(QStringLiteral("a1")), answerRow);
+    EXPECT_GT(view.messageRow(QStringLiteral("q2"))->y(), questionTop);
+    EXPECT_EQ(columnFromTop(view),
+              (std::vector<QString>{"divider:q1", "q1", "a1", "a1-asset-tile", "divider:q2", "q2"}));
 
     // Older sections come in above; the first divider moves up with them.
     tab().setVisibleSectionsCount(80);
