@@ -614,8 +614,11 @@ void MacChatMessageList::refreshSections()
     int index = 0;
     for (const QString& id : order_) {
         const Entry& entry = entries_.at(id);
-        if (entry.divider)
+        if (entry.divider) {
             placeAt(index++, entry.divider);
+            if (entry.divider->isHidden())
+                entry.divider->show();
+        }
         placeAt(index++, entry.row);
     }
     for (QWidget* row : added) {
@@ -636,10 +639,9 @@ void MacChatMessageList::updateDivider(Entry& entry, const MacRenderedSection& s
         discard(entry.divider);
         entry.divider = nullptr;
     }
-    if (shown.showDateDivider && !entry.divider) {
+    // Shown once it has its place in the column.
+    if (shown.showDateDivider && !entry.divider)
         entry.divider = new MacDateDivider(shown.section.date(), sectionsArea_);
-        entry.divider->show();
-    }
 }
 
 void MacChatMessageList::placeAt(int index, QWidget* widget)
