@@ -62,6 +62,24 @@ Row seededAnswer(const std::string& id, const std::string& conversationId, order
     return row;
 }
 
+// An assistant message that holds only the tool calls it made.
+Row seededToolCalls(const std::string& id, const std::string& conversationId, ordered_json calls, Instant at)
+{
+    Row row = seededMessage(id, conversationId, "assistant", at);
+    row["type"] = "toolUse";
+    row["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", std::move(calls)}}.dump();
+    return row;
+}
+
+// An agent's three-step chart plan at the given states, with what it spent of a $2, 10-minute budget.
+ordered_json seededChartPlan(const std::array<const char*, 3>& states, double spentUsd, double elapsedMs)
+{
+    return {{"plan", {{{"text", "Load the signups"}, {"state", states[0]}},
+                         {{"text", "Group them by week"}, {"state", states[1]}},
+                         {{"text", "Draw the chart"}, {"state", states[2]}}}},
+        {"spentUsd", spentUsd}, {"budgetUsd", 2.0}, {"elapsedMs", elapsedMs}, {"budgetMs", 600000.0}};
+}
+
 std::vector<Row> longChat(Instant now)
 {
     std::vector<Row> rows;
@@ -89,14 +107,8 @@ std::vector<Row> toolChat(Instant now)
             {"input", {{"kind", "draft"}, {"goal", "a launch brief for the team"}}},
             {"output", {{"jobId", "job-seed-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
     });
-    Row tools = seededMessage("msg-seed-tool-calls", conversation, "assistant", at + seconds(40));
-    tools["type"] = "toolUse";
-    tools["data"] = ordered_json{{"type", "toolUse"}, {"toolUses", calls}}.dump();
-
-    const ordered_json progress{{"plan", {{{"text", "Load the signups"}, {"state", "done"}},
-                                             {{"text", "Group them by week"}, {"state", "done"}},
-                                             {{"text", "Draw the chart"}, {"state", "done"}}}},
-        {"spentUsd", 0.42}, {"budgetUsd", 2.0}, {"elapsedMs", 95000.0}, {"budgetMs", 600000.0}};
+    const Row tools = seededToolCalls("msg-seed-tool-calls", conversation, calls, at + seconds(40));
+    const ordered_json progress = seededChartPlan({"done", "done", "done"}, 0.42, 95000.0);
     return {
         seededQuestion("msg-seed-tool-1", conversation, "a launch brief for the team", at),
         seededAnswer("msg-seed-tool-2", conversation,
@@ -129,6 +141,55 @@ std::vector<Row> memoryChat(Instant now)
     return rows;
 }
 
+// Three days of planning a launch: an answer with labelled texts and lists, one that searched with
+// tools and started a draft, one with an agent's plan and one with the notebook it built. The days
+// are more than a day apart, so each starts under its own date divider.
+std::vector<Row> rowsChat(Instant now)
+{
+    const std::string conversation = seededRowsChatId;
+    const Instant first = now - hours(62);
+    const Instant second = now - hours(32);
+    const Instant third = now - hours(1);
+    const ordered_json searches = ordered_json::array({
+        {{"tool", "searchEmails"}, {"toolCallId", "call-rows-1"}, {"functionName", "searchEmails"},
+            {"input", {{"query", "Acme pilot"}}}, {"output", {{"count", 4}}}, {"status", "done"}},
+        {{"tool", "getMemories"}, {"toolCallId", "call-rows-2"}, {"functionName", "getMemories"},
+            {"input", {{"query", "Acme"}}}, {"status", "error"}, {"error", "timeout"}},
+    });
+    const ordered_json draft = ordered_json::array({
+        {{"tool", "startBackgroundJob"}, {"toolCallId", "call-rows-3"}, {"functionName", "startBackgroundJob"},
+            {"input", {{"kind", "draft"}, {"goal", "a brief on the Acme pilot"}}},
+            {"output", {{"jobId", "job-rows-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
+    });
+    const Row started = seededToolCalls("msg-rows-draft", conversation, draft, second + minutes(2));
+    ordered_json plan = seededChartPlan({"done", "doing", "pending"}, 0.18, 41000.0);
+    plan["step"] = "Grouping the signups";
+    return {
+        seededQuestion("msg-rows-1", conversation, "Plan the launch week for me", first),
+        seededAnswer("msg-rows-2", conversation,
+            {{"reasoning", "The launch is on Friday and two items are still open."},
+                {"response", "Here is the week, **day by day**: the press kit first, the pricing page last."},
+                {"proposed", "Move the press kit review to Wednesday."},
+                {"question", "Should the pricing page wait for the board?"},
+                {"mainPoints", {"Press kit on Wednesday", "Pricing page on Thursday", "Launch on Friday"}},
+                {"actionItems", {"Book the review with Dana", "Send the kit to Acme", "Publish the page"}}},
+            first + seconds(20)),
+        seededQuestion("msg-rows-3", conversation, "What did Acme say? Draft a brief on the pilot", second),
+        seededAnswer("msg-rows-4", conversation,
+            {{"response", "Acme wants the pilot in May; I started a brief on it."}, {"toolUses", searches}},
+            second + seconds(40)),
+        started,
+        seededQuestion("msg-rows-5", conversation, "Chart the signups by week", third),
+        seededAnswer("msg-rows-6", conversation,
+            {{"response", "I am charting the signups now."}, {"agentProgress", plan}}, third + seconds(30)),
+        seededAnswer("msg-rows-7", conversation,
+            {{"response", "The chart is in the notebook."},
+                {"notebookCard", {{"notebookAssetId", "asset-demo-notes"}, {"title", "Signups by week"},
+                                     {"state", "done"}}}},
+            third + minutes(4)),
+    };
+}
+
 } // namespace
 
 void seedChats(ShapeLog& log, const std::string& userId, std::vector<Row>& conversations, Instant now)
@@ -139,10 +200,13 @@ void seedChats(ShapeLog& log, const std::string& userId, std::vector<Row>& conve
             conversation["transcriptId"] = "mem-demo-1";
             conversation["memoryId"] = "mem-demo-1";
             conversation["updatedAt"] = chatTimestamp(now - hours(5));
+        } else if (conversation["id"] == seededRowsChatId) {
+            conversation["name"] = "Launch week plan";
+            conversation["updatedAt"] = chatTimestamp(now - hours(1));
         }
     }
     std::vector<Row> rows = longChat(now);
-    for (std::vector<Row> more : {toolChat(now), memoryChat(now)})
+    for (std::vector<Row> more : {toolChat(now), memoryChat(now), rowsChat(now)})
         rows.insert(rows.end(), more.begin(), more.end());
     log.upsertMany(userId, "Message", rows);
 }

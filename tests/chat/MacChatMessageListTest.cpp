@@ -7,6 +7,9 @@
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "chat/views/MacDateDivider.h"
+#include "chat/views/MacDisplayRow.h"
+#include "chat/views/MacRenderedSection.h"
+#include "chat/views/MacUserQueryBubble.h"
 #include "support/RunTask.h"
 #include "ui/MotionPreference.h"
 
@@ -14,12 +17,15 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
-
 
 // Noon local time on a day in January, so that neighbouring hours stay on the same local day.
 Timestamp localDay(int day, int hour = 12)
@@ -44,6 +50,134 @@ std::vector<DisplaySection> questions(int count)
     for (int i = 0; i < count; ++i)
         sections.push_back(question(QStringLiteral("q%1").arg(i)));
     return sections;
+}
+
+// An instant given by its wall-clock time in the zone.
+Timestamp wallClock(const QTimeZone& zone, int day, int hour, int minute = 0, int second = 0)
+{
+    return timestamp::fromQDateTime(QDateTime(QDate(2025, 1, day), QTime(hour, minute, second), zone));
+}
+
+// An answer with one row of every kind.
+DisplaySection everyRowAnswer(const QString& id)
+{
+    AgentProgress progress;
+    progress.plan = {{QStringLiteral("Load the signups"), AgentProgress::Item::State::done},
+                     {QStringLiteral("Draw the chart"), AgentProgress::Item::State::doing}};
+    progress.budgetUsd = 2;
+    progress.budgetMs = 600000;
+    ToolUseItem search;
+    search.tool = QStringLiteral("searchEmails");
+    search.functionName = QStringLiteral("searchEmails");
+    NotebookCard card;
+    card.notebookAssetId = QStringLiteral("asset-notes");
+    card.title = QStringLiteral("Signups by week");
+    const auto text = [&](const char* suffix, const char* label, const char* content) {
+        return DisplayRow::Text{id + QLatin1String(suffix), QLatin1String(label), QLatin1String(content)};
+    };
+    return DisplaySection::AssistantResponse{
+        id,
+        {text("-reasoning", "Reasoning", "The launch is on Friday."), text("-response", "Response", "Here is the **week**."),
+         text("-proposed", "Proposed", "Move the review."), text("-question", "Question", "Should the page wait?"),
+         DisplayRow::BulletList{id + QStringLiteral("-mainPoints"), QStringLiteral("Main Points"), {"Kit", "Page"}},
+         DisplayRow::NumberedList{id + QStringLiteral("-actionItems"), QStringLiteral("Potential actions"), {"Book", "Send"}},
+         DisplayRow::Instructions{id + QStringLiteral("-instructions"), QStringLiteral("Instructions"), QStringLiteral("Run *it*")},
+         DisplayRow::ToolUse{id + QStringLiteral("-toolUse"), {search}},
+         DisplayRow::AgentProgressRow{id + QStringLiteral("-progress"), progress},
+         DisplayRow::NotebookCardRow{id + QStringLiteral("-notebook"), card, progress}},
+        localDay(10),
+        false};
+}
+
+TEST(MacRenderedSectionTest, ADividerStandsAboveTheFirstSectionAndEachNewDayOfTheZone)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    const QTimeZone utc = QTimeZone::utc();
+    ASSERT_TRUE(berlin.isValid());
+    struct Case {
+        const char* name;
+        QTimeZone zone;
+        std::vector<Timestamp> dates;
+        std::vector<bool> dividers;
+    };
+    const Case cases[] = {
+        {"the only section", berlin, {wallClock(berlin, 10, 12)}, {true}},
+        {"a second apart across midnight", berlin,
+         {wallClock(berlin, 10, 23, 59, 59), wallClock(berlin, 11, 0, 0, 0)}, {true, true}},
+        {"hours apart on one day", berlin, {wallClock(berlin, 10, 0, 30), wallClock(berlin, 10, 23, 30)}, {true, false}},
+        // 22:30 and 23:30 UTC are 23:30 and 00:30 in Berlin in January.
+        {"midnight of the zone, not of UTC", berlin, {wallClock(utc, 10, 22, 30), wallClock(utc, 10, 23, 30)}, {true, true}},
+        {"the same instants in UTC", utc, {wallClock(utc, 10, 22, 30), wallClock(utc, 10, 23, 30)}, {true, false}},
+        {"a later day, then back", berlin,
+         {wallClock(berlin, 10, 9), wallClock(berlin, 12, 9), wallClock(berlin, 12, 18), wallClock(berlin, 11, 9)},
+         {true, true, false, true}},
+        {"nothing", berlin, {}, {}},
+    };
+    for (const Case& test : cases) {
+        std::vector<DisplaySection> sections;
+        for (const Timestamp date : test.dates)
+            sections.push_back(question(QStringLiteral("q%1").arg(sections.size()), date));
+        const std::vector<MacRenderedSection> rendered = renderedSections(sections, test.zone);
+        std::vector<bool> dividers;
+        for (std::size_t index = 0; index < rendered.size(); ++index) {
+            EXPECT_EQ(rendered[index].id(), sections[index].id()) << test.name;
+            dividers.push_back(rendered[index].showDateDivider);
+        }
+        EXPECT_EQ(dividers, test.dividers) << test.name;
+    }
+}
+
+TEST(MacRenderedSectionTest, AChangedSectionOrFlagComparesUnequal)
+{
+    const MacRenderedSection streaming{answer(QStringLiteral("a"), QStringLiteral("Par"), true), false};
+    EXPECT_EQ(streaming, (MacRenderedSection{answer(QStringLiteral("a"), QStringLiteral("Par"), true), false}));
+    EXPECT_NE(streaming, (MacRenderedSection{answer(QStringLiteral("a"), QStringLiteral("Par"), true), true}));
+    EXPECT_NE(streaming, (MacRenderedSection{answer(QStringLiteral("a"), QStringLiteral("Partial"), true), false}));
+    EXPECT_NE(streaming, (MacRenderedSection{answer(QStringLiteral("a"), QStringLiteral("Par"), false), false}));
+}
+
+TEST(MacChatMessageRowTest, EachCaseGetsItsViewAndADocumentSectionTakesNoSpace)
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* above = new QWidget(&column);
+    above->setFixedHeight(20);
+    auto* user = new MacChatMessageRow(question(QStringLiteral("q")), &column);
+    auto* reply = new MacChatMessageRow(answer(QStringLiteral("a"), QStringLiteral("Par"), true), &column);
+    auto* document = new MacChatMessageRow(
+        DisplaySection::AssetCard{QStringLiteral("c"), QStringLiteral("asset-1"), QStringLiteral("draft"),
+                                  QStringLiteral("A brief"), localDay(10)},
+        &column);
+    auto* below = new QWidget(&column);
+    below->setFixedHeight(20);
+    for (QWidget* widget : {above, static_cast<QWidget*>(document), below})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    column.resize(600, 200);
+    column.show();
+    document->show();
+    QApplication::processEvents();
+
+    ASSERT_NE(user->userQuery(), nullptr);
+    EXPECT_EQ(user->userQuery()->content(), "Question q");
+    EXPECT_EQ(user->assistantResponse(), nullptr);
+    ASSERT_NE(reply->assistantResponse(), nullptr);
+    EXPECT_EQ(reply->userQuery(), nullptr);
+    EXPECT_TRUE(reply->assistantResponse()->isStreaming());
+
+    EXPECT_TRUE(document->drawsNothing());
+    EXPECT_FALSE(document->isVisible());
+    EXPECT_TRUE(document->findChildren<QWidget*>().isEmpty());
+    // Only one gap between its neighbours: the row adds neither height nor spacing.
+    EXPECT_EQ(below->y(), above->geometry().bottom() + 1 + 10);
+
+    // A rewritten answer keeps its view, and with it the view's own state.
+    MacAssistantResponseView* view = reply->assistantResponse();
+    reply->setSection(answer(QStringLiteral("a"), QStringLiteral("Partial answer"), false));
+    EXPECT_EQ(reply->assistantResponse(), view);
+    EXPECT_FALSE(view->isStreaming());
 }
 
 // The list of a tab's chat over its own window state; the test drives the tab's model directly.
@@ -151,7 +285,7 @@ TEST_F(MacChatMessageListTest, ADateDividerStartsEachLocalDay)
         question(QStringLiteral("a"), localDay(10, 9)), answer(QStringLiteral("b"), QStringLiteral("Hi"), false, localDay(10, 10)),
         question(QStringLiteral("c"), localDay(11, 9)), answer(QStringLiteral("d"), QStringLiteral("Yes"), false, localDay(11, 23))};
     std::vector<bool> dividers;
-    for (const MacRenderedSection& rendered : MacChatMessageList::renderedSections(sections))
+    for (const MacRenderedSection& rendered : renderedSections(sections))
         dividers.push_back(rendered.showDateDivider);
     EXPECT_EQ(dividers, (std::vector<bool>{true, false, true, false}));
 
@@ -227,6 +361,98 @@ TEST_F(MacChatMessageListTest, AStreamingAnswerIsRewrittenInItsRowAndTheListFoll
     EXPECT_EQ(view.scrollsToBottom(), before + 1);
     EXPECT_TRUE(view.isAtBottom());
     EXPECT_EQ(view.bottomAnchor()->objectName(), "mac-chat-bottom");
+}
+
+// The widgets of the shown sections, top to bottom, as ids: "divider:" and the id for a divider.
+// Each must start below the one above it, as tall as it asks to be at the column's width.
+std::vector<QString> columnFromTop(const MacChatMessageList& view)
+{
+    std::vector<std::pair<QRect, QString>> placed;
+    for (const QString& id : view.shownSectionIds()) {
+        QWidget* row = view.messageRow(id) ? static_cast<QWidget*>(view.messageRow(id)) : view.assetCard(id);
+        if (row && row->isVisible())
+            placed.emplace_back(row->geometry(), id);
+        if (const MacDateDivider* divider = view.dateDivider(id); divider && divider->isVisible())
+            placed.emplace_back(divider->geometry(), QStringLiteral("divider:") + id);
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.y() < b.first.y(); });
+    std::vector<QString> ids;
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const auto& [place, id] = placed[index];
+        if (index > 0)
+            EXPECT_GT(place.top(), placed[index - 1].first.bottom()) << id.toStdString();
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST_F(MacChatMessageListTest, EveryRowKindShowsAndTheColumnFollowsTheModelWithoutRebuildingRows)
+{
+    const DisplaySection reply = everyRowAnswer(QStringLiteral("a1"));
+    const DisplaySection card = DisplaySection::AssetCard{QStringLiteral("a1-asset-tile"), QStringLiteral("asset-9"),
+                                                          QStringLiteral("draft"), QStringLiteral("A brief"), localDay(10, 13)};
+    std::vector<DisplaySection> sections{question(QStringLiteral("q0"), localDay(9)), question(QStringLiteral("q1")), reply,
+                                         card};
+    chat().setSections(sections);
+    tab().setVisibleSectionsCount(3);
+    MacChatMessageList& view = list();
+    EXPECT_EQ(columnFromTop(view), (std::vector<QString>{"divider:q1", "q1", "a1", "a1-asset-tile"}));
+
+    std::vector<QString> rowIds;
+    for (const MacDisplayRow* row : view.messageRow(QStringLiteral("a1"))->findChildren<MacDisplayRow*>())
+        rowIds.push_back(row->row().id());
+    std::vector<QString> expected;
+    for (const DisplayRow& row : reply.as<DisplaySection::AssistantResponse>()->rows)
+        expected.push_back(row.id());
+    std::sort(rowIds.begin(), rowIds.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rowIds, expected);
+
+    // A new last section leaves the rows before it where and as they were.
+    MacChatMessageRow* first = view.messageRow(QStringLiteral("q1"));
+    MacChatMessageRow* answerRow = view.messageRow(QStringLiteral("a1"));
+    const QRect answerPlace = answerRow->geometry();
+    tab().setVisibleSectionsCount(4);
+    sections.push_back(question(QStringLiteral("q2"), localDay(11)));
+    chat().setSections(sections);
+    QApplication::processEvents();
+    EXPECT_EQ(columnFromTop(view),
+              (std::vector<QString>{"divider:q1", "q1", "a1", "a1-asset-tile", "divider:q2", "q2"}));
+    EXPECT_EQ(view.messageRow(QStringLiteral("q1")), first);
+    EXPECT_EQ(view.messageRow(QStringLiteral("a1")), answerRow);
+    EXPECT_EQ(answerRow->geometry(), answerPlace);
+
+    // An answer that grows pushes what follows down.
+    const int questionTop = view.messageRow(QStringLiteral("q2"))->y();
+    auto grown = *reply.as<DisplaySection::AssistantResponse>();
+    grown.rows.push_back(DisplayRow::Text{QStringLiteral("a1-more"), QStringLiteral("Response"),
+                                          QStringLiteral("One more paragraph.\n\nAnd another one.")});
+    sections[2] = grown;
+    chat().setSections(sections);
+    QApplication::processEvents();
+    EXPECT_EQ(view.messageRow(QStringLiteral("a1")), answerRow);
+    EXPECT_GT(view.messageRow(QStringLiteral("q2"))->y(), questionTop);
+    EXPECT_EQ(columnFromTop(view),
+              (std::vector<QString>{"divider:q1", "q1", "a1", "a1-asset-tile", "divider:q2", "q2"}));
+
+    // Older sections come in above; the first divider moves up with them.
+    tab().setVisibleSectionsCount(80);
+    QApplication::processEvents();
+    EXPECT_EQ(columnFromTop(view), (std::vector<QString>{"divider:q0", "q0", "divider:q1", "q1", "a1", "a1-asset-tile",
+                                                         "divider:q2", "q2"}));
+    EXPECT_EQ(view.messageRow(QStringLiteral("q1")), first);
+
+    // A section that leaves takes its widgets along; one that changes kind is drawn anew in place.
+    sections.erase(sections.begin() + 1);
+    sections[0] = DisplaySection::AssetCard{QStringLiteral("q0"), QStringLiteral("asset-1"), QStringLiteral("draft"),
+                                            QStringLiteral("Moved"), localDay(9)};
+    chat().setSections(sections);
+    QApplication::processEvents();
+    EXPECT_EQ(columnFromTop(view),
+              (std::vector<QString>{"divider:q0", "q0", "divider:a1", "a1", "a1-asset-tile", "divider:q2", "q2"}));
+    EXPECT_NE(view.assetCard(QStringLiteral("q0")), nullptr);
+    EXPECT_EQ(view.messageRow(QStringLiteral("q1")), nullptr);
+    EXPECT_EQ(view.messageRow(QStringLiteral("a1")), answerRow);
 }
 
 TEST_F(MacChatMessageListTest, TheErrorBannerAndCodexIdsFollowTheModel)

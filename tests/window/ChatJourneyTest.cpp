@@ -2,13 +2,18 @@
 #include "support/Screenshot.h"
 
 #include "app/AppState.h"
+#include "app/KeldraMacApp.h"
 #include "app/MacTabSession.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
+#include "chat/views/MacAssetCard.h"
 #include "chat/views/MacAssistantResponseView.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "chat/views/MacChatView.h"
+#include "chat/views/MacDateDivider.h"
+#include "chat/views/MacDisplayRow.h"
+#include "chat/views/MacUserQueryBubble.h"
 #include "chat/views/MacInteractiveIslandView.h"
 #include "devserver/ChatSeed.h"
 #include "window/views/MacDetailPaneView.h"
@@ -16,6 +21,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QUrl>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +183,86 @@ TEST_F(ChatJourneyTest, ASyncedChatAnswersStopsFailsPagesAndKeepsItsHistory)
     ASSERT_TRUE(waitUntil([&] { return questions(again->chat()).size() == seededQuestions + asked.size(); }, std::chrono::seconds(30)));
     const std::vector<QString> kept = questions(again->chat());
     EXPECT_EQ(std::vector<QString>(kept.end() - 3, kept.end()), asked);
+}
+
+// A user following a chat link to a conversation over three days: each day starts under its date,
+// questions show as bubbles, the answers hold every row the stored messages make, and the card of
+// the document the chat started opens it in a tab.
+TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
+{
+    server->seedDemoShapes();
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    showRoot({1400, 900});
+    const QString seeded = QString::fromLatin1(devserver::seededRowsChatId);
+    program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://chat/") + seeded));
+    QApplication::processEvents();
+    MacChatView* screen = chatScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->chat().conversationId(), seeded);
+    MacChatMessageList& list = *screen->messageList();
+    // Three questions, five answers (one of them the tool calls that started the draft) and its card.
+    ASSERT_TRUE(waitUntil([&] { return list.shownSectionIds().size() == 9; }, std::chrono::seconds(30)));
+    QApplication::processEvents();
+
+    std::vector<QString> questionIds;
+    std::set<QString> rowKinds;
+    std::set<QString> labels;
+    QString cardId;
+    for (const QString& id : list.shownSectionIds()) {
+        if (MacAssetCard* card = list.assetCard(id)) {
+            cardId = id;
+            continue;
+        }
+        MacChatMessageRow* row = list.messageRow(id);
+        ASSERT_NE(row, nullptr) << id.toStdString();
+        EXPECT_TRUE(row->isVisible()) << id.toStdString();
+        if (row->userQuery()) {
+            questionIds.push_back(id);
+            continue;
+        }
+        ASSERT_NE(row->assistantResponse(), nullptr) << id.toStdString();
+        for (const MacDisplayRow* shown : row->findChildren<MacDisplayRow*>()) {
+            const DisplayRow& drawn = shown->row();
+            if (const auto* text = drawn.as<DisplayRow::Text>())
+                labels.insert(text->label);
+            rowKinds.insert(QString::fromLatin1(drawn.as<DisplayRow::Text>()               ? "text"
+                                                : drawn.as<DisplayRow::BulletList>()       ? "bullets"
+                                                : drawn.as<DisplayRow::NumberedList>()     ? "numbers"
+                                                : drawn.as<DisplayRow::ToolUse>()          ? "tools"
+                                                : drawn.as<DisplayRow::AgentProgressRow>() ? "progress"
+                                                : drawn.as<DisplayRow::NotebookCardRow>()  ? "notebook"
+                                                                                           : "other"));
+        }
+    }
+    EXPECT_EQ(questionIds, (std::vector<QString>{"msg-rows-1", "msg-rows-3", "msg-rows-5"}));
+    EXPECT_EQ(rowKinds, (std::set<QString>{"text", "bullets", "numbers", "tools", "progress", "notebook"}));
+    EXPECT_EQ(labels, (std::set<QString>{"Reasoning", "Response", "Proposed", "Question"}));
+    // Each day begins under its divider.
+    for (const QString& id : questionIds) {
+        const MacDateDivider* divider = list.dateDivider(id);
+        ASSERT_NE(divider, nullptr) << id.toStdString();
+        EXPECT_TRUE(divider->isVisible());
+        EXPECT_FALSE(divider->text().isEmpty());
+    }
+    EXPECT_TRUE(list.dateDivider(questionIds.back())->text().startsWith(QLatin1String("Today")) ||
+                list.dateDivider(questionIds.back())->text().startsWith(QLatin1String("Yesterday")));
+
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*screen, dark ? "chat-rows-dark" : "chat-rows-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    ASSERT_EQ(cardId, "msg-rows-draft-asset-tile");
+    MacAssetCard* card = list.assetCard(cardId);
+    ASSERT_NE(card->openButton(), nullptr);
+    card->openButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(app().activeTab());
+    EXPECT_EQ(app().activeTab()->section, MacSection::write);
+    EXPECT_EQ(app().activeTab()->itemId, "asset-demo-brief");
+    EXPECT_EQ(app().activeTab()->title, "Document");
 }
 
 } // namespace

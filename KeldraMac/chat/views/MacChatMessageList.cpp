@@ -5,6 +5,7 @@
 #include "chat/views/MacAssetCard.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "chat/views/MacDateDivider.h"
+#include "chat/views/MacRenderedSection.h"
 #include "chat/views/MacSkeletonMessages.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
@@ -20,6 +21,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace keldra {
 
@@ -171,6 +174,113 @@ protected:
 
 } // namespace
 
+// The column of a conversation's dividers and rows, each as wide as the column, a fixed gap apart.
+// A box layout asks every row again for its least height at each pass, which for a row of text
+// means laying the text out anew; this column asks only for a row's height at the column's width,
+// which the row's item keeps until the row itself changes. A new section is then measured alone.
+class ChatSectionColumn : public QLayout {
+public:
+    ChatSectionColumn(QWidget* parent, int spacing)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(spacing);
+    }
+
+    ~ChatSectionColumn() override
+    {
+        for (QLayoutItem* item : items_)
+            delete item;
+    }
+
+    void insertWidget(int index, QWidget* widget)
+    {
+        addChildWidget(widget);
+        items_.insert(items_.begin() + std::clamp<qsizetype>(index, 0, qsizetype(items_.size())), new QWidgetItemV2(widget));
+        invalidate();
+    }
+
+    void addItem(QLayoutItem* item) override
+    {
+        items_.push_back(item);
+        invalidate();
+    }
+
+    int count() const override { return int(items_.size()); }
+
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
+    }
+
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = items_[std::size_t(index)];
+        items_.erase(items_.begin() + index);
+        invalidate();
+        return item;
+    }
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        int height = 0;
+        int shown = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            height += itemHeight(item, width);
+            ++shown;
+        }
+        return height + std::max(shown - 1, 0) * spacing();
+    }
+
+    QSize sizeHint() const override { return measure(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return measure(&QLayoutItem::minimumSize); }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        int y = rect.top();
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const int height = itemHeight(item, rect.width());
+            // An item whose place did not change is left alone.
+            item->setGeometry(QRect(rect.left(), y, rect.width(), height));
+            y += height + spacing();
+        }
+    }
+
+private:
+    static int itemHeight(QLayoutItem* item, int width)
+    {
+        if (item->hasHeightForWidth())
+            return item->heightForWidth(width);
+        return std::max(item->minimumSize().height(), std::min(item->sizeHint().height(), item->maximumSize().height()));
+    }
+
+    QSize measure(QSize (QLayoutItem::*size)() const) const
+    {
+        QSize total(0, 0);
+        int shown = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const QSize one = (item->*size)();
+            total = {std::max(total.width(), one.width()), total.height() + one.height()};
+            ++shown;
+        }
+        return {total.width(), total.height() + std::max(shown - 1, 0) * spacing()};
+    }
+
+    std::vector<QLayoutItem*> items_;
+};
+
 MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , inputs_(std::move(inputs))
@@ -221,9 +331,7 @@ MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
 
     sectionsArea_ = new QWidget(content_);
     sectionsArea_->setObjectName(QStringLiteral("chat-sections"));
-    sectionsColumn_ = new QVBoxLayout(sectionsArea_);
-    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
-    sectionsColumn_->setSpacing(listSpacing);
+    sectionsColumn_ = new ChatSectionColumn(sectionsArea_, listSpacing);
     column_->addWidget(sectionsArea_);
 
     codexSlot_ = new QWidget(content_);
@@ -282,19 +390,6 @@ int MacChatMessageList::hiddenSectionCount(std::size_t sectionCount, int count)
     return std::max(static_cast<int>(sectionCount) - count, 0);
 }
 
-std::vector<MacRenderedSection> MacChatMessageList::renderedSections(const std::vector<DisplaySection>& visible)
-{
-    std::vector<MacRenderedSection> rendered;
-    rendered.reserve(visible.size());
-    std::optional<QDate> previousDay;
-    for (const DisplaySection& section : visible) {
-        const QDate day = timestamp::toQDateTime(section.date()).toLocalTime().date();
-        rendered.push_back({section, !previousDay || *previousDay != day});
-        previousDay = day;
-    }
-    return rendered;
-}
-
 std::vector<QString> MacChatMessageList::codexSessionIDs(const ChatViewModel& chat)
 {
     std::vector<QString> ids;
@@ -323,7 +418,7 @@ int MacChatMessageList::hiddenSectionCount() const
 
 std::vector<MacRenderedSection> MacChatMessageList::renderedSections() const
 {
-    return renderedSections(visibleSections());
+    return keldra::renderedSections(visibleSections());
 }
 
 void MacChatMessageList::loadOlderSections()
@@ -458,11 +553,13 @@ void MacChatMessageList::updateSectionView(Entry& entry, const DisplaySection& s
         row->setSection(section);
         return;
     }
+    // A section that changed case gets a new widget in the old one's place.
     QWidget* replacement = makeSectionView(section);
-    delete sectionsColumn_->replaceWidget(entry.row, replacement);
-    entry.row->hide();
-    entry.row->deleteLater();
+    if (const int index = sectionsColumn_->indexOf(entry.row); index >= 0)
+        sectionsColumn_->insertWidget(index, replacement);
+    discard(entry.row);
     entry.row = replacement;
+    replacement->show();
 }
 
 void MacChatMessageList::refresh()
@@ -484,58 +581,86 @@ void MacChatMessageList::refresh()
 
 void MacChatMessageList::refreshSections()
 {
+    // Sections keep their widgets by id, and the column is only touched where it changes: a new last
+    // section adds its widgets at the end and leaves every other row, and its layout, alone.
     const std::vector<MacRenderedSection> rendered = renderedSections();
     std::map<QString, Entry> kept;
     std::vector<QString> order;
     order.reserve(rendered.size());
-    while (QLayoutItem* item = sectionsColumn_->takeAt(0))
-        delete item;
+    std::vector<QWidget*> added;
     for (const MacRenderedSection& shown : rendered) {
         const QString& id = shown.id();
         const auto found = entries_.find(id);
         const bool isNew = found == entries_.end();
         Entry entry = isNew ? Entry{shown.section, nullptr, makeSectionView(shown.section)} : std::move(found->second);
-        if (!isNew) {
+        if (isNew)
+            added.push_back(entry.row);
+        else {
             entries_.erase(found);
             updateSectionView(entry, shown.section);
         }
-        if (shown.showDateDivider) {
-            if (entry.divider && entry.divider->date() != shown.section.date()) {
-                entry.divider->deleteLater();
-                entry.divider->hide();
-                entry.divider = nullptr;
-            }
-            if (!entry.divider)
-                entry.divider = new MacDateDivider(shown.section.date(), sectionsArea_);
-            sectionsColumn_->addWidget(entry.divider);
-            entry.divider->show();
-        } else if (entry.divider) {
-            entry.divider->hide();
-            entry.divider->deleteLater();
-            entry.divider = nullptr;
-        }
-        sectionsColumn_->addWidget(entry.row);
-        entry.row->show();
-        // New rows fade in; the first build of the list shows at once.
-        if (isNew && built_) {
-            fade::to(entry.row, 0, 0);
-            fade::to(entry.row, 1, rowFadeMs);
-        }
+        updateDivider(entry, shown);
         order.push_back(id);
         kept.emplace(id, std::move(entry));
     }
     // Sections that left the window or the conversation.
     for (auto& [id, gone] : entries_) {
-        for (QWidget* widget : std::initializer_list<QWidget*>{gone.divider, gone.row}) {
-            if (!widget)
-                continue;
-            widget->hide();
-            widget->deleteLater();
-        }
+        discard(gone.divider);
+        discard(gone.row);
     }
     entries_ = std::move(kept);
     order_ = std::move(order);
+
+    int index = 0;
+    for (const QString& id : order_) {
+        const Entry& entry = entries_.at(id);
+        if (entry.divider) {
+            placeAt(index++, entry.divider);
+            if (entry.divider->isHidden())
+                entry.divider->show();
+        }
+        placeAt(index++, entry.row);
+    }
+    for (QWidget* row : added) {
+        row->show();
+        // New rows fade in; the first build of the list shows at once.
+        if (built_) {
+            fade::to(row, 0, 0);
+            fade::to(row, 1, rowFadeMs);
+        }
+    }
     sectionsArea_->setVisible(!order_.empty());
+}
+
+void MacChatMessageList::updateDivider(Entry& entry, const MacRenderedSection& shown)
+{
+    // A divider shows its section's date: a section whose date moved gets a new one.
+    if (entry.divider && (!shown.showDateDivider || entry.divider->date() != shown.section.date())) {
+        discard(entry.divider);
+        entry.divider = nullptr;
+    }
+    // Shown once it has its place in the column.
+    if (shown.showDateDivider && !entry.divider)
+        entry.divider = new MacDateDivider(shown.section.date(), sectionsArea_);
+}
+
+void MacChatMessageList::placeAt(int index, QWidget* widget)
+{
+    if (QLayoutItem* there = sectionsColumn_->itemAt(index); there && there->widget() == widget)
+        return;
+    if (const int from = sectionsColumn_->indexOf(widget); from >= 0)
+        delete sectionsColumn_->takeAt(from);
+    sectionsColumn_->insertWidget(index, widget);
+}
+
+void MacChatMessageList::discard(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (const int index = sectionsColumn_->indexOf(widget); index >= 0)
+        delete sectionsColumn_->takeAt(index);
+    widget->hide();
+    widget->deleteLater();
 }
 
 void MacChatMessageList::refreshError()

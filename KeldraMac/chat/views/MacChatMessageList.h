@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/DisplaySection.h"
+#include "chat/views/MacRenderedSection.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,20 +19,12 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class ChatSectionColumn;
 class ChatTabState;
 class ChatViewModel;
 class MacAssetCard;
 class MacChatMessageRow;
 class MacDateDivider;
-
-// One section as the list draws it: whether a date divider goes above it.
-struct MacRenderedSection {
-    DisplaySection section;
-    bool showDateDivider = false;
-
-    const QString& id() const { return section.id(); }
-    bool operator==(const MacRenderedSection&) const = default;
-};
 
 // The scrolling conversation of a chat screen: the most recent sections with a button that reveals
 // older ones, date dividers, a placeholder while history loads, an empty state with suggestions,
@@ -56,14 +49,12 @@ public:
     // The last `count` sections, in order.
     static std::vector<DisplaySection> visibleSections(const std::vector<DisplaySection>& sections, int count);
     static int hiddenSectionCount(std::size_t sectionCount, int count);
-    // A divider above the first section and above every section on another local day than the one
-    // before it.
-    static std::vector<MacRenderedSection> renderedSections(const std::vector<DisplaySection>& visible);
     // The conversation's id, then the id it waits for, leaving out those it has not.
     static std::vector<QString> codexSessionIDs(const ChatViewModel& chat);
 
     std::vector<DisplaySection> visibleSections() const;
     int hiddenSectionCount() const;
+    // The visible sections with their dividers, days counted in the user's time zone.
     std::vector<MacRenderedSection> renderedSections() const;
     // Reveals one more page of older sections.
     void loadOlderSections();
@@ -105,6 +96,12 @@ private:
     void refreshSections();
     void refreshError();
     void updateSectionView(Entry& entry, const DisplaySection& section);
+    void updateDivider(Entry& entry, const MacRenderedSection& shown);
+    // Puts the widget at the index of the sections' column, leaving the column as it is when it is
+    // there already.
+    void placeAt(int index, QWidget* widget);
+    // Takes the widget out of the column and deletes it once the current event is done.
+    void discard(QWidget* widget);
 
     Inputs inputs_;
     QPointer<ChatViewModel> chat_;
@@ -115,7 +112,7 @@ private:
     QAbstractButton* loadOlderButton_ = nullptr;
     QWidget* skeleton_ = nullptr;
     QWidget* sectionsArea_ = nullptr;
-    QVBoxLayout* sectionsColumn_ = nullptr;
+    ChatSectionColumn* sectionsColumn_ = nullptr;
     QWidget* codexSlot_ = nullptr;
     QWidget* errorBanner_ = nullptr;
     QLabel* errorLabel_ = nullptr;

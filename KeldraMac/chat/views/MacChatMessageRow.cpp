@@ -31,6 +31,13 @@ void MacChatMessageRow::setSection(DisplaySection section)
     rebuild();
 }
 
+void MacChatMessageRow::setVisible(bool visible)
+{
+    wantsVisible_ = visible;
+    hidItself_ = visible && drawsNothing();
+    QWidget::setVisible(visible && !drawsNothing());
+}
+
 void MacChatMessageRow::rebuild()
 {
     while (QLayoutItem* item = line_->takeAt(0)) {
@@ -46,6 +53,18 @@ void MacChatMessageRow::rebuild()
         assistantResponse_ = new MacAssistantResponseView(answer->rows, answer->isStreaming, answer->date,
                                                           ChatBubbleShape::assistantResponse(), this);
         line_->addWidget(assistantResponse_);
+    }
+    if (drawsNothing()) {
+        if (!hidItself_) {
+            QWidget::setVisible(false);
+            hidItself_ = true;
+        }
+    } else if (hidItself_) {
+        hidItself_ = false;
+        if (wantsVisible_)
+            QWidget::setVisible(true);
+        else // Nobody hid or showed it: it follows its parent again.
+            setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
 }
 
