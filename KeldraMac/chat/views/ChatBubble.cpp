@@ -281,6 +281,13 @@ void leaveContextMenuToMessage(QWidget& widget)
     widget.setContextMenuPolicy(Qt::NoContextMenu);
 }
 
+void retireMessagePart(QWidget* part)
+{
+    part->hide();
+    part->setParent(nullptr);
+    part->deleteLater();
+}
+
 MarkdownText* chatMarkdownText(const QString& content, QWidget* parent)
 {
     auto* text = new NaturalWidthMarkdown({.content = markdownWithHardLineBreaks(content)}, parent);

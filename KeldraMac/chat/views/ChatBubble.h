@@ -143,6 +143,9 @@ private:
 QAction* addCopyMenuAction(QWidget& message, std::function<void()> copy);
 // Hands right clicks on the widget up to the message around it.
 void leaveContextMenuToMessage(QWidget& widget);
+// Takes a part out of a message at once, so that nothing finds it any more, and frees it once the
+// event loop comes back (a part may be replaced from its own click).
+void retireMessagePart(QWidget* part);
 // Message text as Markdown, each line break the author typed kept as a break; its right clicks go
 // to the message. It asks for the width of its longest line, so that a bubble fits a short text.
 MarkdownText* chatMarkdownText(const QString& content, QWidget* parent);

@@ -14,8 +14,8 @@ namespace keldra {
 
 namespace {
 
-// The blue the chip's text takes over a light background; the same in both appearances.
-constexpr QRgb chipDeepBlue = 0x4A69BD;
+// The palette's deep blue, the chip's text over a light background.
+constexpr std::size_t chipDeepBlueEntry = 2;
 
 const QSet<QString>& chipCommands()
 {
@@ -63,7 +63,8 @@ std::optional<CommandChip::Split> CommandChip::split(const QString& message)
 
 void CommandChip::restyle()
 {
-    Labels::setTextColor(*this, onDark_ ? QColor(Qt::white) : QColor::fromRgb(chipDeepBlue));
+    Labels::setTextColor(*this, onDark_ ? QColor(Qt::white)
+                                        : Palette::shared()[chipDeepBlueEntry].resolve(Appearance::shared().isDark()));
     update();
 }
 

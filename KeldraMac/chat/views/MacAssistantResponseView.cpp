@@ -17,14 +17,6 @@ namespace {
 
 constexpr int answerTrailingRoom = 24;
 
-// Out of the answer at once, so that nothing finds the old view; freed once the event loop comes back.
-void retireAnswerPart(QWidget* part)
-{
-    part->hide();
-    part->setParent(nullptr);
-    part->deleteLater();
-}
-
 // A rule between two rows, with 4 points above and below it.
 QWidget* answerRowDivider(QWidget* parent)
 {
@@ -103,11 +95,11 @@ void MacAssistantResponseView::syncRows()
         }
     }
     for (const auto& [id, gone] : previous)
-        retireAnswerPart(gone);
+        retireMessagePart(gone);
 
     const std::size_t dividerCount = views.empty() ? 0 : views.size() - 1;
     while (dividers_.size() > dividerCount) {
-        retireAnswerPart(dividers_.back());
+        retireMessagePart(dividers_.back());
         dividers_.pop_back();
     }
     while (dividers_.size() < dividerCount)

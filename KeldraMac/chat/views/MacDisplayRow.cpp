@@ -198,16 +198,12 @@ void MacDisplayRow::setRow(DisplayRow row)
 void MacDisplayRow::clear()
 {
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            retireMessagePart(widget);
         if (QLayout* inner = item->layout()) {
             while (QLayoutItem* part = inner->takeAt(0)) {
-                if (QWidget* widget = part->widget()) {
-                    widget->hide();
-                    widget->deleteLater();
-                }
+                if (QWidget* widget = part->widget())
+                    retireMessagePart(widget);
                 delete part;
             }
         }
