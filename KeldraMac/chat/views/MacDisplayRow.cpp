@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -379,21 +378,8 @@ void MacDisplayRow::toggleReasoning()
 
 void MacDisplayRow::paintChevron()
 {
-    const qreal ratio = chevron_->devicePixelRatioF();
-    const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.right"), 9, Palette::faintInk(), ratio);
-    // Turned about its centre on a canvas of its own size, so the header keeps still while it turns.
-    QPixmap canvas(glyph.size());
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QPointF centre = QRectF(QPointF(), glyph.deviceIndependentSize()).center();
-    painter.translate(centre);
-    painter.rotate(chevronAngle_);
-    painter.translate(-centre);
-    painter.drawPixmap(QPointF(), glyph);
-    painter.end();
-    chevron_->setPixmap(canvas);
+    chevron_->setPixmap(Symbols::turnedPixmap(QStringLiteral("chevron.right"), 9, Palette::faintInk(), chevronAngle_,
+                                              chevron_->devicePixelRatioF()));
 }
 
 void MacDisplayRow::buildList(const QString& label, const std::vector<QString>& items, bool numbered)
