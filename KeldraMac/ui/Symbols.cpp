@@ -86,4 +86,21 @@ QIcon icon(const QString& name, int pointSize, const QColor& color)
     return result;
 }
 
+QPixmap turnedPixmap(const QString& name, int pointSize, const QColor& color, qreal degrees, qreal devicePixelRatio)
+{
+    const QPixmap glyph = pixmap(name, pointSize, color, devicePixelRatio);
+    QPixmap canvas(glyph.size());
+    canvas.setDevicePixelRatio(devicePixelRatio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(QPointF(), glyph.deviceIndependentSize()).center();
+    painter.translate(centre);
+    painter.rotate(degrees);
+    painter.translate(-centre);
+    painter.drawPixmap(QPointF(), glyph);
+    painter.end();
+    return canvas;
+}
+
 } // namespace keldra::Symbols

@@ -12,5 +12,9 @@ namespace keldra::Symbols {
 bool exists(const QString& name);
 QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& name, int pointSize, const QColor& color);
+// The symbol turned clockwise by an angle in degrees about its centre, on a canvas of its own size,
+// so that a chevron turns in place.
+QPixmap turnedPixmap(const QString& name, int pointSize, const QColor& color, qreal degrees,
+                     qreal devicePixelRatio = 1.0);
 
 } // namespace keldra::Symbols

@@ -132,7 +132,7 @@ TEST(MacToolUseRowTest, DisplayRowDrawsToolCallsAsAFoldedCard)
 {
     DisplayRow::ToolUse tools;
     tools.tools = {toolUseCall(QStringLiteral("runcells")), toolUseCall(QStringLiteral("runcells"))};
-    MacDisplayRow row(DisplayRow{tools}, false);
+    MacDisplayRow row(DisplayRow{tools});
     const auto* card = row.findChild<MacToolUseRow*>();
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->isExpanded());

@@ -1,33 +1,40 @@
 #include "chat/views/MacAssistantResponseView.h"
 
 #include "chat/views/MacDisplayRow.h"
+#include "chat/views/MacTypingIndicator.h"
 #include "ui/Palette.h"
-#include "ui/ProgressSpinner.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <map>
 
 namespace keldra {
 
 namespace {
 
-constexpr QSize assistantBubbleInset{2, 2};
+constexpr int answerTrailingRoom = 24;
 
-// Out of the answer at once, so that nothing finds the old row; freed once the event loop comes back.
-void retireAnswerRow(QWidget* row)
+// A rule between two rows, with 4 points above and below it.
+QWidget* answerRowDivider(QWidget* parent)
 {
-    row->hide();
-    row->setParent(nullptr);
-    row->deleteLater();
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("chat-row-divider"));
+    auto* padding = new QVBoxLayout(holder);
+    padding->setContentsMargins(0, 4, 0, 4);
+    padding->addWidget(PaletteWidgets::divider(&Palette::separator, holder));
+    return holder;
 }
 
-QColor assistantBubbleFill()
+QString numberedCopyLines(const std::vector<QString>& items)
 {
-    return Qt::transparent;
+    QStringList lines;
+    int number = 0;
+    for (const QString& item : items)
+        lines << QString::number(++number) + QStringLiteral(". ") + item;
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -37,96 +44,136 @@ MacAssistantResponseView::MacAssistantResponseView(std::vector<DisplayRow> rows,
     : QWidget(parent)
     , rows_(std::move(rows))
     , isStreaming_(isStreaming)
-    , rowColumn_(nullptr)
-    , spinner_(new ProgressSpinner(Palette::accent(), this, 14))
-    , copyButton_(new ChatCopyButton([this] { return plainText(); }, this))
+    , bubble_(new ChatBubbleFrame(bubbleShape, &Palette::panelBackground, &Palette::border, this))
+    , bubbleLine_(new QHBoxLayout)
+    , rowColumn_(new QVBoxLayout(bubble_))
+    , typing_(new MacTypingIndicator(bubble_))
+    , meta_(new ChatMetaLine(date, [this] { return copyText(); }, this))
 {
     setObjectName(QStringLiteral("chat-assistant-response"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* bubble = new ChatBubbleFrame(bubbleShape, assistantBubbleFill, this);
-    bubble->setObjectName(QStringLiteral("chat-assistant-bubble"));
-    bubble->setToolTip(QLocale().toString(timestamp::toQDateTime(date).toLocalTime(), QLocale::ShortFormat));
-    rowColumn_ = new QVBoxLayout(bubble);
-    rowColumn_->setContentsMargins(assistantBubbleInset.width(), assistantBubbleInset.height(),
-                                   assistantBubbleInset.width(), assistantBubbleInset.height());
-    rowColumn_->setSpacing(10);
-    column->addWidget(bubble);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(0, 0, 0, 0);
-    footer->addWidget(spinner_);
-    footer->addWidget(copyButton_);
-    footer->addStretch(1);
-    column->addLayout(footer);
-    syncRows({});
+    bubble_->setObjectName(QStringLiteral("chat-assistant-bubble"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    bubbleLine_->setSpacing(0);
+    bubbleLine_->addWidget(bubble_, 0, Qt::AlignBottom);
+    bubbleLine_->addSpacerItem(new QSpacerItem(answerTrailingRoom, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    stack->addLayout(bubbleLine_);
+    stack->addWidget(meta_, 0, Qt::AlignLeft);
+
+    rowColumn_->setContentsMargins(16, 12, 16, 12);
+    rowColumn_->setSpacing(0);
+    rowColumn_->addWidget(typing_, 0, Qt::AlignLeft);
+    syncRows();
+    copyAction_ = addCopyMenuAction(*this, [this] { copyToPasteboard(); });
 }
 
 void MacAssistantResponseView::setContent(std::vector<DisplayRow> rows, bool isStreaming)
 {
     if (rows == rows_ && isStreaming == isStreaming_)
         return;
-    std::vector<DisplayRow> previous = std::exchange(rows_, std::move(rows));
+    rows_ = std::move(rows);
     isStreaming_ = isStreaming;
-    syncRows(previous);
+    syncRows();
 }
 
-bool MacAssistantResponseView::showsLabels() const
+void MacAssistantResponseView::syncRows()
 {
-    // One block of answer text reads as the answer; labels tell several apart.
-    const auto labelled = std::count_if(rows_.begin(), rows_.end(), [](const DisplayRow& row) {
-        return row.as<DisplayRow::Text>() || row.as<DisplayRow::BulletList>() || row.as<DisplayRow::NumberedList>()
-            || row.as<DisplayRow::Instructions>();
-    });
-    return labelled > 1;
-}
-
-void MacAssistantResponseView::syncRows(const std::vector<DisplayRow>& previous)
-{
-    const bool labels = showsLabels();
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        if (index < rowViews_.size()) {
-            if (index < previous.size() && previous[index] == rows_[index] && rowViews_[index]->showsLabel() == labels)
-                continue;
-            auto* replacement = new MacDisplayRow(rows_[index], labels, rowColumn_->parentWidget());
-            delete rowColumn_->replaceWidget(rowViews_[index], replacement);
-            retireAnswerRow(rowViews_[index]);
-            rowViews_[index] = replacement;
-            continue;
+    // Each row keeps its view while its id stays; a view whose id went is dropped.
+    std::multimap<QString, MacDisplayRow*> previous;
+    for (MacDisplayRow* view : rowViews_)
+        previous.emplace(view->row().id(), view);
+    std::vector<MacDisplayRow*> views;
+    views.reserve(rows_.size());
+    for (const DisplayRow& row : rows_) {
+        if (const auto found = previous.find(row.id()); found != previous.end()) {
+            found->second->setRow(row);
+            views.push_back(found->second);
+            previous.erase(found);
+        } else {
+            views.push_back(new MacDisplayRow(row, bubble_));
         }
-        auto* added = new MacDisplayRow(rows_[index], labels, rowColumn_->parentWidget());
-        rowColumn_->addWidget(added);
-        rowViews_.push_back(added);
     }
-    while (rowViews_.size() > rows_.size()) {
-        MacDisplayRow* gone = rowViews_.back();
-        rowViews_.pop_back();
-        rowColumn_->removeWidget(gone);
-        retireAnswerRow(gone);
+    for (const auto& [id, gone] : previous)
+        retireMessagePart(gone);
+
+    const std::size_t dividerCount = views.empty() ? 0 : views.size() - 1;
+    while (dividers_.size() > dividerCount) {
+        retireMessagePart(dividers_.back());
+        dividers_.pop_back();
     }
-    spinner_->setVisible(isStreaming_);
-    copyButton_->setEnabled(!isStreaming_);
+    while (dividers_.size() < dividerCount)
+        dividers_.push_back(answerRowDivider(bubble_));
+
+    // Laid out again only when the order of the parts changed.
+    if (views != rowViews_ || rowColumn_->count() != int(1 + views.size() + dividerCount)) {
+        while (rowColumn_->count() > 1)
+            delete rowColumn_->takeAt(1);
+        for (std::size_t index = 0; index < views.size(); ++index) {
+            if (index > 0)
+                rowColumn_->addWidget(dividers_[index - 1]);
+            rowColumn_->addWidget(views[index]);
+            views[index]->show();
+        }
+        for (QWidget* divider : dividers_)
+            divider->show();
+    }
+    rowViews_ = std::move(views);
+    typing_->setVisible(rows_.empty() && isStreaming_);
+    refreshCopyControl();
+    // Qt does not pass size changes up from widgets it counts as hidden (an answer built before it
+    // shows, or in a tab behind): measure the rows and the bubble again.
+    for (MacDisplayRow* view : rowViews_)
+        view->updateGeometry();
+    rowColumn_->invalidate();
+    bubble_->updateGeometry();
+    bubbleLine_->invalidate();
+    updateGeometry();
 }
 
-QString MacAssistantResponseView::plainText() const
+QString MacAssistantResponseView::copyText(const std::vector<DisplayRow>& rows)
 {
-    QStringList parts;
-    for (const DisplayRow& row : rows_)
-        if (QString text = MacDisplayRow::plainText(row); !text.isEmpty())
-            parts << text;
-    return parts.join(QStringLiteral("\n\n"));
+    QStringList pieces;
+    for (const DisplayRow& row : rows) {
+        if (const auto* text = row.as<DisplayRow::Text>()) {
+            pieces << text->content;
+        } else if (const auto* list = row.as<DisplayRow::BulletList>()) {
+            QStringList lines;
+            for (const QString& item : list->items)
+                lines << QStringLiteral("\u2022 ") + item;
+            pieces << lines.join(u'\n');
+        } else if (const auto* list = row.as<DisplayRow::NumberedList>()) {
+            pieces << numberedCopyLines(list->items);
+        } else if (const auto* text = row.as<DisplayRow::Instructions>()) {
+            pieces << text->content;
+        } else if (const auto* notebook = row.as<DisplayRow::NotebookCardRow>()) {
+            pieces << notebook->card.title;
+        }
+    }
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
+void MacAssistantResponseView::copyToPasteboard()
+{
+    meta_->copyButton()->copy();
+}
+
+void MacAssistantResponseView::refreshCopyControl()
+{
+    meta_->copyButton()->setShown(isHovered_ && !isStreaming_);
 }
 
 void MacAssistantResponseView::enterEvent(QEnterEvent* event)
 {
-    if (!isStreaming_)
-        copyButton_->setHovered(true);
+    isHovered_ = true;
+    refreshCopyControl();
     QWidget::enterEvent(event);
 }
 
 void MacAssistantResponseView::leaveEvent(QEvent* event)
 {
-    copyButton_->setHovered(false);
+    isHovered_ = false;
+    refreshCopyControl();
     QWidget::leaveEvent(event);
 }
 

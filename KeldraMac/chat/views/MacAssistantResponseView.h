@@ -8,46 +8,70 @@
 
 #include <vector>
 
+class QAction;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace keldra {
 
 class MacDisplayRow;
-class ProgressSpinner;
+class MacTypingIndicator;
 
-// An answer of the assistant: its rows on the left, a spinner while it is still arriving and nothing
-// has come yet, and a copy button while the pointer is over it. Rewriting the rows of a streaming
-// answer keeps the row views whose rows did not change.
+// An answer of the assistant: a light card on the left holding the answer's rows with rules between
+// them, or the typing dots while the answer has started and nothing has come yet; under it the
+// time with a copy control while the pointer is over the answer and it has finished. The whole
+// row takes the hover and the context menu ("Copy", which also works while the answer streams).
+// Rewriting a streaming answer keeps each row's view, found by the row's id, with its fold.
 class MacAssistantResponseView : public QWidget {
     Q_OBJECT
 
 public:
     MacAssistantResponseView(std::vector<DisplayRow> rows, bool isStreaming, Timestamp date,
-                             ChatBubbleShape bubbleShape, QWidget* parent = nullptr);
+                             ChatBubbleShape bubbleShape = ChatBubbleShape::assistantResponse(),
+                             QWidget* parent = nullptr);
 
     const std::vector<DisplayRow>& rows() const { return rows_; }
     bool isStreaming() const { return isStreaming_; }
     void setContent(std::vector<DisplayRow> rows, bool isStreaming);
+
+    // The answer as plain text: text and instructions as written, list items after "• " or their
+    // number, a notebook card's title; tool calls and agent progress are left out. Pieces are
+    // separated by a blank line.
+    static QString copyText(const std::vector<DisplayRow>& rows);
+    QString copyText() const { return copyText(rows_); }
+    void copyToPasteboard();
+    bool isHovered() const { return isHovered_; }
+
     // The row views, in order.
     const std::vector<MacDisplayRow*>& rowViews() const { return rowViews_; }
-    ChatCopyButton* copyButton() const { return copyButton_; }
-    // The answer's text as it is copied.
-    QString plainText() const;
+    // The rules between rows, one fewer than the rows.
+    const std::vector<QWidget*>& rowDividers() const { return dividers_; }
+    // Shown only while the answer streams and has no rows.
+    MacTypingIndicator* typingIndicator() const { return typing_; }
+    ChatBubbleFrame* bubble() const { return bubble_; }
+    ChatCopyButton* copyButton() const { return meta_->copyButton(); }
+    ChatMetaLine* metaLine() const { return meta_; }
+    QAction* copyAction() const { return copyAction_; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    void syncRows(const std::vector<DisplayRow>& previous);
-    bool showsLabels() const;
+    void syncRows();
+    void refreshCopyControl();
 
     std::vector<DisplayRow> rows_;
     bool isStreaming_;
+    bool isHovered_ = false;
+    ChatBubbleFrame* bubble_;
+    QHBoxLayout* bubbleLine_;
     QVBoxLayout* rowColumn_;
+    MacTypingIndicator* typing_;
     std::vector<MacDisplayRow*> rowViews_;
-    ProgressSpinner* spinner_;
-    ChatCopyButton* copyButton_;
+    std::vector<QWidget*> dividers_;
+    ChatMetaLine* meta_;
+    QAction* copyAction_;
 };
 
 } // namespace keldra

@@ -13,6 +13,7 @@
 #include "chat/MacComposeAttachmentsViewModel.h"
 #include "chat/SlashCommands.h"
 #include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacChatSkillsModifier.h"
 #include "chat/views/MacCodexProgress.h"
 #include "chat/views/MacInteractiveIslandView.h"
@@ -70,6 +71,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
                                            .openAsset = [this](const QString& assetId) { openAsset(assetId); }},
                                           this);
     column->addWidget(messageList_, 1);
+    // The answers' notebook cards open their tabs through it.
+    MacDisplayRow::provideAppState(*this, env_.appState);
 
     skills_ = new MacChatSkills(ChatSkillSurface::chat, this);
     slashMenu_ = new MacSlashMenu(

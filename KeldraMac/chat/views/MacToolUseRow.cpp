@@ -238,21 +238,8 @@ void MacToolUseRow::rebuild()
 
 void MacToolUseRow::paintChevron()
 {
-    const qreal ratio = chevron_->devicePixelRatioF();
-    const QPixmap glyph = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::faintInk(), ratio);
-    // Turned about its centre on a canvas of its own size, so the header keeps still while it turns.
-    QPixmap canvas(glyph.size());
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QPointF centre = QRectF(QPointF(), glyph.deviceIndependentSize()).center();
-    painter.translate(centre);
-    painter.rotate(chevronAngle_);
-    painter.translate(-centre);
-    painter.drawPixmap(QPointF(), glyph);
-    painter.end();
-    chevron_->setPixmap(canvas);
+    chevron_->setPixmap(Symbols::turnedPixmap(QStringLiteral("chevron.down"), 10, Palette::faintInk(), chevronAngle_,
+                                              chevron_->devicePixelRatioF()));
 }
 
 void MacToolUseRow::paintEvent(QPaintEvent*)

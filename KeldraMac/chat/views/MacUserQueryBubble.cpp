@@ -1,28 +1,21 @@
 #include "chat/views/MacUserQueryBubble.h"
 
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
+#include "chat/views/CommandChip.h"
+#include "ui/MarkdownText.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace keldra {
 
 namespace {
 
-constexpr int userBubbleMaxWidth = 520;
-constexpr QSize userBubbleInset{14, 10};
+constexpr int userBubbleLeadingRoom = 48;
 
-QColor userBubbleFill()
+QColor userBubbleText()
 {
-    QColor fill = Palette::accent();
-    fill.setAlphaF(0.14);
-    return fill;
+    return Qt::white;
 }
 
 } // namespace
@@ -30,44 +23,68 @@ QColor userBubbleFill()
 MacUserQueryBubble::MacUserQueryBubble(QString content, Timestamp date, ChatBubbleShape bubbleShape, QWidget* parent)
     : QWidget(parent)
     , content_(std::move(content))
-    , copyButton_(new ChatCopyButton([this] { return content_; }, this))
+    , bubble_(new ChatBubbleFrame(bubbleShape, &MacUserQueryBubble::fillColour, {}, this))
+    , meta_(new ChatMetaLine(date, [this] { return content_; }, this))
 {
     setObjectName(QStringLiteral("chat-user-query"));
+    bubble_->setObjectName(QStringLiteral("chat-user-bubble"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    line->addStretch(1);
-    line->addWidget(copyButton_, 0, Qt::AlignBottom);
+    line->setSpacing(8);
+    line->addSpacerItem(new QSpacerItem(userBubbleLeadingRoom, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(4);
+    stack->addWidget(bubble_, 0, Qt::AlignRight);
+    stack->addWidget(meta_, 0, Qt::AlignRight);
+    line->addLayout(stack);
+    line->setAlignment(stack, Qt::AlignTop);
 
-    auto* bubble = new ChatBubbleFrame(bubbleShape, userBubbleFill, this);
-    bubble->setObjectName(QStringLiteral("chat-user-bubble"));
-    bubble->setMaximumWidth(userBubbleMaxWidth);
-    bubble->setToolTip(QLocale().toString(timestamp::toQDateTime(date).toLocalTime(), QLocale::ShortFormat));
-    auto* inside = new QVBoxLayout(bubble);
-    inside->setContentsMargins(userBubbleInset.width(), userBubbleInset.height(), userBubbleInset.width(),
-                               userBubbleInset.height());
-    QLabel* text = PaletteWidgets::text(QStringLiteral("chat-user-text"), Fonts::system(14), &Palette::primaryText, bubble);
-    text->setText(content_);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A wrapping label asks for little width; short messages keep to one line up to the bubble's limit.
-    int widest = 0;
-    for (const QString& part : content_.split(u'\n'))
-        widest = std::max(widest, text->fontMetrics().horizontalAdvance(part) + 2);
-    text->setMinimumWidth(std::min(widest, userBubbleMaxWidth - 2 * userBubbleInset.width()));
-    inside->addWidget(text);
-    line->addWidget(bubble);
+    auto* inside = new QVBoxLayout(bubble_);
+    inside->setContentsMargins(16, 12, 16, 12);
+    inside->setSpacing(4);
+    const auto addText = [&](const QString& markdown) {
+        text_ = chatMarkdownText(markdown, bubble_);
+        text_->setObjectName(QStringLiteral("chat-user-text"));
+        PaletteWidgets::followTextColour(*text_, &userBubbleText);
+        inside->addWidget(text_);
+    };
+    if (const auto split = CommandChip::split(content_)) {
+        chip_ = new CommandChip(split->command, true, bubble_);
+        inside->addWidget(chip_, 0, Qt::AlignLeft);
+        if (!split->rest.isEmpty())
+            addText(split->rest);
+    } else {
+        addText(content_);
+    }
+
+    copyAction_ = addCopyMenuAction(*this, [this] { copyToPasteboard(); });
+}
+
+QColor MacUserQueryBubble::fillColour()
+{
+    return QColor(52, 74, 64);
+}
+
+void MacUserQueryBubble::copyToPasteboard()
+{
+    meta_->copyButton()->copy();
+}
+
+void MacUserQueryBubble::setHovered(bool hovered)
+{
+    isHovered_ = hovered;
+    meta_->copyButton()->setShown(hovered);
 }
 
 void MacUserQueryBubble::enterEvent(QEnterEvent* event)
 {
-    copyButton_->setHovered(true);
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void MacUserQueryBubble::leaveEvent(QEvent* event)
 {
-    copyButton_->setHovered(false);
+    setHovered(false);
     QWidget::leaveEvent(event);
 }
 
