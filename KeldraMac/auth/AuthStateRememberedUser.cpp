@@ -6,6 +6,7 @@
 #include "IDTokenClaims.h"
 #include "SessionCleanup.h"
 #include "api/catalog/AccountEndpoints.h"
+#include "api/models/EmailSearchItem.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
@@ -172,6 +173,7 @@ QCoro::Task<void> AuthState::clearAccountCaches()
     }
     cleanup_->clearURLCacheAndCookies();
     cleanup_->clearEmailRecents();
+    defaults_.remove(QLatin1String(stored_recent_emails::key));
     defaults_.remove(QStringLiteral("emails.capabilities.v1"));
 }
 

@@ -1,4 +1,5 @@
 #include "support/AuthStateFixture.h"
+#include "api/models/EmailSearchItem.h"
 
 #include "support/OutputCapture.h"
 
@@ -291,9 +292,14 @@ TEST_F(AuthStateSignInTest, ActivationClearsCachesOnlyForAnotherAccount)
     const int clears = cleanup->modelCacheClears;
     runTask(state->activateAccount(second));
     EXPECT_EQ(cleanup->modelCacheClears, clears);
+    // What the other account read must not show for this one.
+    for (const char* key : {stored_recent_emails::key, "emails.capabilities.v1"})
+        defaults.setString(QLatin1String(key), QStringLiteral("[]"));
     runTask(state->activateAccount(first));
     EXPECT_EQ(cleanup->modelCacheClears, clears + 1);
     EXPECT_EQ(defaults.string(QLatin1String(AuthState::cacheAccountKey)), first.key);
+    for (const char* key : {stored_recent_emails::key, "emails.capabilities.v1"})
+        EXPECT_FALSE(defaults.string(QLatin1String(key))) << key;
 }
 
 // A keychain that cannot be written ends the sign-in with its message.
