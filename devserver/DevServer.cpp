@@ -157,7 +157,7 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
-        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -196,6 +196,7 @@ struct DevServer::Impl {
     CalendarNow calendarNow;
     EmailDraftScript emailDrafts;
     ExecuteScript executions;
+    ConnectScript connects;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -578,6 +579,11 @@ void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 {
     impl_->executions.push(outcome);
+}
+
+void DevServer::scriptGateConnect(ConnectOutcome outcome)
+{
+    impl_->connects.push(outcome);
 }
 
 std::size_t DevServer::finishEmailDrafts()

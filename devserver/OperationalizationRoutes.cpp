@@ -9,9 +9,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <vector>
@@ -238,6 +240,13 @@ bool gated(const ActionSpec& spec, const ordered_json& state)
     return state.value("connected", ordered_json()) != true;
 }
 
+// The permission a connect gate asks the provider for.
+std::string gateScope(const ActionSpec& spec)
+{
+    return spec.kind == ActionKind::invitation ? "https://www.googleapis.com/auth/calendar.events"
+                                               : "https://www.googleapis.com/auth/gmail.send";
+}
+
 bool isAddress(const std::string& text)
 {
     const auto at = text.find('@');
@@ -363,13 +372,13 @@ ordered_json presentationOf(const ActionSpec& spec, const ordered_json& state)
         presentation["gate"] = {{"kind", "connect"}, {"service", "google_calendar"}, {"title", "Connect Google Calendar"},
             {"body", "Keldra needs to add events to your calendar."},
             {"primary", {{"label", "Connect Google Calendar"}, {"intent", "connect"}}},
-            {"scopes", {"https://www.googleapis.com/auth/calendar.events"}},
+            {"scopes", {gateScope(spec)}},
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (stage == "gate") {
         presentation["gate"] = {{"kind", "connect"}, {"service", "gmail"}, {"title", "Connect Gmail"},
             {"body", "Keldra needs to send mail from your account."},
             {"primary", {{"label", "Connect Gmail"}, {"intent", "connect"}}},
-            {"scopes", {"https://www.googleapis.com/auth/gmail.send"}},
+            {"scopes", {gateScope(spec)}},
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (spec.kind == ActionKind::guidance) {
         presentation["guidance"] = {{"statement", "This one is yours to do."},
@@ -753,7 +762,107 @@ private:
     EmailDraftScript& script_;
 };
 
+// One or two ":"-separated pieces of 1 to 64 letters, digits or "-".
+bool isResumeToken(const std::string& text)
+{
+    std::size_t pieces = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(':', start), text.size());
+        const std::string piece = text.substr(start, end - start);
+        if (piece.empty() || piece.size() > 64
+            || !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; }))
+            return false;
+        ++pieces;
+        if (end == text.size())
+            return pieces <= 2;
+        start = end + 1;
+    }
+}
+
+std::string queryEscaped(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            escaped += char(c);
+        } else {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        }
+    }
+    return escaped;
+}
+
+std::vector<std::string> splitScopes(const std::string& joined)
+{
+    std::vector<std::string> scopes;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const std::size_t end = std::min(joined.find(',', start), joined.size());
+        if (end > start)
+            scopes.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return scopes;
+}
+
+// The provider's consent page as the browser reaches it: the access token and scopes are checked,
+// and the browser is sent back to the program with the scripted status. A success connects every
+// gated action whose permission was asked for.
+Reply connectPage(Store& store, const RouteRequest& request, ConnectScript& script)
+{
+    const httplib::Request& http = request.http;
+    const auto user = store.userForToken(http.get_param_value("access_token"));
+    if (!user)
+        return actionError(401, "unauthorized", "Sign in to continue.");
+    const std::vector<std::string> scopes = splitScopes(http.get_param_value("scopes"));
+    const std::string resume = http.get_param_value("resume");
+    const std::string scheme = http.get_param_value("scheme");
+    if (scopes.empty() || !isResumeToken(resume) || scheme.empty() || http.get_param_value("mobile") != "1")
+        return actionError(400, "invalid_request", "The connect request is incomplete.");
+    const ConnectOutcome outcome = script.take();
+    static const char* statuses[] = {"success", "declined", "failed", "stale"};
+    const std::string status = statuses[int(outcome)];
+    if (outcome == ConnectOutcome::success) {
+        store.withDatabase([&](SQLite::Database& db) {
+            for (const ActionSpec& spec : actionSpecs()) {
+                if (!spec.gate || std::string(spec.gate) != "connect"
+                    || std::find(scopes.begin(), scopes.end(), gateScope(spec)) == scopes.end())
+                    continue;
+                ordered_json state = loadState(db, *user, spec);
+                state["connected"] = true;
+                storeState(db, *user, spec, state);
+            }
+        });
+    }
+    Reply reply;
+    reply.status = 302;
+    reply.headers.emplace_back("Location", scheme + "://oauth/complete?provider=google&status=" + status
+                                               + "&resume=" + queryEscaped(resume));
+    reply.headers.emplace_back("Cache-Control", "no-store");
+    return reply;
+}
+
 } // namespace
+
+void ConnectScript::push(ConnectOutcome outcome)
+{
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+}
+
+ConnectOutcome ConnectScript::take()
+{
+    std::lock_guard lock(mutex_);
+    if (outcomes_.empty())
+        return ConnectOutcome::success;
+    const ConnectOutcome outcome = outcomes_.front();
+    outcomes_.pop_front();
+    return outcome;
+}
 
 void EmailDraftScript::push(EmailDraftOutcome outcome)
 {
@@ -806,7 +915,7 @@ ExecuteOutcome ExecuteScript::take()
 }
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
-                                 ExecuteScript& executions)
+                                 ExecuteScript& executions, ConnectScript& connects)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(operationalizationSchema); });
     const std::string path = operationalizationPath;
@@ -827,6 +936,9 @@ void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes,
         [&store, emailDrafts = EmailDrafts(shapes, drafts)](const RouteRequest& request) {
             return emailDrafts.request(store, request);
         });
+    // Reached by the browser: the access token travels in the query, not in a header.
+    router.add("GET", "/calendar/redirect/google", false,
+        [&store, &connects](const RouteRequest& request) { return connectPage(store, request, connects); });
     router.add("POST", "/api/private/mobile/actions/metrics", true,
         [&store](const RouteRequest& request) { return actionMetrics(store, request); });
 }

@@ -51,6 +51,20 @@ private:
     std::deque<ExecuteOutcome> outcomes_;
 };
 
+// How the next provider connects that pass their checks end, in the statuses a gate return carries.
+enum class ConnectOutcome { success, declined, failed, stale };
+
+// Scripted outcomes of the next connects, in order ("success" once none is left). Thread-safe.
+class ConnectScript {
+public:
+    void push(ConnectOutcome outcome);
+    ConnectOutcome take();
+
+private:
+    std::mutex mutex_;
+    std::deque<ConnectOutcome> outcomes_;
+};
+
 // The actions of a task under "/api/private/mobile/tasks/{id}/operationalization", one state per
 // user, task and action: deciding (the view, or a route override), saving inputs (each change a
 // new input version, null removing a value, 422 with per-input messages for bad ones), confirming
@@ -59,8 +73,10 @@ private:
 // bodies; and the client metrics under "/api/private/mobile/actions/metrics". Demo actions in
 // every state are seeded under "task-demo-actions" (among them a calendar invitation behind a
 // connect gate and an email behind an account choice), and the demo plan's two actions under
-// "task-demo-1".
+// "task-demo-1"; and the provider connect page "/calendar/redirect/google", which checks the
+// access token and scopes, connects the gated actions that asked for those scopes and sends the
+// browser back to "{scheme}://oauth/complete" with the scripted status.
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
-                                 ExecuteScript& executions);
+                                 ExecuteScript& executions, ConnectScript& connects);
 
 } // namespace keldra::devserver
