@@ -10,6 +10,7 @@
 #include "auth/KeychainTokenStore.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace keldra {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(ActionSurfaceLoadingTest, LeavingSavesWhatIsPendingAndDropsLaterReplies)
     EXPECT_EQ(applied, 0);
 }
 
-TEST_F(ActionSurfaceLoadingTest, SigningOutEmptiesTheDraftCache)
+TEST_F(ActionSurfaceLoadingTest, SigningOutOrSwitchingAccountsEmptiesTheDraftCache)
 {
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
@@ -229,6 +230,12 @@ TEST_F(ActionSurfaceLoadingTest, SigningOutEmptiesTheDraftCache)
     model->update(QStringLiteral("subject"), ActionJSON::string(QStringLiteral("Private")));
     ASSERT_TRUE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
     state.resetForSignOut();
+    EXPECT_FALSE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
+
+    // Another account signs in.
+    model->update(QStringLiteral("subject"), ActionJSON::string(QStringLiteral("Private again")));
+    ASSERT_TRUE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
+    emit auth.accountSessionChanged(QUuid::createUuid());
     EXPECT_FALSE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
 }
 
