@@ -157,7 +157,7 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
-        addOperationalizationRoutes(router, store, shapes, emailDrafts);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -195,6 +195,8 @@ struct DevServer::Impl {
     TranscriptScript transcripts;
     CalendarNow calendarNow;
     EmailDraftScript emailDrafts;
+    ExecuteScript executions;
+    ConnectScript connects;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -572,6 +574,16 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+void DevServer::scriptActionExecute(ExecuteOutcome outcome)
+{
+    impl_->executions.push(outcome);
+}
+
+void DevServer::scriptGateConnect(ConnectOutcome outcome)
+{
+    impl_->connects.push(outcome);
 }
 
 std::size_t DevServer::finishEmailDrafts()

@@ -1,9 +1,12 @@
 #include "IntegrationService.h"
 
 #include "ActionGateReturns.h"
+#include "LoopbackRedirect.h"
 
 #include "core/ServerEnvironment.h"
 
+#include <QDesktopServices>
+#include <QStringList>
 #include <QUrlQuery>
 
 namespace keldra {
@@ -39,6 +42,39 @@ bool IntegrationService::handleCallback(const QUrl& url)
     if (const auto gateReturn = ActionGateReturn::fromUrl(url))
         ActionGateReturns::shared().post(*gateReturn);
     return true;
+}
+
+std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& accessToken,
+                                                             const std::vector<QString>& scopes, const QString& resume)
+{
+    if (!ActionGateReturn::isValidResume(resume) || scopes.empty())
+        return std::nullopt;
+    QUrl url = server_environment::currentBaseURL();
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    url.setPath(QStringLiteral("/calendar/redirect/google"));
+    QUrlQuery query;
+    const QStringList joined(scopes.begin(), scopes.end());
+    query.addQueryItem(QStringLiteral("scopes"), QString::fromLatin1(QUrl::toPercentEncoding(joined.join(u','))));
+    query.addQueryItem(QStringLiteral("mobile"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("scheme"), server_environment::oauthCallbackScheme());
+    query.addQueryItem(QStringLiteral("access_token"), QString::fromLatin1(QUrl::toPercentEncoding(accessToken)));
+    query.addQueryItem(QStringLiteral("resume"), resume);
+    url.setQuery(query);
+    return url;
+}
+
+std::optional<ActionGateReturn::Status> IntegrationService::connectActionGate(const QString& accessToken,
+                                                                              const std::vector<QString>& scopes,
+                                                                              const QString& resume)
+{
+    const std::optional<QUrl> page = actionGateConnectURL(accessToken, scopes, resume);
+    if (!page)
+        return ActionGateReturn::Status::failed;
+    const std::optional<QUrl> loopback = LoopbackRedirect::start(*page);
+    if (!loopback || !QDesktopServices::openUrl(*loopback))
+        return ActionGateReturn::Status::failed;
+    return std::nullopt;
 }
 
 } // namespace keldra
