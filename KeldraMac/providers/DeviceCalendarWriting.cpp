@@ -1,5 +1,7 @@
 #include "providers/DeviceCalendarWriting.h"
 
+#include "platform/LocalDateTime.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -56,7 +58,7 @@ std::optional<DeviceCalendarEvent> DeviceCalendarEvent::fromFields(const std::ma
                                                                    const QTimeZone& fallback)
 {
     const std::optional<QString> title = trimmedText(fields, QStringLiteral("title"));
-    std::optional<QString> startText = trimmedText(fields, QStringLiteral("start"));
+    const std::optional<QString> startText = trimmedText(fields, QStringLiteral("start"));
     if (!title || !startText)
         return std::nullopt;
     QTimeZone zone = fallback;
@@ -65,15 +67,15 @@ std::optional<DeviceCalendarEvent> DeviceCalendarEvent::fromFields(const std::ma
         if (candidate.isValid())
             zone = candidate;
     }
-    if (startText->size() == 16)
-        *startText += QStringLiteral(":00");
-    const QDateTime wall = QDateTime::fromString(startText->left(19), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    if (!wall.isValid())
+    // The action layer's own reader of wall-clock texts, so the event starts at the minute the
+    // fields show.
+    const std::optional<Timestamp> start = parseLocalDateTime(*startText, zone);
+    if (!start)
         return std::nullopt;
     DeviceCalendarEvent event;
     event.title = *title;
     event.timeZone = zone;
-    event.start = QDateTime(wall.date(), wall.time(), zone);
+    event.start = timestamp::toQDateTime(*start).toTimeZone(zone);
     if (!event.start.isValid())
         return std::nullopt;
     const std::optional<qint64> minutes = durationMinutes(fields);

@@ -60,6 +60,8 @@ TEST(DeviceCalendarEventTest, TheStartIsAWallClockTimeInTheNamedZone)
     const std::vector<Case> cases = {
         {"2026-03-02T15:30:00Z", "Europe/Paris", QDateTime(QDate(2026, 3, 2), QTime(15, 30), paris)},
         {"2026-03-02T15:30", "Europe/Paris", QDateTime(QDate(2026, 3, 2), QTime(15, 30), paris)},
+        {"2026-03-02T15:30:45", "Europe/Paris", QDateTime(QDate(2026, 3, 2), QTime(15, 30), paris)},
+        {"2026-02-30T15:30:00", "Europe/Paris", std::nullopt},
         {"2026-03-02T15:30:00", "Not/AZone", QDateTime(QDate(2026, 3, 2), QTime(15, 30), fallback)},
         {"tomorrow", "Europe/Paris", std::nullopt},
         {"   ", "Europe/Paris", std::nullopt},
