@@ -11,8 +11,8 @@
 namespace keldra {
 
 // Starts the provider sign-in an action's gate asks for. Yields the outcome when it is known at
-// once, or none when the sign-in goes on in the browser and comes back later as a gate return.
-// May throw (no valid access token, say); the surface treats that as a failed sign-in.
+// once (failed, with no token, say), or none when the sign-in goes on in the browser and comes
+// back later as a gate return.
 class ActionGateConnecting {
 public:
     virtual ~ActionGateConnecting() = default;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace keldra {
 
 std::optional<IntegrationService::IntegrationProvider> IntegrationService::completedProvider;
@@ -50,21 +52,33 @@ std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& acce
     if (!ActionGateReturn::isValidResume(resume) || scopes.empty())
         return std::nullopt;
     QUrl url = server_environment::currentBaseURL();
-    if (!url.isValid() || url.scheme().isEmpty())
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
-    url.setPath(QStringLiteral("/calendar/redirect/google"));
-    QUrlQuery query;
+    QString basePath = url.path(QUrl::FullyEncoded);
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + QStringLiteral("/calendar/redirect/google"), QUrl::StrictMode);
+    url.setFragment(QString());
+    // Each value is escaped only where a query cannot hold it as it is, and at its own separators:
+    // the scope addresses keep their ":", "/" and ",".
     const QStringList joined(scopes.begin(), scopes.end());
-    query.addQueryItem(QStringLiteral("scopes"), QString::fromLatin1(QUrl::toPercentEncoding(joined.join(u','))));
-    query.addQueryItem(QStringLiteral("mobile"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("scheme"), server_environment::oauthCallbackScheme());
-    query.addQueryItem(QStringLiteral("access_token"), QString::fromLatin1(QUrl::toPercentEncoding(accessToken)));
-    query.addQueryItem(QStringLiteral("resume"), resume);
-    url.setQuery(query);
+    const std::pair<const char*, QString> items[] = {
+        {"scopes", joined.join(u',')},
+        {"mobile", QStringLiteral("1")},
+        {"scheme", server_environment::oauthCallbackScheme()},
+        {"access_token", accessToken},
+        {"resume", resume},
+    };
+    QByteArrayList pairs;
+    for (const auto& [name, value] : items)
+        pairs.append(QByteArray(name) + '=' + QUrl::toPercentEncoding(value, "!$'()*,;:@/?"));
+    url.setQuery(QString::fromLatin1(pairs.join('&')), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
     return url;
 }
 
-std::optional<ActionGateReturn::Status> IntegrationService::connectActionGate(const QString& accessToken,
+std::optional<ActionGateReturn::Status> IntegrationService::openActionConnect(const QString& accessToken,
                                                                               const std::vector<QString>& scopes,
                                                                               const QString& resume)
 {

@@ -34,7 +34,7 @@ public:
     // Opens that page in the browser through a one-time loopback redirect, so the token is on no
     // command line. None once the browser has it (the result comes back as a gate return); failed
     // when nothing could be opened.
-    static std::optional<ActionGateReturn::Status> connectActionGate(const QString& accessToken,
+    static std::optional<ActionGateReturn::Status> openActionConnect(const QString& accessToken,
                                                                      const std::vector<QString>& scopes,
                                                                      const QString& resume);
 };

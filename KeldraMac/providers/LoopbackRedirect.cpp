@@ -71,13 +71,16 @@ void LoopbackRedirect::read(QTcpSocket* socket)
 void LoopbackRedirect::answer(QTcpSocket* socket, const QByteArray& head)
 {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const bool visit = requestLine.size() == 3 && requestLine[0] == "GET" && requestLine[1] == path_.toLatin1();
+    // A second connection accepted before the listener closed gets nothing either.
+    const bool visit = !served_ && requestLine.size() == 3 && requestLine[0] == "GET"
+        && requestLine[1] == path_.toLatin1();
     if (!visit) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
         return;
     }
     // One visit only: nobody else on this machine gets the address after the browser.
+    served_ = true;
     server_.close();
     socket->write("HTTP/1.1 302 Found\r\nLocation: " + target_.toEncoded()
                   + "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nContent-Length: 0\r\n"

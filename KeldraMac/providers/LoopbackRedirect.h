@@ -34,6 +34,7 @@ private:
     QTcpServer server_;
     const QUrl target_;
     const QString path_;
+    bool served_ = false;
 };
 
 } // namespace keldra

@@ -15,6 +15,8 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <stdexcept>
+
 namespace keldra {
 namespace {
 
@@ -100,6 +102,9 @@ TEST_F(ActionGateConnectTest, AConnectGateIsPassedThroughTheBrowser)
 
     const auto pages = backend.server().requests("GET", "/calendar/redirect/google");
     ASSERT_EQ(pages.size(), 2u);
+    // The items in their order, the scope addresses as they are written.
+    EXPECT_EQ(pages[0].query, "scopes=https://www.googleapis.com/auth/calendar.events&mobile=1&scheme=ai.keldraapp.mac"
+                              "&access_token=token-initial&resume=task-demo-actions:act-invite");
     const QUrlQuery query(QString::fromStdString(pages[0].query));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("scopes"), QUrl::FullyDecoded),
               QStringLiteral("https://www.googleapis.com/auth/calendar.events"));
@@ -119,9 +124,14 @@ TEST_F(ActionGateConnectTest, NothingIsOpenedForABadResumeTokenOrNoScopes)
     };
     for (const auto& [resume, asked] : cases) {
         SCOPED_TRACE(resume.toStdString());
-        EXPECT_EQ(IntegrationService::connectActionGate(QStringLiteral("token"), asked, resume),
+        EXPECT_EQ(IntegrationService::openActionConnect(QStringLiteral("token"), asked, resume),
                   ActionGateReturn::Status::failed);
     }
+    IntegrationActionConnector signedOut([]() -> QCoro::Task<QString> {
+        throw std::runtime_error("no account");
+        co_return QString();
+    });
+    EXPECT_EQ(runTask(signedOut.connect(scopes, QStringLiteral("task:action"))), ActionGateReturn::Status::failed);
     EXPECT_TRUE(browser.urls.empty());
 
     // A stand-in page that is refused never reaches the program.
