@@ -10,10 +10,11 @@ QCoro::Task<std::optional<ActionGateReturn::Status>> IntegrationActionConnector:
     // Without a token nothing is opened: the gate fails here rather than throwing at the surface.
     QString token;
     try {
-        const ValidToken validToken = validToken_;
-        if (!validToken)
+        // A copy: the connector may be gone when the fetch resumes.
+        const ValidToken fetchToken = validToken;
+        if (!fetchToken)
             co_return ActionGateReturn::Status::failed;
-        auto fetching = validToken();
+        auto fetching = fetchToken();
         token = co_await std::move(fetching);
     } catch (...) {
         co_return ActionGateReturn::Status::failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/ActionGateConnecting.h"
+#include "providers/IntegrationService.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,12 +16,12 @@ class IntegrationActionConnector final : public ActionGateConnecting {
 public:
     using ValidToken = std::function<QCoro::Task<QString>()>;
 
-    explicit IntegrationActionConnector(ValidToken validToken) : validToken_(std::move(validToken)) {}
+    explicit IntegrationActionConnector(ValidToken validToken) : validToken(std::move(validToken)) {}
 
     QCoro::Task<std::optional<ActionGateReturn::Status>> connect(std::vector<QString> scopes, QString resume) override;
 
-private:
-    ValidToken validToken_;
+    IntegrationService integration;
+    ValidToken validToken;
 };
 
 } // namespace keldra

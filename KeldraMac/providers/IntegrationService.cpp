@@ -31,6 +31,10 @@ bool IntegrationService::handleCallback(const QUrl& url)
     const QString path = url.path();
     if (path != u"/complete" && !path.endsWith(u"/complete"))
         return false;
+    // A permission gate of an action ends on the same address; it is announced only when it
+    // carries a complete return, and before the provider is recorded.
+    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
+        ActionGateReturns::shared().post(*gateReturn);
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (name != u"provider")
@@ -39,10 +43,6 @@ bool IntegrationService::handleCallback(const QUrl& url)
             completedProvider = provider;
         break;
     }
-    // A permission gate of an action ends on the same address; it is announced only when it
-    // carries a complete return.
-    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
-        ActionGateReturns::shared().post(*gateReturn);
     return true;
 }
 
