@@ -159,7 +159,7 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
-        addOperationalizationRoutes(router, store, shapes, emailDrafts);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -197,6 +197,8 @@ struct DevServer::Impl {
     TranscriptScript transcripts;
     CalendarNow calendarNow;
     EmailDraftScript emailDrafts;
+    ExecuteScript executions;
+    ConnectScript connects;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -574,6 +576,16 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+void DevServer::scriptActionExecute(ExecuteOutcome outcome)
+{
+    impl_->executions.push(outcome);
+}
+
+void DevServer::scriptGateConnect(ConnectOutcome outcome)
+{
+    impl_->connects.push(outcome);
 }
 
 std::size_t DevServer::finishEmailDrafts()

@@ -143,6 +143,11 @@ public:
     // answers how many.
     std::size_t finishEmailDrafts();
 
+    // How the next execution of an action that reaches the provider ends; unscripted ones succeed.
+    void scriptActionExecute(ExecuteOutcome outcome);
+    // How the next provider connect through the connect page ends; unscripted ones succeed.
+    void scriptGateConnect(ConnectOutcome outcome);
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     void clearRequests();

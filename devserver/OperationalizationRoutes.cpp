@@ -9,9 +9,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <vector>
@@ -38,7 +40,7 @@ CREATE TABLE IF NOT EXISTS action_metrics (
 );
 )sql";
 
-enum class ActionKind { email, event, brief, guidance, plan, legacy };
+enum class ActionKind { email, event, invitation, brief, guidance, plan, legacy };
 
 struct InputSpec {
     const char* key;
@@ -56,7 +58,9 @@ struct ActionSpec {
     ActionKind kind;
     const char* title;
     bool requiresConfirmation;
-    bool gated;
+    // The gate in front of it: nullptr, "connect" (passed once the provider is connected) or
+    // "choose_account" (passed once an account is chosen).
+    const char* gate;
     const char* initialState; // JSON text of the state it starts in
 };
 
@@ -81,6 +85,7 @@ const std::vector<InputSpec>& inputsOf(ActionKind kind)
     case ActionKind::email:
         return email;
     case ActionKind::event:
+    case ActionKind::invitation:
         return event;
     case ActionKind::brief:
         return brief;
@@ -96,26 +101,32 @@ const std::vector<InputSpec>& inputsOf(ActionKind kind)
 const std::vector<ActionSpec>& actionSpecs()
 {
     static const std::vector<ActionSpec> specs = {
-        {"task-demo-1", "act-demo-email", ActionKind::email, "Reply to Dana", true, false, "{}"},
-        {"task-demo-1", "act-demo-brief", ActionKind::brief, "Write the review brief", false, false, "{}"},
-        {"task-demo-actions", "act-gate", ActionKind::email, "Email the landlord", true, true, "{}"},
-        {"task-demo-actions", "act-fill", ActionKind::email, "Ask Sam for the contract", true, false,
+        {"task-demo-1", "act-demo-email", ActionKind::email, "Reply to Dana", true, nullptr, "{}"},
+        {"task-demo-1", "act-demo-brief", ActionKind::brief, "Write the review brief", false, nullptr, "{}"},
+        {"task-demo-actions", "act-gate", ActionKind::email, "Email the landlord", true, "connect", "{}"},
+        {"task-demo-actions", "act-invite", ActionKind::invitation, "Invite the team to the budget review", true,
+         "connect",
+         R"({"inputs": {"start": "2025-01-16T15:00:00", "timeZone": "Europe/Paris",
+                        "attendees": [{"name": "Dana Reyes", "email": "dana@example.com"}]}})"},
+        {"task-demo-actions", "act-choose", ActionKind::email, "Reply from the right account", true,
+         "choose_account", R"({"inputs": {"body": "Thanks, see you there."}})"},
+        {"task-demo-actions", "act-fill", ActionKind::email, "Ask Sam for the contract", true, nullptr,
          R"({"inputs": {"to": null}})"},
-        {"task-demo-actions", "act-review", ActionKind::email, "Thank the interviewers", true, false,
+        {"task-demo-actions", "act-review", ActionKind::email, "Thank the interviewers", true, nullptr,
          R"({"inputs": {"body": "Thank you all for your time today."}})"},
-        {"task-demo-actions", "act-confirmed", ActionKind::event, "Book the budget review", true, false,
+        {"task-demo-actions", "act-confirmed", ActionKind::event, "Book the budget review", true, nullptr,
          R"({"inputs": {"start": "2025-01-16T15:00:00Z"}, "confirmedVersion": 1})"},
-        {"task-demo-actions", "act-ready", ActionKind::event, "Hold time for focus work", false, false,
+        {"task-demo-actions", "act-ready", ActionKind::event, "Hold time for focus work", false, nullptr,
          R"({"inputs": {"start": "2025-01-17T09:00:00Z"}})"},
-        {"task-demo-actions", "act-done", ActionKind::event, "Schedule the kickoff", true, false,
+        {"task-demo-actions", "act-done", ActionKind::event, "Schedule the kickoff", true, nullptr,
          R"({"inputs": {"start": "2025-01-13T10:00:00Z"}, "confirmedVersion": 1, "executedVersion": 1,
             "outcome": {"status": "completed", "capabilityId": "calendar.create_event",
                         "providerObject": {"kind": "event", "objectId": "evt-demo-kickoff",
                                            "url": "https://calendar.example.com/event/evt-demo-kickoff"}}})"},
-        {"task-demo-actions", "act-brief", ActionKind::brief, "Write the launch brief", false, false, "{}"},
-        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, false, "{}"},
-        {"task-demo-actions", "act-plan", ActionKind::plan, "Plan the offsite", false, false, "{}"},
-        {"task-demo-actions", "act-legacy", ActionKind::legacy, "Call the bank", false, false, "{}"},
+        {"task-demo-actions", "act-brief", ActionKind::brief, "Write the launch brief", false, nullptr, "{}"},
+        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, nullptr, "{}"},
+        {"task-demo-actions", "act-plan", ActionKind::plan, "Plan the offsite", false, nullptr, "{}"},
+        {"task-demo-actions", "act-legacy", ActionKind::legacy, "Call the bank", false, nullptr, "{}"},
     };
     return specs;
 }
@@ -199,6 +210,43 @@ std::map<std::string, std::string> missingInputs(const ordered_json& state, Acti
     return missing;
 }
 
+// The accounts a choice gate offers; the first is the suggested one.
+const ordered_json& accountChoices()
+{
+    static const ordered_json choices = ordered_json::parse(R"([
+        {"value": "work@keldra.app", "label": "work@keldra.app", "recommended": true, "accountId": "acc-work"},
+        {"value": "demo@keldra.app", "label": "demo@keldra.app", "accountId": "acc-demo"}])");
+    return choices;
+}
+
+bool isChoiceGate(const ActionSpec& spec)
+{
+    return spec.gate && std::string(spec.gate) == "choose_account";
+}
+
+bool isChosenAccount(const ordered_json& value)
+{
+    return value.is_string() && std::any_of(accountChoices().begin(), accountChoices().end(),
+        [&](const ordered_json& choice) { return choice["value"] == value; });
+}
+
+// Whether the action still waits behind its gate: a provider not connected yet, or no account chosen.
+bool gated(const ActionSpec& spec, const ordered_json& state)
+{
+    if (!spec.gate)
+        return false;
+    if (isChoiceGate(spec))
+        return !(state["inputs"].contains("account") && isChosenAccount(state["inputs"]["account"]));
+    return state.value("connected", ordered_json()) != true;
+}
+
+// The permission a connect gate asks the provider for.
+std::string gateScope(const ActionSpec& spec)
+{
+    return spec.kind == ActionKind::invitation ? "https://www.googleapis.com/auth/calendar.events"
+                                               : "https://www.googleapis.com/auth/gmail.send";
+}
+
 bool isAddress(const std::string& text)
 {
     const auto at = text.find('@');
@@ -227,7 +275,7 @@ std::optional<std::string> invalidValue(const InputSpec& input, const ordered_js
 
 const char* stageOf(const ActionSpec& spec, const ordered_json& state)
 {
-    if (spec.gated)
+    if (gated(spec, state))
         return "gate";
     if (state["route"] == "plan")
         return "plan";
@@ -242,6 +290,7 @@ const char* stageOf(const ActionSpec& spec, const ordered_json& state)
         return "fill";
     case ActionKind::email:
     case ActionKind::event:
+    case ActionKind::invitation:
         break;
     }
     if (!missingInputs(state, spec.kind).empty())
@@ -253,13 +302,14 @@ const char* stageOf(const ActionSpec& spec, const ordered_json& state)
 
 const char* surfaceOf(const ActionSpec& spec, const ordered_json& state)
 {
-    if (spec.gated)
+    if (gated(spec, state))
         return "gate";
     if (state["route"] == "plan")
         return "task_plan";
     switch (spec.kind) {
     case ActionKind::email:
     case ActionKind::event:
+    case ActionKind::invitation:
         return "preview";
     case ActionKind::brief:
         return "brief";
@@ -302,10 +352,11 @@ bool executed(const ordered_json& state)
     return state.contains("outcome") && state["outcome"].is_object();
 }
 
+// Everything it needs is there; one that asks for confirmation is still confirmed before it runs.
 bool canExecute(const ActionSpec& spec, const ordered_json& state)
 {
     const std::string stage = stageOf(spec, state);
-    return !executed(state) && (stage == "ready" || stage == "confirmed");
+    return !executed(state) && (stage == "ready" || stage == "review" || stage == "confirmed");
 }
 
 ordered_json presentationOf(const ActionSpec& spec, const ordered_json& state)
@@ -313,11 +364,21 @@ ordered_json presentationOf(const ActionSpec& spec, const ordered_json& state)
     const std::string stage = stageOf(spec, state);
     ordered_json presentation{{"stage", stage}};
     const ordered_json overrides{{"makeAPlan", true}, {"doDirectly", false}};
-    if (stage == "gate") {
-        presentation["gate"] = {{"kind", "oauth"}, {"service", "gmail"}, {"title", "Connect Gmail"},
+    if (stage == "gate" && isChoiceGate(spec)) {
+        presentation["gate"] = {{"kind", "choose_account"}, {"service", "gmail"}, {"title", "Choose the account"},
+            {"body", "Pick the account this email is sent from."},
+            {"primary", {{"label", "Continue"}, {"intent", "choose"}}}, {"choices", accountChoices()}};
+    } else if (stage == "gate" && spec.kind == ActionKind::invitation) {
+        presentation["gate"] = {{"kind", "connect"}, {"service", "google_calendar"}, {"title", "Connect Google Calendar"},
+            {"body", "Keldra needs to add events to your calendar."},
+            {"primary", {{"label", "Connect Google Calendar"}, {"intent", "connect"}}},
+            {"scopes", {gateScope(spec)}},
+            {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
+    } else if (stage == "gate") {
+        presentation["gate"] = {{"kind", "connect"}, {"service", "gmail"}, {"title", "Connect Gmail"},
             {"body", "Keldra needs to send mail from your account."},
             {"primary", {{"label", "Connect Gmail"}, {"intent", "connect"}}},
-            {"scopes", {"https://www.googleapis.com/auth/gmail.send"}},
+            {"scopes", {gateScope(spec)}},
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (spec.kind == ActionKind::guidance) {
         presentation["guidance"] = {{"statement", "This one is yours to do."},
@@ -326,13 +387,14 @@ ordered_json presentationOf(const ActionSpec& spec, const ordered_json& state)
         presentation["brief"] = {{"heading", spec.title}, {"fields", fieldsOf(spec, state)},
             {"generate", {{"label", "Generate"}, {"enabled", missingInputs(state, spec.kind).empty()}}},
             {"overrides", overrides}};
-    } else if ((spec.kind == ActionKind::email || spec.kind == ActionKind::event) && stage != "plan") {
+    } else if ((spec.kind == ActionKind::email || spec.kind == ActionKind::event || spec.kind == ActionKind::invitation)
+               && stage != "plan") {
         const bool email = spec.kind == ActionKind::email;
         ordered_json finalAction{{"label", email ? "Send" : "Add to calendar"}, {"enabled", canExecute(spec, state)}};
         if (stage == "fill")
             finalAction["reason"] = "Fill in the required inputs first.";
         else if (stage == "review")
-            finalAction["reason"] = "Confirm the preview first.";
+            finalAction["notice"] = "You confirm the preview before it is created.";
         presentation["preview"] = {{"heading", spec.title},
             {"destination", email ? ordered_json{{"account", "demo@keldra.app"}}
                                   : ordered_json{{"account", "demo@keldra.app"}, {"calendar", "Work"}}},
@@ -348,6 +410,8 @@ const char* operationKindOf(ActionKind kind)
         return "email-draft";
     case ActionKind::event:
         return "calendar-event";
+    case ActionKind::invitation:
+        return "calendar-invitation";
     case ActionKind::brief:
         return "document";
     case ActionKind::guidance:
@@ -426,7 +490,7 @@ bool applyOverride(const ActionCall& call, ordered_json& state, bool& changed)
     if (!call.body.contains("override") || call.body["override"].is_null())
         return true;
     const bool routable = call.spec->kind == ActionKind::email || call.spec->kind == ActionKind::event
-        || call.spec->kind == ActionKind::brief;
+        || call.spec->kind == ActionKind::invitation || call.spec->kind == ActionKind::brief;
     if (!chosen || !routable || (*chosen != "plan" && *chosen != "direct"))
         return false;
     if (state["route"] != *chosen) {
@@ -452,7 +516,9 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
 {
     if (!call.body.contains("inputs") || !call.body["inputs"].is_object())
         return actionError(400, "invalid_body", "The request could not be read.");
-    if (call.spec->gated)
+    // A choice gate is passed by saving the chosen account; any other gate takes no inputs.
+    const bool choosing = isChoiceGate(*call.spec) && call.body["inputs"].contains("account");
+    if (gated(*call.spec, state) && !choosing)
         return gateRequired();
     if (executed(state))
         return actionError(409, "already_executed", "This action has already been carried out.");
@@ -460,7 +526,10 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
     std::map<std::string, std::string> problems;
     for (const auto& [key, value] : call.body["inputs"].items()) {
         const auto input = std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
-        if (input == specs.end())
+        if (isChoiceGate(*call.spec) && key == "account") {
+            if (!isChosenAccount(value))
+                problems[key] = "Choose one of the accounts.";
+        } else if (input == specs.end())
             problems[key] = "This input is not part of the action.";
         else if (const auto problem = invalidValue(*input, value))
             problems[key] = *problem;
@@ -471,6 +540,11 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
         return actionError(422, "invalid_override", "This action cannot take that route.");
     bool inputsChanged = false;
     for (const auto& [key, value] : call.body["inputs"].items()) {
+        if (key == "account") {
+            inputsChanged = inputsChanged || state["inputs"].value("account", ordered_json()) != value;
+            state["inputs"][key] = value;
+            continue;
+        }
         const auto input = std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
         const auto before = currentValue(state, *input);
         const auto after = value.is_null() ? std::nullopt : std::optional<ordered_json>(value);
@@ -496,9 +570,10 @@ std::optional<Reply> refuseVersion(const ActionCall& call, const ordered_json& s
 
 std::optional<Reply> refuseUnfinished(const ActionCall& call, const ordered_json& state)
 {
-    if (call.spec->gated)
+    if (gated(*call.spec, state))
         return gateRequired();
-    if (call.spec->kind != ActionKind::email && call.spec->kind != ActionKind::event)
+    if (call.spec->kind != ActionKind::email && call.spec->kind != ActionKind::event
+        && call.spec->kind != ActionKind::invitation)
         return actionError(409, "not_executable", "This action is not carried out here.");
     if (const auto missing = missingInputs(state, call.spec->kind); !missing.empty())
         return actionError(422, "missing_inputs", "Fill in the required inputs first.", missing);
@@ -518,25 +593,44 @@ Reply confirmAction(SQLite::Database&, const ActionCall& call, ordered_json& sta
     return jsonReply(200, viewOf(*call.spec, state));
 }
 
-Reply executeAction(SQLite::Database&, const ActionCall& call, ordered_json& state, bool& changed)
+// Carries the action out, or ends as the script says: a gate step, a failure with or without the
+// provider's words, or an outcome still being reconciled.
+Reply executeAction(const ActionCall& call, ordered_json& state, bool& changed, ExecuteScript& script)
 {
     if (auto refused = refuseVersion(call, state))
         return std::move(*refused);
     if (executed(state))
-        return jsonReply(200, {{"status", "executed"}, {"outcome", state["outcome"]}, {"duplicate", true}});
+        return jsonReply(200, {{"status", "succeeded"}, {"outcome", state["outcome"]}, {"duplicate", true}});
     if (auto refused = refuseUnfinished(call, state))
         return std::move(*refused);
     if (call.spec->requiresConfirmation && state.value("confirmedVersion", ordered_json()) != state["version"])
-        return actionError(409, "confirmation_required", "Confirm the preview before it is carried out.");
+        return actionError(409, "not_confirmed", "Confirm the preview before it is carried out.");
+    const ExecuteOutcome scripted = script.take();
+    switch (scripted) {
+    case ExecuteOutcome::gate:
+        return jsonReply(200, {{"status", "gate"}, {"availability", "needs_connection"}});
+    case ExecuteOutcome::failed:
+        return jsonReply(200, {{"status", "failed"},
+            {"error", {{"code", "provider_rejected"}, {"message", "The provider turned it down. Try again later."},
+                       {"retryable", true}}}});
+    case ExecuteOutcome::failedWithoutError:
+        return jsonReply(200, {{"status", "failed"}});
+    case ExecuteOutcome::succeeded:
+    case ExecuteOutcome::reconciliationPending:
+        break;
+    }
     const bool email = call.spec->kind == ActionKind::email;
+    const bool pending = scripted == ExecuteOutcome::reconciliationPending;
     const std::string objectId = crypto::newId(email ? "msg-" : "evt-");
-    state["outcome"] = {{"status", "completed"}, {"capabilityId", email ? "gmail.send" : "calendar.create_event"},
-        {"providerObject", {{"kind", email ? "message" : "event"}, {"objectId", objectId},
+    state["outcome"] = {{"status", pending ? "reconciliation_pending" : "completed"},
+        {"capabilityId", email ? "gmail.send" : "calendar.create_event"},
+        {"providerObject", {{"kind", email ? "gmail_draft" : "google_calendar_event"}, {"objectId", objectId},
                             {"url", (email ? "https://mail.example.com/message/" : "https://calendar.example.com/event/")
                                         + objectId}}}};
     state["executedVersion"] = state["version"];
     changed = true;
-    return jsonReply(200, {{"status", "executed"}, {"outcome", state["outcome"]}, {"duplicate", false}});
+    return jsonReply(200, {{"status", pending ? "reconciliation_pending" : "succeeded"}, {"outcome", state["outcome"]},
+                           {"duplicate", false}});
 }
 
 Reply askGuidance(SQLite::Database&, const ActionCall& call, ordered_json& state, bool&)
@@ -668,7 +762,107 @@ private:
     EmailDraftScript& script_;
 };
 
+// One or two ":"-separated pieces of 1 to 64 letters, digits or "-".
+bool isResumeToken(const std::string& text)
+{
+    std::size_t pieces = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(':', start), text.size());
+        const std::string piece = text.substr(start, end - start);
+        if (piece.empty() || piece.size() > 64
+            || !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; }))
+            return false;
+        ++pieces;
+        if (end == text.size())
+            return pieces <= 2;
+        start = end + 1;
+    }
+}
+
+std::string queryEscaped(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string escaped;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            escaped += char(c);
+        } else {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        }
+    }
+    return escaped;
+}
+
+std::vector<std::string> splitScopes(const std::string& joined)
+{
+    std::vector<std::string> scopes;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const std::size_t end = std::min(joined.find(',', start), joined.size());
+        if (end > start)
+            scopes.push_back(joined.substr(start, end - start));
+        start = end + 1;
+    }
+    return scopes;
+}
+
+// The provider's consent page as the browser reaches it: the access token and scopes are checked,
+// and the browser is sent back to the program with the scripted status. A success connects every
+// gated action whose permission was asked for.
+Reply connectPage(Store& store, const RouteRequest& request, ConnectScript& script)
+{
+    const httplib::Request& http = request.http;
+    const auto user = store.userForToken(http.get_param_value("access_token"));
+    if (!user)
+        return actionError(401, "unauthorized", "Sign in to continue.");
+    const std::vector<std::string> scopes = splitScopes(http.get_param_value("scopes"));
+    const std::string resume = http.get_param_value("resume");
+    const std::string scheme = http.get_param_value("scheme");
+    if (scopes.empty() || !isResumeToken(resume) || scheme.empty() || http.get_param_value("mobile") != "1")
+        return actionError(400, "invalid_request", "The connect request is incomplete.");
+    const ConnectOutcome outcome = script.take();
+    static const char* statuses[] = {"success", "declined", "failed", "stale"};
+    const std::string status = statuses[int(outcome)];
+    if (outcome == ConnectOutcome::success) {
+        store.withDatabase([&](SQLite::Database& db) {
+            for (const ActionSpec& spec : actionSpecs()) {
+                if (!spec.gate || std::string(spec.gate) != "connect"
+                    || std::find(scopes.begin(), scopes.end(), gateScope(spec)) == scopes.end())
+                    continue;
+                ordered_json state = loadState(db, *user, spec);
+                state["connected"] = true;
+                storeState(db, *user, spec, state);
+            }
+        });
+    }
+    Reply reply;
+    reply.status = 302;
+    reply.headers.emplace_back("Location", scheme + "://oauth/complete?provider=google&status=" + status
+                                               + "&resume=" + queryEscaped(resume));
+    reply.headers.emplace_back("Cache-Control", "no-store");
+    return reply;
+}
+
 } // namespace
+
+void ConnectScript::push(ConnectOutcome outcome)
+{
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+}
+
+ConnectOutcome ConnectScript::take()
+{
+    std::lock_guard lock(mutex_);
+    if (outcomes_.empty())
+        return ConnectOutcome::success;
+    const ConnectOutcome outcome = outcomes_.front();
+    outcomes_.pop_front();
+    return outcome;
+}
 
 void EmailDraftScript::push(EmailDraftOutcome outcome)
 {
@@ -704,7 +898,24 @@ std::size_t EmailDraftScript::finish(ShapeLog& shapes)
     return due.size();
 }
 
-void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts)
+void ExecuteScript::push(ExecuteOutcome outcome)
+{
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+}
+
+ExecuteOutcome ExecuteScript::take()
+{
+    std::lock_guard lock(mutex_);
+    if (outcomes_.empty())
+        return ExecuteOutcome::succeeded;
+    const ExecuteOutcome outcome = outcomes_.front();
+    outcomes_.pop_front();
+    return outcome;
+}
+
+void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
+                                 ExecuteScript& executions, ConnectScript& connects)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(operationalizationSchema); });
     const std::string path = operationalizationPath;
@@ -714,7 +925,10 @@ void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes,
     router.add("POST", path, true, on(decideAction));
     router.add("PATCH", path, true, on(saveActionInputs));
     router.add("POST", path + "/confirm", true, on(confirmAction));
-    router.add("POST", path + "/execute", true, on(executeAction));
+    router.add("POST", path + "/execute", true,
+        on([&executions](SQLite::Database&, const ActionCall& call, ordered_json& state, bool& changed) {
+            return executeAction(call, state, changed, executions);
+        }));
     router.add("POST", path + "/guidance", true, on(askGuidance));
     router.add("PUT", path + "/guidance", true, on(saveActionGuidance));
     router.add("POST", path + "/email-body", true, on(writeEmailBody));
@@ -722,6 +936,9 @@ void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes,
         [&store, emailDrafts = EmailDrafts(shapes, drafts)](const RouteRequest& request) {
             return emailDrafts.request(store, request);
         });
+    // Reached by the browser: the access token travels in the query, not in a header.
+    router.add("GET", "/calendar/redirect/google", false,
+        [&store, &connects](const RouteRequest& request) { return connectPage(store, request, connects); });
     router.add("POST", "/api/private/mobile/actions/metrics", true,
         [&store](const RouteRequest& request) { return actionMetrics(store, request); });
 }

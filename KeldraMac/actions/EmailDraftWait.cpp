@@ -6,6 +6,7 @@
 #include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <optional>

@@ -1,10 +1,15 @@
 #include "IntegrationService.h"
 
 #include "ActionGateReturns.h"
+#include "LoopbackRedirect.h"
 
 #include "core/ServerEnvironment.h"
 
+#include <QDesktopServices>
+#include <QStringList>
 #include <QUrlQuery>
+
+#include <utility>
 
 namespace keldra {
 
@@ -26,6 +31,10 @@ bool IntegrationService::handleCallback(const QUrl& url)
     const QString path = url.path();
     if (path != u"/complete" && !path.endsWith(u"/complete"))
         return false;
+    // A permission gate of an action ends on the same address; it is announced only when it
+    // carries a complete return, and before the provider is recorded.
+    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
+        ActionGateReturns::shared().post(*gateReturn);
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (name != u"provider")
@@ -34,11 +43,52 @@ bool IntegrationService::handleCallback(const QUrl& url)
             completedProvider = provider;
         break;
     }
-    // A permission gate of an action ends on the same address; it is announced only when it
-    // carries a complete return.
-    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
-        ActionGateReturns::shared().post(*gateReturn);
     return true;
+}
+
+std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& accessToken,
+                                                             const std::vector<QString>& scopes, const QString& resume)
+{
+    if (!ActionGateReturn::isValidResume(resume) || scopes.empty())
+        return std::nullopt;
+    QUrl url = server_environment::currentBaseURL();
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    QString basePath = url.path(QUrl::FullyEncoded);
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + QStringLiteral("/calendar/redirect/google"), QUrl::StrictMode);
+    url.setFragment(QString());
+    // Each value is escaped only where a query cannot hold it as it is, and at its own separators:
+    // the scope addresses keep their ":", "/" and ",".
+    const QStringList joined(scopes.begin(), scopes.end());
+    const std::pair<const char*, QString> items[] = {
+        {"scopes", joined.join(u',')},
+        {"mobile", QStringLiteral("1")},
+        {"scheme", server_environment::oauthCallbackScheme()},
+        {"access_token", accessToken},
+        {"resume", resume},
+    };
+    QByteArrayList pairs;
+    for (const auto& [name, value] : items)
+        pairs.append(QByteArray(name) + '=' + QUrl::toPercentEncoding(value, "!$'()*,;:@/?"));
+    url.setQuery(QString::fromLatin1(pairs.join('&')), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<ActionGateReturn::Status> IntegrationService::openActionConnect(const QString& accessToken,
+                                                                              const std::vector<QString>& scopes,
+                                                                              const QString& resume)
+{
+    const std::optional<QUrl> page = actionGateConnectURL(accessToken, scopes, resume);
+    if (!page)
+        return ActionGateReturn::Status::failed;
+    const std::optional<QUrl> loopback = LoopbackRedirect::start(*page);
+    if (!loopback || !QDesktopServices::openUrl(*loopback))
+        return ActionGateReturn::Status::failed;
+    return std::nullopt;
 }
 
 } // namespace keldra

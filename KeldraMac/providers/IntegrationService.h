@@ -1,8 +1,12 @@
 #pragma once
 
+#include "api/models/ActionGateReturn.h"
+
+#include <QString>
 #include <QUrl>
 
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -21,6 +25,18 @@ public:
     // it then records the provider it names, when it names a known one, and announces the gate
     // return it carries on ActionGateReturns.
     static bool handleCallback(const QUrl& url);
+
+    // The provider connect page for an action's gate: the server's "/calendar/redirect/google" with
+    // the scopes, the program's scheme, the access token and the resume token. None for a malformed
+    // resume token or no scopes.
+    static std::optional<QUrl> actionGateConnectURL(const QString& accessToken, const std::vector<QString>& scopes,
+                                                    const QString& resume);
+    // Opens that page in the browser through a one-time loopback redirect, so the token is on no
+    // command line. None once the browser has it (the result comes back as a gate return); failed
+    // when nothing could be opened.
+    static std::optional<ActionGateReturn::Status> openActionConnect(const QString& accessToken,
+                                                                     const std::vector<QString>& scopes,
+                                                                     const QString& resume);
 };
 
 } // namespace keldra

@@ -79,3 +79,17 @@ TEST(ActionGateReturnTest, completionCallbackAnnouncesTheReturnOnce)
     EXPECT_EQ(announced.front(), (ActionGateReturn{ActionGateReturn::Status::success, QStringLiteral("act-1")}));
     EXPECT_EQ(IntegrationService::completedProvider, IntegrationService::IntegrationProvider::google);
 }
+
+TEST(ActionGateReturnTest, theReturnIsAnnouncedBeforeTheProviderIsRecorded)
+{
+    IntegrationService::completedProvider.reset();
+    std::vector<std::optional<IntegrationService::IntegrationProvider>> seen;
+    const auto connection = QObject::connect(&ActionGateReturns::shared(), &ActionGateReturns::actionGateReturned,
+                                             [&](const ActionGateReturn&) { seen.push_back(IntegrationService::completedProvider); });
+    EXPECT_TRUE(IntegrationService::handleCallback(QUrl(server_environment::oauthCallbackScheme()
+                                                        + QStringLiteral("://oauth/complete?provider=linear&status=declined&resume=act-9"))));
+    QObject::disconnect(connection);
+    EXPECT_EQ(seen, (std::vector<std::optional<IntegrationService::IntegrationProvider>>{std::nullopt}));
+    EXPECT_EQ(IntegrationService::completedProvider, IntegrationService::IntegrationProvider::linear);
+    IntegrationService::completedProvider.reset();
+}

@@ -22,7 +22,7 @@ class OperationalizationRoutesTest : public ::testing::Test {
 protected:
     OperationalizationRoutesTest() : store(dataDir.path().toStdString()), shapes(store)
     {
-        addOperationalizationRoutes(router, store, shapes, drafts);
+        addOperationalizationRoutes(router, store, shapes, drafts, executions, connects);
     }
 
     Reply call(const std::string& method, const std::string& path, const ordered_json& body,
@@ -61,6 +61,8 @@ protected:
     ShapeLog shapes;
     Router router;
     EmailDraftScript drafts;
+    ExecuteScript executions;
+    ConnectScript connects;
 };
 
 TEST_F(OperationalizationRoutesTest, SeededActionsStandInEveryState)
@@ -73,7 +75,7 @@ TEST_F(OperationalizationRoutesTest, SeededActionsStandInEveryState)
     };
     const std::vector<Case> cases = {
         {"act-gate", "gate", "gate", false},           {"act-fill", "preview", "fill", false},
-        {"act-review", "preview", "review", false},    {"act-confirmed", "preview", "confirmed", true},
+        {"act-review", "preview", "review", true},     {"act-confirmed", "preview", "confirmed", true},
         {"act-ready", "preview", "ready", true},       {"act-done", "preview", "confirmed", false},
         {"act-brief", "brief", "fill", false},         {"act-guidance", "guidance", "guidance", false},
         {"act-plan", "task_plan", "plan", false},
@@ -124,7 +126,7 @@ TEST_F(OperationalizationRoutesTest, ConfirmAndExecuteTakeOnlyTheCurrentVersionA
     const std::string version = view("act-review")["confirmation"]["inputVersion"];
     const auto body = [](const std::string& v) { return ordered_json{{"actionId", "act-review"}, {"inputVersion", v}}; };
 
-    EXPECT_EQ(json(call("POST", actionsTask + "/execute", body(version)))["code"], "confirmation_required");
+    EXPECT_EQ(json(call("POST", actionsTask + "/execute", body(version)))["code"], "not_confirmed");
     const Reply stale = call("POST", actionsTask + "/confirm", body("v0"));
     EXPECT_EQ(stale.status, 409);
     EXPECT_EQ(json(stale)["code"], "stale_version");

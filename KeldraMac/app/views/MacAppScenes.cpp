@@ -1,5 +1,6 @@
 #include "app/views/MacAppScenes.h"
 
+#include "actions/ActionSurfaceViewModel.h"
 #include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
@@ -31,6 +32,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     tray_->setContextMenu(menu_.get());
     AppModel& model = app_.model();
     attachSharedFeatureModels(model.appState());
+    ActionSurfaceViewModel::clearDraftCacheOnAccountChanges(model.appState(), model.authState());
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(&model.appState().account(), &AccountState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
