@@ -11,7 +11,8 @@ namespace keldra {
 
 namespace {
 
-// One compiled expression per process; each thread matches with its own matcher, since a matcher
+// One compiled expression per process (the mark expressions test what precedes their opening
+// character after matching it, so that the search can skip to that character); each thread matches with its own matcher, since a matcher
 // holds the state of one search.
 class SharedExpression {
 public:
@@ -79,13 +80,13 @@ const SharedExpression& separatorExpression()
 
 const SharedExpression& strongExpression()
 {
-    static const SharedExpression expression(u"(?<![\\w*])\\*(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0);
+    static const SharedExpression expression(u"\\*(?<![\\w*]\\*)(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0);
     return expression;
 }
 
 const SharedExpression& emphasisExpression()
 {
-    static const SharedExpression expression(u"(?<![\\w_])_(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0);
+    static const SharedExpression expression(u"_(?<![\\w_]_)(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0);
     return expression;
 }
 

@@ -38,10 +38,7 @@ std::size_t qHash(const EmailPicture& picture, std::size_t seed)
 
 std::size_t qHash(const EmailInline& run, std::size_t seed)
 {
-    std::size_t styles = 0;
-    for (EmailInline::Style style : run.styles)
-        styles |= std::size_t(1) << int(style);
-    return qHashMulti(seed, run.display, run.source, run.verbatim, styles, run.link.value_or(-1));
+    return qHashMulti(seed, run.display, run.source, run.verbatim, run.styles.bits(), run.link.value_or(-1));
 }
 
 } // namespace keldra

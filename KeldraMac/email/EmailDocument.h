@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace keldra {
@@ -30,12 +31,31 @@ struct EmailPicture {
 
 struct EmailInline {
     enum class Style { strong, emphasis, image };
+    // A set of styles, kept as bits: every run carries one.
+    class Styles {
+    public:
+        Styles() = default;
+        Styles(std::initializer_list<Style> styles)
+        {
+            for (Style style : styles)
+                insert(style);
+        }
+        void insert(Style style) { bits_ |= 1u << unsigned(style); }
+        void insert(Styles styles) { bits_ |= styles.bits_; }
+        bool contains(Style style) const { return bits_ & (1u << unsigned(style)); }
+        bool isEmpty() const { return bits_ == 0; }
+        unsigned bits() const { return bits_; }
+        bool operator==(const Styles&) const = default;
+
+    private:
+        unsigned bits_ = 0;
+    };
 
     QString display;
     EmailRange source;
     // The display is exactly the body text of the source; otherwise it stands in for it.
     bool verbatim = true;
-    std::set<Style> styles;
+    Styles styles;
     std::optional<qsizetype> link;
 
     bool operator==(const EmailInline&) const = default;
@@ -46,15 +66,23 @@ struct EmailBlock {
         enum class Case { paragraph, heading, listItem, rule, picture };
         Case kase = Case::paragraph;
         int level = 0; // heading and list item
-        std::optional<EmailPicture> picture;
+        // Shared and never changed: pictures are few, blocks are many and are copied about.
+        std::shared_ptr<const EmailPicture> picture;
 
         static Kind paragraph() { return {}; }
-        static Kind heading(int level) { return {Case::heading, level, std::nullopt}; }
-        static Kind listItem(int level) { return {Case::listItem, level, std::nullopt}; }
-        static Kind rule() { return {Case::rule, 0, std::nullopt}; }
-        static Kind of(EmailPicture picture) { return {Case::picture, 0, std::move(picture)}; }
+        static Kind heading(int level) { return {Case::heading, level, nullptr}; }
+        static Kind listItem(int level) { return {Case::listItem, level, nullptr}; }
+        static Kind rule() { return {Case::rule, 0, nullptr}; }
+        static Kind of(EmailPicture picture)
+        {
+            return {Case::picture, 0, std::make_shared<const EmailPicture>(std::move(picture))};
+        }
 
-        bool operator==(const Kind&) const = default;
+        bool operator==(const Kind& other) const
+        {
+            return kase == other.kase && level == other.level && !picture == !other.picture
+                && (!picture || *picture == *other.picture);
+        }
     };
 
     qsizetype id = 0;

@@ -267,7 +267,7 @@ bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
         --to;
     const QString t = text.mid(from, to - from);
     const QString absolute = absoluteString(url);
-    if (t == absolute || (percentDecoded(absolute) && t == *percentDecoded(absolute)))
+    if (t == absolute || t == percentDecoded(absolute))
         return true;
     const QString lower = t.toLower();
     if (isAddressScheme(url))

@@ -24,7 +24,7 @@ public:
         EmailRange range;
         // Shown instead of the body text of the range; empty hides it.
         std::optional<QString> replacement;
-        std::set<EmailInline::Style> styles;
+        EmailInline::Styles styles;
         std::optional<qsizetype> link;
     };
 
@@ -48,7 +48,8 @@ public:
         int depth = 0;
         Zone zone = Zone::main;
         std::vector<qsizetype> lines;
-        std::optional<EmailSpan> picture;
+        // For a picture line, its image span in `pictures`.
+        const EmailSpan* picture = nullptr;
     };
 
     EmailParser(const QString& text, const std::optional<EmailFormat>& format);
@@ -83,7 +84,7 @@ public:
     static std::vector<EmailInline> mergeRuns(const std::vector<EmailInline>& runs);
     std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
     std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
-    std::pair<EmailAlignment, double> layout(qsizetype at, const std::optional<EmailSpan>& picture) const;
+    std::pair<EmailAlignment, double> layout(qsizetype at, const EmailSpan* picture) const;
     static std::optional<QUrl> pictureURL(const QString& address);
     std::vector<EmailBlock> insertAnchorPictures(std::vector<EmailBlock> blocks) const;
 

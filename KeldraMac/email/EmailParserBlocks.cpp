@@ -58,6 +58,7 @@ EmailDocument EmailDocument::parse(EmailParser parser)
 
     std::map<EmailParser::Zone, qsizetype> regionOfZone;
     std::vector<EmailBlock> blocks;
+    blocks.reserve(protoBlocks.size());
     std::vector<EmailRegion> regions;
     for (const EmailParser::ProtoBlock& proto : protoBlocks) {
         std::optional<qsizetype> region;
@@ -261,7 +262,7 @@ std::optional<qsizetype> EmailParser::splitPoint(const EmailInline& run, qsizety
     return found;
 }
 
-std::pair<EmailAlignment, double> EmailParser::layout(qsizetype at, const std::optional<EmailSpan>& picture) const
+std::pair<EmailAlignment, double> EmailParser::layout(qsizetype at, const EmailSpan* picture) const
 {
     double indent = 0;
     const EmailSpan* narrowest = nullptr;
@@ -326,7 +327,7 @@ std::vector<EmailBlock> EmailParser::insertAnchorPictures(std::vector<EmailBlock
             if (!block.region && !placed.empty())
                 block.region = placed.back().region;
             block.source = {span.start, span.start};
-            std::tie(block.alignment, block.indent) = layout(span.start, span);
+            std::tie(block.alignment, block.indent) = layout(span.start, &span);
             placed.push_back(std::move(block));
         }
     };

@@ -201,13 +201,13 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
         const qsizetype start = *s;
         const qsizetype next = *(s + 1);
 
-        std::set<EmailInline::Style> styles;
+        EmailInline::Styles styles;
         std::optional<qsizetype> styleLink;
         for (qsizetype i : nearStyles) {
             const Decoration& decoration = styleDecorations[i];
             if (!decoration.range.contains(start))
                 continue;
-            styles.insert(decoration.styles.begin(), decoration.styles.end());
+            styles.insert(decoration.styles);
             if (!styleLink && decoration.link)
                 styleLink = decoration.link;
         }
@@ -228,7 +228,7 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
             if (replacement->range.lower >= lo && replacement->replacement)
                 run.display = *replacement->replacement;
             run.verbatim = false;
-            styles.insert(replacement->styles.begin(), replacement->styles.end());
+            styles.insert(replacement->styles);
             run.link = replacement->link;
             p = end;
         } else {
@@ -237,7 +237,7 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
             run.link = styleLink;
             p = next;
         }
-        run.styles = std::move(styles);
+        run.styles = styles;
         result.push_back(std::move(run));
     }
     return result;

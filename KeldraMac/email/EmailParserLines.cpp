@@ -223,9 +223,9 @@ std::vector<EmailParser::ProtoBlock> EmailParser::protoBlocks(const std::vector<
         open.reset();
     };
     const auto single = [&](EmailBlock::Kind kind, const LineInfo& line, Zone zone, qsizetype i,
-                            std::optional<EmailSpan> picture = std::nullopt) {
+                            const EmailSpan* picture = nullptr) {
         close();
-        result.push_back({std::move(kind), line.depth, zone, {i}, std::move(picture)});
+        result.push_back({std::move(kind), line.depth, zone, {i}, picture});
     };
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
         const LineInfo& line = lines[i];
@@ -236,18 +236,18 @@ std::vector<EmailParser::ProtoBlock> EmailParser::protoBlocks(const std::vector<
         if (open && (open->zone != zones[i] || open->depth != line.depth))
             close();
         if (const auto picture = pictures.find(line.text); picture != pictures.end()) {
-            single(EmailBlock::Kind::paragraph(), line, zones[i], i, picture->second);
+            single(EmailBlock::Kind::paragraph(), line, zones[i], i, &picture->second);
         } else if (line.heading) {
             single(EmailBlock::Kind::heading(*line.heading), line, zones[i], i);
         } else if (line.rule) {
             single(EmailBlock::Kind::rule(), line, zones[i], i);
         } else if (line.list) {
             close();
-            open = ProtoBlock{EmailBlock::Kind::listItem(int(line.list->indent / 2) + 1), line.depth, zones[i], {i}, {}};
+            open = ProtoBlock{EmailBlock::Kind::listItem(int(line.list->indent / 2) + 1), line.depth, zones[i], {i}, nullptr};
         } else if (open) {
             open->lines.push_back(i);
         } else {
-            open = ProtoBlock{EmailBlock::Kind::paragraph(), line.depth, zones[i], {i}, {}};
+            open = ProtoBlock{EmailBlock::Kind::paragraph(), line.depth, zones[i], {i}, nullptr};
         }
     }
     close();

@@ -333,7 +333,7 @@ TEST(EmailDocumentTest, MarksAndListBulletsBecomeRuns)
     ASSERT_EQ(marks.blocks.size(), 1u);
     const std::vector<EmailInline>& runs = marks.blocks[0].inlines;
     using S = EmailInline::Style;
-    const std::vector<std::tuple<QString, bool, std::set<S>>> expected{
+    const std::vector<std::tuple<QString, bool, EmailInline::Styles>> expected{
         {QStringLiteral("A "), true, {}},          {QString(), false, {}},
         {QStringLiteral("bold"), true, {S::strong}}, {QString(), false, {}},
         {QStringLiteral(" word and "), true, {}},  {QString(), false, {}},

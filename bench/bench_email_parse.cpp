@@ -1,0 +1,127 @@
+// Parsing e-mail bodies into documents: a generated newsletter (paragraphs with links and mail
+// addresses, emphasis marks, lists, rules, a quoted reply and a mailing footer) at 250 KB and 500 KB,
+// for how the parse scales, and at 1 MB against splitting its lines and copying its UTF-16 units.
+
+#include "email/EmailDetectors.h"
+#include "email/EmailParser.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace keldra;
+using Clock = std::chrono::steady_clock;
+
+constexpr int rounds = 7;
+
+QString words(int seed, int count)
+{
+    static const char* const vocabulary[] = {"budget", "review", "the", "launch", "customer", "draft",
+                                             "follow-up", "meeting", "contract", "timeline", "signed", "next"};
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += u' ';
+        text += QLatin1String(vocabulary[(seed * 7 + i * 3) % 12]);
+    }
+    return text;
+}
+
+// One story of the newsletter, wrapped at about 72 columns as mail programs send plain text.
+QString story(int i)
+{
+    QString text;
+    text += words(i, 6).toUpper() + QStringLiteral("\n\n");
+    text += words(i, 9) + QStringLiteral(" *") + words(i + 1, 2) + QStringLiteral("* and _") + words(i + 2, 1)
+        + QStringLiteral("_ with\n") + words(i + 3, 10) + QStringLiteral(" https://news.example.com/story/")
+        + QString::number(i) + QStringLiteral("?ref=mail.\n") + words(i + 4, 11) + QStringLiteral(" (www.example.org/p/")
+        + QString::number(i) + QStringLiteral(")\n") + words(i + 5, 7) + QStringLiteral(" desk@example.co.uk or [image: chart ")
+        + QString::number(i) + QStringLiteral("]\n\n");
+    for (int item = 0; item < 3; ++item)
+        text += QStringLiteral("- ") + words(i + item, 8) + QStringLiteral("\n");
+    text += QStringLiteral("\n> ") + words(i + 6, 10) + QStringLiteral("\n> > ") + words(i + 7, 9)
+        + QStringLiteral("\n\n* * *\n\n");
+    return text;
+}
+
+QString newsletter(qsizetype units)
+{
+    const QString footer = QStringLiteral("You are receiving this because you subscribed.\n"
+                                          "Unsubscribe: https://news.example.com/u?id=42\n"
+                                          "All rights reserved.\n");
+    QString text = QStringLiteral("Hello reader,\n\n");
+    for (int i = 0; text.size() + footer.size() < units; ++i)
+        text += story(i);
+    return text + QStringLiteral("\n") + footer;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double parseMs(const QString& body, std::size_t& blocks)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds + 1; ++round) {
+        const auto start = Clock::now();
+        const EmailDocument document = EmailDocument::parse(body, std::nullopt);
+        const double ms = millisecondsSince(start);
+        blocks = document.blocks.size();
+        if (round > 0)
+            times.push_back(ms);
+    }
+    return median(times);
+}
+
+double baselineMs(const QString& body)
+{
+    std::vector<double> times;
+    qsizetype sink = 0;
+    for (int round = 0; round < rounds + 1; ++round) {
+        const auto start = Clock::now();
+        const QString copy(body.constData(), body.size());
+        const std::vector<EmailDetectors::Line> lines = EmailDetectors::lines(copy);
+        sink += qsizetype(lines.size()) + copy.size();
+        const double ms = millisecondsSince(start);
+        if (round > 0)
+            times.push_back(ms);
+    }
+    return sink > 0 ? median(times) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString quarter = newsletter(250 * 1024);
+    const QString half = newsletter(500 * 1024);
+    const QString whole = newsletter(1024 * 1024);
+
+    std::size_t blocks = 0;
+    const double quarterMs = parseMs(quarter, blocks);
+    const double halfMs = parseMs(half, blocks);
+    const double wholeMs = parseMs(whole, blocks);
+    const double splitMs = baselineMs(whole);
+
+    std::printf("parse_250k_ms: %.1f\n", quarterMs);
+    std::printf("parse_500k_ms: %.1f\n", halfMs);
+    std::printf("parse_1m_ms: %.1f\n", wholeMs);
+    std::printf("parse_1m_blocks: %zu\n", blocks);
+    std::printf("line_split_copy_1m_ms: %.2f\n", splitMs);
+    std::printf("parse_scaling_ratio: %.2f\n", halfMs / quarterMs);
+    std::printf("parse_baseline_ratio: %.1f\n", wholeMs / splitMs);
+    return 0;
+}
