@@ -19,15 +19,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int rounds = 7;
 
-QString words(int seed, int count)
+// Prose of newsletter words, picked by a small linear congruential sequence.
+QString prose(int seed, int count)
 {
-    static const char* const vocabulary[] = {"budget", "review", "the", "launch", "customer", "draft",
-                                             "follow-up", "meeting", "contract", "timeline", "signed", "next"};
+    static const QLatin1String vocabulary[] = {
+        QLatin1String("quarterly"), QLatin1String("results"), QLatin1String("our"),     QLatin1String("team"),
+        QLatin1String("shipped"),   QLatin1String("a"),       QLatin1String("new"),     QLatin1String("feature"),
+        QLatin1String("for"),       QLatin1String("readers"), QLatin1String("across"),  QLatin1String("regions"),
+        QLatin1String("with"),      QLatin1String("faster"),  QLatin1String("updates"), QLatin1String("today"),
+    };
     QString text;
+    unsigned state = unsigned(seed) * 2654435761u + 1;
     for (int i = 0; i < count; ++i) {
-        if (i)
+        state = state * 1103515245u + 12345u;
+        if (i > 0)
             text += u' ';
-        text += QLatin1String(vocabulary[(seed * 7 + i * 3) % 12]);
+        text += vocabulary[(state >> 16) % 16];
     }
     return text;
 }
@@ -36,15 +43,15 @@ QString words(int seed, int count)
 QString story(int i)
 {
     QString text;
-    text += words(i, 6).toUpper() + QStringLiteral("\n\n");
-    text += words(i, 9) + QStringLiteral(" *") + words(i + 1, 2) + QStringLiteral("* and _") + words(i + 2, 1)
-        + QStringLiteral("_ with\n") + words(i + 3, 10) + QStringLiteral(" https://news.example.com/story/")
-        + QString::number(i) + QStringLiteral("?ref=mail.\n") + words(i + 4, 11) + QStringLiteral(" (www.example.org/p/")
-        + QString::number(i) + QStringLiteral(")\n") + words(i + 5, 7) + QStringLiteral(" desk@example.co.uk or [image: chart ")
+    text += prose(i, 6).toUpper() + QStringLiteral("\n\n");
+    text += prose(i, 9) + QStringLiteral(" *") + prose(i + 1, 2) + QStringLiteral("* and _") + prose(i + 2, 1)
+        + QStringLiteral("_ with\n") + prose(i + 3, 10) + QStringLiteral(" https://news.example.com/story/")
+        + QString::number(i) + QStringLiteral("?ref=mail.\n") + prose(i + 4, 11) + QStringLiteral(" (www.example.org/p/")
+        + QString::number(i) + QStringLiteral(")\n") + prose(i + 5, 7) + QStringLiteral(" desk@example.co.uk or [image: chart ")
         + QString::number(i) + QStringLiteral("]\n\n");
     for (int item = 0; item < 3; ++item)
-        text += QStringLiteral("- ") + words(i + item, 8) + QStringLiteral("\n");
-    text += QStringLiteral("\n> ") + words(i + 6, 10) + QStringLiteral("\n> > ") + words(i + 7, 9)
+        text += QStringLiteral("- ") + prose(i + item, 8) + QStringLiteral("\n");
+    text += QStringLiteral("\n> ") + prose(i + 6, 10) + QStringLiteral("\n> > ") + prose(i + 7, 9)
         + QStringLiteral("\n\n* * *\n\n");
     return text;
 }

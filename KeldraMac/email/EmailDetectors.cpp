@@ -11,9 +11,7 @@ namespace keldra {
 
 namespace {
 
-// One compiled expression per process (the mark expressions test what precedes their opening
-// character after matching it, so that the search can skip to that character); each thread matches with its own matcher, since a matcher
-// holds the state of one search.
+// An expression compiled once per process.
 class SharedExpression {
 public:
     SharedExpression(const char16_t* pattern, uint32_t flags)
@@ -37,12 +35,6 @@ icu::UnicodeString aliasOf(QStringView text)
     return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
 }
 
-// A matcher kept per thread and per expression.
-struct ThreadMatcher {
-    const icu::RegexPattern* pattern = nullptr;
-    std::unique_ptr<icu::RegexMatcher> matcher;
-};
-
 // Lets go of the text a search was made in.
 void release(icu::RegexMatcher* matcher)
 {
@@ -50,50 +42,40 @@ void release(icu::RegexMatcher* matcher)
     matcher->reset(nothing);
 }
 
-icu::RegexMatcher* matcherFor(const SharedExpression& expression, ThreadMatcher& slot, const icu::UnicodeString& input)
+enum class Pattern { listMarker, separator, strong, emphasis, image };
+
+// The mark expressions test what precedes their opening character after matching it, so that the
+// search can skip ahead to that character.
+const SharedExpression& expression(Pattern pattern)
 {
-    if (!expression.pattern())
+    static const SharedExpression expressions[] = {
+        {u"^([ \\t]*)([-*\\u2022+]|\\d{1,3}[.)])[ \\t]+(?=\\S)", 0},
+        {u"^-{2,}\\s*original message\\s*-{2,}$", UREGEX_CASE_INSENSITIVE},
+        {u"\\*(?<![\\w*]\\*)(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0},
+        {u"_(?<![\\w_]_)(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0},
+        {u"\\[image: ?([^\\]\\n]{1,200})\\]", UREGEX_CASE_INSENSITIVE},
+    };
+    return expressions[int(pattern)];
+}
+
+icu::RegexMatcher* matcherFor(Pattern pattern, const icu::UnicodeString& input)
+{
+    // A matcher holds the state of one search: one per thread and expression.
+    thread_local std::array<std::unique_ptr<icu::RegexMatcher>, 5> matchers;
+    std::unique_ptr<icu::RegexMatcher>& matcher = matchers[int(pattern)];
+    const SharedExpression& shared = expression(pattern);
+    if (!shared.pattern())
         return nullptr;
-    if (!slot.matcher) {
+    if (!matcher) {
         UErrorCode status = U_ZERO_ERROR;
-        slot.matcher.reset(expression.pattern()->matcher(status));
+        matcher.reset(shared.pattern()->matcher(status));
         if (U_FAILURE(status)) {
-            slot.matcher.reset();
+            matcher.reset();
             return nullptr;
         }
     }
-    slot.matcher->reset(input);
-    return slot.matcher.get();
-}
-
-const SharedExpression& listMarkerExpression()
-{
-    static const SharedExpression expression(u"^([ \\t]*)([-*\\u2022+]|\\d{1,3}[.)])[ \\t]+(?=\\S)", 0);
-    return expression;
-}
-
-const SharedExpression& separatorExpression()
-{
-    static const SharedExpression expression(u"^-{2,}\\s*original message\\s*-{2,}$", UREGEX_CASE_INSENSITIVE);
-    return expression;
-}
-
-const SharedExpression& strongExpression()
-{
-    static const SharedExpression expression(u"\\*(?<![\\w*]\\*)(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0);
-    return expression;
-}
-
-const SharedExpression& emphasisExpression()
-{
-    static const SharedExpression expression(u"_(?<![\\w_]_)(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0);
-    return expression;
-}
-
-const SharedExpression& imageExpression()
-{
-    static const SharedExpression expression(u"\\[image: ?([^\\]\\n]{1,200})\\]", UREGEX_CASE_INSENSITIVE);
-    return expression;
+    matcher->reset(input);
+    return matcher.get();
 }
 
 bool mayStartListMarker(QStringView text)
@@ -106,13 +88,11 @@ bool mayStartListMarker(QStringView text)
     return false;
 }
 
-void collectMarks(QStringView text, const SharedExpression& expression, EmailSpan::Kind kind,
+void collectMarks(QStringView text, Pattern pattern, EmailSpan::Kind kind,
                   std::vector<EmailDetectors::Marked>& into)
 {
-    thread_local std::array<ThreadMatcher, 3> perKind;
-    ThreadMatcher& slot = perKind[kind == EmailSpan::Kind::strong ? 0 : kind == EmailSpan::Kind::emphasis ? 1 : 2];
     const icu::UnicodeString input = aliasOf(text);
-    icu::RegexMatcher* matcher = matcherFor(expression, slot, input);
+    icu::RegexMatcher* matcher = matcherFor(pattern, input);
     if (!matcher)
         return;
     UErrorCode status = U_ZERO_ERROR;
@@ -143,13 +123,8 @@ bool EmailDetectors::isBlank(QChar c)
 
 QStringView EmailDetectors::trimmedBlanks(QStringView text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    return text.sliced(from, to - from);
+    const EmailRange kept = trimmedRange(text, {0, text.size()}, isBlank);
+    return text.sliced(kept.lower, kept.length());
 }
 
 std::vector<EmailDetectors::Line> EmailDetectors::lines(QStringView units)
@@ -201,9 +176,8 @@ std::optional<EmailDetectors::ListMarker> EmailDetectors::listMarker(QStringView
 {
     if (!mayStartListMarker(text))
         return std::nullopt;
-    thread_local ThreadMatcher slot;
     const icu::UnicodeString input = aliasOf(text);
-    icu::RegexMatcher* matcher = matcherFor(listMarkerExpression(), slot, input);
+    icu::RegexMatcher* matcher = matcherFor(Pattern::listMarker, input);
     if (!matcher)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -253,9 +227,8 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
         return std::nullopt;
     const QString line = trimmedBlanks(lines[k]).toString();
 
-    thread_local ThreadMatcher slot;
     const icu::UnicodeString input = aliasOf(line);
-    icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(separatorExpression(), slot, input) : nullptr;
+    icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(Pattern::separator, input) : nullptr;
     if (matcher) {
         UErrorCode status = U_ZERO_ERROR;
         const bool separator = matcher->find(status) && U_SUCCESS(status);
@@ -296,9 +269,9 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
 std::vector<EmailDetectors::Marked> EmailDetectors::markers(QStringView text)
 {
     std::vector<Marked> marks;
-    collectMarks(text, strongExpression(), EmailSpan::Kind::strong, marks);
-    collectMarks(text, emphasisExpression(), EmailSpan::Kind::emphasis, marks);
-    collectMarks(text, imageExpression(), EmailSpan::Kind::image, marks);
+    collectMarks(text, Pattern::strong, EmailSpan::Kind::strong, marks);
+    collectMarks(text, Pattern::emphasis, EmailSpan::Kind::emphasis, marks);
+    collectMarks(text, Pattern::image, EmailSpan::Kind::image, marks);
     return marks;
 }
 

@@ -1,6 +1,7 @@
 #include "email/EmailLink.h"
 
 #include "core/Graphemes.h"
+#include "email/EmailRange.h"
 
 #include <QHashFunctions>
 #include <QStringDecoder>
@@ -258,14 +259,9 @@ bool EmailLink::isAddressScheme(const QUrl& url)
 
 bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
     const auto trimmable = [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; };
-    while (from < to && trimmable(text.at(from)))
-        ++from;
-    while (to > from && trimmable(text.at(to - 1)))
-        --to;
-    const QString t = text.mid(from, to - from);
+    const EmailRange kept = trimmedRange(text, {0, text.size()}, trimmable);
+    const QString t = text.mid(kept.lower, kept.length());
     const QString absolute = absoluteString(url);
     if (t == absolute || t == percentDecoded(absolute))
         return true;

@@ -254,7 +254,7 @@ std::optional<qsizetype> EmailParser::splitPoint(const EmailInline& run, qsizety
     for (qsizetype p = target; p >= lo + 1 && !found; --p)
         if (units[p - 1] == u' ')
             found = p;
-    for (qsizetype p = target; p <= hi - 1 && !found; ++p)
+    for (qsizetype p = std::max(target, lo + 1); p <= hi - 1 && !found; ++p)
         if (units[p - 1] == u' ')
             found = p;
     if (!found || *found <= lo || *found >= hi || units[*found - 1].isHighSurrogate())

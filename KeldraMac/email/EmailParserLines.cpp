@@ -102,13 +102,9 @@ EmailParser::LineInfo EmailParser::lineInfo(const EmailDetectors::Line& line,
         info.depth = prefix.depth;
         info.body = start + prefix.length;
     }
-    qsizetype textStart = info.body;
-    while (textStart < end && isLineSpace(units[textStart]))
-        ++textStart;
-    qsizetype textEnd = end;
-    while (textEnd > textStart && isLineSpace(units[textEnd - 1]))
-        --textEnd;
-    info.text = {textStart, textEnd};
+    info.text = trimmedRange(units, {info.body, end}, isLineSpace);
+    const qsizetype textStart = info.text.lower;
+    const qsizetype textEnd = info.text.upper;
     info.string = bodyText(info.text);
     if (info.isBlank())
         return info;

@@ -24,6 +24,17 @@ struct EmailRange {
 
 std::size_t qHash(const EmailRange& range, std::size_t seed = 0);
 
+// The range without the units at either end that `drop` holds for.
+template <class Drop>
+EmailRange trimmedRange(QStringView units, EmailRange range, Drop drop)
+{
+    while (range.lower < range.upper && drop(units[range.lower]))
+        ++range.lower;
+    while (range.upper > range.lower && drop(units[range.upper - 1]))
+        --range.upper;
+    return range;
+}
+
 // The units of a range as text, every unpaired surrogate (also one cut off by the range's edges)
 // replaced by U+FFFD.
 QString emailText(QStringView units, EmailRange range);
