@@ -163,7 +163,7 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
         joiner.verbatim = joiner.display == bodyText(joiner.source);
         result.push_back(std::move(joiner));
     }
-    return mergeRuns(result);
+    return mergeRuns(std::move(result));
 }
 
 std::optional<int> EmailParser::wrapWidth()
@@ -187,11 +187,11 @@ std::optional<int> EmailParser::wrapWidth()
     return width;
 }
 
-std::vector<EmailInline> EmailParser::mergeRuns(const std::vector<EmailInline>& runs)
+std::vector<EmailInline> EmailParser::mergeRuns(std::vector<EmailInline> runs)
 {
     std::vector<EmailInline> merged;
     merged.reserve(runs.size());
-    for (const EmailInline& run : runs) {
+    for (EmailInline& run : runs) {
         if (!merged.empty()) {
             EmailInline& previous = merged.back();
             if (previous.verbatim && run.verbatim && previous.styles == run.styles && previous.link == run.link
@@ -201,7 +201,7 @@ std::vector<EmailInline> EmailParser::mergeRuns(const std::vector<EmailInline>& 
                 continue;
             }
         }
-        merged.push_back(run);
+        merged.push_back(std::move(run));
     }
     return merged;
 }
