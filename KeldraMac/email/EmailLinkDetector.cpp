@@ -100,14 +100,17 @@ std::optional<Found> addressAt(QStringView text, qsizetype from, qsizetype end)
         }
     }
 
-    if (const qsizetype at = token.indexOf(u'@'); at > 0) {
-        for (qsizetype i = 0; i < at; ++i)
-            if (!isLocalPartUnit(token[i]))
-                return std::nullopt;
+    if (const qsizetype at = token.indexOf(u'@'); at >= 0) {
+        // The address's local part runs back from the "@" to what cannot belong to it ("To:ann@...").
+        qsizetype local = from + at;
+        while (local > from && isLocalPartUnit(text[local - 1]))
+            --local;
+        if (local == from + at)
+            return std::nullopt;
         const qsizetype domainStart = from + at + 1;
         const qsizetype domainEnd = hostEnd(text, domainStart, end);
         if (isRegistrableHost(text.sliced(domainStart, domainEnd - domainStart)))
-            return Found{from, domainEnd, Found::Form::mail};
+            return Found{local, domainEnd, Found::Form::mail};
         return std::nullopt;
     }
 

@@ -92,6 +92,8 @@ TEST(EmailDetectorsTest, LinksFoundInText)
         {u"<example.com/path?q=1> MAILTO:bob@example.com",
          {{QStringLiteral("example.com/path?q=1"), QStringLiteral("http://example.com/path?q=1")},
           {QStringLiteral("MAILTO:bob@example.com"), QStringLiteral("MAILTO:bob@example.com")}}},
+        {u"To:ann@example.com",
+         {{QStringLiteral("ann@example.com"), QStringLiteral("mailto:ann@example.com")}}},
         // Not under a public suffix, a bare suffix, dotted abbreviations, numbers.
         {u"notes.txtx, co.uk, e.g. i.e. 3.14 v1.2.3 end. ann@localhost", {}},
     };

@@ -240,6 +240,9 @@ const std::vector<Fixture>& fixtures()
         {"mail client line", QStringLiteral("Hello\nOn my way.\nSent from my phone"), nullptr,
          {QStringLiteral("p: Hello|On my way."), QStringLiteral("p signature quiet: Sent from my phone")},
          {QStringLiteral("signature 1 lines")}},
+        {"footer phrase too far from the end",
+         QStringLiteral("Hi\nTo unsubscribe reply STOP.\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), nullptr,
+         {QStringLiteral("p: Hi|To unsubscribe reply STOP.|1|2|3|4|5|6|7|8|9|10")}, {}},
         {"footer and links",
          QStringLiteral("Big news this week.\n\nRead more at https://example.com/news\n\nYou are receiving this "
                         "because you subscribed.\nUnsubscribe: https://example.com/u?id=1\n"),
