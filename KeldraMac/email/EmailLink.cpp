@@ -84,14 +84,14 @@ bool everyCodePoint(const QString& text, Test test)
     return std::all_of(codePoints.begin(), codePoints.end(), [&](uint c) { return test(char32_t(c)); });
 }
 
-bool allLettersDigitsOrHyphen(const QString& piece)
+bool allLettersDigitsOrHyphen(const QString& label)
 {
-    return everyCodePoint(piece, [](char32_t c) { return c == U'-' || QChar::isLetterOrNumber(c); });
+    return everyCodePoint(label, [](char32_t c) { return c == U'-' || QChar::isLetterOrNumber(c); });
 }
 
-bool allLetters(const QString& piece)
+bool allLetters(const QString& label)
 {
-    return everyCodePoint(piece, [](char32_t c) { return QChar::isLetter(c); });
+    return everyCodePoint(label, [](char32_t c) { return QChar::isLetter(c); });
 }
 
 bool hasNonAscii(const QString& text)
@@ -198,13 +198,13 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
             break;
         }
     }
-    const QStringList pieces = t.split(u'.');
-    if (pieces.size() < 2)
+    const QStringList labels = t.split(u'.');
+    if (labels.size() < 2)
         return std::nullopt;
-    for (const QString& piece : pieces)
-        if (piece.isEmpty() || !allLettersDigitsOrHyphen(piece))
+    for (const QString& label : labels)
+        if (label.isEmpty() || !allLettersDigitsOrHyphen(label))
             return std::nullopt;
-    const QString& last = pieces.last();
+    const QString& last = labels.last();
     if (characterCount(last) < 2 || !allLetters(last))
         return std::nullopt;
     return withoutLeadingWww(t);
@@ -212,21 +212,21 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
 
 bool EmailLink::looksLikeAddress(const QString& text)
 {
-    const QStringList pieces = text.split(u'@', Qt::SkipEmptyParts);
-    return pieces.size() == 2 && pieces[1].contains(u'.') && !text.contains(u' ');
+    const QStringList sides = text.split(u'@', Qt::SkipEmptyParts);
+    return sides.size() == 2 && sides[1].contains(u'.') && !text.contains(u' ');
 }
 
 bool EmailLink::isIPAddress(const QString& host)
 {
     if (host.contains(u':') || host.startsWith(u'['))
         return true;
-    const QStringList pieces = host.split(u'.');
-    if (pieces.size() != 4)
+    const QStringList groups = host.split(u'.');
+    if (groups.size() != 4)
         return false;
-    for (const QString& piece : pieces) {
-        if (piece.isEmpty() || piece.size() > 3)
+    for (const QString& group : groups) {
+        if (group.isEmpty() || group.size() > 3)
             return false;
-        for (QChar c : piece)
+        for (QChar c : group)
             if (!c.isDigit())
                 return false;
     }
