@@ -1,6 +1,8 @@
 // Parsing e-mail bodies into documents: a generated newsletter (paragraphs with links and mail
 // addresses, emphasis marks, lists, rules, a quoted reply and a mailing footer) at 250 KB and 500 KB,
-// for how the parse scales, and at 1 MB against splitting its lines and copying its UTF-16 units.
+// for how the parse scales, and at 1 MB against decoding its bytes into UTF-16 and splitting its lines.
+
+#include "BenchTiming.h"
 
 #include "email/EmailDetectors.h"
 #include "email/EmailParser.h"
@@ -8,16 +10,14 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 using namespace keldra;
-using Clock = std::chrono::steady_clock;
-
-constexpr int rounds = 7;
+// The machine is shared: the figures count this thread's CPU time, not the wall clock.
+constexpr int rounds = 9;
 
 // Prose of newsletter words, picked by a small linear congruential sequence.
 QString prose(int seed, int count)
@@ -67,9 +67,9 @@ QString newsletter(qsizetype units)
     return text + QStringLiteral("\n") + footer;
 }
 
-double millisecondsSince(Clock::time_point start)
+double cpuMillisecondsSince(double startSeconds)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return (bench::threadCpuSeconds() - startSeconds) * 1000.0;
 }
 
 double median(std::vector<double> values)
@@ -82,9 +82,9 @@ double parseMs(const QString& body, std::size_t& blocks)
 {
     std::vector<double> times;
     for (int round = 0; round < rounds + 1; ++round) {
-        const auto start = Clock::now();
+        const double start = bench::threadCpuSeconds();
         const EmailDocument document = EmailDocument::parse(body, std::nullopt);
-        const double ms = millisecondsSince(start);
+        const double ms = cpuMillisecondsSince(start);
         blocks = document.blocks.size();
         if (round > 0)
             times.push_back(ms);
@@ -92,16 +92,18 @@ double parseMs(const QString& body, std::size_t& blocks)
     return median(times);
 }
 
-double baselineMs(const QString& body)
+// The least work of taking a body in: its UTF-8 bytes as they arrive decoded into UTF-16, and its
+// lines split.
+double baselineMs(const QByteArray& bytes)
 {
     std::vector<double> times;
     qsizetype sink = 0;
     for (int round = 0; round < rounds + 1; ++round) {
-        const auto start = Clock::now();
-        const QString copy(body.constData(), body.size());
+        const double start = bench::threadCpuSeconds();
+        const QString copy = QString::fromUtf8(bytes);
         const std::vector<EmailDetectors::Line> lines = EmailDetectors::lines(copy);
         sink += qsizetype(lines.size()) + copy.size();
-        const double ms = millisecondsSince(start);
+        const double ms = cpuMillisecondsSince(start);
         if (round > 0)
             times.push_back(ms);
     }
@@ -121,13 +123,13 @@ int main(int argc, char** argv)
     const double quarterMs = parseMs(quarter, blocks);
     const double halfMs = parseMs(half, blocks);
     const double wholeMs = parseMs(whole, blocks);
-    const double splitMs = baselineMs(whole);
+    const double splitMs = baselineMs(whole.toUtf8());
 
     std::printf("parse_250k_ms: %.1f\n", quarterMs);
     std::printf("parse_500k_ms: %.1f\n", halfMs);
     std::printf("parse_1m_ms: %.1f\n", wholeMs);
     std::printf("parse_1m_blocks: %zu\n", blocks);
-    std::printf("line_split_copy_1m_ms: %.2f\n", splitMs);
+    std::printf("utf16_copy_line_split_1m_ms: %.2f\n", splitMs);
     std::printf("parse_scaling_ratio: %.2f\n", halfMs / quarterMs);
     std::printf("parse_baseline_ratio: %.1f\n", wholeMs / splitMs);
     return 0;

@@ -1,6 +1,5 @@
 #include "email/EmailLink.h"
 
-#include "core/Graphemes.h"
 #include "email/EmailRange.h"
 
 #include <QHashFunctions>
@@ -52,6 +51,8 @@ int hexValue(QChar c)
 // Percent-decoding that fails on a broken escape or on bytes that are not UTF-8.
 std::optional<QString> percentDecoded(const QString& text)
 {
+    if (!text.contains(u'%'))
+        return text;
     QByteArray bytes;
     bytes.reserve(text.size());
     qsizetype plainFrom = 0;
@@ -80,8 +81,16 @@ std::optional<QString> percentDecoded(const QString& text)
 template <class Test>
 bool everyCodePoint(const QString& text, Test test)
 {
-    const QList<uint> codePoints = text.toUcs4();
-    return std::all_of(codePoints.begin(), codePoints.end(), [&](uint c) { return test(char32_t(c)); });
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (!test(c))
+            return false;
+    }
+    return true;
 }
 
 bool allLettersDigitsOrHyphen(const QString& label)
@@ -138,7 +147,7 @@ std::optional<QUrl> EmailLink::resolveURL(const QString& destination)
     for (QChar c : destination)
         if (c.unicode() <= 0x20 || c.unicode() == 0x7F)
             return std::nullopt;
-    const bool bareWww = destination.toLower().startsWith(QLatin1String("www."));
+    const bool bareWww = destination.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
     const QUrl parsed(bareWww ? QStringLiteral("https://") + destination : destination);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         return std::nullopt;
@@ -166,10 +175,9 @@ std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const st
         return Warning::unparseable();
     if (isIPAddress(host))
         return Warning::ipAddress();
-    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
-    for (const QString& label : labels)
-        if (label.startsWith(QLatin1String("xn--")))
-            return Warning::lookalike();
+    // A label written in its ASCII-compatible form ("xn--") stands for an internationalised one.
+    if (host.startsWith(QLatin1String("xn--")) || host.contains(QLatin1String(".xn--")))
+        return Warning::lookalike();
     if (hasNonAscii(host))
         return Warning::lookalike();
 
@@ -205,7 +213,7 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
         if (label.isEmpty() || !allLettersDigitsOrHyphen(label))
             return std::nullopt;
     const QString& last = labels.last();
-    if (characterCount(last) < 2 || !allLetters(last))
+    if (characterCountOf(last) < 2 || !allLetters(last))
         return std::nullopt;
     return withoutLeadingWww(t);
 }
@@ -220,17 +228,19 @@ bool EmailLink::isIPAddress(const QString& host)
 {
     if (host.contains(u':') || host.startsWith(u'['))
         return true;
-    const QStringList groups = host.split(u'.');
-    if (groups.size() != 4)
-        return false;
-    for (const QString& group : groups) {
-        if (group.isEmpty() || group.size() > 3)
-            return false;
-        for (QChar c : group)
-            if (!c.isDigit())
+    // Four dot-separated groups of one to three digits.
+    int groups = 1;
+    int digits = 0;
+    for (QChar c : host) {
+        if (c == u'.') {
+            if (digits == 0 || ++groups > 4)
                 return false;
+            digits = 0;
+        } else if (!c.isDigit() || ++digits > 3) {
+            return false;
+        }
     }
-    return true;
+    return groups == 4 && digits > 0;
 }
 
 QString EmailLink::addressPart(const QUrl& url)
@@ -280,7 +290,7 @@ QString EmailLink::shortLabel(const QUrl& url)
     if (!host)
         return absoluteString(url);
     QString path = url.path(QUrl::FullyEncoded);
-    const int length = characterCount(path);
+    const int length = characterCountOf(path);
     if (url.hasQuery() || length < 2 || length > 20)
         return *host;
     if (path.endsWith(u'/'))

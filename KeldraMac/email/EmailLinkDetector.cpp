@@ -1,6 +1,5 @@
 #include "email/EmailDetectors.h"
 
-#include <QUrl>
 
 #include <libpsl.h>
 
@@ -179,12 +178,10 @@ std::vector<EmailSpan> EmailDetectors::links(QStringView text)
         case Found::Form::bare:
             span.url = QStringLiteral("http://") + matched;
             break;
-        case Found::Form::written: {
-            const QUrl url(matched);
-            const bool mailto = startsWithInsensitive(matched, QLatin1String("mailto:"));
-            span.url = (mailto || (url.isValid() && !url.scheme().isEmpty())) ? matched : QStringLiteral("http://") + matched;
+        case Found::Form::written:
+            // It begins with its scheme: the address is the text itself.
+            span.url = matched;
             break;
-        }
         }
         spans.push_back(std::move(span));
     }

@@ -70,7 +70,7 @@ public:
     std::vector<EmailInline> runs(qsizetype lo, qsizetype hi) const;
 
     // Lines, zones and proto-blocks.
-    std::vector<LineInfo> lineInfos() const;
+    std::vector<LineInfo> lineInfos();
     LineInfo lineInfo(const EmailDetectors::Line& line, const std::vector<const EmailSpan*>& quoteSpans,
                       const std::vector<const EmailSpan*>& headingSpans) const;
     std::vector<Zone> zones(const std::vector<LineInfo>& lines) const;
@@ -99,8 +99,16 @@ private:
         std::vector<qsizetype> reach;
     };
     static DecorationIndex indexOf(const std::vector<Decoration>& list);
-    static std::vector<qsizetype> near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo,
-                                       qsizetype hi);
+    static void near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo, qsizetype hi,
+                     std::vector<qsizetype>& found);
+
+    // The body's lines, split once for the line infos and the wrap width.
+    const std::vector<EmailDetectors::Line>& bodyLines();
+    std::optional<std::vector<EmailDetectors::Line>> bodyLines_;
+    // Scratch lists of runs(), kept to spare an allocation per line.
+    mutable std::vector<qsizetype> nearReplacements_;
+    mutable std::vector<qsizetype> nearStyles_;
+    mutable std::vector<qsizetype> cuts_;
 
     DecorationIndex replacementIndex_;
     DecorationIndex styleIndex_;

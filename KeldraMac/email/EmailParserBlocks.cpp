@@ -173,7 +173,7 @@ std::optional<int> EmailParser::wrapWidth()
     std::optional<int> width;
     if (!hasFormat) {
         std::vector<qsizetype> lengths;
-        for (const EmailDetectors::Line& line : EmailDetectors::lines(units)) {
+        for (const EmailDetectors::Line& line : bodyLines()) {
             const qsizetype start = line.content.lower;
             const qsizetype end = line.content.upper;
             const qsizetype textStart = start + EmailDetectors::quotePrefix(units, start, end).length;

@@ -153,12 +153,12 @@ EmailParser::DecorationIndex EmailParser::indexOf(const std::vector<Decoration>&
     return index;
 }
 
-std::vector<qsizetype> EmailParser::near(const std::vector<Decoration>& list, const DecorationIndex& index,
-                                         qsizetype lo, qsizetype hi)
+void EmailParser::near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo, qsizetype hi,
+                       std::vector<qsizetype>& found)
 {
-    std::vector<qsizetype> found;
+    found.clear();
     if (index.order.size() != list.size())
-        return found;
+        return;
     // Everything that starts before hi, walked back until nothing earlier reaches past lo.
     auto after = std::partition_point(index.order.begin(), index.order.end(),
                                       [&](qsizetype i) { return list[i].range.lower < hi; });
@@ -170,7 +170,6 @@ std::vector<qsizetype> EmailParser::near(const std::vector<Decoration>& list, co
             found.push_back(index.order[k - 1]);
     }
     std::sort(found.begin(), found.end());
-    return found;
 }
 
 std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
@@ -178,10 +177,13 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
     std::vector<EmailInline> result;
     if (lo >= hi)
         return result;
-    const std::vector<qsizetype> nearReplacements = near(replacements, replacementIndex_, lo, hi);
-    const std::vector<qsizetype> nearStyles = near(styleDecorations, styleIndex_, lo, hi);
+    near(replacements, replacementIndex_, lo, hi, nearReplacements_);
+    near(styleDecorations, styleIndex_, lo, hi, nearStyles_);
+    const std::vector<qsizetype>& nearReplacements = nearReplacements_;
+    const std::vector<qsizetype>& nearStyles = nearStyles_;
 
-    std::vector<qsizetype> cuts{lo, hi};
+    std::vector<qsizetype>& cuts = cuts_;
+    cuts.assign({lo, hi});
     for (qsizetype i : nearReplacements) {
         cuts.push_back(std::max(lo, replacements[i].range.lower));
         cuts.push_back(std::min(hi, replacements[i].range.upper));

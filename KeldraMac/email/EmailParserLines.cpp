@@ -1,6 +1,5 @@
 #include "email/EmailParser.h"
 
-#include "core/Graphemes.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +57,7 @@ bool isMailClientLine(const QString& line)
     if (trimmed.isEmpty() || trimmed.size() > 4 * 60 || !QStringView(u"sSgG").contains(trimmed[0]))
         return false;
     const QString lower = trimmed.toString().toLower();
-    if (characterCount(lower) > 60)
+    if (characterCountOf(lower) > 60)
         return false;
     return std::any_of(mailClientOpenings.begin(), mailClientOpenings.end(),
                        [&](const char* opening) { return lower.startsWith(QLatin1String(opening)); });
@@ -66,7 +65,7 @@ bool isMailClientLine(const QString& line)
 
 } // namespace
 
-std::vector<EmailParser::LineInfo> EmailParser::lineInfos() const
+std::vector<EmailParser::LineInfo> EmailParser::lineInfos()
 {
     std::vector<const EmailSpan*> quoteSpans;
     std::vector<const EmailSpan*> headingSpans;
@@ -77,11 +76,18 @@ std::vector<EmailParser::LineInfo> EmailParser::lineInfos() const
             headingSpans.push_back(&span);
     }
     std::vector<LineInfo> infos;
-    const std::vector<EmailDetectors::Line> lines = EmailDetectors::lines(units);
+    const std::vector<EmailDetectors::Line>& lines = bodyLines();
     infos.reserve(lines.size());
     for (const EmailDetectors::Line& line : lines)
         infos.push_back(lineInfo(line, quoteSpans, headingSpans));
     return infos;
+}
+
+const std::vector<EmailDetectors::Line>& EmailParser::bodyLines()
+{
+    if (!bodyLines_)
+        bodyLines_ = EmailDetectors::lines(units);
+    return *bodyLines_;
 }
 
 EmailParser::LineInfo EmailParser::lineInfo(const EmailDetectors::Line& line,

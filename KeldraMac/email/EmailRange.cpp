@@ -1,6 +1,10 @@
 #include "email/EmailRange.h"
 
+#include "core/Graphemes.h"
+
 #include <QHashFunctions>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -32,6 +36,13 @@ QString emailText(QStringView units)
         data[i] = QChar::ReplacementCharacter;
     }
     return text;
+}
+
+int characterCountOf(const QString& text)
+{
+    const bool printableAscii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    return printableAscii ? int(text.size()) : characterCount(text);
 }
 
 } // namespace keldra

@@ -40,4 +40,8 @@ EmailRange trimmedRange(QStringView units, EmailRange range, Drop drop)
 QString emailText(QStringView units, EmailRange range);
 QString emailText(QStringView units);
 
+// Characters as a reader counts them (grapheme clusters), without the cost of a boundary search for
+// printable ASCII, where every unit is one.
+int characterCountOf(const QString& text);
+
 } // namespace keldra
