@@ -3,6 +3,8 @@
 
 #include <libpsl.h>
 
+#include <array>
+
 namespace keldra {
 
 namespace {
@@ -11,6 +13,28 @@ namespace {
 bool endsToken(QChar c)
 {
     return c.isSpace() || c == u'<' || c == u'>' || c == u'"';
+}
+
+// What an ASCII unit means to the token scan, looked up rather than tested: most units of a body
+// are ASCII and most tokens hold no address.
+enum UnitClass : unsigned char { plainUnit = 0, endUnit = 1, markUnit = 2 };
+
+const std::array<unsigned char, 128>& asciiClasses()
+{
+    static const std::array<unsigned char, 128> classes = [] {
+        std::array<unsigned char, 128> table{};
+        for (char16_t c = 0; c < 128; ++c)
+            table[c] = endsToken(QChar(c)) ? endUnit : (c == u'.' || c == u'@' || c == u':') ? markUnit : plainUnit;
+        return table;
+    }();
+    return classes;
+}
+
+unsigned char classOf(QChar c, const std::array<unsigned char, 128>& classes)
+{
+    if (c.unicode() < 128)
+        return classes[c.unicode()];
+    return endsToken(c) ? endUnit : plainUnit;
 }
 
 bool opensToken(QChar c)
@@ -136,16 +160,15 @@ std::vector<EmailSpan> EmailDetectors::links(QStringView text)
     std::vector<EmailSpan> spans;
     const qsizetype count = text.size();
     qsizetype i = 0;
+    const std::array<unsigned char, 128>& classes = asciiClasses();
     while (i < count) {
-        while (i < count && endsToken(text[i]))
+        while (i < count && classOf(text[i], classes) == endUnit)
             ++i;
         qsizetype tokenEnd = i;
-        bool worthLooking = false;
-        while (tokenEnd < count && !endsToken(text[tokenEnd])) {
-            const QChar c = text[tokenEnd];
-            worthLooking = worthLooking || c == u'.' || c == u'@' || c == u':';
-            ++tokenEnd;
-        }
+        unsigned char seen = plainUnit;
+        for (unsigned char unit; tokenEnd < count && (unit = classOf(text[tokenEnd], classes)) != endUnit; ++tokenEnd)
+            seen |= unit;
+        const bool worthLooking = seen & markUnit;
         qsizetype start = i;
         while (start < tokenEnd && opensToken(text[start]))
             ++start;

@@ -27,6 +27,15 @@ EmailAlignment alignmentOf(EmailSpan::Align align)
     return EmailAlignment::leading;
 }
 
+// Whether the text holds "://"; the colon is looked for first, since few lines have one.
+bool holdsSchemeSeparator(QStringView text)
+{
+    for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1))
+        if (text.sliced(colon + 1).startsWith(u"//"))
+            return true;
+    return false;
+}
+
 qsizetype displayLength(const std::vector<EmailInline>& runs)
 {
     qsizetype length = 0;
@@ -178,7 +187,7 @@ std::optional<int> EmailParser::wrapWidth()
             const qsizetype end = line.content.upper;
             const qsizetype textStart = start + EmailDetectors::quotePrefix(units, start, end).length;
             const QStringView rest = QStringView(units).sliced(textStart, end - textStart);
-            if (!rest.contains(QLatin1String("://")))
+            if (!holdsSchemeSeparator(rest))
                 lengths.push_back(rest.size());
         }
         width = EmailDetectors::wrapWidth(std::move(lengths));
