@@ -1,6 +1,5 @@
 #include "email/EmailDetectors.h"
 
-
 #include <libpsl.h>
 
 #include <array>

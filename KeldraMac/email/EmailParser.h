@@ -109,6 +109,8 @@ private:
     mutable std::vector<qsizetype> nearReplacements_;
     mutable std::vector<qsizetype> nearStyles_;
     mutable std::vector<qsizetype> cuts_;
+    mutable std::vector<qsizetype> stylesByStart_;
+    mutable std::vector<qsizetype> activeStyles_;
 
     DecorationIndex replacementIndex_;
     DecorationIndex styleIndex_;

@@ -195,6 +195,19 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
+    // The cut points are swept in order, keeping the style decorations in effect as they start and
+    // end, so that a long line with many decorations is not scanned once per cut. Replacements do
+    // not overlap one another, so at most one holds a cut point.
+    std::vector<qsizetype>& byStart = stylesByStart_;
+    byStart.assign(nearStyles.begin(), nearStyles.end());
+    std::sort(byStart.begin(), byStart.end(), [&](qsizetype a, qsizetype b) {
+        return std::pair(styleDecorations[a].range.lower, a) < std::pair(styleDecorations[b].range.lower, b);
+    });
+    std::vector<qsizetype>& active = activeStyles_;
+    active.clear();
+    std::size_t nextStyle = 0;
+    std::size_t nextReplacement = 0;
+
     qsizetype p = lo;
     while (true) {
         const auto s = std::lower_bound(cuts.begin(), cuts.end(), p);
@@ -203,24 +216,25 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
         const qsizetype start = *s;
         const qsizetype next = *(s + 1);
 
+        for (; nextStyle < byStart.size() && styleDecorations[byStart[nextStyle]].range.lower <= start; ++nextStyle)
+            active.insert(std::upper_bound(active.begin(), active.end(), byStart[nextStyle]), byStart[nextStyle]);
+        std::erase_if(active, [&](qsizetype i) { return styleDecorations[i].range.upper <= start; });
         EmailInline::Styles styles;
         std::optional<qsizetype> styleLink;
-        for (qsizetype i : nearStyles) {
+        for (qsizetype i : active) {
             const Decoration& decoration = styleDecorations[i];
-            if (!decoration.range.contains(start))
-                continue;
             styles.insert(decoration.styles);
             if (!styleLink && decoration.link)
                 styleLink = decoration.link;
         }
 
+        while (nextReplacement < nearReplacements.size()
+               && replacements[nearReplacements[nextReplacement]].range.upper <= start)
+            ++nextReplacement;
         const Decoration* replacement = nullptr;
-        for (qsizetype i : nearReplacements) {
-            if (replacements[i].range.contains(start)) {
-                replacement = &replacements[i];
-                break;
-            }
-        }
+        if (nextReplacement < nearReplacements.size()
+            && replacements[nearReplacements[nextReplacement]].range.contains(start))
+            replacement = &replacements[nearReplacements[nextReplacement]];
 
         EmailInline run;
         if (replacement) {

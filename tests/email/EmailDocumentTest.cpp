@@ -203,6 +203,15 @@ QString longParagraph()
     return body;
 }
 
+// One long line of many links and marks, as some mail programs send a whole paragraph.
+QString crowdedLine()
+{
+    QString body;
+    for (int i = 0; i < 100; ++i)
+        body += QStringLiteral("see https://example.com/%1 and *note %1* or _aside_ [image: pic %1] ").arg(i);
+    return body;
+}
+
 QString wrapped()
 {
     const QString full(66, u'a');
@@ -289,6 +298,10 @@ const std::vector<Fixture>& fixtures()
          {}},
         {"wrapped lines", wrapped(), nullptr,
          {QStringLiteral("p: Hello,"), QStringLiteral("p: aaaaaaaaaaaaaaaaaaaa...387")}, {}},
+        {"crowded line", crowdedLine(), nullptr,
+         {QStringLiteral("p: see example.com/0 an...2009"), QStringLiteral("p cont:  and note 43 or asid...2002"),
+          QStringLiteral("p cont:  see example.com/86 ...658")},
+         {}},
         {"empty", QString(), R"({"layout":{"maxWidth":600}})", {}, {}},
         {"blank lines only", QStringLiteral("\n \n\t\n"), nullptr, {}, {}},
     };
