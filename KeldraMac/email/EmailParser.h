@@ -48,7 +48,7 @@ public:
         int depth = 0;
         Zone zone = Zone::main;
         std::vector<qsizetype> lines;
-        // For a picture line, its image span in `pictures`.
+        // For a picture line, its image span in the parser's `pictures`.
         const EmailSpan* picture = nullptr;
     };
 
@@ -110,6 +110,8 @@ private:
     mutable std::vector<qsizetype> nearStyles_;
     mutable std::vector<qsizetype> cuts_;
     mutable std::vector<qsizetype> stylesByStart_;
+    // The format's block spans, gathered on first use: a format may hold many more links than blocks.
+    mutable std::optional<std::vector<std::size_t>> blockSpans_;
     mutable std::vector<qsizetype> activeStyles_;
 
     DecorationIndex replacementIndex_;

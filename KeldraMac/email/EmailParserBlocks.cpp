@@ -273,10 +273,17 @@ std::optional<qsizetype> EmailParser::splitPoint(const EmailInline& run, qsizety
 
 std::pair<EmailAlignment, double> EmailParser::layout(qsizetype at, const EmailSpan* picture) const
 {
+    if (!blockSpans_) {
+        blockSpans_.emplace();
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].kind == EmailSpan::Kind::block)
+                blockSpans_->push_back(i);
+    }
     double indent = 0;
     const EmailSpan* narrowest = nullptr;
-    for (const EmailSpan& span : spans) {
-        if (span.kind != EmailSpan::Kind::block || !(span.start <= at && at < span.end))
+    for (std::size_t i : *blockSpans_) {
+        const EmailSpan& span = spans[i];
+        if (!(span.start <= at && at < span.end))
             continue;
         indent += span.indent.value_or(0);
         if (span.align && (!narrowest || span.end - span.start < narrowest->end - narrowest->start))

@@ -54,10 +54,18 @@ void EmailParser::collectLinksAndDecorations()
     for (const EmailSpan& span : spans)
         if (span.kind == EmailSpan::Kind::link)
             candidates.push_back(span);
-    const std::size_t serverLinks = candidates.size();
+    // The server's links by start, with the furthest end reached so far: a found link overlaps one
+    // of them exactly when some link starting before its end reaches past its start.
+    std::vector<std::pair<qsizetype, qsizetype>> serverReach;
+    for (const EmailSpan& server : candidates)
+        serverReach.emplace_back(server.start, server.end);
+    std::sort(serverReach.begin(), serverReach.end());
+    for (std::size_t i = 1; i < serverReach.size(); ++i)
+        serverReach[i].second = std::max(serverReach[i].second, serverReach[i - 1].second);
     for (EmailSpan& found : EmailDetectors::links(units)) {
-        const bool covered = std::any_of(candidates.begin(), candidates.begin() + qsizetype(serverLinks),
-                                         [&](const EmailSpan& server) { return rangeOf(server).overlaps(rangeOf(found)); });
+        const auto after = std::partition_point(serverReach.begin(), serverReach.end(),
+                                                [&](const auto& server) { return server.first < found.end; });
+        const bool covered = found.start < found.end && after != serverReach.begin() && std::prev(after)->second > found.start;
         if (!covered)
             candidates.push_back(std::move(found));
     }
