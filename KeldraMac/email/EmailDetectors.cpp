@@ -44,15 +44,13 @@ void release(icu::RegexMatcher* matcher)
 
 enum class Pattern { listMarker, separator, strong, emphasis, image };
 
-// The mark expressions test what precedes their opening character after matching it, so that the
-// search can skip ahead to that character.
 const SharedExpression& expression(Pattern pattern)
 {
     static const SharedExpression expressions[] = {
         {u"^([ \\t]*)([-*\\u2022+]|\\d{1,3}[.)])[ \\t]+(?=\\S)", 0},
         {u"^-{2,}\\s*original message\\s*-{2,}$", UREGEX_CASE_INSENSITIVE},
-        {u"\\*(?<![\\w*]\\*)(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0},
-        {u"_(?<![\\w_]_)(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0},
+        {u"(?<![\\w*])\\*(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0},
+        {u"(?<![\\w_])_(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0},
         {u"\\[image: ?([^\\]\\n]{1,200})\\]", UREGEX_CASE_INSENSITIVE},
     };
     return expressions[int(pattern)];
@@ -88,20 +86,31 @@ bool mayStartListMarker(QStringView text)
     return false;
 }
 
-void collectMarks(QStringView text, Pattern pattern, EmailSpan::Kind kind,
+// Every match of a mark expression, in text order. A mark can only begin at its opening character,
+// so the matcher is tried only there (seeing the text around it, for the tests before and after)
+// rather than at every unit of a long body.
+void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::Kind kind,
                   std::vector<EmailDetectors::Marked>& into)
 {
     const icu::UnicodeString input = aliasOf(text);
     icu::RegexMatcher* matcher = matcherFor(pattern, input);
     if (!matcher)
         return;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher->find(status) && U_SUCCESS(status)) {
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        UErrorCode status = U_ZERO_ERROR;
+        matcher->region(at, text.size(), status);
+        matcher->useTransparentBounds(true);
+        if (U_FAILURE(status) || !matcher->lookingAt(status) || U_FAILURE(status)) {
+            ++at;
+            continue;
+        }
+        const int32_t start = matcher->start(status);
+        const int32_t end = matcher->end(status);
         const int32_t innerStart = matcher->start(1, status);
         const int32_t innerEnd = matcher->end(1, status);
-        if (U_FAILURE(status) || innerStart < 0)
-            continue;
-        into.push_back({kind, {matcher->start(status), matcher->end(status)}, {innerStart, innerEnd}});
+        if (U_SUCCESS(status) && innerStart >= 0)
+            into.push_back({kind, {start, end}, {innerStart, innerEnd}});
+        at = std::max<qsizetype>(end, at + 1);
     }
     release(matcher);
 }
@@ -269,9 +278,9 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
 std::vector<EmailDetectors::Marked> EmailDetectors::markers(QStringView text)
 {
     std::vector<Marked> marks;
-    collectMarks(text, Pattern::strong, EmailSpan::Kind::strong, marks);
-    collectMarks(text, Pattern::emphasis, EmailSpan::Kind::emphasis, marks);
-    collectMarks(text, Pattern::image, EmailSpan::Kind::image, marks);
+    collectMarks(text, Pattern::strong, u'*', EmailSpan::Kind::strong, marks);
+    collectMarks(text, Pattern::emphasis, u'_', EmailSpan::Kind::emphasis, marks);
+    collectMarks(text, Pattern::image, u'[', EmailSpan::Kind::image, marks);
     return marks;
 }
 
