@@ -271,15 +271,17 @@ bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
 {
     const auto trimmable = [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; };
     const EmailRange kept = trimmedRange(text, {0, text.size()}, trimmable);
-    const QString t = text.mid(kept.lower, kept.length());
-    const QString absolute = absoluteString(url);
-    if (t == absolute || t == percentDecoded(absolute))
+    const QStringView t = QStringView(text).sliced(kept.lower, kept.length());
+    // The prefix tests are cheap and settle most links before the address is written out.
+    const bool writtenOut = isAddressScheme(url)
+        ? t.startsWith(schemeOf(url), Qt::CaseInsensitive)
+        : t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+            || t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+            || t.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+    if (writtenOut)
         return true;
-    const QString lower = t.toLower();
-    if (isAddressScheme(url))
-        return lower.startsWith(schemeOf(url));
-    return lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
-        || lower.startsWith(QLatin1String("www."));
+    const QString absolute = absoluteString(url);
+    return t == absolute || t == percentDecoded(absolute);
 }
 
 QString EmailLink::shortLabel(const QUrl& url)
