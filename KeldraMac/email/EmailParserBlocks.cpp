@@ -298,12 +298,13 @@ std::pair<EmailAlignment, double> EmailParser::layout(qsizetype at, const EmailS
 
 std::optional<QUrl> EmailParser::pictureURL(const QString& address)
 {
+    // Picture addresses can be whole images written inline: test the scheme, never lower the text.
     const QString trimmed = address.trimmed();
-    const QString lower = trimmed.toLower();
+    const auto begins = [&](const char* prefix) { return trimmed.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); };
     QString candidate;
-    if (lower.startsWith(QLatin1String("data:image/")) || lower.startsWith(QLatin1String("https://")))
+    if (begins("data:image/") || begins("https://"))
         candidate = trimmed;
-    else if (lower.startsWith(QLatin1String("http://")))
+    else if (begins("http://"))
         candidate = QStringLiteral("https://") + trimmed.mid(7);
     else
         return std::nullopt;
