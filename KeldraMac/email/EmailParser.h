@@ -81,7 +81,7 @@ public:
     // Blocks, pictures and regions.
     std::vector<EmailInline> inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines);
     std::optional<int> wrapWidth();
-    static std::vector<EmailInline> mergeRuns(std::vector<EmailInline> runs);
+    std::vector<EmailInline> mergeRuns(std::vector<EmailInline> runs) const;
     std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
     std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
     std::pair<EmailAlignment, double> layout(qsizetype at, const EmailSpan* picture) const;

@@ -196,22 +196,30 @@ std::optional<int> EmailParser::wrapWidth()
     return width;
 }
 
-std::vector<EmailInline> EmailParser::mergeRuns(std::vector<EmailInline> runs)
+std::vector<EmailInline> EmailParser::mergeRuns(std::vector<EmailInline> runs) const
 {
     std::vector<EmailInline> merged;
     merged.reserve(runs.size());
+    // A merged run's text is taken from the body once its extent is known: cheaper than joining the
+    // pieces, and exact should a piece's edge fall inside a surrogate pair.
+    std::vector<bool> extended;
+    extended.reserve(runs.size());
     for (EmailInline& run : runs) {
         if (!merged.empty()) {
             EmailInline& previous = merged.back();
             if (previous.verbatim && run.verbatim && previous.styles == run.styles && previous.link == run.link
                 && previous.source.upper == run.source.lower) {
-                previous.display += run.display;
                 previous.source.upper = run.source.upper;
+                extended.back() = true;
                 continue;
             }
         }
         merged.push_back(std::move(run));
+        extended.push_back(false);
     }
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        if (extended[i])
+            merged[i].display = bodyText(merged[i].source);
     return merged;
 }
 

@@ -185,6 +185,7 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
     std::vector<EmailInline> result;
     if (lo >= hi)
         return result;
+    result.reserve(4);
     near(replacements, replacementIndex_, lo, hi, nearReplacements_);
     near(styleDecorations, styleIndex_, lo, hi, nearStyles_);
     const std::vector<qsizetype>& nearReplacements = nearReplacements_;
