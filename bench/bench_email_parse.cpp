@@ -17,7 +17,9 @@ namespace {
 
 using namespace keldra;
 // The machine is shared: the figures count this thread's CPU time, not the wall clock.
-constexpr int rounds = 9;
+constexpr int rounds = 11;
+// The baseline takes about a millisecond: more rounds steady its median.
+constexpr int baselineRounds = 41;
 
 // Prose of newsletter words, picked by a small linear congruential sequence.
 QString prose(int seed, int count)
@@ -98,7 +100,7 @@ double baselineMs(const QByteArray& bytes)
 {
     std::vector<double> times;
     qsizetype sink = 0;
-    for (int round = 0; round < rounds + 1; ++round) {
+    for (int round = 0; round < baselineRounds + 1; ++round) {
         const double start = bench::threadCpuSeconds();
         const QString copy = QString::fromUtf8(bytes);
         const std::vector<EmailDetectors::Line> lines = EmailDetectors::lines(copy);
