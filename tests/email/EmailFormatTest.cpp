@@ -2,6 +2,8 @@
 
 #include "core/JsonCoder.h"
 
+#include "EmailTestPrinting.h"
+
 #include <gtest/gtest.h>
 
 using namespace keldra;
