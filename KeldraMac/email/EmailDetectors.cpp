@@ -1,0 +1,318 @@
+#include "email/EmailDetectors.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace keldra {
+
+namespace {
+
+// One compiled expression per process; each thread matches with its own matcher, since a matcher
+// holds the state of one search.
+class SharedExpression {
+public:
+    SharedExpression(const char16_t* pattern, uint32_t flags)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError{};
+        pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString(pattern), flags, parseError, status));
+        if (U_FAILURE(status))
+            pattern_.reset();
+    }
+
+    const icu::RegexPattern* pattern() const { return pattern_.get(); }
+
+private:
+    std::unique_ptr<icu::RegexPattern> pattern_;
+};
+
+// The text is aliased, not copied: it must outlive the matcher's use of it.
+icu::UnicodeString aliasOf(QStringView text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+// A matcher kept per thread and per expression.
+struct ThreadMatcher {
+    const icu::RegexPattern* pattern = nullptr;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+// Lets go of the text a search was made in.
+void release(icu::RegexMatcher* matcher)
+{
+    static const icu::UnicodeString nothing;
+    matcher->reset(nothing);
+}
+
+icu::RegexMatcher* matcherFor(const SharedExpression& expression, ThreadMatcher& slot, const icu::UnicodeString& input)
+{
+    if (!expression.pattern())
+        return nullptr;
+    if (!slot.matcher) {
+        UErrorCode status = U_ZERO_ERROR;
+        slot.matcher.reset(expression.pattern()->matcher(status));
+        if (U_FAILURE(status)) {
+            slot.matcher.reset();
+            return nullptr;
+        }
+    }
+    slot.matcher->reset(input);
+    return slot.matcher.get();
+}
+
+const SharedExpression& listMarkerExpression()
+{
+    static const SharedExpression expression(u"^([ \\t]*)([-*\\u2022+]|\\d{1,3}[.)])[ \\t]+(?=\\S)", 0);
+    return expression;
+}
+
+const SharedExpression& separatorExpression()
+{
+    static const SharedExpression expression(u"^-{2,}\\s*original message\\s*-{2,}$", UREGEX_CASE_INSENSITIVE);
+    return expression;
+}
+
+const SharedExpression& strongExpression()
+{
+    static const SharedExpression expression(u"(?<![\\w*])\\*(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0);
+    return expression;
+}
+
+const SharedExpression& emphasisExpression()
+{
+    static const SharedExpression expression(u"(?<![\\w_])_(?=[^\\s_])([^_\\n]{1,200}?)(?<=[^\\s_])_(?![\\w_])", 0);
+    return expression;
+}
+
+const SharedExpression& imageExpression()
+{
+    static const SharedExpression expression(u"\\[image: ?([^\\]\\n]{1,200})\\]", UREGEX_CASE_INSENSITIVE);
+    return expression;
+}
+
+bool mayStartListMarker(QStringView text)
+{
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        return c == u'-' || c == u'*' || c == u'+' || c == QChar(0x2022) || c.isDigit();
+    }
+    return false;
+}
+
+void collectMarks(QStringView text, const SharedExpression& expression, EmailSpan::Kind kind,
+                  std::vector<EmailDetectors::Marked>& into)
+{
+    thread_local std::array<ThreadMatcher, 3> perKind;
+    ThreadMatcher& slot = perKind[kind == EmailSpan::Kind::strong ? 0 : kind == EmailSpan::Kind::emphasis ? 1 : 2];
+    const icu::UnicodeString input = aliasOf(text);
+    icu::RegexMatcher* matcher = matcherFor(expression, slot, input);
+    if (!matcher)
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const int32_t innerStart = matcher->start(1, status);
+        const int32_t innerEnd = matcher->end(1, status);
+        if (U_FAILURE(status) || innerStart < 0)
+            continue;
+        into.push_back({kind, {matcher->start(status), matcher->end(status)}, {innerStart, innerEnd}});
+    }
+    release(matcher);
+}
+
+bool beginsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
+{
+    for (const char* prefix : prefixes)
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool EmailDetectors::isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView EmailDetectors::trimmedBlanks(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.sliced(from, to - from);
+}
+
+std::vector<EmailDetectors::Line> EmailDetectors::lines(QStringView units)
+{
+    std::vector<Line> result;
+    qsizetype start = 0;
+    const qsizetype count = units.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QChar c = units[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype breakEnd = (c == u'\r' && i + 1 < count && units[i + 1] == u'\n') ? i + 2 : i + 1;
+        result.push_back({{start, i}, {i, breakEnd}});
+        start = breakEnd;
+        i = breakEnd - 1;
+    }
+    result.push_back({{start, count}, {count, count}});
+    return result;
+}
+
+EmailDetectors::QuotePrefix EmailDetectors::quotePrefix(QStringView units, qsizetype start, qsizetype end)
+{
+    QuotePrefix prefix;
+    qsizetype i = start;
+    qsizetype prefixEnd = start;
+    while (i < end) {
+        if (units[i] == u'>') {
+            ++prefix.depth;
+            ++i;
+            if (i < end && units[i] == u' ')
+                ++i;
+            prefixEnd = i;
+            continue;
+        }
+        if (prefix.depth == 0 || units[i] != u' ')
+            break;
+        qsizetype next = i;
+        while (next < end && units[next] == u' ')
+            ++next;
+        if (next >= end || units[next] != u'>')
+            break;
+        i = next;
+    }
+    prefix.length = prefixEnd - start;
+    return prefix;
+}
+
+std::optional<EmailDetectors::ListMarker> EmailDetectors::listMarker(QStringView text)
+{
+    if (!mayStartListMarker(text))
+        return std::nullopt;
+    thread_local ThreadMatcher slot;
+    const icu::UnicodeString input = aliasOf(text);
+    icu::RegexMatcher* matcher = matcherFor(listMarkerExpression(), slot, input);
+    if (!matcher)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::optional<ListMarker> result;
+    if (matcher->find(status) && U_SUCCESS(status)) {
+        const int32_t markerStart = matcher->start(2, status);
+        const int32_t markerEnd = matcher->end(2, status);
+        const int32_t end = matcher->end(status);
+        if (U_SUCCESS(status)) {
+            ListMarker marker;
+            marker.indent = matcher->end(1, status);
+            marker.marker = text.sliced(markerStart, markerEnd - markerStart).toString();
+            marker.length = end;
+            marker.ordered = marker.marker.at(0).isDigit();
+            const QChar first = marker.marker.at(0);
+            // "- - -" is a rule, not an item.
+            const bool repeats = (first == u'-' || first == u'*') && end < text.size() && text[end] == first;
+            if (!repeats)
+                result = marker;
+        }
+    }
+    release(matcher);
+    return result;
+}
+
+bool EmailDetectors::isRule(QStringView text)
+{
+    const QStringView trimmed = trimmedBlanks(text);
+    if (trimmed.size() <= 2)
+        return false;
+    const QChar mark = trimmed[0];
+    if (mark != u'-' && mark != u'_' && mark != u'=' && mark != u'*')
+        return false;
+    qsizetype marks = 0;
+    for (QChar c : trimmed) {
+        if (c == mark)
+            ++marks;
+        else if (c != u' ')
+            return false;
+    }
+    return marks > 2;
+}
+
+std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
+{
+    if (k < 0 || k >= lines.size())
+        return std::nullopt;
+    const QString line = trimmedBlanks(lines[k]).toString();
+
+    thread_local ThreadMatcher slot;
+    const icu::UnicodeString input = aliasOf(line);
+    icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(separatorExpression(), slot, input) : nullptr;
+    if (matcher) {
+        UErrorCode status = U_ZERO_ERROR;
+        const bool separator = matcher->find(status) && U_SUCCESS(status);
+        release(matcher);
+        if (separator)
+            return 1;
+    }
+
+    if (beginsWithAny(line, {"On ", "Le ", "Am ", "El "})) {
+        QString joined;
+        for (int i = k; i < std::min<int>(k + 3, lines.size()); ++i) {
+            const QStringView next = trimmedBlanks(lines[i]);
+            if (next.isEmpty())
+                break;
+            if (i > k)
+                joined += u' ';
+            joined += next;
+            const QString lower = joined.toLower();
+            for (const char16_t* ending : {u"wrote:", u"a \u00e9crit :", u"schrieb:", u"escribi\u00f3:"})
+                if (lower.endsWith(QStringView(ending)))
+                    return i - k + 1;
+        }
+        return std::nullopt;
+    }
+
+    if (line.startsWith(QLatin1String("From:"))) {
+        for (int i = k + 1; i <= k + 5 && i < lines.size(); ++i) {
+            const QStringView next = trimmedBlanks(lines[i]);
+            if (next.isEmpty())
+                return std::nullopt;
+            if (next.startsWith(QLatin1String("Sent:")) || next.startsWith(QLatin1String("Date:")))
+                return 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<EmailDetectors::Marked> EmailDetectors::markers(QStringView text)
+{
+    std::vector<Marked> marks;
+    collectMarks(text, strongExpression(), EmailSpan::Kind::strong, marks);
+    collectMarks(text, emphasisExpression(), EmailSpan::Kind::emphasis, marks);
+    collectMarks(text, imageExpression(), EmailSpan::Kind::image, marks);
+    return marks;
+}
+
+std::optional<int> EmailDetectors::wrapWidth(std::vector<qsizetype> lineLengths)
+{
+    std::erase_if(lineLengths, [](qsizetype length) { return length < 30; });
+    if (lineLengths.size() < 3)
+        return std::nullopt;
+    std::sort(lineLengths.begin(), lineLengths.end());
+    const std::size_t n = lineLengths.size();
+    const std::size_t index = std::min(n - 1, std::size_t(double(n) * 0.9));
+    const qsizetype width = lineLengths[index];
+    if (width < 55 || width > 100)
+        return std::nullopt;
+    return int(width);
+}
+
+} // namespace keldra

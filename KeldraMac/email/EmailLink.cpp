@@ -1,0 +1,316 @@
+#include "email/EmailLink.h"
+
+#include "core/Graphemes.h"
+
+#include <QHashFunctions>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+QString lowerTrimmed(const QString& text)
+{
+    return text.trimmed().toLower();
+}
+
+QString withoutLeadingWww(const QString& host)
+{
+    return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+QString absoluteString(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString schemeOf(const QUrl& url)
+{
+    return url.scheme().toLower();
+}
+
+QString hostOf(const QUrl& url)
+{
+    return url.host(QUrl::FullyEncoded);
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding that fails on a broken escape or on bytes that are not UTF-8.
+std::optional<QString> percentDecoded(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'%')
+            continue;
+        bytes.append(QStringView(text).mid(plainFrom, i - plainFrom).toUtf8());
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexValue(text.at(i + 1));
+        const int low = hexValue(text.at(i + 2));
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.append(char(high * 16 + low));
+        i += 2;
+        plainFrom = i + 1;
+    }
+    bytes.append(QStringView(text).mid(plainFrom).toUtf8());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+template <class Test>
+bool everyCodePoint(const QString& text, Test test)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    return std::all_of(codePoints.begin(), codePoints.end(), [&](uint c) { return test(char32_t(c)); });
+}
+
+bool allLettersDigitsOrHyphen(const QString& piece)
+{
+    return everyCodePoint(piece, [](char32_t c) { return c == U'-' || QChar::isLetterOrNumber(c); });
+}
+
+bool allLetters(const QString& piece)
+{
+    return everyCodePoint(piece, [](char32_t c) { return QChar::isLetter(c); });
+}
+
+bool hasNonAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F)
+            return true;
+    return false;
+}
+
+} // namespace
+
+EmailLink::EmailLink(const QString& shownText, const QString& rawDestination)
+    : destination(rawDestination.trimmed())
+    , text(shownText)
+{
+    url = resolveURL(destination);
+    warning = judge(text, url);
+    if (!warning) {
+        chip = textShowsAddress(text, *url) ? shortLabel(*url) : text;
+    } else if (url) {
+        if (const std::optional<QString> host = hostLabel(*url))
+            chip = *host;
+        else
+            chip = isAddressScheme(*url) ? addressPart(*url) : destination;
+    } else {
+        chip = destination;
+    }
+}
+
+const std::set<QString>& EmailLink::allowedSchemes()
+{
+    static const std::set<QString> schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                           QStringLiteral("tel")};
+    return schemes;
+}
+
+std::optional<QUrl> EmailLink::resolveURL(const QString& destination)
+{
+    if (destination.isEmpty())
+        return std::nullopt;
+    // White space and control characters never belong to an address; the tolerant parser would
+    // quietly escape them.
+    for (QChar c : destination)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F)
+            return std::nullopt;
+    const bool bareWww = destination.toLower().startsWith(QLatin1String("www."));
+    const QUrl parsed(bareWww ? QStringLiteral("https://") + destination : destination);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const std::optional<QUrl>& url)
+{
+    if (!url || url->scheme().isEmpty())
+        return Warning::unparseable();
+    const QString scheme = schemeOf(*url);
+    if (!allowedSchemes().contains(scheme))
+        return Warning::scheme(scheme);
+    if (scheme == QLatin1String("mailto")) {
+        const QString t = lowerTrimmed(text);
+        if (t.contains(u'@') && looksLikeAddress(t) && t != addressPart(*url).toLower())
+            return Warning::mismatch(t);
+        return std::nullopt;
+    }
+    if (scheme == QLatin1String("tel"))
+        return std::nullopt;
+
+    const QString host = hostOf(*url).toLower();
+    if (host.isEmpty())
+        return Warning::unparseable();
+    if (isIPAddress(host))
+        return Warning::ipAddress();
+    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    for (const QString& label : labels)
+        if (label.startsWith(QLatin1String("xn--")))
+            return Warning::lookalike();
+    if (hasNonAscii(host))
+        return Warning::lookalike();
+
+    const std::optional<QString> shown = hostShown(text);
+    if (!shown)
+        return std::nullopt;
+    const QString h = withoutLeadingWww(host);
+    if (*shown == h || shown->endsWith(u'.' + h) || h.endsWith(u'.' + *shown))
+        return std::nullopt;
+    return Warning::mismatch(*shown);
+}
+
+std::optional<QString> EmailLink::hostShown(const QString& text)
+{
+    QString t = lowerTrimmed(text);
+    if (t.isEmpty() || t.contains(u' '))
+        return std::nullopt;
+    if (t.startsWith(QLatin1String("https://")))
+        t.remove(0, 8);
+    if (t.startsWith(QLatin1String("http://")))
+        t.remove(0, 7);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'/' || c == u'?' || c == u'#' || c == u':') {
+            t.truncate(i);
+            break;
+        }
+    }
+    const QStringList pieces = t.split(u'.');
+    if (pieces.size() < 2)
+        return std::nullopt;
+    for (const QString& piece : pieces)
+        if (piece.isEmpty() || !allLettersDigitsOrHyphen(piece))
+            return std::nullopt;
+    const QString& last = pieces.last();
+    if (characterCount(last) < 2 || !allLetters(last))
+        return std::nullopt;
+    return withoutLeadingWww(t);
+}
+
+bool EmailLink::looksLikeAddress(const QString& text)
+{
+    const QStringList pieces = text.split(u'@', Qt::SkipEmptyParts);
+    return pieces.size() == 2 && pieces[1].contains(u'.') && !text.contains(u' ');
+}
+
+bool EmailLink::isIPAddress(const QString& host)
+{
+    if (host.contains(u':') || host.startsWith(u'['))
+        return true;
+    const QStringList pieces = host.split(u'.');
+    if (pieces.size() != 4)
+        return false;
+    for (const QString& piece : pieces) {
+        if (piece.isEmpty() || piece.size() > 3)
+            return false;
+        for (QChar c : piece)
+            if (!c.isDigit())
+                return false;
+    }
+    return true;
+}
+
+QString EmailLink::addressPart(const QUrl& url)
+{
+    const QString absolute = absoluteString(url);
+    const qsizetype colon = absolute.indexOf(u':');
+    QString part = colon < 0 ? QString() : absolute.mid(colon + 1);
+    if (const qsizetype query = part.indexOf(u'?'); query >= 0)
+        part.truncate(query);
+    return percentDecoded(part).value_or(part);
+}
+
+std::optional<QString> EmailLink::hostLabel(const QUrl& url)
+{
+    const QString host = hostOf(url).toLower();
+    if (host.isEmpty())
+        return std::nullopt;
+    return withoutLeadingWww(host);
+}
+
+bool EmailLink::isAddressScheme(const QUrl& url)
+{
+    const QString scheme = schemeOf(url);
+    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
+bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto trimmable = [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; };
+    while (from < to && trimmable(text.at(from)))
+        ++from;
+    while (to > from && trimmable(text.at(to - 1)))
+        --to;
+    const QString t = text.mid(from, to - from);
+    const QString absolute = absoluteString(url);
+    if (t == absolute || (percentDecoded(absolute) && t == *percentDecoded(absolute)))
+        return true;
+    const QString lower = t.toLower();
+    if (isAddressScheme(url))
+        return lower.startsWith(schemeOf(url));
+    return lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"))
+        || lower.startsWith(QLatin1String("www."));
+}
+
+QString EmailLink::shortLabel(const QUrl& url)
+{
+    if (isAddressScheme(url))
+        return addressPart(url);
+    const std::optional<QString> host = hostLabel(url);
+    if (!host)
+        return absoluteString(url);
+    QString path = url.path(QUrl::FullyEncoded);
+    const int length = characterCount(path);
+    if (url.hasQuery() || length < 2 || length > 20)
+        return *host;
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    return *host + path;
+}
+
+QString EmailLink::displayTarget() const
+{
+    if (url && isAddressScheme(*url))
+        return addressPart(*url);
+    if (url)
+        if (const std::optional<QString> host = hostLabel(*url))
+            return *host;
+    return destination;
+}
+
+std::size_t qHash(const EmailLink& link, std::size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, link.destination);
+    seed = combine(seed, link.url ? absoluteString(*link.url) : QString());
+    seed = combine(seed, link.text);
+    seed = combine(seed, link.chip);
+    seed = combine(seed, link.warning ? int(link.warning->kind) : -1);
+    return combine(seed, link.warning ? link.warning->detail : QString());
+}
+
+} // namespace keldra

@@ -1,0 +1,191 @@
+#include "email/EmailDetectors.h"
+
+#include <QUrl>
+
+#include <libpsl.h>
+
+namespace keldra {
+
+namespace {
+
+// Where a token of text ends: white space and the characters that enclose addresses in prose.
+bool endsToken(QChar c)
+{
+    return c.isSpace() || c == u'<' || c == u'>' || c == u'"';
+}
+
+bool opensToken(QChar c)
+{
+    return c == u'(' || c == u'[' || c == u'{' || c == u'\'' || c == u'*' || c == u'_';
+}
+
+bool isHostUnit(QChar c)
+{
+    return c == u'-' || c == u'.' || c.isLetterOrNumber() || c.isSurrogate();
+}
+
+bool isLocalPartUnit(QChar c)
+{
+    return (c.unicode() < 0x80 && (c.isLetterOrNumber() || QStringView(u"._%+-").contains(c)));
+}
+
+bool trailingPunctuation(QChar c)
+{
+    return QStringView(u".,;:!?)]'\"").contains(c);
+}
+
+bool startsWithInsensitive(QStringView text, QLatin1String prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+const psl_ctx_t* publicSuffixes()
+{
+    static const psl_ctx_t* const context = psl_builtin();
+    return context;
+}
+
+// A host under a known public suffix that is not a suffix itself: "example.co.uk", not "co.uk",
+// nor "notes.txt" whose last label is no top-level domain.
+bool isRegistrableHost(QStringView host)
+{
+    if (host.isEmpty() || host.startsWith(u'.') || host.endsWith(u'.') || host.contains(u".."))
+        return false;
+    const qsizetype lastDot = host.lastIndexOf(u'.');
+    if (lastDot < 0)
+        return false;
+    const QStringView top = host.sliced(lastDot + 1);
+    if (top.size() < 2)
+        return false;
+    for (QChar c : top)
+        if (!c.isLetter() && !c.isSurrogate())
+            return false;
+    const psl_ctx_t* psl = publicSuffixes();
+    if (!psl)
+        return false;
+    const QByteArray lowerHost = host.toString().toLower().toUtf8();
+    const QByteArray lowerTop = top.toString().toLower().toUtf8();
+    return psl_is_public_suffix2(psl, lowerTop.constData(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
+        && psl_registrable_domain(psl, lowerHost.constData()) != nullptr;
+}
+
+qsizetype hostEnd(QStringView text, qsizetype from, qsizetype end)
+{
+    qsizetype i = from;
+    while (i < end && isHostUnit(text[i]))
+        ++i;
+    // A sentence's full stop or a hyphen at the end belongs to the prose.
+    while (i > from && (text[i - 1] == u'.' || text[i - 1] == u'-'))
+        --i;
+    return i;
+}
+
+struct Found {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    // The address when the text itself is none: a mail address or a host without a scheme.
+    enum class Form { written, mail, bare } form = Form::written;
+};
+
+// A web or mail address starting at `from` within the token [from, end).
+std::optional<Found> addressAt(QStringView text, qsizetype from, qsizetype end)
+{
+    const QStringView token = text.sliced(from, end - from);
+    for (QLatin1String scheme :
+         {QLatin1String("https://"), QLatin1String("http://"), QLatin1String("ftp://"), QLatin1String("mailto:")}) {
+        if (startsWithInsensitive(token, scheme)) {
+            if (token.size() > scheme.size())
+                return Found{from, end, Found::Form::written};
+            return std::nullopt;
+        }
+    }
+
+    if (const qsizetype at = token.indexOf(u'@'); at > 0) {
+        for (qsizetype i = 0; i < at; ++i)
+            if (!isLocalPartUnit(token[i]))
+                return std::nullopt;
+        const qsizetype domainStart = from + at + 1;
+        const qsizetype domainEnd = hostEnd(text, domainStart, end);
+        if (isRegistrableHost(text.sliced(domainStart, domainEnd - domainStart)))
+            return Found{from, domainEnd, Found::Form::mail};
+        return std::nullopt;
+    }
+
+    const qsizetype host = hostEnd(text, from, end);
+    if (!isRegistrableHost(text.sliced(from, host - from)))
+        return std::nullopt;
+    qsizetype stop = host;
+    if (stop < end && text[stop] == u':') {
+        qsizetype digits = stop + 1;
+        while (digits < end && text[digits].isDigit() && digits - stop <= 5)
+            ++digits;
+        if (digits > stop + 1)
+            stop = digits;
+    }
+    if (stop < end && QStringView(u"/?#").contains(text[stop]))
+        stop = end;
+    return Found{from, stop, Found::Form::bare};
+}
+
+} // namespace
+
+std::vector<EmailSpan> EmailDetectors::links(QStringView text)
+{
+    std::vector<EmailSpan> spans;
+    const qsizetype count = text.size();
+    qsizetype i = 0;
+    while (i < count) {
+        while (i < count && endsToken(text[i]))
+            ++i;
+        qsizetype tokenEnd = i;
+        bool worthLooking = false;
+        while (tokenEnd < count && !endsToken(text[tokenEnd])) {
+            const QChar c = text[tokenEnd];
+            worthLooking = worthLooking || c == u'.' || c == u'@' || c == u':';
+            ++tokenEnd;
+        }
+        qsizetype start = i;
+        while (start < tokenEnd && opensToken(text[start]))
+            ++start;
+        i = tokenEnd;
+        if (!worthLooking || start >= tokenEnd)
+            continue;
+        const std::optional<Found> found = addressAt(text, start, tokenEnd);
+        if (!found || found->end <= found->start)
+            continue;
+
+        qsizetype end = found->end;
+        while (end - found->start >= 2) {
+            const QChar last = text[end - 1];
+            if (last.isSurrogate() || !trailingPunctuation(last))
+                break;
+            if (last == u')' && text.sliced(found->start, end - 1 - found->start).contains(u'('))
+                break;
+            --end;
+        }
+        const QString matched = text.sliced(found->start, end - found->start).toString();
+        EmailSpan span;
+        span.kind = EmailSpan::Kind::link;
+        span.origin = EmailSpan::Origin::detected;
+        span.start = found->start;
+        span.end = end;
+        switch (found->form) {
+        case Found::Form::mail:
+            span.url = QStringLiteral("mailto:") + matched;
+            break;
+        case Found::Form::bare:
+            span.url = QStringLiteral("http://") + matched;
+            break;
+        case Found::Form::written: {
+            const QUrl url(matched);
+            const bool mailto = startsWithInsensitive(matched, QLatin1String("mailto:"));
+            span.url = (mailto || (url.isValid() && !url.scheme().isEmpty())) ? matched : QStringLiteral("http://") + matched;
+            break;
+        }
+        }
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+} // namespace keldra

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "api/models/EmailFormat.h"
+#include "email/EmailDetectors.h"
+#include "email/EmailDocument.h"
+#include "email/EmailRange.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace keldra {
+
+// The working state of one parse of an e-mail body into an EmailDocument. Stages: links and
+// decorations, then lines, zones and proto-blocks, then blocks, pictures and regions.
+class EmailParser {
+public:
+    struct Decoration {
+        EmailRange range;
+        // Shown instead of the body text of the range; empty hides it.
+        std::optional<QString> replacement;
+        std::set<EmailInline::Style> styles;
+        std::optional<qsizetype> link;
+    };
+
+    struct LineInfo {
+        EmailDetectors::Line line;
+        int depth = 0;
+        qsizetype body = 0; // where the content starts after its quote prefix
+        EmailRange text;    // trimmed of white space; empty for a blank line
+        QString string;
+        std::optional<EmailDetectors::ListMarker> list;
+        std::optional<int> heading;
+        bool rule = false;
+
+        bool isBlank() const { return text.isEmpty(); }
+    };
+
+    enum class Zone { main, footer, history };
+
+    struct ProtoBlock {
+        EmailBlock::Kind kind;
+        int depth = 0;
+        Zone zone = Zone::main;
+        std::vector<qsizetype> lines;
+        std::optional<EmailSpan> picture;
+    };
+
+    EmailParser(const QString& text, const std::optional<EmailFormat>& format);
+
+    QString text;
+    QString units;
+    bool hasFormat = false;
+    std::vector<EmailSpan> spans;
+    std::vector<EmailLink> links;
+    std::vector<Decoration> replacements;
+    std::vector<Decoration> styleDecorations;
+    std::map<qsizetype, qsizetype> anchorLinks;
+    std::map<EmailRange, EmailSpan> pictures;
+    std::optional<double> maxWidth;
+
+    // Links and decorations.
+    void collectLinksAndDecorations();
+    std::vector<EmailInline> runs(qsizetype lo, qsizetype hi) const;
+
+    // Lines, zones and proto-blocks.
+    std::vector<LineInfo> lineInfos() const;
+    LineInfo lineInfo(const EmailDetectors::Line& line, const std::vector<const EmailSpan*>& quoteSpans,
+                      const std::vector<const EmailSpan*>& headingSpans) const;
+    std::vector<Zone> zones(const std::vector<LineInfo>& lines) const;
+    std::optional<qsizetype> footerStart(const std::vector<LineInfo>& lines, qsizetype first, qsizetype end) const;
+    EmailRegion::Kind footerKind(const std::vector<LineInfo>& lines, const std::vector<Zone>& zones) const;
+    std::vector<ProtoBlock> protoBlocks(const std::vector<LineInfo>& lines, const std::vector<Zone>& zones) const;
+
+    // Blocks, pictures and regions.
+    std::vector<EmailInline> inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines);
+    std::optional<int> wrapWidth();
+    static std::vector<EmailInline> mergeRuns(const std::vector<EmailInline>& runs);
+    std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
+    std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
+    std::pair<EmailAlignment, double> layout(qsizetype at, const std::optional<EmailSpan>& picture) const;
+    static std::optional<QUrl> pictureURL(const QString& address);
+    std::vector<EmailBlock> insertAnchorPictures(std::vector<EmailBlock> blocks) const;
+
+    // The body text of a range, unpaired surrogates replaced.
+    QString bodyText(EmailRange range) const { return emailText(units, range); }
+
+private:
+    // The decorations of a list by start, with the furthest end reached so far, so that the few
+    // near a range are found without scanning the whole list.
+    struct DecorationIndex {
+        std::vector<qsizetype> order;
+        std::vector<qsizetype> reach;
+    };
+    static DecorationIndex indexOf(const std::vector<Decoration>& list);
+    static std::vector<qsizetype> near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo,
+                                       qsizetype hi);
+
+    DecorationIndex replacementIndex_;
+    DecorationIndex styleIndex_;
+    std::optional<std::optional<int>> wrapWidth_;
+};
+
+} // namespace keldra
