@@ -56,7 +56,8 @@ TEST_F(EmailPictureViewTest, TheImageShowsFittedAtItsOwnOrTheAskedWidth)
         std::optional<double> width;
         int viewWidth;
         QSizeF drawn;
-    } cases[] = {{std::nullopt, 400, {80, 40}}, {std::nullopt, 60, {60, 30}}, {200, 400, {200, 100}}, {40, 400, {40, 20}}};
+    } cases[] = {{std::nullopt, 400, {80, 40}}, {std::nullopt, 60, {60, 30}}, {200, 400, {200, 100}}, {40, 400, {40, 20}},
+                 {0, 400, {80, 40}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewWidth);
         EmailPictureView view(pictureAt(server->url(), c.width, 999));

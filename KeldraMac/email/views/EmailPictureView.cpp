@@ -137,7 +137,8 @@ QSizeF EmailPictureView::contentSize(qreal available) const
     case Phase::Case::loaded: {
         if (phase_.size.isEmpty())
             return {0, 0};
-        const qreal widest = picture_.width.value_or(phase_.size.width());
+        const bool asked = picture_.width && *picture_.width > 0;
+        const qreal widest = asked ? *picture_.width : phase_.size.width();
         const qreal width = std::max<qreal>(0, std::min(available, widest));
         return {width, width * phase_.size.height() / phase_.size.width()};
     }
