@@ -36,7 +36,8 @@ bool isLoadable(const QUrl& url);
 // no credentials are given. Throws URLError for transport failures and a status outside 2xx
 // (badServerResponse), unsupportedURL for another scheme, and Failure for a reply that declares
 // a type other than an image or a byte stream or that is larger than maximumBytes, announced or
-// received. Destroying `owner` cancels the fetch. Runs on the main thread's event loop.
+// received. Destroying `owner` cancels the fetch. At most four fetches per server run at once; the
+// rest wait their turn. Runs on the main thread's event loop.
 QCoro::Task<QByteArray> load(QUrl url, QPointer<QObject> owner = {});
 
 } // namespace keldra::EmailPictureLoader

@@ -4,7 +4,11 @@
 #include "EmailPictureFixtures.h"
 #include "support/RunTask.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <variant>
 
@@ -127,6 +131,31 @@ TEST(EmailPictureLoaderTest, RepeatedFetchesComeFromMemoryWhenTheServerAllows)
         EXPECT_EQ(runTask(EmailPictureLoader::load(address)), reply.body);
         EXPECT_EQ(server->requests(), c.requests);
     }
+}
+
+TEST(EmailPictureLoaderTest, AServerGetsFourFetchesAtOnce)
+{
+    PictureReply held{200, solidPNG(2, 2, Qt::red)};
+    held.holdBody = true;
+    auto server = securePictureServer(held);
+    std::vector<std::unique_ptr<QObject>> owners;
+    std::vector<QCoro::Task<QByteArray>> loads;
+    for (int n = 0; n < 6; ++n) {
+        owners.push_back(std::make_unique<QObject>());
+        loads.push_back(EmailPictureLoader::load(QUrl(server->url(QString::number(n))), owners.back().get()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->requests() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server->requests(), 4);
+
+    // A cancelled fetch hands its turn on.
+    owners.front().reset();
+    ASSERT_TRUE(waitUntil([&] { return server->requests() == 5; }));
+
+    // The sixth, cancelled while it waits, never reaches the server.
+    owners.clear();
+    EXPECT_TRUE(waitUntil([&] { return std::all_of(loads.begin(), loads.end(), [](auto& load) { return load.isReady(); }); }));
+    EXPECT_EQ(server->requests(), 5);
 }
 
 } // namespace
