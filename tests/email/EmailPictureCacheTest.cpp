@@ -1,0 +1,67 @@
+#include "email/EmailPictureCache.h"
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+
+namespace {
+
+QUrl pictureAddress(int n)
+{
+    return QUrl(QStringLiteral("https://pictures.example/%1.png").arg(n));
+}
+
+QImage pictureOf(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(EmailPictureCacheTest, TheFirstStoredPicturesGoBeyondTheCount)
+{
+    EmailPictureCache cache;
+    for (int n = 0; n <= EmailPictureCache::limit; ++n)
+        cache.store(pictureOf(1), QSizeF(1, 1), pictureAddress(n));
+    EXPECT_EQ(cache.count(), EmailPictureCache::limit);
+    EXPECT_FALSE(cache.entry(pictureAddress(0)));
+    EXPECT_TRUE(cache.entry(pictureAddress(1)));
+    EXPECT_TRUE(cache.entry(pictureAddress(EmailPictureCache::limit)));
+}
+
+TEST(EmailPictureCacheTest, StoringAgainReplacesButKeepsThePlace)
+{
+    EmailPictureCache cache;
+    for (int n = 0; n < EmailPictureCache::limit; ++n)
+        cache.store(pictureOf(1), QSizeF(1, 1), pictureAddress(n));
+    cache.store(pictureOf(2), QSizeF(2, 2), pictureAddress(0));
+    ASSERT_TRUE(cache.entry(pictureAddress(0)));
+    EXPECT_EQ(cache.entry(pictureAddress(0))->size, QSizeF(2, 2));
+    EXPECT_EQ(cache.entry(pictureAddress(0))->image.size(), QSize(2, 2));
+    EXPECT_EQ(cache.bytes(), qint64(EmailPictureCache::limit - 1) * 4 + 16);
+
+    // Neither the lookups nor the second store protect it.
+    cache.store(pictureOf(1), QSizeF(1, 1), pictureAddress(EmailPictureCache::limit));
+    EXPECT_FALSE(cache.entry(pictureAddress(0)));
+    EXPECT_TRUE(cache.entry(pictureAddress(1)));
+}
+
+TEST(EmailPictureCacheTest, TheFirstStoredPicturesGoBeyondTheBytes)
+{
+    // Four pictures of 1448 by 1448 fit in the budget, a fifth does not.
+    EmailPictureCache cache;
+    const int side = 1448;
+    for (int n = 0; n < 5; ++n)
+        cache.store(pictureOf(side), QSizeF(side, side), pictureAddress(n));
+    EXPECT_EQ(cache.count(), 4);
+    EXPECT_LE(cache.bytes(), EmailPictureCache::byteLimit);
+    EXPECT_FALSE(cache.entry(pictureAddress(0)));
+    EXPECT_TRUE(cache.entry(pictureAddress(4)));
+
+    // One picture larger than the whole budget is not kept, and pushes nothing out.
+    cache.store(pictureOf(3000), QSizeF(3000, 3000), pictureAddress(9));
+    EXPECT_FALSE(cache.entry(pictureAddress(9)));
+    EXPECT_EQ(cache.count(), 4);
+}
+
+} // namespace
