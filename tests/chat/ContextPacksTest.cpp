@@ -101,8 +101,9 @@ TEST(ContextPacksTest, InputsOfThePacksThatHaveThem)
     EXPECT_EQ(inputKeys("job-interview"), QStringList({"side", "company", "role", "counterpart"}));
     for (const ContextPackDefinition& pack : ContextPackDefinition::catalogue()) {
         if (pack.id != QLatin1String("1-1-notes") && pack.id != QLatin1String("user-interview")
-            && pack.id != QLatin1String("job-interview"))
+            && pack.id != QLatin1String("job-interview")) {
             EXPECT_TRUE(pack.inputs.empty()) << pack.id.toStdString();
+        }
     }
 
     const ContextPackDefinition& job = *ContextPackDefinition::byId(QStringLiteral("job-interview"));

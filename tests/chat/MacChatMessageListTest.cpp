@@ -379,8 +379,9 @@ std::vector<QString> columnFromTop(const MacChatMessageList& view)
     std::vector<QString> ids;
     for (std::size_t index = 0; index < placed.size(); ++index) {
         const auto& [place, id] = placed[index];
-        if (index > 0)
+        if (index > 0) {
             EXPECT_GT(place.top(), placed[index - 1].first.bottom()) << id.toStdString();
+        }
         ids.push_back(id);
     }
     return ids;

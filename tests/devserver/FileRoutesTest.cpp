@@ -64,7 +64,7 @@ TEST_F(FileRoutesTest, ChatFilesComeBackAsTheTextTheyShow)
     EXPECT_EQ(text["success"], true);
     EXPECT_EQ(text["transcriptId"], "t-1");
     EXPECT_EQ(text["extractedContent"], "Grüße, line two\n");
-    for (const std::string bytes : {std::string("\xff\xfe\x00", 3), std::string("\xc3"), std::string("\xed\xa0\x80")}) {
+    for (const std::string& bytes : {std::string("\xff\xfe\x00", 3), std::string("\xc3"), std::string("\xed\xa0\x80")}) {
         const auto refused = upload(bytes);
         EXPECT_EQ(refused["success"], false);
         EXPECT_FALSE(refused.contains("extractedContent"));

@@ -210,7 +210,7 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
     std::set<QString> labels;
     QString cardId;
     for (const QString& id : list.shownSectionIds()) {
-        if (MacAssetCard* card = list.assetCard(id)) {
+        if (list.assetCard(id)) {
             cardId = id;
             continue;
         }
