@@ -625,7 +625,7 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
     settle();
     ASSERT_TRUE(conversation.isVisible());
     EXPECT_EQ(textOf(conversation, "memory-conversation-title"), QStringLiteral("Conversation"));
-    EXPECT_EQ(textOf(conversation, "chat-user-text"), QStringLiteral("What did we decide?"));
+    EXPECT_EQ(child<MarkdownText>(conversation, "chat-user-text").inputs().content, QStringLiteral("What did we decide?"));
     EXPECT_GT(bar.value(), 0);
     EXPECT_EQ(anchorBottom(), viewport.height());
 
@@ -645,7 +645,7 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
     chat.setIsStreaming(false);
     settle();
     EXPECT_EQ(conversation.findChildren<MacChatMessageRow*>(), rows);
-    EXPECT_TRUE(child<MarkdownText>(*rows[1], "chat-assistant-text").inputs().content.startsWith("We ship"));
+    EXPECT_TRUE(child<MarkdownText>(*rows[1], "chat-row-markdown").inputs().content.startsWith("We ship"));
     EXPECT_LT(rows[0]->y(), rows[1]->y());
     EXPECT_EQ(anchorBottom(), viewport.height());
 
