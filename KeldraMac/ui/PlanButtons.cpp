@@ -38,6 +38,12 @@ void PlanActions::addWidget(QWidget* widget)
     layout_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void PlanActions::insertWidget(int index, QWidget* widget)
+{
+    // Item 0 is the flexible space.
+    layout_->insertWidget(index + 1, widget, 0, Qt::AlignVCenter);
+}
+
 PlanPrimaryButton::PlanPrimaryButton(const QString& title, std::optional<QString> systemImage, bool isBusy,
                                      bool isEnabled, bool usesDefaultShortcut, std::function<void()> action,
                                      QWidget* parent)

@@ -22,6 +22,8 @@ public:
     explicit PlanActions(QWidget* parent = nullptr);
 
     void addWidget(QWidget* widget);
+    // Places the widget at this position among the buttons.
+    void insertWidget(int index, QWidget* widget);
 
 private:
     QHBoxLayout* layout_;
