@@ -134,15 +134,17 @@ TEST_F(ActionGateViewTest, TheGateShowsChoicesOrItsActionRow)
             EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("action-gate-choice-label"))->text(), c.gate.choices->at(i).label);
             EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("action-gate-choice-suggested")) != nullptr, i == c.suggestedRow);
             // A divider between each row and the next, none before the first.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(row.y(), view->choiceRows()[i - 1]->geometry().bottom() + 1);
+            }
         }
         if (auto* list = page.findChild<QWidget*>(QStringLiteral("action-gate-choices"))) {
             const auto parts = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
             EXPECT_EQ(static_cast<int>(parts.size()), std::max(0, 2 * c.rows - 1));
         }
-        if (c.primary)
+        if (c.primary) {
             EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Continue"));
+        }
         EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("action-gate-body"))->text(), c.gate.body);
     }
 }

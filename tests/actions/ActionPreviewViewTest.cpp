@@ -105,11 +105,13 @@ TEST_F(ActionPreviewViewTest, EachPartOfThePreviewShowsAsTheBackendSaysIt)
         EXPECT_TRUE(view->fieldsView()->isVisible());
         EXPECT_EQ(view->fieldsView()->visibleFields().size(), ActionFieldsView::visibleFields(preview.fields).size());
         EXPECT_EQ(shows(page, "preview-notice-final"), c.finalNotice.has_value());
-        if (c.finalNotice)
+        if (c.finalNotice) {
             EXPECT_EQ(label(page, "preview-notice-final")->text(), *c.finalNotice);
+        }
         EXPECT_EQ(shows(page, "preview-reason"), c.reason.has_value());
-        if (c.reason)
+        if (c.reason) {
             EXPECT_EQ(label(page, "preview-reason")->text(), *c.reason);
+        }
         // The stand-in offers "Make a plan" on every preview; it goes with the final control.
         EXPECT_EQ(shows(page, "final-action"), !c.dropFinal);
         EXPECT_EQ(shows(page, "make-a-plan"), !c.dropFinal);

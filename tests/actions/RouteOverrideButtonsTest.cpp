@@ -48,12 +48,15 @@ TEST_F(RouteOverrideButtonsTest, OnlyTheOfferedRoutesHaveButtons)
         auto* direct = page.findChild<PlanSecondaryButton*>(QStringLiteral("do-directly"));
         EXPECT_EQ(plan != nullptr, c.plan);
         EXPECT_EQ(direct != nullptr, c.direct);
-        if (plan)
+        if (plan) {
             EXPECT_EQ(plan->text(), QStringLiteral("Make a plan"));
-        if (direct)
+        }
+        if (direct) {
             EXPECT_EQ(direct->text(), QStringLiteral("Do this directly"));
-        if (plan && direct)
+        }
+        if (plan && direct) {
             EXPECT_LT(plan->x(), direct->x());
+        }
         EXPECT_EQ(buttons->isVisible(), c.plan || c.direct);
     }
 }
