@@ -13,7 +13,7 @@
 
 namespace keldra {
 
-// The pieces the action surface model's sources share.
+// What the action surface model's sources share.
 
 extern const QString actionSurfaceTag;
 

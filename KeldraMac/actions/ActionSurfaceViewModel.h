@@ -6,6 +6,7 @@
 #include "api/models/ActionJSON.h"
 #include "api/models/ActionOperationalizationView.h"
 #include "api/models/ActionOutcome.h"
+#include "providers/DeviceCalendarWriting.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -28,7 +29,6 @@ class ActionAPIFailure;
 class ActionGateConnecting;
 class AppState;
 class AuthState;
-class DeviceCalendarWriting;
 
 // The model of one action of a task, from the backend's proposal to its outcome: the backend's
 // last view of it, the user's unsaved values, the gate, guidance, email and calendar states and the
@@ -196,6 +196,26 @@ public:
     // Takes a gate return meant for this surface; others are ignored.
     QCoro::Task<void> receiveGateReturn(ActionGateReturn gateReturn);
 
+    // --- Device calendar, guidance and email writing.
+
+    // The event the fields describe, in the model's time zone where they name none.
+    std::optional<DeviceCalendarEvent> calendarEvent() const;
+    // The event starts before now; false without one.
+    bool isPastEvent() const;
+    // Copies the event into the user's calendar; does nothing while a copy is being written.
+    QCoro::Task<void> addToDeviceCalendar();
+    QCoro::Task<void> loadGuidance();
+    // Keeps the shown guidance with the task; only ready guidance with steps.
+    QCoro::Task<void> saveGuidance();
+    // Has the email written as a draft document, or else its body written into the preview.
+    QCoro::Task<void> writeEmailDraft();
+    // Writes the email's body into the "body" field and saves it; only on a preview.
+    QCoro::Task<void> writeBody();
+    // The action already has a body that is not blank.
+    bool hasBodyText() const;
+    // The user's note, trimmed; none when blank.
+    std::optional<QString> emailNote() const;
+
     // --- The process-wide draft cache.
 
     static std::optional<std::map<QString, ActionJSON>> cachedDraft(const QString& key);
@@ -297,6 +317,8 @@ private:
     std::shared_ptr<SaveRun> saveRun_;
     std::shared_ptr<std::stop_source> debounceStop_;
     bool confirming_ = false;
+    // Counts calendar writes, so a dropped outcome releases only its own write.
+    int calendarWrite_ = 0;
 };
 
 } // namespace keldra
