@@ -110,7 +110,12 @@ void ActionGuidanceView::refresh()
 
 void ActionGuidanceView::rebuildState()
 {
-    delete state_;
+    if (state_) {
+        // The press that changed the guidance may still be running in one of its buttons.
+        state_->hide();
+        state_->setParent(nullptr);
+        state_->deleteLater();
+    }
     state_ = new QWidget(this);
     auto* stack = new QVBoxLayout(state_);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -33,16 +33,14 @@ QWidget* outcomeNoticeLine(const QString& text, QWidget* parent)
     return line;
 }
 
-// Stand-ins for the plan screens' buttons: a bordered secondary one and a prominent default-looking
-// primary one.
-QPushButton* outcomeButton(const QString& objectName, const QString& title, bool primary, std::function<void()> action,
+// Stand-in for the plan screens' buttons. None is a dialog's default: Return must not open the
+// result.
+QPushButton* outcomeButton(const QString& objectName, const QString& title, std::function<void()> action,
                            QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    if (primary)
-        button->setDefault(true);
     QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
@@ -91,12 +89,12 @@ ActionOutcomeView::ActionOutcomeView(ActionOutcome outcome, std::function<void(c
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     controls->addStretch(1);
-    controls->addWidget(outcomeButton(QStringLiteral("outcome-done"), tr("Back"), false, std::move(onDone), this));
+    controls->addWidget(outcomeButton(QStringLiteral("outcome-done"), tr("Back"), std::move(onDone), this));
     if (onAnother)
         controls->addWidget(
-            outcomeButton(QStringLiteral("outcome-another"), tr("Create another"), false, std::move(onAnother), this));
+            outcomeButton(QStringLiteral("outcome-another"), tr("Create another"), std::move(onAnother), this));
     if (const std::optional<QUrl> address = openableAddress(outcome); address && shown.openTitle)
-        controls->addWidget(outcomeButton(QStringLiteral("outcome-open"), *shown.openTitle, true,
+        controls->addWidget(outcomeButton(QStringLiteral("outcome-open"), *shown.openTitle,
                                           [onOpen = std::move(onOpen), address = *address] { onOpen(address); }, this));
     layout->addLayout(controls);
 }
