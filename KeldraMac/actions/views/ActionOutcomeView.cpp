@@ -1,9 +1,11 @@
 #include "actions/views/ActionOutcomeView.h"
 
+#include "actions/views/ActionNoticeLine.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/PlanButtons.h"
 #include "ui/StatusDot.h"
 
 #include <QHBoxLayout>
@@ -12,40 +14,6 @@
 #include <QVBoxLayout>
 
 namespace keldra {
-
-namespace {
-
-// Stand-in for the shared informational line: the information symbol, then the sentence wrapped
-// under the symbol's line.
-QWidget* outcomeNoticeLine(const QString& text, QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    QLabel* symbol = PaletteWidgets::symbol(QStringLiteral("info.circle"), 12, &Palette::secondaryLabel, line);
-    QLabel* sentence = PaletteWidgets::text(QStringLiteral("outcome-pending-text"), Fonts::system(12),
-                                            &Palette::secondaryLabel, line);
-    sentence->setText(text);
-    sentence->setWordWrap(true);
-    row->addWidget(symbol, 0, Qt::AlignTop);
-    row->addWidget(sentence, 1);
-    return line;
-}
-
-// Stand-in for the plan screens' buttons. None is a dialog's default: Return must not open the
-// result.
-QPushButton* outcomeButton(const QString& objectName, const QString& title, std::function<void()> action,
-                           QWidget* parent)
-{
-    auto* button = new QPushButton(title, parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
-} // namespace
 
 ActionOutcomeView::ActionOutcomeView(ActionOutcome outcome, std::function<void(const QUrl&)> onOpen,
                                      std::function<void()> onDone, std::function<void()> onAnother, QWidget* parent)
@@ -79,24 +47,29 @@ ActionOutcomeView::ActionOutcomeView(ActionOutcome outcome, std::function<void(c
     }
 
     if (pending) {
-        QWidget* notice = outcomeNoticeLine(tr("It was created. Keldra is still finishing its own record of it, and "
+        auto* notice = new ActionNoticeLine(tr("It was created. Keldra is still finishing its own record of it, and "
                                                "will complete that the next time you open this."),
                                             this);
         notice->setObjectName(QStringLiteral("outcome-pending"));
+        notice->textLabel()->setObjectName(QStringLiteral("outcome-pending-text"));
         layout->addWidget(notice);
     }
 
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(8);
-    controls->addStretch(1);
-    controls->addWidget(outcomeButton(QStringLiteral("outcome-done"), tr("Back"), std::move(onDone), this));
+    // No button is a dialog's default: Return must not open the result.
+    auto* controls = new PlanActions(this);
+    const auto addButton = [&](QPushButton* button, const char* name) {
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        controls->addWidget(button);
+    };
+    addButton(new PlanSecondaryButton(tr("Back"), std::move(onDone), controls), "outcome-done");
     if (onAnother)
-        controls->addWidget(
-            outcomeButton(QStringLiteral("outcome-another"), tr("Create another"), std::move(onAnother), this));
+        addButton(new PlanSecondaryButton(tr("Create another"), std::move(onAnother), controls), "outcome-another");
     if (const std::optional<QUrl> address = openableAddress(outcome); address && shown.openTitle)
-        controls->addWidget(outcomeButton(QStringLiteral("outcome-open"), *shown.openTitle,
-                                          [onOpen = std::move(onOpen), address = *address] { onOpen(address); }, this));
-    layout->addLayout(controls);
+        addButton(new PlanPrimaryButton(*shown.openTitle, std::nullopt, false, true, false,
+                                        [onOpen = std::move(onOpen), address = *address] { onOpen(address); }, controls),
+                  "outcome-open");
+    layout->addWidget(controls);
 }
 
 ActionOutcomeView::Face ActionOutcomeView::face(const ActionOutcome& outcome)
