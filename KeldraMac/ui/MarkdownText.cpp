@@ -5,29 +5,49 @@
 #include "ui/MarkdownDocumentBuilder.h"
 #include "ui/Palette.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
 
+namespace {
+
+// Widths a view is asked about in one life are few (its column, the list's width, a natural
+// width); past this many the old answers go.
+constexpr std::size_t rememberedHeights = 8;
+
+} // namespace
+
 MarkdownText::MarkdownText(Inputs inputs, QWidget* parent)
-    : QTextBrowser(parent)
+    : QWidget(parent)
     , inputs_(std::move(inputs))
+    , document_(new QTextDocument(this))
+    , cursor_(document_)
 {
-    setOpenLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
+    document_->setUndoRedoEnabled(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ExternalLinks::open(url); });
+    connect(this, &MarkdownText::anchorClicked, this, [](const QUrl& url) { ExternalLinks::open(url); });
     connect(&Appearance::shared(), &Appearance::changed, this, &MarkdownText::rebuild);
     rebuild();
 }
+
+MarkdownText::~MarkdownText() = default;
 
 MarkdownStyle MarkdownText::style(const Inputs& inputs)
 {
@@ -49,28 +69,112 @@ void MarkdownText::rebuild()
 {
     const MarkdownStyle style = MarkdownText::style(inputs_);
     const bool dark = Appearance::shared().isDark();
-    // The editor hands its own font to the document: keep them the same.
+    // The document's default font follows the view's: keep them the same.
     setFont(style.font(MarkdownRole::body));
     QPalette colors = palette();
     colors.setColor(QPalette::Text, style.textColor.resolve(dark));
     setPalette(colors);
-    MarkdownDocumentBuilder(style, dark).build(inputs_.content, *document());
-    updateGeometry();
+    cursor_ = QTextCursor(document_);
+    MarkdownDocumentBuilder(style, dark).build(inputs_.content, *document_);
+    setAccessibleName(document_->toPlainText());
+    forgetMeasures();
+    update();
+}
+
+QString MarkdownText::toPlainText() const
+{
+    return document_->toPlainText();
+}
+
+void MarkdownText::setTextInteractionFlags(Qt::TextInteractionFlags flags)
+{
+    interaction_ = flags;
+    if (!(flags & Qt::TextSelectableByMouse) && cursor_.hasSelection()) {
+        cursor_.clearSelection();
+        update();
+    }
+}
+
+QString MarkdownText::selectedText() const
+{
+    // The document's own plain form of the selection: paragraph marks become line breaks.
+    return cursor_.hasSelection() ? cursor_.selection().toPlainText() : QString();
+}
+
+void MarkdownText::setTextCursor(const QTextCursor& cursor)
+{
+    cursor_ = cursor;
+    update();
+}
+
+void MarkdownText::selectAll()
+{
+    cursor_.select(QTextCursor::Document);
+    update();
+}
+
+void MarkdownText::copy()
+{
+    if (cursor_.hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+QString MarkdownText::anchorAt(const QPointF& point) const
+{
+    layOutAt(width());
+    return document_->documentLayout()->anchorAt(point);
+}
+
+int MarkdownText::naturalWidth() const
+{
+    if (!naturalWidth_) {
+        layOutAt(-1);
+        naturalWidth_ = int(std::ceil(document_->idealWidth()));
+        // Unwrapped, the text is as tall as at its natural width.
+        if (!knownHeight(*naturalWidth_))
+            remember(*naturalWidth_, int(std::ceil(document_->size().height())));
+    }
+    return *naturalWidth_;
+}
+
+void MarkdownText::layOutAt(qreal width) const
+{
+    // Setting the width lays the whole document out again, even when it is the same.
+    if (document_->textWidth() != width)
+        document_->setTextWidth(width);
 }
 
 int MarkdownText::heightForWidth(int width) const
 {
-    QTextDocument* text = document();
-    const qreal previous = text->textWidth();
-    text->setTextWidth(width);
-    const int height = int(std::ceil(text->size().height()));
-    text->setTextWidth(previous);
+    if (const auto known = knownHeight(width))
+        return *known;
+    // Given room for its longest line, the text wraps nowhere and is as tall as unwrapped.
+    if (naturalWidth_ && width >= *naturalWidth_)
+        if (const auto unwrapped = knownHeight(*naturalWidth_))
+            return remember(width, *unwrapped);
+    layOutAt(width);
+    return remember(width, int(std::ceil(document_->size().height())));
+}
+
+std::optional<int> MarkdownText::knownHeight(int width) const
+{
+    for (const auto& [measured, height] : heights_)
+        if (measured == width)
+            return height;
+    return std::nullopt;
+}
+
+int MarkdownText::remember(int width, int height) const
+{
+    if (heights_.size() >= rememberedHeights)
+        heights_.erase(heights_.begin());
+    heights_.emplace_back(width, height);
     return height;
 }
 
 QSize MarkdownText::sizeHint() const
 {
-    const int width = int(std::ceil(document()->idealWidth()));
+    const int width = int(std::ceil(document_->idealWidth()));
     return {width, heightForWidth(width)};
 }
 
@@ -79,10 +183,164 @@ QSize MarkdownText::minimumSizeHint() const
     return {0, 0};
 }
 
-void MarkdownText::resizeEvent(QResizeEvent* event)
+void MarkdownText::forgetMeasures()
 {
-    QTextBrowser::resizeEvent(event);
+    heights_.clear();
+    naturalWidth_.reset();
     updateGeometry();
+}
+
+void MarkdownText::paintEvent(QPaintEvent* event)
+{
+    layOutAt(width());
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF(event->rect());
+    if (cursor_.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor_;
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    painter.setClipRect(event->rect());
+    document_->documentLayout()->draw(&painter, context);
+}
+
+void MarkdownText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        document_->setDefaultFont(font());
+        forgetMeasures();
+        update();
+    }
+}
+
+int MarkdownText::positionAt(const QPointF& point) const
+{
+    layOutAt(width());
+    return std::max(0, document_->documentLayout()->hitTest(point, Qt::FuzzyHit));
+}
+
+void MarkdownText::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressedAnchor_ = interaction_ & Qt::LinksAccessibleByMouse ? anchorAt(event->position()) : QString();
+    if (interaction_ & Qt::TextSelectableByMouse) {
+        const int position = positionAt(event->position());
+        cursor_.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                              : QTextCursor::MoveAnchor);
+        selecting_ = true;
+        update();
+    }
+    event->accept();
+}
+
+void MarkdownText::mouseMoveEvent(QMouseEvent* event)
+{
+    if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+        const int position = positionAt(event->position());
+        if (position != cursor_.position()) {
+            cursor_.setPosition(position, QTextCursor::KeepAnchor);
+            update();
+        }
+    }
+    const bool overLink = interaction_ & Qt::LinksAccessibleByMouse && !anchorAt(event->position()).isEmpty();
+    if (overLink)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    event->accept();
+}
+
+void MarkdownText::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    selecting_ = false;
+    const QString anchor = pressedAnchor_;
+    pressedAnchor_.clear();
+    if (cursor_.hasSelection())
+        offerSelection();
+    else if (!anchor.isEmpty() && anchorAt(event->position()) == anchor)
+        emit anchorClicked(QUrl(anchor));
+    event->accept();
+}
+
+void MarkdownText::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !(interaction_ & Qt::TextSelectableByMouse)) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    cursor_.setPosition(positionAt(event->position()));
+    cursor_.select(QTextCursor::WordUnderCursor);
+    offerSelection();
+    update();
+    event->accept();
+}
+
+bool MarkdownText::takesKey(QKeyEvent* event) const
+{
+    return (event == QKeySequence::Copy && cursor_.hasSelection())
+           || (event == QKeySequence::SelectAll && interaction_ & Qt::TextSelectableByMouse);
+}
+
+bool MarkdownText::event(QEvent* event)
+{
+    // Copy and select-all go to the focused text before any window shortcut on the same keys.
+    if (event->type() == QEvent::ShortcutOverride && takesKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MarkdownText::keyPressEvent(QKeyEvent* event)
+{
+    if (!takesKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event == QKeySequence::Copy)
+        copy();
+    else
+        selectAll();
+    event->accept();
+}
+
+void MarkdownText::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const QString anchor = anchorAt(event->pos());
+    if (!anchor.isEmpty())
+        connect(menu.addAction(tr("Copy &Link Location")), &QAction::triggered, this,
+                [anchor] { QGuiApplication::clipboard()->setText(anchor); });
+    QAction* copying = menu.addAction(tr("&Copy"));
+    copying->setShortcut(QKeySequence::Copy);
+    copying->setEnabled(cursor_.hasSelection());
+    connect(copying, &QAction::triggered, this, &MarkdownText::copy);
+    menu.addSeparator();
+    QAction* all = menu.addAction(tr("Select All"));
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!document_->isEmpty());
+    connect(all, &QAction::triggered, this, &MarkdownText::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void MarkdownText::offerSelection()
+{
+    // On desktops with a selection clipboard, chosen text can be pasted with the middle button.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && cursor_.hasSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 } // namespace keldra

@@ -2,17 +2,27 @@
 
 #include "ui/MarkdownStyle.h"
 
-#include <QTextBrowser>
+#include <QTextCursor>
+#include <QWidget>
 
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QTextDocument;
 
 namespace keldra {
 
 // A block of Markdown (paragraphs, headings, lists, code, quotes, tables) in the program's look:
 // Charter fonts for serif text, green headings and bar quotes for documents, GitHub-style tables.
-// The text can be selected and copied; web links open in the browser. It takes the height its
-// text needs at the width it is given and restyles when the appearance changes.
-class MarkdownText : public QTextBrowser {
+// The text can be selected with the pointer and copied (keys, context menu); web links open in the
+// browser. It takes the height its text needs at the width it is given and restyles when the
+// appearance changes.
+//
+// A light read-only view: it owns one document and draws it itself (no scroll area, no editor),
+// and remembers the height it measured at each width, as answers hold many of these and layouts
+// ask the same widths again and again.
+class MarkdownText : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,24 +38,69 @@ public:
     };
 
     explicit MarkdownText(Inputs inputs, QWidget* parent = nullptr);
+    ~MarkdownText() override;
 
     const Inputs& inputs() const { return inputs_; }
 
     // The renderer settings the inputs stand for.
     static MarkdownStyle style(const Inputs& inputs);
 
+    QTextDocument* document() const { return document_; }
+    QString toPlainText() const;
+    Qt::TextInteractionFlags textInteractionFlags() const { return interaction_; }
+    void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+
+    // The text chosen now; empty when none.
+    QString selectedText() const;
+    QTextCursor textCursor() const { return cursor_; }
+    void setTextCursor(const QTextCursor& cursor);
+    void selectAll();
+    // Puts the chosen text on the clipboard; nothing when none is chosen.
+    void copy();
+    // The address of the link at a point of the widget; empty off links.
+    QString anchorAt(const QPointF& point) const;
+
+    // The width the text takes without wrapping.
+    int naturalWidth() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    void anchorClicked(const QUrl& url);
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void rebuild();
+    // Lays the document out at the width unless it already is.
+    void layOutAt(qreal width) const;
+    std::optional<int> knownHeight(int width) const;
+    int remember(int width, int height) const;
+    int positionAt(const QPointF& point) const;
+    void forgetMeasures();
+    void offerSelection();
+    bool takesKey(QKeyEvent* event) const;
 
     Inputs inputs_;
+    QTextDocument* document_;
+    QTextCursor cursor_;
+    Qt::TextInteractionFlags interaction_ = Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse;
+    QString pressedAnchor_;
+    bool selecting_ = false;
+    mutable std::vector<std::pair<int, int>> heights_;
+    mutable std::optional<int> naturalWidth_;
 };
 
 } // namespace keldra

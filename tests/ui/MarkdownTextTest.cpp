@@ -1,3 +1,5 @@
+#include "support/MouseEvents.h"
+#include "support/OpenedLinks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -5,9 +7,14 @@
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 #include <QVBoxLayout>
@@ -178,6 +185,48 @@ TEST(MarkdownTextTest, TakesTheHeightItsTextNeeds)
         false, 0, std::nullopt, false});
     EXPECT_GT(text.heightForWidth(80), text.heightForWidth(800));
     EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
+TEST(MarkdownTextTest, MeasuresAgainAfterTheFontChanges)
+{
+    MarkdownText text({"A paragraph long enough to wrap onto several lines at this width, and then some more.",
+        false, 0, std::nullopt, false});
+    const int before = text.heightForWidth(200);
+    EXPECT_EQ(text.heightForWidth(200), before);
+    QFont larger = text.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    text.setFont(larger);
+    EXPECT_GT(text.heightForWidth(200), before);
+}
+
+TEST(MarkdownTextTest, DragSelectsForCopyAndAClickOpensTheLink)
+{
+    test::OpenedLinks links;
+    QDesktopServices::setUrlHandler("https", &links, "open");
+    MarkdownText text({"Plain words then [the plan](https://example.com/plan) here.", false, 0, std::nullopt, false});
+    text.resize(600, text.heightForWidth(600));
+    const QTextBlock block = text.document()->firstBlock();
+    const QRectF line = block.layout()->lineAt(0).rect().translated(block.layout()->position());
+    const qreal middle = line.center().y();
+
+    test::sendMouse(text, QEvent::MouseButtonPress, {line.left() + 1, middle});
+    test::sendMouse(text, QEvent::MouseMove, {line.left() + 40, middle});
+    test::sendMouse(text, QEvent::MouseButtonRelease, {line.left() + 40, middle});
+    ASSERT_FALSE(text.selectedText().isEmpty());
+    EXPECT_TRUE(QString("Plain words").startsWith(text.selectedText()));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&text, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.selectedText());
+    EXPECT_TRUE(links.urls.empty());
+
+    const int linkAt = text.toPlainText().indexOf("the plan") + 2;
+    const QPointF onLink(block.layout()->lineAt(0).cursorToX(linkAt) + block.layout()->position().x(), middle);
+    EXPECT_EQ(text.anchorAt(onLink), "https://example.com/plan");
+    test::click(text, onLink);
+    ASSERT_EQ(links.urls.size(), 1u);
+    EXPECT_EQ(links.urls[0], QUrl("https://example.com/plan"));
+    EXPECT_TRUE(text.selectedText().isEmpty());
+    QDesktopServices::unsetUrlHandler("https");
 }
 
 TEST(MarkdownTextTest, Screenshots)

@@ -15,20 +15,22 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QTextDocument>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -41,6 +43,27 @@ constexpr int actionTileSymbolSize = 11;
 // points sit along that reach.
 constexpr qreal smoothCornerReach = 1.28;
 constexpr qreal smoothCornerControl = 0.25;
+constexpr qreal shadowBlurRadius = 8;
+constexpr QPointF shadowOffset(0, 2);
+// Shadows kept for reuse: the bubble kinds times the short sizes showing at once.
+constexpr std::size_t rememberedShadows = 16;
+
+// A bubble's outline in a scene, to blur its shadow the way the widgets do.
+class BubbleOutlineItem : public QGraphicsItem {
+public:
+    BubbleOutlineItem(QRectF rect, std::function<void(QPainter&, const QRectF&)> paint)
+        : rect_(rect)
+        , paint_(std::move(paint))
+    {
+    }
+
+    QRectF boundingRect() const override { return rect_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override { paint_(*painter, rect_); }
+
+private:
+    QRectF rect_;
+    std::function<void(QPainter&, const QRectF&)> paint_;
+};
 
 class NaturalWidthMarkdown : public MarkdownText {
 public:
@@ -48,27 +71,9 @@ public:
 
     QSize sizeHint() const override
     {
-        if (!naturalWidth_) {
-            // Measured on a copy: the shown document keeps the width it is laid out at.
-            const std::unique_ptr<QTextDocument> copy(document()->clone());
-            copy->setTextWidth(-1);
-            naturalWidth_ = int(std::ceil(copy->idealWidth()));
-        }
-        return {*naturalWidth_, heightForWidth(*naturalWidth_)};
+        const int width = naturalWidth();
+        return {width, heightForWidth(width)};
     }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        MarkdownText::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            naturalWidth_.reset();
-            updateGeometry();
-        }
-    }
-
-private:
-    mutable std::optional<int> naturalWidth_;
 };
 
 } // namespace
@@ -107,12 +112,8 @@ ChatBubbleFrame::ChatBubbleFrame(ChatBubbleShape shape, std::function<QColor()> 
     , fill_(std::move(fill))
     , border_(std::move(border))
 {
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(shadowColour());
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
-    setGraphicsEffect(shadow);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    followHolder();
 }
 
 QColor ChatBubbleFrame::shadowColour()
@@ -120,18 +121,151 @@ QColor ChatBubbleFrame::shadowColour()
     return QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04);
 }
 
-void ChatBubbleFrame::paintEvent(QPaintEvent*)
+QMargins ChatBubbleFrame::shadowMargins()
 {
-    QPainter painter(this);
+    // The blur spreads its radius every way from the shape moved down by the offset.
+    const int blur = int(shadowBlurRadius);
+    const int drop = int(shadowOffset.y());
+    return {blur, blur - drop, blur, blur + drop};
+}
+
+void ChatBubbleFrame::paintBubble(QPainter& painter, const QRectF& rect) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     if (!border_) {
-        painter.fillPath(shape_.path(QRectF(rect())), fill_());
+        painter.fillPath(shape_.path(rect), fill_());
         return;
     }
     // The stroke runs along the edge, half of it inside.
-    const QPainterPath outline = shape_.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    const QPainterPath outline = shape_.path(rect.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.fillPath(outline, fill_());
     painter.strokePath(outline, QPen(border_(), 1));
+}
+
+void ChatBubbleFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBubble(painter, QRectF(rect()));
+}
+
+void ChatBubbleFrame::paintShadow(QPainter& painter) const
+{
+    if (size().isEmpty())
+        return;
+    // Past its corners the outline runs straight, and so does its shadow: a copy of the shape as
+    // small as keeps its corners and their blur apart holds every column and row the shadow has.
+    const int reach = int(std::ceil(std::max({shape_.topLeft, shape_.topRight, shape_.bottomRight, shape_.bottomLeft})
+                                    * smoothCornerReach))
+                      + 3 * int(shadowBlurRadius);
+    const QSize source(std::min(width(), 2 * reach + 1), std::min(height(), 2 * reach + 1));
+    // Bubbles of one kind and a size past their corners share one shadow.
+    struct Blurred {
+        QSize source;
+        qreal ratio;
+        ChatBubbleShape shape;
+        QRgb fill;
+        QRgb border;
+        QPixmap shadow;
+    };
+    static std::vector<Blurred> blurred;
+    const qreal ratio = devicePixelRatioF();
+    const QRgb fill = fill_().rgba();
+    const QRgb border = border_ ? border_().rgba() : 0;
+    auto found = std::find_if(blurred.begin(), blurred.end(), [&](const Blurred& entry) {
+        return entry.source == source && entry.ratio == ratio && entry.shape == shape_ && entry.fill == fill
+               && entry.border == border;
+    });
+    if (found == blurred.end()) {
+        if (blurred.size() >= rememberedShadows)
+            blurred.erase(blurred.begin());
+        blurred.push_back({source, ratio, shape_, fill, border, QPixmap::fromImage(shadowImage(source, ratio))});
+        found = blurred.end() - 1;
+    }
+    const QPixmap& shadow = found->shadow;
+    const QMargins around = shadowMargins();
+    const int left = (source.width() - 1) / 2;
+    const int top = (source.height() - 1) / 2;
+    const QMargins slices(around.left() + left, around.top() + top, around.right() + source.width() - 1 - left,
+                          around.bottom() + source.height() - 1 - top);
+    qDrawBorderPixmap(&painter, geometry().marginsAdded(around), slices, shadow);
+}
+
+QImage ChatBubbleFrame::shadowImage(QSize source, qreal ratio) const
+{
+    // The same blur the widgets' drop shadow draws, of the bubble as it paints itself.
+    QGraphicsScene scene;
+    auto* bubble = new BubbleOutlineItem(QRectF(QPointF(0, 0), source),
+                                         [this](QPainter& painter, const QRectF& rect) { paintBubble(painter, rect); });
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setColor(shadowColour());
+    shadow->setBlurRadius(shadowBlurRadius);
+    shadow->setOffset(shadowOffset);
+    bubble->setGraphicsEffect(shadow);
+    scene.addItem(bubble);
+    const QRect area = QRect(QPoint(0, 0), source).marginsAdded(shadowMargins());
+    QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), QRectF(area));
+    // Under the bubble the bubble paints itself: keep only what lies outside it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.translate(-area.topLeft());
+    painter.fillPath(shape_.path(QRectF(QPointF(0, 0), source)), Qt::black);
+    return image;
+}
+
+bool ChatBubbleFrame::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        followHolder();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        // The holder repaints the bubble's own rectangle; the shadow reaches past it.
+        refreshShadowArea();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool ChatBubbleFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == holder_ && event->type() == QEvent::Paint && isVisible()) {
+        QPainter painter(holder_);
+        painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
+        paintShadow(painter);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatBubbleFrame::followHolder()
+{
+    if (holder_ == parentWidget())
+        return;
+    if (holder_)
+        holder_->removeEventFilter(this);
+    holder_ = parentWidget();
+    if (holder_)
+        holder_->installEventFilter(this);
+}
+
+void ChatBubbleFrame::refreshShadowArea()
+{
+    if (!holder_)
+        return;
+    const QMargins around = shadowMargins();
+    if (!shadowed_.isNull())
+        holder_->update(shadowed_.marginsAdded(around));
+    shadowed_ = isVisible() ? geometry() : QRect();
+    if (!shadowed_.isNull())
+        holder_->update(shadowed_.marginsAdded(around));
 }
 
 QPixmap actionIconTile(const QString& systemName, qreal devicePixelRatio)

@@ -16,6 +16,7 @@
 class QAction;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QPainter;
 class QPainterPath;
 class QRectF;
 
@@ -42,6 +43,11 @@ struct ChatBubbleShape {
 
 // A widget that paints its background in a bubble's shape, outlined when given a border, with the
 // bubbles' faint shadow below it. Colours are read at every paint so they follow the appearance.
+//
+// The shadow is painted by hand under the bubble, on the holder's background: a blur effect on the
+// bubble would draw the whole bubble with its contents into an image and blur it at every paint,
+// which for a long answer costs far more than the answer itself. The shadow is the same blur of the
+// bubble's outline, blurred once on a small copy of the shape and stretched along the edges.
 class ChatBubbleFrame : public QWidget {
 public:
     ChatBubbleFrame(ChatBubbleShape shape, std::function<QColor()> fill, std::function<QColor()> border = {},
@@ -50,14 +56,27 @@ public:
     const ChatBubbleShape& shape() const { return shape_; }
     // The bubble's shadow colour, the same in both appearances.
     static QColor shadowColour();
+    // How far the shadow reaches past each edge of the bubble.
+    static QMargins shadowMargins();
+    // Paints the shadow of the bubble at its place in the holder.
+    void paintShadow(QPainter& painter) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintBubble(QPainter& painter, const QRectF& rect) const;
+    QImage shadowImage(QSize source, qreal ratio) const;
+    void followHolder();
+    void refreshShadowArea();
+
     ChatBubbleShape shape_;
     std::function<QColor()> fill_;
     std::function<QColor()> border_;
+    QWidget* holder_ = nullptr;
+    QRect shadowed_;
 };
 
 // The small square icon the message actions use: the symbol at 11 points in the secondary text

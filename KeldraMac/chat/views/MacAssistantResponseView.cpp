@@ -2,10 +2,11 @@
 
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacTypingIndicator.h"
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
-#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -17,16 +18,29 @@ namespace {
 
 constexpr int answerTrailingRoom = 24;
 
-// A rule between two rows, with 4 points above and below it.
-QWidget* answerRowDivider(QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(QStringLiteral("chat-row-divider"));
-    auto* padding = new QVBoxLayout(holder);
-    padding->setContentsMargins(0, 4, 0, 4);
-    padding->addWidget(PaletteWidgets::divider(&Palette::separator, holder));
-    return holder;
-}
+// A rule between two rows, with 4 points above and below it; one plain widget that paints it, as
+// a long answer holds many.
+class AnswerRowDivider : public QWidget {
+public:
+    explicit AnswerRowDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("chat-row-divider"));
+        setFixedHeight(dividerRoom + 1 + dividerRoom);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, dividerRoom, width(), 1), Palette::separator());
+    }
+
+private:
+    static constexpr int dividerRoom = 4;
+};
 
 QString numberedCopyLines(const std::vector<QString>& items)
 {
@@ -103,7 +117,7 @@ void MacAssistantResponseView::syncRows()
         dividers_.pop_back();
     }
     while (dividers_.size() < dividerCount)
-        dividers_.push_back(answerRowDivider(bubble_));
+        dividers_.push_back(new AnswerRowDivider(bubble_));
 
     // Laid out again only when the order of the parts changed.
     if (views != rowViews_ || rowColumn_->count() != int(1 + views.size() + dividerCount)) {
@@ -113,10 +127,15 @@ void MacAssistantResponseView::syncRows()
             if (index > 0)
                 rowColumn_->addWidget(dividers_[index - 1]);
             rowColumn_->addWidget(views[index]);
-            views[index]->show();
         }
+        // Parts made while the bubble is hidden show with it; showing each now would lay it out
+        // at a size it never keeps.
+        for (QWidget* part : views)
+            if (part->isHidden())
+                part->show();
         for (QWidget* divider : dividers_)
-            divider->show();
+            if (divider->isHidden())
+                divider->show();
     }
     rowViews_ = std::move(views);
     typing_->setVisible(rows_.empty() && isStreaming_);
