@@ -1,6 +1,7 @@
 // Parsing e-mail bodies into documents: a generated newsletter (paragraphs with links and mail
 // addresses, emphasis marks, lists, rules, a quoted reply and a mailing footer) at 250 KB and 500 KB,
 // for how the parse scales, and at 1 MB against decoding its bytes into UTF-16 and splitting its lines.
+// Then mapping highlights onto the displayed blocks of a long body, against one parse of that body.
 
 #include "BenchTiming.h"
 
@@ -112,6 +113,46 @@ double baselineMs(const QByteArray& bytes)
     return sink > 0 ? median(times) : 0;
 }
 
+// A body of at least `count` blocks, made of whole stories.
+QString bodyOfBlocks(std::size_t count)
+{
+    const std::size_t perStory = EmailDocument::parse(story(0), std::nullopt).blocks.size();
+    QString text = QStringLiteral("Hello reader,\n\n");
+    for (std::size_t i = 0; i * perStory < count; ++i)
+        text += story(int(i));
+    return text;
+}
+
+// Highlights of 20 to 400 units spread over the body, as a reader's marks would lie.
+std::vector<EmailRange> highlights(qsizetype units, int count)
+{
+    std::vector<EmailRange> ranges;
+    unsigned state = 7;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        const qsizetype lower = qsizetype((state >> 8) % unsigned(units));
+        const qsizetype length = 20 + qsizetype((state >> 4) % 381);
+        ranges.push_back({lower, std::min(units, lower + length)});
+    }
+    return ranges;
+}
+
+// Each highlight mapped as the reader does: its stretches of displayed text and the regions it opens.
+double mapHighlightsMs(const EmailDocument& document, const std::vector<EmailRange>& ranges)
+{
+    std::vector<double> times;
+    std::size_t sink = 0;
+    for (int round = 0; round < baselineRounds + 1; ++round) {
+        const double start = bench::threadCpuSeconds();
+        for (const EmailRange& range : ranges)
+            sink += document.displayRanges(range).size() + document.regionIDs(range).size();
+        const double ms = cpuMillisecondsSince(start);
+        if (round > 0)
+            times.push_back(ms);
+    }
+    return sink > 0 ? median(times) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,5 +175,12 @@ int main(int argc, char** argv)
     std::printf("utf16_copy_line_split_1m_ms: %.2f\n", splitMs);
     std::printf("parse_scaling_ratio: %.2f\n", halfMs / quarterMs);
     std::printf("parse_baseline_ratio: %.1f\n", wholeMs / splitMs);
+
+    const QString highlighted = bodyOfBlocks(3000);
+    std::size_t highlightedBlocks = 0;
+    const double highlightedParseMs = parseMs(highlighted, highlightedBlocks);
+    const EmailDocument document = EmailDocument::parse(highlighted, std::nullopt);
+    const double mapMs = mapHighlightsMs(document, highlights(document.units.size(), 200));
+    std::printf("display_ranges_ratio: %.4f\n", mapMs / highlightedParseMs);
     return 0;
 }

@@ -127,7 +127,23 @@ struct EmailDocument {
     std::vector<EmailLink> links;
     std::optional<double> maxWidth;
 
+    // A stretch of one block's displayed text: offsets into the joined displays of its inlines.
+    struct DisplayRange {
+        qsizetype block = 0; // the block's id
+        EmailRange range;
+
+        bool operator==(const DisplayRange&) const = default;
+    };
+
     bool operator==(const EmailDocument&) const = default;
+
+    // Where a body range shows, in block order; pieces that meet within a block are joined. Only the
+    // covered part of a run that shows its body text unchanged is given, the whole of any other run.
+    std::vector<DisplayRange> displayRanges(EmailRange body) const;
+    // The regions whose source overlaps a body range, in document order.
+    std::vector<qsizetype> regionIDs(EmailRange body) const;
+    // The body text of a range clamped to the body, a surrogate cut off at either end read as U+FFFD.
+    QString textIn(EmailRange body) const;
 
     // Pure: may run on any thread.
     static EmailDocument parse(EmailParser parser);
