@@ -5,6 +5,7 @@
 
 #include "EmailPictureFixtures.h"
 #include "support/MouseEvents.h"
+#include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 
@@ -188,10 +189,7 @@ TEST_F(EmailPictureViewTest, Screenshots)
                                                                      QStringLiteral("Team photo at the spring offsite"))}};
         for (const auto& face : faces) {
             QWidget page;
-            page.setAutoFillBackground(true);
-            QPalette colours = page.palette();
-            colours.setColor(QPalette::Window, Palette::pageBackground());
-            page.setPalette(colours);
+            test::fillWithPageBackground(page);
             auto* layout = new QVBoxLayout(&page);
             layout->setContentsMargins(16, 16, 16, 16);
             auto* view = new EmailPictureView(face.picture);

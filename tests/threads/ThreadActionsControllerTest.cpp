@@ -1,6 +1,7 @@
 #include "actions/ActionDrafts.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
@@ -330,10 +331,7 @@ TEST_F(ThreadActionsControllerTest, ActionsAndDraftsLightAndDark)
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette colours = page.palette();
-        colours.setColor(QPalette::Window, Palette::pageBackground());
-        page.setPalette(colours);
+        test::fillWithPageBackground(page);
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(16, 16, 16, 16);
         layout->setSpacing(24);
