@@ -4,13 +4,13 @@
 #include "ActionSurfaceFixture.h"
 #include "RecordingCalendar.h"
 
+#include "actions/views/ActionFieldsView.h"
 #include "actions/views/ActionGateView.h"
 #include "actions/views/ActionMessages.h"
 #include "actions/views/ActionPreviewView.h"
 #include "actions/views/DeviceCalendarControl.h"
 #include "actions/views/DeviceCalendarPreview.h"
 #include "actions/views/PastEventBanner.h"
-#include "actions/views/ActionFieldsView.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -45,8 +45,9 @@ protected:
         const std::size_t metrics = countOf("POST", metricsPath);
         runTask(model->load());
         // A preview's first showing is reported without waiting; the stand-in must not stop halfway through it.
-        if (model->view()->presentation->preview)
+        if (model->view()->presentation->preview) {
             EXPECT_TRUE(test::waitUntil([&] { return countOf("POST", metricsPath) > metrics; }));
+        }
         return model;
     }
 
@@ -109,10 +110,14 @@ TEST_F(DeviceCalendarControlTest, TheControlIsOfferedOnlyForAnInvitationWithAWri
         QWidget* view = show(page, *model);
         ASSERT_TRUE(control(page));
         if (c.done) {
+            // An open sheet goes with the control.
+            control(page)->addButton()->click();
+            ASSERT_TRUE(control(page)->isPreviewing());
             model->setStatus(ActionSurfaceViewModel::Status::done);
             QApplication::processEvents();
         }
         EXPECT_EQ(control(page)->isVisible(), c.shown);
+        EXPECT_FALSE(control(page)->isPreviewing());
         // The last part of the preview.
         auto* layout = static_cast<QVBoxLayout*>(view->layout());
         EXPECT_EQ(layout->itemAt(layout->count() - 2)->widget(), control(page));

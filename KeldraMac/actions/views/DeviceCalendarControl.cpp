@@ -141,8 +141,12 @@ void DeviceCalendarControl::refresh()
         message_->setVisible(hasEvent || state.kind != CalendarKind::idle);
         message_->setText(statusText(state));
     }
-    if (previewing_)
+    if (previewing_ && !shown) {
+        // The sheet goes with the control, for instance when the action is done.
+        setPreviewing(false);
+    } else if (previewing_) {
         fillSheet();
+    }
 }
 
 void DeviceCalendarControl::setPreviewing(bool previewing)
