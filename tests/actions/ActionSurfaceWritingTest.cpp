@@ -2,6 +2,7 @@
 // written from the user's note.
 
 #include "ActionSurfaceFixture.h"
+#include "RecordingCalendar.h"
 
 #include "api/models/ActionAPIFailure.h"
 #include "providers/DeviceCalendarWriting.h"
@@ -11,29 +12,9 @@ namespace {
 
 using CalendarKind = ActionSurfaceViewModel::DeviceCalendarState::Kind;
 using GuidanceStatus = ActionSurfaceViewModel::GuidanceState::Status;
+using test::RecordingCalendar;
 using test::runTask;
 using test::waitUntil;
-
-// Stands in for the desktop calendar: records each event and answers as told once the test's
-// manual time passes its pause.
-class RecordingCalendar : public DeviceCalendarWriting {
-public:
-    explicit RecordingCalendar(test::ManualSleep& sleep) : sleep_(sleep) {}
-
-    QCoro::Task<DeviceCalendarWriteResult> add(DeviceCalendarEvent event) override
-    {
-        events.push_back(std::move(event));
-        auto pausing = sleep_.sleeper()(std::chrono::milliseconds(10));
-        co_await std::move(pausing);
-        co_return answer;
-    }
-
-    std::vector<DeviceCalendarEvent> events;
-    DeviceCalendarWriteResult answer = DeviceCalendarWriteResult::saved();
-
-private:
-    test::ManualSleep& sleep_;
-};
 
 class ActionSurfaceWritingTest : public test::ActionSurfaceFixture {
 protected:

@@ -2,6 +2,7 @@
 
 #include "actions/ActionSurfaceViewModel.h"
 #include "actions/views/ActionNoticeLine.h"
+#include "actions/views/DeviceCalendarControl.h"
 #include "core/Detached.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -95,6 +96,7 @@ ActionGateView::ActionGateView(ActionSurfaceViewModel& viewModel, ActionGatePres
         guidance->setObjectName(QStringLiteral("action-gate-guidance"));
         layout->addWidget(guidance, 0, Qt::AlignLeft);
     }
+    layout->addWidget(new DeviceCalendarControl(viewModel_, this));
     layout->addStretch(1);
 
     connect(&viewModel_, &ActionSurfaceViewModel::noticeChanged, this, &ActionGateView::refresh);

@@ -18,7 +18,8 @@ class PlanPrimaryButton;
 
 // The step an action waits on before it can be previewed: connecting a provider, granting it more,
 // or choosing the account or calendar it uses. A choice is saved into the action; the primary
-// control starts the provider's sign-in; the guidance control hands back to the surface.
+// control starts the provider's sign-in; the guidance control hands back to the surface. An
+// invitation can be copied into the user's calendar from here too.
 class ActionGateView : public QWidget {
     Q_OBJECT
 

@@ -3,6 +3,8 @@
 #include "actions/ActionSurfaceViewModel.h"
 #include "actions/views/ActionFieldsView.h"
 #include "actions/views/ActionMessages.h"
+#include "actions/views/DeviceCalendarControl.h"
+#include "actions/views/PastEventBanner.h"
 #include "actions/views/RouteOverrideButtons.h"
 #include "core/Detached.h"
 #include "ui/Fonts.h"
@@ -38,6 +40,7 @@ ActionPreviewView::ActionPreviewView(ActionSurfaceViewModel& viewModel, ActionPr
     , heading_(PaletteWidgets::text(QStringLiteral("preview-heading"), Fonts::system(15, QFont::DemiBold), &Palette::label, this))
     , destination_(PaletteWidgets::text(QStringLiteral("preview-destination"), Fonts::system(13), &Palette::secondaryLabel, this))
     , messages_(new ActionMessages(viewModel_, this))
+    , pastEvent_(new PastEventBanner(this))
     , fields_(new ActionFieldsView(viewModel_, preview_.fields, this))
     , finalBlock_(new QWidget(this))
     , voided_(previewFinalText(QStringLiteral("preview-confirm-again"), finalBlock_))
@@ -63,6 +66,7 @@ ActionPreviewView::ActionPreviewView(ActionSurfaceViewModel& viewModel, ActionPr
     header->addWidget(destination_);
     layout->addLayout(header);
     layout->addWidget(messages_);
+    layout->addWidget(pastEvent_);
     layout->addWidget(fields_);
     auto* finalLayout = new QVBoxLayout(finalBlock_);
     finalLayout->setContentsMargins(0, 0, 0, 0);
@@ -72,11 +76,16 @@ ActionPreviewView::ActionPreviewView(ActionSurfaceViewModel& viewModel, ActionPr
     finalLayout->addWidget(finalRow_);
     finalLayout->addWidget(reason_);
     layout->addWidget(finalBlock_);
+    layout->addWidget(new DeviceCalendarControl(viewModel_, this));
     layout->addStretch(1);
 
     connect(&viewModel_, &ActionSurfaceViewModel::statusChanged, this, &ActionPreviewView::refreshFinalControl);
     connect(&viewModel_, &ActionSurfaceViewModel::isConfirmingChanged, this, &ActionPreviewView::refreshFinalControl);
     connect(&viewModel_, &ActionSurfaceViewModel::confirmationVoidedChanged, this, &ActionPreviewView::refreshFinalControl);
+    // Whether the event is past follows the fields.
+    connect(&viewModel_, &ActionSurfaceViewModel::viewChanged, this, &ActionPreviewView::refreshPastEvent);
+    connect(&viewModel_, &ActionSurfaceViewModel::draftChanged, this, &ActionPreviewView::refreshPastEvent);
+    refreshPastEvent();
     showPreview();
 }
 
@@ -118,6 +127,11 @@ void ActionPreviewView::showPreview()
     reason_->setText(control && control->reason ? *control->reason : QString());
     reason_->setVisible(control && control->reason);
     refreshFinalControl();
+}
+
+void ActionPreviewView::refreshPastEvent()
+{
+    pastEvent_->setVisible(viewModel_.isPastEvent());
 }
 
 void ActionPreviewView::refreshFinalControl()

@@ -11,12 +11,14 @@ namespace keldra {
 class ActionFieldsView;
 class ActionMessages;
 class ActionSurfaceViewModel;
+class PastEventBanner;
 class PlanActions;
 class PlanPrimaryButton;
 class RouteOverrideButtons;
 
 // What an action will create, before it is created: the heading and destination, the model's
-// messages, the editable fields and the final control that saves, confirms and executes.
+// messages, a warning when its event starts before now, the editable fields, the final control that
+// saves, confirms and executes, and the offer to copy an invitation into the user's calendar.
 class ActionPreviewView : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ public:
 private:
     void showPreview();
     void refreshFinalControl();
+    void refreshPastEvent();
     void pressFinalControl();
 
     ActionSurfaceViewModel& viewModel_;
@@ -43,6 +46,7 @@ private:
     QLabel* heading_;
     QLabel* destination_;
     ActionMessages* messages_;
+    PastEventBanner* pastEvent_;
     ActionFieldsView* fields_;
     QWidget* finalBlock_;
     QLabel* voided_;
