@@ -105,8 +105,8 @@ TEST_F(MacChatViewTest, ANewChatSendsItsFirstMessageOnceAcrossTabSwitches)
     EXPECT_EQ(state.viewModel().database(), model->deps()->shapeSyncManager()->database());
     ASSERT_TRUE(waitUntil([&] { return !questionsShown(state.viewModel()).empty(); }));
     EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"Plan my week"});
-    // The tab now shows the conversation the message started.
-    ASSERT_TRUE(state.viewModel().conversationId());
+    // The tab now shows the conversation the message started, once the backend has named it.
+    ASSERT_TRUE(waitUntil([&] { return state.viewModel().conversationId().has_value(); }));
     EXPECT_EQ(tab(tabId)->itemId, state.viewModel().conversationId());
     EXPECT_EQ(tab(tabId)->title, "Chat");
 
