@@ -124,6 +124,8 @@ public:
     const QString& emailIntent() const { return emailIntent_; }
     void setEmailIntent(QString intent);
     bool emailIntentDone() const { return emailIntentDone_; }
+    // The user is through with the email intent panel.
+    void setEmailIntentDone(bool done);
     const std::optional<QString>& openedDraftAssetId() const { return openedDraftAssetId_; }
     const DeviceCalendarState& deviceCalendar() const { return deviceCalendar_; }
     int epoch() const { return epoch_; }
@@ -262,7 +264,6 @@ private:
     void setGuidance(GuidanceState guidance);
     void setRouteOverride(std::optional<QString> override);
     void setIsSaving(bool saving);
-    void setEmailIntentDone(bool done);
     void setOpenedDraftAssetId(std::optional<QString> id);
     void setDeviceCalendar(DeviceCalendarState state);
     void setEpoch(int epoch);
