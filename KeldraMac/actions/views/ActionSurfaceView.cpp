@@ -34,7 +34,7 @@ QVBoxLayout* faceStack(QWidget* face, int spacing)
     auto* layout = new QVBoxLayout(face);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->setAlignment(Qt::AlignTop);
     return layout;
 }
 
