@@ -174,6 +174,21 @@ TEST_F(ActionSurfaceViewTest, TheEmailPanelCoversTheSurfaceUntilDismissed)
     EXPECT_EQ(view->face(), Face::emailDraft);
 }
 
+TEST_F(ActionSurfaceViewTest, ADraftFoundForTheEmailIsOpenedOnceInsteadOfThePanel)
+{
+    auto model = makeModel(QStringLiteral("act-demo-email"), QStringLiteral("task-demo-1"));
+    auto view = surface(*model);
+    ASSERT_TRUE(waitUntil([&] { return model->openedDraftAssetId().has_value(); }));
+    EXPECT_EQ(drafts, std::vector<QString>{*model->openedDraftAssetId()});
+    EXPECT_EQ(view->emailIntentPanel(), nullptr);
+    EXPECT_EQ(view->face(), Face::emailDraft);
+    EXPECT_EQ(text(*view, "action-email-draft"), "Opening the draft…");
+
+    // A surface shown for a model that already has its draft does not open it again.
+    auto again = surface(*model);
+    EXPECT_EQ(drafts.size(), 1u);
+}
+
 TEST_F(ActionSurfaceViewTest, AnOutcomeOffersAnotherWhichBringsThePreviewBack)
 {
     auto model = loaded("act-ready");
