@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -92,6 +93,16 @@ TEST_F(ActionSurfaceViewTest, AModelAlreadyLoadedIsShownAsItIsWithoutCallbacks)
 
     view->findChild<QPushButton*>("action-close")->click();
     EXPECT_EQ(dones, 1);
+
+    // Inside another screen the surface neither scrolls nor pads.
+    auto embedded = surface(*model, true);
+    view->show();
+    embedded->show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(view->findChild<QScrollArea*>("action-surface-scroll"), nullptr);
+    EXPECT_EQ(view->content()->geometry().topLeft(), QPoint(16, 16));
+    EXPECT_EQ(embedded->findChild<QScrollArea*>("action-surface-scroll"), nullptr);
+    EXPECT_EQ(embedded->content()->geometry().topLeft(), QPoint(0, 0));
 }
 
 TEST_F(ActionSurfaceViewTest, AFailedLoadShowsTheErrorAndTryAgainLoadsTheAction)

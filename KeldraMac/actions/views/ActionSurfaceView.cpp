@@ -46,15 +46,16 @@ QLabel* secondaryLine(const QString& objectName, const QString& text, QWidget* p
     return line;
 }
 
-// Started on its own: a load from "Try again" runs to its end even when the surface goes.
-void loadDetached(const QPointer<ActionSurfaceViewModel>& model)
+// Started on its own, not tied to the surface: it runs to its end even when the surface goes.
+void startOnModel(const QPointer<ActionSurfaceViewModel>& model,
+                  std::function<QCoro::Task<void>(ActionSurfaceViewModel&)> step)
 {
     detach(
-        [model]() -> QCoro::Task<void> {
+        [model, step = std::move(step)]() -> QCoro::Task<void> {
             if (!model)
                 co_return;
-            auto loading = model->load();
-            co_await std::move(loading);
+            auto running = step(*model);
+            co_await std::move(running);
         },
         surfaceTag);
 }
@@ -125,14 +126,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
     // Every surface on screen hears every return; the model keeps only its own.
     connect(&ActionGateReturns::shared(), &ActionGateReturns::actionGateReturned, this,
             [model = model_](const ActionGateReturn& gateReturn) {
-                detach(
-                    [model, gateReturn]() -> QCoro::Task<void> {
-                        if (!model)
-                            co_return;
-                        auto receiving = model->receiveGateReturn(gateReturn);
-                        co_await std::move(receiving);
-                    },
-                    surfaceTag);
+                startOnModel(model, [gateReturn](ActionSurfaceViewModel& m) { return m.receiveGateReturn(gateReturn); });
             });
 
     refresh();
@@ -154,14 +148,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
 ActionSurfaceView::~ActionSurfaceView()
 {
     // Saves what is pending and drops the replies still out, after the surface is gone.
-    detach(
-        [model = model_]() -> QCoro::Task<void> {
-            if (!model)
-                co_return;
-            auto leaving = model->leave();
-            co_await std::move(leaving);
-        },
-        surfaceTag);
+    startOnModel(model_, [](ActionSurfaceViewModel& m) { return m.leave(); });
 }
 
 ActionSurfaceView::Face ActionSurfaceView::currentFace() const
@@ -284,14 +271,7 @@ QWidget* ActionSurfaceView::build(Face face)
                 showGuidance_ = true;
                 refresh();
                 // Asked for by the user: fetched again even when it was loaded before.
-                detach(
-                    [model = model_]() -> QCoro::Task<void> {
-                        if (!model)
-                            co_return;
-                        auto loading = model->loadGuidance();
-                        co_await std::move(loading);
-                    },
-                    surfaceTag);
+                startOnModel(model_, [](ActionSurfaceViewModel& m) { return m.loadGuidance(); });
             },
             this);
     }
@@ -342,7 +322,9 @@ QWidget* ActionSurfaceView::buildError()
     layout->addWidget(errorLine_);
     auto* retry = new QPushButton(QStringLiteral("Try again"), face);
     retry->setObjectName(QStringLiteral("action-retry"));
-    connect(retry, &QPushButton::clicked, this, [model = model_] { loadDetached(model); });
+    connect(retry, &QPushButton::clicked, this, [model = model_] {
+        startOnModel(model, [](ActionSurfaceViewModel& m) { return m.load(); });
+    });
     layout->addWidget(retry, 0, Qt::AlignLeft);
     return face;
 }
