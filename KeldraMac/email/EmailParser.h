@@ -67,7 +67,9 @@ public:
 
     // Links and decorations.
     void collectLinksAndDecorations();
-    std::vector<EmailInline> runs(qsizetype lo, qsizetype hi) const;
+    // The runs of [lo, hi), appended. A run showing its body text unchanged is left without its
+    // display: mergeRuns() writes it once the merged extent is known.
+    void appendRuns(qsizetype lo, qsizetype hi, std::vector<EmailInline>& into) const;
 
     // Lines, zones and proto-blocks.
     std::vector<LineInfo> lineInfos();
@@ -81,7 +83,7 @@ public:
     // Blocks, pictures and regions.
     std::vector<EmailInline> inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines);
     std::optional<int> wrapWidth();
-    std::vector<EmailInline> mergeRuns(std::vector<EmailInline> runs) const;
+    void mergeRuns(std::vector<EmailInline>& runs) const;
     std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
     std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
     std::pair<EmailAlignment, double> layout(qsizetype at, const EmailSpan* picture) const;
@@ -105,7 +107,7 @@ private:
     // The body's lines, split once for the line infos and the wrap width.
     const std::vector<EmailDetectors::Line>& bodyLines();
     std::optional<std::vector<EmailDetectors::Line>> bodyLines_;
-    // Scratch lists of runs(), kept to spare an allocation per line.
+    // Scratch lists of appendRuns(), kept to spare an allocation per line.
     mutable std::vector<qsizetype> nearReplacements_;
     mutable std::vector<qsizetype> nearStyles_;
     mutable std::vector<qsizetype> cuts_;

@@ -180,12 +180,10 @@ void EmailParser::near(const std::vector<Decoration>& list, const DecorationInde
     std::sort(found.begin(), found.end());
 }
 
-std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
+void EmailParser::appendRuns(qsizetype lo, qsizetype hi, std::vector<EmailInline>& result) const
 {
-    std::vector<EmailInline> result;
     if (lo >= hi)
-        return result;
-    result.reserve(4);
+        return;
     near(replacements, replacementIndex_, lo, hi, nearReplacements_);
     near(styleDecorations, styleIndex_, lo, hi, nearStyles_);
     const std::vector<qsizetype>& nearReplacements = nearReplacements_;
@@ -258,14 +256,12 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
             p = end;
         } else {
             run.source = {start, next};
-            run.display = bodyText(run.source);
             run.link = styleLink;
             p = next;
         }
         run.styles = styles;
         result.push_back(std::move(run));
     }
-    return result;
 }
 
 } // namespace keldra
