@@ -115,6 +115,7 @@ private:
     // The format's block spans, gathered on first use: a format may hold many more links than blocks.
     mutable std::optional<std::vector<std::size_t>> blockSpans_;
     mutable std::vector<qsizetype> activeStyles_;
+    std::vector<EmailInline> runScratch_;
 
     DecorationIndex replacementIndex_;
     DecorationIndex styleIndex_;

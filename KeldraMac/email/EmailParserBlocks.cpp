@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -142,9 +143,9 @@ EmailDocument EmailDocument::parse(EmailParser parser)
 
 std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines)
 {
-    std::vector<EmailInline> result;
-    // A line is mostly one run and its joiner.
-    result.reserve(2 * block.lines.size() + 2);
+    // Runs are gathered in a list kept between blocks and handed on at their merged count.
+    std::vector<EmailInline>& result = runScratch_;
+    result.clear();
     for (std::size_t n = 0; n < block.lines.size(); ++n) {
         const LineInfo& line = lines[block.lines[n]];
         qsizetype start = line.text.lower;
@@ -174,7 +175,7 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
         result.push_back(std::move(joiner));
     }
     mergeRuns(result);
-    return result;
+    return {std::make_move_iterator(result.begin()), std::make_move_iterator(result.end())};
 }
 
 std::optional<int> EmailParser::wrapWidth()
