@@ -115,7 +115,7 @@ void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::K
     release(matcher);
 }
 
-bool beginsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
+bool beginsWithAny(QStringView text, std::initializer_list<const char*> prefixes)
 {
     for (const char* prefix : prefixes)
         if (text.startsWith(QLatin1String(prefix)))
@@ -234,7 +234,8 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
 {
     if (k < 0 || k >= lines.size())
         return std::nullopt;
-    const QString line = trimmedBlanks(lines[k]).toString();
+    // Most lines start none of the headers: they are looked at in place, not copied.
+    const QStringView line = trimmedBlanks(lines[k]);
 
     const icu::UnicodeString input = aliasOf(line);
     icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(Pattern::separator, input) : nullptr;
