@@ -85,9 +85,10 @@ bool isRegistrableHost(QStringView host)
     const psl_ctx_t* psl = publicSuffixes();
     if (!psl)
         return false;
+    // Lowering keeps every dot where it is: the top label is the tail of the lowered host.
     const QByteArray lowerHost = host.toString().toLower().toUtf8();
-    const QByteArray lowerTop = top.toString().toLower().toUtf8();
-    return psl_is_public_suffix2(psl, lowerTop.constData(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
+    const char* lowerTop = lowerHost.constData() + lowerHost.lastIndexOf('.') + 1;
+    return psl_is_public_suffix2(psl, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
         && psl_registrable_domain(psl, lowerHost.constData()) != nullptr;
 }
 
