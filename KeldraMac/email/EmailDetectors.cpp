@@ -89,6 +89,9 @@ bool mayStartListMarker(QStringView text)
 // Every match of a mark expression, in text order. A mark can only begin at its opening character,
 // so the matcher is tried only there (seeing the text around it, for the tests before and after)
 // rather than at every unit of a long body.
+//
+// A strong or emphasis mark opens only on a character other than a blank or its own mark: rules
+// ("* * *") and lone marks are passed over without asking the matcher.
 void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::Kind kind,
                   std::vector<EmailDetectors::Marked>& into)
 {
@@ -96,7 +99,18 @@ void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::K
     icu::RegexMatcher* matcher = matcherFor(pattern, input);
     if (!matcher)
         return;
+    const bool opensOnContent = pattern == Pattern::strong || pattern == Pattern::emphasis;
+    const auto cannotOpen = [&](qsizetype at) {
+        if (at + 1 >= text.size())
+            return true;
+        const QChar next = text[at + 1];
+        return next == opening || next == u' ' || next == u'\t' || next == u'\n' || next == u'\r';
+    };
     for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        if (opensOnContent && cannotOpen(at)) {
+            ++at;
+            continue;
+        }
         UErrorCode status = U_ZERO_ERROR;
         matcher->region(at, text.size(), status);
         matcher->useTransparentBounds(true);
