@@ -33,7 +33,7 @@ public:
         int depth = 0;
         qsizetype body = 0; // where the content starts after its quote prefix
         EmailRange text;    // trimmed of white space; empty for a blank line
-        QString string;
+        QString string; // may refer to the parser's units: valid while the parser lives
         std::optional<EmailDetectors::ListMarker> list;
         std::optional<int> heading;
         bool rule = false;
@@ -92,6 +92,8 @@ public:
 
     // The body text of a range, unpaired surrogates replaced.
     QString bodyText(EmailRange range) const { return emailText(units, range); }
+    // The same text for a line info, without copying when it can be helped.
+    QString lineText(EmailRange range) const;
 
 private:
     // The decorations of a list by start, with the furthest end reached so far, so that the few
