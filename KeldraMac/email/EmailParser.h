@@ -100,6 +100,7 @@ private:
     // near a range are found without scanning the whole list.
     struct DecorationIndex {
         std::vector<qsizetype> order;
+        std::vector<qsizetype> lower; // the starts in that order, searched without following `order`
         std::vector<qsizetype> reach;
     };
     static DecorationIndex indexOf(const std::vector<Decoration>& list);

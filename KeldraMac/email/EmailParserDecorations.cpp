@@ -152,9 +152,11 @@ EmailParser::DecorationIndex EmailParser::indexOf(const std::vector<Decoration>&
         index.order[i] = qsizetype(i);
     std::stable_sort(index.order.begin(), index.order.end(),
                      [&](qsizetype a, qsizetype b) { return list[a].range.lower < list[b].range.lower; });
+    index.lower.reserve(list.size());
     index.reach.reserve(list.size());
     qsizetype reach = 0;
     for (qsizetype i : index.order) {
+        index.lower.push_back(list[i].range.lower);
         reach = std::max(reach, list[i].range.upper);
         index.reach.push_back(reach);
     }
@@ -168,9 +170,8 @@ void EmailParser::near(const std::vector<Decoration>& list, const DecorationInde
     if (index.order.size() != list.size())
         return;
     // Everything that starts before hi, walked back until nothing earlier reaches past lo.
-    auto after = std::partition_point(index.order.begin(), index.order.end(),
-                                      [&](qsizetype i) { return list[i].range.lower < hi; });
-    for (auto k = after - index.order.begin(); k > 0; --k) {
+    const auto after = std::lower_bound(index.lower.begin(), index.lower.end(), hi);
+    for (auto k = after - index.lower.begin(); k > 0; --k) {
         if (index.reach[k - 1] <= lo)
             break;
         const Decoration& decoration = list[index.order[k - 1]];
