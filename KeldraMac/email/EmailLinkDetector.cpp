@@ -85,11 +85,24 @@ bool isRegistrableHost(QStringView host)
     const psl_ctx_t* psl = publicSuffixes();
     if (!psl)
         return false;
+    // A body names the same few hosts again and again (its sender's sites and mail addresses): the
+    // last answers are kept rather than asking the suffix list each time.
+    struct Answer {
+        QString host;
+        bool registrable = false;
+    };
+    thread_local std::array<Answer, 8> recent;
+    thread_local std::size_t nextAnswer = 0;
+    for (const Answer& answer : recent)
+        if (answer.host == host)
+            return answer.registrable;
     // Lowering keeps every dot where it is: the top label is the tail of the lowered host.
     const QByteArray lowerHost = host.toString().toLower().toUtf8();
     const char* lowerTop = lowerHost.constData() + lowerHost.lastIndexOf('.') + 1;
-    return psl_is_public_suffix2(psl, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
+    const bool registrable = psl_is_public_suffix2(psl, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
         && psl_registrable_domain(psl, lowerHost.constData()) != nullptr;
+    recent[nextAnswer++ % recent.size()] = {host.toString(), registrable};
+    return registrable;
 }
 
 qsizetype hostEnd(QStringView text, qsizetype from, qsizetype end)
