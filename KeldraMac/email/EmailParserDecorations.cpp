@@ -1,6 +1,9 @@
 #include "email/EmailParser.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
 
 namespace keldra {
 
@@ -80,13 +83,23 @@ void EmailParser::collectLinksAndDecorations()
     }
 
     TakenRanges linked;
+    // A body repeats its links (a sender's address, a site's home): each one made is looked up by
+    // its text and address rather than parsed and judged again.
+    QHash<std::pair<QString, QString>, qsizetype> made;
     for (const EmailSpan& candidate : candidates) {
         const EmailRange range = rangeOf(candidate);
         if (range.isEmpty() || linked.overlaps(range))
             continue;
         linked.take(range);
         const QString shown = bodyText(range);
-        links.emplace_back(shown, candidate.url.value_or(shown));
+        std::pair<QString, QString> key(shown, candidate.url.value_or(shown));
+        if (const auto earlier = made.constFind(key); earlier != made.cend()) {
+            EmailLink copy = links[std::size_t(*earlier)];
+            links.push_back(std::move(copy));
+        } else {
+            links.emplace_back(key.first, key.second);
+            made.insert(std::move(key), qsizetype(links.size()) - 1);
+        }
         const qsizetype index = qsizetype(links.size()) - 1;
         if (links.back().chip == shown)
             styleDecorations.push_back({range, std::nullopt, {}, index});
