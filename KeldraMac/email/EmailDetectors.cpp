@@ -141,7 +141,10 @@ bool beginsWithAny(QStringView text, std::initializer_list<const char*> prefixes
 
 bool EmailDetectors::isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    // The only ASCII space separator is the space itself.
+    if (c.unicode() < 0x80)
+        return c == u'\t' || c == u' ';
+    return c.category() == QChar::Separator_Space;
 }
 
 QStringView EmailDetectors::trimmedBlanks(QStringView text)
