@@ -89,6 +89,9 @@ bool mayStartListMarker(QStringView text)
 // Every match of a mark expression, in text order. A mark can only begin at its opening character,
 // so the matcher is tried only there (seeing the text around it, for the tests before and after)
 // rather than at every unit of a long body.
+//
+// A strong or emphasis mark opens only on a character other than a blank or its own mark: rules
+// ("* * *") and lone marks are passed over without asking the matcher.
 void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::Kind kind,
                   std::vector<EmailDetectors::Marked>& into)
 {
@@ -96,7 +99,18 @@ void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::K
     icu::RegexMatcher* matcher = matcherFor(pattern, input);
     if (!matcher)
         return;
+    const bool opensOnContent = pattern == Pattern::strong || pattern == Pattern::emphasis;
+    const auto cannotOpen = [&](qsizetype at) {
+        if (at + 1 >= text.size())
+            return true;
+        const QChar next = text[at + 1];
+        return next == opening || next == u' ' || next == u'\t' || next == u'\n' || next == u'\r';
+    };
     for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        if (opensOnContent && cannotOpen(at)) {
+            ++at;
+            continue;
+        }
         UErrorCode status = U_ZERO_ERROR;
         matcher->region(at, text.size(), status);
         matcher->useTransparentBounds(true);
@@ -115,7 +129,7 @@ void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::K
     release(matcher);
 }
 
-bool beginsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
+bool beginsWithAny(QStringView text, std::initializer_list<const char*> prefixes)
 {
     for (const char* prefix : prefixes)
         if (text.startsWith(QLatin1String(prefix)))
@@ -127,7 +141,10 @@ bool beginsWithAny(const QString& text, std::initializer_list<const char*> prefi
 
 bool EmailDetectors::isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    // The only ASCII space separator is the space itself.
+    if (c.unicode() < 0x80)
+        return c == u'\t' || c == u' ';
+    return c.category() == QChar::Separator_Space;
 }
 
 QStringView EmailDetectors::trimmedBlanks(QStringView text)
@@ -234,7 +251,8 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
 {
     if (k < 0 || k >= lines.size())
         return std::nullopt;
-    const QString line = trimmedBlanks(lines[k]).toString();
+    // Most lines start none of the headers: they are looked at in place, not copied.
+    const QStringView line = trimmedBlanks(lines[k]);
 
     const icu::UnicodeString input = aliasOf(line);
     icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(Pattern::separator, input) : nullptr;

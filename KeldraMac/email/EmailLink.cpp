@@ -79,7 +79,7 @@ std::optional<QString> percentDecoded(const QString& text)
 }
 
 template <class Test>
-bool everyCodePoint(const QString& text, Test test)
+bool everyCodePoint(QStringView text, Test test)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
@@ -93,12 +93,12 @@ bool everyCodePoint(const QString& text, Test test)
     return true;
 }
 
-bool allLettersDigitsOrHyphen(const QString& label)
+bool allLettersDigitsOrHyphen(QStringView label)
 {
     return everyCodePoint(label, [](char32_t c) { return c == U'-' || QChar::isLetterOrNumber(c); });
 }
 
-bool allLetters(const QString& label)
+bool allLetters(QStringView label)
 {
     return everyCodePoint(label, [](char32_t c) { return QChar::isLetter(c); });
 }
@@ -206,15 +206,22 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
             break;
         }
     }
-    const QStringList labels = t.split(u'.');
-    if (labels.size() < 2)
+    // The labels are looked at in place: most links' text is checked this way.
+    const QStringView host(t);
+    if (!host.contains(u'.'))
         return std::nullopt;
-    for (const QString& label : labels)
+    for (qsizetype from = 0;;) {
+        const qsizetype dot = host.indexOf(u'.', from);
+        const QStringView label = host.sliced(from, (dot < 0 ? host.size() : dot) - from);
         if (label.isEmpty() || !allLettersDigitsOrHyphen(label))
             return std::nullopt;
-    const QString& last = labels.last();
-    if (characterCountOf(last) < 2 || !allLetters(last))
-        return std::nullopt;
+        if (dot < 0) {
+            if (!allLetters(label) || characterCountOf(label.toString()) < 2)
+                return std::nullopt;
+            break;
+        }
+        from = dot + 1;
+    }
     return withoutLeadingWww(t);
 }
 

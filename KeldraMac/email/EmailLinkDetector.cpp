@@ -85,10 +85,24 @@ bool isRegistrableHost(QStringView host)
     const psl_ctx_t* psl = publicSuffixes();
     if (!psl)
         return false;
+    // A body names the same few hosts again and again (its sender's sites and mail addresses): the
+    // last answers are kept rather than asking the suffix list each time.
+    struct Answer {
+        QString host;
+        bool registrable = false;
+    };
+    thread_local std::array<Answer, 8> recent;
+    thread_local std::size_t nextAnswer = 0;
+    for (const Answer& answer : recent)
+        if (answer.host == host)
+            return answer.registrable;
+    // Lowering keeps every dot where it is: the top label is the tail of the lowered host.
     const QByteArray lowerHost = host.toString().toLower().toUtf8();
-    const QByteArray lowerTop = top.toString().toLower().toUtf8();
-    return psl_is_public_suffix2(psl, lowerTop.constData(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
+    const char* lowerTop = lowerHost.constData() + lowerHost.lastIndexOf('.') + 1;
+    const bool registrable = psl_is_public_suffix2(psl, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
         && psl_registrable_domain(psl, lowerHost.constData()) != nullptr;
+    recent[nextAnswer++ % recent.size()] = {host.toString(), registrable};
+    return registrable;
 }
 
 qsizetype hostEnd(QStringView text, qsizetype from, qsizetype end)
@@ -160,19 +174,37 @@ std::vector<EmailSpan> EmailDetectors::links(QStringView text)
     const qsizetype count = text.size();
     qsizetype i = 0;
     const std::array<unsigned char, 128>& classes = asciiClasses();
+    // Only a token holding a mark can hold an address: the marks are searched for (a fast search
+    // each), and the token around the next one taken, so most of the body is never walked unit by
+    // unit. The next place of each mark is kept until passed; -1 once there is none.
+    static constexpr std::array<char16_t, 3> marks{u'.', u'@', u':'};
+    std::array<qsizetype, 3> nextOf{-2, -2, -2};
+    const auto nextMark = [&](qsizetype from) {
+        qsizetype nearest = -1;
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+            if (nextOf[k] != -1 && nextOf[k] < from)
+                nextOf[k] = text.indexOf(QChar(marks[k]), from);
+            if (nextOf[k] >= 0 && (nearest < 0 || nextOf[k] < nearest))
+                nearest = nextOf[k];
+        }
+        return nearest;
+    };
     while (i < count) {
-        while (i < count && classOf(text[i], classes) == endUnit)
-            ++i;
-        qsizetype tokenEnd = i;
-        unsigned char seen = plainUnit;
-        for (unsigned char unit; tokenEnd < count && (unit = classOf(text[tokenEnd], classes)) != endUnit; ++tokenEnd)
-            seen |= unit;
-        const bool worthLooking = seen & markUnit;
-        qsizetype start = i;
+        const qsizetype mark = nextMark(i);
+        if (mark < 0)
+            break;
+        // Units before `i` end a token or lie in one already looked at.
+        qsizetype tokenStart = mark;
+        while (tokenStart > i && classOf(text[tokenStart - 1], classes) != endUnit)
+            --tokenStart;
+        qsizetype tokenEnd = mark + 1;
+        while (tokenEnd < count && classOf(text[tokenEnd], classes) != endUnit)
+            ++tokenEnd;
+        qsizetype start = tokenStart;
         while (start < tokenEnd && opensToken(text[start]))
             ++start;
         i = tokenEnd;
-        if (!worthLooking || start >= tokenEnd)
+        if (start >= tokenEnd)
             continue;
         const std::optional<Found> found = addressAt(text, start, tokenEnd);
         if (!found || found->end <= found->start)

@@ -33,7 +33,7 @@ public:
         int depth = 0;
         qsizetype body = 0; // where the content starts after its quote prefix
         EmailRange text;    // trimmed of white space; empty for a blank line
-        QString string;
+        QString string; // may refer to the parser's units: valid while the parser lives
         std::optional<EmailDetectors::ListMarker> list;
         std::optional<int> heading;
         bool rule = false;
@@ -67,7 +67,9 @@ public:
 
     // Links and decorations.
     void collectLinksAndDecorations();
-    std::vector<EmailInline> runs(qsizetype lo, qsizetype hi) const;
+    // The runs of [lo, hi), appended. A run showing its body text unchanged is left without its
+    // display: mergeRuns() writes it once the merged extent is known.
+    void appendRuns(qsizetype lo, qsizetype hi, std::vector<EmailInline>& into) const;
 
     // Lines, zones and proto-blocks.
     std::vector<LineInfo> lineInfos();
@@ -81,7 +83,7 @@ public:
     // Blocks, pictures and regions.
     std::vector<EmailInline> inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines);
     std::optional<int> wrapWidth();
-    std::vector<EmailInline> mergeRuns(std::vector<EmailInline> runs) const;
+    void mergeRuns(std::vector<EmailInline>& runs) const;
     std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
     std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
     std::pair<EmailAlignment, double> layout(qsizetype at, const EmailSpan* picture) const;
@@ -90,12 +92,15 @@ public:
 
     // The body text of a range, unpaired surrogates replaced.
     QString bodyText(EmailRange range) const { return emailText(units, range); }
+    // The same text for a line info, without copying when it can be helped.
+    QString lineText(EmailRange range) const;
 
 private:
     // The decorations of a list by start, with the furthest end reached so far, so that the few
     // near a range are found without scanning the whole list.
     struct DecorationIndex {
         std::vector<qsizetype> order;
+        std::vector<qsizetype> lower; // the starts in that order, searched without following `order`
         std::vector<qsizetype> reach;
     };
     static DecorationIndex indexOf(const std::vector<Decoration>& list);
@@ -105,7 +110,7 @@ private:
     // The body's lines, split once for the line infos and the wrap width.
     const std::vector<EmailDetectors::Line>& bodyLines();
     std::optional<std::vector<EmailDetectors::Line>> bodyLines_;
-    // Scratch lists of runs(), kept to spare an allocation per line.
+    // Scratch lists of appendRuns(), kept to spare an allocation per line.
     mutable std::vector<qsizetype> nearReplacements_;
     mutable std::vector<qsizetype> nearStyles_;
     mutable std::vector<qsizetype> cuts_;
@@ -113,6 +118,7 @@ private:
     // The format's block spans, gathered on first use: a format may hold many more links than blocks.
     mutable std::optional<std::vector<std::size_t>> blockSpans_;
     mutable std::vector<qsizetype> activeStyles_;
+    std::vector<EmailInline> runScratch_;
 
     DecorationIndex replacementIndex_;
     DecorationIndex styleIndex_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -142,7 +143,9 @@ EmailDocument EmailDocument::parse(EmailParser parser)
 
 std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines)
 {
-    std::vector<EmailInline> result;
+    // Runs are gathered in a list kept between blocks and handed on at their merged count.
+    std::vector<EmailInline>& result = runScratch_;
+    result.clear();
     for (std::size_t n = 0; n < block.lines.size(); ++n) {
         const LineInfo& line = lines[block.lines[n]];
         qsizetype start = line.text.lower;
@@ -157,8 +160,7 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
                 start = markerEnd;
             }
         }
-        for (EmailInline& run : runs(start, line.text.upper))
-            result.push_back(std::move(run));
+        appendRuns(start, line.text.upper, result);
         if (n + 1 == block.lines.size())
             continue;
 
@@ -172,7 +174,8 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
         joiner.verbatim = joiner.display == bodyText(joiner.source);
         result.push_back(std::move(joiner));
     }
-    return mergeRuns(std::move(result));
+    mergeRuns(result);
+    return {std::make_move_iterator(result.begin()), std::make_move_iterator(result.end())};
 }
 
 std::optional<int> EmailParser::wrapWidth()
@@ -196,31 +199,30 @@ std::optional<int> EmailParser::wrapWidth()
     return width;
 }
 
-std::vector<EmailInline> EmailParser::mergeRuns(std::vector<EmailInline> runs) const
+void EmailParser::mergeRuns(std::vector<EmailInline>& runs) const
 {
-    std::vector<EmailInline> merged;
-    merged.reserve(runs.size());
-    // A merged run's text is taken from the body once its extent is known: cheaper than joining the
-    // pieces, and exact should a piece's edge fall inside a surrogate pair.
-    std::vector<bool> extended;
-    extended.reserve(runs.size());
-    for (EmailInline& run : runs) {
-        if (!merged.empty()) {
-            EmailInline& previous = merged.back();
+    // Runs are merged in place. A verbatim run's text is taken from the body once its extent is
+    // known: cheaper than joining the pieces, and exact should a piece's edge fall inside a surrogate
+    // pair. Its display matches its source in length exactly when it is already right.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EmailInline& run = runs[i];
+        if (kept > 0) {
+            EmailInline& previous = runs[kept - 1];
             if (previous.verbatim && run.verbatim && previous.styles == run.styles && previous.link == run.link
                 && previous.source.upper == run.source.lower) {
                 previous.source.upper = run.source.upper;
-                extended.back() = true;
                 continue;
             }
         }
-        merged.push_back(std::move(run));
-        extended.push_back(false);
+        if (kept != i)
+            runs[kept] = std::move(run);
+        ++kept;
     }
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        if (extended[i])
-            merged[i].display = bodyText(merged[i].source);
-    return merged;
+    runs.resize(kept);
+    for (EmailInline& run : runs)
+        if (run.verbatim && run.display.size() != run.source.length())
+            run.display = bodyText(run.source);
 }
 
 std::vector<std::vector<EmailInline>> EmailParser::chunks(std::vector<EmailInline> runs) const

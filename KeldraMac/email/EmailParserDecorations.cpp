@@ -1,6 +1,9 @@
 #include "email/EmailParser.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
 
 namespace keldra {
 
@@ -80,13 +83,23 @@ void EmailParser::collectLinksAndDecorations()
     }
 
     TakenRanges linked;
+    // A body repeats its links (a sender's address, a site's home): each one made is looked up by
+    // its text and address rather than parsed and judged again.
+    QHash<std::pair<QString, QString>, qsizetype> made;
     for (const EmailSpan& candidate : candidates) {
         const EmailRange range = rangeOf(candidate);
         if (range.isEmpty() || linked.overlaps(range))
             continue;
         linked.take(range);
         const QString shown = bodyText(range);
-        links.emplace_back(shown, candidate.url.value_or(shown));
+        std::pair<QString, QString> key(shown, candidate.url.value_or(shown));
+        if (const auto earlier = made.constFind(key); earlier != made.cend()) {
+            EmailLink copy = links[std::size_t(*earlier)];
+            links.push_back(std::move(copy));
+        } else {
+            links.emplace_back(key.first, key.second);
+            made.insert(std::move(key), qsizetype(links.size()) - 1);
+        }
         const qsizetype index = qsizetype(links.size()) - 1;
         if (links.back().chip == shown)
             styleDecorations.push_back({range, std::nullopt, {}, index});
@@ -152,9 +165,11 @@ EmailParser::DecorationIndex EmailParser::indexOf(const std::vector<Decoration>&
         index.order[i] = qsizetype(i);
     std::stable_sort(index.order.begin(), index.order.end(),
                      [&](qsizetype a, qsizetype b) { return list[a].range.lower < list[b].range.lower; });
+    index.lower.reserve(list.size());
     index.reach.reserve(list.size());
     qsizetype reach = 0;
     for (qsizetype i : index.order) {
+        index.lower.push_back(list[i].range.lower);
         reach = std::max(reach, list[i].range.upper);
         index.reach.push_back(reach);
     }
@@ -168,9 +183,8 @@ void EmailParser::near(const std::vector<Decoration>& list, const DecorationInde
     if (index.order.size() != list.size())
         return;
     // Everything that starts before hi, walked back until nothing earlier reaches past lo.
-    auto after = std::partition_point(index.order.begin(), index.order.end(),
-                                      [&](qsizetype i) { return list[i].range.lower < hi; });
-    for (auto k = after - index.order.begin(); k > 0; --k) {
+    const auto after = std::lower_bound(index.lower.begin(), index.lower.end(), hi);
+    for (auto k = after - index.lower.begin(); k > 0; --k) {
         if (index.reach[k - 1] <= lo)
             break;
         const Decoration& decoration = list[index.order[k - 1]];
@@ -180,12 +194,10 @@ void EmailParser::near(const std::vector<Decoration>& list, const DecorationInde
     std::sort(found.begin(), found.end());
 }
 
-std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
+void EmailParser::appendRuns(qsizetype lo, qsizetype hi, std::vector<EmailInline>& result) const
 {
-    std::vector<EmailInline> result;
     if (lo >= hi)
-        return result;
-    result.reserve(4);
+        return;
     near(replacements, replacementIndex_, lo, hi, nearReplacements_);
     near(styleDecorations, styleIndex_, lo, hi, nearStyles_);
     const std::vector<qsizetype>& nearReplacements = nearReplacements_;
@@ -258,14 +270,12 @@ std::vector<EmailInline> EmailParser::runs(qsizetype lo, qsizetype hi) const
             p = end;
         } else {
             run.source = {start, next};
-            run.display = bodyText(run.source);
             run.link = styleLink;
             p = next;
         }
         run.styles = styles;
         result.push_back(std::move(run));
     }
-    return result;
 }
 
 } // namespace keldra

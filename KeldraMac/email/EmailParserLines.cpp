@@ -83,6 +83,16 @@ std::vector<EmailParser::LineInfo> EmailParser::lineInfos()
     return infos;
 }
 
+QString EmailParser::lineText(EmailRange range) const
+{
+    // Lines are many and mostly free of surrogates: such a line refers to the body rather than
+    // copying it. The parser's units outlive its line infos.
+    const QStringView text = QStringView(units).sliced(range.lower, range.length());
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        return QString::fromRawData(text.data(), text.size());
+    return bodyText(range);
+}
+
 const std::vector<EmailDetectors::Line>& EmailParser::bodyLines()
 {
     if (!bodyLines_)
@@ -111,7 +121,7 @@ EmailParser::LineInfo EmailParser::lineInfo(const EmailDetectors::Line& line,
     info.text = trimmedRange(units, {info.body, end}, isLineSpace);
     const qsizetype textStart = info.text.lower;
     const qsizetype textEnd = info.text.upper;
-    info.string = bodyText(info.text);
+    info.string = lineText(info.text);
     if (info.isBlank())
         return info;
 
