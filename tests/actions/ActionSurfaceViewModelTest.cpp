@@ -108,7 +108,10 @@ TEST_F(ActionSurfaceLoadingTest, ASecondLoadDropsTheFirstReply)
     slowFailure.status = 500;
     slowFailure.body = R"({"error":"Too late to matter."})";
     backend.server().failNext("POST", actionsPath, slowFailure);
+    const std::size_t before = countOf("POST", actionsPath);
     auto first = model->load();
+    // The scripted failure belongs to whichever request arrives first: let that be the first load's.
+    ASSERT_TRUE(waitUntil([&] { return countOf("POST", actionsPath) > before; }));
     runTask(model->load());
     runTask(std::move(first));
     EXPECT_EQ(model->epoch(), 2);
