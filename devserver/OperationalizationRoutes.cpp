@@ -134,9 +134,9 @@ const std::vector<ActionSpec>& actionSpecs()
 // The action of the task by id; without an id, the task's first action.
 const ActionSpec* findAction(const std::string& taskId, const std::optional<std::string>& actionId)
 {
-    for (const ActionSpec& spec : actionSpecs()) {
-        if (spec.taskId == taskId && (!actionId || spec.actionId == *actionId))
-            return &spec;
+    for (const ActionSpec& seed : actionSpecs()) {
+        if (seed.taskId == taskId && (!actionId || seed.actionId == *actionId))
+            return &seed;
     }
     return nullptr;
 }
@@ -151,29 +151,29 @@ Reply actionError(int status, const std::string& code, const std::string& senten
     return jsonReply(status, body);
 }
 
-ordered_json loadState(SQLite::Database& db, const std::string& userId, const ActionSpec& spec)
+ordered_json loadState(SQLite::Database& db, const std::string& userId, const ActionSpec& seed)
 {
     SQLite::Statement row(db, "SELECT state FROM action_operationalizations WHERE user_id = ? AND task_id = ? AND action_id = ?");
     row.bind(1, userId);
-    row.bind(2, spec.taskId);
-    row.bind(3, spec.actionId);
-    ordered_json state = ordered_json::parse(row.executeStep() ? row.getColumn(0).getString() : spec.initialState);
+    row.bind(2, seed.taskId);
+    row.bind(3, seed.actionId);
+    ordered_json state = ordered_json::parse(row.executeStep() ? row.getColumn(0).getString() : seed.initialState);
     if (!state.contains("inputs"))
         state["inputs"] = ordered_json::object();
     if (!state.contains("version"))
         state["version"] = 1;
     if (!state.contains("route"))
-        state["route"] = spec.kind == ActionKind::plan ? "plan" : "direct";
+        state["route"] = seed.kind == ActionKind::plan ? "plan" : "direct";
     return state;
 }
 
-void storeState(SQLite::Database& db, const std::string& userId, const ActionSpec& spec, const ordered_json& state)
+void storeState(SQLite::Database& db, const std::string& userId, const ActionSpec& seed, const ordered_json& state)
 {
     SQLite::Statement upsert(db, "INSERT INTO action_operationalizations (user_id, task_id, action_id, state) "
                                  "VALUES (?, ?, ?, ?) ON CONFLICT (user_id, task_id, action_id) DO UPDATE SET state = excluded.state");
     upsert.bind(1, userId);
-    upsert.bind(2, spec.taskId);
-    upsert.bind(3, spec.actionId);
+    upsert.bind(2, seed.taskId);
+    upsert.bind(3, seed.actionId);
     upsert.bind(4, state.dump());
     upsert.exec();
 }
@@ -219,9 +219,9 @@ const ordered_json& accountChoices()
     return choices;
 }
 
-bool isChoiceGate(const ActionSpec& spec)
+bool isChoiceGate(const ActionSpec& seed)
 {
-    return spec.gate && std::string(spec.gate) == "choose_account";
+    return seed.gate && std::string(seed.gate) == "choose_account";
 }
 
 bool isChosenAccount(const ordered_json& value)
@@ -231,19 +231,19 @@ bool isChosenAccount(const ordered_json& value)
 }
 
 // Whether the action still waits behind its gate: a provider not connected yet, or no account chosen.
-bool gated(const ActionSpec& spec, const ordered_json& state)
+bool gated(const ActionSpec& seed, const ordered_json& state)
 {
-    if (!spec.gate)
+    if (!seed.gate)
         return false;
-    if (isChoiceGate(spec))
+    if (isChoiceGate(seed))
         return !(state["inputs"].contains("account") && isChosenAccount(state["inputs"]["account"]));
     return state.value("connected", ordered_json()) != true;
 }
 
 // The permission a connect gate asks the provider for.
-std::string gateScope(const ActionSpec& spec)
+std::string gateScope(const ActionSpec& seed)
 {
-    return spec.kind == ActionKind::invitation ? "https://www.googleapis.com/auth/calendar.events"
+    return seed.kind == ActionKind::invitation ? "https://www.googleapis.com/auth/calendar.events"
                                                : "https://www.googleapis.com/auth/gmail.send";
 }
 
@@ -273,13 +273,13 @@ std::optional<std::string> invalidValue(const InputSpec& input, const ordered_js
     return value.is_string() ? std::nullopt : std::optional<std::string>("Enter text.");
 }
 
-const char* stageOf(const ActionSpec& spec, const ordered_json& state)
+const char* stageOf(const ActionSpec& seed, const ordered_json& state)
 {
-    if (gated(spec, state))
+    if (gated(seed, state))
         return "gate";
     if (state["route"] == "plan")
         return "plan";
-    switch (spec.kind) {
+    switch (seed.kind) {
     case ActionKind::guidance:
         return "guidance";
     case ActionKind::plan:
@@ -293,20 +293,20 @@ const char* stageOf(const ActionSpec& spec, const ordered_json& state)
     case ActionKind::invitation:
         break;
     }
-    if (!missingInputs(state, spec.kind).empty())
+    if (!missingInputs(state, seed.kind).empty())
         return "fill";
-    if (!spec.requiresConfirmation)
+    if (!seed.requiresConfirmation)
         return "ready";
     return state.value("confirmedVersion", ordered_json()) == state["version"] ? "confirmed" : "review";
 }
 
-const char* surfaceOf(const ActionSpec& spec, const ordered_json& state)
+const char* surfaceOf(const ActionSpec& seed, const ordered_json& state)
 {
-    if (gated(spec, state))
+    if (gated(seed, state))
         return "gate";
     if (state["route"] == "plan")
         return "task_plan";
-    switch (spec.kind) {
+    switch (seed.kind) {
     case ActionKind::email:
     case ActionKind::event:
     case ActionKind::invitation:
@@ -328,10 +328,10 @@ std::string versionText(const ordered_json& state)
     return "v" + std::to_string(state["version"].get<long long>());
 }
 
-ordered_json fieldsOf(const ActionSpec& spec, const ordered_json& state)
+ordered_json fieldsOf(const ActionSpec& seed, const ordered_json& state)
 {
     ordered_json fields = ordered_json::array();
-    for (const InputSpec& input : inputsOf(spec.kind)) {
+    for (const InputSpec& input : inputsOf(seed.kind)) {
         ordered_json field{{"key", input.key}, {"label", input.label}, {"control", input.control},
                            {"required", input.required}};
         const auto value = currentValue(state, input);
@@ -353,52 +353,52 @@ bool executed(const ordered_json& state)
 }
 
 // Everything it needs is there; one that asks for confirmation is still confirmed before it runs.
-bool canExecute(const ActionSpec& spec, const ordered_json& state)
+bool canExecute(const ActionSpec& seed, const ordered_json& state)
 {
-    const std::string stage = stageOf(spec, state);
+    const std::string stage = stageOf(seed, state);
     return !executed(state) && (stage == "ready" || stage == "review" || stage == "confirmed");
 }
 
-ordered_json presentationOf(const ActionSpec& spec, const ordered_json& state)
+ordered_json presentationOf(const ActionSpec& seed, const ordered_json& state)
 {
-    const std::string stage = stageOf(spec, state);
+    const std::string stage = stageOf(seed, state);
     ordered_json presentation{{"stage", stage}};
     const ordered_json overrides{{"makeAPlan", true}, {"doDirectly", false}};
-    if (stage == "gate" && isChoiceGate(spec)) {
+    if (stage == "gate" && isChoiceGate(seed)) {
         presentation["gate"] = {{"kind", "choose_account"}, {"service", "gmail"}, {"title", "Choose the account"},
             {"body", "Pick the account this email is sent from."},
             {"primary", {{"label", "Continue"}, {"intent", "choose"}}}, {"choices", accountChoices()}};
-    } else if (stage == "gate" && spec.kind == ActionKind::invitation) {
+    } else if (stage == "gate" && seed.kind == ActionKind::invitation) {
         presentation["gate"] = {{"kind", "connect"}, {"service", "google_calendar"}, {"title", "Connect Google Calendar"},
             {"body", "Keldra needs to add events to your calendar."},
             {"primary", {{"label", "Connect Google Calendar"}, {"intent", "connect"}}},
-            {"scopes", {gateScope(spec)}},
+            {"scopes", {gateScope(seed)}},
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (stage == "gate") {
         presentation["gate"] = {{"kind", "connect"}, {"service", "gmail"}, {"title", "Connect Gmail"},
             {"body", "Keldra needs to send mail from your account."},
             {"primary", {{"label", "Connect Gmail"}, {"intent", "connect"}}},
-            {"scopes", {gateScope(spec)}},
+            {"scopes", {gateScope(seed)}},
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
-    } else if (spec.kind == ActionKind::guidance) {
+    } else if (seed.kind == ActionKind::guidance) {
         presentation["guidance"] = {{"statement", "This one is yours to do."},
             {"reason", "Renewing a passport needs you in person."}};
-    } else if (spec.kind == ActionKind::brief && stage != "plan") {
-        presentation["brief"] = {{"heading", spec.title}, {"fields", fieldsOf(spec, state)},
-            {"generate", {{"label", "Generate"}, {"enabled", missingInputs(state, spec.kind).empty()}}},
+    } else if (seed.kind == ActionKind::brief && stage != "plan") {
+        presentation["brief"] = {{"heading", seed.title}, {"fields", fieldsOf(seed, state)},
+            {"generate", {{"label", "Generate"}, {"enabled", missingInputs(state, seed.kind).empty()}}},
             {"overrides", overrides}};
-    } else if ((spec.kind == ActionKind::email || spec.kind == ActionKind::event || spec.kind == ActionKind::invitation)
+    } else if ((seed.kind == ActionKind::email || seed.kind == ActionKind::event || seed.kind == ActionKind::invitation)
                && stage != "plan") {
-        const bool email = spec.kind == ActionKind::email;
-        ordered_json finalAction{{"label", email ? "Send" : "Add to calendar"}, {"enabled", canExecute(spec, state)}};
+        const bool email = seed.kind == ActionKind::email;
+        ordered_json finalAction{{"label", email ? "Send" : "Add to calendar"}, {"enabled", canExecute(seed, state)}};
         if (stage == "fill")
             finalAction["reason"] = "Fill in the required inputs first.";
         else if (stage == "review")
             finalAction["notice"] = "You confirm the preview before it is created.";
-        presentation["preview"] = {{"heading", spec.title},
+        presentation["preview"] = {{"heading", seed.title},
             {"destination", email ? ordered_json{{"account", "demo@keldra.app"}}
                                   : ordered_json{{"account", "demo@keldra.app"}, {"calendar", "Work"}}},
-            {"fields", fieldsOf(spec, state)}, {"finalAction", finalAction}, {"overrides", overrides}};
+            {"fields", fieldsOf(seed, state)}, {"finalAction", finalAction}, {"overrides", overrides}};
     }
     return presentation;
 }
@@ -424,26 +424,26 @@ const char* operationKindOf(ActionKind kind)
     return "legacy";
 }
 
-ordered_json viewOf(const ActionSpec& spec, const ordered_json& state)
+ordered_json viewOf(const ActionSpec& seed, const ordered_json& state)
 {
     ordered_json inputs = ordered_json::array();
-    for (const InputSpec& input : inputsOf(spec.kind)) {
+    for (const InputSpec& input : inputsOf(seed.kind)) {
         if (const auto value = currentValue(state, input))
             inputs.push_back({{"key", input.key}, {"value", *value}});
     }
-    ordered_json view{{"legacy", spec.kind == ActionKind::legacy}, {"surface", surfaceOf(spec, state)},
-        {"mayGenerate", spec.kind == ActionKind::email || spec.kind == ActionKind::brief},
-        {"canExecute", canExecute(spec, state)}, {"requiresExplicitConfirmation", spec.requiresConfirmation}};
-    if (spec.kind == ActionKind::guidance)
+    ordered_json view{{"legacy", seed.kind == ActionKind::legacy}, {"surface", surfaceOf(seed, state)},
+        {"mayGenerate", seed.kind == ActionKind::email || seed.kind == ActionKind::brief},
+        {"canExecute", canExecute(seed, state)}, {"requiresExplicitConfirmation", seed.requiresConfirmation}};
+    if (seed.kind == ActionKind::guidance)
         view["guidanceFallback"] = true;
-    view["confirmation"] = {{"required", spec.requiresConfirmation},
+    view["confirmation"] = {{"required", seed.requiresConfirmation},
         {"current", state.value("confirmedVersion", ordered_json()) == state["version"]},
         {"inputVersion", versionText(state)}};
-    if (spec.kind != ActionKind::legacy)
-        view["presentation"] = presentationOf(spec, state);
+    if (seed.kind != ActionKind::legacy)
+        view["presentation"] = presentationOf(seed, state);
     if (executed(state))
         view["outcome"] = state["outcome"];
-    view["operationalization"] = {{"classification", {{"operationKind", operationKindOf(spec.kind)}}},
+    view["operationalization"] = {{"classification", {{"operationKind", operationKindOf(seed.kind)}}},
                                   {"inputs", std::move(inputs)}};
     return view;
 }
@@ -457,7 +457,7 @@ std::optional<std::string> bodyText(const ordered_json& body, const char* key)
 
 // One request on one action: its body, the action and its state, stored again when changed.
 struct ActionCall {
-    const ActionSpec* spec = nullptr;
+    const ActionSpec* seed = nullptr;
     ordered_json body;
 };
 
@@ -470,15 +470,15 @@ Reply onAction(Store& store, const RouteRequest& request, const ActionStep& step
         return actionError(400, "invalid_body", "The request could not be read.");
     if (body->contains("actionId") && !(*body)["actionId"].is_null() && !(*body)["actionId"].is_string())
         return actionError(400, "invalid_body", "The request could not be read.");
-    const ActionSpec* spec = findAction(request.params.at("id"), bodyText(*body, "actionId"));
-    if (!spec)
+    const ActionSpec* seed = findAction(request.params.at("id"), bodyText(*body, "actionId"));
+    if (!seed)
         return actionError(404, "not_found", "This action was not found.");
     return store.withDatabase([&](SQLite::Database& db) {
-        ordered_json state = loadState(db, request.userId, *spec);
+        ordered_json state = loadState(db, request.userId, *seed);
         bool changed = false;
-        Reply reply = step(db, ActionCall{spec, *body}, state, changed);
+        Reply reply = step(db, ActionCall{seed, *body}, state, changed);
         if (changed)
-            storeState(db, request.userId, *spec, state);
+            storeState(db, request.userId, *seed, state);
         return reply;
     });
 }
@@ -489,8 +489,8 @@ bool applyOverride(const ActionCall& call, ordered_json& state, bool& changed)
     const auto chosen = bodyText(call.body, "override");
     if (!call.body.contains("override") || call.body["override"].is_null())
         return true;
-    const bool routable = call.spec->kind == ActionKind::email || call.spec->kind == ActionKind::event
-        || call.spec->kind == ActionKind::invitation || call.spec->kind == ActionKind::brief;
+    const bool routable = call.seed->kind == ActionKind::email || call.seed->kind == ActionKind::event
+        || call.seed->kind == ActionKind::invitation || call.seed->kind == ActionKind::brief;
     if (!chosen || !routable || (*chosen != "plan" && *chosen != "direct"))
         return false;
     if (state["route"] != *chosen) {
@@ -504,7 +504,7 @@ Reply decideAction(SQLite::Database&, const ActionCall& call, ordered_json& stat
 {
     if (!applyOverride(call, state, changed))
         return actionError(422, "invalid_override", "This action cannot take that route.");
-    return jsonReply(200, viewOf(*call.spec, state));
+    return jsonReply(200, viewOf(*call.seed, state));
 }
 
 Reply gateRequired()
@@ -517,16 +517,16 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
     if (!call.body.contains("inputs") || !call.body["inputs"].is_object())
         return actionError(400, "invalid_body", "The request could not be read.");
     // A choice gate is passed by saving the chosen account; any other gate takes no inputs.
-    const bool choosing = isChoiceGate(*call.spec) && call.body["inputs"].contains("account");
-    if (gated(*call.spec, state) && !choosing)
+    const bool choosing = isChoiceGate(*call.seed) && call.body["inputs"].contains("account");
+    if (gated(*call.seed, state) && !choosing)
         return gateRequired();
     if (executed(state))
         return actionError(409, "already_executed", "This action has already been carried out.");
-    const auto& specs = inputsOf(call.spec->kind);
+    const auto& specs = inputsOf(call.seed->kind);
     std::map<std::string, std::string> problems;
     for (const auto& [key, value] : call.body["inputs"].items()) {
         const auto input = std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
-        if (isChoiceGate(*call.spec) && key == "account") {
+        if (isChoiceGate(*call.seed) && key == "account") {
             if (!isChosenAccount(value))
                 problems[key] = "Choose one of the accounts.";
         } else if (input == specs.end())
@@ -554,7 +554,7 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
     if (inputsChanged)
         state["version"] = state["version"].get<long long>() + 1;
     changed = true;
-    return jsonReply(200, viewOf(*call.spec, state));
+    return jsonReply(200, viewOf(*call.seed, state));
 }
 
 // The version the body names, when it is the current one; else the reply that refuses it.
@@ -570,12 +570,12 @@ std::optional<Reply> refuseVersion(const ActionCall& call, const ordered_json& s
 
 std::optional<Reply> refuseUnfinished(const ActionCall& call, const ordered_json& state)
 {
-    if (gated(*call.spec, state))
+    if (gated(*call.seed, state))
         return gateRequired();
-    if (call.spec->kind != ActionKind::email && call.spec->kind != ActionKind::event
-        && call.spec->kind != ActionKind::invitation)
+    if (call.seed->kind != ActionKind::email && call.seed->kind != ActionKind::event
+        && call.seed->kind != ActionKind::invitation)
         return actionError(409, "not_executable", "This action is not carried out here.");
-    if (const auto missing = missingInputs(state, call.spec->kind); !missing.empty())
+    if (const auto missing = missingInputs(state, call.seed->kind); !missing.empty())
         return actionError(422, "missing_inputs", "Fill in the required inputs first.", missing);
     return std::nullopt;
 }
@@ -590,7 +590,7 @@ Reply confirmAction(SQLite::Database&, const ActionCall& call, ordered_json& sta
         state["confirmedVersion"] = state["version"];
         changed = true;
     }
-    return jsonReply(200, viewOf(*call.spec, state));
+    return jsonReply(200, viewOf(*call.seed, state));
 }
 
 // Carries the action out, or ends as the script says: a gate step, a failure with or without the
@@ -603,7 +603,7 @@ Reply executeAction(const ActionCall& call, ordered_json& state, bool& changed, 
         return jsonReply(200, {{"status", "succeeded"}, {"outcome", state["outcome"]}, {"duplicate", true}});
     if (auto refused = refuseUnfinished(call, state))
         return std::move(*refused);
-    if (call.spec->requiresConfirmation && state.value("confirmedVersion", ordered_json()) != state["version"])
+    if (call.seed->requiresConfirmation && state.value("confirmedVersion", ordered_json()) != state["version"])
         return actionError(409, "not_confirmed", "Confirm the preview before it is carried out.");
     const ExecuteOutcome scripted = script.take();
     switch (scripted) {
@@ -619,7 +619,7 @@ Reply executeAction(const ActionCall& call, ordered_json& state, bool& changed, 
     case ExecuteOutcome::reconciliationPending:
         break;
     }
-    const bool email = call.spec->kind == ActionKind::email;
+    const bool email = call.seed->kind == ActionKind::email;
     const bool pending = scripted == ExecuteOutcome::reconciliationPending;
     const std::string objectId = crypto::newId(email ? "msg-" : "evt-");
     state["outcome"] = {{"status", pending ? "reconciliation_pending" : "completed"},
@@ -639,7 +639,7 @@ Reply askGuidance(SQLite::Database&, const ActionCall& call, ordered_json& state
     const ordered_json steps = saved ? state["guidance"]["steps"]
                                      : ordered_json{"Find the form on the official site.", "Fill it in and sign it."};
     const ordered_json tips = saved ? state["guidance"]["tips"] : ordered_json{"Keep a copy for yourself."};
-    return jsonReply(200, {{"statement", "Here is how to do " + std::string(call.spec->title) + " yourself."},
+    return jsonReply(200, {{"statement", "Here is how to do " + std::string(call.seed->title) + " yourself."},
                            {"steps", steps}, {"tips", tips}, {"saved", saved}});
 }
 
@@ -653,9 +653,9 @@ Reply saveActionGuidance(SQLite::Database&, const ActionCall& call, ordered_json
     return jsonReply(200, {{"ok", true}});
 }
 
-std::string inputText(const ordered_json& state, const ActionSpec& spec, const char* key, const std::string& fallback)
+std::string inputText(const ordered_json& state, const ActionSpec& seed, const char* key, const std::string& fallback)
 {
-    for (const InputSpec& input : inputsOf(spec.kind)) {
+    for (const InputSpec& input : inputsOf(seed.kind)) {
         if (std::string(input.key) != key)
             continue;
         const auto value = currentValue(state, input);
@@ -665,9 +665,9 @@ std::string inputText(const ordered_json& state, const ActionSpec& spec, const c
     return fallback;
 }
 
-std::string writtenEmail(const ordered_json& state, const ActionSpec& spec, const std::optional<std::string>& note)
+std::string writtenEmail(const ordered_json& state, const ActionSpec& seed, const std::optional<std::string>& note)
 {
-    std::string text = "Hi,\n\nAbout \"" + inputText(state, spec, "subject", spec.title)
+    std::string text = "Hi,\n\nAbout \"" + inputText(state, seed, "subject", seed.title)
         + "\": Thursday works for me. Could you send the latest numbers before then?";
     if (note && !note->empty())
         text += "\n\n" + *note;
@@ -676,9 +676,9 @@ std::string writtenEmail(const ordered_json& state, const ActionSpec& spec, cons
 
 Reply writeEmailBody(SQLite::Database&, const ActionCall& call, ordered_json& state, bool&)
 {
-    if (call.spec->kind != ActionKind::email)
+    if (call.seed->kind != ActionKind::email)
         return actionError(409, "not_email", "This action does not write an email.");
-    return jsonReply(200, {{"body", writtenEmail(state, *call.spec, std::nullopt)}});
+    return jsonReply(200, {{"body", writtenEmail(state, *call.seed, std::nullopt)}});
 }
 
 ordered_json actionMetricsBody(const RouteRequest& request, bool& valid)
@@ -723,7 +723,7 @@ public:
         std::optional<ShapeLog::Row> writing;
         std::optional<ShapeLog::Row> finished;
         Reply reply = onAction(store, request, [&](SQLite::Database&, const ActionCall& call, ordered_json& state, bool& changed) {
-            if (call.spec->kind != ActionKind::email)
+            if (call.seed->kind != ActionKind::email)
                 return actionError(409, "not_email", "This action does not write an email.");
             const bool regenerate = call.body.value("regenerate", ordered_json()) == true;
             if (!regenerate && state.value("draftStatus", ordered_json()) == "done")
@@ -731,15 +731,15 @@ public:
             const std::string assetId = crypto::newId("asset-");
             const std::string now = internetNow();
             const auto note = bodyText(call.body, "note");
-            writing = ShapeLog::Row{{"id", assetId}, {"assetType", "email"}, {"title", call.spec->title},
-                {"content", std::nullopt}, {"taskId", call.spec->taskId}, {"actionId", call.spec->actionId},
+            writing = ShapeLog::Row{{"id", assetId}, {"assetType", "email"}, {"title", call.seed->title},
+                {"content", std::nullopt}, {"taskId", call.seed->taskId}, {"actionId", call.seed->actionId},
                 {"isFavorite", "false"}, {"processingStatus", "processing"}, {"createdAt", now}, {"updatedAt", now},
                 {"deletedAt", std::nullopt}};
             const EmailDraftOutcome outcome = script_.take();
             state["draftAssetId"] = assetId;
             state["draftStatus"] = "processing";
             if (outcome == EmailDraftOutcome::done) {
-                const std::string text = writtenEmail(state, *call.spec, note);
+                const std::string text = writtenEmail(state, *call.seed, note);
                 finished = ShapeLog::Row{{"id", assetId}, {"content", text}, {"processingStatus", "done"}, {"updatedAt", now}};
                 state["draftStatus"] = "done";
                 state["draftBody"] = text;
@@ -828,13 +828,13 @@ Reply connectPage(Store& store, const RouteRequest& request, ConnectScript& scri
     const std::string status = statuses[int(outcome)];
     if (outcome == ConnectOutcome::success) {
         store.withDatabase([&](SQLite::Database& db) {
-            for (const ActionSpec& spec : actionSpecs()) {
-                if (!spec.gate || std::string(spec.gate) != "connect"
-                    || std::find(scopes.begin(), scopes.end(), gateScope(spec)) == scopes.end())
+            for (const ActionSpec& seed : actionSpecs()) {
+                if (!seed.gate || std::string(seed.gate) != "connect"
+                    || std::find(scopes.begin(), scopes.end(), gateScope(seed)) == scopes.end())
                     continue;
-                ordered_json state = loadState(db, *user, spec);
+                ordered_json state = loadState(db, *user, seed);
                 state["connected"] = true;
-                storeState(db, *user, spec, state);
+                storeState(db, *user, seed, state);
             }
         });
     }
