@@ -78,10 +78,13 @@ CREATE TABLE IF NOT EXISTS thread_reindex_jobs (
 );
 )sql";
 
-// The demo account starts with a favourite and a Thread filed under other.
+// The demo account starts with a favourite and a Thread filed under other, whose own action is the
+// task that holds an action in every state.
 constexpr const char* seedStates = R"sql(
 UPDATE thread_states SET is_favorite = 1 WHERE thread_id = 'thr-demo-1';
 UPDATE thread_states SET list_section = 'other' WHERE thread_id = 'thr-demo-2';
+INSERT INTO thread_started_actions (task_id, thread_id, title, position)
+    VALUES ('task-demo-actions', 'thr-demo-2', 'Email the landlord', 0);
 )sql";
 
 // Every Thread gets its state row with the defaults the first time it is seen.

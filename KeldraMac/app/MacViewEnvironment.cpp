@@ -2,6 +2,8 @@
 
 #include "app/AppDependencies.h"
 #include "app/AppState.h"
+#include "storage/AppDatabase.h"
+#include "sync/ShapeSyncManager.h"
 
 namespace keldra {
 
@@ -37,6 +39,13 @@ std::shared_ptr<ShapeSyncManager> MacViewEnvironment::shapeSyncManager() const
 {
     const AppDependencies* root = compositionRoot(deps);
     return root ? root->shapeSyncManager() : nullptr;
+}
+
+std::shared_ptr<DatabasePool> MacViewEnvironment::databasePool() const
+{
+    const std::shared_ptr<ShapeSyncManager> sync = shapeSyncManager();
+    const std::shared_ptr<AppDatabase> database = sync ? sync->database() : nullptr;
+    return database ? database->dbQueue() : nullptr;
 }
 
 AssetsService* MacViewEnvironment::assetsService() const

@@ -12,6 +12,7 @@ class AppState;
 class AssetsService;
 class AuthState;
 class CodebaseDesignCapability;
+class DatabasePool;
 class Defaults;
 class ImportCoordinator;
 class LauncherController;
@@ -47,6 +48,8 @@ struct MacViewEnvironment {
     // The composition root's services; none before the program has started.
     std::shared_ptr<APIClient> apiClient() const;
     std::shared_ptr<ShapeSyncManager> shapeSyncManager() const;
+    // The account's database; none while no account's database is bound.
+    std::shared_ptr<DatabasePool> databasePool() const;
     AssetsService* assetsService() const;
     TasksService* tasksService() const;
 };

@@ -161,21 +161,22 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"t1", "T3", "session"}, "Task"},
         {"task flow",
          [&] {
-             auto view = std::make_unique<MacTaskFlowNavigation>("t1", "Ship it", false, router, "T3",
+             auto view = std::make_unique<MacTaskFlowNavigation>(env, "t1", "Ship it", false, router, "T3",
                                                                  MacViewHint::plan);
              const QStringList kept{view->taskId(), view->taskTitle(), flag(view->hasExistingPlan()),
                  routerText(view->router()), view->tabId(), mac_view_hint::toRaw(view->viewHint())};
              return Built{std::move(view), kept};
          },
-         {"t1", "Ship it", "false", "router", "T3", "plan"}, "Ship it"},
+         // The flow shows once its draft check has run.
+         {"t1", "Ship it", "false", "router", "T3", "plan"}, ""},
         {"task flow without a title",
          [&] {
-             auto view = std::make_unique<MacTaskFlowNavigation>("t2", "", true, router, "T3",
+             auto view = std::make_unique<MacTaskFlowNavigation>(env, "t2", "", true, router, "T3",
                                                                  MacViewHint::default_);
              const QStringList kept{view->taskTitle(), flag(view->hasExistingPlan())};
              return Built{std::move(view), kept};
          },
-         {"", "true"}, "Task"},
+         {"", "true"}, ""},
         {"document",
          [&] {
              auto view = std::make_unique<MacDocumentDetailView>(defaults, "d1", "T4", session, true);

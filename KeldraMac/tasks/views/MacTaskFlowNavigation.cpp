@@ -1,13 +1,18 @@
 #include "tasks/views/MacTaskFlowNavigation.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "actions/ActionDrafts.h"
+#include "app/AppState.h"
+#include "tasks/views/TaskFlowHost.h"
+
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacTaskFlowNavigation::MacTaskFlowNavigation(QString taskId, QString taskTitle, bool hasExistingPlan,
-                                             TaskFlowRouter& router, QString tabId, MacViewHint viewHint,
-                                             QWidget* parent)
+MacTaskFlowNavigation::MacTaskFlowNavigation(const MacViewEnvironment& env, QString taskId, QString taskTitle,
+                                             bool hasExistingPlan, TaskFlowRouter& router, QString tabId,
+                                             MacViewHint viewHint, QWidget* parent)
     : QWidget(parent)
+    , env_(env)
     , taskId_(std::move(taskId))
     , taskTitle_(std::move(taskTitle))
     , hasExistingPlan_(hasExistingPlan)
@@ -15,7 +20,80 @@ MacTaskFlowNavigation::MacTaskFlowNavigation(QString taskId, QString taskTitle, 
     , tabId_(std::move(tabId))
     , viewHint_(viewHint)
 {
-    MacScreenPlaceholder::centredText(*this, taskTitle_.isEmpty() ? tr("Task") : taskTitle_);
+    setObjectName(QStringLiteral("task-flow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+// The check re-points the tab, which replaces this screen: it runs after the pane has placed it.
+void MacTaskFlowNavigation::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (checkStarted_)
+        return;
+    checkStarted_ = true;
+    QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+}
+
+void MacTaskFlowNavigation::check()
+{
+    if (openExistingDraft())
+        return;
+    showFlow(viewHint_ == MacViewHint::plan);
+}
+
+bool MacTaskFlowNavigation::openExistingDraft() const
+{
+    if (tabId_.isEmpty() || viewHint_ == MacViewHint::plan)
+        return false;
+    const std::shared_ptr<DatabasePool> pool = env_.databasePool();
+    if (!pool)
+        return false;
+    const std::optional<ActionDraft> draft = ActionDrafts::taskDraft(taskId_, pool);
+    if (!draft)
+        return false;
+    const QString title = draft->title.isEmpty() ? QStringLiteral("Draft") : draft->title;
+    return env_.appState.retargetTab(tabId_, MacSection::tasks, taskId_, MacSection::write, draft->id, title,
+                                     MacViewHint::default_);
+}
+
+void MacTaskFlowNavigation::showFlow(bool hasExistingPlan)
+{
+    flow_ = new TaskFlowHost(
+        env_, taskId_, taskTitle_, hasExistingPlan, std::nullopt,
+        [this](const QString& draftId) { openDraft(draftId); }, [this] { finish(); }, &router_, this);
+    layout()->addWidget(flow_);
+    flow_->show();
+}
+
+// The flow calls these from its own controls, and changing the tab replaces this screen: the tab
+// changes once they have returned.
+void MacTaskFlowNavigation::openDraft(const QString& draftId) const
+{
+    if (tabId_.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        &env_.appState,
+        [&appState = env_.appState, tabId = tabId_, taskId = taskId_, draftId] {
+            appState.retargetTab(tabId, MacSection::tasks, taskId, MacSection::write, draftId,
+                                 QStringLiteral("Draft"), MacViewHint::default_);
+        },
+        Qt::QueuedConnection);
+}
+
+void MacTaskFlowNavigation::finish() const
+{
+    if (tabId_.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        &env_.appState,
+        [&appState = env_.appState, tabId = tabId_, taskId = taskId_] {
+            if (appState.closeTab(tabId, MacSection::tasks, taskId))
+                return;
+            appState.retargetTab(tabId, MacSection::tasks, taskId, MacSection::home, std::nullopt,
+                                 QStringLiteral("Conversations"), MacViewHint::default_);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace keldra

@@ -7,8 +7,6 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "home/HomeViewModel.h"
-#include "storage/AppDatabase.h"
-#include "sync/ShapeSyncManager.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/NewEmailSectionController.h"
 #include "threads/ThreadActionsController.h"
@@ -105,9 +103,7 @@ std::shared_ptr<APIClient> MacThreadDetailSections::apiClient() const
 
 std::shared_ptr<DatabasePool> MacThreadDetailSections::databasePool() const
 {
-    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
-    const std::shared_ptr<AppDatabase> database = sync ? sync->database() : nullptr;
-    return database ? database->dbQueue() : nullptr;
+    return env_.databasePool();
 }
 
 void MacThreadDetailSections::install()

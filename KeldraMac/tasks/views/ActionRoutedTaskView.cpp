@@ -1,0 +1,190 @@
+#include "tasks/views/ActionRoutedTaskView.h"
+
+#include "actions/ActionDrafts.h"
+#include "actions/ActionOperationalizing.h"
+#include "actions/ActionSurfaceViewModel.h"
+#include "actions/EmailDraftWait.h"
+#include "actions/views/ActionSurfaceView.h"
+#include "actions/views/EmailIntentPanel.h"
+#include "app/AppDependencies.h"
+#include "app/Navigation.h"
+#include "app/Screen.h"
+#include "core/Detached.h"
+#include "providers/EventKitCalendarWriter.h"
+#include "providers/IntegrationActionConnector.h"
+#include "sync/ShapeSyncManager.h"
+#include "tasks/views/TaskPlanView.h"
+#include "ui/ExternalLinks.h"
+#include "ui/Palette.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+const AppDependencies* routedTaskDependencies(const MacViewEnvironment& env)
+{
+    return env.deps ? env.deps() : nullptr;
+}
+
+// Resolved for a task whose plan is not known yet: a known plan shows the plan without asking.
+QCoro::Task<void> resolveRouteInto(QString taskId, std::shared_ptr<DatabasePool> pool,
+                                   std::shared_ptr<TaskRoute> route)
+{
+    auto resolving = ActionDrafts::resolveTaskRoute(std::move(taskId), false, std::move(pool));
+    *route = co_await std::move(resolving);
+}
+
+} // namespace
+
+ActionRoutedTaskView::ActionRoutedTaskView(const MacViewEnvironment& env, QString taskId, QString taskTitle,
+                                           bool hasExistingPlan, std::optional<QString> threadId,
+                                           std::function<void(const QString&)> onOpenDraft,
+                                           std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent)
+    , env_(env)
+    , taskId_(std::move(taskId))
+    , taskTitle_(std::move(taskTitle))
+    , hasExistingPlan_(hasExistingPlan)
+    , threadId_(std::move(threadId))
+    , onOpenDraft_(std::move(onOpenDraft))
+    , onDone_(std::move(onDone))
+    , useTaskPlan_(hasExistingPlan)
+    , layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("action-routed-task"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    if (useTaskPlan_)
+        showContent();
+}
+
+// The surface holds the model by reference and leaves it as it goes: every child goes first,
+// including a face still waiting for its deferred deletion.
+ActionRoutedTaskView::~ActionRoutedTaskView()
+{
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void ActionRoutedTaskView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    resolveRoute();
+}
+
+void ActionRoutedTaskView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::pageBackground());
+    QWidget::paintEvent(event);
+}
+
+// Waits for the services: each later showing tries again until they are there.
+void ActionRoutedTaskView::resolveRoute()
+{
+    if (useTaskPlan_ || viewModel_ || resolving_)
+        return;
+    if (!routedTaskDependencies(env_))
+        return;
+    resolving_ = true;
+    auto route = std::make_shared<TaskRoute>(TaskRoute::decide);
+    detach(
+        this,
+        [this, route, taskId = taskId_, pool = env_.databasePool()](Bound bound) -> QCoro::Task<void> {
+            auto resolving = resolveRouteInto(taskId, pool, route);
+            co_await bound(std::move(resolving));
+            routeResolved(*route);
+        },
+        QStringLiteral("ActionRoutedTaskView"));
+}
+
+void ActionRoutedTaskView::routeResolved(TaskRoute route)
+{
+    resolving_ = false;
+    route_ = route;
+    if (route == TaskRoute::fullPlan) {
+        switchToTaskPlan();
+        return;
+    }
+    makeViewModel();
+    showContent();
+}
+
+void ActionRoutedTaskView::makeViewModel()
+{
+    const AppDependencies* deps = routedTaskDependencies(env_);
+    if (!deps || useTaskPlan_)
+        return;
+    auto connector = std::make_shared<IntegrationActionConnector>(
+        [tokens = deps->tokenProvider()]() { return tokens->validAccessToken(); });
+    ActionSurfaceViewModel::DraftWaiter draftWaiter;
+    if (deps->shapeSyncManager())
+        draftWaiter = EmailDraftWait(*deps->shapeSyncManager()).waiter();
+    viewModel_ = std::make_unique<ActionSurfaceViewModel>(
+        taskId_, std::nullopt, taskTitle_, std::make_shared<APIActionOperationalizing>(deps->apiClient()),
+        std::move(connector), std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
+}
+
+void ActionRoutedTaskView::switchToTaskPlan()
+{
+    if (useTaskPlan_)
+        return;
+    useTaskPlan_ = true;
+    showContent();
+}
+
+// Called from the surface's own controls too, so the face it replaces goes once they return.
+void ActionRoutedTaskView::showContent()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    if (useTaskPlan_) {
+        content_ = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
+                                    this);
+    } else if (viewModel_) {
+        content_ = new ActionSurfaceView(
+            *viewModel_, [this](const QUrl& address) { openLink(address); }, [this] { switchToTaskPlan(); },
+            [this] { legacy(); }, [this] { done(); }, [this](const QString& assetId) { openDraft(assetId); }, false,
+            this);
+    } else {
+        content_ = nullptr;
+        return;
+    }
+    layout_->addWidget(content_);
+    content_->show();
+}
+
+void ActionRoutedTaskView::openLink(const QUrl& address) const
+{
+    ExternalLinks::open(address);
+}
+
+// A task drafted as a mini plan keeps its surface when the backend hands it back as legacy.
+void ActionRoutedTaskView::legacy()
+{
+    if (route_ == TaskRoute::miniPlan)
+        return;
+    switchToTaskPlan();
+}
+
+void ActionRoutedTaskView::done() const
+{
+    if (onDone_)
+        onDone_();
+    else
+        env_.navigation.popScreen();
+}
+
+void ActionRoutedTaskView::openDraft(const QString& assetId) const
+{
+    if (onOpenDraft_)
+        onOpenDraft_(assetId);
+    else
+        env_.navigation.replaceTopScreen(Screen::assetEditor(assetId, assetId));
+}
+
+} // namespace keldra

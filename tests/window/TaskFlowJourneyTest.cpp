@@ -1,0 +1,212 @@
+#include "support/MainWindowFixture.h"
+#include "support/Screenshot.h"
+
+#include "actions/ActionDrafts.h"
+#include "actions/ActionSurfaceViewModel.h"
+#include "actions/views/ActionSurfaceView.h"
+#include "actions/views/EmailIntentPanel.h"
+#include "app/AppModel.h"
+#include "app/AppState.h"
+#include "app/MacTab.h"
+#include "app/Navigation.h"
+#include "app/Screen.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "sync/ShapeSyncManager.h"
+#include "tasks/TaskFlowRouter.h"
+#include "tasks/views/ActionRoutedTaskView.h"
+#include "tasks/views/MacTaskFlowNavigation.h"
+#include "tasks/views/TaskFlowHost.h"
+#include "tasks/views/TaskPlanView.h"
+#include "threads/views/ThreadActionCard.h"
+#include "ui/Appearance.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacMainView.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+namespace {
+
+class TaskFlowJourneyTest : public MainWindowFixture {
+protected:
+    void signIn()
+    {
+        server->seedDemoShapes("demo-user");
+        database = signInWithSyncedThread();
+        ASSERT_NE(database, nullptr);
+    }
+
+    void exec(const std::string& sql) const
+    {
+        database->dbQueue()->write([&](SQLite::Database& db) { db.exec(sql); });
+    }
+
+    // A task with a plan asset of one action, and the draft written for that action.
+    void addTaskWithOneDraft(const std::string& taskId, const std::string& draftTitle) const
+    {
+        exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId, data) VALUES ('plan-" + taskId
+             + "', 'taskplan', 'Plan', 'c', '2026-01-01', '" + taskId + "', '{\"actions\":[{\"id\":\"a1\",\"type\":\"email\"}]}')");
+        exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId) VALUES ('draft-" + taskId
+             + "', 'email', '" + draftTitle + "', 'c', '2026-01-02', '" + taskId + "')");
+    }
+
+    MacTaskFlowNavigation* taskScreen() const
+    {
+        return qobject_cast<MacTaskFlowNavigation*>(mainView()->detailPane()->content());
+    }
+
+    std::unique_ptr<ActionRoutedTaskView> routedView(const QString& taskId, bool hasExistingPlan)
+    {
+        auto view = std::make_unique<ActionRoutedTaskView>(model->viewEnvironment(), taskId, QStringLiteral("A task"),
+                                                           hasExistingPlan, std::nullopt, nullptr, nullptr);
+        view->resize(800, 600);
+        view->show();
+        return view;
+    }
+
+    std::shared_ptr<AppDatabase> database;
+};
+
+// Signed in, the user opens a Thread's action: its task tab resolves the route, builds the action's
+// model over the account's services and shows the surface, which loads the action's gate.
+TEST_F(TaskFlowJourneyTest, AThreadActionOpensItsTaskOnTheActionSurface)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    showRoot();
+    app().openTab(MacSection::read, QStringLiteral("thr-demo-2"), QStringLiteral("Thread"), MacViewHint::default_);
+    ThreadActionRow* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (ThreadActionRow* candidate : root->findChildren<ThreadActionRow*>(QStringLiteral("thread-own-action"))) {
+            if (candidate->label().title == QStringLiteral("Email the landlord"))
+                row = candidate;
+        }
+        return row != nullptr;
+    }));
+    row->click();
+
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
+    EXPECT_EQ(taskScreen()->taskId(), "task-demo-actions");
+    ActionRoutedTaskView& flow = taskScreen()->flow()->flow();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ActionSurfaceView*>(flow.content()); }));
+    EXPECT_EQ(flow.route(), TaskRoute::decide);
+    auto* surface = qobject_cast<ActionSurfaceView*>(flow.content());
+    ASSERT_TRUE(waitUntil([&] { return surface->face() == ActionSurfaceView::Face::gate; }));
+    ASSERT_NE(flow.viewModel(), nullptr);
+    EXPECT_NE(flow.viewModel()->connector(), nullptr);
+    EXPECT_NE(flow.viewModel()->calendarWriter(), nullptr);
+    EXPECT_TRUE(flow.viewModel()->draftWaiter());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*root, dark ? "task-action-surface-dark" : "task-action-surface-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST_F(TaskFlowJourneyTest, TheRouteDecidesBetweenThePlanAndTheSurface)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    exec("INSERT INTO task (id, name, createdAt, updatedAt, data) VALUES "
+         "('t-mail', 'Mail', 'c', 'u', '{\"capabilityId\":\"email-draft\"}'), ('t-plan', 'Plan', 'c', 'u', NULL)");
+    exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId) VALUES "
+         "('p-mail', 'taskplan', 'Plan', 'c', 'u', 't-mail'), ('p-plan', 'taskplan', 'Plan', 'c', 'u', 't-plan')");
+    struct Case {
+        const char* taskId;
+        bool hasExistingPlan;
+        std::optional<TaskRoute> route;
+        bool surface;
+        bool planAfterLegacy;
+    };
+    const Case cases[] = {
+        {"t-mail", false, TaskRoute::miniPlan, true, false},
+        {"t-plan", false, TaskRoute::fullPlan, false, true},
+        {"t-none", false, TaskRoute::decide, true, true},
+        {"t-none", true, std::nullopt, false, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.taskId) + (test.hasExistingPlan ? " with a known plan" : ""));
+        const auto view = routedView(QString::fromLatin1(test.taskId), test.hasExistingPlan);
+        if (test.hasExistingPlan)
+            EXPECT_TRUE(qobject_cast<TaskPlanView*>(view->content())) << "the plan shows at once";
+        else
+            ASSERT_TRUE(waitUntil([&] { return view->route().has_value(); }));
+        EXPECT_EQ(view->route(), test.route);
+        EXPECT_EQ(qobject_cast<ActionSurfaceView*>(view->content()) != nullptr, test.surface);
+        EXPECT_EQ(view->viewModel() != nullptr, test.surface) << "a model only for the surface";
+        view->legacy();
+        EXPECT_EQ(view->usesTaskPlan(), test.planAfterLegacy);
+        EXPECT_EQ(qobject_cast<TaskPlanView*>(view->content()) != nullptr, test.planAfterLegacy);
+    }
+}
+
+TEST_F(TaskFlowJourneyTest, WithoutCallbacksTheNavigationPathTakesTheDraftAndTheEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const auto view = routedView(QStringLiteral("t-none"), true);
+    Navigation& navigation = app().navigation();
+    view->openDraft(QStringLiteral("asset-1"));
+    EXPECT_EQ(navigation.navigationPath(), QList<Screen>{Screen::assetEditor("asset-1", "asset-1")});
+    view->done();
+    EXPECT_TRUE(navigation.navigationPath().isEmpty());
+    view->done();
+    EXPECT_TRUE(navigation.navigationPath().isEmpty()) << "an empty path stays empty";
+}
+
+// A task whose single draft is written opens as that draft's document; opened on its plan, it shows
+// the flow with the plan at once.
+TEST_F(TaskFlowJourneyTest, AWrittenDraftTakesOverTheTaskTabUnlessTheTabIsOnThePlan)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    addTaskWithOneDraft("t-drafted", "Reply to Sam");
+    showRoot();
+
+    const QString tabId = app().openTab(MacSection::tasks, QStringLiteral("t-drafted"), QStringLiteral("Drafted"),
+                                        MacViewHint::default_);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<MacTab> tab = app().activeTab();
+        return tab && tab->section == MacSection::write;
+    }));
+    EXPECT_EQ(app().activeTab()->id, tabId);
+    EXPECT_EQ(app().activeTab()->itemId, "draft-t-drafted");
+    EXPECT_EQ(app().activeTab()->title, "Reply to Sam");
+
+    app().openTab(MacSection::tasks, QStringLiteral("t-drafted"), QStringLiteral("Drafted"), MacViewHint::plan);
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
+    EXPECT_TRUE(qobject_cast<TaskPlanView*>(taskScreen()->flow()->flow().content()));
+    EXPECT_EQ(app().activeTab()->section, MacSection::tasks);
+}
+
+// Finishing closes the task's tab, or, as the window's only tab, sends it home.
+TEST_F(TaskFlowJourneyTest, FinishingClosesTheTaskTabOrSendsTheLastTabHome)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    showRoot();
+    const auto finishTask = [&](const QString& taskId) {
+        app().openTab(MacSection::tasks, taskId, QStringLiteral("Task"), MacViewHint::plan);
+        EXPECT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
+        taskScreen()->flow()->flow().done();
+    };
+    const auto tasksOpen = [&] {
+        return std::count_if(app().tabs().begin(), app().tabs().end(),
+                             [](const MacTab& tab) { return tab.section == MacSection::tasks; });
+    };
+    ASSERT_FALSE(app().tabs().isEmpty());
+    const qsizetype before = app().tabs().size();
+    finishTask(QStringLiteral("t-closed"));
+    ASSERT_TRUE(waitUntil([&] { return tasksOpen() == 0; }));
+    EXPECT_EQ(app().tabs().size(), before);
+
+    while (app().tabs().size() > 1)
+        app().closeTab(app().tabs().back().id);
+    app().retargetTab(app().tabs().front().id, app().tabs().front().section, app().tabs().front().itemId,
+                      MacSection::tasks, QStringLiteral("t-last"), QStringLiteral("Task"), MacViewHint::plan);
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
+    taskScreen()->flow()->flow().done();
+    ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section == MacSection::home; }));
+    EXPECT_EQ(app().tabs().front().title, "Conversations");
+}
+
+} // namespace
+} // namespace keldra::test
