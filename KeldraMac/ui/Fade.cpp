@@ -33,7 +33,8 @@ void settle(QWidget* widget, qreal opacity, const std::function<void()>& done)
 
 } // namespace
 
-void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> done)
+void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> done,
+        const std::optional<QEasingCurve>& curve)
 {
     QGraphicsOpacityEffect* effect = effectOf(widget);
     // A newer fade replaces one still running.
@@ -45,7 +46,7 @@ void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> d
     }
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
     animation->setDuration(milliseconds);
-    animation->setEasingCurve(Easing::easeInOut());
+    animation->setEasingCurve(curve.value_or(Easing::easeInOut()));
     animation->setEndValue(target);
     QObject::connect(animation, &QPropertyAnimation::finished, widget,
                      [widget, target, done = std::move(done)] { settle(widget, target, done); });

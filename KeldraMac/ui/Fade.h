@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace keldra::fade {
 
-// Animates the widget's opacity from where it is to the target over the duration, ease-in-out;
-// without a duration, or when the user asks for less motion, the target is set at once. At the end
-// a fully opaque widget drops its effect and done runs (also when set at once).
-void to(QWidget* widget, qreal opacity, int milliseconds, std::function<void()> done = {});
+// Animates the widget's opacity from where it is to the target over the duration, ease-in-out
+// unless another curve is given; without a duration, or when the user asks for less motion, the
+// target is set at once. At the end a fully opaque widget drops its effect and done runs (also when
+// set at once).
+void to(QWidget* widget, qreal opacity, int milliseconds, std::function<void()> done = {},
+        const std::optional<QEasingCurve>& curve = std::nullopt);
 
 } // namespace keldra::fade

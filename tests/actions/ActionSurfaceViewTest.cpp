@@ -10,6 +10,7 @@
 #include "ui/Appearance.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -175,14 +176,20 @@ TEST_F(ActionSurfaceViewTest, TheEmailPanelCoversTheSurfaceUntilDismissed)
 {
     auto model = loaded("act-review");
     auto view = surface(*model);
-    ASSERT_NE(view->emailIntentPanel(), nullptr);
+    QPointer<EmailIntentPanel> panel = view->emailIntentPanel();
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(text(*view, "action-email-draft"), "Tell Keldra what the email should say.");
+    EXPECT_TRUE(panel->graphicsEffect()) << "it fades in";
+    ASSERT_TRUE(waitUntil([&] { return !panel->graphicsEffect(); })) << "and ends fully shown";
 
-    view->emailIntentPanel()->cancelButton()->click();
+    panel->cancelButton()->click();
     EXPECT_TRUE(model->emailIntentDone());
     EXPECT_EQ(dones, 1);
     EXPECT_EQ(view->emailIntentPanel(), nullptr);
     EXPECT_EQ(view->face(), Face::emailDraft);
+    ASSERT_NE(panel, nullptr) << "it fades out first";
+    EXPECT_FALSE(panel->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return panel.isNull(); }));
 }
 
 TEST_F(ActionSurfaceViewTest, ADraftFoundForTheEmailIsOpenedOnceInsteadOfThePanel)

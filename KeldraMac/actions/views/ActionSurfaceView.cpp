@@ -7,6 +7,8 @@
 #include "actions/views/EmailIntentPanel.h"
 #include "core/Detached.h"
 #include "providers/ActionGateReturns.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -28,6 +30,21 @@ namespace {
 const QString surfaceTag = QStringLiteral("ActionSurfaceView");
 constexpr int surfaceMaxWidth = 640;
 constexpr int surfacePadding = 16;
+// The email panel comes and goes on a spring of 0.3 s response, damped at 0.85: settled well
+// within this time.
+constexpr int panelSpringMilliseconds = 600;
+
+qreal panelSpringCurve(qreal progress)
+{
+    return Easing::springProgress(progress * panelSpringMilliseconds / 1000.0, 0.3, 0.85);
+}
+
+QEasingCurve panelSpring()
+{
+    QEasingCurve curve;
+    curve.setCustomType(panelSpringCurve);
+    return curve;
+}
 
 QVBoxLayout* faceStack(QWidget* face, int spacing)
 {
@@ -396,12 +413,20 @@ void ActionSurfaceView::refreshPanel()
             },
             this);
         placePanel();
+        fade::to(panel_, 0, 0);
         panel_->show();
         panel_->raise();
+        fade::to(panel_, 1, panelSpringMilliseconds, {}, panelSpring());
     } else if (!wanted && panel_) {
-        panel_->hide();
-        panel_->deleteLater();
+        // Its own control may have started this: it goes once faded, taking no input meanwhile.
+        QPointer<EmailIntentPanel> leaving = panel_;
         panel_ = nullptr;
+        leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        leaving->setEnabled(false);
+        fade::to(leaving, 0, panelSpringMilliseconds, [leaving] {
+            if (leaving)
+                leaving->deleteLater();
+        }, panelSpring());
     }
 }
 
