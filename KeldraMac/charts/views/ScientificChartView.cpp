@@ -59,6 +59,7 @@ ScientificChartView::ScientificChartView(ChartModel model, std::optional<QString
     canvas_->setFixedHeight(arc ? 240 : 260);
     layout->addWidget(canvas_);
     addFooter(*layout, caption, provenance);
+    layout->addStretch();
     connect(canvas_, &ScientificChartCanvas::hoveredChanged, this, &ScientificChartView::setHovered);
 }
 
