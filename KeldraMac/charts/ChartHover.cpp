@@ -16,16 +16,19 @@ std::optional<PlotValue> nearestX(const ChartModel& model, const ChartScale& xSc
     if (!atPointer || atPointer->isDate() != dates || atPointer->isCategory())
         return std::nullopt;
     const double target = *atPointer->continuous();
+    const PlotValue::Kind wanted = dates ? PlotValue::Kind::date : PlotValue::Kind::number;
     const PlotValue* chosen = nullptr;
     double best = std::numeric_limits<double>::infinity();
     for (const ChartUnitModel& unit : model.units)
         for (const ChartMarkDatum& datum : unit.data) {
             if (!datum.x)
                 continue;
-            const bool comparable = dates ? datum.x->isDate() : datum.x->isNumber();
-            const double distance = comparable ? std::fabs(*datum.x->continuous() - target) : std::numeric_limits<double>::infinity();
+            const PlotValue& x = *datum.x;
+            double distance = std::numeric_limits<double>::infinity();
+            if (x.kind() == wanted)
+                distance = std::fabs((dates ? std::chrono::duration<double>(x.dateValue().time_since_epoch()).count() : x.numberValue()) - target);
             if (!chosen || distance < best) {
-                chosen = &*datum.x;
+                chosen = &x;
                 best = distance;
             }
         }
@@ -39,7 +42,7 @@ std::optional<QString> chartReadout(const ChartModel& model, const std::optional
     QStringList parts{plotText(*hovered)};
     for (const ChartUnitModel& unit : model.units)
         for (const ChartMarkDatum& datum : unit.data)
-            if (datum.x == hovered && datum.y)
+            if (datum.y && datum.x && datum.x->kind() == hovered->kind() && *datum.x == *hovered)
                 parts.append(datum.series ? *datum.series + u' ' + plotText(*datum.y) : plotText(*datum.y));
     if (parts.size() == 1)
         return std::nullopt;
