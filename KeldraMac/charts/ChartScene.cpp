@@ -156,19 +156,17 @@ public:
         height_ = scene.plotSize.height();
     }
 
-    // Places every mark and settles the scales; nothing is drawn yet.
+    // Places every mark, kind by kind, and settles the scales; nothing is drawn yet.
     void prepare(const MarkColors& colors)
     {
         std::vector<PlacedMark>& marks = marks_;
-        for (std::size_t u = 0; u < model_.units.size(); ++u) {
-            const ChartUnitModel& unit = model_.units[u];
-            if (VectorizedPoints::points(unit))
-                continue;
-            for (const ChartMarkDatum& datum : unit.data) {
-                MarkForm form = ScientificMark{unit, datum, model_}.form();
-                marks.push_back(PlacedMark{int(u), Styled::make(std::move(form), unit, datum, model_, colors), {}, {}});
+        for (const VLMarkType type : {VLMarkType::line, VLMarkType::area, VLMarkType::bar, VLMarkType::rect,
+                                      VLMarkType::point, VLMarkType::rule, VLMarkType::arc})
+            for (const MarkItem& item : markItems(model_, type)) {
+                MarkForm form = ScientificMark{*item.unit, *item.datum, model_}.form();
+                marks.push_back(PlacedMark{int(item.unit - model_.units.data()),
+                                           Styled::make(std::move(form), *item.unit, *item.datum, model_, colors), {}, {}});
             }
-        }
         stack(marks);
         layers_ = vectorizedLayers(model_);
         scaleFor(marks, layers_);
@@ -181,9 +179,9 @@ public:
         drawLinesAndAreas(marks_);
         for (const PlacedMark& mark : marks_)
             drawMark(mark);
+        drawSectors();
         for (const VectorizedLayer& layer : layers_)
             drawLayer(layer, colors);
-        drawSectors(colors);
     }
 
 private:
@@ -459,31 +457,38 @@ private:
             addSegment(styled, QPointF(0, *y), QPointF(width_, *y));
     }
 
-    void drawSectors(const MarkColors& colors)
+    static double sectorAngle(const MarkForm& form)
     {
-        for (const ChartUnitModel& unit : model_.units) {
-            if (unit.mark.type != VLMarkType::arc)
+        const double theta = form.angle && form.angle->value.isNumber() ? form.angle->value.numberValue() : 0;
+        return std::isfinite(theta) ? std::max(theta, 0.0) : 0;
+    }
+
+    // Each arc unit shares the circle among its sectors by their angles, clockwise from the top.
+    void drawSectors()
+    {
+        std::map<int, double> totals;
+        for (const PlacedMark& mark : marks_)
+            if (mark.styled.content.kind == MarkForm::Kind::sector)
+                totals[mark.unitIndex] += sectorAngle(mark.styled.content);
+        const double radius = std::min(width_, height_) / 2;
+        const QRectF outer(width_ / 2 - radius, height_ / 2 - radius, 2 * radius, 2 * radius);
+        std::map<int, double> starts;
+        for (const PlacedMark& mark : marks_) {
+            const MarkForm& form = mark.styled.content;
+            if (form.kind != MarkForm::Kind::sector)
                 continue;
-            double total = 0;
-            for (const ChartMarkDatum& datum : unit.data)
-                total += datum.theta && std::isfinite(*datum.theta) ? std::max(*datum.theta, 0.0) : 0;
-            const double radius = std::min(width_, height_) / 2;
-            const QPointF centre(width_ / 2, height_ / 2);
-            const std::optional<double> inner = unit.mark.innerRadius;
-            const double innerRadius = inner && std::isfinite(*inner) ? std::clamp(*inner, 0.0, radius) : 0;
-            double start = 90;
-            for (const ChartMarkDatum& datum : unit.data) {
-                const double theta = datum.theta && std::isfinite(*datum.theta) ? std::max(*datum.theta, 0.0) : 0;
-                const double span = total > 0 ? -theta / total * 360 : 0;
-                const Styled styled = Styled::make(ScientificMark{unit, datum, model_}.arc(), unit, datum, model_, colors);
-                QPainterPath path;
-                path.arcMoveTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), start);
-                path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), start, span);
-                path.arcTo(QRectF(centre.x() - innerRadius, centre.y() - innerRadius, 2 * innerRadius, 2 * innerRadius), start + span, -span);
-                path.closeSubpath();
-                add(ScenePrimitive::Shape::sector, styled, {}, std::move(path));
-                start += span;
-            }
+            const double total = totals[mark.unitIndex];
+            const double span = total > 0 ? -sectorAngle(form) / total * 360 : 0;
+            const double inner = form.innerRadius && std::isfinite(*form.innerRadius) ? std::clamp(*form.innerRadius, 0.0, radius) : 0;
+            const QRectF hole(width_ / 2 - inner, height_ / 2 - inner, 2 * inner, 2 * inner);
+            const double start = starts.try_emplace(mark.unitIndex, 90.0).first->second;
+            QPainterPath path;
+            path.arcMoveTo(outer, start);
+            path.arcTo(outer, start, span);
+            path.arcTo(hole, start + span, -span);
+            path.closeSubpath();
+            add(ScenePrimitive::Shape::sector, mark.styled, {}, std::move(path));
+            starts[mark.unitIndex] = start + span;
         }
     }
 
