@@ -26,21 +26,6 @@ PlotValue dateOnChannel(Timestamp date, const VLFieldDef& def, CategoryOrder& ca
     return PlotValue::date(bucketStart(date, *def.timeUnit));
 }
 
-PlotValue categoryOf(const DataValue& value)
-{
-    switch (value.kind()) {
-    case DataValue::Kind::string:
-        return PlotValue::category(value.text());
-    case DataValue::Kind::number:
-        return PlotValue::category(formatChartNumber(value.rawNumber()));
-    case DataValue::Kind::boolean:
-        return PlotValue::category(value.rawBoolean() ? QStringLiteral("true") : QStringLiteral("false"));
-    case DataValue::Kind::null:
-        break;
-    }
-    return PlotValue::category(QString());
-}
-
 double medianOf(std::vector<double> numbers)
 {
     std::sort(numbers.begin(), numbers.end());
@@ -130,7 +115,7 @@ std::optional<PlotValue> plotValue(const ChannelEntry& entry, const DataRow& row
     if (def.timeUnit)
         if (const std::optional<Timestamp> date = value->dateValue())
             return dateOnChannel(*date, def, categoryOrder);
-    return categoryOf(*value);
+    return PlotValue::category(value->labelText());
 }
 
 PlotValue plotValueOfDatum(const DataValue& datum, const VLFieldDef& def)
@@ -140,7 +125,7 @@ PlotValue plotValueOfDatum(const DataValue& datum, const VLFieldDef& def)
     if (def.type == VLFieldType::temporal)
         if (const std::optional<Timestamp> date = datum.dateValue())
             return PlotValue::date(*date);
-    return categoryOf(datum);
+    return PlotValue::category(datum.labelText());
 }
 
 Timestamp bucketStart(Timestamp instant, VLTimeUnit unit)

@@ -26,6 +26,9 @@ public:
     static DataValue boolean(bool value) { return DataValue(Payload(std::in_place_index<2>, value)); }
     static DataValue null() { return DataValue(Payload(std::in_place_index<3>)); }
 
+    // A JSON scalar; none for an array or an object.
+    static std::optional<DataValue> fromJson(const json::Json& value);
+
     Kind kind() const { return static_cast<Kind>(payload_.index()); }
     bool isNull() const { return kind() == Kind::null; }
     // The payload of that kind; only valid for a value of that kind.
@@ -37,6 +40,8 @@ public:
     std::optional<double> numberValue() const;
     // An instant read from a text in the chart date forms, in UTC unless the text names a zone.
     std::optional<Timestamp> dateValue() const;
+    // The value as a label: text as it is, "true" or "false", a number as charts print it, null empty.
+    QString labelText() const;
 
     // Numbers compare as floats, so a NaN is unequal to itself.
     bool operator==(const DataValue& other) const = default;

@@ -8,19 +8,6 @@ namespace keldra {
 
 namespace {
 
-std::optional<DataValue> scalarOfRecord(const json::Json& value)
-{
-    if (value.is_null())
-        return DataValue::null();
-    if (value.is_boolean())
-        return DataValue::boolean(value.get<bool>());
-    if (value.is_number())
-        return DataValue::number(value.get<double>());
-    if (value.is_string())
-        return DataValue::string(QString::fromStdString(value.get<std::string>()));
-    return std::nullopt;
-}
-
 // A line break, or a double quote or comma that is a character of its own: followed by a
 // combining mark it is part of another user-perceived character.
 bool standsAlone(const QChar* text, qsizetype at, qsizetype size)
@@ -135,6 +122,34 @@ private:
 
 } // namespace
 
+std::optional<DataValue> DataValue::fromJson(const json::Json& value)
+{
+    if (value.is_null())
+        return DataValue::null();
+    if (value.is_boolean())
+        return DataValue::boolean(value.get<bool>());
+    if (value.is_number())
+        return DataValue::number(value.get<double>());
+    if (value.is_string())
+        return DataValue::string(QString::fromStdString(value.get<std::string>()));
+    return std::nullopt;
+}
+
+QString DataValue::labelText() const
+{
+    switch (kind()) {
+    case Kind::string:
+        return text();
+    case Kind::number:
+        return formatChartNumber(rawNumber());
+    case Kind::boolean:
+        return rawBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::null:
+        break;
+    }
+    return QString();
+}
+
 std::optional<ScientificDataset> ScientificDataset::fromRecords(const json::Json& records)
 {
     if (!records.is_array())
@@ -151,7 +166,7 @@ std::optional<ScientificDataset> ScientificDataset::fromRecords(const json::Json
         std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
         DataRow row;
         for (const std::string* key : keys) {
-            std::optional<DataValue> value = scalarOfRecord(record.at(*key));
+            std::optional<DataValue> value = DataValue::fromJson(record.at(*key));
             if (!value)
                 return std::nullopt;
             const QString column = QString::fromStdString(*key);

@@ -86,15 +86,10 @@ std::optional<E> optionalEnum(const Json& object, const char* key, const std::ar
 
 DataValue scalar(const Json& value)
 {
-    if (value.is_null())
-        return DataValue::null();
-    if (value.is_boolean())
-        return DataValue::boolean(value.get<bool>());
-    if (value.is_number())
-        return DataValue::number(value.get<double>());
-    if (value.is_string())
-        return DataValue::string(vlText(value));
-    throw VLUnreadable{};
+    std::optional<DataValue> read = DataValue::fromJson(value);
+    if (!read)
+        throw VLUnreadable{};
+    return std::move(*read);
 }
 
 std::optional<DataValue> optionalScalar(const Json& object, const char* key)
@@ -138,22 +133,6 @@ std::optional<qint64> readBin(const Json& bin)
     return maxbins.is_null() ? std::optional<qint64>(10) : integerOf(maxbins);
 }
 
-QString sortLabel(const Json& value)
-{
-    const DataValue label = scalar(value);
-    switch (label.kind()) {
-    case DataValue::Kind::string:
-        return label.text();
-    case DataValue::Kind::boolean:
-        return label.rawBoolean() ? QStringLiteral("true") : QStringLiteral("false");
-    case DataValue::Kind::number:
-        return formatChartNumber(label.rawNumber());
-    case DataValue::Kind::null:
-        break;
-    }
-    return QString();
-}
-
 std::optional<VLSort> readSort(const Json& value)
 {
     if (value.is_null())
@@ -162,7 +141,7 @@ std::optional<VLSort> readSort(const Json& value)
     if (value.is_array()) {
         sort.kind = VLSort::Kind::values;
         for (const Json& element : value)
-            sort.values.push_back(sortLabel(element));
+            sort.values.push_back(scalar(element).labelText());
         return sort;
     }
     if (!value.is_string())
