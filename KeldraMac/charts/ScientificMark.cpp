@@ -4,9 +4,9 @@ namespace keldra {
 
 namespace {
 
-using Kind = PlotValue::Kind;
+using MarkValueKind = PlotValue::Kind;
 
-bool kindIs(const std::optional<PlotValue>& value, Kind kind)
+bool kindIs(const std::optional<PlotValue>& value, MarkValueKind kind)
 {
     return value && value->kind() == kind;
 }
@@ -33,8 +33,8 @@ void placeTyped(MarkForm& form, const ChartMarkDatum& datum, const ChartModel& m
 {
     const std::optional<PlotValue>& x = datum.x;
     const std::optional<PlotValue>& y = datum.y;
-    const bool typed = (kindIs(x, Kind::number) && (kindIs(y, Kind::number) || kindIs(y, Kind::category)))
-        || (kindIs(x, Kind::category) && kindIs(y, Kind::number)) || (kindIs(x, Kind::date) && kindIs(y, Kind::number));
+    const bool typed = (kindIs(x, MarkValueKind::number) && (kindIs(y, MarkValueKind::number) || kindIs(y, MarkValueKind::category)))
+        || (kindIs(x, MarkValueKind::category) && kindIs(y, MarkValueKind::number)) || (kindIs(x, MarkValueKind::date) && kindIs(y, MarkValueKind::number));
     form.x = Plottable{xLabel(model), typed ? *x : asText(x)};
     form.y = Plottable{yLabel(model), typed ? *y : asText(y)};
 }
@@ -69,7 +69,7 @@ MarkForm ScientificMark::point() const
 
 MarkForm ScientificMark::area() const
 {
-    if (!datum.x || !kindIs(datum.y, Kind::number) || !kindIs(datum.y2, Kind::number))
+    if (!datum.x || !kindIs(datum.y, MarkValueKind::number) || !kindIs(datum.y2, MarkValueKind::number))
         return stackedArea();
     MarkForm form = formOf(MarkForm::Kind::area);
     form.x = Plottable{xLabel(model), *datum.x};
@@ -84,13 +84,13 @@ MarkForm ScientificMark::stackedArea() const
     MarkForm form = formOf(MarkForm::Kind::area);
     form.stacking = stackingMethod(unit);
     form.series = groupOf(datum);
-    if (kindIs(datum.y, Kind::number) && datum.x) {
+    if (kindIs(datum.y, MarkValueKind::number) && datum.x) {
         form.x = Plottable{xLabel(model), *datum.x};
         form.y = Plottable{yLabel(model), *datum.y};
         return form;
     }
     form.x = Plottable{xLabel(model), asText(datum.x)};
-    form.y = Plottable{yLabel(model), PlotValue::number(kindIs(datum.y, Kind::number) ? datum.y->numberValue() : 0)};
+    form.y = Plottable{yLabel(model), PlotValue::number(kindIs(datum.y, MarkValueKind::number) ? datum.y->numberValue() : 0)};
     return form;
 }
 
@@ -102,27 +102,27 @@ MarkForm ScientificMark::bar() const
     const QString yl = yLabel(model);
     MarkForm form = formOf(MarkForm::Kind::bar);
     form.stacking = stackingMethod(unit);
-    if (kindIs(x, Kind::number) && !y) {
+    if (kindIs(x, MarkValueKind::number) && !y) {
         form.x = Plottable{xl, *x};
-    } else if (kindIs(x, Kind::number) && kindIs(y, Kind::number) && kindIs(datum.x2, Kind::number)) {
+    } else if (kindIs(x, MarkValueKind::number) && kindIs(y, MarkValueKind::number) && kindIs(datum.x2, MarkValueKind::number)) {
         form = formOf(MarkForm::Kind::rectangle);
         form.xStart = Plottable{xl, *x};
         form.xEnd = Plottable{xl, *datum.x2};
         form.yStart = Plottable{yl, PlotValue::number(0)};
         form.yEnd = Plottable{yl, *y};
-    } else if (kindIs(x, Kind::number) && (kindIs(y, Kind::date) || kindIs(y, Kind::category))) {
+    } else if (kindIs(x, MarkValueKind::number) && (kindIs(y, MarkValueKind::date) || kindIs(y, MarkValueKind::category))) {
         form.x = Plottable{xl, *x};
         form.y = Plottable{yl, *y};
-    } else if ((kindIs(x, Kind::category) || kindIs(x, Kind::date)) && kindIs(y, Kind::number)) {
+    } else if ((kindIs(x, MarkValueKind::category) || kindIs(x, MarkValueKind::date)) && kindIs(y, MarkValueKind::number)) {
         form.x = Plottable{xl, *x};
         form.y = Plottable{yl, *y};
         if (x->isDate())
             form.xUnit = unit.dateUnit;
-    } else if (!x && kindIs(y, Kind::number)) {
+    } else if (!x && kindIs(y, MarkValueKind::number)) {
         form.y = Plottable{yl, *y};
     } else {
         form.x = Plottable{xl, asText(x)};
-        form.y = Plottable{yl, PlotValue::number(kindIs(y, Kind::number) ? y->numberValue() : 0)};
+        form.y = Plottable{yl, PlotValue::number(kindIs(y, MarkValueKind::number) ? y->numberValue() : 0)};
     }
     return form;
 }
@@ -134,13 +134,13 @@ MarkForm ScientificMark::rect() const
     const QString xl = xLabel(model);
     const QString yl = yLabel(model);
     MarkForm form = formOf(MarkForm::Kind::rectangle);
-    if (kindIs(x, Kind::number) && kindIs(y, Kind::number)) {
+    if (kindIs(x, MarkValueKind::number) && kindIs(y, MarkValueKind::number)) {
         form.xStart = Plottable{xl, *x};
-        form.xEnd = Plottable{xl, kindIs(datum.x2, Kind::number) ? *datum.x2 : *x};
+        form.xEnd = Plottable{xl, kindIs(datum.x2, MarkValueKind::number) ? *datum.x2 : *x};
         form.yStart = Plottable{yl, *y};
-        form.yEnd = Plottable{yl, kindIs(datum.y2, Kind::number) ? *datum.y2 : *y};
-    } else if ((kindIs(x, Kind::category) && (kindIs(y, Kind::date) || kindIs(y, Kind::category)))
-               || (kindIs(x, Kind::date) && kindIs(y, Kind::category))) {
+        form.yEnd = Plottable{yl, kindIs(datum.y2, MarkValueKind::number) ? *datum.y2 : *y};
+    } else if ((kindIs(x, MarkValueKind::category) && (kindIs(y, MarkValueKind::date) || kindIs(y, MarkValueKind::category)))
+               || (kindIs(x, MarkValueKind::date) && kindIs(y, MarkValueKind::category))) {
         form.x = Plottable{xl, *x};
         form.y = Plottable{yl, *y};
     } else {
@@ -157,11 +157,11 @@ MarkForm ScientificMark::rule() const
     MarkForm form = formOf(MarkForm::Kind::rule);
     if (x && !y) {
         form.x = Plottable{xLabel(model), *x};
-    } else if (x && kindIs(y, Kind::number)) {
+    } else if (x && kindIs(y, MarkValueKind::number)) {
         form.x = Plottable{xLabel(model), *x};
-        form.yStart = Plottable{yLabel(model), kindIs(datum.y2, Kind::number) ? *datum.y2 : PlotValue::number(0)};
+        form.yStart = Plottable{yLabel(model), kindIs(datum.y2, MarkValueKind::number) ? *datum.y2 : PlotValue::number(0)};
         form.yEnd = Plottable{yLabel(model), *y};
-    } else if (!x && (kindIs(y, Kind::number) || kindIs(y, Kind::date))) {
+    } else if (!x && (kindIs(y, MarkValueKind::number) || kindIs(y, MarkValueKind::date))) {
         form.y = Plottable{yLabel(model), *y};
     } else {
         form.y = Plottable{yLabel(model), PlotValue::number(0)};
