@@ -175,7 +175,8 @@ void ScientificChartCanvas::paintEvent(QPaintEvent*)
     paintAxes(painter, plot);
     painter.save();
     painter.translate(plot.topLeft());
-    painter.setClipRect(QRectF(QPointF(-2, -2), plot.size() + QSizeF(4, 4)));
+    // Symbols at the domain's ends reach into the padding around the plot.
+    painter.setClipRect(QRectF(QPointF(-chartPadding, -chartPadding), plot.size() + QSizeF(2 * chartPadding, 2 * chartPadding)));
     for (const ScenePrimitive& primitive : laidOut.primitives)
         paintScenePrimitive(painter, primitive);
     painter.restore();

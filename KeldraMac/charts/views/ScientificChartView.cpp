@@ -53,6 +53,8 @@ ScientificChartView::ScientificChartView(ChartModel model, std::optional<QString
         readoutLabel_ = PaletteWidgets::text(QStringLiteral("chartReadout"), readoutFont(), Palette::secondaryLabel, this);
         readoutLabel_->setText(QStringLiteral(" "));
         readoutLabel_->setWordWrap(false);
+        // One line whatever it holds: a long readout is cut at the view's edge, never widens it.
+        readoutLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         readoutLabel_->setAccessibleName(QString());
         layout->addWidget(readoutLabel_);
     }
@@ -74,11 +76,13 @@ void ScientificChartView::addHeader(QLayout& layout)
     if (model.title) {
         QLabel* title = PaletteWidgets::text(QStringLiteral("chartTitle"), Fonts::system(14, QFont::DemiBold), Palette::headingInk, header);
         title->setText(*model.title);
+        title->setWordWrap(true);
         stack->addWidget(title);
     }
     if (model.subtitle) {
         QLabel* subtitle = PaletteWidgets::text(QStringLiteral("chartSubtitle"), Fonts::system(12), Palette::secondaryLabel, header);
         subtitle->setText(*model.subtitle);
+        subtitle->setWordWrap(true);
         stack->addWidget(subtitle);
     }
     layout.addWidget(header);
