@@ -174,8 +174,13 @@ std::optional<PlotValue> ChartScale::valueAt(double at) const
         return PlotValue::number(lower + at * (upper - lower));
     case Type::log:
         return PlotValue::number(std::pow(10.0, std::log10(lower) + at * (std::log10(upper) - std::log10(lower))));
-    case Type::time:
-        return PlotValue::date(Timestamp(std::chrono::microseconds(qint64((lower + at * (upper - lower)) * 1e6))));
+    case Type::time: {
+        // Far outside the data an instant would overflow the microsecond count.
+        const double microseconds = (lower + at * (upper - lower)) * 1e6;
+        if (!(std::fabs(microseconds) < 9e18))
+            return std::nullopt;
+        return PlotValue::date(Timestamp(std::chrono::microseconds(qint64(microseconds))));
+    }
     }
     return std::nullopt;
 }

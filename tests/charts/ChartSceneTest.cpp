@@ -81,6 +81,19 @@ TEST(VectorizedPointsTest, OnlyLargeLineAndPointLayersOfOneKindOfXDrawAsOnePlot)
     EXPECT_TRUE(markItems(model, VLMarkType::line).empty());
     // Two lines: series A and the empty name.
     EXPECT_EQ(ChartScene::make(model, QSizeF(400, 200), sceneColors).primitives.size(), 2u);
+
+    ChartUnitModel dashed = manyPoints(VLMarkType::line, 2000);
+    dashed.mark.strokeDash = std::vector<double>{4, 2};
+    dashed.mark.interpolate = QStringLiteral("step-before");
+    dashed.mark.point = true;
+    const ChartScene plot = ChartScene::make(modelOf({dashed}), QSizeF(400, 200), sceneColors);
+    ASSERT_EQ(plot.primitives.size(), 1u);
+    EXPECT_EQ(plot.primitives[0].shape, ScenePrimitive::Shape::stroke);
+    EXPECT_EQ(plot.primitives[0].stroke.dash, std::vector<double>({4, 2}));
+    // A step before each point: every second element of the path moves vertically first.
+    const QPainterPath& path = plot.primitives[0].path;
+    ASSERT_GT(path.elementCount(), 2);
+    EXPECT_EQ(path.elementAt(1).x, path.elementAt(0).x);
 }
 
 TEST(VectorizedPointsTest, ThinnedLinesKeepEachColumnsExtremesInOrder)
