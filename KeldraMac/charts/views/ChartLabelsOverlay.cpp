@@ -30,6 +30,14 @@ void ChartLabelsOverlay::setLabels(std::vector<ChartLabel> labels, double scale)
     update();
 }
 
+void ChartLabelsOverlay::setOpacity(double opacity)
+{
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    update();
+}
+
 double ChartLabelsOverlay::drawnSize(double fontSize, double scale)
 {
     const double size = scale > 1 ? fontSize * scale : fontSize;
@@ -91,7 +99,9 @@ void ChartLabelsOverlay::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::TextAntialiasing);
         paintLabels(painter, labels_, scale_);
     }
-    QPainter(this).drawPixmap(0, 0, drawn_);
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.drawPixmap(0, 0, drawn_);
 }
 
 void ChartLabelsOverlay::resizeEvent(QResizeEvent*)

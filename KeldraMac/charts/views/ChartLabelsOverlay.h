@@ -28,6 +28,8 @@ public:
     void setLabels(std::vector<ChartLabel> labels, double scale);
     const std::vector<ChartLabel>& labels() const { return labels_; }
     double scale() const { return scale_; }
+    // The labels dim with the chart under a note.
+    void setOpacity(double opacity);
 
     // The size a label draws at: its own scaled up with the chart, never scaled down, at least 12.
     static double drawnSize(double fontSize, double scale);
@@ -44,6 +46,7 @@ protected:
 private:
     std::vector<ChartLabel> labels_;
     double scale_ = 1;
+    double opacity_ = 1;
     // Drawn once per size and labels, so that a hover repaint only copies it.
     QPixmap drawn_;
 };
