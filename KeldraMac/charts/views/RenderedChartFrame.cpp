@@ -57,12 +57,13 @@ void RenderedChartFrame::renderChanged()
     updateGeometry();
     drawn_ = QPixmap();
     placeLayers();
+    hover_->hoverChanged();
     update();
 }
 
 void RenderedChartFrame::pointerChanged()
 {
-    hover_->update();
+    hover_->hoverChanged();
     setAccessibleDescription(view_.readoutText());
 }
 

@@ -29,22 +29,24 @@ constexpr std::array<DarkSeriesColor, 8> kDarkSeriesColors{{
     {"#4D7C0F", "#A3E635"},
 }};
 
-QFont readoutTitleFont()
-{
-    return Fonts::system(11, QFont::DemiBold);
-}
-
-QFont readoutLineFont()
-{
-    return Fonts::system(11);
-}
-
 bool isFinitePoint(QPointF point)
 {
     return std::isfinite(point.x()) && std::isfinite(point.y());
 }
 
 } // namespace
+
+const QFont& RenderedChartView::readoutTitleFont()
+{
+    static const QFont font = Fonts::system(11, QFont::DemiBold);
+    return font;
+}
+
+const QFont& RenderedChartView::readoutLineFont()
+{
+    static const QFont font = Fonts::system(11);
+    return font;
+}
 
 QColor RenderedChartView::seriesColor(const QString& color, bool dark)
 {

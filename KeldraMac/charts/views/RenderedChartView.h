@@ -3,6 +3,7 @@
 #include "charts/ChartRender.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -83,6 +84,8 @@ public:
     QString readoutText() const;
     // The card's natural size with its padding.
     static QSizeF readoutCardSize(const ReadoutCard& card);
+    static const QFont& readoutTitleFont();
+    static const QFont& readoutLineFont();
 
     // The drawn width rounded up to a multiple of 40, and whether it lies more than a quarter
     // from the rendered width.
