@@ -129,6 +129,24 @@ TEST(RenderedChartViewTest, ChoosesTheDrawingOfTheAppearance)
     }
 }
 
+TEST(RenderedChartViewTest, ANoteDimsTheChartButNotTheReadout)
+{
+    ChartRender render = fullRender();
+    render.lightSVG.reset();
+    render.darkSVG.reset();
+    render.png = pngOf(Qt::red);
+    for (const bool note : {false, true}) {
+        Shown shown(render, note ? std::optional(QStringLiteral("Data changed since this was drawn")) : std::nullopt);
+        shown.hoverAt({430, 100});
+        const QImage image = shown.view.frame()->grab().toImage();
+        const QColor chart = image.pixelColor(20, 280);
+        EXPECT_EQ(chart == QColor(Qt::red), !note) << test::hex(chart);
+        const auto card = shown.view.hoverOverlay(shown.view.frame()->size())->cardRect.toRect();
+        EXPECT_EQ(test::hex(image.pixelColor(card.center() + QPoint(card.width() / 2 - 4, 0))),
+            test::hex(Palette::panelBackground())) << note;
+    }
+}
+
 TEST(RenderedChartViewTest, ShowsAtTheRenderedAspectAndAtMostOneAndAHalfTimesWider)
 {
     ChartRender wide = fullRender();
