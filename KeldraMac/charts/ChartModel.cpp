@@ -29,6 +29,12 @@ std::optional<VLFieldDef> chartChannel(const std::vector<VLUnit>& units, bool ho
     return std::nullopt;
 }
 
+// An aggregate always plots numbers: one without a type scales as quantitative, not as categories.
+std::optional<VLFieldType> scaledType(const VLFieldDef& def)
+{
+    return def.type || !def.aggregate ? def.type : std::optional<VLFieldType>(VLFieldType::quantitative);
+}
+
 std::optional<ScaleKind> scaleKind(const VLFieldDef& def, const std::vector<PlotValue>& values)
 {
     if (!def.field && !def.aggregate && !values.empty()) {
@@ -41,9 +47,10 @@ std::optional<ScaleKind> scaleKind(const VLFieldDef& def, const std::vector<Plot
             return ScaleKind::nominal;
         }
     }
-    if (def.type == VLFieldType::quantitative)
+    const std::optional<VLFieldType> type = scaledType(def);
+    if (type == VLFieldType::quantitative)
         return ScaleKind::quantitative;
-    if (def.type == VLFieldType::temporal)
+    if (type == VLFieldType::temporal)
         return def.timeUnit && isPeriodic(*def.timeUnit) ? ScaleKind::nominal : ScaleKind::temporal;
     return ScaleKind::nominal;
 }
@@ -72,7 +79,7 @@ ChartAxisModel axisModel(const std::optional<VLFieldDef>& def, const std::vector
     } else if (!(def->axis.isValue() && def->axis.value().title.isNull())) {
         axis.title = def->displayTitle();
     }
-    axis.includesZero = def->scaleZero.value_or(def->type == VLFieldType::quantitative && !def->maxbins);
+    axis.includesZero = def->scaleZero.value_or(scaledType(*def) == VLFieldType::quantitative && !def->maxbins);
     axis.log = def->logScale;
     axis.domain = fixedDomain(*def);
     return axis;

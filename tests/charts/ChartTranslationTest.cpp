@@ -151,6 +151,12 @@ TEST(ChartTranslationTest, AxesTakeTheFirstLayerThatNamesAField)
     EXPECT_FALSE(layered.y.title);
     EXPECT_FALSE(layered.y.hidden);
 
+    // Counts are numbers: an aggregate without a type scales from zero, not as categories.
+    const ChartModel counts = translated(chart(R"([{"k": "a"}])", R"("bar")", R"({"x": {"field": "k"}, "y": {"aggregate": "count"}})"));
+    EXPECT_EQ(counts.y.kind, ScaleKind::quantitative);
+    EXPECT_TRUE(counts.y.includesZero);
+    EXPECT_TRUE(counts.y.categories.empty());
+
     const ChartModel noX = translated(chart(R"([{"v": 1}])", R"("bar")", R"({"y": {"field": "v", "type": "quantitative", "axis": null}})"));
     EXPECT_EQ(noX.x, ChartAxisModel{});
     EXPECT_TRUE(noX.y.hidden);

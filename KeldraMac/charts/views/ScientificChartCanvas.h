@@ -1,0 +1,50 @@
+#pragma once
+
+#include "charts/ChartScene.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace keldra {
+
+// The plot of a scientific chart: marks, axes with their labels, the legend, and the x value under
+// the pointer.
+class ScientificChartCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScientificChartCanvas(ChartModel model, QWidget* parent = nullptr);
+
+    const ChartModel& model() const { return model_; }
+    // Where the marks are drawn, inside the axes and above the legend.
+    QRectF plotRect() const;
+    // The scene for the current size (laid out again when the size changes).
+    const ChartScene& scene() const;
+    // Hovering at a point of the canvas, as the pointer would.
+    void hoverAt(QPointF position);
+    void endHover();
+
+signals:
+    void hoveredChanged(const std::optional<PlotValue>& hovered);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void paintAxes(QPainter& painter, const QRectF& plot) const;
+    void paintLegend(QPainter& painter, const QRectF& area) const;
+    double legendHeight() const;
+    double leftMargin() const;
+    double bottomMargin() const;
+
+    ChartModel model_;
+    AxisScales scales_;
+    mutable std::optional<ChartScene> scene_;
+};
+
+// Paints one laid-out shape.
+void paintScenePrimitive(QPainter& painter, const ScenePrimitive& primitive);
+
+} // namespace keldra

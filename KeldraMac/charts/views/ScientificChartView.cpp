@@ -1,0 +1,127 @@
+#include "charts/views/ScientificChartView.h"
+
+#include "charts/ChartHover.h"
+#include "charts/views/ScientificChartCanvas.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+QColor captionInk()
+{
+    QColor colour = Palette::label();
+    colour.setAlphaF(0.8f * colour.alphaF());
+    return colour;
+}
+
+// Digits of one width, so the readout does not jitter as the pointer moves.
+QFont readoutFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    return font;
+}
+
+QVBoxLayout* stackOf(QWidget* owner, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+ScientificChartView::ScientificChartView(ChartModel model, std::optional<QString> caption,
+                                         std::optional<QString> provenance, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("scientificChart"));
+    QVBoxLayout* layout = stackOf(this, 8);
+    const bool arc = model.hasArc();
+    canvas_ = new ScientificChartCanvas(std::move(model), this);
+    addHeader(*layout);
+    if (!arc) {
+        readoutLabel_ = PaletteWidgets::text(QStringLiteral("chartReadout"), readoutFont(), Palette::secondaryLabel, this);
+        readoutLabel_->setText(QStringLiteral(" "));
+        readoutLabel_->setWordWrap(false);
+        readoutLabel_->setAccessibleName(QString());
+        layout->addWidget(readoutLabel_);
+    }
+    canvas_->setFixedHeight(arc ? 240 : 260);
+    layout->addWidget(canvas_);
+    addFooter(*layout, caption, provenance);
+    layout->addStretch();
+    connect(canvas_, &ScientificChartCanvas::hoveredChanged, this, &ScientificChartView::setHovered);
+}
+
+void ScientificChartView::addHeader(QLayout& layout)
+{
+    const ChartModel& model = canvas_->model();
+    if (!model.title && !model.subtitle)
+        return;
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("chartHeader"));
+    QVBoxLayout* stack = stackOf(header, 2);
+    if (model.title) {
+        QLabel* title = PaletteWidgets::text(QStringLiteral("chartTitle"), Fonts::system(14, QFont::DemiBold), Palette::headingInk, header);
+        title->setText(*model.title);
+        stack->addWidget(title);
+    }
+    if (model.subtitle) {
+        QLabel* subtitle = PaletteWidgets::text(QStringLiteral("chartSubtitle"), Fonts::system(12), Palette::secondaryLabel, header);
+        subtitle->setText(*model.subtitle);
+        stack->addWidget(subtitle);
+    }
+    layout.addWidget(header);
+}
+
+void ScientificChartView::addFooter(QLayout& layout, const std::optional<QString>& caption,
+                                    const std::optional<QString>& provenance)
+{
+    if (!caption && !provenance)
+        return;
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("chartFooter"));
+    QVBoxLayout* stack = stackOf(footer, 2);
+    if (caption) {
+        QLabel* label = PaletteWidgets::text(QStringLiteral("chartCaption"), Fonts::system(12), captionInk, footer);
+        label->setText(*caption);
+        label->setWordWrap(true);
+        stack->addWidget(label);
+    }
+    if (provenance) {
+        QLabel* label = PaletteWidgets::text(QStringLiteral("chartProvenance"), Fonts::system(11), Palette::secondaryLabel, footer);
+        label->setText(*provenance);
+        label->setWordWrap(true);
+        stack->addWidget(label);
+    }
+    layout.addWidget(footer);
+}
+
+std::optional<QString> ScientificChartView::readout() const
+{
+    return chartReadout(canvas_->model(), hovered_);
+}
+
+void ScientificChartView::setHovered(const std::optional<PlotValue>& hovered)
+{
+    if (hovered == hovered_)
+        return;
+    hovered_ = hovered;
+    if (!readoutLabel_)
+        return;
+    const std::optional<QString> text = readout();
+    readoutLabel_->setText(text.value_or(QStringLiteral(" ")));
+    readoutLabel_->setAccessibleName(text.value_or(QString()));
+}
+
+} // namespace keldra
