@@ -1,15 +1,17 @@
 // Painting a 100,000-point line and hovering over 100,000 data:
 // line_decimated_ratio: the line thinned to each pixel column's first, lowest, highest and last
 //   point and painted, over painting every point; hover_ms: the nearest x under the pointer and
-//   its readout line, in milliseconds.
+//   its readout line, in milliseconds; rendered_hover_ratio: a pointer move over a kernel-rendered
+//   chart of 5,000 paths, repainting its hover readout, over a full render of that chart.
 
 #include "charts/ChartHover.h"
 #include "charts/ChartScene.h"
 #include "charts/views/ScientificChartCanvas.h"
 
 #include "BenchTiming.h"
+#include "RenderedHoverBench.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -86,7 +88,7 @@ ChartModel hoverModel()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QImage image(800, 260, QImage::Format_ARGB32_Premultiplied);
     const std::vector<QPointF> points = linePoints(image.width(), image.height());
     std::vector<double> full, thinned;
@@ -108,5 +110,6 @@ int main(int argc, char** argv)
     }
     std::printf("line_decimated_ratio: %.3f\n", median(thinned) / median(full));
     std::printf("hover_ms: %.3f\n", median(hovering) * 1000);
+    std::printf("rendered_hover_ratio: %.3f\n", keldra::bench::renderedHoverRatio());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <cmath>
 
 namespace keldra {
 
@@ -73,20 +72,10 @@ bool textMemberIs(const std::optional<NotebookToolArguments>& arguments, const c
     return text && *text == QLatin1String(expected);
 }
 
-// An int as it is, a double truncated toward zero; a double beyond 64 bits is no number.
 std::optional<qint64> numberMember(const std::optional<NotebookToolArguments>& arguments, const char* key)
 {
     const AnyCodableValue* value = memberOf(arguments, key);
-    if (!value)
-        return std::nullopt;
-    if (const auto* whole = std::get_if<qint64>(&value->value))
-        return *whole;
-    if (const auto* real = std::get_if<double>(&value->value)) {
-        const double truncated = std::trunc(*real);
-        if (std::isfinite(truncated) && truncated > -9.2e18 && truncated < 9.2e18)
-            return qint64(truncated);
-    }
-    return std::nullopt;
+    return value ? notebookToolInteger(*value) : std::nullopt;
 }
 
 QString counted(qint64 n, const char* singular, const char* plural)
@@ -183,17 +172,6 @@ std::optional<QString> joinedParts(const QStringList& parts, const QString& sepa
 
 } // namespace
 
-const std::set<QString>& notebookToolNames()
-{
-    static const std::set<QString> names = [] {
-        std::set<QString> set;
-        for (const auto& look : kNotebookToolLooks)
-            set.insert(QString::fromLatin1(look.name));
-        return set;
-    }();
-    return names;
-}
-
 QString notebookToolLabel(const QString& name)
 {
     const auto* look = notebookToolLook(name);
@@ -237,7 +215,7 @@ std::optional<QString> notebookToolSummary(const QString& name, const std::optio
         }
         if (!count)
             return subject;
-        return subject + QStringLiteral(": ") + (*count == 0 ? QStringLiteral("not found") : counted(*count, " match", " matches"));
+        return notebookToolMatchPhrase(subject, *count);
     }
     if (key == QLatin1String("insertcell")) {
         return QStringLiteral("Added ")
@@ -302,10 +280,7 @@ std::optional<QString> notebookToolSummary(const QString& name, const std::optio
         const auto* files = memberAs<AnyCodableValue::Array>(output, "files");
         if (!files)
             return std::nullopt;
-        QString text = counted(qint64(files->size()), " file", " files");
-        if (const auto under = textMember(input, "under"))
-            text += QStringLiteral(" under ") + *under;
-        return text;
+        return notebookToolFilePhrase(qint64(files->size()), input);
     }
     return std::nullopt;
 }

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "api/models/AnyCodableValue.h"
+#include "notebooks/NotebookToolVocabulary.h"
 
 #include <QString>
 
 #include <map>
 #include <optional>
-#include <set>
 
 namespace keldra {
 
 using NotebookToolArguments = std::map<QString, AnyCodableValue>;
-
-// The twelve notebook tool names, lower-case.
-const std::set<QString>& notebookToolNames();
 
 // Title and symbol of a notebook tool call; the name is matched lower-cased.
 QString notebookToolLabel(const QString& name);
