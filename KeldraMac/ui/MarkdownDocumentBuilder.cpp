@@ -75,13 +75,14 @@ public:
     {
         std::vector<int> starts;
         starts.reserve(pieces.size());
+        MarkdownSyntaxTree::Reader reader;
         cursor_.beginEditBlock();
         for (const MarkdownDocumentPiece& piece : pieces) {
             flush();
             // A fresh block is taken over; anything else starts after the current block's end.
             starts.push_back(freshBlock_ ? cursor_.position() : cursor_.position() + 1);
             if (piece.isMarkdown)
-                renderMarkdownPiece(piece);
+                renderMarkdownPiece(piece, reader);
             else
                 renderPlainPiece(piece);
         }
@@ -183,9 +184,9 @@ private:
         }
     }
 
-    void renderMarkdownPiece(const MarkdownDocumentPiece& piece)
+    void renderMarkdownPiece(const MarkdownDocumentPiece& piece, MarkdownSyntaxTree::Reader& reader)
     {
-        const MarkdownSyntaxTree tree(piece.text.toUtf8());
+        const MarkdownSyntaxTree tree(piece.text.toUtf8(), reader);
         italic_ = piece.italic;
         const BlockContext context;
         // An empty text still takes its line, as a document of its own would.

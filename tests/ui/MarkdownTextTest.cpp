@@ -188,7 +188,8 @@ TEST(MarkdownTextTest, PiecesFollowOneAnotherAndEachIsReadAlone)
         {.text = "```\nunclosed fence", .spaceAbove = 4},
         {.text = "After *the* fence", .italic = true, .spaceAbove = 9},
         {.text = "", .spaceAbove = 9},
-        {.text = "Last", .spaceAbove = 9},
+        {.text = "[plan]: https://example.com/plan\n\nLast", .spaceAbove = 9},
+        {.text = "No [plan] here", .spaceAbove = 9},
     };
     QTextDocument document;
     const std::vector<int> starts = MarkdownDocumentBuilder(MarkdownText::style({}), false).build(pieces, document);
@@ -206,7 +207,10 @@ TEST(MarkdownTextTest, PiecesFollowOneAnotherAndEachIsReadAlone)
     // An empty text keeps its line, as a document of its own would.
     EXPECT_TRUE(document.findBlock(starts[3]).text().isEmpty());
     EXPECT_EQ(document.findBlock(starts[4]).text(), "Last");
-    EXPECT_EQ(document.blockCount(), 5);
+    // Nor does a link defined in one piece reach the next.
+    EXPECT_EQ(document.findBlock(starts[5]).text(), "No [plan] here");
+    EXPECT_FALSE(formatAt(document, "No [plan] here").isAnchor());
+    EXPECT_EQ(document.blockCount(), 6);
 }
 
 TEST(MarkdownTextTest, ATextMeasuredUnwrappedDrawsAsOneLaidOutAtItsWidth)
