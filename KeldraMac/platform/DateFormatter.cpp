@@ -36,23 +36,39 @@ UDate icuDate(Timestamp instant)
         std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count());
 }
 
+enum class FormatterSource { pattern, skeleton };
+
 // Making a formatter costs far more than formatting one date, and lists format thousands with
 // a few patterns. ICU formatters must not be shared between threads: each thread keeps its own.
-icu::SimpleDateFormat* cachedFormatter(const QString& pattern, const QTimeZone& zone, const QLocale& locale)
+icu::DateFormat* cachedFormatter(FormatterSource source, const QString& text, const QTimeZone& zone,
+                                 const QLocale& locale)
 {
-    using Key = std::tuple<QString, QByteArray, QString>;
-    thread_local std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> formatters;
-    Key key{pattern, zone.id(), locale.name()};
+    using Key = std::tuple<FormatterSource, QString, QByteArray, QString>;
+    thread_local std::map<Key, std::unique_ptr<icu::DateFormat>> formatters;
+    Key key{source, text, zone.id(), locale.name()};
     const auto found = formatters.find(key);
     if (found != formatters.end())
         return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(
-        toUnicode(pattern), icuLocale(locale), status);
-    if (U_FAILURE(status))
+    std::unique_ptr<icu::DateFormat> formatter(
+        source == FormatterSource::pattern
+            ? new icu::SimpleDateFormat(toUnicode(text), icuLocale(locale), status)
+            : icu::DateFormat::createInstanceForSkeleton(toUnicode(text), icuLocale(locale), status));
+    if (U_FAILURE(status) || !formatter)
         return nullptr;
     formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
     return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+QString formatCached(FormatterSource source, Timestamp instant, const QString& text, const QTimeZone& zone,
+                     const QLocale& locale)
+{
+    icu::DateFormat* formatter = cachedFormatter(source, text, zone, locale);
+    if (!formatter)
+        return QString();
+    icu::UnicodeString formatted;
+    formatter->format(icuDate(instant), formatted);
+    return fromUnicode(formatted);
 }
 
 QString formatWith(icu::DateFormat* formatter, Timestamp instant, const QTimeZone& zone)
@@ -69,12 +85,7 @@ QString formatWith(icu::DateFormat* formatter, Timestamp instant, const QTimeZon
 
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale)
 {
-    icu::SimpleDateFormat* formatter = cachedFormatter(pattern, zone, locale);
-    if (!formatter)
-        return QString();
-    icu::UnicodeString text;
-    formatter->format(icuDate(instant), text);
-    return fromUnicode(text);
+    return formatCached(FormatterSource::pattern, instant, pattern, zone, locale);
 }
 
 QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
@@ -100,10 +111,7 @@ QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& local
 
 QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createInstanceForSkeleton(toUnicode(skeleton), icuLocale(locale), status));
-    return U_FAILURE(status) ? QString() : formatWith(formatter.get(), instant, zone);
+    return formatCached(FormatterSource::skeleton, instant, skeleton, zone, locale);
 }
 
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale)

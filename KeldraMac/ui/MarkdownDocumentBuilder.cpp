@@ -71,6 +71,26 @@ public:
         cursor_.endEditBlock();
     }
 
+    std::vector<int> renderPieces(const std::vector<MarkdownDocumentPiece>& pieces)
+    {
+        std::vector<int> starts;
+        starts.reserve(pieces.size());
+        MarkdownSyntaxTree::Reader reader;
+        cursor_.beginEditBlock();
+        for (const MarkdownDocumentPiece& piece : pieces) {
+            flush();
+            // A fresh block is taken over; anything else starts after the current block's end.
+            starts.push_back(freshBlock_ ? cursor_.position() : cursor_.position() + 1);
+            if (piece.isMarkdown)
+                renderMarkdownPiece(piece, reader);
+            else
+                renderPlainPiece(piece);
+        }
+        flush();
+        cursor_.endEditBlock();
+        return starts;
+    }
+
 private:
     QColor resolve(const Color& color) const { return color.resolve(dark_); }
     QColor paletteColor(std::size_t entry) const { return resolve(Palette::shared()[entry]); }
@@ -79,10 +99,13 @@ private:
     // cheaply by the document.
     QTextCharFormat charFormat(MarkdownRole role, const BlockContext& context)
     {
-        const auto key = std::pair(int(role), context.inQuote);
+        const auto key = std::tuple(int(role), context.inQuote, italic_);
         if (const auto found = charFormats_.find(key); found != charFormats_.end())
             return found->second;
-        return charFormats_[key] = makeCharFormat(role, context);
+        QTextCharFormat format = makeCharFormat(role, context);
+        if (italic_)
+            format.setFontItalic(true);
+        return charFormats_[key] = format;
     }
 
     QTextCharFormat makeCharFormat(MarkdownRole role, const BlockContext& context) const
@@ -152,13 +175,32 @@ private:
 
     qreal spacingBetween(const BlockContext& context) const { return context.tight ? 0 : style_.componentSpacing; }
 
-    void renderChildren(cmark_node* container, const BlockContext& context)
+    void renderChildren(cmark_node* container, const BlockContext& context, qreal firstMargin = 0)
     {
         bool first = true;
         for (cmark_node* child = cmark_node_first_child(container); child; child = cmark_node_next(child)) {
-            renderBlock(child, context, first ? 0 : spacingBetween(context));
+            renderBlock(child, context, first ? firstMargin : spacingBetween(context));
             first = false;
         }
+    }
+
+    void renderMarkdownPiece(const MarkdownDocumentPiece& piece, MarkdownSyntaxTree::Reader& reader)
+    {
+        const MarkdownSyntaxTree tree(piece.text.toUtf8(), reader);
+        italic_ = piece.italic;
+        const BlockContext context;
+        // An empty text still takes its line, as a document of its own would.
+        if (!cmark_node_first_child(tree.root()))
+            startBlock(blockFormat(context, piece.spaceAbove), charFormat(MarkdownRole::body, context));
+        renderChildren(tree.root(), context, piece.spaceAbove);
+        flush();
+        italic_ = false;
+    }
+
+    void renderPlainPiece(const MarkdownDocumentPiece& piece)
+    {
+        startBlock(blockFormat(BlockContext{}, piece.spaceAbove), piece.plainFormat);
+        append(piece.text, piece.plainFormat);
     }
 
     void renderBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
@@ -518,7 +560,8 @@ private:
     QString pending_;
     QTextCharFormat pendingFormat_;
     QTextFrame* previousFrame_ = nullptr;
-    std::map<std::pair<int, bool>, QTextCharFormat> charFormats_;
+    bool italic_ = false;
+    std::map<std::tuple<int, bool, bool>, QTextCharFormat> charFormats_;
     std::map<std::tuple<int, qreal, qreal>, QTextBlockFormat> blockFormats_;
 };
 
@@ -537,11 +580,23 @@ void MarkdownDocumentBuilder::build(const QString& markdown, QTextDocument& docu
 
 void MarkdownDocumentBuilder::build(const MarkdownSyntaxTree& tree, QTextDocument& document) const
 {
+    prepare(document);
+    Walker(style_, dark_, document).renderDocument(tree.root());
+}
+
+std::vector<int> MarkdownDocumentBuilder::build(const std::vector<MarkdownDocumentPiece>& pieces,
+                                                QTextDocument& document) const
+{
+    prepare(document);
+    return Walker(style_, dark_, document).renderPieces(pieces);
+}
+
+void MarkdownDocumentBuilder::prepare(QTextDocument& document) const
+{
     document.clear();
     document.setUndoRedoEnabled(false);
     document.setDocumentMargin(0);
     document.setDefaultFont(style_.font(MarkdownRole::body));
-    Walker(style_, dark_, document).renderDocument(tree.root());
 }
 
 } // namespace keldra

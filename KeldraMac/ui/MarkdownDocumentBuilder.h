@@ -3,12 +3,28 @@
 #include "ui/MarkdownStyle.h"
 
 #include <QString>
+#include <QTextCharFormat>
+
+#include <vector>
 
 class QTextDocument;
 
 namespace keldra {
 
 class MarkdownSyntaxTree;
+
+// One of several texts written one after another into a document: Markdown, or a line of plain
+// text in a format of its own (a heading above the Markdown, say).
+struct MarkdownDocumentPiece {
+    QString text;
+    bool isMarkdown = true;
+    // Markdown only: all of it in italics.
+    bool italic = false;
+    // Plain text only.
+    QTextCharFormat plainFormat;
+    // Space between the piece and the one before it.
+    qreal spaceAbove = 0;
+};
 
 // Builds a rich-text document from a Markdown text with the given style, resolved for one
 // appearance. Raw HTML is never interpreted: it shows as the literal text the author wrote.
@@ -21,10 +37,16 @@ public:
     // Replaces the document's contents.
     void build(const QString& markdown, QTextDocument& document) const;
     void build(const MarkdownSyntaxTree& tree, QTextDocument& document) const;
+    // Replaces the document's contents with the pieces in order; each piece's Markdown is parsed on
+    // its own, so nothing in one reaches into the next. Returns the document position where each
+    // piece begins.
+    std::vector<int> build(const std::vector<MarkdownDocumentPiece>& pieces, QTextDocument& document) const;
 
     const MarkdownStyle& style() const { return style_; }
 
 private:
+    void prepare(QTextDocument& document) const;
+
     MarkdownStyle style_;
     bool dark_;
 };

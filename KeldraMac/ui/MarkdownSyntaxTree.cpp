@@ -17,7 +17,7 @@ void attach(cmark_parser* parser, const char* name)
 
 } // namespace
 
-MarkdownSyntaxTree::MarkdownSyntaxTree(const QByteArray& utf8, Syntax syntax)
+MarkdownSyntaxTree::Reader::Reader(Syntax syntax)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
@@ -29,14 +29,34 @@ MarkdownSyntaxTree::MarkdownSyntaxTree(const QByteArray& utf8, Syntax syntax)
         attach(parser_, "tagfilter");
         attach(parser_, "tasklist");
     }
-    cmark_parser_feed(parser_, utf8.constData(), std::size_t(utf8.size()));
-    root_ = cmark_parser_finish(parser_);
+}
+
+MarkdownSyntaxTree::Reader::~Reader()
+{
+    cmark_parser_free(parser_);
+}
+
+MarkdownSyntaxTree::MarkdownSyntaxTree(const QByteArray& utf8, Syntax syntax)
+    : ownReader_(std::make_unique<Reader>(syntax))
+{
+    read(utf8, *ownReader_);
+}
+
+MarkdownSyntaxTree::MarkdownSyntaxTree(const QByteArray& utf8, Reader& reader)
+{
+    read(utf8, reader);
+}
+
+void MarkdownSyntaxTree::read(const QByteArray& utf8, Reader& reader)
+{
+    cmark_parser_feed(reader.parser_, utf8.constData(), std::size_t(utf8.size()));
+    // Finishing also makes the parser ready for the next text.
+    root_ = cmark_parser_finish(reader.parser_);
 }
 
 MarkdownSyntaxTree::~MarkdownSyntaxTree()
 {
     cmark_node_free(root_);
-    cmark_parser_free(parser_);
 }
 
 } // namespace keldra

@@ -20,7 +20,22 @@ public:
         inlineOnly,
     };
 
+    // One parser for several texts read one after another: each is read on its own, and setting
+    // a parser up costs as much as reading a short text. The trees it reads must go before it.
+    class Reader {
+    public:
+        explicit Reader(Syntax syntax = Syntax::full);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+
+    private:
+        friend class MarkdownSyntaxTree;
+        cmark_parser* parser_ = nullptr;
+    };
+
     explicit MarkdownSyntaxTree(const QByteArray& utf8, Syntax syntax = Syntax::full);
+    MarkdownSyntaxTree(const QByteArray& utf8, Reader& reader);
     ~MarkdownSyntaxTree();
     MarkdownSyntaxTree(const MarkdownSyntaxTree&) = delete;
     MarkdownSyntaxTree& operator=(const MarkdownSyntaxTree&) = delete;
@@ -28,7 +43,9 @@ public:
     cmark_node* root() const { return root_; }
 
 private:
-    cmark_parser* parser_ = nullptr;
+    void read(const QByteArray& utf8, Reader& reader);
+
+    std::unique_ptr<Reader> ownReader_;
     cmark_node* root_ = nullptr;
 };
 

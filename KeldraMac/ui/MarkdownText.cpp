@@ -13,8 +13,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,12 @@ constexpr std::size_t rememberedHeights = 8;
 } // namespace
 
 MarkdownText::MarkdownText(Inputs inputs, QWidget* parent)
+    : MarkdownText(std::move(inputs), WrittenLater{}, parent)
+{
+    rebuild();
+}
+
+MarkdownText::MarkdownText(Inputs inputs, WrittenLater, QWidget* parent)
     : QWidget(parent)
     , inputs_(std::move(inputs))
     , document_(new QTextDocument(this))
@@ -44,7 +53,6 @@ MarkdownText::MarkdownText(Inputs inputs, QWidget* parent)
     setSizePolicy(policy);
     connect(this, &MarkdownText::anchorClicked, this, [](const QUrl& url) { ExternalLinks::open(url); });
     connect(&Appearance::shared(), &Appearance::changed, this, &MarkdownText::rebuild);
-    rebuild();
 }
 
 MarkdownText::~MarkdownText() = default;
@@ -75,10 +83,41 @@ void MarkdownText::rebuild()
     colors.setColor(QPalette::Text, style.textColor.resolve(dark));
     setPalette(colors);
     cursor_ = QTextCursor(document_);
-    MarkdownDocumentBuilder(style, dark).build(inputs_.content, *document_);
+    writeDocument(MarkdownDocumentBuilder(style, dark), *document_);
+    alikeAtAnyWidth_ = laysOutAlikeAtAnyWidth(*document_);
+    keepShapedGlyphs(*document_);
     setAccessibleName(document_->toPlainText());
     forgetMeasures();
     update();
+}
+
+void MarkdownText::writeDocument(const MarkdownDocumentBuilder& builder, QTextDocument& document)
+{
+    builder.build(inputs_.content, document);
+}
+
+void MarkdownText::keepShapedGlyphs(QTextDocument& document)
+{
+    // A layout otherwise drops the glyphs it shaped, and drawing shapes every line shown again.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
+
+bool MarkdownText::laysOutAlikeAtAnyWidth(const QTextDocument& document)
+{
+    // Tables, rules, shaded blocks and lines aligned to the right or centre take their places from
+    // the width; plain text placed from the left does not.
+    if (!document.rootFrame()->childFrames().isEmpty())
+        return false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+            || format.hasProperty(QTextFormat::BackgroundBrush)
+            || (format.alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft
+            || block.textDirection() == Qt::RightToLeft)
+            return false;
+    }
+    return true;
 }
 
 QString MarkdownText::toPlainText() const
@@ -139,6 +178,10 @@ int MarkdownText::naturalWidth() const
 
 void MarkdownText::layOutAt(qreal width) const
 {
+    // Laying out shapes the whole text again. Unwrapped, a text that lays out alike at any width
+    // already lies as it would at a width that holds its longest line.
+    if (width >= 0 && document_->textWidth() < 0 && alikeAtAnyWidth_ && naturalWidth_ && width >= *naturalWidth_)
+        return;
     // Setting the width lays the whole document out again, even when it is the same.
     if (document_->textWidth() != width)
         document_->setTextWidth(width);

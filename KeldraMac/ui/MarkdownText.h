@@ -13,6 +13,8 @@ class QTextDocument;
 
 namespace keldra {
 
+class MarkdownDocumentBuilder;
+
 // A block of Markdown (paragraphs, headings, lists, code, quotes, tables) in the program's look:
 // Charter fonts for serif text, green headings and bar quotes for documents, GitHub-style tables.
 // The text can be selected with the pointer and copied (keys, context menu); web links open in the
@@ -72,6 +74,14 @@ signals:
     void anchorClicked(const QUrl& url);
 
 protected:
+    // For views that write their document from something other than one Markdown text: nothing is
+    // written until the subclass calls rebuild(), which then calls writeDocument, as does every
+    // change of appearance.
+    struct WrittenLater {};
+    MarkdownText(Inputs inputs, WrittenLater, QWidget* parent);
+    virtual void writeDocument(const MarkdownDocumentBuilder& builder, QTextDocument& document);
+    void rebuild();
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -82,16 +92,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
-    void rebuild();
-    // Lays the document out at the width unless it already is.
+    // Lays the document out at the width unless it already is, or lies unwrapped as it would at
+    // that width.
     void layOutAt(qreal width) const;
+
+private:
     std::optional<int> knownHeight(int width) const;
     int remember(int width, int height) const;
     int positionAt(const QPointF& point) const;
     void forgetMeasures();
     void offerSelection();
     bool takesKey(QKeyEvent* event) const;
+    static bool laysOutAlikeAtAnyWidth(const QTextDocument& document);
+    static void keepShapedGlyphs(QTextDocument& document);
 
     Inputs inputs_;
     QTextDocument* document_;
@@ -99,6 +112,7 @@ private:
     Qt::TextInteractionFlags interaction_ = Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse;
     QString pressedAnchor_;
     bool selecting_ = false;
+    bool alikeAtAnyWidth_ = false;
     mutable std::vector<std::pair<int, int>> heights_;
     mutable std::optional<int> naturalWidth_;
 };

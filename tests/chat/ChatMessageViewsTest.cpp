@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "chat/views/AgentProgressView.h"
+#include "chat/views/AnswerTextRun.h"
 #include "chat/views/ChatBubble.h"
 #include "chat/views/CommandChip.h"
 #include "chat/views/MacAssistantResponseView.h"
@@ -13,18 +14,26 @@
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -120,6 +129,36 @@ std::vector<DisplayRow> everyRowKind(bool withProgress = true)
         rows.push_back(DisplayRow::AgentProgressRow{"m1-agent", viewsAgentRun()});
     rows.push_back(notebookRow("nb-42", "Quarterly revenue"));
     return rows;
+}
+
+// Where the block holding the words lies in the text, as laid out now.
+QRectF blockArea(const MarkdownText& text, const QString& words)
+{
+    const QTextCursor found = text.document()->find(words);
+    EXPECT_FALSE(found.isNull()) << words.toStdString();
+    return text.document()->documentLayout()->blockBoundingRect(found.block());
+}
+
+QTextCharFormat formatOf(const MarkdownText& text, const QString& words)
+{
+    const QTextCursor found = text.document()->find(words);
+    EXPECT_FALSE(found.isNull()) << words.toStdString();
+    return found.charFormat();
+}
+
+// The largest difference of a colour channel between two images of one size.
+int largestDifference(const QImage& first, const QImage& second)
+{
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y);
+            const QRgb b = second.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return largest;
 }
 
 void takeBothAppearances(QWidget& widget, const QString& name)
@@ -288,7 +327,7 @@ TEST_F(ChatMessageViewsTest, StreamingEmptyAnswerShowsTypingDotsAndAFinishedOneA
     answer.resize(500, answer.sizeHint().height());
     answer.show();
     EXPECT_TRUE(answer.typingIndicator()->isVisible());
-    EXPECT_TRUE(answer.rowViews().empty());
+    EXPECT_TRUE(answer.parts().empty());
 
     answer.setContent({}, false);
     EXPECT_FALSE(answer.typingIndicator()->isVisible());
@@ -297,7 +336,9 @@ TEST_F(ChatMessageViewsTest, StreamingEmptyAnswerShowsTypingDotsAndAFinishedOneA
 
     answer.setContent({textRow("r", "Response", "Hi")}, true);
     EXPECT_FALSE(answer.typingIndicator()->isVisible());
-    ASSERT_EQ(answer.rowViews().size(), 1u);
+    ASSERT_EQ(answer.parts().size(), 1u);
+    ASSERT_NE(answer.textRun("r"), nullptr);
+    EXPECT_EQ(answer.textRun("r")->rowText(0), "Hi");
     EXPECT_TRUE(answer.rowDividers().empty());
 }
 
@@ -407,8 +448,9 @@ TEST_F(ChatMessageViewsTest, NotebookCardOpensOrSelectsItsWriteTab)
     MacAssistantResponseView answer({textRow("r", "Response", "Built it."), notebookRow("nb-42", "Quarterly revenue")},
                                     false, Timestamp{}, ChatBubbleShape::assistantResponse(), &screen);
     column->addWidget(&answer);
-    ASSERT_EQ(answer.rowViews().size(), 2u);
-    NotebookCardView* card = answer.rowViews()[1]->notebookCard();
+    ASSERT_EQ(answer.parts().size(), 2u);
+    ASSERT_NE(answer.rowView("m1-notebook"), nullptr);
+    NotebookCardView* card = answer.rowView("m1-notebook")->notebookCard();
     ASSERT_NE(card, nullptr);
     auto* open = card->findChild<QPushButton*>(QStringLiteral("notebook-card-open"));
     ASSERT_NE(open, nullptr);
@@ -435,27 +477,115 @@ TEST_F(ChatMessageViewsTest, StreamingRewriteKeepsEachRowViewByItsId)
     std::vector<DisplayRow> rows{textRow("m-reasoning", "Reasoning", "Thinking"),
                                  DisplayRow::ToolUse{"m-toolUse", {viewsToolCall("runcells")}}};
     MacAssistantResponseView answer(rows, true, Timestamp{});
-    ASSERT_EQ(answer.rowViews().size(), 2u);
-    MacDisplayRow* reasoning = answer.rowViews()[0];
+    ASSERT_EQ(answer.parts().size(), 2u);
+    MacDisplayRow* reasoning = answer.rowView("m-reasoning");
+    ASSERT_NE(reasoning, nullptr);
     reasoning->toggleReasoning();
-    answer.rowViews()[1]->toolUseRow()->toggle();
+    answer.rowView("m-toolUse")->toolUseRow()->toggle();
 
     rows[0] = textRow("m-reasoning", "Reasoning", "Thinking harder");
     rows[1] = DisplayRow::ToolUse{"m-toolUse", {viewsToolCall("runcells"), viewsToolCall("insertcell")}};
     rows.push_back(textRow("m-response", "Response", "Done"));
     answer.setContent(rows, true);
-    ASSERT_EQ(answer.rowViews().size(), 3u);
-    EXPECT_EQ(answer.rowViews()[0], reasoning);
+    ASSERT_EQ(answer.parts().size(), 3u);
+    EXPECT_EQ(answer.rowView("m-reasoning"), reasoning);
+    EXPECT_EQ(answer.parts()[0], reasoning);
     EXPECT_TRUE(reasoning->isReasoningExpanded());
-    EXPECT_TRUE(answer.rowViews()[1]->toolUseRow()->isExpanded());
-    EXPECT_EQ(answer.rowViews()[1]->toolUseRow()->tools().size(), 2u);
+    EXPECT_TRUE(answer.rowView("m-toolUse")->toolUseRow()->isExpanded());
+    EXPECT_EQ(answer.rowView("m-toolUse")->toolUseRow()->tools().size(), 2u);
+    EXPECT_EQ(answer.parts()[2], answer.textRun("m-response"));
     EXPECT_EQ(answer.rowDividers().size(), 2u);
 
     // A row that leaves takes its view and a rule with it.
     answer.setContent({rows[2]}, false);
-    ASSERT_EQ(answer.rowViews().size(), 1u);
-    EXPECT_EQ(answer.rowViews()[0]->row().id(), "m-response");
+    ASSERT_EQ(answer.parts().size(), 1u);
+    EXPECT_EQ(answer.shownRowIds(), std::vector<QString>{"m-response"});
+    EXPECT_EQ(answer.rowView("m-reasoning"), nullptr);
     EXPECT_TRUE(answer.rowDividers().empty());
+}
+
+TEST_F(ChatMessageViewsTest, ConsecutiveTextRowsShareOneTextWithTheirHeadingsAndRules)
+{
+    std::vector<DisplayRow> rows{
+        textRow("q", "Question", "Do you want the *draft* or the final figures?"),
+        textRow("r", "Response", "Revenue rose **12%** over the quarter.\nEurope led the growth."),
+        textRow("s", "Summary", "Two regions missed their targets."),
+        DisplayRow::BulletList{"b", "Highlights", {"Europe up 18%", "Asia flat"}},
+        textRow("t", "Response", "Closing words before the table."),
+        textRow("u", "Response", "| Region | Growth |\n|---|---|\n| Europe | 18% |"),
+        textRow("v", "Response", "After the table."),
+    };
+    MacAssistantResponseView answer(rows, false, Timestamp{});
+    answer.resize(560, answer.heightForWidth(560));
+    answer.show();
+    QApplication::processEvents();
+    EXPECT_EQ(answer.shownRowIds(), (std::vector<QString>{"q", "r", "s", "b", "t", "u", "v"}));
+    ASSERT_EQ(answer.parts().size(), 3u);
+    EXPECT_EQ(answer.rowDividers().size(), 2u);
+    AnswerTextRun* first = answer.textRun("q");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(answer.textRun("s"), first);
+    EXPECT_NE(answer.rowView("b"), nullptr);
+    EXPECT_EQ(answer.textRun("b"), nullptr);
+
+    // Each row as its own view draws it: the heading but for an exact "Response", the question in
+    // italics, the author's line break kept.
+    EXPECT_EQ(first->rowText(0), "Question\nDo you want the draft or the final figures?");
+    EXPECT_EQ(first->rowText(1), "Revenue rose 12% over the quarter.\nEurope led the growth.");
+    EXPECT_EQ(first->rowText(2), "Summary\nTwo regions missed their targets.");
+    EXPECT_TRUE(formatOf(*first, "Do you want").fontItalic());
+    EXPECT_FALSE(formatOf(*first, "Revenue rose").fontItalic());
+    const QTextCharFormat heading = formatOf(*first, "Summary");
+    const QFont headingFont = MacDisplayRow::headingFont(true);
+    EXPECT_EQ(heading.fontWeight(), QFont::Medium);
+    EXPECT_EQ(heading.fontPointSize(), headingFont.pointSizeF());
+    EXPECT_EQ(heading.fontLetterSpacing(), 0.5);
+    EXPECT_EQ(heading.foreground().color(), Palette::mutedInk());
+
+    // A rule between rows, 4 points clear of the row above and of the row below.
+    const std::vector<int> rules = first->ruleTops();
+    ASSERT_EQ(rules.size(), 2u);
+    const QRectF question = blockArea(*first, "Do you want");
+    const QRectF response = blockArea(*first, "Revenue rose");
+    EXPECT_NEAR(rules[0], question.bottom() + AnswerTextRun::ruleRoom, 1);
+    EXPECT_NEAR(rules[0] + 1 + AnswerTextRun::ruleRoom, response.top(), 1);
+    EXPECT_NEAR(rules[1] + 1 + AnswerTextRun::ruleRoom, blockArea(*first, "Summary").top(), 1);
+    // Around a table, the rule keeps clear of the text beside it and stays out of the table.
+    AnswerTextRun* second = answer.textRun("t");
+    ASSERT_NE(second, nullptr);
+    const std::vector<int> tableRules = second->ruleTops();
+    ASSERT_EQ(tableRules.size(), 2u);
+    EXPECT_NEAR(tableRules[0], blockArea(*second, "Closing words").bottom() + AnswerTextRun::ruleRoom, 1);
+    EXPECT_LT(tableRules[0] + AnswerTextRun::ruleRoom, blockArea(*second, "Region").top());
+    EXPECT_NEAR(tableRules[1] + 1 + AnswerTextRun::ruleRoom, blockArea(*second, "After the table").top(), 1);
+    EXPECT_GT(tableRules[1], blockArea(*second, "Europe").bottom());
+
+    // A streamed rewrite keeps the run while its first row stays.
+    rows[2] = textRow("s", "Summary", "Two regions missed their targets, one by far.");
+    answer.setContent(rows, true);
+    EXPECT_EQ(answer.textRun("q"), first);
+    EXPECT_EQ(first->rowText(2), "Summary\nTwo regions missed their targets, one by far.");
+}
+
+TEST_F(ChatMessageViewsTest, ALongBubbleLooksLikeItsWholeOutlineFilledAndStroked)
+{
+    for (const bool bordered : {true, false}) {
+        const std::function<QColor()> border = bordered ? std::function<QColor()>(&Palette::border) : nullptr;
+        ChatBubbleFrame frame(ChatBubbleShape::assistantResponse(), &Palette::panelBackground, border);
+        frame.resize(180, 400);
+        const QImage drawn = frame.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage expected(drawn.size(), QImage::Format_ARGB32);
+        expected.fill(frame.palette().window().color());
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF rect(frame.rect());
+        const QPainterPath outline = frame.shape().path(bordered ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect);
+        painter.fillPath(outline, Palette::panelBackground());
+        if (bordered)
+            painter.strokePath(outline, QPen(Palette::border(), 1));
+        painter.end();
+        EXPECT_LE(largestDifference(drawn, expected), 2) << bordered;
+    }
 }
 
 TEST_F(ChatMessageViewsTest, Screenshots)
@@ -480,7 +610,8 @@ TEST_F(ChatMessageViewsTest, Screenshots)
     QApplication::processEvents();
     bubbles.resize(560, bubbles.sizeHint().height());
     // A short answer's bubble fits its text on one line.
-    const MarkdownText* shortText = shortAnswer->rowViews()[0]->markdown();
+    const MarkdownText* shortText = shortAnswer->textRun("s");
+    ASSERT_NE(shortText, nullptr);
     EXPECT_LT(shortText->height(), 2 * shortText->fontMetrics().lineSpacing());
     EXPECT_LT(shortAnswer->bubble()->width(), 300);
     takeBothAppearances(bubbles, QStringLiteral("chat-bubbles-user-and-typing"));
@@ -497,7 +628,7 @@ TEST_F(ChatMessageViewsTest, Screenshots)
     QApplication::processEvents();
     rows.resize(640, rows.sizeHint().height());
     takeBothAppearances(rows, QStringLiteral("chat-rows-every-kind-folded"));
-    answer->rowViews()[0]->toggleReasoning();
+    answer->rowView("m1-reasoning")->toggleReasoning();
     QApplication::processEvents();
     rows.resize(640, rows.sizeHint().height());
     takeBothAppearances(rows, QStringLiteral("chat-rows-every-kind-reasoning-open"));

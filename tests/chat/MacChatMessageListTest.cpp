@@ -7,7 +7,6 @@
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "chat/views/MacDateDivider.h"
-#include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacRenderedSection.h"
 #include "chat/views/MacUserQueryBubble.h"
 #include "support/RunTask.h"
@@ -399,15 +398,11 @@ TEST_F(MacChatMessageListTest, EveryRowKindShowsAndTheColumnFollowsTheModelWitho
     MacChatMessageList& view = list();
     EXPECT_EQ(columnFromTop(view), (std::vector<QString>{"divider:q1", "q1", "a1", "a1-asset-tile"}));
 
-    std::vector<QString> rowIds;
-    for (const MacDisplayRow* row : view.messageRow(QStringLiteral("a1"))->findChildren<MacDisplayRow*>())
-        rowIds.push_back(row->row().id());
     std::vector<QString> expected;
     for (const DisplayRow& row : reply.as<DisplaySection::AssistantResponse>()->rows)
         expected.push_back(row.id());
-    std::sort(rowIds.begin(), rowIds.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(rowIds, expected);
+    ASSERT_NE(view.messageRow(QStringLiteral("a1"))->assistantResponse(), nullptr);
+    EXPECT_EQ(view.messageRow(QStringLiteral("a1"))->assistantResponse()->shownRowIds(), expected);
 
     // A new last section leaves the rows before it where and as they were.
     MacChatMessageRow* first = view.messageRow(QStringLiteral("q1"));

@@ -5,6 +5,7 @@
 #include "app/MacWindowDefaults.h"
 #include "chat/ChatDisplaySections.h"
 #include "chat/ChatViewModel.h"
+#include "chat/views/AnswerTextRun.h"
 #include "chat/views/MacChatMessageRow.h"
 #include "core/Defaults.h"
 #include "memories/MemoryActionLists.h"
@@ -645,7 +646,7 @@ TEST_F(MacMemorySummaryTabTest, ConversationFollowsTheChatAndKeepsItsEndInView)
     chat.setIsStreaming(false);
     settle();
     EXPECT_EQ(conversation.findChildren<MacChatMessageRow*>(), rows);
-    EXPECT_TRUE(child<MarkdownText>(*rows[1], "chat-row-markdown").inputs().content.startsWith("We ship"));
+    EXPECT_TRUE(child<AnswerTextRun>(*rows[1], "chat-text-rows").rowText(0).startsWith("We ship"));
     EXPECT_LT(rows[0]->y(), rows[1]->y());
     EXPECT_EQ(anchorBottom(), viewport.height());
 

@@ -179,6 +179,64 @@ TEST(MarkdownTextTest, DeepNestingStaysWithinBounds)
     EXPECT_TRUE(document.toPlainText().contains("item"));
 }
 
+TEST(MarkdownTextTest, PiecesFollowOneAnotherAndEachIsReadAlone)
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const std::vector<MarkdownDocumentPiece> pieces{
+        {.text = "Title *as typed*", .isMarkdown = false, .plainFormat = bold},
+        {.text = "```\nunclosed fence", .spaceAbove = 4},
+        {.text = "After *the* fence", .italic = true, .spaceAbove = 9},
+        {.text = "", .spaceAbove = 9},
+        {.text = "[plan]: https://example.com/plan\n\nLast", .spaceAbove = 9},
+        {.text = "No [plan] here", .spaceAbove = 9},
+    };
+    QTextDocument document;
+    const std::vector<int> starts = MarkdownDocumentBuilder(MarkdownText::style({}), false).build(pieces, document);
+    ASSERT_EQ(starts.size(), pieces.size());
+    EXPECT_EQ(document.findBlock(starts[0]).text(), "Title *as typed*");
+    EXPECT_EQ(formatAt(document, "Title *as typed*").fontWeight(), QFont::Bold);
+    EXPECT_EQ(document.findBlock(starts[1]).text(), "unclosed fence");
+    EXPECT_EQ(document.findBlock(starts[1]).blockFormat().topMargin(), 4);
+    // The fence a piece leaves open ends with it.
+    EXPECT_EQ(document.findBlock(starts[2]).text(), "After the fence");
+    EXPECT_FALSE(formatAt(document, "After the fence").fontFixedPitch());
+    EXPECT_TRUE(formatAt(document, "After the fence").fontItalic());
+    EXPECT_FALSE(formatAt(document, "unclosed fence").fontItalic());
+    EXPECT_EQ(document.findBlock(starts[2]).blockFormat().topMargin(), 9);
+    // An empty text keeps its line, as a document of its own would.
+    EXPECT_TRUE(document.findBlock(starts[3]).text().isEmpty());
+    EXPECT_EQ(document.findBlock(starts[4]).text(), "Last");
+    // Nor does a link defined in one piece reach the next.
+    EXPECT_EQ(document.findBlock(starts[5]).text(), "No [plan] here");
+    EXPECT_FALSE(formatAt(document, "No [plan] here").isAnchor());
+    EXPECT_EQ(document.blockCount(), 6);
+}
+
+TEST(MarkdownTextTest, ATextMeasuredUnwrappedDrawsAsOneLaidOutAtItsWidth)
+{
+    // Plain text keeps its unwrapped layout at a width that holds it; a table or code does not.
+    for (const char* content :
+         {"Plain **bold** and `code` with [a link](https://example.com) and more words.\n\n- one\n- two",
+          "| a | b |\n|---|---|\n| Words that can wrap in a cell | 2 |\n\n```\ncode\n```"}) {
+        MarkdownText measured({.content = content});
+        MarkdownText direct({.content = content});
+        const int width = measured.naturalWidth() + 40;
+        EXPECT_EQ(measured.heightForWidth(width), direct.heightForWidth(width)) << content;
+        measured.resize(width, measured.heightForWidth(width));
+        direct.resize(width, direct.heightForWidth(width));
+        EXPECT_EQ(measured.grab().toImage(), direct.grab().toImage()) << content;
+        EXPECT_EQ(measured.anchorAt({5, 5}), direct.anchorAt({5, 5})) << content;
+
+        // Narrower than its longest line, it wraps and draws as laid out there.
+        const int narrow = measured.naturalWidth() / 2;
+        EXPECT_GT(measured.heightForWidth(narrow), measured.heightForWidth(width)) << content;
+        measured.resize(narrow, measured.heightForWidth(narrow));
+        direct.resize(narrow, direct.heightForWidth(narrow));
+        EXPECT_EQ(measured.grab().toImage(), direct.grab().toImage()) << content;
+    }
+}
+
 TEST(MarkdownTextTest, TakesTheHeightItsTextNeeds)
 {
     MarkdownText text({"A paragraph long enough to wrap onto several lines when it is narrow enough to make it wrap.",

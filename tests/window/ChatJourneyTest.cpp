@@ -12,7 +12,6 @@
 #include "chat/views/MacChatMessageRow.h"
 #include "chat/views/MacChatView.h"
 #include "chat/views/MacDateDivider.h"
-#include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacUserQueryBubble.h"
 #include "chat/views/MacInteractiveIslandView.h"
 #include "devserver/ChatSeed.h"
@@ -221,9 +220,11 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
             questionIds.push_back(id);
             continue;
         }
-        ASSERT_NE(row->assistantResponse(), nullptr) << id.toStdString();
-        for (const MacDisplayRow* shown : row->findChildren<MacDisplayRow*>()) {
-            const DisplayRow& drawn = shown->row();
+        const MacAssistantResponseView* answer = row->assistantResponse();
+        ASSERT_NE(answer, nullptr) << id.toStdString();
+        // Every row of the answer is drawn.
+        ASSERT_EQ(answer->shownRowIds().size(), answer->rows().size()) << id.toStdString();
+        for (const DisplayRow& drawn : answer->rows()) {
             if (const auto* text = drawn.as<DisplayRow::Text>())
                 labels.insert(text->label);
             rowKinds.insert(QString::fromLatin1(drawn.as<DisplayRow::Text>()               ? "text"

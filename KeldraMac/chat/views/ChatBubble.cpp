@@ -4,8 +4,6 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
-#include "ui/MarkdownHardLineBreaks.h"
-#include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -26,7 +24,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTimer>
-#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,16 +62,46 @@ private:
     std::function<void(QPainter&, const QRectF&)> paint_;
 };
 
-class NaturalWidthMarkdown : public MarkdownText {
-public:
-    using MarkdownText::MarkdownText;
-
-    QSize sizeHint() const override
-    {
-        const int width = naturalWidth();
-        return {width, heightForWidth(width)};
+// Draws a bubble's shadow, cut into nine parts by the slices: the corners as they are, the edges
+// stretched along the target. Past the corners the shadow is clear under the bubble, so the edges
+// are drawn only outside it (the margins around the bubble) and the middle not at all: stretched
+// over a long answer, those clear parts would cost more than all the rest.
+void drawShadowRing(QPainter& painter, const QRect& target, const QMargins& slices, const QMargins& around,
+                    const QPixmap& shadow)
+{
+    const qreal ratio = shadow.devicePixelRatio();
+    const QSizeF size = shadow.deviceIndependentSize();
+    const qreal sx[4] = {0, qreal(slices.left()), size.width() - slices.right(), size.width()};
+    const qreal sy[4] = {0, qreal(slices.top()), size.height() - slices.bottom(), size.height()};
+    const qreal tx[4] = {qreal(target.left()), qreal(target.left() + slices.left()),
+                         qreal(target.right() + 1 - slices.right()), qreal(target.right() + 1)};
+    const qreal ty[4] = {qreal(target.top()), qreal(target.top() + slices.top()),
+                         qreal(target.bottom() + 1 - slices.bottom()), qreal(target.bottom() + 1)};
+    // How far each column and row of parts reaches into the target and the shadow, as the edge
+    // parts are cut to the outside of the bubble.
+    const auto span = [](const qreal* edges, int index, int outsideStart, int outsideEnd, bool isEdge) {
+        if (!isEdge)
+            return std::pair(edges[index], edges[index + 1]);
+        return index == 0 ? std::pair(edges[0], edges[0] + outsideStart) : std::pair(edges[3] - outsideEnd, edges[3]);
+    };
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1)
+                continue;
+            const bool sideEdge = row == 1;
+            const bool endEdge = column == 1;
+            const auto [toLeft, toRight] = span(tx, column, around.left(), around.right(), sideEdge);
+            const auto [fromLeft, fromRight] = span(sx, column, around.left(), around.right(), sideEdge);
+            const auto [toTop, toBottom] = span(ty, row, around.top(), around.bottom(), endEdge);
+            const auto [fromTop, fromBottom] = span(sy, row, around.top(), around.bottom(), endEdge);
+            const QRectF to(QPointF(toLeft, toTop), QPointF(toRight, toBottom));
+            if (to.isEmpty())
+                continue;
+            const QRectF from(QPointF(fromLeft, fromTop) * ratio, QPointF(fromRight, fromBottom) * ratio);
+            painter.drawPixmap(to, shadow, from);
+        }
     }
-};
+}
 
 } // namespace
 
@@ -142,10 +169,43 @@ void ChatBubbleFrame::paintBubble(QPainter& painter, const QRectF& rect) const
     painter.strokePath(outline, QPen(border_(), 1));
 }
 
+int ChatBubbleFrame::cornerReach() const
+{
+    return int(std::ceil(std::max({shape_.topLeft, shape_.topRight, shape_.bottomRight, shape_.bottomLeft})
+                         * smoothCornerReach));
+}
+
 void ChatBubbleFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintBubble(painter, QRectF(rect()));
+    // Past its corners a bubble runs straight: its ends come from a bubble only as tall as its
+    // corners, and between them its rows are filled plainly. Rasterising the whole outline of a
+    // long answer's bubble would cost more than drawing its text.
+    const int end = cornerReach() + 1;
+    const int middle = height() - 2 * end;
+    if (middle <= 0) {
+        paintBubble(painter, QRectF(rect()));
+        return;
+    }
+    const QRectF ends(0, 0, width(), 2 * end);
+    painter.save();
+    painter.setClipRect(QRect(0, 0, width(), end), Qt::IntersectClip);
+    paintBubble(painter, ends);
+    painter.restore();
+    painter.save();
+    painter.setClipRect(QRect(0, height() - end, width(), end), Qt::IntersectClip);
+    paintBubble(painter, ends.translated(0, height() - 2 * end));
+    painter.restore();
+    // The outline's straight sides are one whole pixel each, the fill between them.
+    const QRect rows(0, end, width(), middle);
+    if (!border_) {
+        painter.fillRect(rows, fill_());
+        return;
+    }
+    const QColor border = border_();
+    painter.fillRect(rows.adjusted(1, 0, -1, 0), fill_());
+    painter.fillRect(QRect(rows.left(), rows.top(), 1, middle), border);
+    painter.fillRect(QRect(rows.right(), rows.top(), 1, middle), border);
 }
 
 void ChatBubbleFrame::paintShadow(QPainter& painter) const
@@ -154,9 +214,7 @@ void ChatBubbleFrame::paintShadow(QPainter& painter) const
         return;
     // Past its corners the outline runs straight, and so does its shadow: a copy of the shape as
     // small as keeps its corners and their blur apart holds every column and row the shadow has.
-    const int reach = int(std::ceil(std::max({shape_.topLeft, shape_.topRight, shape_.bottomRight, shape_.bottomLeft})
-                                    * smoothCornerReach))
-                      + 3 * int(shadowBlurRadius);
+    const int reach = cornerReach() + 3 * int(shadowBlurRadius);
     const QSize source(std::min(width(), 2 * reach + 1), std::min(height(), 2 * reach + 1));
     // Bubbles of one kind and a size past their corners share one shadow.
     struct Blurred {
@@ -187,7 +245,7 @@ void ChatBubbleFrame::paintShadow(QPainter& painter) const
     const int top = (source.height() - 1) / 2;
     const QMargins slices(around.left() + left, around.top() + top, around.right() + source.width() - 1 - left,
                           around.bottom() + source.height() - 1 - top);
-    qDrawBorderPixmap(&painter, geometry().marginsAdded(around), slices, shadow);
+    drawShadowRing(painter, geometry().marginsAdded(around), slices, around, shadow);
 }
 
 QImage ChatBubbleFrame::shadowImage(QSize source, qreal ratio) const
@@ -420,13 +478,6 @@ void retireMessagePart(QWidget* part)
     part->hide();
     part->setParent(nullptr);
     part->deleteLater();
-}
-
-MarkdownText* chatMarkdownText(const QString& content, QWidget* parent)
-{
-    auto* text = new NaturalWidthMarkdown({.content = markdownWithHardLineBreaks(content)}, parent);
-    leaveContextMenuToMessage(*text);
-    return text;
 }
 
 } // namespace keldra

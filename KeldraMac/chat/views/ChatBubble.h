@@ -22,8 +22,6 @@ class QRectF;
 
 namespace keldra {
 
-class MarkdownText;
-
 // The corner radii of a message bubble: the bottom corner on the speaker's side is the tight one.
 struct ChatBubbleShape {
     qreal topLeft = 16;
@@ -68,6 +66,8 @@ protected:
 
 private:
     void paintBubble(QPainter& painter, const QRectF& rect) const;
+    // How far the roundest corner reaches along the edges.
+    int cornerReach() const;
     QImage shadowImage(QSize source, qreal ratio) const;
     void followHolder();
     void refreshShadowArea();
@@ -165,8 +165,5 @@ void leaveContextMenuToMessage(QWidget& widget);
 // Takes a part out of a message at once, so that nothing finds it any more, and frees it once the
 // event loop comes back (a part may be replaced from its own click).
 void retireMessagePart(QWidget* part);
-// Message text as Markdown, each line break the author typed kept as a break; its right clicks go
-// to the message. It asks for the width of its longest line, so that a bubble fits a short text.
-MarkdownText* chatMarkdownText(const QString& content, QWidget* parent);
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "chat/views/MacAssistantResponseView.h"
 
+#include "chat/views/AnswerTextRun.h"
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacTypingIndicator.h"
 #include "ui/Appearance.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace keldra {
@@ -18,15 +20,15 @@ namespace {
 
 constexpr int answerTrailingRoom = 24;
 
-// A rule between two rows, with 4 points above and below it; one plain widget that paints it, as
-// a long answer holds many.
+// A rule between two rows, with 4 points above and below it, where the rows are not in one text
+// run; one plain widget that paints it.
 class AnswerRowDivider : public QWidget {
 public:
     explicit AnswerRowDivider(QWidget* parent)
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("chat-row-divider"));
-        setFixedHeight(dividerRoom + 1 + dividerRoom);
+        setFixedHeight(AnswerTextRun::ruleRoom + 1 + AnswerTextRun::ruleRoom);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
@@ -35,12 +37,21 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRect(0, dividerRoom, width(), 1), Palette::separator());
+        painter.fillRect(QRect(0, AnswerTextRun::ruleRoom, width(), 1), Palette::separator());
     }
-
-private:
-    static constexpr int dividerRoom = 4;
 };
+
+// Takes the part kept under an id out of the previous ones; null when none was.
+template <typename Part>
+Part* keptPart(std::multimap<QString, Part*>& previous, const QString& id)
+{
+    const auto found = previous.find(id);
+    if (found == previous.end())
+        return nullptr;
+    Part* part = found->second;
+    previous.erase(found);
+    return part;
+}
 
 QString numberedCopyLines(const std::vector<QString>& items)
 {
@@ -93,25 +104,8 @@ void MacAssistantResponseView::setContent(std::vector<DisplayRow> rows, bool isS
 
 void MacAssistantResponseView::syncRows()
 {
-    // Each row keeps its view while its id stays; a view whose id went is dropped.
-    std::multimap<QString, MacDisplayRow*> previous;
-    for (MacDisplayRow* view : rowViews_)
-        previous.emplace(view->row().id(), view);
-    std::vector<MacDisplayRow*> views;
-    views.reserve(rows_.size());
-    for (const DisplayRow& row : rows_) {
-        if (const auto found = previous.find(row.id()); found != previous.end()) {
-            found->second->setRow(row);
-            views.push_back(found->second);
-            previous.erase(found);
-        } else {
-            views.push_back(new MacDisplayRow(row, bubble_));
-        }
-    }
-    for (const auto& [id, gone] : previous)
-        retireMessagePart(gone);
-
-    const std::size_t dividerCount = views.empty() ? 0 : views.size() - 1;
+    std::vector<QWidget*> parts = takeParts();
+    const std::size_t dividerCount = parts.empty() ? 0 : parts.size() - 1;
     while (dividers_.size() > dividerCount) {
         retireMessagePart(dividers_.back());
         dividers_.pop_back();
@@ -120,34 +114,108 @@ void MacAssistantResponseView::syncRows()
         dividers_.push_back(new AnswerRowDivider(bubble_));
 
     // Laid out again only when the order of the parts changed.
-    if (views != rowViews_ || rowColumn_->count() != int(1 + views.size() + dividerCount)) {
+    if (parts != parts_ || rowColumn_->count() != int(1 + parts.size() + dividerCount)) {
         while (rowColumn_->count() > 1)
             delete rowColumn_->takeAt(1);
-        for (std::size_t index = 0; index < views.size(); ++index) {
+        for (std::size_t index = 0; index < parts.size(); ++index) {
             if (index > 0)
                 rowColumn_->addWidget(dividers_[index - 1]);
-            rowColumn_->addWidget(views[index]);
+            rowColumn_->addWidget(parts[index]);
         }
         // Parts made while the bubble is hidden show with it; showing each now would lay it out
         // at a size it never keeps.
-        for (QWidget* part : views)
+        for (QWidget* part : parts)
             if (part->isHidden())
                 part->show();
         for (QWidget* divider : dividers_)
             if (divider->isHidden())
                 divider->show();
     }
-    rowViews_ = std::move(views);
+    parts_ = std::move(parts);
     typing_->setVisible(rows_.empty() && isStreaming_);
     refreshCopyControl();
     // Qt does not pass size changes up from widgets it counts as hidden (an answer built before it
     // shows, or in a tab behind): measure the rows and the bubble again.
-    for (MacDisplayRow* view : rowViews_)
-        view->updateGeometry();
+    for (QWidget* part : parts_)
+        part->updateGeometry();
     rowColumn_->invalidate();
     bubble_->updateGeometry();
     bubbleLine_->invalidate();
     updateGeometry();
+}
+
+std::vector<QWidget*> MacAssistantResponseView::takeParts()
+{
+    // A row of its own keeps its view while its id stays; a run of text rows keeps its view while
+    // its first row does. What is not kept is dropped.
+    std::multimap<QString, MacDisplayRow*> previousViews;
+    for (MacDisplayRow* view : rowViews_)
+        previousViews.emplace(view->row().id(), view);
+    std::multimap<QString, AnswerTextRun*> previousRuns;
+    for (AnswerTextRun* run : textRuns_)
+        previousRuns.emplace(run->rows().front().id(), run);
+    rowViews_.clear();
+    textRuns_.clear();
+    std::vector<QWidget*> parts;
+    for (auto row = rows_.begin(); row != rows_.end();) {
+        if (!AnswerTextRun::holds(*row)) {
+            MacDisplayRow* view = keptPart(previousViews, row->id());
+            if (view)
+                view->setRow(*row);
+            else
+                view = new MacDisplayRow(*row, bubble_);
+            rowViews_.push_back(view);
+            parts.push_back(view);
+            ++row;
+            continue;
+        }
+        const auto end = std::find_if_not(row, rows_.end(), &AnswerTextRun::holds);
+        std::vector<DisplayRow> runRows(row, end);
+        AnswerTextRun* run = keptPart(previousRuns, row->id());
+        if (run)
+            run->setRows(std::move(runRows));
+        else
+            run = new AnswerTextRun(std::move(runRows), bubble_);
+        textRuns_.push_back(run);
+        parts.push_back(run);
+        row = end;
+    }
+    for (const auto& [id, gone] : previousViews)
+        retireMessagePart(gone);
+    for (const auto& [id, gone] : previousRuns)
+        retireMessagePart(gone);
+    return parts;
+}
+
+MacDisplayRow* MacAssistantResponseView::rowView(const QString& id) const
+{
+    const auto found = std::find_if(rowViews_.begin(), rowViews_.end(),
+                                    [&id](const MacDisplayRow* view) { return view->row().id() == id; });
+    return found == rowViews_.end() ? nullptr : *found;
+}
+
+AnswerTextRun* MacAssistantResponseView::textRun(const QString& id) const
+{
+    const auto holdsRow = [&id](const AnswerTextRun* run) {
+        const std::vector<DisplayRow>& rows = run->rows();
+        return std::any_of(rows.begin(), rows.end(), [&id](const DisplayRow& row) { return row.id() == id; });
+    };
+    const auto found = std::find_if(textRuns_.begin(), textRuns_.end(), holdsRow);
+    return found == textRuns_.end() ? nullptr : *found;
+}
+
+std::vector<QString> MacAssistantResponseView::shownRowIds() const
+{
+    std::vector<QString> ids;
+    for (QWidget* part : parts_) {
+        if (const auto* run = qobject_cast<const AnswerTextRun*>(part)) {
+            for (const DisplayRow& row : run->rows())
+                ids.push_back(row.id());
+        } else if (const auto* view = qobject_cast<const MacDisplayRow*>(part)) {
+            ids.push_back(view->row().id());
+        }
+    }
+    return ids;
 }
 
 QString MacAssistantResponseView::copyText(const std::vector<DisplayRow>& rows)

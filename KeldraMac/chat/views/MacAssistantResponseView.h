@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class AnswerTextRun;
 class MacDisplayRow;
 class MacTypingIndicator;
 
@@ -22,6 +23,7 @@ class MacTypingIndicator;
 // time with a copy control while the pointer is over the answer and it has finished. The whole
 // row takes the hover and the context menu ("Copy", which also works while the answer streams).
 // Rewriting a streaming answer keeps each row's view, found by the row's id, with its fold.
+// Consecutive text rows are drawn together as one text, with the rules between them.
 class MacAssistantResponseView : public QWidget {
     Q_OBJECT
 
@@ -42,9 +44,16 @@ public:
     void copyToPasteboard();
     bool isHovered() const { return isHovered_; }
 
-    // The row views, in order.
-    const std::vector<MacDisplayRow*>& rowViews() const { return rowViews_; }
-    // The rules between rows, one fewer than the rows.
+    // The widgets drawing the rows, in order: consecutive text rows share one AnswerTextRun, every
+    // other row has a MacDisplayRow of its own.
+    const std::vector<QWidget*>& parts() const { return parts_; }
+    // The view of a row drawn on its own; null for other ids.
+    MacDisplayRow* rowView(const QString& id) const;
+    // The run drawing a text row; null for other ids.
+    AnswerTextRun* textRun(const QString& id) const;
+    // The ids of the rows drawn, in order.
+    std::vector<QString> shownRowIds() const;
+    // The rules between parts, one fewer than the parts; a run draws the rules between its rows.
     const std::vector<QWidget*>& rowDividers() const { return dividers_; }
     // Shown only while the answer streams and has no rows.
     MacTypingIndicator* typingIndicator() const { return typing_; }
@@ -59,6 +68,7 @@ protected:
 
 private:
     void syncRows();
+    std::vector<QWidget*> takeParts();
     void refreshCopyControl();
 
     std::vector<DisplayRow> rows_;
@@ -68,7 +78,9 @@ private:
     QHBoxLayout* bubbleLine_;
     QVBoxLayout* rowColumn_;
     MacTypingIndicator* typing_;
+    std::vector<QWidget*> parts_;
     std::vector<MacDisplayRow*> rowViews_;
+    std::vector<AnswerTextRun*> textRuns_;
     std::vector<QWidget*> dividers_;
     ChatMetaLine* meta_;
     QAction* copyAction_;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "chat/views/AgentProgressView.h"
 #include "chat/views/ChatBubble.h"
+#include "chat/views/ChatMarkdownText.h"
 #include "chat/views/MacToolUseRow.h"
 #include "chat/views/NotebookCardView.h"
 #include "ui/Appearance.h"
@@ -138,7 +139,7 @@ MacDisplayRow::MacDisplayRow(DisplayRow row, QWidget* parent)
 {
     setObjectName(QStringLiteral("chat-display-row"));
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(4);
+    column_->setSpacing(partSpacing);
     connect(&Appearance::shared(), &Appearance::changed, this, [this] {
         if (chevron_)
             paintChevron();
@@ -238,7 +239,7 @@ void MacDisplayRow::rebuild()
     }
     case Form::text: {
         const auto* text = row_.as<DisplayRow::Text>();
-        if (text->label != responseLabel)
+        if (showsHeading(*text))
             addHeading(text->label, true);
         addMarkdown(text->content, column_);
         break;
@@ -284,12 +285,23 @@ void MacDisplayRow::rebuild()
     updateGeometry();
 }
 
-QLabel* MacDisplayRow::addHeading(const QString& label, bool tracking)
+bool MacDisplayRow::showsHeading(const DisplayRow::Text& text)
+{
+    return text.label != responseLabel;
+}
+
+QFont MacDisplayRow::headingFont(bool tracking)
 {
     QFont font = Fonts::system(11, QFont::Medium);
     if (tracking)
         font.setLetterSpacing(QFont::AbsoluteSpacing, headingTracking);
-    heading_ = PaletteWidgets::text(QStringLiteral("chat-row-heading"), font, &Palette::mutedInk, this);
+    return font;
+}
+
+QLabel* MacDisplayRow::addHeading(const QString& label, bool tracking)
+{
+    heading_ =
+        PaletteWidgets::text(QStringLiteral("chat-row-heading"), headingFont(tracking), &Palette::mutedInk, this);
     heading_->setTextFormat(Qt::PlainText);
     heading_->setWordWrap(true);
     heading_->setText(label);
@@ -299,7 +311,7 @@ QLabel* MacDisplayRow::addHeading(const QString& label, bool tracking)
 
 MarkdownText* MacDisplayRow::addMarkdown(const QString& content, QLayout* into)
 {
-    MarkdownText* text = chatMarkdownText(content, this);
+    MarkdownText* text = new ChatMarkdownText(content, this);
     text->setObjectName(QStringLiteral("chat-row-markdown"));
     into->addWidget(text);
     if (into == column_)

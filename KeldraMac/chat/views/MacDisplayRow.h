@@ -2,6 +2,7 @@
 
 #include "chat/DisplaySection.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <vector>
@@ -45,6 +46,12 @@ public:
     explicit MacDisplayRow(DisplayRow row, QWidget* parent = nullptr);
 
     static Form form(const DisplayRow& row);
+    // Whether a text or question row heads its text with its label: all but an exact "Response".
+    static bool showsHeading(const DisplayRow::Text& text);
+    // A row's heading: its label in the small medium face, spaced out on text rows.
+    static QFont headingFont(bool tracking);
+    // The space between the parts of a row: its heading, its text, its list lines.
+    static constexpr int partSpacing = 4;
 
     const DisplayRow& row() const { return row_; }
     // Draws another value of the row. While the id stays, the reasoning fold and the tool card's

@@ -1,7 +1,7 @@
 #include "chat/views/MacUserQueryBubble.h"
 
+#include "chat/views/ChatMarkdownText.h"
 #include "chat/views/CommandChip.h"
-#include "ui/MarkdownText.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ MacUserQueryBubble::MacUserQueryBubble(QString content, Timestamp date, ChatBubb
     inside->setContentsMargins(16, 12, 16, 12);
     inside->setSpacing(4);
     const auto addText = [&](const QString& markdown) {
-        text_ = chatMarkdownText(markdown, bubble_);
+        text_ = new ChatMarkdownText(markdown, bubble_);
         text_->setObjectName(QStringLiteral("chat-user-text"));
         PaletteWidgets::followTextColour(*text_, &userBubbleText);
         inside->addWidget(text_);
