@@ -12,6 +12,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/EmailInterestRoutes.h"
 #include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/FileRoutes.h"
@@ -158,6 +159,7 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
+        addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/EmailDetail.h"
+#include "email/views/EmailBodyView.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,7 +19,6 @@ namespace keldra {
 
 class APIClient;
 class AppDatabase;
-class EmailBodyView;
 class EmailDetailViewModel;
 
 // The scrolling content of one opened email: an opening indicator, the unavailable or failure
