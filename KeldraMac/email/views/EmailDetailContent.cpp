@@ -9,6 +9,7 @@
 #include "email/EmailLinkSafety.h"
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailDetailParts.h"
+#include "email/views/EmailThreadActionSheet.h"
 #include "search/EmailRecents.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -52,6 +53,7 @@ EmailDetailContent::EmailDetailContent(EmailDetailViewModel& model, Actions acti
         if (bodyView_ && model_.load().loadedDetail())
             bodyView_->setHighlights(model_.drawnHighlights(*model_.load().loadedDetail()));
     });
+    connect(&model_, &EmailDetailViewModel::threadActionChanged, this, &EmailDetailContent::presentThreadAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EmailDetailContent::reportTitleScroll);
     connect(&Appearance::shared(), &Appearance::changed, this, &EmailDetailContent::rebuild);
     rebuild();
@@ -80,6 +82,7 @@ void EmailDetailContent::showEvent(QShowEvent* event)
     if (apiClient_)
         model_.setService(std::make_shared<EmailEndpoints>(apiClient_->ownedBy(&model_)));
     model_.setDatabase(database_);
+    model_.setOnThreadReady([this](const QString& threadId) { openThread(threadId); });
     run([this] { return model_.start(); });
 }
 
@@ -87,6 +90,35 @@ void EmailDetailContent::hideEvent(QHideEvent* event)
 {
     QScrollArea::hideEvent(event);
     model_.stop();
+}
+
+void EmailDetailContent::openThread(const QString& threadId)
+{
+    model_.closeThreadAction();
+    if (actions_.onOpenThread)
+        actions_.onOpenThread(threadId);
+}
+
+// The sheet shows while the model has a Thread action; a dismissal ends the action.
+void EmailDetailContent::presentThreadAction()
+{
+    if (!model_.threadAction()) {
+        if (sheet_) {
+            sheet_->disconnect(this);
+            sheet_->close();
+            sheet_->deleteLater();
+        }
+        return;
+    }
+    if (sheet_)
+        return;
+    auto* sheet = new EmailThreadActionSheet(model_, [this](const QString& threadId) { openThread(threadId); }, this);
+    connect(sheet, &QDialog::rejected, this, [this] {
+        if (model_.threadAction())
+            model_.closeThreadAction();
+    });
+    sheet_ = sheet;
+    sheet->open();
 }
 
 void EmailDetailContent::noticeLoaded()

@@ -74,6 +74,10 @@ void EmailDetailContent::rebuildActions()
         if (model_.flagFailure())
             column.addWidget(text(model_.flagFailure()->message(), Fonts::system(12), Palette::mutedInk(), actionsHolder_));
     }
+    column.addWidget(actionRow(QStringLiteral("text.badge.plus"), QStringLiteral("Add to a Thread"),
+                               [this] { model_.beginThreadAction(EmailThreadActionKind::add); }, actionsHolder_));
+    column.addWidget(actionRow(QStringLiteral("plus.bubble"), QStringLiteral("Start a Thread"),
+                               [this] { model_.beginThreadAction(EmailThreadActionKind::start); }, actionsHolder_));
 }
 
 void EmailDetailContent::rebuildConversation()
