@@ -178,7 +178,6 @@ TEST_F(EmailScreenJourneyTest, AThreadStartedFromAnEmailOpensWhenTheBackendHasRe
     sleep.advance(screen->model()->pollInterval());
     ASSERT_TRUE(waitUntil([&] { return app().activeTab() && app().activeTab()->section == MacSection::read; }));
     EXPECT_EQ(app().activeTab()->itemId, threadId);
-    EXPECT_FALSE(screen->model()->threadAction());
 }
 
 TEST(EmailThreadActionSheetTest, SaysHowFarTheBackendHasGot)

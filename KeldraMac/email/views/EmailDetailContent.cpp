@@ -92,11 +92,15 @@ void EmailDetailContent::hideEvent(QHideEvent* event)
     model_.stop();
 }
 
+// Opening a Thread can replace this screen; it happens once the caller (a poll of the model, a
+// button of the sheet) has returned.
 void EmailDetailContent::openThread(const QString& threadId)
 {
-    model_.closeThreadAction();
-    if (actions_.onOpenThread)
-        actions_.onOpenThread(threadId);
+    QMetaObject::invokeMethod(this, [this, threadId] {
+        model_.closeThreadAction();
+        if (actions_.onOpenThread)
+            actions_.onOpenThread(threadId);
+    }, Qt::QueuedConnection);
 }
 
 // The sheet shows while the model has a Thread action; a dismissal ends the action.
