@@ -25,23 +25,23 @@ using namespace keldra;
 
 constexpr int markRounds = 7;
 
-QString proseOf(qsizetype units)
+QString repeatedTo(const QString& piece, qsizetype units)
 {
-    const QString sentence = QStringLiteral("The quarterly review moved to Friday and the slides follow soon. ");
     QString text;
     while (text.size() < units)
-        text += sentence;
+        text += piece;
     return text.left(units);
+}
+
+QString proseOf(qsizetype units)
+{
+    return repeatedTo(QStringLiteral("The quarterly review moved to Friday and the slides follow soon. "), units);
 }
 
 // The prose with "*a_" after every third word: marks that open and never close.
 QString noiseOf(qsizetype units)
 {
-    const QString piece = QStringLiteral("The quarterly review *a_ moved to Friday *a_ and the slides *a_ follow soon. ");
-    QString text;
-    while (text.size() < units)
-        text += piece;
-    return text.left(units);
+    return repeatedTo(QStringLiteral("The quarterly review *a_ moved to Friday *a_ and the slides *a_ follow soon. "), units);
 }
 
 double marksMs(const QString& text)

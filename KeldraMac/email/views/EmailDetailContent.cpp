@@ -19,7 +19,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -169,12 +168,7 @@ void EmailDetailContent::rebuild()
         auto* holder = new QWidget(page);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(16, 80, 16, 0);
-        auto* progress = new QProgressBar(holder);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        progress->setAccessibleName(QStringLiteral("Opening email…"));
-        column->addWidget(progress);
+        column->addWidget(progress(QStringLiteral("Opening email…"), holder));
         column->addWidget(text(QStringLiteral("Opening email…"), Fonts::system(13), Palette::mutedInk(), holder), 0, Qt::AlignHCenter);
         stack->addWidget(holder);
         break;

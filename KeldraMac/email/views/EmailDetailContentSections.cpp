@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayoutItem>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,13 +98,8 @@ QWidget* EmailDetailContent::conversationState()
         return padded(actionRow(QStringLiteral("envelope.stack"), QStringLiteral("Other messages in this thread"), tryAgain,
                                 nullptr),
                       16, 0, 16, 0);
-    case EmailDetailViewModel::ConversationLoad::State::loading: {
-        auto* progress = new QProgressBar;
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        return padded(progress, 16, 16, 16, 16);
-    }
+    case EmailDetailViewModel::ConversationLoad::State::loading:
+        return padded(progress(QStringLiteral("Reading the rest of this thread"), nullptr), 16, 16, 16, 16);
     case EmailDetailViewModel::ConversationLoad::State::failed: {
         const EmailFailure& failure = *state.failure;
         const bool retry = failure.kind() == EmailFailure::Kind::network && failure.flag();
