@@ -102,7 +102,11 @@ TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConv
 
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
-        ASSERT_TRUE(waitUntil([&] { return screen->content()->bodyView() && screen->content()->bodyView()->isLaidOut(); }));
+        // Laid out anew in the appearance, and its layouts settled.
+        ASSERT_TRUE(waitUntil([&] {
+            const EmailBodyView* body = screen->content()->bodyView();
+            return body && body->isLaidOut() && body->height() == body->sizeHint().height();
+        }));
         EXPECT_FALSE(isBlank(takeScreenshot(*screen, QStringLiteral("email-tab") + (dark ? "-dark" : "-light"))));
     }
 }

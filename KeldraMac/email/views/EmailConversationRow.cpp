@@ -82,8 +82,11 @@ void EmailConversationRow::setExpanded(bool expanded)
 
 void EmailConversationRow::renderBody()
 {
-    if (body_)
+    if (body_) {
+        body_->hide();
+        layout_->removeWidget(body_);
         body_->deleteLater();
+    }
     body_ = nullptr;
     if (!message_.body && !expanded_)
         return;
@@ -102,7 +105,8 @@ void EmailConversationRow::renderBody()
         preview->setObjectName(QStringLiteral("emailConversationPreview"));
         preview->setFont(Fonts::system(13));
         Labels::setTextColor(*preview, Palette::mutedInk());
-        preview->setFullText(*message_.body);
+        // Two lines at most: the label fits wrapped lines, not the body's own breaks.
+        preview->setFullText(message_.body->split(u'\n').mid(0, 2).join(u'\n'));
         column->addWidget(preview);
     }
     body_ = body;
