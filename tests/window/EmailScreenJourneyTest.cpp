@@ -90,9 +90,8 @@ TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConv
     EXPECT_EQ(screen->model()->isFlagged(), true);
 
     button(QStringLiteral("Other messages in this thread"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<EmailConversationRow*>().isEmpty(); }));
     // The page of three around the email, without the email itself.
-    EXPECT_EQ(screen->findChildren<EmailConversationRow*>().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 2; }));
     ASSERT_NE(button(QStringLiteral("Earlier messages")), nullptr);
     button(QStringLiteral("Earlier messages"))->click();
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 5; }));
