@@ -12,6 +12,8 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/EmailInterestRoutes.h"
+#include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
@@ -156,6 +158,8 @@ struct DevServer::Impl {
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
+        addEmailReaderRoutes(router);
+        addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

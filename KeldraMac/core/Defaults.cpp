@@ -92,6 +92,22 @@ std::optional<double> Defaults::optionalDouble(const QString& key) const
     return it->get<double>();
 }
 
+std::optional<QByteArray> Defaults::data(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end() || !it->is_object())
+        return std::nullopt;
+    const auto encoded = it->find("base64");
+    if (encoded == it->end() || !encoded->is_string())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded->get<std::string>()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
 void Defaults::setBool(const QString& key, bool value)
 {
     std::lock_guard lock(mutex_);
@@ -115,6 +131,13 @@ void Defaults::setDouble(const QString& key, double value)
     }
     std::lock_guard lock(mutex_);
     values_->object[key.toStdString()] = value;
+    save();
+}
+
+void Defaults::setData(const QString& key, const QByteArray& value)
+{
+    std::lock_guard lock(mutex_);
+    values_->object[key.toStdString()] = {{"base64", value.toBase64().toStdString()}};
     save();
 }
 

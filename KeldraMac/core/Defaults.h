@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -25,11 +26,14 @@ public:
     std::optional<QString> string(const QString& key) const;
     // None when the key is missing or holds something other than a number.
     std::optional<double> optionalDouble(const QString& key) const;
+    // Bytes, kept as {"base64": ...}; none when the key is missing or holds anything else.
+    std::optional<QByteArray> data(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
     // A value that is not finite has no form in the file: it is refused and the key keeps its value.
     void setDouble(const QString& key, double value);
+    void setData(const QString& key, const QByteArray& value);
     void remove(const QString& key);
 
     QString filePath() const { return filePath_; }

@@ -28,7 +28,7 @@ EmailRef demo(const char* messageId)
 
 class EmailEndpointsTest : public ::testing::Test {
 protected:
-    EmailReadResult read(const char* messageId) { return runTask(endpoints.readEmail(demo(messageId))); }
+    EmailReadResult read(const char* messageId) { return runTask(endpoints.readEmail(QStringLiteral("google"), QString::fromUtf8(messageId))); }
 
     TestBackend backend;
     const EmailEndpoints endpoints{backend.client()};
@@ -97,8 +97,8 @@ TEST_F(EmailEndpointsTest, ReadsEachSeededEmailAndEachReasonItCannotBeRead)
 TEST_F(EmailEndpointsTest, RefusesIdsThatWouldChangeThePathAndNamesAReplyItCannotRead)
 {
     for (const char* id : {"", ".", ".."}) {
-        EXPECT_THROW(runTask(endpoints.readEmail(demo(id))), URLError) << id;
-        EXPECT_THROW(runTask(endpoints.operationStatus(QString::fromUtf8(id))), URLError) << id;
+        EXPECT_THROW(runTask(endpoints.readEmail(QStringLiteral("google"), QString::fromUtf8(id))), URLError) << id;
+        EXPECT_THROW(runTask(endpoints.emailInterestOperation(QString::fromUtf8(id))), URLError) << id;
     }
     EXPECT_TRUE(backend.server().requests().empty());
 
@@ -133,41 +133,42 @@ TEST_F(EmailEndpointsTest, EachCallSendsItsRequest)
                 EmailSearchRequest request;
                 request.mode = QStringLiteral("native");
                 request.gmailQuery = QStringLiteral("from:dana");
-                EXPECT_TRUE(runTask(endpoints.search(request)).partial);
+                EXPECT_TRUE(runTask(endpoints.searchEmails(request)).partial);
             },
             "POST", emailsPath + "search", "", R"({"mode":"native","gmailQuery":"from:dana"})",
             R"({"items":[],"executed":{"mode":"native"},"accounts":[],"coverage":{"semantic":{}},"partial":true})"},
-        {"capabilities", [&] { EXPECT_TRUE(runTask(endpoints.capabilities()).interest); }, "GET", emailsPath + "capabilities",
+        {"capabilities", [&] { EXPECT_TRUE(runTask(endpoints.emailCapabilities()).interest); }, "GET", emailsPath + "capabilities",
             "", "", R"({"native":true,"semantic":false,"interest":true})"},
         {"highlights",
             [&] {
                 const EmailHighlightRequest request{ref, QStringLiteral("r1"), QStringLiteral("budget")};
-                EXPECT_EQ(runTask(endpoints.highlights(request)).state, "ok");
+                EXPECT_EQ(runTask(endpoints.emailHighlights(request)).state, "ok");
             },
             "POST", emailsPath + "highlights", "",
             R"({"ref":{"accountId":"google","messageId":"m/1"},"bodyRevision":"r1","query":"budget"})", R"({"state":"ok"})"},
         {"conversation around a message",
             [&] {
-                const EmailEndpoints::ConversationPage page{EmailEndpoints::ConversationPage::Key::match, QStringLiteral("m/1 x")};
-                EXPECT_TRUE(runTask(endpoints.conversation(QStringLiteral("google"), QStringLiteral("g/1"), page)).ok());
+                auto page = endpoints.emailConversation(QStringLiteral("google"), QStringLiteral("g/1"),
+                    QStringLiteral("m/1 x&y=z"), std::nullopt);
+                EXPECT_TRUE(runTask(std::move(page)).ok());
             },
-            "GET", emailsPath + "google/conversations/g/1", "match=m%2F1%20x", "", conversation},
+            "GET", emailsPath + "google/conversations/g/1", "match=m/1%20x%26y%3Dz", "", conversation},
         {"conversation's next page",
             [&] {
-                const EmailEndpoints::ConversationPage page{EmailEndpoints::ConversationPage::Key::cursor, QStringLiteral("c+2")};
-                runTask(endpoints.conversation(QStringLiteral("google"), QStringLiteral("g/1"), page));
+                runTask(endpoints.emailConversation(QStringLiteral("google"), QStringLiteral("g/1"), std::nullopt,
+                    QStringLiteral("c+2")));
             },
             "GET", emailsPath + "google/conversations/g/1", "cursor=c%2B2", "", conversation},
-        {"read the flag", [&] { EXPECT_FALSE(runTask(endpoints.flag(ref)).flagged); }, "GET", flagPath, "", "",
+        {"read the flag", [&] { EXPECT_FALSE(runTask(endpoints.emailFlag(ref.accountId, ref.messageId)).flagged); }, "GET", flagPath, "", "",
             R"({"flagged":false})"},
-        {"set the flag", [&] { EXPECT_TRUE(runTask(endpoints.setFlag(ref)).flagged); }, "PUT", flagPath, "", "",
+        {"set the flag", [&] { runTask(endpoints.setEmailFlag(ref.accountId, ref.messageId, true)); }, "PUT", flagPath, "", "{}",
             R"({"flagged":true})"},
         // The reply of clearing is empty and not read.
-        {"clear the flag", [&] { runTask(endpoints.clearFlag(ref)); }, "DELETE", flagPath, "", "", ""},
+        {"clear the flag", [&] { runTask(endpoints.setEmailFlag(ref.accountId, ref.messageId, false)); }, "DELETE", flagPath, "", "", ""},
         {"add to a Thread",
             [&] {
                 const EmailAddToThreadRequest request{QStringLiteral("u1"), QStringLiteral("r1"), {}, {}, QStringLiteral("t1")};
-                EXPECT_EQ(runTask(endpoints.addToThread(ref, request)).threadId, "t1");
+                EXPECT_EQ(runTask(endpoints.addEmailToThread(ref.accountId, ref.messageId, request)).threadId, "t1");
             },
             "POST", emailsPath + "google/m/1/add-to-thread", "",
             R"({"operationId":"u1","expectedBodyRevision":"r1","selection":{"kind":"full_message"},"intent":"","threadId":"t1"})",
@@ -175,14 +176,14 @@ TEST_F(EmailEndpointsTest, EachCallSendsItsRequest)
         {"start a Thread",
             [&] {
                 const EmailStartThreadRequest request{QStringLiteral("u1"), QStringLiteral("r1"), {}, QStringLiteral("why"), {}};
-                EXPECT_EQ(runTask(endpoints.startThread(ref, request)).operationId, "u1");
+                EXPECT_EQ(runTask(endpoints.startThreadFromEmail(ref.accountId, ref.messageId, request)).operationId, "u1");
             },
             "POST", emailsPath + "google/m/1/start-thread", "",
             R"({"operationId":"u1","expectedBodyRevision":"r1","selection":{"kind":"full_message"},"intent":"why","title":""})",
             interest},
         {"follow a save",
             [&] {
-                EXPECT_EQ(runTask(endpoints.operationStatus(QStringLiteral("op 1"))).progress, EmailOperationProgress::done);
+                EXPECT_EQ(runTask(endpoints.emailInterestOperation(QStringLiteral("op 1"))).progress, EmailOperationProgress::done);
             },
             "GET", emailsPath + "interest/operations/op 1", "", "",
             R"({"operationId":"op 1","action":"add_to_thread","progress":"done","userEvidenceRevision":3})"},

@@ -65,6 +65,23 @@ TEST_F(DefaultsTest, ValuesOfAnotherKindReadAsAbsent)
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("text")));
 }
 
+TEST_F(DefaultsTest, BytesSurviveReopeningAndOtherValuesAreNotBytes)
+{
+    const QByteArray bytes("[{\"a\":1}]\0\xff", 11);
+    {
+        Defaults defaults(path());
+        defaults.setData(QStringLiteral("emails.recentlyOpened.v1"), bytes);
+        defaults.setString(QStringLiteral("text"), QStringLiteral("W10="));
+    }
+    const Defaults reopened(path());
+    EXPECT_EQ(reopened.data(QStringLiteral("emails.recentlyOpened.v1")), bytes);
+    EXPECT_EQ(reopened.data(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(reopened.data(QStringLiteral("missing")), std::nullopt);
+
+    writeFile(R"({"broken":{"base64":"**"}})");
+    EXPECT_EQ(Defaults(path()).data(QStringLiteral("broken")), std::nullopt);
+}
+
 TEST_F(DefaultsTest, NumbersSurviveReopeningAndNonFiniteOnesAreRefused)
 {
     writeFile(R"({"whole": 300, "text": "360"})");

@@ -1,65 +1,49 @@
 #pragma once
 
-#include "api/models/EmailCapabilities.h"
-#include "api/models/EmailConversation.h"
-#include "api/models/EmailFlagState.h"
-#include "api/models/EmailHighlight.h"
-#include "api/models/EmailInterestResult.h"
-#include "api/models/EmailOperationStatus.h"
-#include "api/models/EmailReadResult.h"
+#include "api/APIClient.h"
+#include "api/catalog/EmailServing.h"
 #include "api/models/EmailRef.h"
-#include "api/models/EmailSaveRequests.h"
-#include "api/models/EmailSearchRequest.h"
-#include "api/models/EmailSearchResponse.h"
 
-#include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace keldra {
 
-class APIClient;
+// One path segment of an email request: everything outside the path characters and "/" encoded,
+// so an id never adds a path level; an empty, "." or ".." id is refused before anything is sent.
+QString encodedPathSegment(const QString& text);
+
+// Appends name=value to a query's parameters, the value encoded with the query characters but
+// "&", "=", "+" and "#"; the name is written as it is. Without a value nothing is added.
+void appendQueryParameter(const QString& name, const std::optional<QString>& value, QStringList& parameters);
 
 // The user's mailboxes as the backend reads them: search, capabilities, highlights, one email, its
 // provider thread, its flag and saving it to a Thread. Every id in a path is one encoded segment.
-// Sends through the client it is given, which must outlive every call.
-class EmailEndpoints {
+class EmailEndpoints final : public EmailServing {
 public:
-    explicit EmailEndpoints(const APIClient& client) : client_(client) {}
-
-    // Which page of a provider thread to read: the page around a message, or a further page.
-    struct ConversationPage {
-        enum class Key { match, cursor };
-        Key key = Key::match;
-        // The message id for match, a next or previous cursor for cursor.
-        QString value;
-    };
+    explicit EmailEndpoints(APIClient client) : client_(std::move(client)) {}
 
     // "/api/private/mobile/emails/" + the account id + "/" + the message id.
     static QString emailPath(const EmailRef& ref);
 
-    QCoro::Task<EmailSearchResponse> search(EmailSearchRequest request) const;
-    QCoro::Task<EmailCapabilities> capabilities() const;
-    QCoro::Task<EmailHighlightResponse> highlights(EmailHighlightRequest request) const;
-
-    QCoro::Task<EmailReadResult> readEmail(EmailRef ref) const;
-    QCoro::Task<EmailReadResult> readEmail(QString accountId, QString messageId) const;
-    QCoro::Task<EmailConversationResult> conversation(QString accountId, QString gmailThreadId,
-                                                      std::optional<ConversationPage> page = std::nullopt) const;
-
-    QCoro::Task<EmailFlagState> flag(EmailRef ref) const;
-    QCoro::Task<EmailFlagState> setFlag(EmailRef ref) const;
-    // The reply's body is empty and not read.
-    QCoro::Task<void> clearFlag(EmailRef ref) const;
-
-    QCoro::Task<EmailInterestResult> addToThread(EmailRef ref, EmailAddToThreadRequest request) const;
-    QCoro::Task<EmailInterestResult> startThread(EmailRef ref, EmailStartThreadRequest request) const;
-    // The state of a save, followed by its operation id.
-    QCoro::Task<EmailOperationStatus> operationStatus(QString operationId) const;
+    QCoro::Task<EmailSearchResponse> searchEmails(EmailSearchRequest request) const override;
+    QCoro::Task<EmailReadResult> readEmail(QString accountId, QString messageId) const override;
+    QCoro::Task<EmailConversationResult> emailConversation(QString accountId, QString threadId,
+        std::optional<QString> match, std::optional<QString> cursor) const override;
+    QCoro::Task<EmailCapabilities> emailCapabilities() const override;
+    QCoro::Task<EmailHighlightResponse> emailHighlights(EmailHighlightRequest request) const override;
+    QCoro::Task<EmailFlagState> emailFlag(QString accountId, QString messageId) const override;
+    QCoro::Task<void> setEmailFlag(QString accountId, QString messageId, bool flagged) const override;
+    QCoro::Task<EmailInterestResult> addEmailToThread(QString accountId, QString messageId,
+        EmailAddToThreadRequest request) const override;
+    QCoro::Task<EmailInterestResult> startThreadFromEmail(QString accountId, QString messageId,
+        EmailStartThreadRequest request) const override;
+    QCoro::Task<EmailOperationStatus> emailInterestOperation(QString operationId) const override;
 
 private:
-    const APIClient& client_;
+    APIClient client_;
 };
 
 } // namespace keldra
