@@ -126,7 +126,12 @@ TEST_F(EmailDetailViewModelTest, AppliesOnlyTheNewestReadAndNothingAfterStop)
     devserver::Fault slow = scriptedReply(200, R"({"state":"unavailable","reason":"not_found","ref":{"accountId":"google","messageId":"x"},"liveAccess":{"state":"connected"}})");
     slow.delay = std::chrono::milliseconds(300);
     backend.server().failNext("GET", emailsPath + "google/em-demo-format", slow);
+    const std::size_t before = backend.server().requests("GET", emailsPath + "google/em-demo-format").size();
     auto first = m->reload();
+    // The slow reply belongs to whichever read arrives first: let that be the first one's.
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.server().requests("GET", emailsPath + "google/em-demo-format").size() > before;
+    }));
     auto second = m->reload();
     runTask(std::move(second));
     runTask(std::move(first));
