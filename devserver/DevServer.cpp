@@ -12,6 +12,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
@@ -156,6 +157,7 @@ struct DevServer::Impl {
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
+        addEmailReaderRoutes(router);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

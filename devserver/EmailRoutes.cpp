@@ -1,5 +1,6 @@
 #include "devserver/EmailRoutes.h"
 
+#include "devserver/EmailConversationSeed.h"
 #include "devserver/EmailSeed.h"
 #include "devserver/Router.h"
 #include "devserver/ThreadStore.h"
@@ -20,6 +21,8 @@ Reply readEmail(const ThreadStore& threads, const RouteRequest& request)
     const std::string& messageId = request.params.at("message");
     if (auto seeded = seededEmailRead(accountId, messageId))
         return jsonReply(200, *seeded);
+    if (auto reply = seededReplyRead(accountId, messageId))
+        return jsonReply(200, *reply);
     if (accountId == "google") {
         if (const auto found = threads.mailByMessageId(request.userId, messageId)) {
             const auto& mail = found->second;

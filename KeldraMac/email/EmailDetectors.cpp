@@ -171,7 +171,7 @@ std::vector<EmailDetectors::Line> EmailDetectors::lines(QStringView units)
     return result;
 }
 
-EmailDetectors::QuotePrefix EmailDetectors::quotePrefix(QStringView units, qsizetype start, qsizetype end)
+EmailDetectors::QuotePrefix EmailDetectors::quoteDepth(QStringView units, qsizetype start, qsizetype end)
 {
     QuotePrefix prefix;
     qsizetype i = start;
@@ -247,7 +247,7 @@ bool EmailDetectors::isRule(QStringView text)
     return marks > 2;
 }
 
-std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
+std::optional<int> EmailDetectors::originalMessageStart(const QStringList& lines, int k)
 {
     if (k < 0 || k >= lines.size())
         return std::nullopt;
@@ -293,13 +293,13 @@ std::optional<int> EmailDetectors::classify(const QStringList& lines, int k)
     return std::nullopt;
 }
 
-std::vector<EmailDetectors::Marked> EmailDetectors::markers(QStringView text)
+std::vector<EmailDetectors::Marked> EmailDetectors::marks(QStringView text)
 {
-    std::vector<Marked> marks;
-    collectMarks(text, Pattern::strong, u'*', EmailSpan::Kind::strong, marks);
-    collectMarks(text, Pattern::emphasis, u'_', EmailSpan::Kind::emphasis, marks);
-    collectMarks(text, Pattern::image, u'[', EmailSpan::Kind::image, marks);
-    return marks;
+    std::vector<Marked> found;
+    collectMarks(text, Pattern::strong, u'*', EmailSpan::Kind::strong, found);
+    collectMarks(text, Pattern::emphasis, u'_', EmailSpan::Kind::emphasis, found);
+    collectMarks(text, Pattern::image, u'[', EmailSpan::Kind::image, found);
+    return found;
 }
 
 std::optional<int> EmailDetectors::wrapWidth(std::vector<qsizetype> lineLengths)

@@ -44,15 +44,15 @@ struct EmailDetectors {
 
     // Always at least one line; a break at the end leaves a final empty line.
     static std::vector<Line> lines(QStringView units);
-    static QuotePrefix quotePrefix(QStringView units, qsizetype start, qsizetype end);
+    static QuotePrefix quoteDepth(QStringView units, qsizetype start, qsizetype end);
     static std::optional<ListMarker> listMarker(QStringView text);
     static bool isRule(QStringView text);
     // How many lines, from line k on, make the header of quoted history; none when k starts none.
-    static std::optional<int> classify(const QStringList& lines, int k);
+    static std::optional<int> originalMessageStart(const QStringList& lines, int k);
     // Web addresses and mail addresses written in the text, as detected link spans.
     static std::vector<EmailSpan> links(QStringView text);
     // Strong marks, then emphasis marks, then image placeholders, each in text order.
-    static std::vector<Marked> markers(QStringView text);
+    static std::vector<Marked> marks(QStringView text);
     static std::optional<int> wrapWidth(std::vector<qsizetype> lineLengths);
 
     // Tab and the Unicode space separators, the blanks that trimming for these tests removes.

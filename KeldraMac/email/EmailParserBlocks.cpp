@@ -188,7 +188,7 @@ std::optional<int> EmailParser::wrapWidth()
         for (const EmailDetectors::Line& line : bodyLines()) {
             const qsizetype start = line.content.lower;
             const qsizetype end = line.content.upper;
-            const qsizetype textStart = start + EmailDetectors::quotePrefix(units, start, end).length;
+            const qsizetype textStart = start + EmailDetectors::quoteDepth(units, start, end).length;
             const QStringView rest = QStringView(units).sliced(textStart, end - textStart);
             if (!holdsSchemeSeparator(rest))
                 lengths.push_back(rest.size());

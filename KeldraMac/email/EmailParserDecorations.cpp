@@ -131,7 +131,7 @@ void EmailParser::collectLinksAndDecorations()
     if (!hasFormat) {
         // Linked ranges and replacements are disjoint, and so stay the marks taken among them.
         TakenRanges taken = linked;
-        for (const EmailDetectors::Marked& mark : EmailDetectors::markers(units)) {
+        for (const EmailDetectors::Marked& mark : EmailDetectors::marks(units)) {
             if (taken.overlaps(mark.whole))
                 continue;
             if (mark.kind == EmailSpan::Kind::image) {

@@ -114,7 +114,7 @@ EmailParser::LineInfo EmailParser::lineInfo(const EmailDetectors::Line& line,
                 info.depth = std::max(info.depth, int(quote->level.value_or(1)));
         info.body = start;
     } else {
-        const EmailDetectors::QuotePrefix prefix = EmailDetectors::quotePrefix(units, start, end);
+        const EmailDetectors::QuotePrefix prefix = EmailDetectors::quoteDepth(units, start, end);
         info.depth = prefix.depth;
         info.body = start + prefix.length;
     }
@@ -152,7 +152,7 @@ std::vector<EmailParser::Zone> EmailParser::zones(const std::vector<LineInfo>& l
 
     std::optional<qsizetype> history;
     for (qsizetype i = first + 1; i < count && !history; ++i)
-        if (lines[i].depth == 0 && !lines[i].isBlank() && EmailDetectors::classify(strings, int(i)))
+        if (lines[i].depth == 0 && !lines[i].isBlank() && EmailDetectors::originalMessageStart(strings, int(i)))
             history = i;
     if (!history) {
         qsizetype last = count - 1;

@@ -31,7 +31,7 @@ TEST(EmailDetectorsTest, QuotePrefixes)
     };
     for (const auto& c : cases) {
         const QStringView line(c.line);
-        const EmailDetectors::QuotePrefix prefix = EmailDetectors::quotePrefix(line, 0, line.size());
+        const EmailDetectors::QuotePrefix prefix = EmailDetectors::quoteDepth(line, 0, line.size());
         EXPECT_EQ(prefix.depth, c.depth) << line.toString().toStdString();
         EXPECT_EQ(prefix.length, c.length) << line.toString().toStdString();
     }
@@ -74,7 +74,7 @@ TEST(EmailDetectorsTest, HistoryHeaders)
          std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EmailDetectors::classify(c.lines, 0), c.result) << c.lines.join(u'|').toStdString();
+        EXPECT_EQ(EmailDetectors::originalMessageStart(c.lines, 0), c.result) << c.lines.join(u'|').toStdString();
 }
 
 TEST(EmailDetectorsTest, LinksFoundInText)
@@ -114,7 +114,7 @@ TEST(EmailDetectorsTest, PlainTextMarks)
     using K = EmailSpan::Kind;
     const QStringView text(u"*bold* snake_case_name _soft_ [Image: Logo] a*b*c");
     std::vector<std::pair<K, QString>> marks;
-    for (const EmailDetectors::Marked& mark : EmailDetectors::markers(text))
+    for (const EmailDetectors::Marked& mark : EmailDetectors::marks(text))
         marks.emplace_back(mark.kind, text.sliced(mark.inner.lower, mark.inner.length()).toString());
     const std::vector<std::pair<K, QString>> expected{
         {K::strong, QStringLiteral("bold")}, {K::emphasis, QStringLiteral("soft")}, {K::image, QStringLiteral("Logo")}};
