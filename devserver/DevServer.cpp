@@ -14,6 +14,7 @@
 #include "devserver/DocumentRoutes.h"
 #include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
+#include "devserver/EmailSearchRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
@@ -158,6 +159,7 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
+        addEmailSearchRoutes(router);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
