@@ -1,0 +1,216 @@
+#include "email/EmailBodyDocument.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+bool isHeading(const EmailBlock& block)
+{
+    return block.kind.kase == EmailBlock::Kind::Case::heading;
+}
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QColor blockColour(const EmailBlock& block)
+{
+    if (block.quiet || block.quoteDepth > 0)
+        return Palette::mutedInk();
+    return isHeading(block) ? Palette::primaryText() : Palette::strongText();
+}
+
+Qt::Alignment alignmentOf(const EmailBlock& block)
+{
+    switch (block.alignment) {
+    case EmailAlignment::center:
+        return Qt::AlignHCenter;
+    case EmailAlignment::trailing:
+        return Qt::AlignRight;
+    case EmailAlignment::leading:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+qreal lineSpacing(const EmailBlock& block, bool compact)
+{
+    if (compact || isHeading(block))
+        return 2;
+    return block.quiet ? 3 : 6;
+}
+
+QTextBlockFormat blockFormat(const EmailBlock& block, bool compact, bool first)
+{
+    QTextBlockFormat format;
+    format.setTopMargin(first || block.continuation ? 0 : EmailBodyDocument::topPadding(block, compact));
+    format.setLeftMargin(EmailBodyDocument::leadingPadding(block, compact));
+    format.setAlignment(alignmentOf(block));
+    format.setLineHeight(lineSpacing(block, compact), QTextBlockFormat::LineDistanceHeight);
+    format.setProperty(EmailBodyDocument::blockIdProperty, qlonglong(block.id));
+    format.setProperty(EmailBodyDocument::quoteDepthProperty, block.quoteDepth);
+    if (isHeading(block))
+        format.setHeadingLevel(block.kind.level);
+    return format;
+}
+
+QTextCharFormat runFormat(const EmailBlock& block, const EmailInline& run, const EmailDocument& document,
+                          const QTextCharFormat& base)
+{
+    QTextCharFormat format = base;
+    const bool strong = run.styles.contains(EmailInline::Style::strong);
+    const bool emphasis = run.styles.contains(EmailInline::Style::emphasis) || run.styles.contains(EmailInline::Style::image);
+    if (strong)
+        format.setFontWeight(QFont::Bold);
+    format.setFontItalic(emphasis);
+    if (run.styles.contains(EmailInline::Style::image))
+        format.setForeground(Palette::faintInk());
+    if (!run.link || *run.link < 0 || *run.link >= qsizetype(document.links.size()))
+        return format;
+    format.setAnchor(true);
+    format.setAnchorHref(QStringLiteral("keldra-email-link://") + QString::number(*run.link));
+    if (document.links[std::size_t(*run.link)].warning) {
+        format.setForeground(Palette::red());
+        format.setUnderlineStyle(QTextCharFormat::DotLine);
+        format.setUnderlineColor(blockColour(block));
+    } else if (isHeading(block)) {
+        format.setForeground(Palette::primaryText());
+        format.setFontUnderline(false);
+    } else {
+        format.setForeground(Palette::accent());
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        format.setUnderlineColor(withAlpha(Palette::accent(), 0.4));
+    }
+    return format;
+}
+
+void markHighlights(QTextCursor& cursor, int blockStart, qsizetype length, const std::vector<EmailRange>& ranges)
+{
+    QTextCharFormat mark;
+    mark.setBackground(withAlpha(Palette::accent(), 0.28));
+    mark.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    mark.setUnderlineColor(Palette::accent());
+    for (const EmailRange& range : ranges) {
+        if (range.lower >= range.upper || range.upper > length || range.lower < 0)
+            continue;
+        cursor.setPosition(blockStart + int(range.lower));
+        cursor.setPosition(blockStart + int(range.upper), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(mark);
+    }
+    cursor.clearSelection();
+}
+
+void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,
+                bool firstInDocument, bool firstRow, const EmailBodyDocument::Marks& marks)
+{
+    if (firstInDocument)
+        cursor.setBlockFormat(blockFormat(block, compact, firstRow));
+    else
+        cursor.insertBlock(blockFormat(block, compact, firstRow));
+    QTextCharFormat base;
+    base.setFont(EmailBodyDocument::font(block, compact));
+    base.setForeground(blockColour(block));
+    cursor.setBlockCharFormat(base);
+    const int blockStart = cursor.position();
+    for (const EmailInline& run : block.inlines) {
+        if (!run.display.isEmpty())
+            cursor.insertText(EmailBodyDocument::displayed(run.display), runFormat(block, run, document, base));
+    }
+    const auto marked = marks.find(block.id);
+    if (marked != marks.end())
+        markHighlights(cursor, blockStart, cursor.position() - blockStart, marked->second);
+    cursor.movePosition(QTextCursor::End);
+}
+
+} // namespace
+
+void EmailBodyDocument::build(QTextDocument& text, const EmailDocument& document, const std::vector<Row>& rows,
+                              bool compact, const Marks& marks)
+{
+    text.clear();
+    text.setDocumentMargin(0);
+    QTextCursor cursor(&text);
+    cursor.beginEditBlock();
+    bool first = true;
+    for (const Row& row : rows) {
+        if (row.block < 0 || row.block >= qsizetype(document.blocks.size()))
+            continue;
+        const EmailBlock& block = document.blocks[std::size_t(row.block)];
+        writeBlock(cursor, document, block, compact, first, row.number == 0, marks);
+        first = false;
+    }
+    cursor.endEditBlock();
+}
+
+QString EmailBodyDocument::displayed(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\n')
+            c = QChar::LineSeparator;
+        else if (c == u'\r')
+            c = QChar(0x200B);
+    }
+    return text;
+}
+
+QFont EmailBodyDocument::font(const EmailBlock& block, bool compact)
+{
+    if (block.quiet)
+        return Fonts::system(compact ? 11 : 12);
+    if (isHeading(block)) {
+        switch (block.kind.level) {
+        case 1:
+            return compact ? Fonts::system(15, QFont::DemiBold) : Fonts::system(30, QFont::Bold);
+        case 2:
+            return compact ? Fonts::system(15, QFont::DemiBold) : Fonts::system(22, QFont::Bold);
+        case 3:
+            return Fonts::system(compact ? 13 : 18, QFont::DemiBold);
+        default:
+            return Fonts::system(compact ? 13 : 16, QFont::DemiBold);
+        }
+    }
+    return Fonts::system(compact ? 13 : 15);
+}
+
+qreal EmailBodyDocument::topPadding(const EmailBlock& block, bool compact)
+{
+    if (block.continuation)
+        return 0;
+    switch (block.kind.kase) {
+    case EmailBlock::Kind::Case::heading:
+        return compact ? 8 : 24;
+    case EmailBlock::Kind::Case::listItem:
+        return compact ? 4 : 8;
+    case EmailBlock::Kind::Case::picture:
+        return compact ? 8 : 16;
+    case EmailBlock::Kind::Case::paragraph:
+    case EmailBlock::Kind::Case::rule:
+        break;
+    }
+    return compact || block.quiet ? 8 : 16;
+}
+
+qreal EmailBodyDocument::leadingPadding(const EmailBlock& block, bool compact)
+{
+    // A NaN or infinite indent reads as none; the indent never passes the cap.
+    const qreal indent = std::isfinite(block.indent) ? std::clamp(block.indent, 0.0, indentCap(compact)) : 0.0;
+    qreal padding = indent;
+    if (block.kind.kase == EmailBlock::Kind::Case::listItem)
+        padding += std::max(block.kind.level - 1, 0) * 16 + 4;
+    if (block.kind.kase != EmailBlock::Kind::Case::picture)
+        padding += block.quoteDepth * 10;
+    return padding;
+}
+
+} // namespace keldra

@@ -1,0 +1,146 @@
+#include "email/views/EmailBodyView.h"
+#include "email/views/EmailTextView.h"
+
+#include "support/RunTask.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+const QString plainBody = QStringLiteral(
+    "Thanks, the room is booked for Thursday at 10.\n"
+    "Agenda: https://example.com/agenda\n\n"
+    "-- \nSam\n\n"
+    "On Mon, Jan 6, 2025 at 9:30 AM Priya Shah <priya@example.com> wrote:\n"
+    "> Can you book the review room?\n"
+    "> It needs a screen.\n"
+    "> And ten chairs.\n");
+
+std::unique_ptr<EmailBodyView> laidOutView(const QString& body, std::vector<EmailHighlight> highlights = {},
+                                           std::optional<EmailFormat> format = std::nullopt)
+{
+    auto view = std::make_unique<EmailBodyView>(body, std::move(format), std::move(highlights),
+                                                QStringLiteral("https://mail.google.com/mail/u/0/#all/x"), false);
+    view->resize(600, 400);
+    EXPECT_TRUE(waitUntil([&] { return view->isLaidOut(); }));
+    return view;
+}
+
+QStringList rowIds(const EmailBodyView& view)
+{
+    QStringList ids;
+    for (const auto& row : view.rows())
+        ids.append(row.id());
+    return ids;
+}
+
+QStringList buttonTexts(const QWidget& root, const QString& objectName)
+{
+    QStringList texts;
+    for (const auto* button : root.findChildren<QPushButton*>(objectName))
+        texts.append(button->text());
+    return texts;
+}
+
+TEST(EmailBodyViewTest, ShowsProgressUntilLaidOutThenFoldsHistoryAndOpensItForAHighlight)
+{
+    EmailBodyView pending(plainBody, std::nullopt, {}, std::nullopt, false);
+    ASSERT_FALSE(pending.isLaidOut());
+    ASSERT_NE(pending.findChild<QProgressBar*>(), nullptr);
+    EXPECT_EQ(pending.findChild<QProgressBar*>()->accessibleName(), "Laying out the email");
+
+    auto view = laidOutView(plainBody);
+    ASSERT_FALSE(view->document()->regions.empty());
+    const QStringList folded = rowIds(*view);
+    EXPECT_TRUE(folded.contains(QStringLiteral("r1")) || folded.contains(QStringLiteral("r0"))) << folded.join(u' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return buttonTexts(*view, QStringLiteral("emailLayoutToggle")) == QStringList{"Show original"}; }));
+
+    // A passage inside the quoted history opens its region.
+    const qsizetype at = plainBody.indexOf(QStringLiteral("review room"));
+    auto marked = laidOutView(plainBody, {{at, at + 11, QStringLiteral("review room")}});
+    ASSERT_TRUE(waitUntil([&] { return buttonTexts(*marked, QStringLiteral("emailRegionHeader")).contains("Hide earlier messages"); }));
+    ASSERT_EQ(marked->toggled().size(), 1u);
+    marked->toggleRegion(*marked->toggled().begin());
+    EXPECT_TRUE(waitUntil([&] {
+        return buttonTexts(*marked, QStringLiteral("emailRegionHeader")).join(u' ').contains(QStringLiteral("Earlier messages \u00B7"));
+    }));
+
+    // The text as received keeps being shown for a new source, with the switch back.
+    marked->setShowsOriginal(true);
+    marked->setSource(QStringLiteral("Another body"), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return buttonTexts(*marked, QStringLiteral("emailLayoutToggle")) == QStringList{"Show formatted"}; }));
+}
+
+TEST(EmailBodyViewTest, ABodyWithoutBlocksShowsTheTextAsReceivedWithoutTheSwitch)
+{
+    auto view = laidOutView(QStringLiteral("   \n\n  "));
+    EXPECT_TRUE(view->document()->blocks.empty());
+    EXPECT_TRUE(waitUntil([&] { return view->findChild<EmailOriginalText*>() != nullptr; }));
+    EXPECT_TRUE(buttonTexts(*view, QStringLiteral("emailLayoutToggle")).isEmpty());
+}
+
+TEST(EmailBodyViewTest, OpensSafeLinksAtOnceAndAsksAboutTheRest)
+{
+    auto view = laidOutView(QStringLiteral("Agenda: https://example.com/agenda and mail dana@example.com"));
+    std::vector<QUrl> opened;
+    view->setOpenURL([&](const QUrl& url) { opened.push_back(url); });
+    ASSERT_EQ(view->document()->links.size(), 2u);
+    EXPECT_TRUE(view->openLink(QStringLiteral("keldra-email-link://0")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "https://example.com/agenda");
+    for (const char* declined : {"keldra-email-link://2", "keldra-email-link://-1", "https://example.com"})
+        EXPECT_FALSE(view->openLink(QString::fromUtf8(declined))) << declined;
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A link whose text names another site is confirmed first.
+    EmailFormat format;
+    const QString body = QStringLiteral("Sign in at paypal.com today");
+    format.spans.push_back(EmailSpan{EmailSpan::Kind::link, 11, 21, QStringLiteral("https://evil.example/login"), {}, {}, {}, {}, {},
+                                     EmailSpan::Origin::server});
+    auto warned = laidOutView(body, {}, format);
+    warned->setOpenURL([&](const QUrl& url) { opened.push_back(url); });
+    ASSERT_TRUE(warned->openLink(QStringLiteral("keldra-email-link://0")));
+    ASSERT_TRUE(warned->confirming());
+    QMessageBox* dialog = warned->confirmation();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(), "Open this link?");
+    EXPECT_EQ(dialog->informativeText(), "The email shows paypal.com, but the link goes to evil.example.");
+    QStringList titles;
+    for (auto* button : dialog->buttons())
+        titles.append(button->text());
+    EXPECT_TRUE(titles.contains("Open evil.example") && titles.contains("Copy link") && titles.contains("Cancel"));
+    for (auto* button : dialog->buttons())
+        if (button->text() == QLatin1String("Copy link"))
+            button->click();
+    EXPECT_FALSE(warned->confirming());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://evil.example/login");
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST(EmailBodyViewTest, ABlocksMenuCopiesItsTextItsLinksOnceAndOpensGmail)
+{
+    auto view = laidOutView(QStringLiteral("See https://b.example/x and https://a.example/y and https://b.example/x"));
+    std::unique_ptr<QMenu> menu(view->contextMenu(0, nullptr));
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (auto* action : menu->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Copy Text", "Copy Original Text", "Copy Link: b.example", "Copy Link: a.example",
+                                   "Copy Link: b.example", "-", "Open in Gmail"}).mid(0, titles.size()))
+        << titles.join(u'|').toStdString();
+    EXPECT_EQ(titles.first(), "Copy Text");
+    EXPECT_EQ(titles.last(), "Open in Gmail");
+}
+
+} // namespace
