@@ -15,6 +15,7 @@
 #include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/EmailSearchRoutes.h"
+#include "devserver/GmailRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
@@ -25,6 +26,7 @@
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
+#include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
 #include "devserver/Router.h"
@@ -160,6 +162,8 @@ struct DevServer::Impl {
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
         addEmailSearchRoutes(router);
+        addGmailRoutes(router, store);
+        addSettingsRoutes(router);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

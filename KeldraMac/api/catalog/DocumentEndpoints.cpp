@@ -100,6 +100,12 @@ QCoro::Task<MutationResponse> DocumentEndpoints::setAssetEmailHeaders(QString id
     co_return co_await client_.put<MutationResponse>(assetPath(id), std::move(body));
 }
 
+QCoro::Task<GmailDraftSaved> DocumentEndpoints::saveGmailDraft(QString id, GmailDraftSaveRequest request) const
+{
+    QString path = assetPath(id) + QStringLiteral("/gmail-draft");
+    co_return co_await client_.post<GmailDraftSaved>(std::move(path), std::move(request));
+}
+
 QCoro::Task<MutationResponse> DocumentEndpoints::updateAsset(QString id, QString title) const
 {
     TitleBody body{std::move(title)};

@@ -6,6 +6,8 @@
 #include "api/models/DraftChangeResponse.h"
 #include "api/models/DraftRewriteResult.h"
 #include "api/models/EmailHeaderEdits.h"
+#include "api/models/GmailDraftSaveRequest.h"
+#include "api/models/GmailDraftSaved.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/PlanHeaderEdits.h"
 #include "api/models/PlanStepEdits.h"
@@ -30,6 +32,8 @@ public:
     QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
     QCoro::Task<MutationResponse> setAssetContent(QString id, QString content) const;
     QCoro::Task<MutationResponse> setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const;
+    // Saves an email draft into the user's Gmail Drafts.
+    QCoro::Task<GmailDraftSaved> saveGmailDraft(QString id, GmailDraftSaveRequest request) const;
     QCoro::Task<MutationResponse> updateAsset(QString id, QString title) const;
     QCoro::Task<MutationResponse> setAssetFavorite(QString id, bool isFavorite) const;
     QCoro::Task<DraftRewriteResult> rewriteAsset(QString id, QString kind) const;

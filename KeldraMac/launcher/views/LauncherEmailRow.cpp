@@ -1,5 +1,7 @@
 #include "launcher/views/LauncherEmailRow.h"
 
+#include "core/Clock.h"
+#include "email/EmailLabels.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -27,10 +29,13 @@ LauncherEmailRow::LauncherEmailRow(EmailSearchItem item, bool showAccount, QWidg
     setAccessibleName(item_.subject);
     const QString subject = item_.subject.trimmed().isEmpty() ? tr("(No subject)") : item_.subject;
     subject_->setText(subject);
-    QString sender = item_.from.trimmed();
+    QStringList sender{emailSenderName(item_.from)};
+    const QString date = emailListDate(item_.date, Clock::system().now());
+    if (!date.isEmpty())
+        sender << date;
     if (showAccount && !item_.accountEmail.isEmpty())
-        sender += QStringLiteral(" · ") + item_.accountEmail;
-    sender_->setText(sender);
+        sender << item_.accountEmail;
+    sender_->setText(sender.join(QStringLiteral(" · ")));
     snippet_->setText(item_.snippet);
     for (QLabel* label : {subject_, sender_, snippet_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
