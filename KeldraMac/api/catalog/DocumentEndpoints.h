@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/AssetDetailResponse.h"
 #include "api/models/CodebaseRunStatusResponse.h"
 #include "api/models/DesignSearchResponse.h"
 #include "api/models/DraftCancelResult.h"
@@ -29,6 +30,8 @@ class DocumentEndpoints {
 public:
     explicit DocumentEndpoints(const APIClient& client) : client_(client) {}
 
+    // One asset in full.
+    QCoro::Task<AssetDetailResponse> asset(QString id) const;
     QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
     QCoro::Task<MutationResponse> setAssetContent(QString id, QString content) const;
     QCoro::Task<MutationResponse> setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const;
