@@ -12,6 +12,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DigestRoutes.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/EmailInterestRoutes.h"
 #include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/EmailSearchRoutes.h"
@@ -164,6 +165,7 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
+        addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);

@@ -55,6 +55,8 @@ private:
     void installProcessHandlers();
     void updateLogUser();
     bool routeChat(const QUrl& url);
+    // "ai.keldraapp.mac://email/<account>:<message>" opens that email in a tab.
+    bool routeEmail(const QUrl& url);
 
     AppModel& model_;
     std::unique_ptr<MacAppDelegate> delegate_;

@@ -42,8 +42,18 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
         return;
     if (model_.authState().oauthService().handleCallbackURL(url))
         return;
-    if (signedIn)
+    if (signedIn && !routeEmail(url))
         routeChat(url);
+}
+
+bool KeldraMacApp::routeEmail(const QUrl& url)
+{
+    if (url.host() != u"email")
+        return false;
+    // The email screen reads the reference and refuses one it does not recognise.
+    const QString itemId = url.path(QUrl::FullyDecoded).mid(1);
+    model_.appState().openTab(MacSection::email, itemId, QStringLiteral("Email"), MacViewHint::default_);
+    return true;
 }
 
 bool KeldraMacApp::routeChat(const QUrl& url)

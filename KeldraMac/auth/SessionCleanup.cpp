@@ -1,6 +1,7 @@
 #include "SessionCleanup.h"
 
 #include "api/APITransport.h"
+#include "core/Defaults.h"
 #include "logging/CrashReporter.h"
 #include "platform/URLSession.h"
 #include "storage/CacheManagerProvider.h"
@@ -34,6 +35,29 @@ void ProgramSessionCleanup::clearURLCacheAndCookies()
         cache->clear();
     // A fresh jar holds no cookie; the manager takes ownership of it and drops the old one.
     manager.setCookieJar(new QNetworkCookieJar);
+}
+
+namespace {
+
+std::function<void()>& emailRecentsClearing()
+{
+    static std::function<void()> clearing;
+    return clearing;
+}
+
+} // namespace
+
+void ProgramSessionCleanup::setEmailRecentsClearing(std::function<void()> clearing)
+{
+    emailRecentsClearing() = std::move(clearing);
+}
+
+void ProgramSessionCleanup::clearEmailRecents()
+{
+    if (emailRecentsClearing())
+        emailRecentsClearing()();
+    else
+        Defaults::shared().remove(QStringLiteral("emails.recentlyOpened.v1"));
 }
 
 QCoro::Task<void> ProgramSessionCleanup::clearCrashLog()

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+
 namespace keldra {
 
 // What the sign-in state clears in other parts of the program when an account leaves or another
@@ -25,13 +27,15 @@ public:
 };
 
 // The program's clean-up: the shared model cache, the shared session's cache and cookie jar and
-// the shared crash reporter. The e-mail recents and the remote log's pending entries belong to
-// parts that install their own clearing when they arrive; until then there is nothing to clear.
+// the shared crash reporter. The e-mail recents install their own clearing; the remote log's
+// pending entries belong to a part that installs its own when it arrives.
 class ProgramSessionCleanup final : public SessionCleanup {
 public:
     QCoro::Task<void> clearModelCache() override;
     void clearURLCacheAndCookies() override;
-    void clearEmailRecents() override {}
+    // The recents' own clearing once they exist; until then their stored entry is removed.
+    void clearEmailRecents() override;
+    static void setEmailRecentsClearing(std::function<void()> clearing);
     QCoro::Task<void> clearCrashLog() override;
     QCoro::Task<void> clearPendingLogs() override { co_return; }
     QCoro::Task<int> removeCookieRecords(QString host) override;

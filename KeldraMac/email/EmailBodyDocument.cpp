@@ -8,10 +8,22 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <map>
 
 namespace keldra {
 
 namespace {
+
+// Made once per size and weight on each thread: every font made looks the system font up again.
+QFont bodyFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+{
+    thread_local std::map<std::pair<qreal, int>, QFont> made;
+    const auto key = std::make_pair(pointSize, int(weight));
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.emplace(key, Fonts::system(pointSize, weight)).first;
+    return found->second;
+}
 
 bool isHeading(const EmailBlock& block)
 {
@@ -58,7 +70,6 @@ QTextBlockFormat blockFormat(const EmailBlock& block, bool compact, bool first)
     format.setLeftMargin(EmailBodyDocument::leadingPadding(block, compact));
     format.setAlignment(alignmentOf(block));
     format.setLineHeight(lineSpacing(block, compact), QTextBlockFormat::LineDistanceHeight);
-    format.setProperty(EmailBodyDocument::blockIdProperty, qlonglong(block.id));
     format.setProperty(EmailBodyDocument::quoteDepthProperty, block.quoteDepth);
     if (isHeading(block))
         format.setHeadingLevel(block.kind.level);
@@ -111,33 +122,46 @@ void markHighlights(QTextCursor& cursor, int blockStart, qsizetype length, const
     cursor.clearSelection();
 }
 
-void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,
-                bool firstInDocument, bool firstRow, const EmailBodyDocument::Marks& marks)
+// The plain text format of a block's runs: the font and colour of its kind.
+QTextCharFormat baseFormat(const EmailBlock& block, bool compact)
 {
-    if (firstInDocument)
-        cursor.setBlockFormat(blockFormat(block, compact, firstRow));
-    else
-        cursor.insertBlock(blockFormat(block, compact, firstRow));
     QTextCharFormat base;
     base.setFont(EmailBodyDocument::font(block, compact));
     base.setForeground(blockColour(block));
-    cursor.setBlockCharFormat(base);
+    return base;
+}
+
+void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,
+                bool firstInDocument, bool firstRow, const EmailBodyDocument::Marks& marks)
+{
+    const QTextCharFormat base = baseFormat(block, compact);
+    if (firstInDocument) {
+        cursor.setBlockFormat(blockFormat(block, compact, firstRow));
+        cursor.setBlockCharFormat(base);
+    } else {
+        cursor.insertBlock(blockFormat(block, compact, firstRow), base);
+    }
     const int blockStart = cursor.position();
     for (const EmailInline& run : block.inlines) {
-        if (!run.display.isEmpty())
-            cursor.insertText(EmailBodyDocument::displayed(run.display), runFormat(block, run, document, base));
+        if (run.display.isEmpty())
+            continue;
+        // Plain runs, the most, take the block's own format as it is.
+        const bool plain = run.styles.isEmpty() && !run.link;
+        cursor.insertText(EmailBodyDocument::displayed(run.display), plain ? base : runFormat(block, run, document, base));
     }
     const auto marked = marks.find(block.id);
-    if (marked != marks.end())
+    if (marked != marks.end()) {
         markHighlights(cursor, blockStart, cursor.position() - blockStart, marked->second);
-    cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::End);
+    }
 }
 
 } // namespace
 
-void EmailBodyDocument::build(QTextDocument& text, const EmailDocument& document, const std::vector<Row>& rows,
-                              bool compact, const Marks& marks)
+std::vector<qsizetype> EmailBodyDocument::build(QTextDocument& text, const EmailDocument& document,
+                                                const std::vector<Row>& rows, bool compact, const Marks& marks)
 {
+    std::vector<qsizetype> ids;
     text.clear();
     text.setDocumentMargin(0);
     QTextCursor cursor(&text);
@@ -148,9 +172,11 @@ void EmailBodyDocument::build(QTextDocument& text, const EmailDocument& document
             continue;
         const EmailBlock& block = document.blocks[std::size_t(row.block)];
         writeBlock(cursor, document, block, compact, first, row.number == 0, marks);
+        ids.push_back(block.id);
         first = false;
     }
     cursor.endEditBlock();
+    return ids;
 }
 
 QString EmailBodyDocument::displayed(QString text)
@@ -167,20 +193,20 @@ QString EmailBodyDocument::displayed(QString text)
 QFont EmailBodyDocument::font(const EmailBlock& block, bool compact)
 {
     if (block.quiet)
-        return Fonts::system(compact ? 11 : 12);
+        return bodyFont(compact ? 11 : 12);
     if (isHeading(block)) {
         switch (block.kind.level) {
         case 1:
-            return compact ? Fonts::system(15, QFont::DemiBold) : Fonts::system(30, QFont::Bold);
+            return compact ? bodyFont(15, QFont::DemiBold) : bodyFont(30, QFont::Bold);
         case 2:
-            return compact ? Fonts::system(15, QFont::DemiBold) : Fonts::system(22, QFont::Bold);
+            return compact ? bodyFont(15, QFont::DemiBold) : bodyFont(22, QFont::Bold);
         case 3:
-            return Fonts::system(compact ? 13 : 18, QFont::DemiBold);
+            return bodyFont(compact ? 13 : 18, QFont::DemiBold);
         default:
-            return Fonts::system(compact ? 13 : 16, QFont::DemiBold);
+            return bodyFont(compact ? 13 : 16, QFont::DemiBold);
         }
     }
-    return Fonts::system(compact ? 13 : 15);
+    return bodyFont(compact ? 13 : 15);
 }
 
 qreal EmailBodyDocument::topPadding(const EmailBlock& block, bool compact)

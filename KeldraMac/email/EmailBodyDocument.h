@@ -13,11 +13,10 @@ class QTextDocument;
 namespace keldra {
 
 // Writes blocks of a parsed email body into a text document: fonts, colours, paddings, quote
-// depths, link anchors and highlight marks, as the body view draws them. Each block carries its id
-// and quote depth as properties, so the view can find it again and draw its quote bars.
+// depths, link anchors and highlight marks, as the body view draws them. Each block carries its
+// quote depth as a property, for its quote bars.
 class EmailBodyDocument {
 public:
-    static constexpr int blockIdProperty = QTextFormat::UserProperty + 40;
     static constexpr int quoteDepthProperty = QTextFormat::UserProperty + 41;
 
     struct Row {
@@ -28,8 +27,10 @@ public:
     // Highlighted ranges of each block's display text, by block id.
     using Marks = std::map<qsizetype, std::vector<EmailRange>>;
 
-    // Replaces the document's content with the rows' text blocks (pictures and rules excepted).
-    static void build(QTextDocument& text, const EmailDocument& document, const std::vector<Row>& rows, bool compact,
+    // Replaces the document's content with the rows' blocks, one text block each; gives the email
+    // block id of each text block in order. (An id kept in each block's format would make every
+    // format unique, and Qt's format table slows to a crawl on formats that hash alike.)
+    static std::vector<qsizetype> build(QTextDocument& text, const EmailDocument& document, const std::vector<Row>& rows, bool compact,
                       const Marks& marks);
 
     // The text as one block shows it: a line break becomes a line separator within the block, a

@@ -60,6 +60,7 @@ void EmailDetailViewModel::stop()
     ++highlightToken_;
     ++generation_;
     ++conversationGeneration_;
+    ++pollToken_;
 }
 
 void EmailDetailViewModel::setLoad(Load load)

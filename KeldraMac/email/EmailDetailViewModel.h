@@ -5,6 +5,8 @@
 #include "api/models/EmailConversation.h"
 #include "api/models/EmailDetail.h"
 #include "api/models/EmailHighlight.h"
+#include "api/models/EmailInterestResult.h"
+#include "api/models/EmailOperationStatus.h"
 #include "api/models/EmailRef.h"
 #include "api/models/EmailReadResult.h"
 #include "api/models/EmailUnavailable.h"
@@ -13,14 +15,40 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace keldra {
 
 class AppDatabase;
 class EmailServing;
+
+enum class EmailThreadActionKind { add, start };
+
+// A Thread offered as the target of adding an email.
+struct EmailThreadChoice {
+    QString id;
+    QString subject;
+    bool operator==(const EmailThreadChoice&) const = default;
+};
+
+// Where a save to a Thread stands: the form, the request on its way, accepted with the analysis'
+// last known progress, or refused.
+struct EmailThreadActionState {
+    enum class State { editing, submitting, saved, failed };
+    State state = State::editing;
+    std::optional<EmailInterestResult> result;
+    EmailOperationProgress progress = EmailOperationProgress::pending;
+    std::optional<EmailFailure> failure;
+
+    static EmailThreadActionState saved(EmailInterestResult result, EmailOperationProgress progress);
+    static EmailThreadActionState failed(EmailFailure failure);
+    bool operator==(const EmailThreadActionState&) const = default;
+};
 
 // One opened email: the email, the service's capabilities, its flag, its provider conversation page
 // by page and the passages that answer the search it was opened from. Replies are applied only
@@ -91,12 +119,38 @@ public:
     std::vector<EmailHighlight> drawnHighlights(const EmailDetail& detail) const;
     std::optional<QString> conversationThreadId() const;
 
+    // Saving the email to a Thread.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+    void setOnThreadReady(std::function<void(const QString& threadId)> onThreadReady)
+    {
+        onThreadReady_ = std::move(onThreadReady);
+    }
+    const std::optional<EmailThreadActionKind>& threadAction() const { return threadAction_; }
+    const QString& title() const { return title_; }
+    void setTitle(QString title);
+    const QString& intent() const { return intent_; }
+    void setIntent(QString intent);
+    const std::optional<EmailThreadChoice>& selectedThread() const { return selectedThread_; }
+    void setSelectedThread(std::optional<EmailThreadChoice> choice);
+    const EmailThreadActionState& actionState() const { return actionState_; }
+    const std::optional<EmailOperationFailure>& analysisFailure() const { return analysisFailure_; }
+    std::chrono::milliseconds pollInterval() const { return pollInterval_; }
+
+    void beginThreadAction(EmailThreadActionKind kind);
+    void closeThreadAction();
+    bool canSubmit() const;
+    QCoro::Task<void> submit();
+    // The Threads of the local store for a search text: the most recent ones without a text.
+    static std::vector<EmailThreadChoice> threadChoices(const std::shared_ptr<AppDatabase>& database, const QString& query);
+
 Q_SIGNALS:
     void loadChanged();
     void capabilitiesChanged();
     void conversationChanged();
     void highlightsChanged();
     void flagChanged();
+    void threadActionChanged();
 
 private:
     void setLoad(Load load);
@@ -109,6 +163,13 @@ private:
     QCoro::Task<void> fetchHighlights(int token);
     std::optional<QString> highlightOutcome(const EmailHighlightResponse& reply, const QString& revision);
     void logHighlights(const QString& outcome) const;
+    void setActionState(EmailThreadActionState state, std::optional<EmailOperationFailure> analysisFailure);
+    QString operationId(const QString& key);
+    QCoro::Task<void> send(const EmailDetail& detail, QString operationId, QString intent, QString title);
+    void startPolling(QString operationId, QString threadId, bool isStart);
+    QCoro::Task<void> poll(int token, QString operationId, QString threadId, bool isStart);
+    // Applies one status; answers whether polling goes on.
+    bool applyStatus(const EmailOperationStatus& status, const QString& operationId, const QString& threadId, bool isStart);
 
     EmailRef ref_;
     std::optional<QString> knownGmailThreadId_;
@@ -132,6 +193,19 @@ private:
     std::optional<EmailFailure> flagFailure_;
     int generation_ = 0;
     int conversationGeneration_ = 0;
+    std::optional<EmailThreadActionKind> threadAction_;
+    QString title_;
+    QString intent_;
+    std::optional<EmailThreadChoice> selectedThread_;
+    EmailThreadActionState actionState_;
+    std::optional<EmailOperationFailure> analysisFailure_;
+    // The last request's key and the operation id sent with it.
+    std::optional<std::pair<QString, QString>> attempt_;
+    // The running poll's token; advancing it cancels that poll.
+    int pollToken_ = 0;
+    std::chrono::milliseconds pollInterval_{3000};
+    Sleep sleep_;
+    std::function<void(const QString&)> onThreadReady_;
 };
 
 } // namespace keldra

@@ -86,6 +86,37 @@ bool mayStartListMarker(QStringView text)
     return false;
 }
 
+// Letters, decimal digits and the connector "_": a subset of ICU's \w, so a unit found here is
+// surely a word character to the expression too.
+bool isSurelyWordUnit(QChar c)
+{
+    return c == u'_' || c.isLetter() || c.category() == QChar::Number_DecimalDigit;
+}
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// Whether the strong or emphasis expression surely fails at this opening mark, found without the
+// matcher: the marked text holds no mark and no line break, so its only possible end is the next
+// mark on the line, and the units around the two marks decide. Only surely failing openings are
+// passed over; the matcher still decides every other one, so the result is the expression's own.
+bool markSurelyFails(QStringView text, qsizetype at, QChar mark)
+{
+    if (at > 0 && (text[at - 1] == mark || isSurelyWordUnit(text[at - 1])))
+        return true;
+    // At most 200 code points: 400 units.
+    const QStringView after = text.sliced(at + 1, std::min<qsizetype>(text.size() - at - 1, 401));
+    const qsizetype found = after.indexOf(mark);
+    if (found < 0 || after.first(found).contains(u'\n'))
+        return true;
+    const qsizetype close = at + 1 + found;
+    if (isAsciiSpace(text[close - 1]))
+        return true;
+    return close + 1 < text.size() && (text[close + 1] == mark || isSurelyWordUnit(text[close + 1]));
+}
+
 // Every match of a mark expression, in text order. A mark can only begin at its opening character,
 // so the matcher is tried only there (seeing the text around it, for the tests before and after)
 // rather than at every unit of a long body.
@@ -107,7 +138,7 @@ void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::K
         return next == opening || next == u' ' || next == u'\t' || next == u'\n' || next == u'\r';
     };
     for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
-        if (opensOnContent && cannotOpen(at)) {
+        if (opensOnContent && (cannotOpen(at) || markSurelyFails(text, at, opening))) {
             ++at;
             continue;
         }

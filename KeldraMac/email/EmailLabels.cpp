@@ -94,6 +94,12 @@ QString emailDateTime(const QString& date)
     return formatted(std::move(format), *instant, nullptr);
 }
 
+QString emailAbbreviatedDate(Timestamp instant)
+{
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium));
+    return formatted(std::move(format), instant, nullptr);
+}
+
 QString emailListDate(const QString& date, Timestamp now, const QTimeZone& zone)
 {
     if (date.isEmpty())

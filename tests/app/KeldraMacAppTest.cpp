@@ -100,6 +100,10 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
     EXPECT_EQ(state().activeTab()->section, MacSection::home);
 
+    open("ai.keldraapp.mac://email/google%3Amsg%2Fwith%20slash");
+    EXPECT_EQ(state().activeTab()->section, MacSection::email);
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("google:msg/with slash"));
+
     const QList<MacTab> before = state().tabs();
     for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x"})
         open(ignored);

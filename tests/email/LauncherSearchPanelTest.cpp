@@ -2,6 +2,7 @@
 #include "devserver/DevServer.h"
 #include "launcher/views/LauncherEmailRow.h"
 #include "launcher/views/LauncherSearchPanel.h"
+#include "search/EmailRecents.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -55,8 +56,9 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     std::vector<QString> opened;
+    EmailRecents recents{defaults};
     LauncherSearchPanel panel{[this] { return backend.sharedClient(); }, defaults,
-                              {[this](const EmailSearchItem& item) { opened.push_back(item.id()); }, [] {}}};
+                              {[this](const EmailSearchItem& item) { opened.push_back(item.id()); }, [] {}}, &recents};
 };
 
 TEST_F(LauncherSearchPanelTest, ResultsPagesNoticesAndOpening)
@@ -101,6 +103,23 @@ TEST_F(LauncherSearchPanelTest, EmptyAndFailedSearchesSayWhy)
     panel.disappear();
     EXPECT_EQ(panel.field()->text(), QString());
     EXPECT_EQ(panel.controller().phase(), EmailSearchController::Phase::idle);
+}
+
+TEST_F(LauncherSearchPanelTest, RecentsShowWhileTheFieldIsEmpty)
+{
+    EmailSearchItem recent;
+    recent.ref = {QStringLiteral("google"), QStringLiteral("em-demo-plain")};
+    recent.subject = QStringLiteral("Opened before");
+    recents.setItems({recent});
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(panel.findChild<QLabel*>(QStringLiteral("launcher-search-recents"))->isVisibleTo(&panel));
+    emit panel.field()->returnPressed();
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("google:em-demo-plain")});
+
+    type(QStringLiteral("from:sam"));
+    EXPECT_FALSE(panel.findChild<QLabel*>(QStringLiteral("launcher-search-recents"))->isVisibleTo(&panel));
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_NE(rows().front()->item().id(), QStringLiteral("google:em-demo-plain"));
 }
 
 } // namespace

@@ -105,7 +105,7 @@ QString shownText(const QWidget& screen)
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
     for (const char* name :
-         {"screen-placeholder-text", "import-title", "recording-error-banner-text", "new-item-title"}) {
+         {"screen-placeholder-text", "import-title", "recording-error-banner-text", "new-item-title", "email-unopenable-title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -202,11 +202,11 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"digest:", "T6", "session"}, QString() /* its loading skeleton: signed out, it never loads */},
         {"email",
          [&] {
-             auto view = std::make_unique<MacEmailDetailView>("e1", "T7");
+             auto view = std::make_unique<MacEmailDetailView>("e1", "T7", env);
              const QStringList kept{view->itemId(), view->tabId()};
              return Built{std::move(view), kept};
          },
-         {"e1", "T7"}, "Email"},
+         {"e1", "T7"}, "This email can't be opened"},
         {"person",
          [&] {
              auto view = std::make_unique<MacPersonDetailView>("ada@example.com");
@@ -381,15 +381,15 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
-    MacEmailDetailView email("e1", "T7");
-    email.resize(480, 320);
-    auto* text = email.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
+    MacDigestDetailView digest("2026-01-05", "T5");
+    digest.resize(480, 320);
+    auto* text = digest.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
     ASSERT_NE(text, nullptr);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        test::saveScreenshot(email, QStringLiteral("neighbour-email") + suffix);
+        test::saveScreenshot(digest, QStringLiteral("neighbour-digest") + suffix);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/views/MacFeatureScreens.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherSearchPanel.h"
+#include "search/EmailRecents.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
@@ -82,7 +83,7 @@ LauncherSearchPanel& MacAppScenes::searchPanel()
         launcher->dismiss(0);
     };
     actions.dismiss = [launcher] { launcher->dismiss(0); };
-    searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions));
+    searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions), &EmailRecents::shared());
     // A floating panel, not one of the main windows.
     searchPanel_->setWindowFlag(Qt::Tool);
     return *searchPanel_;

@@ -5,6 +5,7 @@
 #include "email/EmailDocument.h"
 #include "email/views/EmailOriginalText.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -17,7 +18,7 @@
 #include <vector>
 
 class QMenu;
-class QMessageBox;
+
 class QVBoxLayout;
 
 namespace keldra {

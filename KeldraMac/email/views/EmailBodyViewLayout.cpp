@@ -84,12 +84,11 @@ QWidget* EmailBodyView::formatted()
         if (segment.empty())
             return;
         auto* text = new EmailTextView(column);
-        EmailBodyDocument::build(*text->document(), document, segment, compact_, marks);
+        const std::vector<qsizetype> ids = EmailBodyDocument::build(*text->document(), document, segment, compact_, marks);
         text->onAnchor = [this](const QString& anchor) { openLink(anchor); };
-        text->onMenu = [this, text](int position, QWidget* parent) -> QMenu* {
-            const QTextBlock block = text->document()->findBlock(position);
-            const QVariant id = block.blockFormat().property(EmailBodyDocument::blockIdProperty);
-            return id.isValid() ? contextMenu(qsizetype(id.toLongLong()), parent) : nullptr;
+        text->onMenu = [this, text, ids](int position, QWidget* parent) -> QMenu* {
+            const int number = text->document()->findBlock(position).blockNumber();
+            return number >= 0 && number < int(ids.size()) ? contextMenu(ids[std::size_t(number)], parent) : nullptr;
         };
         rowsLayout->addWidget(text);
         segment.clear();

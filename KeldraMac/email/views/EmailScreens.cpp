@@ -8,9 +8,9 @@ namespace keldra {
 
 void registerEmailScreens(ScreenRegistry& registry)
 {
-    registry.registerItemScreen(MacSection::email, [](const MacViewEnvironment&, const MacTab& tab,
+    registry.registerItemScreen(MacSection::email, [](const MacViewEnvironment& env, const MacTab& tab,
                                                       const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-        return new MacEmailDetailView(*tab.itemId, tab.id, parent);
+        return new MacEmailDetailView(*tab.itemId, tab.id, env, parent);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "launcher/views/LauncherEmailRow.h"
+#include "search/EmailRecents.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -37,13 +38,16 @@ QPushButton* panelButton(const QString& objectName, const QString& title, QWidge
 
 } // namespace
 
-LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Actions actions, QWidget* parent)
+LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Actions actions, EmailRecents* recents,
+                                         QWidget* parent)
     : QWidget(parent)
     , client_(std::move(client))
     , defaults_(defaults)
     , actions_(std::move(actions))
+    , recents_(recents)
     , field_(new QLineEdit(this))
     , status_(Labels::plainText(QStringLiteral("launcher-search-status"), Fonts::system(12), this))
+    , recentsTitle_(Labels::plainText(QStringLiteral("launcher-search-recents"), Fonts::system(11, QFont::DemiBold), this))
     , notices_(Labels::plainText(QStringLiteral("launcher-search-notices"), Fonts::system(11), this))
     , switchMode_(panelButton(QStringLiteral("launcher-search-gmail"), tr("Search Gmail instead"), this))
     , rows_(new QWidget)
@@ -82,6 +86,8 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
     layout->addWidget(status_);
     layout->addWidget(notices_);
     layout->addWidget(switchMode_, 0, Qt::AlignLeft);
+    recentsTitle_->setText(tr("Recently opened"));
+    layout->addWidget(recentsTitle_);
     layout->addWidget(scroll, 1);
     auto* footer = new QHBoxLayout;
     footer->addWidget(moreStatus_, 1);
@@ -102,9 +108,12 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
                         &EmailSearchController::capabilitiesChanged, &EmailSearchController::modeOverrideChanged})
         connect(&controller_, signal, this, &LauncherSearchPanel::render);
     connect(&controller_, &EmailSearchController::itemsChanged, this, &LauncherSearchPanel::renderRows);
+    connect(&controller_, &EmailSearchController::queryChanged, this, &LauncherSearchPanel::renderRows);
+    if (recents_)
+        connect(recents_, &EmailRecents::itemsChanged, this, &LauncherSearchPanel::renderRows);
     connect(&Appearance::shared(), &Appearance::changed, this, &LauncherSearchPanel::applyColors);
     applyColors();
-    render();
+    renderRows();
 }
 
 LauncherSearchPanel::~LauncherSearchPanel() = default;
@@ -162,6 +171,7 @@ void LauncherSearchPanel::applyColors()
 {
     Labels::setTextColor(*field_, Palette::strongText());
     Labels::setTextColor(*status_, Palette::mutedInk());
+    Labels::setTextColor(*recentsTitle_, Palette::faintInk());
     Labels::setTextColor(*notices_, Palette::mutedInk());
     Labels::setTextColor(*moreStatus_, Palette::faintInk());
     for (QPushButton* button : {switchMode_, more_}) {
@@ -239,6 +249,11 @@ void LauncherSearchPanel::renderNotices()
     notices_->setVisible(!lines.isEmpty());
 }
 
+bool LauncherSearchPanel::showsRecents() const
+{
+    return recents_ && !recents_->items().empty() && controller_.query().trimmed().isEmpty();
+}
+
 void LauncherSearchPanel::renderRows()
 {
     // Later: opening a row can clear the results from inside that row's own click.
@@ -248,12 +263,25 @@ void LauncherSearchPanel::renderRows()
         item->widget()->deleteLater();
         delete item;
     }
+    const bool recents = showsRecents();
+    recentsTitle_->setVisible(recents);
     QSet<QString> accounts;
-    for (const EmailAccountState& account : controller_.knownAccounts())
-        accounts.insert(account.accountId);
-    const bool showAccount = accounts.size() > 1;
+    if (recents) {
+        for (const EmailSearchItem& item : recents_->items())
+            accounts.insert(item.accountEmail);
+        addRows(recents_->items(), accounts.size() > 1);
+    } else {
+        for (const EmailAccountState& account : controller_.knownAccounts())
+            accounts.insert(account.accountId);
+        addRows(controller_.items(), accounts.size() > 1);
+    }
+    render();
+}
+
+void LauncherSearchPanel::addRows(const std::vector<EmailSearchItem>& items, bool showAccount)
+{
     int index = 0;
-    for (const EmailSearchItem& item : controller_.items()) {
+    for (const EmailSearchItem& item : items) {
         auto* row = new LauncherEmailRow(item, showAccount, rows_);
         connect(row, &LauncherEmailRow::opened, this, [this](const EmailSearchItem& opened) {
             if (actions_.openEmail)
@@ -262,13 +290,13 @@ void LauncherSearchPanel::renderRows()
         rowsLayout_->insertWidget(index++, row);
         row->show();
     }
-    render();
 }
 
 void LauncherSearchPanel::openFirst()
 {
-    if (!controller_.items().empty() && actions_.openEmail)
-        actions_.openEmail(controller_.items().front());
+    const std::vector<EmailSearchItem>& items = showsRecents() ? recents_->items() : controller_.items();
+    if (!items.empty() && actions_.openEmail)
+        actions_.openEmail(items.front());
 }
 
 } // namespace keldra

@@ -17,10 +17,12 @@ namespace keldra {
 
 class APIClient;
 class Defaults;
+class EmailRecents;
 
 // The launcher's search mode, for now over email only: a field, what the search is doing, the
-// results with their further pages, and the notices of the search (Gmail operators, coverage,
-// accounts that could not be searched). A row opens the email; Escape dismisses the panel.
+// results with their further pages, the notices of the search (Gmail operators, coverage, accounts
+// that could not be searched), and the recently opened emails while the field is empty. A row
+// opens the email; Escape dismisses the panel.
 class LauncherSearchPanel : public QWidget {
     Q_OBJECT
 
@@ -34,7 +36,8 @@ public:
 
     static constexpr qint64 pageSize = 20;
 
-    LauncherSearchPanel(Client client, Defaults& defaults, Actions actions, QWidget* parent = nullptr);
+    LauncherSearchPanel(Client client, Defaults& defaults, Actions actions, EmailRecents* recents = nullptr,
+                        QWidget* parent = nullptr);
     ~LauncherSearchPanel() override;
 
     EmailSearchController& controller() { return controller_; }
@@ -57,15 +60,19 @@ private:
     void renderRows();
     void renderNotices();
     QString statusText() const;
+    bool showsRecents() const;
+    void addRows(const std::vector<EmailSearchItem>& items, bool showAccount);
     void openFirst();
     void applyColors();
 
     Client client_;
     Defaults& defaults_;
     Actions actions_;
+    EmailRecents* recents_;
     EmailSearchController controller_;
     QLineEdit* field_;
     QLabel* status_;
+    QLabel* recentsTitle_;
     QLabel* notices_;
     QPushButton* switchMode_;
     QWidget* rows_;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "api/models/EmailDetail.h"
+#include "email/views/EmailBodyView.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace keldra {
+
+class APIClient;
+class AppDatabase;
+class EmailDetailViewModel;
+
+// The scrolling content of one opened email: an opening indicator, the unavailable or failure
+// page, or the email itself (header, notices about copies and shortened messages, body,
+// attachments, actions and the rest of its conversation). Loads when it appears, stops its model
+// when it goes, and records every newly loaded email in the recently opened ones.
+class EmailDetailContent : public QScrollArea {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> onReconnect;
+        std::function<void(const QString& threadId)> onOpenThread;
+        std::function<void(const EmailDetail&)> onLoaded;
+        std::function<void(double)> onTitleScrolledAway;
+    };
+
+    // The model stays the caller's; the client and database may be absent.
+    EmailDetailContent(EmailDetailViewModel& model, Actions actions, bool showsOpenInGmail,
+                       std::shared_ptr<APIClient> apiClient, std::shared_ptr<AppDatabase> database,
+                       QWidget* parent = nullptr);
+    ~EmailDetailContent() override;
+
+    // Opens the Gmail address; the desktop's browser unless replaced.
+    void setOpenURL(std::function<void(const QUrl&)> openURL);
+    EmailBodyView* bodyView() const { return bodyView_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    void loadedLayout(const EmailDetail& detail, QVBoxLayout& stack);
+    void header(const EmailDetail& detail, QVBoxLayout& stack);
+    void notices(const EmailDetail& detail, QVBoxLayout& stack);
+    void attachments(const EmailDetail& detail, QVBoxLayout& stack);
+    void rebuildActions();
+    void rebuildConversation();
+    QWidget* conversationState();
+    QWidget* loadedConversation();
+    QWidget* unavailablePage();
+    QWidget* failurePage();
+    void noticeLoaded();
+    void reportTitleScroll(int offset);
+    void run(std::function<QCoro::Task<void>()> work);
+
+    EmailDetailViewModel& model_;
+    Actions actions_;
+    bool showsOpenInGmail_;
+    std::shared_ptr<APIClient> apiClient_;
+    std::shared_ptr<AppDatabase> database_;
+    std::function<void(const QUrl&)> openURL_;
+    std::optional<EmailDetail> lastLoaded_;
+    std::optional<double> titleProgress_;
+    QWidget* page_ = nullptr;
+    QPointer<EmailBodyView> bodyView_;
+    QPointer<QWidget> actionsHolder_;
+    QPointer<QWidget> conversationHolder_;
+};
+
+} // namespace keldra

@@ -1,0 +1,152 @@
+#include "support/MainWindowFixture.h"
+#include "support/Screenshot.h"
+
+#include "api/models/EmailDetail.h"
+#include "app/Navigation.h"
+#include "email/EmailDetailViewModel.h"
+#include "email/views/EmailBodyView.h"
+#include "email/views/EmailConversationRow.h"
+#include "email/views/EmailDetailContent.h"
+#include "email/views/MacEmailDetailView.h"
+#include "search/EmailRecents.h"
+#include "ui/Appearance.h"
+#include "window/views/MacDetailPaneView.h"
+#include "window/views/MacMainView.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace keldra::test {
+namespace {
+
+// A signed-in user opening seeded emails in tabs of the main window over the stand-in: reading
+// one in full, flagging it and paging its conversation.
+class EmailScreenJourneyTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        Appearance::shared().setOverride(std::nullopt);
+        MainWindowFixture::TearDown();
+    }
+
+    MacEmailDetailView* emailScreen() const
+    {
+        return qobject_cast<MacEmailDetailView*>(mainView()->detailPane()->content());
+    }
+
+    QString openEmail(const QString& itemId)
+    {
+        const QString tabId = app().openTab(MacSection::email, itemId, QStringLiteral("Email"), MacViewHint::default_);
+        EXPECT_TRUE(waitUntil([&] {
+            return emailScreen() && emailScreen()->model()
+                && emailScreen()->model()->load().state == EmailDetailViewModel::Load::State::loaded;
+        }));
+        return tabId;
+    }
+
+    QPushButton* button(const QString& accessibleName) const
+    {
+        for (auto* found : emailScreen()->findChildren<QPushButton*>())
+            if (found->accessibleName() == accessibleName && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    QStringList labels() const
+    {
+        QStringList texts;
+        for (auto* label : emailScreen()->findChildren<QLabel*>())
+            texts.append(label->text());
+        return texts;
+    }
+};
+
+TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConversation)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    showRoot({1400, 900});
+    ASSERT_NE(mainView(), nullptr);
+    const QString tabId = openEmail(QStringLiteral("google:em-demo-thread-4"));
+    MacEmailDetailView* screen = emailScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The tab takes the subject and the toolbar gets the email's Gmail address.
+    const auto tab = std::find_if(app().tabs().begin(), app().tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
+    ASSERT_NE(tab, app().tabs().end());
+    EXPECT_EQ(tab->title, "Re: Launch notes for January");
+    EXPECT_TRUE(app().emailTabLinks().contains(tabId));
+    EXPECT_EQ(EmailRecents::shared().items().front().ref.messageId, "em-demo-thread-4");
+
+    EXPECT_TRUE(labels().contains(QStringLiteral("Dana Reyes")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("In demo@keldra.local")));
+    ASSERT_TRUE(waitUntil([&] { return screen->content()->bodyView() && screen->content()->bodyView()->isLaidOut(); }));
+
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Flag in Keldra")) != nullptr; }));
+    button(QStringLiteral("Flag in Keldra"))->click();
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Flagged in Keldra")) != nullptr; }));
+    EXPECT_EQ(screen->model()->isFlagged(), true);
+
+    button(QStringLiteral("Other messages in this thread"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<EmailConversationRow*>().isEmpty(); }));
+    // The page of three around the email, without the email itself.
+    EXPECT_EQ(screen->findChildren<EmailConversationRow*>().size(), 2);
+    ASSERT_NE(button(QStringLiteral("Earlier messages")), nullptr);
+    button(QStringLiteral("Earlier messages"))->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 5; }));
+    button(QStringLiteral("Later messages"))->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 6; }));
+    EXPECT_EQ(button(QStringLiteral("Later messages")), nullptr);
+
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        ASSERT_TRUE(waitUntil([&] { return screen->content()->bodyView() && screen->content()->bodyView()->isLaidOut(); }));
+        EXPECT_FALSE(isBlank(takeScreenshot(*screen, QStringLiteral("email-tab") + (dark ? "-dark" : "-light"))));
+    }
+}
+
+TEST_F(EmailScreenJourneyTest, CopiesShortenedEmailsAndUnreadableOnesSayWhy)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    showRoot({1400, 900});
+    openEmail(QStringLiteral("google:em-demo-kept"));
+    EXPECT_TRUE(labels().contains(QStringLiteral(
+        "This is a copy you saved in Keldra from Jan 5, 2025, not the current message in Gmail. Gmail needs to be connected again.")))
+        << labels().join(u'|').toStdString();
+    ASSERT_NE(button(QStringLiteral("Reconnect Gmail")), nullptr);
+    button(QStringLiteral("Reconnect Gmail"))->click();
+    EXPECT_EQ(app().navigation().settingsSection(), MacSettingsSection::email);
+
+    openEmail(QStringLiteral("google:em-demo-long"));
+    EXPECT_TRUE(labels().contains(QStringLiteral("This is a long message. Keldra is showing the first part.")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("Attachment details aren't available for this copy.")));
+
+    app().openTab(MacSection::email, QStringLiteral("google:em-demo-deleted"), QStringLiteral("Email"), MacViewHint::default_);
+    ASSERT_TRUE(waitUntil([&] {
+        return emailScreen() && emailScreen()->model()->load().state == EmailDetailViewModel::Load::State::unavailable;
+    }));
+    EXPECT_TRUE(labels().contains(QStringLiteral("This email isn't in the account any more. It may have been deleted.")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("Keldra's saved copy isn't complete enough to show.")));
+    EXPECT_EQ(button(QStringLiteral("Try again")), nullptr);
+
+    app().openTab(MacSection::email, QStringLiteral(":no-account"), QStringLiteral("Email"), MacViewHint::default_);
+    ASSERT_NE(emailScreen(), nullptr);
+    EXPECT_EQ(emailScreen()->model(), nullptr);
+    EXPECT_TRUE(labels().contains(QStringLiteral("This email can't be opened")));
+}
+
+TEST(MacEmailDetailViewTest, ReadsTheReferenceAtItsFirstColonOnly)
+{
+    const struct {
+        const char* itemId;
+        std::optional<EmailRef> ref;
+    } cases[] = {
+        {"google:m1", EmailRef{"google", "m1"}}, {"a:b:c", EmailRef{"a", "b:c"}}, {" a : b ", EmailRef{" a ", " b "}},
+        {":m1", std::nullopt}, {"google:", std::nullopt}, {"google", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MacEmailDetailView::emailRef(QString::fromUtf8(c.itemId)), c.ref) << c.itemId;
+    EXPECT_EQ(MacEmailDetailView::emailRef(QStringLiteral("a:\u0301b:c")), (EmailRef{"a:\u0301b", "c"}));
+}
+
+} // namespace
+} // namespace keldra::test
