@@ -1,6 +1,7 @@
 #include "email/GmailCompose.h"
 
 #include "core/Defaults.h"
+#include "email/IcuExpression.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -14,23 +15,16 @@ namespace keldra {
 
 namespace {
 
-// One ICU expression, compiled the first time it is used.
+// One ICU expression, compiled the first time it is used, and what compose does with it.
 class ComposeExpression {
 public:
-    ComposeExpression(const char16_t* pattern, uint32_t flags)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString(pattern), flags, parseError, status));
-        if (U_FAILURE(status))
-            pattern_.reset();
-    }
+    ComposeExpression(const char16_t* pattern, uint32_t flags) : expression_(pattern, flags) {}
 
     bool contains(const QString& text) const
     {
         const icu::UnicodeString input(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(pattern_ ? pattern_->matcher(input, status) : nullptr);
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern() ? pattern()->matcher(input, status) : nullptr);
         return matcher && U_SUCCESS(status) && matcher->find(0, status) && U_SUCCESS(status);
     }
 
@@ -39,7 +33,7 @@ public:
     {
         const icu::UnicodeString input(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(pattern_ ? pattern_->matcher(input, status) : nullptr);
+        std::unique_ptr<icu::RegexMatcher> matcher(pattern() ? pattern()->matcher(input, status) : nullptr);
         if (!matcher || U_FAILURE(status))
             return text;
         const icu::UnicodeString result = matcher->replaceAll(icu::UnicodeString(replacement), status);
@@ -49,7 +43,9 @@ public:
     }
 
 private:
-    std::unique_ptr<icu::RegexPattern> pattern_;
+    const icu::RegexPattern* pattern() const { return expression_.pattern(); }
+
+    IcuExpression expression_;
 };
 
 bool composeLineTerminator(QChar c)

@@ -108,18 +108,19 @@ TEST_F(LauncherSearchPanelTest, EmptyAndFailedSearchesSayWhy)
 TEST_F(LauncherSearchPanelTest, RecentsShowWhileTheFieldIsEmpty)
 {
     EmailSearchItem recent;
-    recent.ref = {QStringLiteral("google"), QStringLiteral("em-demo-plain")};
+    recent.ref = {QStringLiteral("google"), QStringLiteral("em-recent-only")};
     recent.subject = QStringLiteral("Opened before");
     recents.setItems({recent});
     ASSERT_EQ(rows().size(), 1);
     EXPECT_TRUE(panel.findChild<QLabel*>(QStringLiteral("launcher-search-recents"))->isVisibleTo(&panel));
     emit panel.field()->returnPressed();
-    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("google:em-demo-plain")});
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("google:em-recent-only")});
 
     type(QStringLiteral("from:sam"));
     EXPECT_FALSE(panel.findChild<QLabel*>(QStringLiteral("launcher-search-recents"))->isVisibleTo(&panel));
-    ASSERT_EQ(rows().size(), 1);
-    EXPECT_NE(rows().front()->item().id(), QStringLiteral("google:em-demo-plain"));
+    ASSERT_FALSE(rows().isEmpty());
+    for (const LauncherEmailRow* row : rows())
+        EXPECT_NE(row->item().id(), QStringLiteral("google:em-recent-only"));
 }
 
 } // namespace
