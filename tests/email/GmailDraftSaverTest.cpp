@@ -88,6 +88,8 @@ TEST_F(GmailDraftSaverTest, AnsweringThePromptSavesAndASecondSaveUpdates)
     EXPECT_EQ(requests[0].body, R"({"replaceSent":false,"overwrite":false})");
     EXPECT_EQ(requests[1].body, R"({"providerId":"google","replaceSent":false,"overwrite":false})");
 
+    ASSERT_TRUE(saver.lastSaved()->webAddress());
+    EXPECT_EQ(saver.lastSaved()->webAddress()->host(), QStringLiteral("mail.google.com"));
     runTask(saver.save(backend.client(), draftAsset, {}));
     EXPECT_TRUE(saver.lastSaved()->updated);
     EXPECT_EQ(promptChanges, 2);
@@ -115,6 +117,20 @@ TEST_F(GmailDraftSaverTest, ASaveInFlightAndARefusedIdSendNothing)
     EXPECT_EQ(saver.prompt(), Prompt::failed("That draft doesn't exist."));
     EXPECT_TRUE(backend.server().requests("POST", draftPath).empty());
     EXPECT_FALSE(saver.isSaving());
+}
+
+TEST(GmailDraftSavedTest, OnlyWebAddressesOpen)
+{
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {{"https://mail.google.com/mail/#drafts", true}, {"HTTP://mail.example.com/d", true},
+                 {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"mailto:a@x.io", false},
+                 {"https://", false}, {"", false}};
+    for (const auto& c : cases) {
+        const GmailDraftSaved saved{"d", false, false, "google", QString::fromLatin1(c.url)};
+        EXPECT_EQ(saved.webAddress().has_value(), c.opens) << c.url;
+    }
 }
 
 } // namespace

@@ -21,6 +21,15 @@ void from_json(const json::Json& j, GmailDraftSaved& saved)
     saved.url = json::required<QString>(j, "url");
 }
 
+std::optional<QUrl> GmailDraftSaved::webAddress() const
+{
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || address.host().isEmpty())
+        return std::nullopt;
+    return address;
+}
+
 void to_json(json::Json& j, const GmailDraftSaveRequest& request)
 {
     j = json::Json::object();

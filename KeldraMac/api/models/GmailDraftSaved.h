@@ -3,6 +3,9 @@
 #include "core/JsonFwd.h"
 
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 namespace keldra {
 
@@ -16,6 +19,9 @@ struct GmailDraftSaved {
     QString providerId;
     // Opens the draft in Gmail's web client.
     QString url;
+
+    // The draft's address to open: only an http or https address, none for anything else.
+    std::optional<QUrl> webAddress() const;
 
     bool operator==(const GmailDraftSaved&) const = default;
 };
