@@ -70,6 +70,9 @@ TEST_F(LauncherSearchPanelTest, ResultsPagesNoticesAndOpening)
     EXPECT_EQ(text("launcher-search-notices"), QStringLiteral("Using Gmail search because your query has Gmail operators.\n"
                                                               "Couldn't search demo@acme.io."));
     ASSERT_TRUE(more()->isVisibleTo(&panel));
+    // Two accounts were searched: each row names its own.
+    EXPECT_TRUE(rows().front()->findChild<QLabel*>(QStringLiteral("launcher-email-sender"))->text().endsWith(
+        QStringLiteral(" · demo@keldra.local")));
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_FALSE(isBlank(takeScreenshot(panel, dark ? "launcher-search-dark" : "launcher-search-light")));

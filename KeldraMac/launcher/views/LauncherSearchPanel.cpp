@@ -217,6 +217,11 @@ QString LauncherSearchPanel::statusText() const
 
 void LauncherSearchPanel::render()
 {
+    // The known accounts arrive after the items they label.
+    if (rowsShowAccount() != rowsShowAccount_) {
+        renderRows();
+        return;
+    }
     using Kind = EmailSearchController::Status::Kind;
     const Kind kind = controller_.status().kind;
     status_->setText(statusText());
@@ -265,17 +270,22 @@ void LauncherSearchPanel::renderRows()
     }
     const bool recents = showsRecents();
     recentsTitle_->setVisible(recents);
+    rowsShowAccount_ = rowsShowAccount();
+    addRows(recents ? recents_->items() : controller_.items(), rowsShowAccount_);
+    render();
+}
+
+bool LauncherSearchPanel::rowsShowAccount() const
+{
     QSet<QString> accounts;
-    if (recents) {
+    if (showsRecents()) {
         for (const EmailSearchItem& item : recents_->items())
             accounts.insert(item.accountEmail);
-        addRows(recents_->items(), accounts.size() > 1);
     } else {
         for (const EmailAccountState& account : controller_.knownAccounts())
             accounts.insert(account.accountId);
-        addRows(controller_.items(), accounts.size() > 1);
     }
-    render();
+    return accounts.size() > 1;
 }
 
 void LauncherSearchPanel::addRows(const std::vector<EmailSearchItem>& items, bool showAccount)

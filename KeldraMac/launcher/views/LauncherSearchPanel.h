@@ -61,6 +61,8 @@ private:
     void renderNotices();
     QString statusText() const;
     bool showsRecents() const;
+    // Whether rows name their account: the search or the recents span more than one.
+    bool rowsShowAccount() const;
     void addRows(const std::vector<EmailSearchItem>& items, bool showAccount);
     void openFirst();
     void applyColors();
@@ -79,6 +81,7 @@ private:
     QVBoxLayout* rowsLayout_;
     QLabel* moreStatus_;
     QPushButton* more_;
+    bool rowsShowAccount_ = false;
 };
 
 } // namespace keldra
