@@ -43,19 +43,6 @@ QColor blockColour(const EmailBlock& block)
     return isHeading(block) ? Palette::primaryText() : Palette::strongText();
 }
 
-Qt::Alignment alignmentOf(const EmailBlock& block)
-{
-    switch (block.alignment) {
-    case EmailAlignment::center:
-        return Qt::AlignHCenter;
-    case EmailAlignment::trailing:
-        return Qt::AlignRight;
-    case EmailAlignment::leading:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 qreal lineSpacing(const EmailBlock& block, bool compact)
 {
     if (compact || isHeading(block))
@@ -68,7 +55,7 @@ QTextBlockFormat blockFormat(const EmailBlock& block, bool compact, bool first)
     QTextBlockFormat format;
     format.setTopMargin(first || block.continuation ? 0 : EmailBodyDocument::topPadding(block, compact));
     format.setLeftMargin(EmailBodyDocument::leadingPadding(block, compact));
-    format.setAlignment(alignmentOf(block));
+    format.setAlignment(EmailBodyDocument::alignment(block.alignment));
     format.setLineHeight(lineSpacing(block, compact), QTextBlockFormat::LineDistanceHeight);
     format.setProperty(EmailBodyDocument::quoteDepthProperty, block.quoteDepth);
     if (isHeading(block))
@@ -227,11 +214,27 @@ qreal EmailBodyDocument::topPadding(const EmailBlock& block, bool compact)
     return compact || block.quiet ? 8 : 16;
 }
 
+Qt::Alignment EmailBodyDocument::alignment(EmailAlignment alignment)
+{
+    switch (alignment) {
+    case EmailAlignment::center:
+        return Qt::AlignHCenter;
+    case EmailAlignment::trailing:
+        return Qt::AlignRight;
+    case EmailAlignment::leading:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+qreal EmailBodyDocument::cappedIndent(const EmailBlock& block, bool compact)
+{
+    return std::isfinite(block.indent) ? std::clamp(block.indent, 0.0, indentCap(compact)) : 0.0;
+}
+
 qreal EmailBodyDocument::leadingPadding(const EmailBlock& block, bool compact)
 {
-    // A NaN or infinite indent reads as none; the indent never passes the cap.
-    const qreal indent = std::isfinite(block.indent) ? std::clamp(block.indent, 0.0, indentCap(compact)) : 0.0;
-    qreal padding = indent;
+    qreal padding = cappedIndent(block, compact);
     if (block.kind.kase == EmailBlock::Kind::Case::listItem)
         padding += std::max(block.kind.level - 1, 0) * 16 + 4;
     if (block.kind.kase != EmailBlock::Kind::Case::picture)

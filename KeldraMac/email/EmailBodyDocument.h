@@ -42,6 +42,9 @@ public:
     // Everything before the text: list level, the capped indent and ten points per quote level.
     static qreal leadingPadding(const EmailBlock& block, bool compact);
     static qreal indentCap(bool compact) { return compact ? 24 : 48; }
+    // The block's indent within the cap; a NaN or infinite indent reads as none.
+    static qreal cappedIndent(const EmailBlock& block, bool compact);
+    static Qt::Alignment alignment(EmailAlignment alignment);
 };
 
 } // namespace keldra

@@ -54,6 +54,12 @@ protected:
     }
 
     void pollOnce() { sleep.advance(std::chrono::milliseconds(3000)); }
+    // One pause and the status it brings: the reply arrives after the pause has ended.
+    void pollUntil(const EmailDetailViewModel& model, EmailOperationProgress progress)
+    {
+        pollOnce();
+        EXPECT_TRUE(waitUntil([&] { return model.actionState().progress == progress; })) << int(progress);
+    }
 
     TestBackend backend;
     std::shared_ptr<const EmailServing> service = std::make_shared<EmailEndpoints>(backend.client());
@@ -83,12 +89,10 @@ TEST_F(EmailSaveToThreadTest, AStartedThreadIsFollowedUntilReadyThenOpenedOnce)
     runTask(model->submit());
     EXPECT_EQ(sentOperationIds("/start-thread").size(), 1u);
 
-    pollOnce();
-    EXPECT_EQ(model->actionState().progress, EmailOperationProgress::queued);
-    pollOnce();
+    pollUntil(*model, EmailOperationProgress::queued);
+    pollUntil(*model, EmailOperationProgress::pending);
     EXPECT_TRUE(ready.empty());
-    pollOnce();
-    EXPECT_EQ(model->actionState().progress, EmailOperationProgress::done);
+    pollUntil(*model, EmailOperationProgress::done);
     EXPECT_EQ(ready, std::vector<QString>{threadId});
     pollOnce();
     EXPECT_EQ(statusRequests(), 3u);
@@ -99,9 +103,8 @@ TEST_F(EmailSaveToThreadTest, AStartedThreadIsFollowedUntilReadyThenOpenedOnce)
     model->setIntent(QStringLiteral("Also this"));
     runTask(model->submit());
     ASSERT_EQ(model->actionState().state, State::saved);
-    for (int i = 0; i < 3; ++i)
-        pollOnce();
-    EXPECT_EQ(model->actionState().progress, EmailOperationProgress::done);
+    for (const auto progress : {EmailOperationProgress::queued, EmailOperationProgress::pending, EmailOperationProgress::done})
+        pollUntil(*model, progress);
     EXPECT_EQ(ready.size(), 1u);
 }
 
@@ -151,8 +154,7 @@ TEST_F(EmailSaveToThreadTest, FailedAnalysesChangedBodiesAndClosingEndTheFollowi
     backend.server().failNext("GET", emailsPath + "interest/operations/" + model->actionState().result->operationId.toStdString(),
         scriptedReply(200, R"({"operationId":")" + model->actionState().result->operationId.toStdString()
             + R"(","action":"start_thread","progress":"failed","failure":{"kind":"analysis","reason":"No text"},"userEvidenceRevision":1})"));
-    pollOnce();
-    EXPECT_EQ(model->actionState().progress, EmailOperationProgress::failed);
+    pollUntil(*model, EmailOperationProgress::failed);
     EXPECT_EQ(model->analysisFailure(), (EmailOperationFailure{QStringLiteral("analysis"), QStringLiteral("No text")}));
     pollOnce();
     EXPECT_EQ(statusRequests(), 1u);

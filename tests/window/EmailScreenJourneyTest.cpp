@@ -7,13 +7,16 @@
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailConversationRow.h"
 #include "email/views/EmailDetailContent.h"
+#include "email/views/EmailThreadActionSheet.h"
 #include "email/views/MacEmailDetailView.h"
 #include "search/EmailRecents.h"
+#include "support/ManualSleep.h"
 #include "ui/Appearance.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace keldra::test {
@@ -132,6 +135,61 @@ TEST_F(EmailScreenJourneyTest, CopiesShortenedEmailsAndUnreadableOnesSayWhy)
     ASSERT_NE(emailScreen(), nullptr);
     EXPECT_EQ(emailScreen()->model(), nullptr);
     EXPECT_TRUE(labels().contains(QStringLiteral("This email can't be opened")));
+}
+
+TEST_F(EmailScreenJourneyTest, AThreadStartedFromAnEmailOpensWhenTheBackendHasReadIt)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    showRoot({1400, 900});
+    openEmail(QStringLiteral("google:em-demo-plain"));
+    MacEmailDetailView* screen = emailScreen();
+    ManualSleep sleep;
+    screen->model()->setSleep(sleep.sleeper());
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Start a Thread")) != nullptr; }));
+    button(QStringLiteral("Start a Thread"))->click();
+    EmailThreadActionSheet* sheet = screen->content()->threadActionSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Start a Thread");
+    const auto sheetButton = [&](const char* title) -> QPushButton* {
+        for (auto* found : sheet->findChildren<QPushButton*>())
+            if (found->text() == QLatin1String(title) && found->isVisible())
+                return found;
+        return nullptr;
+    };
+    ASSERT_NE(sheetButton("Save"), nullptr);
+    EXPECT_FALSE(sheetButton("Save")->isEnabled());
+    sheet->findChild<QPlainTextEdit*>(QStringLiteral("emailThreadIntent"))->setPlainText(QStringLiteral("Book the room"));
+    ASSERT_TRUE(sheetButton("Save")->isEnabled());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*sheet, QStringLiteral("email-thread-sheet") + (dark ? "-dark" : "-light"))));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    sheetButton("Save")->click();
+    ASSERT_TRUE(waitUntil([&] { return sheetButton("Done") != nullptr; }));
+    const QString threadId = screen->model()->actionState().result->threadId;
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("emailThreadStatus"))->text(),
+              "Keldra is reading the Thread now. You can close this; it will finish on its own.");
+    // Each status is asked for after a pause: queued, then pending, then done.
+    for (const auto progress : {EmailOperationProgress::queued, EmailOperationProgress::pending}) {
+        sleep.advance(screen->model()->pollInterval());
+        ASSERT_TRUE(waitUntil([&] { return screen->model()->actionState().progress == progress; }));
+    }
+    sleep.advance(screen->model()->pollInterval());
+    ASSERT_TRUE(waitUntil([&] { return app().activeTab() && app().activeTab()->section == MacSection::read; }));
+    EXPECT_EQ(app().activeTab()->itemId, threadId);
+}
+
+TEST(EmailThreadActionSheetTest, SaysHowFarTheBackendHasGot)
+{
+    using P = EmailOperationProgress;
+    const QString failedStart = QStringLiteral("The email is saved, but Keldra could not finish reading the Thread");
+    const QString failedEnd = QStringLiteral(" It will try again the next time the Thread is updated.");
+    EXPECT_EQ(EmailThreadActionSheet::statusText(P::done, std::nullopt), "The Thread is ready.");
+    EXPECT_EQ(EmailThreadActionSheet::statusText(P::failed, std::nullopt), failedStart + "." + failedEnd);
+    EXPECT_EQ(EmailThreadActionSheet::statusText(P::failed, EmailOperationFailure{"x", " \n "}), failedStart + "." + failedEnd);
+    EXPECT_EQ(EmailThreadActionSheet::statusText(P::failed, EmailOperationFailure{"x", " No text. "}),
+              failedStart + ": No text." + failedEnd);
 }
 
 TEST(MacEmailDetailViewTest, ReadsTheReferenceAtItsFirstColonOnly)

@@ -1,13 +1,13 @@
 #include "email/views/EmailBodyView.h"
 
 #include "email/EmailLinkSafety.h"
+#include "email/views/EmailDetailParts.h"
 #include "email/views/EmailOriginalText.h"
 #include "ui/Appearance.h"
 
 #include <QDesktopServices>
 #include <QFutureWatcher>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -156,12 +156,7 @@ void EmailBodyView::render()
     } else if (laidOut) {
         layout->addWidget(new EmailOriginalText(source_.text, highlights_, compact_, content));
     } else {
-        auto* progress = new QProgressBar(content);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        progress->setAccessibleName(QStringLiteral("Laying out the email"));
-        layout->addWidget(progress);
+        layout->addWidget(EmailDetailParts::progress(QStringLiteral("Laying out the email"), content));
     }
     content_ = content;
     column_->addWidget(content);

@@ -42,19 +42,6 @@ bool isTextBlock(const EmailBlock& block)
     return block.kind.kase != EmailBlock::Kind::Case::picture && block.kind.kase != EmailBlock::Kind::Case::rule;
 }
 
-Qt::Alignment pictureAlignment(EmailAlignment alignment)
-{
-    switch (alignment) {
-    case EmailAlignment::center:
-        return Qt::AlignHCenter;
-    case EmailAlignment::trailing:
-        return Qt::AlignRight;
-    case EmailAlignment::leading:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 // Each highlight's display ranges, by block.
 EmailBodyDocument::Marks markedRanges(const EmailDocument& document, const std::vector<EmailHighlight>& highlights)
 {
@@ -123,11 +110,10 @@ QWidget* EmailBodyView::formatted()
             rule->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(Palette::separator())));
             line->addWidget(rule);
         } else {
-            const qreal indent = std::isfinite(block.indent) ? std::clamp(block.indent, 0.0, EmailBodyDocument::indentCap(compact_)) : 0.0;
-            line->setContentsMargins(int(indent), top, 0, 0);
+            line->setContentsMargins(int(EmailBodyDocument::cappedIndent(block, compact_)), top, 0, 0);
             const EmailPicture picture = *block.kind.picture;
             auto* view = new EmailPictureView(picture, [this, picture] { tapPicture(picture); }, holder);
-            line->addWidget(view, 1, pictureAlignment(block.alignment));
+            line->addWidget(view, 1, EmailBodyDocument::alignment(block.alignment));
         }
         rowsLayout->addWidget(holder);
     }

@@ -9,6 +9,7 @@
 #include "email/EmailLinkSafety.h"
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailDetailParts.h"
+#include "email/views/EmailThreadActionSheet.h"
 #include "search/EmailRecents.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -18,7 +19,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -52,6 +52,7 @@ EmailDetailContent::EmailDetailContent(EmailDetailViewModel& model, Actions acti
         if (bodyView_ && model_.load().loadedDetail())
             bodyView_->setHighlights(model_.drawnHighlights(*model_.load().loadedDetail()));
     });
+    connect(&model_, &EmailDetailViewModel::threadActionChanged, this, &EmailDetailContent::presentThreadAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EmailDetailContent::reportTitleScroll);
     connect(&Appearance::shared(), &Appearance::changed, this, &EmailDetailContent::rebuild);
     rebuild();
@@ -80,6 +81,7 @@ void EmailDetailContent::showEvent(QShowEvent* event)
     if (apiClient_)
         model_.setService(std::make_shared<EmailEndpoints>(apiClient_->ownedBy(&model_)));
     model_.setDatabase(database_);
+    model_.setOnThreadReady([this](const QString& threadId) { openThread(threadId); });
     run([this] { return model_.start(); });
 }
 
@@ -87,6 +89,39 @@ void EmailDetailContent::hideEvent(QHideEvent* event)
 {
     QScrollArea::hideEvent(event);
     model_.stop();
+}
+
+// Opening a Thread can replace this screen; it happens once the caller (a poll of the model, a
+// button of the sheet) has returned.
+void EmailDetailContent::openThread(const QString& threadId)
+{
+    QMetaObject::invokeMethod(this, [this, threadId] {
+        model_.closeThreadAction();
+        if (actions_.onOpenThread)
+            actions_.onOpenThread(threadId);
+    }, Qt::QueuedConnection);
+}
+
+// The sheet shows while the model has a Thread action; a dismissal ends the action.
+void EmailDetailContent::presentThreadAction()
+{
+    if (!model_.threadAction()) {
+        if (sheet_) {
+            sheet_->disconnect(this);
+            sheet_->close();
+            sheet_->deleteLater();
+        }
+        return;
+    }
+    if (sheet_)
+        return;
+    auto* sheet = new EmailThreadActionSheet(model_, [this](const QString& threadId) { openThread(threadId); }, this);
+    connect(sheet, &QDialog::rejected, this, [this] {
+        if (model_.threadAction())
+            model_.closeThreadAction();
+    });
+    sheet_ = sheet;
+    sheet->open();
 }
 
 void EmailDetailContent::noticeLoaded()
@@ -133,12 +168,7 @@ void EmailDetailContent::rebuild()
         auto* holder = new QWidget(page);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(16, 80, 16, 0);
-        auto* progress = new QProgressBar(holder);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        progress->setAccessibleName(QStringLiteral("Opening email…"));
-        column->addWidget(progress);
+        column->addWidget(progress(QStringLiteral("Opening email…"), holder));
         column->addWidget(text(QStringLiteral("Opening email…"), Fonts::system(13), Palette::mutedInk(), holder), 0, Qt::AlignHCenter);
         stack->addWidget(holder);
         break;

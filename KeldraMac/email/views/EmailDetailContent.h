@@ -2,6 +2,7 @@
 
 #include "api/models/EmailDetail.h"
 #include "email/views/EmailBodyView.h"
+#include "email/views/EmailThreadActionSheet.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,6 +21,7 @@ namespace keldra {
 class APIClient;
 class AppDatabase;
 class EmailDetailViewModel;
+class EmailThreadActionSheet;
 
 // The scrolling content of one opened email: an opening indicator, the unavailable or failure
 // page, or the email itself (header, notices about copies and shortened messages, body,
@@ -45,6 +47,7 @@ public:
     // Opens the Gmail address; the desktop's browser unless replaced.
     void setOpenURL(std::function<void(const QUrl&)> openURL);
     EmailBodyView* bodyView() const { return bodyView_; }
+    EmailThreadActionSheet* threadActionSheet() const { return sheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +68,8 @@ private:
     void noticeLoaded();
     void reportTitleScroll(int offset);
     void run(std::function<QCoro::Task<void>()> work);
+    void openThread(const QString& threadId);
+    void presentThreadAction();
 
     EmailDetailViewModel& model_;
     Actions actions_;
@@ -78,6 +83,7 @@ private:
     QPointer<EmailBodyView> bodyView_;
     QPointer<QWidget> actionsHolder_;
     QPointer<QWidget> conversationHolder_;
+    QPointer<EmailThreadActionSheet> sheet_;
 };
 
 } // namespace keldra

@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayoutItem>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,6 +73,10 @@ void EmailDetailContent::rebuildActions()
         if (model_.flagFailure())
             column.addWidget(text(model_.flagFailure()->message(), Fonts::system(12), Palette::mutedInk(), actionsHolder_));
     }
+    column.addWidget(actionRow(QStringLiteral("text.badge.plus"), QStringLiteral("Add to a Thread"),
+                               [this] { model_.beginThreadAction(EmailThreadActionKind::add); }, actionsHolder_));
+    column.addWidget(actionRow(QStringLiteral("plus.bubble"), QStringLiteral("Start a Thread"),
+                               [this] { model_.beginThreadAction(EmailThreadActionKind::start); }, actionsHolder_));
 }
 
 void EmailDetailContent::rebuildConversation()
@@ -95,13 +98,8 @@ QWidget* EmailDetailContent::conversationState()
         return padded(actionRow(QStringLiteral("envelope.stack"), QStringLiteral("Other messages in this thread"), tryAgain,
                                 nullptr),
                       16, 0, 16, 0);
-    case EmailDetailViewModel::ConversationLoad::State::loading: {
-        auto* progress = new QProgressBar;
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        return padded(progress, 16, 16, 16, 16);
-    }
+    case EmailDetailViewModel::ConversationLoad::State::loading:
+        return padded(progress(QStringLiteral("Reading the rest of this thread"), nullptr), 16, 16, 16, 16);
     case EmailDetailViewModel::ConversationLoad::State::failed: {
         const EmailFailure& failure = *state.failure;
         const bool retry = failure.kind() == EmailFailure::Kind::network && failure.flag();

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,35 +33,39 @@ QLabel* text(const QString& content, const QFont& font, const QColor& colour, QW
     return label;
 }
 
-QPushButton* actionRow(const QString& symbol, const QString& title, std::function<void()> action, QWidget* parent)
+namespace {
+
+QPushButton* accentButton(const QString& title, const QFont& font, int verticalPadding, std::function<void()> action,
+                          QWidget* parent)
 {
     auto* button = new QPushButton(Labels::menuText(title), parent);
-    button->setObjectName(QStringLiteral("emailActionRow"));
     button->setAccessibleName(title);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Fonts::system(15, QFont::Medium));
+    button->setFont(font);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %3px 0; text-align: left; }"
+                                         " QPushButton:disabled { color: %2; }")
+                              .arg(cssColour(Palette::accent()), cssColour(Palette::faintInk()))
+                              .arg(verticalPadding));
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
+}
+
+} // namespace
+
+QPushButton* actionRow(const QString& symbol, const QString& title, std::function<void()> action, QWidget* parent)
+{
+    QPushButton* button = accentButton(title, Fonts::system(15, QFont::Medium), 4, std::move(action), parent);
+    button->setObjectName(QStringLiteral("emailActionRow"));
     button->setIcon(Symbols::icon(symbol, 16, Palette::accent()));
     button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 0; text-align: left; }"
-                                         " QPushButton:disabled { color: %2; }")
-                              .arg(cssColour(Palette::accent()), cssColour(Palette::faintInk())));
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
 
 QPushButton* textButton(const QString& title, const QFont& font, std::function<void()> action, QWidget* parent)
 {
-    auto* button = new QPushButton(Labels::menuText(title), parent);
+    QPushButton* button = accentButton(title, font, 0, std::move(action), parent);
     button->setObjectName(QStringLiteral("emailTextButton"));
-    button->setAccessibleName(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
-                                         " QPushButton:disabled { color: %2; }")
-                              .arg(cssColour(Palette::accent()), cssColour(Palette::faintInk())));
-    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
 
@@ -85,6 +90,16 @@ QWidget* noticeRow(const QString& symbol, const QString& content, const QString&
         column->addWidget(textButton(buttonTitle, Fonts::system(12, QFont::DemiBold), std::move(action), notice), 0, Qt::AlignLeft);
     row->addLayout(column, 1);
     return notice;
+}
+
+QWidget* progress(const QString& accessibleName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    bar->setAccessibleName(accessibleName);
+    return bar;
 }
 
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom)

@@ -21,6 +21,8 @@ QPushButton* textButton(const QString& title, const QFont& font, std::function<v
 // A notice on the highlight fill: symbol, text and an optional button.
 QWidget* noticeRow(const QString& symbol, const QString& content, const QString& buttonTitle,
                    std::function<void()> action, QWidget* parent);
+// An indeterminate progress bar, thin and as wide as its column.
+QWidget* progress(const QString& accessibleName, QWidget* parent);
 // The widget inside margins.
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom);
 
