@@ -57,7 +57,8 @@ protected:
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     std::vector<QString> opened;
     EmailRecents recents{defaults};
-    LauncherSearchPanel panel{[this] { return backend.sharedClient(); }, defaults,
+    bool signedIn = true;
+    LauncherSearchPanel panel{[this] { return signedIn ? backend.sharedClient() : nullptr; }, defaults,
                               {[this](const EmailSearchItem& item) { opened.push_back(item.id()); }, [] {}}, &recents};
 };
 
@@ -105,6 +106,13 @@ TEST_F(LauncherSearchPanelTest, EmptyAndFailedSearchesSayWhy)
 
     panel.disappear();
     EXPECT_EQ(panel.field()->text(), QString());
+    EXPECT_EQ(panel.controller().phase(), EmailSearchController::Phase::idle);
+
+    // Appearing while signed out drops the earlier session's service: typing searches nothing.
+    signedIn = false;
+    panel.appear();
+    EXPECT_EQ(panel.controller().service(), nullptr);
+    panel.field()->setText(QStringLiteral("budget"));
     EXPECT_EQ(panel.controller().phase(), EmailSearchController::Phase::idle);
 }
 

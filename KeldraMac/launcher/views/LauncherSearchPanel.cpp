@@ -124,8 +124,11 @@ void LauncherSearchPanel::appear()
     controller_.setCapabilityStore(&defaults_);
     controller_.loadCachedCapabilities();
     const std::shared_ptr<APIClient> client = client_ ? client_() : nullptr;
-    if (!client)
+    if (!client) {
+        // Signed out: nothing is searched with an earlier session's client.
+        controller_.setService(nullptr);
         return;
+    }
     controller_.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
     detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(controller_.refreshCapabilities()); },
            QStringLiteral("LauncherSearch"));
