@@ -112,10 +112,19 @@ void markHighlights(QTextCursor& cursor, int blockStart, qsizetype length, const
 // The plain text format of a block's runs: the font and colour of its kind.
 QTextCharFormat baseFormat(const EmailBlock& block, bool compact)
 {
-    QTextCharFormat base;
-    base.setFont(EmailBodyDocument::font(block, compact));
-    base.setForeground(blockColour(block));
-    return base;
+    // Few looks among many blocks: each is made once per thread, font and colour.
+    thread_local std::map<std::pair<QString, QRgb>, QTextCharFormat> made;
+    const QFont font = EmailBodyDocument::font(block, compact);
+    const QColor colour = blockColour(block);
+    const auto key = std::make_pair(font.key(), colour.rgba());
+    auto found = made.find(key);
+    if (found == made.end()) {
+        QTextCharFormat base;
+        base.setFont(font);
+        base.setForeground(colour);
+        found = made.emplace(key, base).first;
+    }
+    return found->second;
 }
 
 void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,

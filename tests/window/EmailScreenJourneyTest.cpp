@@ -90,9 +90,8 @@ TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConv
     EXPECT_EQ(screen->model()->isFlagged(), true);
 
     button(QStringLiteral("Other messages in this thread"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !screen->findChildren<EmailConversationRow*>().isEmpty(); }));
     // The page of three around the email, without the email itself.
-    EXPECT_EQ(screen->findChildren<EmailConversationRow*>().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 2; }));
     ASSERT_NE(button(QStringLiteral("Earlier messages")), nullptr);
     button(QStringLiteral("Earlier messages"))->click();
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 5; }));
@@ -102,7 +101,11 @@ TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConv
 
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
-        ASSERT_TRUE(waitUntil([&] { return screen->content()->bodyView() && screen->content()->bodyView()->isLaidOut(); }));
+        // Laid out anew in the appearance, and its layouts settled.
+        ASSERT_TRUE(waitUntil([&] {
+            const EmailBodyView* body = screen->content()->bodyView();
+            return body && body->isLaidOut() && body->height() == body->sizeHint().height();
+        }));
         EXPECT_FALSE(isBlank(takeScreenshot(*screen, QStringLiteral("email-tab") + (dark ? "-dark" : "-light"))));
     }
 }

@@ -140,8 +140,12 @@ std::vector<EmailBodyView::Row> EmailBodyView::rows() const
 
 void EmailBodyView::render()
 {
-    if (content_)
+    // Hidden at once, so the column shrinks now rather than when the old content is deleted.
+    if (content_) {
+        content_->hide();
+        column_->removeWidget(content_);
         content_->deleteLater();
+    }
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

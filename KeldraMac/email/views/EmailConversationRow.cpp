@@ -5,8 +5,6 @@
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailDetailParts.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
-#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -82,8 +80,11 @@ void EmailConversationRow::setExpanded(bool expanded)
 
 void EmailConversationRow::renderBody()
 {
-    if (body_)
+    if (body_) {
+        body_->hide();
+        layout_->removeWidget(body_);
         body_->deleteLater();
+    }
     body_ = nullptr;
     if (!message_.body && !expanded_)
         return;
@@ -98,11 +99,14 @@ void EmailConversationRow::renderBody()
         if (message_.truncated)
             column->addWidget(EmailDetailParts::text(QStringLiteral("Shortened."), Fonts::system(11), Palette::faintInk(), body));
     } else {
-        auto* preview = new LineLimitedLabel(2, body);
+        // The body's first two lines, each on one line: a wrapped label's height would follow a
+        // width it does not know yet.
+        QLabel* preview = EmailDetailParts::text(message_.body->split(u'\n').mid(0, 2).join(u'\n'), Fonts::system(13),
+                                                 Palette::mutedInk(), body);
         preview->setObjectName(QStringLiteral("emailConversationPreview"));
-        preview->setFont(Fonts::system(13));
-        Labels::setTextColor(*preview, Palette::mutedInk());
-        preview->setFullText(*message_.body);
+        preview->setWordWrap(false);
+        preview->setMinimumWidth(1);
+        preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(preview);
     }
     body_ = body;

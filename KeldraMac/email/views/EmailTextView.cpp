@@ -21,7 +21,7 @@ EmailTextView::EmailTextView(QWidget* parent) : QTextBrowser(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
@@ -40,30 +40,16 @@ QVariant EmailTextView::loadResource(int, const QUrl&)
     return {};
 }
 
-QSize EmailTextView::sizeHint() const
-{
-    return {QTextBrowser::sizeHint().width(), heightForWidth(width() > 0 ? width() : 400)};
-}
-
-QSize EmailTextView::minimumSizeHint() const
-{
-    return {0, heightForWidth(width() > 0 ? width() : 400)};
-}
-
-int EmailTextView::heightForWidth(int width) const
-{
-    QTextDocument* measured = document()->clone();
-    measured->setTextWidth(width);
-    const int height = int(std::ceil(measured->size().height()));
-    delete measured;
-    return height;
-}
-
 void EmailTextView::fitHeight()
 {
     const int height = int(std::ceil(document()->size().height()));
-    if (minimumHeight() != height || maximumHeight() != height)
-        setFixedHeight(height);
+    if (minimumHeight() == height && maximumHeight() == height)
+        return;
+    setFixedHeight(height);
+    // Fitted inside a layout pass, the new height does not always reach the layouts above: each
+    // is told again.
+    for (QWidget* above = parentWidget(); above && !above->isWindow(); above = above->parentWidget())
+        above->updateGeometry();
 }
 
 void EmailTextView::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,8 @@ class QMenu;
 
 namespace keldra {
 
-// Read-only, selectable text of an email as tall as its content: it follows no link and loads no
+// Read-only, selectable text of an email as tall as its content at its width (a fixed height
+// that follows the width): it follows no link and loads no
 // resource. A press on an anchor hands the anchor's text (never a URL: "keldra-email-link://17"
 // would read as the host 0.0.0.17) to onAnchor; the context menu is asked of onMenu for the block
 // under the pointer. Blocks with a quote depth get their quote bars.
@@ -23,10 +24,6 @@ public:
     // The menu of the block holding this position of the document; none for no menu.
     std::function<QMenu*(int position, QWidget* parent)> onMenu;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
     QVariant loadResource(int type, const QUrl& name) override;
 
 protected:

@@ -95,8 +95,11 @@ void EmailThreadActionSheet::setThreadQuery(const QString& query)
 
 void EmailThreadActionSheet::render()
 {
-    if (content_)
+    if (content_) {
+        content_->hide();
+        frame_->removeWidget(content_);
         content_->deleteLater();
+    }
     content_ = new QWidget(this);
     auto* form = new QVBoxLayout(content_);
     form->setContentsMargins(0, 0, 0, 0);
