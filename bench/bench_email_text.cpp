@@ -1,11 +1,14 @@
 // The email text detectors and builders on hostile input: the mark detector over 256 KiB of "*a_"
 // noise scattered through prose, against the same detector over prose alone. And the Threads
 // offered for saving an email, searched in a local store of 20,000 Threads against one of 2,000.
+// And the plain text of Gmail's compose link over one line of HTML whose anchors never close, at N
+// and 2N anchors, for how it scales.
 
 #include "BenchTiming.h"
 
 #include "email/EmailDetailViewModel.h"
 #include "email/EmailDetectors.h"
+#include "email/GmailCompose.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 
@@ -120,6 +123,42 @@ void threadChoicesScaling()
     large->dbQueue()->close();
 }
 
+constexpr int composeRounds = 7;
+constexpr int composeAnchors = 4000;
+
+// One line of HTML: every anchor opens and none closes, as a body cut off mid-message can arrive.
+QString unclosedAnchors(int count)
+{
+    QString html = QStringLiteral("<div>");
+    for (int i = 0; i < count; ++i)
+        html += QStringLiteral("<a href=\"https://example.com/p/%1\">story %1 ").arg(i);
+    return html;
+}
+
+double plainTextMs(const QString& html)
+{
+    std::vector<double> times;
+    qsizetype sink = 0;
+    for (int round = 0; round < composeRounds + 1; ++round) {
+        const double start = bench::threadCpuSeconds();
+        sink += GmailCompose::plainText(html).size();
+        const double ms = (bench::threadCpuSeconds() - start) * 1000.0;
+        if (round > 0)
+            times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return sink > 0 ? times[times.size() / 2] : 0;
+}
+
+void printComposeScaling()
+{
+    const double single = plainTextMs(unclosedAnchors(composeAnchors));
+    const double doubled = plainTextMs(unclosedAnchors(2 * composeAnchors));
+    std::printf("compose_plain_text_ms_n: %.2f\n", single);
+    std::printf("compose_plain_text_ms_2n: %.2f\n", doubled);
+    std::printf("compose_scaling: %.2f\n", doubled / single);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,5 +169,6 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     marksNoiseRatio();
     threadChoicesScaling();
+    printComposeScaling();
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "devserver/EmailInterestRoutes.h"
 #include "devserver/EmailReaderRoutes.h"
 #include "devserver/EmailRoutes.h"
+#include "devserver/EmailSearchRoutes.h"
+#include "devserver/GmailRoutes.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
@@ -25,6 +27,7 @@
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
+#include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
 #include "devserver/Router.h"
@@ -159,6 +162,9 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
+        addEmailSearchRoutes(router);
+        addGmailRoutes(router, store);
+        addSettingsRoutes(router);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);

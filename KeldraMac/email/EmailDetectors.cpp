@@ -1,5 +1,7 @@
 #include "email/EmailDetectors.h"
 
+#include "email/IcuExpression.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -10,24 +12,6 @@
 namespace keldra {
 
 namespace {
-
-// An expression compiled once per process.
-class SharedExpression {
-public:
-    SharedExpression(const char16_t* pattern, uint32_t flags)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString(pattern), flags, parseError, status));
-        if (U_FAILURE(status))
-            pattern_.reset();
-    }
-
-    const icu::RegexPattern* pattern() const { return pattern_.get(); }
-
-private:
-    std::unique_ptr<icu::RegexPattern> pattern_;
-};
 
 // The text is aliased, not copied: it must outlive the matcher's use of it.
 icu::UnicodeString aliasOf(QStringView text)
@@ -44,9 +28,9 @@ void release(icu::RegexMatcher* matcher)
 
 enum class Pattern { listMarker, separator, strong, emphasis, image };
 
-const SharedExpression& expression(Pattern pattern)
+const IcuExpression& expression(Pattern pattern)
 {
-    static const SharedExpression expressions[] = {
+    static const IcuExpression expressions[] = {
         {u"^([ \\t]*)([-*\\u2022+]|\\d{1,3}[.)])[ \\t]+(?=\\S)", 0},
         {u"^-{2,}\\s*original message\\s*-{2,}$", UREGEX_CASE_INSENSITIVE},
         {u"(?<![\\w*])\\*(?=[^\\s*])([^*\\n]{1,200}?)(?<=[^\\s*])\\*(?![\\w*])", 0},
@@ -61,7 +45,7 @@ icu::RegexMatcher* matcherFor(Pattern pattern, const icu::UnicodeString& input)
     // A matcher holds the state of one search: one per thread and expression.
     thread_local std::array<std::unique_ptr<icu::RegexMatcher>, 5> matchers;
     std::unique_ptr<icu::RegexMatcher>& matcher = matchers[int(pattern)];
-    const SharedExpression& shared = expression(pattern);
+    const IcuExpression& shared = expression(pattern);
     if (!shared.pattern())
         return nullptr;
     if (!matcher) {

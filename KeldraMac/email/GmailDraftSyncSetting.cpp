@@ -1,6 +1,9 @@
 #include "email/GmailDraftSyncSetting.h"
 
+#include "api/catalog/SettingsEndpoints.h"
 #include "app/AppState.h"
+#include "core/Detached.h"
+#include "email/EmailAwait.h"
 
 namespace keldra {
 
@@ -51,6 +54,41 @@ void GmailDraftSyncSetting::reset()
     setIsAvailable(false);
     setIsLoaded(false);
     setErrorMessage(std::nullopt);
+}
+
+QCoro::Task<void> GmailDraftSyncSetting::load(const APIClient& client)
+{
+    const SettingsEndpoints settings(client);
+    const Bound bound(this);
+    std::optional<UserSettingsResponse> reply;
+    std::exception_ptr failure;
+    auto reading = keepingFailure(awaitInto(settings.userSettings(), reply), failure);
+    co_await bound(std::move(reading));
+    if (failure)
+        co_return;
+    setIsOn(reply->gmailDraftSync);
+    setIsAvailable(reply->gmailDraftSyncAvailable);
+    setIsLoaded(true);
+}
+
+QCoro::Task<void> GmailDraftSyncSetting::setOn(bool on, const APIClient& client)
+{
+    const bool before = isOn_;
+    setIsOn(on);
+    setErrorMessage(std::nullopt);
+    const SettingsEndpoints settings(client);
+    const Bound bound(this);
+    std::optional<UserSettingsResponse> reply;
+    std::exception_ptr failure;
+    auto changing = keepingFailure(awaitInto(settings.setGmailDraftSync(on), reply), failure);
+    co_await bound(std::move(changing));
+    if (failure) {
+        setIsOn(before);
+        setErrorMessage(QStringLiteral("Couldn't change that. Try again."));
+        co_return;
+    }
+    setIsOn(reply->gmailDraftSync);
+    setIsAvailable(reply->gmailDraftSyncAvailable);
 }
 
 } // namespace keldra

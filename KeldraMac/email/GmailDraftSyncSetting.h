@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -7,10 +8,11 @@
 
 namespace keldra {
 
+class APIClient;
 class AppState;
 
 // Whether drafts written here are also kept as Gmail drafts; one shared instance for every screen
-// that shows the setting. Loading and saving it come with the email settings.
+// that shows the setting. Setters notify only on a change.
 class GmailDraftSyncSetting : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,12 @@ public:
 
     // Back to off, not available, not loaded and no error; only the fields that change notify.
     void reset();
+
+    // Reads the user's settings; a failure changes nothing and shows nothing. Never throws.
+    QCoro::Task<void> load(const APIClient& client);
+    // The switch: moves at once, then follows the backend's answer, or moves back with a sentence
+    // when the change fails. Never throws.
+    QCoro::Task<void> setOn(bool on, const APIClient& client);
 
 signals:
     void isOnChanged();

@@ -1,6 +1,7 @@
 #include "window/SharedFeatureModels.h"
 
 #include "email/GmailDraftSyncSetting.h"
+#include "email/GmailOnboardingViewModel.h"
 #include "home/HomeViewModel.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadsViewModel.h"
@@ -15,6 +16,7 @@ void attachSharedFeatureModels(AppState& state)
     SharedWorkList::of(state);
     HomeViewModel::shared(state);
     GmailDraftSyncSetting::shared(state);
+    GmailOnboardingViewModel::shared(state);
 }
 
 } // namespace keldra

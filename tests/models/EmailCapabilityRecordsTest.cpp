@@ -36,9 +36,12 @@ TEST(EmailCapabilityRecordsTest, StoredCapabilitiesReadBackEqual)
         EXPECT_EQ(EmailCapabilities::stored(Defaults(defaults.filePath())), value);
     }
     for (const char* broken : {R"({"native":true,"semantic":true})", "[1]", "{"}) {
-        defaults.setString(QStringLiteral("emails.capabilities.v1"), QString::fromUtf8(broken));
+        defaults.setData(QStringLiteral("emails.capabilities.v1"), QByteArray(broken));
         EXPECT_FALSE(EmailCapabilities::stored(defaults)) << broken;
     }
+    // A text is not the stored form.
+    defaults.setString(QStringLiteral("emails.capabilities.v1"), QStringLiteral(R"({"native":true,"semantic":true,"interest":true})"));
+    EXPECT_FALSE(EmailCapabilities::stored(defaults));
 }
 
 TEST(EmailCapabilityRecordsTest, HighlightRecordsDecodeStrictly)

@@ -100,6 +100,18 @@ QCoro::Task<MutationResponse> DocumentEndpoints::setAssetEmailHeaders(QString id
     co_return co_await client_.put<MutationResponse>(assetPath(id), std::move(body));
 }
 
+QCoro::Task<AssetDetailResponse> DocumentEndpoints::asset(QString id) const
+{
+    QString path = assetPath(id);
+    co_return co_await client_.get<AssetDetailResponse>(std::move(path));
+}
+
+QCoro::Task<GmailDraftSaved> DocumentEndpoints::saveGmailDraft(QString id, GmailDraftSaveRequest request) const
+{
+    QString path = assetPath(id) + QStringLiteral("/gmail-draft");
+    co_return co_await client_.post<GmailDraftSaved>(std::move(path), std::move(request));
+}
+
 QCoro::Task<MutationResponse> DocumentEndpoints::updateAsset(QString id, QString title) const
 {
     TitleBody body{std::move(title)};

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "api/models/AssetDetailResponse.h"
 #include "api/models/CodebaseRunStatusResponse.h"
 #include "api/models/DesignSearchResponse.h"
 #include "api/models/DraftCancelResult.h"
 #include "api/models/DraftChangeResponse.h"
 #include "api/models/DraftRewriteResult.h"
 #include "api/models/EmailHeaderEdits.h"
+#include "api/models/GmailDraftSaveRequest.h"
+#include "api/models/GmailDraftSaved.h"
 #include "api/models/MutationResponse.h"
 #include "api/models/PlanHeaderEdits.h"
 #include "api/models/PlanStepEdits.h"
@@ -27,9 +30,13 @@ class DocumentEndpoints {
 public:
     explicit DocumentEndpoints(const APIClient& client) : client_(client) {}
 
+    // One asset in full.
+    QCoro::Task<AssetDetailResponse> asset(QString id) const;
     QCoro::Task<DesignSearchResponse> searchDocuments(QString query, std::optional<QString> kind, qint64 limit) const;
     QCoro::Task<MutationResponse> setAssetContent(QString id, QString content) const;
     QCoro::Task<MutationResponse> setAssetEmailHeaders(QString id, EmailHeaderEdits headers) const;
+    // Saves an email draft into the user's Gmail Drafts.
+    QCoro::Task<GmailDraftSaved> saveGmailDraft(QString id, GmailDraftSaveRequest request) const;
     QCoro::Task<MutationResponse> updateAsset(QString id, QString title) const;
     QCoro::Task<MutationResponse> setAssetFavorite(QString id, bool isFavorite) const;
     QCoro::Task<DraftRewriteResult> rewriteAsset(QString id, QString kind) const;

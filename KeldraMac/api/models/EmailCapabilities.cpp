@@ -13,11 +13,11 @@ const QString capabilitiesKey = QStringLiteral("emails.capabilities.v1");
 
 std::optional<EmailCapabilities> EmailCapabilities::stored(const Defaults& defaults)
 {
-    const std::optional<QString> text = defaults.string(capabilitiesKey);
-    if (!text)
+    const std::optional<QByteArray> bytes = defaults.data(capabilitiesKey);
+    if (!bytes)
         return std::nullopt;
     try {
-        return json::JsonCoder<EmailCapabilities>::decode(json::parse(text->toUtf8()));
+        return json::JsonCoder<EmailCapabilities>::decode(json::parse(*bytes));
     } catch (const DecodingError&) {
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ void EmailCapabilities::store(Defaults& defaults) const
 {
     json::Json j;
     to_json(j, *this);
-    defaults.setString(capabilitiesKey, QString::fromUtf8(json::serialize(j)));
+    defaults.setData(capabilitiesKey, json::serialize(j));
 }
 
 void to_json(json::Json& j, const EmailCapabilities& capabilities)

@@ -19,7 +19,7 @@ struct EmailCapabilities {
 
     bool offersHighlights() const { return highlights.value_or(false); }
 
-    // The last capabilities received, kept as JSON under "emails.capabilities.v1". None when
+    // The last capabilities received, kept as JSON bytes under "emails.capabilities.v1". None when
     // nothing is stored or the stored value does not read.
     static std::optional<EmailCapabilities> stored(const Defaults& defaults);
     void store(Defaults& defaults) const;

@@ -1,6 +1,8 @@
 #include "app/views/MacAppScenes.h"
 
 #include "actions/ActionSurfaceViewModel.h"
+#include "api/APIClient.h"
+#include "app/AppDependencies.h"
 #include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
@@ -9,6 +11,9 @@
 #include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
 #include "app/views/MacFeatureScreens.h"
+#include "launcher/LauncherController.h"
+#include "launcher/views/LauncherSearchPanel.h"
+#include "search/EmailRecents.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
@@ -40,6 +45,10 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
             app_.model().showMainWindow();
     });
     updateMenuBarItem();
+    if (LauncherController* launcher = model.launcher()) {
+        connect(launcher, &LauncherController::modeChanged, this, &MacAppScenes::followLauncher);
+        connect(launcher, &LauncherController::focusRequested, this, &MacAppScenes::followLauncher);
+    }
 }
 
 MacAppScenes::~MacAppScenes()
@@ -54,6 +63,50 @@ void MacAppScenes::updateMenuBarItem()
     tray_->setIcon(recording ? MenuBarIcons::menuBarRecordingIcon() : MenuBarIcons::menuBarIcon());
     tray_->setToolTip(MenuBarIcons::description(recording));
     tray_->setVisible(app_.model().menuBar().isVisible());
+}
+
+LauncherSearchPanel& MacAppScenes::searchPanel()
+{
+    if (searchPanel_)
+        return *searchPanel_;
+    AppModel& model = app_.model();
+    LauncherController* launcher = model.launcher();
+    const auto client = [&model, launcher]() -> std::shared_ptr<APIClient> {
+        const bool signedIn = launcher->isSignedIn && launcher->isSignedIn();
+        return signedIn && model.deps() ? model.deps()->apiClient() : nullptr;
+    };
+    LauncherSearchPanel::Actions actions;
+    actions.openEmail = [&model, launcher](const EmailSearchItem& item) {
+        const QString title = item.subject.trimmed().isEmpty() ? QStringLiteral("Email") : item.subject;
+        model.appState().openTab(MacSection::email, item.id(), title, MacViewHint::default_);
+        model.showMainWindow();
+        launcher->dismiss(0);
+    };
+    actions.dismiss = [launcher] { launcher->dismiss(0); };
+    searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions), &EmailRecents::shared());
+    // A floating panel, not one of the main windows.
+    searchPanel_->setWindowFlag(Qt::Tool);
+    return *searchPanel_;
+}
+
+void MacAppScenes::followLauncher()
+{
+    LauncherController* launcher = app_.model().launcher();
+    if (launcher->mode() != LauncherController::Mode::search) {
+        if (searchPanel_ && searchPanel_->isVisible()) {
+            searchPanel_->hide();
+            searchPanel_->disappear();
+        }
+        return;
+    }
+    LauncherSearchPanel& panel = searchPanel();
+    const bool appearing = !panel.isVisible();
+    panel.show();
+    panel.raise();
+    panel.activateWindow();
+    if (appearing)
+        panel.appear();
+    panel.focusField();
 }
 
 QWidget* MacAppScenes::openMainWindow()

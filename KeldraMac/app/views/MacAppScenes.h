@@ -11,12 +11,13 @@ class QSystemTrayIcon;
 namespace keldra {
 
 class KeldraMacApp;
+class LauncherSearchPanel;
 class MacAppCommands;
 class MenuBarExtraContent;
 
 // The application's scenes: the group of main windows ("main", 1200 by 800, the program's own
-// chrome, the menu commands) and the menu-bar item, shown while its setting allows, with the recording icon while
-// a recording runs.
+// chrome, the menu commands), the menu-bar item, shown while its setting allows, with the recording icon while
+// a recording runs, and the launcher's search panel while the launcher is in its search mode.
 class MacAppScenes : public QObject {
     Q_OBJECT
 
@@ -33,12 +34,16 @@ public:
 
 private:
     void updateMenuBarItem();
+    // The launcher's search mode shows the search panel; every other mode hides it.
+    void followLauncher();
+    LauncherSearchPanel& searchPanel();
 
     KeldraMacApp& app_;
     QList<QPointer<QWidget>> windows_;
     std::unique_ptr<MacAppCommands> commands_;
     std::unique_ptr<MenuBarExtraContent> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<LauncherSearchPanel> searchPanel_;
 };
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "api/models/EmailDetail.h"
 #include "email/views/EmailBodyView.h"
+#include "email/views/EmailThreadActionSheet.h"
 
 #include <QCoroTask>
 #include <QPointer>

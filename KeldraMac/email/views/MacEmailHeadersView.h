@@ -1,0 +1,99 @@
+#pragma once
+
+#include "api/models/AssetEmailHeaders.h"
+#include "api/models/EmailHeaderEdits.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace keldra {
+
+// The headers of an email draft on its document screen: read-only in the reading layout; in the
+// editing layout the subject and recipients are edited and saved on their own, after a pause in
+// typing, on leaving a field, on Return and on "Retry", sending only the headers that changed. The
+// sender is never editable. At most one save is in flight. Main thread only.
+class MacEmailHeadersView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Status { idle, saving, failed };
+    enum class Field { subject, to, cc, bcc };
+
+    // Saves the changes; true when the server accepted them.
+    using Save = std::function<QCoro::Task<bool>(EmailHeaderEdits)>;
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    static constexpr std::chrono::milliseconds pause{800};
+
+    MacEmailHeadersView(std::optional<AssetEmailHeaders> headers, bool isEditable, Save onSave, QWidget* parent = nullptr);
+    ~MacEmailHeadersView() override;
+
+    // Other headers from the document: taken in only while no field has the focus and no save runs.
+    void setHeaders(std::optional<AssetEmailHeaders> headers);
+    void setEditable(bool editable);
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+
+    const std::optional<AssetEmailHeaders>& headers() const { return headers_; }
+    bool isEditable() const { return isEditable_; }
+    Status status() const { return status_; }
+    const EmailHeaderEdits& sent() const { return sent_; }
+    QString text(Field field) const;
+    std::optional<Field> focus() const { return focus_; }
+
+    EmailHeaderEdits baselineEdits() const;
+    void adopt(const EmailHeaderEdits& edits);
+    QCoro::Task<void> save();
+    QCoro::Task<void> saveAfterPause();
+
+signals:
+    void statusChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    void buildEditing(QVBoxLayout& layout);
+    void buildReading(QVBoxLayout& layout);
+    QLineEdit* fieldRow(QVBoxLayout& layout, const QString& label, const QString& placeholder, Field field);
+    QLabel* rowLabel(const QString& text, QWidget* parent);
+    void addValueRow(QVBoxLayout& layout, const QString& label, const QString& value, bool secondary);
+    void fieldChanged();
+    void setStatus(Status status);
+    void renderStatus();
+    void updateBccRow();
+    void saveSoon();
+    QLineEdit* lineEdit(Field field) const;
+    std::optional<Field> fieldOf(QObject* object) const;
+
+    std::optional<AssetEmailHeaders> headers_;
+    bool isEditable_;
+    Save onSave_;
+    Sleep sleep_;
+    QString texts_[4];
+    EmailHeaderEdits sent_{QString(), QString(), QString(), QString()};
+    Status status_ = Status::idle;
+    std::optional<Field> focus_;
+    // Advancing it cancels the running pause.
+    int pauseToken_ = 0;
+    bool adopting_ = false;
+
+    QWidget* content_ = nullptr;
+    QLineEdit* fields_[4] = {};
+    QWidget* bccRow_ = nullptr;
+    QWidget* statusRow_ = nullptr;
+    QWidget* savingPart_ = nullptr;
+    QWidget* failedPart_ = nullptr;
+};
+
+} // namespace keldra

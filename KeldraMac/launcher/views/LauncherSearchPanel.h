@@ -1,0 +1,87 @@
+#pragma once
+
+#include "api/models/EmailSearchItem.h"
+#include "email/EmailSearchController.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace keldra {
+
+class APIClient;
+class Defaults;
+class EmailRecents;
+
+// The launcher's search mode, for now over email only: a field, what the search is doing, the
+// results with their further pages, the notices of the search (Gmail operators, coverage, accounts
+// that could not be searched), and the recently opened emails while the field is empty. A row
+// opens the email; Escape dismisses the panel.
+class LauncherSearchPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void(const EmailSearchItem&)> openEmail;
+        std::function<void()> dismiss;
+    };
+    // The backend client when signed in, read each time the panel appears.
+    using Client = std::function<std::shared_ptr<APIClient>()>;
+
+    static constexpr qint64 pageSize = 20;
+
+    LauncherSearchPanel(Client client, Defaults& defaults, Actions actions, EmailRecents* recents = nullptr,
+                        QWidget* parent = nullptr);
+    ~LauncherSearchPanel() override;
+
+    EmailSearchController& controller() { return controller_; }
+    QLineEdit* field() const { return field_; }
+    void focusField();
+
+    // Configures the search as it comes on screen: cached capabilities at once, the server's after.
+    void appear();
+    // Leaves the screen: the search stops and its results go.
+    void disappear();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Closing the window ends the launcher's search mode.
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void render();
+    void renderRows();
+    void renderNotices();
+    QString statusText() const;
+    bool showsRecents() const;
+    // Whether rows name their account: the search or the recents span more than one.
+    bool rowsShowAccount() const;
+    void addRows(const std::vector<EmailSearchItem>& items, bool showAccount);
+    void openFirst();
+    void applyColors();
+
+    Client client_;
+    Defaults& defaults_;
+    Actions actions_;
+    EmailRecents* recents_;
+    EmailSearchController controller_;
+    QLineEdit* field_;
+    QLabel* status_;
+    QLabel* recentsTitle_;
+    QLabel* notices_;
+    QPushButton* switchMode_;
+    QWidget* rows_;
+    QVBoxLayout* rowsLayout_;
+    QLabel* moreStatus_;
+    QPushButton* more_;
+    bool rowsShowAccount_ = false;
+};
+
+} // namespace keldra

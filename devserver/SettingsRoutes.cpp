@@ -1,0 +1,78 @@
+#include "devserver/SettingsRoutes.h"
+
+#include "devserver/RequestBody.h"
+#include "devserver/Router.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace keldra::devserver {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+struct UserSettingsTable {
+    std::mutex mutex;
+    std::map<std::string, ordered_json> byUser;
+};
+
+ordered_json defaultUserSettings()
+{
+    return {{"gmailDraftSync", false}, {"gmailDraftSyncAvailable", true}, {"inboxDepth", 1000},
+        {"calendarAutoLink", true}, {"calendarOtherEvents", true},
+        {"notebookAgentBudget", {{"usd", 2.0}, {"minutes", 15.0}}}};
+}
+
+ordered_json& settingsOf(UserSettingsTable& table, const std::string& userId)
+{
+    auto [it, inserted] = table.byUser.try_emplace(userId, defaultUserSettings());
+    return it->second;
+}
+
+bool validBudget(const ordered_json& budget)
+{
+    return budget.is_object() && budget.size() == 2 && budget.contains("usd") && budget["usd"].is_number()
+        && budget.contains("minutes") && budget["minutes"].is_number() && budget["usd"].get<double>() >= 0
+        && budget["minutes"].get<double>() > 0;
+}
+
+Reply settingsRefusal(const std::string& message)
+{
+    return jsonReply(400, ordered_json{{"error", {{"code", "invalid_request"}, {"message", message}}}});
+}
+
+Reply changeSettings(UserSettingsTable& table, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!body || body->size() != 1)
+        return settingsRefusal("Change one setting at a time.");
+    const auto& [key, value] = *body->items().begin();
+    const bool valid = (key == "gmailDraftSync" && value.is_boolean())
+        || (key == "inboxDepth" && value.is_number_integer() && value.get<std::int64_t>() > 0)
+        || (key == "notebookAgentBudget" && validBudget(value));
+    if (!valid)
+        return settingsRefusal("That setting can't be changed to this value.");
+    std::lock_guard lock(table.mutex);
+    ordered_json& settings = settingsOf(table, request.userId);
+    settings[key] = value;
+    return jsonReply(200, settings);
+}
+
+} // namespace
+
+void addSettingsRoutes(Router& router)
+{
+    const auto table = std::make_shared<UserSettingsTable>();
+    router.add("GET", "/api/private/mobile/settings", true, [table](const RouteRequest& request) {
+        std::lock_guard lock(table->mutex);
+        return jsonReply(200, settingsOf(*table, request.userId));
+    });
+    router.add("PATCH", "/api/private/mobile/settings", true,
+        [table](const RouteRequest& request) { return changeSettings(*table, request); });
+}
+
+} // namespace keldra::devserver

@@ -1,0 +1,219 @@
+#include "core/Defaults.h"
+#include "core/JsonCoder.h"
+#include "devserver/DevServer.h"
+#include "documents/views/MacDocumentDetailView.h"
+#include "email/views/MacEmailHeadersView.h"
+#include "support/ManualSleep.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "support/TestBackend.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+using Field = MacEmailHeadersView::Field;
+using HeadersStatus = MacEmailHeadersView::Status;
+
+namespace {
+
+QByteArray editsJson(const EmailHeaderEdits& edits)
+{
+    json::Json j;
+    to_json(j, edits);
+    return json::serialize(j);
+}
+
+const AssetEmailHeaders draftHeaders{QStringLiteral("Budget review"), QStringLiteral("Demo <demo@keldra.local>"),
+                                     QStringLiteral("dana@example.com"), QStringLiteral("sam@example.com"), std::nullopt};
+
+class MacEmailHeadersViewTest : public ::testing::Test {
+protected:
+    // Each save is recorded; while `hold` is set it waits for release().
+    static QCoro::Task<bool> recordSave(MacEmailHeadersViewTest* test, EmailHeaderEdits edits)
+    {
+        test->saves.push_back(editsJson(edits));
+        if (test->hold)
+            co_await qCoro(&test->gate, &QTimer::timeout);
+        co_return test->answer;
+    }
+
+    std::unique_ptr<MacEmailHeadersView> card(std::optional<AssetEmailHeaders> headers = draftHeaders, bool editable = true)
+    {
+        auto made = std::make_unique<MacEmailHeadersView>(
+            std::move(headers), editable, [this](EmailHeaderEdits edits) { return recordSave(this, std::move(edits)); });
+        made->setSleep(sleep.sleeper());
+        made->resize(520, made->sizeHint().height());
+        made->show();
+        made->activateWindow();
+        QApplication::setActiveWindow(made.get());
+        return made;
+    }
+
+    QLineEdit* field(MacEmailHeadersView& view, const char* name)
+    {
+        return view.findChild<QLineEdit*>(QStringLiteral("email-header-") + QString::fromLatin1(name));
+    }
+
+    void release()
+    {
+        gate.start(0);
+        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    void pauseRunsOut() { sleep.advance(MacEmailHeadersView::pause); }
+
+    ManualSleep sleep;
+    std::vector<QByteArray> saves;
+    bool hold = false;
+    bool answer = true;
+    QTimer gate;
+};
+
+TEST_F(MacEmailHeadersViewTest, OnlyChangedHeadersAreSentAsTyped)
+{
+    auto view = card();
+    pauseRunsOut();
+    EXPECT_TRUE(saves.empty()) << "opening sends nothing";
+
+    field(*view, "subject")->setText(QStringLiteral("  Budget review \n"));
+    pauseRunsOut();
+    EXPECT_TRUE(saves.empty()) << "spaces at the ends are no change";
+
+    field(*view, "subject")->setText(QStringLiteral(" Budget  review "));
+    field(*view, "cc")->setText(QString());
+    pauseRunsOut();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0], R"({"subject":" Budget  review ","cc":""})");
+    EXPECT_EQ(view->sent(), (EmailHeaderEdits{QStringLiteral("Budget  review"), QStringLiteral("dana@example.com"), QString(), QString()}));
+    EXPECT_EQ(view->status(), HeadersStatus::idle);
+    pauseRunsOut();
+    EXPECT_EQ(saves.size(), 1u);
+}
+
+TEST_F(MacEmailHeadersViewTest, LeavingAFieldSavesAtOnceAndSavesNeverOverlap)
+{
+    auto view = card();
+    hold = true;
+    QLineEdit* to = field(*view, "to");
+    to->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return view->focus() == Field::to; }));
+    to->setText(QStringLiteral("dana@example.com, ann@example.com"));
+    field(*view, "subject")->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 1; }));
+    EXPECT_EQ(view->status(), HeadersStatus::saving);
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("email-headers-saving"))->isVisibleTo(view.get()));
+
+    field(*view, "subject")->setText(QStringLiteral("New subject"));
+    emit field(*view, "subject")->returnPressed();
+    pauseRunsOut();
+    EXPECT_EQ(saves.size(), 1u) << "no second request while one is in flight";
+
+    answer = false;
+    release();
+    EXPECT_EQ(view->status(), HeadersStatus::failed);
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("email-headers-failure"))->isVisibleTo(view.get()));
+
+    hold = false;
+    answer = true;
+    view->findChild<QPushButton*>(QStringLiteral("email-headers-retry"))->click();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 2 && view->status() == HeadersStatus::idle; }));
+    EXPECT_EQ(saves[1], R"({"subject":"New subject","to":"dana@example.com, ann@example.com"})");
+}
+
+TEST_F(MacEmailHeadersViewTest, NewHeadersWaitWhileTheUserEdits)
+{
+    auto view = card();
+    QLineEdit* to = field(*view, "to");
+    to->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return view->focus() == Field::to; }));
+    to->setText(QStringLiteral("typed@example.com"));
+    AssetEmailHeaders newer = draftHeaders;
+    newer.subject = QStringLiteral("From the server");
+    newer.to = QStringLiteral("server@example.com");
+    view->setHeaders(newer);
+    EXPECT_EQ(view->text(Field::to), QStringLiteral("typed@example.com"));
+    EXPECT_EQ(view->text(Field::subject), QStringLiteral("Budget review"));
+
+    to->clearFocus();
+    ASSERT_TRUE(waitUntil([&] { return !view->focus() && view->status() == HeadersStatus::idle && saves.size() == 1; }));
+    newer.subject = QStringLiteral("Again from the server");
+    view->setHeaders(newer);
+    EXPECT_EQ(view->text(Field::subject), QStringLiteral("Again from the server"));
+    EXPECT_EQ(view->text(Field::to), QStringLiteral("server@example.com"));
+    EXPECT_EQ(view->sent().subject, QStringLiteral("Again from the server"));
+}
+
+TEST_F(MacEmailHeadersViewTest, LayoutsShowWhatTheDraftHas)
+{
+    auto editing = card();
+    EXPECT_FALSE(field(*editing, "bcc")->isVisibleTo(editing.get())) << "no Bcc row without a Bcc";
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*editing, dark ? "email-headers-editing-dark" : "email-headers-editing-light")));
+    }
+    AssetEmailHeaders withBcc = draftHeaders;
+    withBcc.bcc = QStringLiteral("boss@example.com");
+    auto reading = card(withBcc, false);
+    EXPECT_EQ(reading->findChildren<QLineEdit*>().size(), 0);
+    EXPECT_EQ(reading->findChildren<QLabel*>(QStringLiteral("email-header-value")).size(), 5);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_FALSE(isBlank(takeScreenshot(*reading, dark ? "email-headers-reading-dark" : "email-headers-reading-light")));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    auto bcc = card(withBcc, true);
+    EXPECT_TRUE(field(*bcc, "bcc")->isVisibleTo(bcc.get()));
+
+    // The reading layout shows nothing at all without a header to show.
+    const auto shownInAScreen = [](std::optional<AssetEmailHeaders> headers) {
+        QWidget screen;
+        auto* view = new MacEmailHeadersView(std::move(headers), false, {}, &screen);
+        screen.show();
+        return std::pair{view->isVisible(), view->findChildren<QLabel*>(QStringLiteral("email-header-value")).size()};
+    };
+    EXPECT_EQ(shownInAScreen(std::nullopt), (std::pair<bool, qsizetype>{false, 0}));
+    EXPECT_EQ(shownInAScreen(AssetEmailHeaders{QStringLiteral(" "), {}, QStringLiteral("\n"), {}, {}}),
+              (std::pair<bool, qsizetype>{false, 0}));
+    EXPECT_EQ(shownInAScreen(AssetEmailHeaders{{}, QStringLiteral("me@x.io"), {}, {}, {}}),
+              (std::pair<bool, qsizetype>{true, 1}));
+}
+
+// The document screen of the demo's email draft shows its headers and saves them to the stand-in.
+TEST(MacDocumentHeadersTest, TheDraftScreenShowsAndSavesItsHeaders)
+{
+    TestBackend backend;
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    MacDocumentDetailView screen(defaults, QStringLiteral("asset-demo-email"), QStringLiteral("tab"), nullptr, true, nullptr,
+                                 backend.sharedClient());
+    screen.resize(700, 500);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.emailHeaders() != nullptr; }));
+    MacEmailHeadersView& headers = *screen.emailHeaders();
+    EXPECT_FALSE(headers.isEditable());
+    screen.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    ASSERT_TRUE(headers.isEditable());
+    auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+    subject->setText(QStringLiteral("Budget review, Friday"));
+    emit subject->returnPressed();
+    ASSERT_TRUE(waitUntil([&] { return headers.status() == HeadersStatus::idle && headers.sent().subject == subject->text(); }));
+    const auto puts = backend.server().requests("PUT", "/api/private/mobile/assets/asset-demo-email");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].body, R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        saveScreenshot(screen, dark ? QStringLiteral("document-email-headers-dark") : QStringLiteral("document-email-headers-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
