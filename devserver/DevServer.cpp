@@ -14,6 +14,7 @@
 #include "devserver/DocumentRoutes.h"
 #include "devserver/EmailRoutes.h"
 #include "devserver/FileRoutes.h"
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
 #include "devserver/GenerationRoutes.h"
@@ -153,6 +154,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
+        addNotebookCellRoutes(router, store, signer);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
