@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -197,6 +198,14 @@ TEST(ResultGridModelTest, VisibleRowsFilterThenSortStably)
     EXPECT_EQ(sorted("s", Direction::descending), (std::vector<QString>{"a", "b", "d", "f", "e", "c"}));
     EXPECT_EQ(shownTexts(model, {}, Sort{"nothing", Direction::ascending}, "k"),
               (std::vector<QString>{"a", "b", "c", "d", "e", "f"}));
+
+    // NaN compares equal to everything, so the comparison is no strict weak order: the sort still
+    // keeps every row once.
+    const ResultGridModel withNaN = modelOf(R"([{"name": "n", "type": "number"}])",
+        R"([{"n": 3}, {"n": "nan"}, {"n": 1}, {"n": "nan"}, {"n": 2}, {"n": "-nan"}, {"n": 0}])");
+    std::vector<int> positions = withNaN.visibleRowPositions({}, Sort{"n", Direction::ascending});
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 
     const std::vector<Filter> filters{filterOf("s", Op::contains, "file"), filterOf("n", Op::greaterOrEqual, "0")};
     // "oops" is no number, so it is compared with "0" as text.

@@ -3,7 +3,7 @@
 #include "charts/views/ResultGridSheet.h"
 #include "charts/views/ResultGridTable.h"
 
-#include "platform/Pasteboard.h"
+#include "support/RecordingPasteboard.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -24,13 +24,6 @@
 namespace keldra {
 namespace {
 
-class RecordingGridPasteboard : public Pasteboard {
-public:
-    void setContents(const PasteboardContents& contents) override { copies.push_back(contents); }
-
-    std::vector<PasteboardContents> copies;
-};
-
 // Ten rows of a number and a text column: n = 0..9, s = "r0".."r9".
 ResultGridModel tenRows(qint64 rowCount = 10)
 {
@@ -49,7 +42,7 @@ std::vector<int> selected(const ResultGrid& grid)
 
 TEST(ResultGridTest, HeaderClicksStepTheSort)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGrid grid(tenRows(), 150, pasteboard);
     grid.toggleSort("n");
     EXPECT_EQ(grid.shownPositions().front(), 0);
@@ -71,7 +64,7 @@ TEST(ResultGridTest, HeaderClicksStepTheSort)
 
 TEST(ResultGridTest, ClicksSelectWithShiftAndControl)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGrid grid(tenRows(), 150, pasteboard);
     grid.click(4, Qt::ShiftModifier);
     EXPECT_EQ(selected(grid), (std::vector<int>{4}));
@@ -109,7 +102,7 @@ TEST(ResultGridTest, ClicksSelectWithShiftAndControl)
 
 TEST(ResultGridTest, CopiesChosenRowsAsTabSeparatedText)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGrid grid(tenRows(), 150, pasteboard);
     EXPECT_EQ(grid.copyButton()->text(), "Copy as TSV");
     EXPECT_EQ(grid.copyButton()->toolTip(), "Copy every row shown, with a header row");
@@ -139,7 +132,7 @@ TEST(ResultGridTest, CopiesChosenRowsAsTabSeparatedText)
 
 TEST(ResultGridTest, AStaleSelectionIsCountedButNotCopied)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGrid grid(tenRows(), 150, pasteboard);
     grid.click(9, Qt::NoModifier);
     grid.addFilter();
@@ -154,7 +147,7 @@ TEST(ResultGridTest, AStaleSelectionIsCountedButNotCopied)
 
 TEST(ResultGridTest, FilterChipsEditAndRemoveTheirFilter)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGrid grid(tenRows(), 150, pasteboard);
     grid.addFilter();
     ASSERT_EQ(grid.filters().size(), 1u);
@@ -189,7 +182,7 @@ TEST(ResultGridTest, FilterChipsEditAndRemoveTheirFilter)
 
 TEST(ResultGridTest, CountLines)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     const ResultGrid one(ResultGridModel::make("one", "[]", R"([{"a": 1}])", 0), 150, pasteboard);
     EXPECT_EQ(one.countLine(1), "1 row");
     const ResultGrid none(ResultGridModel::make("none", "[]", "[]", 0), 150, pasteboard);
@@ -204,7 +197,7 @@ TEST(ResultGridTest, CountLines)
 
 TEST(ResultGridTest, CellsShowDashesAndAlignNumbers)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     const ResultGrid grid(ResultGridModel::make("r", R"([{"name": "n", "type": "number"}, {"name": "s"}])",
                                                 R"([{"n": 2.5}, {"s": "x"}])", 0),
                           150, pasteboard);
@@ -258,7 +251,7 @@ struct RecordedActions {
 
 TEST(ResultGridSheetTest, EmptyResultsShowNoResult)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     RecordedActions recorded;
     ResultGridSheet sheet("cell-1", {}, recorded.actions(), pasteboard);
     EXPECT_EQ(sheet.selectedRef(), "");
@@ -273,7 +266,7 @@ TEST(ResultGridSheetTest, EmptyResultsShowNoResult)
 
 TEST(ResultGridSheetTest, ChoosesResultsAndStartsEachGridAfresh)
 {
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     ResultGridSheet one("cell-1", {resultRow("only")}, std::nullopt, pasteboard);
     EXPECT_FALSE(one.refLabel()->isHidden());
     EXPECT_EQ(one.refLabel()->text(), "only");
@@ -303,7 +296,7 @@ TEST(ResultGridSheetTest, ChoosesResultsAndStartsEachGridAfresh)
 TEST(ResultGridSheetTest, ExportsAndChartsThroughTheNotebook)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     RecordedActions recorded;
     ResultGridSheet sheet("cell-1", {resultRow("sales")}, recorded.actions(), pasteboard);
     EXPECT_FALSE(sheet.exportMenu()->isHidden());
@@ -335,7 +328,7 @@ TEST(ResultGridSheetTest, ExportsAndChartsThroughTheNotebook)
 TEST(ResultGridSheetTest, Screenshots)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    RecordingGridPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     RecordedActions recorded;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);

@@ -4,7 +4,7 @@
 #include "notebooks/views/NotebookCellRowView.h"
 #include "notebooks/views/NotebookOutline.h"
 
-#include "platform/Pasteboard.h"
+#include "support/RecordingPasteboard.h"
 #include "support/RunTask.h"
 #include "ui/Palette.h"
 
@@ -143,17 +143,11 @@ TEST(NotebookOutlineTest, ListsHeadingsByLevel)
     EXPECT_EQ(NotebookOutline::titleColour(2), Palette::label());
 }
 
-class RecordingCellPasteboard : public Pasteboard {
-public:
-    void setContents(const PasteboardContents& contents) override { copies.push_back(contents); }
-    std::vector<PasteboardContents> copies;
-};
-
 TEST(NotebookCellRowViewTest, ControlsSelectTheirCellBeforeSending)
 {
     RecordingNotebook notebook;
     NotebookEditor& editor = notebook.editor;
-    RecordingCellPasteboard pasteboard;
+    test::RecordingPasteboard pasteboard;
     std::vector<NotebookCommand> commands;
     std::vector<QString> asked;
     editor.setSelectedId(QStringLiteral("other"));

@@ -5,12 +5,12 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -27,8 +27,7 @@ constexpr qreal sheetColumnWidth = 150;
 
 QFont sheetRefFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
+    QFont font = monospacedFont(13);
     font.setWeight(QFont::DemiBold);
     return font;
 }

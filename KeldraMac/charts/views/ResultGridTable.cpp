@@ -2,10 +2,10 @@
 
 #include "charts/views/ResultGridTableModel.h"
 #include "ui/Fonts.h"
+#include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,13 +19,6 @@ namespace {
 constexpr int gridCellPadding = 8;
 constexpr int gridHeaderHeight = 28;
 constexpr int gridRowHeight = 24;
-
-QFont gridMonospaced(int size)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(size);
-    return font;
-}
 
 void paintGridDivider(QPainter& painter, const QRect& rect)
 {
@@ -44,7 +37,7 @@ public:
         if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>())
             painter->fillRect(option.rect, background.value<QColor>());
         const bool numeric = index.data(ResultGridTableModel::numericRole).toBool();
-        const QFont font = numeric ? gridMonospaced(12) : Fonts::system(12);
+        const QFont font = numeric ? monospacedFont(12) : Fonts::system(12);
         painter->setFont(font);
         painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
         const QRect textRect = option.rect.adjusted(gridCellPadding, 0, -gridCellPadding, 0);
