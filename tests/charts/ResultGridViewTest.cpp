@@ -207,6 +207,14 @@ TEST(ResultGridTest, CellsShowDashesAndAlignNumbers)
     EXPECT_EQ(model->index(0, 1).data().toString(), "\u2014");
     EXPECT_FALSE(model->index(0, 1).data(Qt::ToolTipRole).isValid());
     EXPECT_TRUE(model->index(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>().testFlag(Qt::AlignLeft));
+
+    // Outside text that looks like markup shows as written, in the cell and its tooltip.
+    const ResultGrid markup(ResultGridModel::make("r", "[]", R"([{"s": "<img src=\"file:///etc/x\">"}])", 0), 150,
+                            pasteboard);
+    const QModelIndex cell = markup.table()->model()->index(0, 0);
+    EXPECT_EQ(cell.data().toString(), R"(<img src="file:///etc/x">)");
+    EXPECT_FALSE(cell.data(Qt::ToolTipRole).toString().contains("<img"));
+    EXPECT_TRUE(cell.data(Qt::ToolTipRole).toString().contains("&lt;img"));
 }
 
 TEST(ResultGridTest, SystemPasteboardCarriesTabSeparatedValues)

@@ -175,7 +175,7 @@ void ResultGridSheet::refreshChooser()
     const QSignalBlocker blocker(picker_);
     picker_->clear();
     for (const NotebookResultRow& result : results_)
-        picker_->addItem(Labels::menuText(result.ref));
+        picker_->addItem(result.ref);
     int index = -1;
     for (int i = 0; i < static_cast<int>(results_.size()) && index < 0; ++i)
         if (results_[i].ref == selectedRef_)
@@ -188,12 +188,12 @@ void ResultGridSheet::refreshActions(const std::optional<ResultGridModel>& model
     const NotebookResultRow* result = selectedResult();
     export_->setVisible(actions_ && actions_->exportResult && result);
     if (result)
-        export_->setToolTip(QStringLiteral("Save all ") + QLocale().toString(result->rowCount) + QStringLiteral(" rows of ") +
-                            result->ref);
+        export_->setToolTip(Labels::plainToolTip(QStringLiteral("Save all ") + QLocale().toString(result->rowCount) +
+                                                 QStringLiteral(" rows of ") + result->ref));
     chartSpec_ = model ? model->chartSpec() : std::nullopt;
     chart_->setVisible(actions_ && chartSpec_);
     if (model)
-        chart_->setToolTip(QStringLiteral("Add a chart cell below this one that draws ") + model->ref);
+        chart_->setToolTip(Labels::plainToolTip(QStringLiteral("Add a chart cell below this one that draws ") + model->ref));
 }
 
 void ResultGridSheet::showContent(const std::optional<ResultGridModel>& model)

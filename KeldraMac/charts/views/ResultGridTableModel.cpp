@@ -1,5 +1,6 @@
 #include "charts/views/ResultGridTableModel.h"
 
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 
 
@@ -51,7 +52,7 @@ QVariant ResultGridTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return value.isNull() ? missingCellText : value.text();
     case Qt::ToolTipRole:
-        return value.isNull() ? QVariant() : QVariant(value.text());
+        return value.isNull() ? QVariant() : QVariant(Labels::plainToolTip(value.text()));
     case Qt::ForegroundRole:
         return value.isNull() ? Palette::tertiaryLabel() : Palette::label();
     case Qt::TextAlignmentRole:
@@ -82,7 +83,7 @@ QVariant ResultGridTableModel::headerData(int section, Qt::Orientation orientati
     if (role == Qt::DisplayRole)
         return column.name;
     if (role == Qt::ToolTipRole)
-        return QStringLiteral("Sort by ") + column.name;
+        return Labels::plainToolTip(QStringLiteral("Sort by ") + column.name);
     if (role == typeRole)
         return column.type;
     return {};
