@@ -1,9 +1,11 @@
 // Chart translation and CSV reading against their references, measured in the same run:
 // translation_ratio: a stacked bar over 100,000 rows, translated, over building its dataset from
 //   the parsed records; csv_ratio: a 1 MB CSV text read into a dataset over a bare character loop
-//   that cuts the same text into fields and rows.
+//   that cuts the same text into fields and rows; grid_ratio: 10,000 result rows through two filters
+//   and a natural sort, over the same filters as plain loops and a sort by QString::compare.
 
 #include "charts/ChartModel.h"
+#include "charts/ResultGridModel.h"
 
 #include "BenchTiming.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -70,6 +73,60 @@ std::size_t bareSplit(const QString& text)
     return rows.size();
 }
 
+ResultGridModel gridRows(int count)
+{
+    json::Json rows = json::Json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back({{"name", "item " + std::to_string((i * 7919) % count)}, {"amount", (i * 37) % 1000},
+                        {"region", i % 3 ? "north" : "south"}});
+    return ResultGridModel::make(QStringLiteral("grid"),
+                                 QStringLiteral(R"([{"name": "name"}, {"name": "amount", "type": "number"}, {"name": "region"}])"),
+                                 QString::fromStdString(rows.dump()), count);
+}
+
+// The reference: the same two tests written out, then the names read once and sorted by plain
+// code-unit order.
+std::size_t bareGridPass(const ResultGridModel& model)
+{
+    std::vector<int> kept;
+    std::vector<QString> names;
+    for (int i = 0; i < static_cast<int>(model.rows.size()); ++i) {
+        const ResultGridModel::Row& row = model.rows[i];
+        if (row.value(QStringLiteral("region")).text().contains(QStringLiteral("north"), Qt::CaseInsensitive)
+            && row.value(QStringLiteral("amount")).number().value_or(0) >= 100) {
+            kept.push_back(static_cast<int>(names.size()));
+            names.push_back(row.value(QStringLiteral("name")).text());
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) { return QString::compare(names[a], names[b]) < 0; });
+    return kept.size();
+}
+
+void measureGrid()
+{
+    const ResultGridModel model = gridRows(10000);
+    ResultGridModel::Filter region, amount;
+    region.column = QStringLiteral("region");
+    region.value = QStringLiteral("north");
+    amount.column = QStringLiteral("amount");
+    amount.op = ResultGridModel::Operator::greaterOrEqual;
+    amount.value = QStringLiteral("100");
+    const std::vector<ResultGridModel::Filter> filters{region, amount};
+    const ResultGridModel::Sort sort{QStringLiteral("name"), ResultGridModel::Direction::ascending};
+    std::vector<double> ours, bare;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = SteadyClock::now();
+        const std::size_t expected = bareGridPass(model);
+        bare.push_back(secondsSince(start));
+        start = SteadyClock::now();
+        const std::size_t shown = model.visibleRowPositions(filters, sort).size();
+        ours.push_back(secondsSince(start));
+        if (shown != expected)
+            std::exit(1);
+    }
+    std::printf("grid_ratio: %.3f\n", median(ours) / median(bare));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,5 +163,6 @@ int main(int argc, char** argv)
     }
     std::printf("translation_ratio: %.3f\n", median(translating) / median(building));
     std::printf("csv_ratio: %.3f\n", median(reading) / median(splitting));
+    measureGrid();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/FileRoutes.h"
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
 #include "devserver/GenerationRoutes.h"
@@ -158,6 +159,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
+        addNotebookCellRoutes(router, store, signer);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);

@@ -71,16 +71,6 @@ bool looksLikeChartNumber(QStringView text)
     return i == n;
 }
 
-// The C locale's decimal conversion, whatever the process locale is: overflow gives infinity.
-double cLocaleDouble(const QByteArray& text, bool* consumedAll)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    char* end = nullptr;
-    const double value = strtod_l(text.constData(), &end, cLocale);
-    *consumedAll = end == text.constData() + text.size();
-    return value;
-}
-
 // Reads exactly count ASCII digits at position; -1 when they are not there.
 int chartDigits(QStringView text, qsizetype position, int count)
 {
@@ -227,6 +217,16 @@ icu::DateFormat* chartDateFormatter(const char16_t* skeleton)
 }
 
 } // namespace
+
+// The C locale's decimal conversion, whatever the process locale is: overflow gives infinity.
+double cLocaleDouble(const QByteArray& text, bool* consumedAll)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    char* end = nullptr;
+    const double value = strtod_l(text.constData(), &end, cLocale);
+    *consumedAll = end == text.constData() + text.size();
+    return value;
+}
 
 bool isChartBlank(QChar c)
 {

@@ -117,6 +117,10 @@ QString formatChartNumber(double value);
 QString formatChartDate(Timestamp instant, std::optional<CalendarComponent> unit);
 
 // Spaces (every space separator) and tabs: the blanks chart values are trimmed of.
+// The C locale's conversion of a whole text (decimal, hexadecimal, "inf", "nan"), whatever the
+// process locale is; overflow gives infinity. consumedAll tells whether nothing followed the number.
+double cLocaleDouble(const QByteArray& text, bool* consumedAll);
+
 bool isChartBlank(QChar c);
 QStringView trimmedChartBlanks(QStringView text);
 

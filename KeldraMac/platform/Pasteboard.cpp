@@ -16,6 +16,8 @@ public:
         data->setText(contents.plainText);
         if (contents.html)
             data->setHtml(*contents.html);
+        if (contents.tabSeparatedValues)
+            data->setData(QStringLiteral("text/tab-separated-values"), contents.tabSeparatedValues->toUtf8());
         // The clipboard takes the data over.
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     }

@@ -12,6 +12,8 @@ struct PasteboardContents {
     QString plainText;
     // "text/html", when the copy offers rich text.
     std::optional<QString> html;
+    // "text/tab-separated-values", for a copy of table rows.
+    std::optional<QString> tabSeparatedValues = std::nullopt;
 
     bool operator==(const PasteboardContents&) const = default;
 };

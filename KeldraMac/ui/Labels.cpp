@@ -1,6 +1,7 @@
 #include "ui/Labels.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace keldra::Labels {
 
@@ -24,6 +25,13 @@ void setTextColor(QWidget& widget, const QColor& color)
 QString menuText(QString text)
 {
     return text.replace(u'&', QLatin1String("&&"));
+}
+
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace keldra::Labels

@@ -16,5 +16,8 @@ void setTextColor(QWidget& widget, const QColor& color);
 // A text for a menu item or a menu button: every "&" doubled, so that it shows instead of marking a
 // mnemonic.
 QString menuText(QString text);
+// A tooltip that shows outside text as written: Qt reads a tooltip that looks like markup as rich
+// text, so such a text is escaped into a paragraph that keeps its white space.
+QString plainToolTip(const QString& text);
 
 } // namespace keldra::Labels

@@ -6,6 +6,7 @@
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
 #include "support/OpenedLinks.h"
+#include "support/RecordingPasteboard.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
@@ -32,12 +33,7 @@ namespace {
 using test::waitUntil;
 
 // Keeps every copy, in order.
-class RecordingPasteboard : public Pasteboard {
-public:
-    void setContents(const PasteboardContents& contents) override { copies.push_back(contents); }
-
-    std::vector<PasteboardContents> copies;
-};
+using test::RecordingPasteboard;
 
 const char* const shareFullSummary = "# Kickoff\n\n## Summary\nWe met.\n\n## Action Items\n1. Send notes";
 

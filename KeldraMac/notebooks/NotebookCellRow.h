@@ -1,0 +1,36 @@
+#pragma once
+
+#include "charts/FenceAttributes.h"
+#include "core/Timestamp.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// One notebook cell as the "notebook_cell" table keeps it.
+struct NotebookCellRow {
+    QString id;
+    QString orderKey;
+    // "python", "sql", "markdown", "chart", "math", "data", ...
+    QString kind;
+    std::optional<QString> language;
+    bool executable = false;
+    QString source;
+    FenceAttributes attributes;
+    qint64 revision = 0;
+    Timestamp updatedAt{};
+    bool deleted = false;
+    std::optional<QString> collapsed;
+
+    bool operator==(const NotebookCellRow&) const = default;
+};
+
+// The word that names the cell's kind in menus and placeholders: "Text", "Chart", "Data", "Math"
+// or "Code".
+QString kindLabel(const NotebookCellRow& cell);
+// The language the cell's source is highlighted in; empty for none.
+QString editorLanguage(const NotebookCellRow& cell);
+
+} // namespace keldra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Timestamp.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// One execution result of a notebook cell, as the "notebook_result" table keeps it.
+struct NotebookResultRow {
+    QString executionId;
+    QString cellId;
+    // Unique among one cell's results; also the data name a chart specification reads it by.
+    QString ref;
+    // A JSON array of column objects, each with "name" and "type".
+    QString schema;
+    // Rows of the full result, of which only the preview is kept.
+    qint64 rowCount = 0;
+    // A JSON array of row objects keyed by column name.
+    QString previewRows;
+    std::optional<QString> inputs;
+    Timestamp createdAt{};
+
+    bool operator==(const NotebookResultRow&) const = default;
+};
+
+} // namespace keldra
