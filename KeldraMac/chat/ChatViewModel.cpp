@@ -281,6 +281,7 @@ void ChatViewModel::resetConversation()
         scrollRevision_ = 0;
         emit scrollRevisionChanged();
     }
+    endedJobIds_.clear();
     setConversationId(std::nullopt);
     setPendingConversationId(std::nullopt);
     setRefusedSkillId(std::nullopt);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -299,6 +300,8 @@ private:
     QString streamingContent_;
     std::optional<QString> pendingJobId_;
     TaskHandle pollingTask_;
+    // Jobs the backend reported as ended: a later history change must not follow them again.
+    std::set<QString> endedJobIds_;
     TaskHandle rebuildTask_;
     TaskHandle historyObservationTask_;
     TaskHandle transcriptResolveTask_;

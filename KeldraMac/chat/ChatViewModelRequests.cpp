@@ -212,7 +212,7 @@ void ChatViewModel::resumeBackgroundJobIfNeeded()
             continue;
         for (const ToolUseItem& tool : *message.data->toolUses) {
             const std::optional<QString> jobId = startedJobId(tool);
-            if (!jobId)
+            if (!jobId || endedJobIds_.contains(*jobId))
                 continue;
             const bool answered = std::any_of(rawMessages_.begin(), rawMessages_.end(), [&](const ConversationMessage& other) {
                 return other.type == QLatin1String("agentResponse") && other.sender == QLatin1String("assistant")
@@ -256,13 +256,17 @@ void ChatViewModel::startJobPolling(const QString& jobId)
             if (task->stop_requested())
                 co_return;
             if (!failure && status.phase == QLatin1String("done")) {
+                endedJobIds_.insert(jobId);
                 dropJob();
                 auto loading = loadHistory();
                 co_await bound(std::move(loading));
                 co_return;
             }
-            if ((!failure && (status.phase == QLatin1String("failed") || status.phase == QLatin1String("canceled")))
-                || attempt + 1 >= maxJobPolls) {
+            const bool ended =
+                !failure && (status.phase == QLatin1String("failed") || status.phase == QLatin1String("canceled"));
+            if (ended)
+                endedJobIds_.insert(jobId);
+            if (ended || attempt + 1 >= maxJobPolls) {
                 dropJob();
                 co_return;
             }

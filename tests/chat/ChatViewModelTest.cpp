@@ -375,10 +375,11 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         std::vector<const char*> phases; // scripted in order; the rest stay "running"
         int polls;
         bool answered; // the job's answer row lands before its last poll
+        bool ended;    // the backend said the job is over: a later change does not follow it again
     } cases[] = {
-        {"failed", {"failed"}, 1, false},
-        {"never ends", {}, ChatViewModel::maxJobPolls, false},
-        {"done after running and cancelled", {"running", "cancelled", "done"}, 3, true},
+        {"failed", {"failed"}, 1, false, true},
+        {"never ends", {}, ChatViewModel::maxJobPolls, false, false},
+        {"done after running and cancelled", {"running", "cancelled", "done"}, 3, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,8 +406,18 @@ TEST_F(ChatViewModelTest, BackgroundJobIsPolledUntilItEnds)
         ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
         EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.polls, ChatViewModel::jobPollInterval));
         // The reload after the job's end lands on its own turn.
-        if (c.answered)
+        if (c.answered) {
             EXPECT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"j-1", "j-2", "j-3"}; }));
+        }
+        if (c.ended) {
+            // An earlier answer than the job's start: it answers nothing.
+            putMessage("j-late", "c-job", "agentResponse", "assistant", "2025-06-15T14:00:00.500Z", "NULL",
+                       R"('{"response":"Starting on it."}')", "'done'");
+            EXPECT_TRUE(waitUntil([&] { return sectionIds(model).contains("j-late"); }));
+            EXPECT_FALSE(model.pendingJobId());
+            exec("DELETE FROM message WHERE id = 'j-late'");
+            EXPECT_TRUE(waitUntil([&] { return !sectionIds(model).contains("j-late"); }));
+        }
         model.stopHistoryObservation();
     }
 }
