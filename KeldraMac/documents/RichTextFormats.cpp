@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextOption>
@@ -30,18 +31,27 @@ qreal listIndent(RichBlockType type)
 
 } // namespace
 
+// Looking a face up asks the font database, which is slow: each face and size is made once.
 QFont serifFont(const QString& postScriptName, qreal size)
 {
-    return Fonts::named(postScriptName, size);
+    static QHash<QString, QFont> faces;
+    const QString key = postScriptName + u'/' + QString::number(size);
+    auto found = faces.constFind(key);
+    if (found == faces.cend())
+        found = faces.insert(key, Fonts::named(postScriptName, size));
+    return *found;
 }
 
 QFont codeFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    font.setFixedPitch(true);
-    return font;
+    static const QFont code = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(14);
+        font.setWeight(QFont::Normal);
+        font.setFixedPitch(true);
+        return font;
+    }();
+    return code;
 }
 
 bool isFixedPitch(const QTextCharFormat& format)

@@ -25,16 +25,6 @@ namespace {
 
 namespace F = RichTextFormats;
 
-// A paragraph's Markdown line, kept until the paragraph changes.
-class CachedMarkdownLine final : public QTextBlockUserData {
-public:
-    explicit CachedMarkdownLine(QString line)
-        : line(std::move(line))
-    {
-    }
-    QString line;
-};
-
 // Pasted HTML is read here: it never loads a picture or any other resource.
 class PasteScratchDocument final : public QTextDocument {
 public:
@@ -85,7 +75,7 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
     highlighter_ = new RichTextRoleHighlighter(document());
 
     connect(document(), &QTextDocument::contentsChange, this,
-        [this](int position, int, int added) { forgetCachedLines(position, added); });
+        [this](int position, int, int added) { noteChangedLines(position, added); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (!isUpdating_)
             publishMarkdown();
@@ -199,32 +189,62 @@ bool MacRichTextEditor::performEdit(
     return true;
 }
 
-void MacRichTextEditor::forgetCachedLines(int position, int added)
+void MacRichTextEditor::noteChangedLines(int position, int added)
 {
-    QTextBlock block = document()->findBlock(position);
-    const QTextBlock last = document()->findBlock(position + added);
-    while (block.isValid()) {
-        block.setUserData(nullptr);
-        if (block == last)
-            break;
-        block = block.next();
+    if (!linesKnown_)
+        return;
+    const int first = document()->findBlock(position).blockNumber();
+    const int last = document()->findBlock(position + added).blockNumber();
+    const int count = document()->blockCount();
+    const int oldLast = last - (count - knownBlockCount_);
+    knownBlockCount_ = count;
+    if (first < 0 || last < first || oldLast < first - 1 || oldLast >= static_cast<int>(lines_.size())) {
+        linesKnown_ = false;
+        return;
     }
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    const auto oldEnd = static_cast<std::ptrdiff_t>(oldLast + 1);
+    const auto newCount = static_cast<std::size_t>(last - first + 1);
+    lines_.erase(lines_.begin() + from, lines_.begin() + oldEnd);
+    lines_.insert(lines_.begin() + from, newCount, QString());
+    staleLines_.erase(staleLines_.begin() + from, staleLines_.begin() + oldEnd);
+    staleLines_.insert(staleLines_.begin() + from, newCount, true);
 }
 
-QString MacRichTextEditor::cachedLine(const QTextBlock& block) const
+QString MacRichTextEditor::currentMarkdown()
 {
-    if (const auto* cached = static_cast<const CachedMarkdownLine*>(block.userData()))
-        return cached->line;
-    QString line = RichTextMarkdown::blockMarkdown(block);
-    QTextBlock(block).setUserData(new CachedMarkdownLine(line));
-    return line;
+    if (!options_.isEditable)
+        return RichTextMarkdown::markdown(*document());
+    if (!linesKnown_) {
+        knownBlockCount_ = document()->blockCount();
+        lines_.assign(static_cast<std::size_t>(knownBlockCount_), QString());
+        staleLines_.assign(lines_.size(), true);
+        linesKnown_ = true;
+    }
+    qsizetype size = 0;
+    qsizetype used = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (staleLines_[i]) {
+            lines_[i] = RichTextMarkdown::blockMarkdown(document()->findBlockByNumber(static_cast<int>(i)));
+            staleLines_[i] = false;
+        }
+        size += lines_[i].size() + 1;
+        if (!lines_[i].isEmpty())
+            used = static_cast<qsizetype>(i) + 1;
+    }
+    QString markdown;
+    markdown.reserve(size);
+    for (qsizetype i = 0; i < used; ++i) {
+        if (i > 0)
+            markdown += u'\n';
+        markdown += lines_[static_cast<std::size_t>(i)];
+    }
+    return markdown;
 }
 
 void MacRichTextEditor::publishMarkdown()
 {
-    QString markdown = RichTextMarkdown::markdown(*document(), [this](const QTextBlock& block) {
-        return cachedLine(block);
-    });
+    QString markdown = currentMarkdown();
     if (markdown == lastKnownMarkdown_)
         return;
     lastKnownMarkdown_ = std::move(markdown);
@@ -234,6 +254,7 @@ void MacRichTextEditor::publishMarkdown()
 void MacRichTextEditor::replaceWhole(const QString& markdown)
 {
     const int oldPosition = textCursor().position();
+    linesKnown_ = false;
     document()->clear();
     MarkdownRichText::write(*document(), markdown, !options_.isEditable);
     // The text is set, not edited: it is no step of the history.

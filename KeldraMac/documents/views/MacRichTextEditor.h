@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -88,8 +89,8 @@ private:
     void applyRendered(const QString& markdown);
     void replaceWhole(const QString& markdown);
     void updateState();
-    void forgetCachedLines(int position, int added);
-    QString cachedLine(const QTextBlock& block) const;
+    void noteChangedLines(int position, int added);
+    QString currentMarkdown();
     bool handlePaste(const QMimeData& source);
     static std::optional<MarkdownFormat> formatShortcut(const QKeyEvent& event);
 
@@ -112,6 +113,12 @@ private:
     bool isUpdating_ = false;
     bool isApplyingEdit_ = false;
     bool didFocusOnAppear_ = false;
+    // Each paragraph's Markdown line by paragraph number, kept while the editor is editable (its
+    // paragraphs are then all in the root frame) and written again only where the text changed.
+    std::vector<QString> lines_;
+    std::vector<bool> staleLines_;
+    int knownBlockCount_ = 0;
+    bool linesKnown_ = false;
     std::unique_ptr<Coordinator> coordinator_;
     QPointer<MacEditorCommandRouter> router_;
     RichTextRoleHighlighter* highlighter_ = nullptr;
