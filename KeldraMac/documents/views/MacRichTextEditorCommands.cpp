@@ -61,6 +61,22 @@ QString trimmedOfBlanks(const QString& text)
     return QString(text).remove(blanks);
 }
 
+// Writes a paragraph again in another look: its text (not its line end) becomes the marker, if
+// any, and the content; the cursor ends after the content.
+void rewriteParagraph(QTextCursor& cursor, const MacRichTextEditor::Line& line, const RichTextFormat& format,
+    const QString& marker, const QString& content)
+{
+    cursor.setPosition(line.position);
+    cursor.setPosition(line.position + static_cast<int>(line.text.size()), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(format.block);
+    cursor.setBlockCharFormat(format.chars);
+    if (!marker.isEmpty())
+        cursor.insertText(marker, F::markerChars(format.chars));
+    if (!content.isEmpty())
+        cursor.insertText(content, format.chars);
+}
+
 } // namespace
 
 void MacRichTextEditor::apply(MarkdownFormat format)
@@ -130,18 +146,7 @@ void MacRichTextEditor::setBlockType(RichBlockType type)
     else if (target == RichBlockType::numberedList)
         marker = QStringLiteral("1.\t");
     const QString content = current.text.mid(current.marker.size());
-    performEdit(
-        [&](QTextCursor& cursor) {
-            cursor.setPosition(current.position);
-            cursor.setPosition(current.position + static_cast<int>(current.text.size()), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.setBlockFormat(format.block);
-            cursor.setBlockCharFormat(format.chars);
-            if (!marker.isEmpty())
-                cursor.insertText(marker, F::markerChars(format.chars));
-            cursor.insertText(content, format.chars);
-        },
-        format.chars);
+    performEdit([&](QTextCursor& cursor) { rewriteParagraph(cursor, current, format, marker, content); }, format.chars);
 }
 
 void MacRichTextEditor::toggleInlineCode()
@@ -267,15 +272,7 @@ bool MacRichTextEditor::handleReturn(int start, int end)
     };
     const auto endBlock = [&] {
         const RichTextFormat body = F::body();
-        return performEdit(
-            [&](QTextCursor& cursor) {
-                cursor.setPosition(current.position);
-                cursor.setPosition(current.position + static_cast<int>(current.text.size()), QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-                cursor.setBlockFormat(body.block);
-                cursor.setBlockCharFormat(body.chars);
-            },
-            body.chars);
+        return performEdit([&](QTextCursor& cursor) { rewriteParagraph(cursor, current, body, {}, {}); }, body.chars);
     };
     switch (current.blockType) {
     case RichBlockType::heading1:
@@ -313,12 +310,7 @@ bool MacRichTextEditor::handleDeletion(int start, int end)
     const QString content = current.text.mid(current.marker.size());
     return !performEdit(
         [&](QTextCursor& cursor) {
-            cursor.setPosition(current.position);
-            cursor.setPosition(current.position + static_cast<int>(current.text.size()), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.setBlockFormat(body.block);
-            cursor.setBlockCharFormat(body.chars);
-            cursor.insertText(content, body.chars);
+            rewriteParagraph(cursor, current, body, {}, content);
             cursor.setPosition(current.position);
         },
         body.chars);
@@ -359,14 +351,7 @@ void MacRichTextEditor::applyTypedShortcut()
     const RichTextFormat format = F::forType(type);
     performEdit(
         [&](QTextCursor& cursor) {
-            cursor.setPosition(current.position);
-            cursor.setPosition(current.position + static_cast<int>(current.text.size()), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.setBlockFormat(format.block);
-            cursor.setBlockCharFormat(format.chars);
-            if (!marker.isEmpty())
-                cursor.insertText(marker, F::markerChars(format.chars));
-            cursor.insertText(kept, format.chars);
+            rewriteParagraph(cursor, current, format, marker, kept);
             cursor.setPosition(current.position + static_cast<int>(marker.size()));
         },
         format.chars);
@@ -385,10 +370,7 @@ void MacRichTextEditor::applyRuleShortcut()
     const RichTextFormat rule = F::horizontalRule();
     performEdit(
         [&](QTextCursor& cursor) {
-            cursor.setPosition(current.position);
-            cursor.setPosition(current.position + static_cast<int>(current.text.size()), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.setBlockFormat(rule.block);
+            rewriteParagraph(cursor, current, rule, {}, {});
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), rule.chars);
         },
         F::body().chars);
