@@ -81,14 +81,15 @@ void insertGrid(QTextCursor& cursor, const std::vector<QStringList>& rows)
             isHeader ? QStringLiteral("Charter-Bold") : QStringLiteral("Charter-Roman"), 17));
         for (qsizetype c = 0; c < columns; ++c) {
             QTextTableCell cell = table->cellAt(static_cast<int>(r), static_cast<int>(c));
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setBackground(isHeader ? Palette::mutedSurface() : Palette::pageBackground());
-            cell.setFormat(cellFormat);
             QTextCursor cellCursor = cell.firstCursorPosition();
             cellCursor.setBlockFormat(format.block);
             cellCursor.setBlockCharFormat(format.chars);
             const QString text = c < rows[r].size() ? rows[r][c] : QString();
             MarkdownRichText::insertInline(cellCursor, text.isEmpty() ? QStringLiteral(" ") : text, format.chars);
+            // The cell's format is its first paragraph's character format: set after it.
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setBackground(isHeader ? Palette::mutedSurface() : Palette::pageBackground());
+            cell.setFormat(cellFormat);
         }
     }
     cursor.movePosition(QTextCursor::End);
