@@ -1,24 +1,11 @@
 #pragma once
 
 #include "codebase/CodebaseServiceScope.h"
-
-#include <QStringList>
+#include "notebooks/NotebookSetup.h"
 
 #include <optional>
 
 namespace keldra {
-
-// What a user has set up for notebooks: shared folders, packages, allowed hosts and tunnels.
-struct NotebookSetup {
-    QStringList folders;
-    QStringList packages;
-    QStringList hosts;
-    QStringList tunnels;
-
-    bool operator==(const NotebookSetup&) const = default;
-    // None when the text is not a setup.
-    static std::optional<NotebookSetup> fromJSON(const QByteArray& text);
-};
 
 // The notebook setup of the signed-in user, kept in one file per user and server. Main thread only.
 class NotebookSetupStore {

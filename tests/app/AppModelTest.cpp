@@ -67,7 +67,7 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     QDir().mkpath(QFileInfo(setupFile).absolutePath());
     QFile written(setupFile);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-    written.write(R"({"folders":["/data"],"packages":["numpy"],"hosts":[],"tunnels":[]})");
+    written.write(R"({"folders":[],"packages":["numpy"],"hosts":[],"tunnels":[]})");
     written.close();
 
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
@@ -157,14 +157,14 @@ TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
         SCOPED_TRACE(c.reason.value_or(QStringLiteral("none")).toStdString());
         const auto lease = c.recording ? LocalWork::shared().begin(LocalWork::Kind::recording) : nullptr;
         ManagedCodebaseService::shared().setHasActiveDesigns(c.codebase);
-        SandcellService::shared().setHasActiveWork(c.notebook);
+        SandcellService::shared().setStarting(c.notebook ? QSet<QString>{QStringLiteral("nb")} : QSet<QString>{});
         EXPECT_EQ(AppModel::accountSwitchBlockReason(), c.reason);
         EXPECT_EQ(auth().canSwitchAccounts(), !c.reason);
         if (lease)
             LocalWork::shared().end(lease);
     }
     ManagedCodebaseService::shared().setHasActiveDesigns(false);
-    SandcellService::shared().setHasActiveWork(false);
+    SandcellService::shared().setStarting({});
 }
 
 TEST_F(AppModelTest, AnAuthFailureEndsTheSession)

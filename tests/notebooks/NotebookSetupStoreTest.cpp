@@ -25,7 +25,7 @@ TEST(NotebookSetupStoreTest, AMissingOrUndecodableFileGivesAnEmptySetup)
     NotebookSetupStore store;
     const std::pair<const char*, NotebookSetup> cases[] = {
         {nullptr, {}},
-        {R"({"folders":["/a"],"packages":[],"hosts":["h"],"tunnels":[]})", {{"/a"}, {}, {"h"}, {}}},
+        {R"({"folders":[],"packages":["numpy"],"hosts":["h"],"tunnels":[]})", {{}, {"numpy"}, {"h"}, {}}},
         {R"({"folders":["/a"]})", {}},
         {R"({"folders":[1],"packages":[],"hosts":[],"tunnels":[]})", {}},
         {"not json", {}},
@@ -37,7 +37,7 @@ TEST(NotebookSetupStoreTest, AMissingOrUndecodableFileGivesAnEmptySetup)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        store.setup.folders = QStringList{"stale"};
+        store.setup.packages = QStringList{"stale"};
         store.load("u2", "o2");
         EXPECT_EQ(store.setup, expected) << (content ? content : "missing");
         EXPECT_EQ(store.scope, (CodebaseServiceScope{"u2", "o2"}));
