@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
+#include <QtGlobal>
 
 namespace keldra {
 
@@ -15,10 +15,10 @@ struct NotebookPythonState {
 
     Kind kind = Kind::starting;
     // needsSetup: the download; settingUp: the provisioner's progress.
-    std::int64_t downloadBytes = 0;
+    qint64 downloadBytes = 0;
     sandcell::RuntimeProvisioner::Phase phase = sandcell::RuntimeProvisioner::Phase::checking;
-    std::int64_t completedBytes = 0;
-    std::int64_t totalBytes = 0;
+    qint64 completedBytes = 0;
+    qint64 totalBytes = 0;
     // setupFailed, sessionFailed: the message; unsupported: the reason.
     QString message;
     // installing: the packages.

@@ -32,8 +32,8 @@ public:
         int maxSessions = 3;
         int idleTimeoutSeconds = 900;
         int cpus = 2;
-        std::int64_t memoryBytes = std::int64_t{2} << 30;
-        std::int64_t quotaBytes = std::int64_t{10} << 30;
+        qint64 memoryBytes = qint64{2} << 30;
+        qint64 quotaBytes = qint64{10} << 30;
         int bootTimeoutSeconds = 60;
     };
     // The runtime to boot from, or none when none is ready.

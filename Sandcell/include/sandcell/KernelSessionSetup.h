@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <cstdint>
+#include <QtGlobal>
 #include <optional>
 #include <vector>
 
@@ -17,9 +17,9 @@ struct KernelSessionSetup {
         bool operator==(const Share&) const = default;
     };
     struct Tunnel {
-        std::int64_t localPort = 0;
+        qint64 localPort = 0;
         QString host;
-        std::int64_t port = 0;
+        qint64 port = 0;
         bool operator==(const Tunnel&) const = default;
     };
 

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <cstdint>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -23,14 +23,14 @@ struct PreparedRuntime {
 class RuntimeProvisioner {
 public:
     struct NeedsSetup {
-        std::int64_t downloadBytes = 0;
+        qint64 downloadBytes = 0;
         bool operator==(const NeedsSetup&) const = default;
     };
     enum class Phase { checking, downloading, verifying, preparing };
     struct Working {
         Phase phase = Phase::checking;
-        std::int64_t completedBytes = 0;
-        std::int64_t totalBytes = 0;
+        qint64 completedBytes = 0;
+        qint64 totalBytes = 0;
         bool operator==(const Working&) const = default;
     };
     struct Ready {
