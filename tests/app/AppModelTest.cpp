@@ -63,7 +63,7 @@ TEST_F(AppModelTest, TheViewEnvironmentHandsOutTheStatePartsAndReadsTheServicesW
 TEST_F(AppModelTest, SignInActivatesTheAccount)
 {
     runTask(model->start());
-    const QString setupFile = NotebookSetupStore::setupFileURL(QStringLiteral("demo-user"), server->baseURL().c_str());
+    const QString setupFile = NotebookSetupStore::fileURL(CodebaseServiceScope{QStringLiteral("demo-user"), server->baseURL().c_str()});
     QDir().mkpath(QFileInfo(setupFile).absolutePath());
     QFile written(setupFile);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
@@ -76,9 +76,9 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     EXPECT_EQ(model->appState().account().assetsService(), deps.assetsService().get());
     EXPECT_EQ(model->appState().account().tasksService(), deps.tasksService().get());
     EXPECT_EQ(model->codebaseController()->userId(), account.userId);
-    EXPECT_EQ(NotebookSetupStore::shared().setup.packages, QStringList{"numpy"});
-    ASSERT_TRUE(NotebookSetupStore::shared().scope);
-    EXPECT_EQ(NotebookSetupStore::shared().scope->userID, account.userId);
+    EXPECT_EQ(NotebookSetupStore::shared().setup().packages, QStringList{"numpy"});
+    ASSERT_TRUE(NotebookSetupStore::shared().scope());
+    EXPECT_EQ(NotebookSetupStore::shared().scope()->userID, account.userId);
 
     ASSERT_TRUE(deps.isActive());
     EXPECT_TRUE(databaseExists(account));
@@ -130,7 +130,7 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
         EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
         EXPECT_EQ(model->imports().accountKey(), std::nullopt);
         EXPECT_EQ(model->codebaseController()->userId(), std::nullopt);
-        EXPECT_EQ(NotebookSetupStore::shared().scope, std::nullopt);
+        EXPECT_EQ(NotebookSetupStore::shared().scope(), std::nullopt);
         EXPECT_EQ(databaseExists(first), c.firstKept);
         EXPECT_EQ(databaseExists(second), c.secondKept);
     }
