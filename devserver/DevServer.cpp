@@ -28,6 +28,7 @@
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
+#include "devserver/NotebookRunRoutes.h"
 #include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -167,6 +168,7 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
+        addNotebookRunRoutes(router, store, signer, notebookRuns);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
@@ -200,6 +202,7 @@ struct DevServer::Impl {
     Options options;
     Store store;
     UploadSigner signer;
+    NotebookRuns notebookRuns;
     ShapeLog shapes;
     MemoryJobs jobs;
     ChatAnswers chatAnswers;
@@ -470,6 +473,11 @@ std::optional<std::string> DevServer::storedObject(const std::string& objectPath
     if (!object)
         return std::nullopt;
     return std::move(object->bytes);
+}
+
+NotebookRuns& DevServer::notebookRuns()
+{
+    return impl_->notebookRuns;
 }
 
 ShapeLog& DevServer::shapeLog()

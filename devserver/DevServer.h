@@ -50,6 +50,7 @@ struct Fault {
 
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
 // data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
+class NotebookRuns;
 class ShapeLog;
 
 class DevServer {
@@ -89,6 +90,8 @@ public:
 
     // The rows of the shape service: tests change them and see the change arrive.
     ShapeLog& shapeLog();
+    // The notebook runs handed out: tests queue runs and read what was reported.
+    NotebookRuns& notebookRuns();
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
     void seedDemoShapes(const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.

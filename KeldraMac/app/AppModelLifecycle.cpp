@@ -99,7 +99,7 @@ void AppModel::applyAccountContext(const QString& userId, const QString& server)
 {
     if (codebaseController_)
         codebaseController_->setAccount(userId, server);
-    NotebookSetupStore::shared().load(userId, server);
+    NotebookSetupStore::shared().load(CodebaseServiceScope{userId, server});
 }
 
 void AppModel::clearAccountContext()

@@ -63,11 +63,11 @@ TEST_F(AppModelTest, TheViewEnvironmentHandsOutTheStatePartsAndReadsTheServicesW
 TEST_F(AppModelTest, SignInActivatesTheAccount)
 {
     runTask(model->start());
-    const QString setupFile = NotebookSetupStore::setupFileURL(QStringLiteral("demo-user"), server->baseURL().c_str());
+    const QString setupFile = NotebookSetupStore::fileURL(CodebaseServiceScope{QStringLiteral("demo-user"), server->baseURL().c_str()});
     QDir().mkpath(QFileInfo(setupFile).absolutePath());
     QFile written(setupFile);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-    written.write(R"({"folders":["/data"],"packages":["numpy"],"hosts":[],"tunnels":[]})");
+    written.write(R"({"folders":[],"packages":["numpy"],"hosts":[],"tunnels":[]})");
     written.close();
 
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
@@ -76,9 +76,9 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     EXPECT_EQ(model->appState().account().assetsService(), deps.assetsService().get());
     EXPECT_EQ(model->appState().account().tasksService(), deps.tasksService().get());
     EXPECT_EQ(model->codebaseController()->userId(), account.userId);
-    EXPECT_EQ(NotebookSetupStore::shared().setup.packages, QStringList{"numpy"});
-    ASSERT_TRUE(NotebookSetupStore::shared().scope);
-    EXPECT_EQ(NotebookSetupStore::shared().scope->userID, account.userId);
+    EXPECT_EQ(NotebookSetupStore::shared().setup().packages, QStringList{"numpy"});
+    ASSERT_TRUE(NotebookSetupStore::shared().scope());
+    EXPECT_EQ(NotebookSetupStore::shared().scope()->userID, account.userId);
 
     ASSERT_TRUE(deps.isActive());
     EXPECT_TRUE(databaseExists(account));
@@ -130,7 +130,7 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
         EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
         EXPECT_EQ(model->imports().accountKey(), std::nullopt);
         EXPECT_EQ(model->codebaseController()->userId(), std::nullopt);
-        EXPECT_EQ(NotebookSetupStore::shared().scope, std::nullopt);
+        EXPECT_EQ(NotebookSetupStore::shared().scope(), std::nullopt);
         EXPECT_EQ(databaseExists(first), c.firstKept);
         EXPECT_EQ(databaseExists(second), c.secondKept);
     }
@@ -157,14 +157,14 @@ TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
         SCOPED_TRACE(c.reason.value_or(QStringLiteral("none")).toStdString());
         const auto lease = c.recording ? LocalWork::shared().begin(LocalWork::Kind::recording) : nullptr;
         ManagedCodebaseService::shared().setHasActiveDesigns(c.codebase);
-        SandcellService::shared().setHasActiveWork(c.notebook);
+        SandcellService::shared().setStarting(c.notebook ? QSet<QString>{QStringLiteral("nb")} : QSet<QString>{});
         EXPECT_EQ(AppModel::accountSwitchBlockReason(), c.reason);
         EXPECT_EQ(auth().canSwitchAccounts(), !c.reason);
         if (lease)
             LocalWork::shared().end(lease);
     }
     ManagedCodebaseService::shared().setHasActiveDesigns(false);
-    SandcellService::shared().setHasActiveWork(false);
+    SandcellService::shared().setStarting({});
 }
 
 TEST_F(AppModelTest, AnAuthFailureEndsTheSession)

@@ -57,7 +57,7 @@ protected:
         for (const auto& lease : leases)
             LocalWork::shared().end(lease);
         ManagedCodebaseService::shared().setHasActiveDesigns(false);
-        SandcellService::shared().setHasActiveWork(false);
+        SandcellService::shared().setStarting({});
         Appearance::shared().setOverride(std::nullopt);
         AuthStateFixture::TearDown();
     }
@@ -322,7 +322,7 @@ TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirst
     EXPECT_EQ(reason(), QString());
     EXPECT_EQ(row(first)->opacity(), 1.0);
 
-    SandcellService::shared().setHasActiveWork(true);
+    SandcellService::shared().setStarting({QStringLiteral("nb")});
     EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook "
                         "to switch now.");
     ManagedCodebaseService::shared().setHasActiveDesigns(true);

@@ -301,7 +301,7 @@ TEST(ChatSkillsTest, PythonReadinessReplacesTheBackendsReasonFixAndAction)
 
 class ChatSkillsRefreshTest : public ::testing::Test {
 protected:
-    void TearDown() override { SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::notSetUp); }
+    void TearDown() override { SandcellService::shared().setSetup(sandcell::RuntimeProvisioner::NeedsSetup{0}); }
 
     TestBackend backend;
     ChatViewModel chat;
@@ -311,7 +311,7 @@ protected:
 
 TEST_F(ChatSkillsRefreshTest, BackendListWithThisComputersReadiness)
 {
-    SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::prepared);
+    SandcellService::shared().setSetup(sandcell::RuntimeProvisioner::Ready{});
     codebase.status = LocalCodingStatus{false, QStringLiteral("not_authorized"), QStringLiteral("Authorize it."),
                                         std::nullopt, std::nullopt, false};
     const QString pending = chat.ensureConversationId();
@@ -360,7 +360,7 @@ TEST_F(ChatSkillsRefreshTest, FailedOrUndecodableReplyKeepsTheListAndStillApplie
 
     // Without a client only this computer's readiness is applied.
     const size_t asked = backend.server().requests("GET", "/api/private/mobile/chat/skills").size();
-    SandcellService::shared().setRuntimeState(SandcellService::RuntimeState::prepared);
+    SandcellService::shared().setSetup(sandcell::RuntimeProvisioner::Ready{});
     runTask(skills.refresh(nullptr, chat, std::nullopt, nullptr));
     EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), asked);
     EXPECT_EQ(skillWithId(skills.slash().skills(), QStringLiteral("python")).status, SkillStatus::ready);

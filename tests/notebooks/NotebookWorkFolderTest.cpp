@@ -202,8 +202,8 @@ TEST_F(NotebookWorkFolderTest, FailuresThrowAndLeaveFilesInPlace)
     service.setWorkFolderLayout(layout_);
     EXPECT_EQ(service.prepareWorkFolder("nb-4", "T"), std::nullopt);
     EXPECT_FALSE(service.workFolders().contains("nb-4"));
-    ASSERT_EQ(service.notices("nb-4").size(), 1);
-    EXPECT_TRUE(service.notices("nb-4")[0].startsWith("The notebook's work folder couldn't be set up: \u201Cwork\u201D"));
+    ASSERT_TRUE(service.notice("nb-4"));
+    EXPECT_TRUE(service.notice("nb-4")->startsWith("The notebook's work folder couldn't be set up: \u201Cwork\u201D"));
     EXPECT_EQ(service.prepareWorkFolder("nb-5", "Five"), visible("Five (nb-5)/"));
     EXPECT_EQ(service.workFolders().value("nb-5"), visible("Five (nb-5)/"));
     service.setWorkFolderLayout(NotebookWorkFolder::makeDefault());

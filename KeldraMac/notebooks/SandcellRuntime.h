@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sandcell/KernelHost.h>
+#include <sandcell/RuntimeProvisioner.h>
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace keldra {
+
+// How the service reaches the sandbox library: where the runtime manifest is, and the factories
+// of the provisioner and the kernel host. A build without the library has no factories.
+struct SandcellRuntime {
+    // The manifest file, or none.
+    std::function<std::optional<QString>()> manifestPath;
+    // Loads and checks the manifest; throws with a sentence when it does not fit this build.
+    std::function<std::shared_ptr<sandcell::RuntimeProvisioner>(const QString& manifestPath)> makeProvisioner;
+    std::function<std::shared_ptr<sandcell::KernelHost>(sandcell::KernelHost::CurrentRuntime,
+                                                        sandcell::KernelHost::OnStopped)>
+        makeHost;
+    // Sleeps on a clock that counts through suspend; ends early when the token stops.
+    std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)> sleep;
+
+    // "KELDRA_RUNTIME_MANIFEST", else "runtime-manifest.json" beside the program; the system sleep.
+    static SandcellRuntime installed();
+};
+
+} // namespace keldra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sandcell {
+
+// Why a notebook's machine or kernel session ended; the raw texts are sent to the backend.
+enum class SessionEndReason { restart, idle, evicted, crash, quit, reset };
+
+inline constexpr std::array<const char*, 6> sessionEndReasonTexts{"restart", "idle", "evicted", "crash", "quit", "reset"};
+
+inline QString toRaw(SessionEndReason reason)
+{
+    return QString::fromLatin1(sessionEndReasonTexts[static_cast<std::size_t>(reason)]);
+}
+
+inline std::optional<SessionEndReason> sessionEndReasonFromRaw(const QString& raw)
+{
+    for (std::size_t i = 0; i < sessionEndReasonTexts.size(); ++i) {
+        if (raw == QLatin1String(sessionEndReasonTexts[i]))
+            return static_cast<SessionEndReason>(i);
+    }
+    return std::nullopt;
+}
+
+} // namespace sandcell

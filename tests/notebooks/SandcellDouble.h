@@ -1,0 +1,135 @@
+#pragma once
+
+#include <sandcell/CancelledError.h>
+#include <sandcell/KernelHost.h>
+#include <sandcell/NotebookRunLoop.h>
+#include <sandcell/RuntimeProvisioner.h>
+
+#include "core/Error.h"
+
+#include <QTimer>
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace keldra::test {
+
+class SandcellDoubleError : public Error {
+public:
+    explicit SandcellDoubleError(QString message) : message_(std::move(message)) {}
+    QString userMessage() const override { return message_; }
+
+private:
+    QString message_;
+};
+
+// A provisioner whose state the test sets; reports reach observers at once.
+class DoubleProvisioner : public sandcell::RuntimeProvisioner {
+public:
+    State current = NeedsSetup{1000};
+    std::optional<QString> setupFailure;
+    int ensureCalls = 0;
+
+    State state() const override { return current; }
+    void observe(std::function<void(State)> callback) override
+    {
+        observers.push_back(callback);
+        callback(current);
+    }
+    QCoro::Task<void> ensureReady() override
+    {
+        ++ensureCalls;
+        if (setupFailure) {
+            report(Failed{*setupFailure, std::nullopt});
+            throw SandcellDoubleError(*setupFailure);
+        }
+        report(Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+        co_return;
+    }
+    void report(State state)
+    {
+        current = state;
+        for (const auto& observer : observers)
+            observer(state);
+    }
+
+    std::vector<std::function<void(State)>> observers;
+};
+
+class DoubleHost : public sandcell::KernelHost {
+public:
+    CurrentRuntime currentRuntime;
+    OnStopped onStopped;
+    bool sweepFails = false;
+    int sweeps = 0;
+    std::vector<sandcell::SessionEndReason> stopAllReasons;
+    std::vector<QString> live;
+
+    QCoro::Task<void> sweepAtLaunch() override
+    {
+        ++sweeps;
+        if (sweepFails)
+            throw SandcellDoubleError(QStringLiteral("The socket folder is not ours."));
+        co_return;
+    }
+    void setBusy(const QString&, bool) override {}
+    QCoro::Task<void> stop(const QString& notebookId, sandcell::SessionEndReason reason) override
+    {
+        std::erase(live, notebookId);
+        onStopped(notebookId, reason);
+        co_return;
+    }
+    QCoro::Task<void> stopAll(sandcell::SessionEndReason reason) override
+    {
+        stopAllReasons.push_back(reason);
+        for (const QString& id : std::exchange(live, {}))
+            onStopped(id, reason);
+        co_return;
+    }
+    QCoro::Task<sandcell::KernelSessionInfo> session(const QString& notebookId, const sandcell::KernelSessionSetup&) override
+    {
+        live.push_back(notebookId);
+        co_return sandcell::KernelSessionInfo{notebookId, nullptr, {}, {}, {}, {}};
+    }
+    QCoro::Task<void> resetEnvironment(const QString& notebookId) override
+    {
+        co_await stop(notebookId, sandcell::SessionEndReason::reset);
+    }
+};
+
+// A run loop whose shutdown end takes as long as the test says: at once, or until stopped.
+class DoubleRunLoop : public sandcell::NotebookRunLoop {
+public:
+    bool endHangs = false;
+    std::vector<QString> endReasons;
+    bool endAborted = false;
+
+    QCoro::Task<void> run(std::stop_token) override { co_return; }
+    void nudge() override {}
+    QCoro::Task<InterruptResult> interrupt() override { co_return InterruptResult::nothingRunning; }
+    QCoro::Task<void> endSession(const QString& reason) override
+    {
+        endReasons.push_back(reason);
+        co_return;
+    }
+    QCoro::Task<void> endForShutdown(const QString& reason, std::stop_token stop) override
+    {
+        endReasons.push_back(reason);
+        while (endHangs && !stop.stop_requested()) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(5);
+            co_await tick;
+        }
+        endAborted = stop.stop_requested();
+    }
+};
+
+} // namespace keldra::test
