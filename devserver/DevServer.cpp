@@ -160,7 +160,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
-        addNotebookCellRoutes(router, store, signer);
+        addNotebookCellRoutes(router);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);

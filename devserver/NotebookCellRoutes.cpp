@@ -60,7 +60,15 @@ Reply applyCellOps(const RouteRequest& request)
     return jsonReply(200, ordered_json{{"written", written}});
 }
 
-Reply exportResult(Store& store, const UploadSigner& signer, const RouteRequest& request)
+} // namespace
+
+void addNotebookCellRoutes(Router& router)
+{
+    router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
+        [](const RouteRequest& request) { return applyCellOps(request); });
+}
+
+Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !isStringMember(*body, "executionId") || !isStringMember(*body, "ref")
@@ -74,14 +82,5 @@ Reply exportResult(Store& store, const UploadSigner& signer, const RouteRequest&
     return jsonReply(200, ordered_json{{"url", storageOrigin(request) + signer.signedReadTarget(objectPath)}});
 }
 
-} // namespace
-
-void addNotebookCellRoutes(Router& router, Store& store, const UploadSigner& signer)
-{
-    router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
-        [](const RouteRequest& request) { return applyCellOps(request); });
-    router.add("POST", "/api/private/mobile/notebooks/{id}/results/export", true,
-        [&store, &signer](const RouteRequest& request) { return exportResult(store, signer, request); });
-}
 
 } // namespace keldra::devserver

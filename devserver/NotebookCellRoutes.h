@@ -5,14 +5,19 @@ namespace keldra::devserver {
 class Router;
 class Store;
 class UploadSigner;
+struct Reply;
+struct RouteRequest;
 
 // A notebook's cell operations and result exports, as far as the result sheet needs them.
 // "/api/private/mobile/notebooks/{id}/cells": {"ops": [...]}, each op an object with an "op" of
 // "insert", "update", "delete", "move", "view" or "restore" (anything else is 400); the reply lists
 // one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
 // it has none). The stand-in keeps no notebook cells, so nothing is written to a shape.
-// ".../results/export": {"executionId", "ref", "format" "csv" or "parquet"}, else 400; the reply's
-// "url" is a signed storage address of a fixed CSV text of the stand-in, whatever the format.
-void addNotebookCellRoutes(Router& router, Store& store, const UploadSigner& signer);
+void addNotebookCellRoutes(Router& router);
+
+// A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
+// "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the
+// stand-in, whatever the format. The run routes answer ".../results/export" and hand these here.
+Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request);
 
 } // namespace keldra::devserver

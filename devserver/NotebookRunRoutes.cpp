@@ -1,5 +1,6 @@
 #include "devserver/NotebookRunRoutes.h"
 
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -109,11 +110,15 @@ struct NotebookRunRouteAccess {
                                            {"contentType", "application/octet-stream"}});
     }
 
-    Reply exportResult(const RouteRequest& request, const UploadSigner& signer)
+    // An uploaded result by its storage ref; a code cell's result, named by its execution, is the
+    // result sheet's export.
+    Reply exportResult(Store& store, const RouteRequest& request, const UploadSigner& signer)
     {
         const auto body = objectBody(request);
         if (!body || !(*body)["ref"].is_string())
             return errorReply(400, "An export needs a result.", "invalid_request");
+        if (body->contains("executionId"))
+            return exportCellResult(store, signer, request);
         std::lock_guard lock(runs.mutex_);
         const auto found = runs.results_.find((*body)["ref"].get<std::string>());
         if (found == runs.results_.end())
@@ -188,7 +193,9 @@ void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& sign
         return jsonReply(200, ordered_json{{"url", storageOrigin(r) + signer.signedTarget(object)}});
     });
     router.add("POST", base + "{assetId}/results/export", true,
-        [&runs, &signer](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.exportResult(r, signer); });
+        [&runs, &store, &signer](const RouteRequest& r) {
+            return NotebookRunRouteAccess{runs}.exportResult(store, r, signer);
+        });
     router.add("POST", base + "{assetId}/listing", true,
         [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.listing(r); });
 }

@@ -61,9 +61,11 @@ TEST_F(NotebookCellRoutesTest, ResultExportsAnswerADownloadAddress)
     EXPECT_EQ(file->body.rfind("month,sales,region\n", 0), 0u);
     EXPECT_EQ(post("/results/export", R"({"executionId": "ex-1", "ref": "#sales", "format": "parquet"})")->status, 200);
 
-    for (const char* refused : {R"({"ref": "#sales", "format": "csv"})", R"({"executionId": "ex-1", "ref": "#sales", "format": "xlsx"})",
+    for (const char* refused : {R"({"executionId": "ex-1", "ref": "#sales", "format": "xlsx"})",
                                 R"({"executionId": "ex-1", "ref": 4, "format": "csv"})"})
         EXPECT_EQ(post("/results/export", refused)->status, 400) << refused;
+    EXPECT_EQ(post("/results/export", R"({"ref": "#sales", "format": "csv"})")->status, 404)
+        << "without an execution, only an uploaded result is found";
 }
 
 } // namespace
