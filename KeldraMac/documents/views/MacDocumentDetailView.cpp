@@ -1,19 +1,35 @@
 #include "documents/views/MacDocumentDetailView.h"
 
-#include "app/MacTabSession.h"
-#include "app/MacWindowDefaults.h"
-#include "documents/DocumentTabState.h"
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/MacTabSession.h"
+#include "app/MacWindowDefaults.h"
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "documents/AssetKindDefinition.h"
+#include "documents/DocumentRowFollower.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
 #include "documents/views/MacMarkdownToolbar.h"
-#include "email/EmailAwait.h"
 #include "email/views/MacEmailHeadersView.h"
-#include "ui/MacScreenPlaceholder.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MarkdownText.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -28,73 +44,277 @@ std::shared_ptr<MacEditorCommandRouter> documentRouter(const std::shared_ptr<Mac
     return {session, &session->state<DocumentTabState>().editorCommands()};
 }
 
+QWidget* centredPage(QWidget* parent, QVBoxLayout*& column)
+{
+    auto* page = new QWidget(parent);
+    column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    return page;
+}
+
+void paintPageBackground(QWidget& page)
+{
+    page.setAutoFillBackground(true);
+    QPalette colours = page.palette();
+    colours.setColor(QPalette::Window, Palette::pageBackground());
+    colours.setColor(QPalette::Base, Palette::pageBackground());
+    colours.setColor(QPalette::Text, Palette::primaryText());
+    page.setPalette(colours);
+}
+
 } // namespace
 
 MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId, QString tabId,
                                              std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent,
-                                             std::shared_ptr<APIClient> client)
+                                             Dependencies deps)
     : QWidget(parent)
     , defaults_(defaults)
     , assetId_(std::move(assetId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))
     , isActive_(isActive)
-    , client_(std::move(client))
+    , deps_(std::move(deps))
 {
     const std::shared_ptr<MacEditorCommandRouter> router = documentRouter(session_);
     toolbar_ = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
                                       MacMarkdownToolbar::History::read(router), this);
-    MacScreenPlaceholder::centredText(*this, tr("Document"))->insertWidget(0, toolbar_);
-    if (client_)
-        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(load()); },
-               QStringLiteral("DocumentDetail"));
-}
-
-QCoro::Task<void> MacDocumentDetailView::load()
-{
-    const DocumentEndpoints documents(*client_);
-    const Bound bound(this);
-    std::optional<AssetDetailResponse> asset;
-    std::exception_ptr failure;
-    auto reading = keepingFailure(awaitInto(documents.asset(assetId_), asset), failure);
-    co_await bound(std::move(reading));
-    if (!failure)
-        showAsset(*asset);
-}
-
-void MacDocumentDetailView::showAsset(const AssetDetailResponse& asset)
-{
-    if (session_)
-        session_->state<DocumentTabState>().setAsset(asset);
-    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(asset.assetType);
-    if (!kind || kind->family != AssetKindDefinition::Family::email)
-        return;
-    std::optional<AssetEmailHeaders> headers = asset.data ? asset.data->emailHeaders : std::nullopt;
-    if (emailHeaders_) {
-        emailHeaders_->setHeaders(std::move(headers));
-        return;
+    if (session_) {
+        const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
+        follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
     }
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    editToggle_ = new QPushButton(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_);
+
+    QVBoxLayout* column = nullptr;
+    loadingPage_ = centredPage(pages_, column);
+    column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 20, loadingPage_), 0, Qt::AlignCenter);
+    column->addStretch(1);
+    writingPage_ = centredPage(pages_, column);
+    auto* writing = PaletteWidgets::text(QStringLiteral("document-being-written"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
+                                         Palette::primaryText, writingPage_);
+    writing->setText(tr("Being written…"));
+    column->addWidget(writing, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    failedPage_ = buildFailedPage();
+    emptyPage_ = new QWidget(pages_);
+    documentPage_ = buildDocumentPage();
+    for (QWidget* page : {loadingPage_, writingPage_, failedPage_, emptyPage_, documentPage_})
+        pages_->addWidget(page);
+
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { paintPageBackground(*this); });
+    paintPageBackground(*this);
+    if (session_) {
+        DocumentTabState& state = session_->state<DocumentTabState>();
+        for (auto signal : {&DocumentTabState::assetChanged, &DocumentTabState::isLoadingChanged,
+                            &DocumentTabState::errorChanged, &DocumentTabState::isEditingChanged})
+            connect(&state, signal, this, &MacDocumentDetailView::refresh);
+        connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
+            if (editor_->toPlainText() != state.text().local)
+                editor_->setPlainText(state.text().local);
+        });
+        connect(&state.autosave(), &MacWriterAutosaveController::problemChanged, this, &MacDocumentDetailView::refresh);
+        connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
+                &MacDocumentDetailView::refresh);
+        connect(follower_, &DocumentRowFollower::draftRunChanged, this, &MacDocumentDetailView::refresh);
+    }
+    refresh();
+}
+
+MacDocumentDetailView::~MacDocumentDetailView()
+{
+    if (follower_ && shown_)
+        follower_->leave();
+}
+
+QWidget* MacDocumentDetailView::buildFailedPage()
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = centredPage(pages_, column);
+    column->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 32, Palette::accent, page), 0,
+                      Qt::AlignCenter);
+    auto* heading = PaletteWidgets::text(QStringLiteral("document-failed-title"),
+                                         Fonts::named(QStringLiteral("Charter-Bold"), 17), Palette::headingInk, page);
+    heading->setText(tr("Failed to load document"));
+    column->addWidget(heading, 0, Qt::AlignCenter);
+    failedText_ = PaletteWidgets::text(QStringLiteral("document-failed-message"), Fonts::system(14),
+                                       Palette::secondaryText, page);
+    column->addWidget(failedText_, 0, Qt::AlignCenter);
+    auto* retry = new QPushButton(tr("Retry"), page);
+    retry->setObjectName(QStringLiteral("document-retry"));
+    connect(retry, &QPushButton::clicked, this, &MacDocumentDetailView::retry);
+    column->addWidget(retry, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* MacDocumentDetailView::buildDocumentPage()
+{
+    auto* page = new QWidget(pages_);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* titleArea = new QWidget(page);
+    auto* titleRow = new QHBoxLayout(titleArea);
+    titleRow->setContentsMargins(24, 24, 24, 12);
+    title_ = PaletteWidgets::text(QStringLiteral("document-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
+                                  Palette::primaryText, titleArea);
+    title_->setWordWrap(true);
+    titleRow->addWidget(title_, 1);
+    saveState_ = PaletteWidgets::text(QStringLiteral("document-save-state"), Fonts::system(12), Palette::secondaryText,
+                                      titleArea);
+    titleRow->addWidget(saveState_);
+    editToggle_ = new QPushButton(titleArea);
     editToggle_->setObjectName(QStringLiteral("document-edit-toggle"));
     editToggle_->setFlat(true);
     connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
-    editToggle_->setContentsMargins(0, 0, 16, 0);
-    layout->insertWidget(1, editToggle_, 0, Qt::AlignRight);
-    auto* headersArea = new QWidget(this);
-    auto* headersLayout = new QVBoxLayout(headersArea);
-    headersLayout->setContentsMargins(16, 4, 16, 8);
-    emailHeaders_ = new MacEmailHeadersView(std::move(headers), isEditing(),
-                                            [this](EmailHeaderEdits edits) { return saveHeaders(std::move(edits)); },
-                                            headersArea);
-    headersLayout->addWidget(emailHeaders_);
-    layout->insertWidget(2, headersArea);
-    editToggle_->setText(isEditing() ? tr("View") : tr("Edit"));
-    if (session_)
-        connect(&session_->state<DocumentTabState>(), &DocumentTabState::isEditingChanged, this, [this] {
-            emailHeaders_->setEditable(isEditing());
-            editToggle_->setText(isEditing() ? tr("View") : tr("Edit"));
-        });
+    titleRow->addWidget(editToggle_);
+    column->addWidget(titleArea);
+    column->addWidget(PaletteWidgets::divider(Palette::border, page));
+
+    headersArea_ = new QWidget(page);
+    auto* headersLayout = new QVBoxLayout(headersArea_);
+    headersLayout->setContentsMargins(24, 12, 24, 12);
+    headersArea_->hide();
+    column->addWidget(headersArea_);
+
+    editingBar_ = new QWidget(page);
+    auto* bar = new QVBoxLayout(editingBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    toolbar_->setParent(editingBar_);
+    bar->addWidget(toolbar_);
+    bar->addWidget(PaletteWidgets::divider(Palette::border, editingBar_));
+    column->addWidget(editingBar_);
+
+    readerArea_ = new QScrollArea(page);
+    readerArea_->setObjectName(QStringLiteral("document-reader"));
+    readerArea_->setFrameShape(QFrame::NoFrame);
+    readerArea_->setWidgetResizable(true);
+    readerArea_->viewport()->setAutoFillBackground(false);
+    column->addWidget(readerArea_, 1);
+
+    editor_ = new QTextEdit(page);
+    editor_->setObjectName(QStringLiteral("document-editor"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setPlaceholderText(tr("Start writing..."));
+    editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 16));
+    editor_->setAcceptRichText(false);
+    editor_->document()->setDocumentMargin(24);
+    connect(editor_, &QTextEdit::textChanged, this, [this] {
+        if (follower_ && isEditing())
+            follower_->textDidChange(editor_->toPlainText());
+    });
+    column->addWidget(editor_, 1);
+    return page;
+}
+
+void MacDocumentDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_ || !follower_)
+        return;
+    shown_ = true;
+    detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(follower_->load()); },
+           QStringLiteral("DocumentDetail"));
+}
+
+void MacDocumentDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!shown_ || !follower_ || event->spontaneous())
+        return;
+    shown_ = false;
+    follower_->leave();
+}
+
+void MacDocumentDetailView::refresh()
+{
+    if (!session_) {
+        pages_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    const DocumentTabState& state = session_->state<DocumentTabState>();
+    const bool writing = follower_->draftRun().kind == DraftRun::Kind::writing;
+    if (state.isLoading() && !state.asset()) {
+        pages_->setCurrentWidget(writing ? writingPage_ : loadingPage_);
+    } else if (state.error()) {
+        failedText_->setText(*state.error());
+        pages_->setCurrentWidget(failedPage_);
+    } else if (!state.asset()) {
+        pages_->setCurrentWidget(emptyPage_);
+    } else {
+        showDocument(*state.asset());
+        pages_->setCurrentWidget(documentPage_);
+    }
+}
+
+void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
+{
+    const bool editable = supportsRichTextEditing(asset);
+    const bool editing = isEditing() && editable;
+    title_->setText(asset.title);
+    editToggle_->setVisible(editable);
+    editToggle_->setText(editing ? tr("View preview") : tr("Edit"));
+    const MacWriterAutosaveController& autosave = session_->state<DocumentTabState>().autosave();
+    saveState_->setText(autosave.problem() ? tr("Not saved")
+                                           : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
+    showEmailHeaders(asset);
+    showBody(asset, editing);
+}
+
+void MacDocumentDetailView::showEmailHeaders(const AssetDetailResponse& asset)
+{
+    if (!AssetKindDefinition::isEmail(asset.assetType)) {
+        headersArea_->hide();
+        return;
+    }
+    std::optional<AssetEmailHeaders> headers = asset.data ? asset.data->emailHeaders : std::nullopt;
+    if (!emailHeaders_) {
+        emailHeaders_ = new MacEmailHeadersView(std::move(headers), isEditing(),
+                                                [this](EmailHeaderEdits edits) { return saveHeaders(std::move(edits)); },
+                                                headersArea_);
+        headersArea_->layout()->addWidget(emailHeaders_);
+    } else {
+        emailHeaders_->setHeaders(std::move(headers));
+        emailHeaders_->setEditable(isEditing());
+    }
+    headersArea_->show();
+}
+
+void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool editing)
+{
+    editingBar_->setVisible(editing);
+    editor_->setVisible(editing);
+    readerArea_->setVisible(!editing);
+    if (editing) {
+        const QString& local = session_->state<DocumentTabState>().text().local;
+        if (editor_->toPlainText() != local)
+            editor_->setPlainText(local);
+        return;
+    }
+    const QString content = asset.content.value_or(QString());
+    if (reader_ && reader_->inputs().content == content)
+        return;
+    reader_ = new MarkdownText({.content = content, .useSerif = true, .documentHeadings = true});
+    reader_->setObjectName(QStringLiteral("document-reader-text"));
+    reader_->setContentsMargins(24, 48, 24, 24);
+    reader_->setVisible(!content.isEmpty());
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(24, 24, 24, 24);
+    holderLayout->addWidget(reader_);
+    holderLayout->addStretch(1);
+    readerArea_->setWidget(holder);
+}
+
+void MacDocumentDetailView::retry()
+{
+    if (follower_ && deps_.sync && deps_.sync->database())
+        follower_->startObservation(deps_.sync->database());
 }
 
 bool MacDocumentDetailView::isEditing() const
@@ -104,31 +324,37 @@ bool MacDocumentDetailView::isEditing() const
 
 void MacDocumentDetailView::setEditing(bool editing)
 {
-    if (session_) {
-        session_->state<DocumentTabState>().setIsEditing(editing);
+    if (follower_) {
+        follower_->setEditing(editing);
         return;
     }
     editing_ = editing;
     if (emailHeaders_)
         emailHeaders_->setEditable(editing);
-    if (editToggle_)
-        editToggle_->setText(editing ? tr("View") : tr("Edit"));
 }
 
 QCoro::Task<bool> MacDocumentDetailView::saveHeaders(EmailHeaderEdits edits)
 {
     // The client outlives the screen: a save started here finishes after the screen has gone.
-    const std::shared_ptr<APIClient> client = client_;
+    const std::shared_ptr<APIClient> client = deps_.client;
     QString id = assetId_;
     if (!client)
         co_return false;
     const DocumentEndpoints documents(*client);
     try {
-        co_await documents.setAssetEmailHeaders(std::move(id), std::move(edits));
-        co_return true;
+        auto saving = documents.setAssetEmailHeaders(std::move(id), std::move(edits));
+        const MutationResponse reply = co_await std::move(saving);
+        // A reply that says it did not apply the change is a failure, as for the content.
+        co_return reply.success;
     } catch (...) {
         co_return false;
     }
+}
+
+double MacDocumentDetailView::chatPaneWidth(double containerWidth, double chatWidth)
+{
+    const double bound = std::clamp(containerWidth - minMainWidth - chatHandleWidth, 280.0, 600.0);
+    return std::min(bound, std::max(chatWidth, 280.0));
 }
 
 bool MacDocumentDetailView::chatPaneOpen() const

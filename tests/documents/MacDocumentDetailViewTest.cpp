@@ -1,0 +1,180 @@
+// The document screen over the stand-in's real asset shape and document routes: a seeded document
+// opens from the local table, edits save after typing stops, a server text merges into the edits,
+// and unsaved edits are saved on leaving.
+
+#include "api/APIClient.h"
+#include "api/APITransport.h"
+#include "app/MacTabSession.h"
+#include "core/Defaults.h"
+#include "documents/DocumentRowFollower.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
+#include "documents/views/MacDocumentDetailView.h"
+#include "email/views/MacEmailHeadersView.h"
+#include "support/PageBackground.h"
+#include "support/Screenshot.h"
+#include "sync/ShapeSyncFixture.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/Appearance.h"
+
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QPushButton>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+constexpr auto syncWait = std::chrono::seconds(30);
+
+class MacDocumentDetailViewTest : public test::ShapeSyncFixture {
+protected:
+    MacDocumentDetailViewTest()
+    {
+        server->seedDemoShapes(user);
+        manager->setDatabase(database, builder, tokens);
+    }
+
+    ~MacDocumentDetailViewTest() override
+    {
+        screen.reset();
+        manager->stopAll();
+        manager->waitForStoppedSyncs();
+    }
+
+    MacDocumentDetailView& open(const char* assetId)
+    {
+        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QString::fromLatin1(assetId), true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), QStringLiteral("T1"),
+                                                         session, true, nullptr,
+                                                         MacDocumentDependencies{client, manager, &clock});
+        screen->resize(900, 640);
+        test::fillWithPageBackground(*screen);
+        screen->show();
+        return *screen;
+    }
+
+    DocumentTabState& tab() { return session->state<DocumentTabState>(); }
+
+    std::vector<std::string> savedContents(const char* assetId) const
+    {
+        std::vector<std::string> bodies;
+        for (const auto& request : server->requests("PUT", std::string("/api/private/mobile/assets/") + assetId))
+            bodies.push_back(request.body);
+        return bodies;
+    }
+
+    void serverWrites(const char* assetId, const QString& content)
+    {
+        log().update(user, "Asset", {{"id", assetId}, {"content", content.toStdString()}});
+    }
+
+    void screenshots(const QString& name)
+    {
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            test::fillWithPageBackground(*screen);
+            test::saveScreenshot(*screen, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        }
+        Appearance::shared().setOverride(std::nullopt);
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    std::shared_ptr<APITransport> transport = std::make_shared<APITransport>(builder, tokens);
+    std::shared_ptr<APIClient> client = std::make_shared<APIClient>(transport, builder);
+    std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
+        &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
+    std::shared_ptr<MacTabSession> session;
+    std::unique_ptr<MacDocumentDetailView> screen;
+};
+
+TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTyped)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    EXPECT_FALSE(tab().asset()->content.value_or(QString()).isEmpty());
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
+    screenshots(QStringLiteral("document-reading"));
+
+    view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    ASSERT_TRUE(view.editor()->isVisible());
+    EXPECT_EQ(view.editor()->toPlainText(), tab().asset()->content.value_or(QString()));
+    const QString typed = QStringLiteral("Opening line\n") + view.editor()->toPlainText();
+    view.editor()->setPlainText(typed);
+    EXPECT_EQ(tab().autosave().pendingSave()->content, typed);
+    screenshots(QStringLiteral("document-editing"));
+
+    ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-brief").empty(); }, syncWait));
+    const json::Json sent = json::Json::parse(savedContents("asset-demo-brief").front());
+    EXPECT_EQ(QString::fromStdString(sent["content"].get<std::string>()), typed);
+    ASSERT_TRUE(waitUntil([&] { return tab().text().base == typed; }, syncWait)) << "the saved text is the new base";
+}
+
+TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhatSaves)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    serverWrites("asset-demo-brief", QStringLiteral("One\nTwo\nThree"));
+    ASSERT_TRUE(waitUntil([&] { return tab().text().base == QStringLiteral("One\nTwo\nThree"); }, syncWait));
+    view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    view.editor()->setPlainText(QStringLiteral("One\nTwo, edited\nThree"));
+
+    serverWrites("asset-demo-brief", QStringLiteral("One\nTwo\nThree\nFour"));
+    const QString merged = QStringLiteral("One\nTwo, edited\nThree\nFour");
+    ASSERT_TRUE(waitUntil([&] { return tab().text().local == merged; }, syncWait));
+    EXPECT_EQ(view.editor()->toPlainText(), merged);
+    ASSERT_TRUE(tab().autosave().pendingSave());
+    EXPECT_EQ(tab().autosave().pendingSave()->content, merged) << "the merge replaces the older waiting text";
+}
+
+TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    auto* toggle = view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"));
+    toggle->click();
+    const QString edited = view.editor()->toPlainText() + QStringLiteral("\nA closing line");
+    view.editor()->setPlainText(edited);
+    toggle->click();
+    toggle->click();
+    EXPECT_EQ(tab().text().local, edited) << "returning to the editor keeps the unsaved text";
+
+    // Nothing waits any more, yet leaving saves the edits.
+    tab().autosave().cancelAll();
+    ASSERT_FALSE(tab().autosave().pendingSave());
+    screen->hide();
+    ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-brief").empty(); }, syncWait));
+    EXPECT_EQ(QString::fromStdString(json::Json::parse(savedContents("asset-demo-brief").back())["content"].get<std::string>()),
+              edited);
+}
+
+TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr; }, syncWait));
+    MacEmailHeadersView& headers = *view.emailHeaders();
+    EXPECT_FALSE(headers.isEditable());
+    view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    ASSERT_TRUE(headers.isEditable());
+    auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+    subject->setText(QStringLiteral("Budget review, Friday"));
+    emit subject->returnPressed();
+    ASSERT_TRUE(waitUntil([&] { return headers.sent().subject == subject->text(); }, syncWait));
+    const auto puts = savedContents("asset-demo-email");
+    ASSERT_FALSE(puts.empty());
+    EXPECT_EQ(puts.front(), R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
+    screenshots(QStringLiteral("document-email-draft"));
+}
+
+TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)
+{
+    EXPECT_EQ(MacDocumentDetailView::chatPaneWidth(600, 500), 280);
+    EXPECT_EQ(MacDocumentDetailView::chatPaneWidth(1200, 700), 600);
+    EXPECT_EQ(MacDocumentDetailView::chatPaneWidth(1200, 100), 280);
+    EXPECT_EQ(MacDocumentDetailView::chatPaneWidth(1000, 410), 410);
+}
+
+} // namespace
+} // namespace keldra
