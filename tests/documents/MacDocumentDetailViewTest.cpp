@@ -4,11 +4,14 @@
 
 #include "api/APIClient.h"
 #include "api/APITransport.h"
+#include "app/AppState.h"
+#include "app/MacTab.h"
 #include "app/MacTabSession.h"
 #include "core/Defaults.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/PageBackground.h"
@@ -48,7 +51,7 @@ protected:
         session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QString::fromLatin1(assetId), true);
         screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), QStringLiteral("T1"),
                                                          session, true, nullptr,
-                                                         MacDocumentDependencies{client, manager, &clock});
+                                                         MacDocumentDependencies{client, manager, &appState, &clock});
         screen->resize(900, 640);
         test::fillWithPageBackground(*screen);
         screen->show();
@@ -80,6 +83,7 @@ protected:
         Appearance::shared().setOverride(std::nullopt);
     }
 
+    AppState appState;
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     std::shared_ptr<APITransport> transport = std::make_shared<APITransport>(builder, tokens);
@@ -166,6 +170,39 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     ASSERT_FALSE(puts.empty());
     EXPECT_EQ(puts.front(), R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
     screenshots(QStringLiteral("document-email-draft"));
+}
+
+QPushButton* noticeButton(const MacDocumentDetailView& view, const char* name)
+{
+    return view.notice() ? view.notice()->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain)
+{
+    MacDocumentDetailView& writing = open("asset-seed-0001");
+    ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-stop") != nullptr; }, syncWait));
+    EXPECT_EQ(writing.notice()->text(), QStringLiteral("Being written…"));
+    screenshots(QStringLiteral("document-writing"));
+    noticeButton(writing, "draft-notice-stop")->click();
+    ASSERT_TRUE(waitUntil([&] { return writing.follower()->draftRun().kind == DraftRun::Kind::stopped; }, syncWait));
+    EXPECT_EQ(writing.notice()->text(), QStringLiteral("Stopped. What was written so far is kept."));
+    EXPECT_EQ(noticeButton(writing, "draft-notice-write-again"), nullptr) << "no task or action to write it under";
+
+    MacDocumentDetailView& stopped = open("asset-seed-0002");
+    ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+    const qsizetype tabsBefore = appState.tabs().size();
+    noticeButton(stopped, "draft-notice-write-again")->click();
+    ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
+    const MacTab& opened = appState.tabs().back();
+    EXPECT_EQ(opened.section, MacSection::write);
+    ASSERT_TRUE(opened.itemId);
+    EXPECT_EQ(*opened.itemId, opened.itemId->toLower());
+    const auto generated = server->requests("POST", "/api/private/mobile/assets/generate");
+    ASSERT_EQ(generated.size(), 1u);
+    const json::Json request = json::Json::parse(generated.front().body);
+    EXPECT_EQ(request["taskId"], "task-demo-1");
+    EXPECT_EQ(request["actionId"], "act-demo-rewrite");
+    EXPECT_EQ(QString::fromStdString(request["assetId"].get<std::string>()), *opened.itemId);
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)

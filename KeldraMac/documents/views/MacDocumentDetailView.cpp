@@ -10,6 +10,8 @@
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "sync/ShapeSyncManager.h"
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,6 +85,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     if (session_) {
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
         follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
+        actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +101,10 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
                                          Palette::primaryText, writingPage_);
     writing->setText(tr("Being written…"));
     column->addWidget(writing, 0, Qt::AlignCenter);
+    auto* stop = new QPushButton(tr("Stop"), writingPage_);
+    stop->setObjectName(QStringLiteral("document-stop"));
+    connect(stop, &QPushButton::clicked, this, [this] { run([this] { return actions_->stopWriting(); }); });
+    column->addWidget(stop, 0, Qt::AlignCenter);
     column->addStretch(1);
     failedPage_ = buildFailedPage();
     emptyPage_ = new QWidget(pages_);
@@ -119,6 +127,10 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
                 &MacDocumentDetailView::refresh);
         connect(follower_, &DocumentRowFollower::draftRunChanged, this, &MacDocumentDetailView::refresh);
+        connect(actions_, &DocumentDraftActions::changed, this, [this] {
+            refresh();
+            showDraftError();
+        });
     }
     refresh();
 }
@@ -156,6 +168,9 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    noticeHolder_ = new QVBoxLayout;
+    noticeHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(noticeHolder_);
 
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
@@ -218,8 +233,8 @@ void MacDocumentDetailView::showEvent(QShowEvent* event)
     if (shown_ || !follower_)
         return;
     shown_ = true;
-    detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(follower_->load()); },
-           QStringLiteral("DocumentDetail"));
+    run([this] { return actions_->loadDraftOrigin(); });
+    run([this] { return follower_->load(); });
 }
 
 void MacDocumentDetailView::hideEvent(QHideEvent* event)
@@ -262,8 +277,76 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     const MacWriterAutosaveController& autosave = session_->state<DocumentTabState>().autosave();
     saveState_->setText(autosave.problem() ? tr("Not saved")
                                            : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
+    showNotice(asset);
     showEmailHeaders(asset);
     showBody(asset, editing);
+}
+
+void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
+{
+    const DraftNotice notice = draftNotice(asset, follower_->draftRun(), actions_->overrides());
+    std::vector<DraftNoticeBar::Button> buttons;
+    QString symbol;
+    QString text;
+    switch (notice.kind) {
+    case DraftNotice::Kind::none:
+    case DraftNotice::Kind::sent:
+        break;
+    case DraftNotice::Kind::writing:
+        symbol = QStringLiteral("pencil.line");
+        text = tr("Being written…");
+        buttons.emplace_back(tr("Stop"), [this] { run([this] { return actions_->stopWriting(); }); });
+        break;
+    case DraftNotice::Kind::stopped:
+        symbol = QStringLiteral("stop.circle");
+        text = tr("Stopped. What was written so far is kept.");
+        if (rewriteTarget(asset, actions_->originTaskId(), actions_->originActionId()))
+            buttons.emplace_back(tr("Write again"), [this] { run([this] { return actions_->writeAgain(); }); });
+        break;
+    case DraftNotice::Kind::archived:
+        symbol = QStringLiteral("archivebox");
+        text = archivedNoticeText(asset);
+        buttons.emplace_back(tr("Move back"), [this] { run([this] { return actions_->setDraftArchived(false); }); });
+        break;
+    case DraftNotice::Kind::outdated:
+        symbol = QStringLiteral("exclamationmark.bubble");
+        text = notice.outdated->noticeText();
+        buttons.emplace_back(tr("Archive"), [this] { run([this] { return actions_->setDraftArchived(true); }); });
+        buttons.emplace_back(tr("Dismiss"), [this, outdated = *notice.outdated] {
+            run([this, outdated] { return actions_->dismissOutdatedNotice(outdated); });
+        });
+        break;
+    }
+    const QString key = text + u'|' + QString::number(buttons.size());
+    if (key == noticeKey_)
+        return;
+    noticeKey_ = key;
+    delete notice_;
+    notice_ = nullptr;
+    if (text.isEmpty())
+        return;
+    notice_ = new DraftNoticeBar(symbol, text, notice.kind == DraftNotice::Kind::outdated, std::move(buttons),
+                                 documentPage_);
+    noticeHolder_->addWidget(notice_);
+}
+
+void MacDocumentDetailView::showDraftError()
+{
+    if (!actions_->error())
+        return;
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), *actions_->error(), QMessageBox::Ok,
+                                  this);
+    alert->setObjectName(QStringLiteral("document-draft-error"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    actions_->clearError();
+    alert->open();
+}
+
+void MacDocumentDetailView::run(std::function<QCoro::Task<void>()> action)
+{
+    detach(this, [action = std::move(action)](Bound bound) -> QCoro::Task<void> { co_await bound(action()); },
+           QStringLiteral("DocumentDetail"));
 }
 
 void MacDocumentDetailView::showEmailHeaders(const AssetDetailResponse& asset)

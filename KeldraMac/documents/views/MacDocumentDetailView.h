@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,6 +19,9 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class AppState;
+class DocumentDraftActions;
+class DraftNoticeBar;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
@@ -32,6 +36,8 @@ struct AssetDetailResponse;
 struct MacDocumentDependencies {
     std::shared_ptr<APIClient> client;
     std::shared_ptr<ShapeSyncManager> sync;
+    // Where written-again documents and plans open.
+    AppState* appState = nullptr;
     // The system clock when none.
     const Clock* clock = nullptr;
 };
@@ -63,6 +69,9 @@ public:
     MacEmailHeadersView* emailHeaders() const { return emailHeaders_; }
     // None without a session.
     DocumentRowFollower* follower() const { return follower_; }
+    DocumentDraftActions* draftActions() const { return actions_; }
+    // None while no notice is shown.
+    DraftNoticeBar* notice() const { return notice_; }
     QTextEdit* editor() const { return editor_; }
     bool isEditing() const;
     void setEditing(bool editing);
@@ -89,6 +98,9 @@ private:
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
     void retry();
+    void showNotice(const AssetDetailResponse& asset);
+    void showDraftError();
+    void run(std::function<QCoro::Task<void>()> action);
     // The header save: true when the backend accepted the edits.
     QCoro::Task<bool> saveHeaders(EmailHeaderEdits edits);
 
@@ -99,6 +111,10 @@ private:
     bool isActive_;
     Dependencies deps_;
     DocumentRowFollower* follower_ = nullptr;
+    DocumentDraftActions* actions_ = nullptr;
+    QVBoxLayout* noticeHolder_ = nullptr;
+    DraftNoticeBar* notice_ = nullptr;
+    QString noticeKey_;
     MacMarkdownToolbar* toolbar_;
     QStackedWidget* pages_ = nullptr;
     QWidget* loadingPage_ = nullptr;
