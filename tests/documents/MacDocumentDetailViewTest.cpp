@@ -11,6 +11,7 @@
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "email/views/MacEmailHeadersView.h"
@@ -114,6 +115,22 @@ TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTy
     const json::Json sent = json::Json::parse(savedContents("asset-demo-brief").front());
     EXPECT_EQ(QString::fromStdString(sent["content"].get<std::string>()), typed);
     ASSERT_TRUE(waitUntil([&] { return tab().text().base == typed; }, syncWait)) << "the saved text is the new base";
+}
+
+TEST_F(MacDocumentDetailViewTest, TheChatPaneOpensBesideTheDocumentAndKeepsItsDraggedWidth)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    auto* pane = view.findChild<QWidget*>(QStringLiteral("document-chat-pane"));
+    EXPECT_FALSE(pane->isVisible());
+    view.findChild<QPushButton*>(QStringLiteral("document-chat-toggle"))->click();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->width(), 360);
+    auto* handle = view.findChild<DocumentChatHandle*>(QStringLiteral("document-chat-handle"));
+    emit handle->dragged(-50, true);
+    emit handle->released();
+    EXPECT_EQ(pane->width(), 410);
+    EXPECT_EQ(view.savedChatWidth(), 410);
 }
 
 TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhatSaves)

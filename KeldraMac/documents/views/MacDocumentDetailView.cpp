@@ -10,6 +10,7 @@
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
@@ -18,6 +19,7 @@
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MacScreenPlaceholder.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -187,8 +189,34 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     editToggle_->setFlat(true);
     connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
     titleRow->addWidget(editToggle_);
+    auto* chatToggle = new QPushButton(tr("Chat"), titleArea);
+    chatToggle->setObjectName(QStringLiteral("document-chat-toggle"));
+    chatToggle->setFlat(true);
+    connect(chatToggle, &QPushButton::clicked, this, [this] { setChatPaneOpen(!chatPaneOpen()); });
+    titleRow->addWidget(chatToggle);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
+
+    auto* split = new QHBoxLayout;
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    column->addLayout(split, 1);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    split->addLayout(body, 1);
+    chatHandle_ = new DocumentChatHandle(page);
+    split->addWidget(chatHandle_);
+    chatPane_ = new QWidget(page);
+    MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
+    chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
+    split->addWidget(chatPane_);
+    connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
+    connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
+        if (session_)
+            setSavedChatWidth(session_->state<DocumentTabState>().chatWidth());
+    });
+    column = body;
 
     headersArea_ = new QWidget(page);
     auto* headersLayout = new QVBoxLayout(headersArea_);
@@ -278,6 +306,7 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     saveState_->setText(autosave.problem() ? tr("Not saved")
                                            : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
     showNotice(asset);
+    showChatPane();
     showEmailHeaders(asset);
     showBody(asset, editing);
 }
@@ -394,6 +423,38 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     readerArea_->setWidget(holder);
 }
 
+void MacDocumentDetailView::showChatPane()
+{
+    const bool open = chatPaneOpen() && session_;
+    chatHandle_->setVisible(open);
+    chatPane_->setVisible(open);
+    if (!open)
+        return;
+    DocumentTabState& state = session_->state<DocumentTabState>();
+    // A tab that never chose a width starts at the one last dragged to.
+    if (state.chatWidth() == 360 && savedChatWidth() != 360)
+        state.setChatWidth(savedChatWidth());
+    chatPane_->setFixedWidth(int(chatPaneWidth(width(), state.chatWidth())));
+}
+
+void MacDocumentDetailView::dragChat(double translation, bool first)
+{
+    if (!session_)
+        return;
+    DocumentTabState& state = session_->state<DocumentTabState>();
+    if (first)
+        chatDragStartWidth_ = chatPaneWidth(width(), state.chatWidth());
+    const double bound = chatPaneWidth(width(), 1e9);
+    state.setChatWidth(std::min(bound, std::max(chatDragStartWidth_ - translation, 280.0)));
+    showChatPane();
+}
+
+void MacDocumentDetailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showChatPane();
+}
+
 void MacDocumentDetailView::retry()
 {
     if (follower_ && deps_.sync && deps_.sync->database())
@@ -448,6 +509,8 @@ bool MacDocumentDetailView::chatPaneOpen() const
 void MacDocumentDetailView::setChatPaneOpen(bool open)
 {
     mac_window_defaults::docChatOpen.write(defaults_, open);
+    if (chatPane_)
+        showChatPane();
 }
 
 double MacDocumentDetailView::savedChatWidth() const

@@ -20,6 +20,7 @@ namespace keldra {
 
 class APIClient;
 class AppState;
+class DocumentChatHandle;
 class DocumentDraftActions;
 class DraftNoticeBar;
 class Clock;
@@ -89,6 +90,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildDocumentPage();
@@ -98,6 +100,8 @@ private:
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
     void retry();
+    void showChatPane();
+    void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
     void showDraftError();
     void run(std::function<QCoro::Task<void>()> action);
@@ -132,6 +136,9 @@ private:
     QScrollArea* readerArea_ = nullptr;
     MarkdownText* reader_ = nullptr;
     QTextEdit* editor_ = nullptr;
+    DocumentChatHandle* chatHandle_ = nullptr;
+    QWidget* chatPane_ = nullptr;
+    double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
     bool editing_ = false;
     bool shown_ = false;
