@@ -15,7 +15,7 @@ constexpr std::size_t formerBaseLimit = 8;
 
 void EditedText::advanceBase(QString text, Timestamp at)
 {
-    if (text == base)
+    if (ThreeWayMerge::equivalent(text, base))
         return;
     formerBases.push_back({std::move(base), at});
     base = std::move(text);
@@ -26,15 +26,15 @@ void EditedText::advanceBase(QString text, Timestamp at)
 
 EditedText::AbsorbOutcome EditedText::absorb(const QString& server, Timestamp at)
 {
-    if (server == base)
+    if (ThreeWayMerge::equivalent(server, base))
         return AbsorbOutcome::ignored;
     // A save of ours coming back late.
     const bool echo = std::any_of(formerBases.begin(), formerBases.end(), [&](const FormerBase& former) {
-        return former.text == server && at - former.at < formerBaseLifetime;
+        return at - former.at < formerBaseLifetime && ThreeWayMerge::equivalent(former.text, server);
     });
     if (echo)
         return AbsorbOutcome::ignored;
-    if (local == base) {
+    if (ThreeWayMerge::equivalent(local, base)) {
         advanceBase(server, at);
         local = server;
         return AbsorbOutcome::adopted;

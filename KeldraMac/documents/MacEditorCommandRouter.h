@@ -44,14 +44,44 @@ public:
     // The target's document while routing is on; none otherwise.
     QTextDocument* textView() const { return isActive_ && target_ ? target_->textView.data() : nullptr; }
 
-    // One step back in the target's history; false when routing is off or no editor is there.
+    // One step back in the target's history; false when routing is off or no editor is there
+    // (an editor whose text is gone answers true and does nothing).
     bool undo() const
     {
-        QTextDocument* document = textView();
-        if (!document)
+        if (!isActive_ || !target_)
             return false;
-        document->undo();
+        if (QTextDocument* document = textView())
+            document->undo();
         return true;
+    }
+
+    // One step forward again in the target's history, while routing is on and the editor is there.
+    void redo() const
+    {
+        if (QTextDocument* document = textView())
+            document->redo();
+    }
+
+    bool canUndo() const
+    {
+        const QTextDocument* document = textView();
+        return document && document->isUndoAvailable();
+    }
+
+    bool canRedo() const
+    {
+        const QTextDocument* document = textView();
+        return document && document->isRedoAvailable();
+    }
+
+    // The editor that appeared or updated last takes the commands; registered inactive, it gives
+    // up keyboard focus.
+    void registerTarget(MacEditorCommandTarget* target, bool isActive)
+    {
+        setTarget(target);
+        setIsActive(isActive);
+        if (!isActive && target)
+            target->resignFocus();
     }
 
     // Stops routing; the editor, if it is still there, gives up keyboard focus.

@@ -1,5 +1,7 @@
 #include "documents/ThreeWayMerge.h"
 
+#include <QHash>
+
 namespace keldra::ThreeWayMerge {
 
 namespace {
@@ -9,6 +11,43 @@ constexpr qsizetype maxTableCells = 4'000'000;
 QStringList linesOf(const QString& text)
 {
     return text.split(QLatin1Char('\n'));
+}
+
+QString nfc(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+// Each line as a number, equal numbers for equivalent lines, so the table compares integers.
+class LineNumbers {
+public:
+    std::vector<int> of(const QStringList& lines)
+    {
+        std::vector<int> numbers;
+        numbers.reserve(static_cast<std::size_t>(lines.size()));
+        for (const QString& line : lines) {
+            const QString key = nfc(line);
+            auto found = numbers_.constFind(key);
+            if (found == numbers_.cend())
+                found = numbers_.insert(key, static_cast<int>(numbers_.size()));
+            numbers.push_back(*found);
+        }
+        return numbers;
+    }
+
+private:
+    QHash<QString, int> numbers_;
+};
+
+bool sameHunk(const Hunk& a, const Hunk& b)
+{
+    if (a.lower != b.lower || a.upper != b.upper || a.replacement.size() != b.replacement.size())
+        return false;
+    for (qsizetype i = 0; i < a.replacement.size(); ++i) {
+        if (!equivalent(a.replacement[i], b.replacement[i]))
+            return false;
+    }
+    return true;
 }
 
 bool isInsertion(const Hunk& hunk)
@@ -37,19 +76,28 @@ bool goesFirst(const Hunk& a, const Hunk& b)
 
 } // namespace
 
-std::optional<std::vector<Hunk>> hunks(const QStringList& from, const QStringList& to)
+bool equivalent(const QString& a, const QString& b)
 {
-    const qsizetype n = from.size();
+    return a == b || nfc(a) == nfc(b);
+}
+
+std::optional<std::vector<Hunk>> hunks(const QStringList& fromLines, const QStringList& to)
+{
+    const qsizetype n = fromLines.size();
     const qsizetype m = to.size();
     if (n > 0 && m > maxTableCells / n)
         return std::nullopt;
+    LineNumbers numbers;
+    const std::vector<int> from = numbers.of(fromLines);
+    const std::vector<int> target = numbers.of(to);
     const qsizetype width = m + 1;
     // table[i * width + j]: the longest common subsequence of from[i...] and to[j...].
     std::vector<int> table(static_cast<std::size_t>((n + 1) * width), 0);
     const auto at = [&](qsizetype i, qsizetype j) -> int& { return table[static_cast<std::size_t>(i * width + j)]; };
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (qsizetype j = m - 1; j >= 0; --j)
-            at(i, j) = from[i] == to[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = from[std::size_t(i)] == target[std::size_t(j)] ? at(i + 1, j + 1) + 1
+                                                                       : std::max(at(i + 1, j), at(i, j + 1));
     }
 
     std::vector<Hunk> result;
@@ -61,7 +109,7 @@ std::optional<std::vector<Hunk>> hunks(const QStringList& from, const QStringLis
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < n || j < m) {
-        if (i < n && j < m && from[i] == to[j]) {
+        if (i < n && j < m && from[std::size_t(i)] == target[std::size_t(j)]) {
             close();
             ++i;
             ++j;
@@ -83,10 +131,12 @@ std::optional<std::vector<Hunk>> hunks(const QStringList& from, const QStringLis
 
 std::optional<QString> merge(const QString& base, const QString& local, const QString& server)
 {
-    if (local == server || base == server)
+    if (equivalent(local, server))
         return local;
-    if (base == local)
+    if (equivalent(base, local))
         return server;
+    if (equivalent(base, server))
+        return local;
 
     const QStringList baseLines = linesOf(base);
     const std::optional<std::vector<Hunk>> localHunks = hunks(baseLines, linesOf(local));
@@ -104,7 +154,7 @@ std::optional<QString> merge(const QString& base, const QString& local, const QS
             combined.push_back(&*s++);
         } else if (s == serverHunks->end()) {
             combined.push_back(&*l++);
-        } else if (*l == *s) {
+        } else if (sameHunk(*l, *s)) {
             combined.push_back(&*l++);
             ++s;
         } else if (conflicts(*l, *s)) {

@@ -18,6 +18,10 @@ struct Hunk {
     bool operator==(const Hunk&) const = default;
 };
 
+// Whether two texts are canonically equivalent (equal once both are in NFC), as texts and lines
+// are compared here: a composed "é" and "e" with a combining accent are one line.
+bool equivalent(const QString& a, const QString& b);
+
 // The hunks that turn the old lines into the new ones, by position; none when the product of the
 // two line counts exceeds 4,000,000 (the table would be too large).
 std::optional<std::vector<Hunk>> hunks(const QStringList& from, const QStringList& to);

@@ -47,6 +47,8 @@ TEST(EditedTextMergeTest, LocalAndServerEditsMergeByLineOrConflict)
         {"adjacent lines", lines({"A", "B", "C"}), lines({"X", "B", "C"}), lines({"A", "Y", "C"}),
          lines({"X", "Y", "C"})},
         {"same line changed differently", lines({"A", "B"}), lines({"A", "X"}), lines({"A", "Y"}), std::nullopt},
+        {"lines compared in NFC", QString::fromUtf8("A\ncaf\u00e9\nC"), QString::fromUtf8("A\ncafe\u0301\nX"),
+         QStringLiteral("A\nB\nC"), QStringLiteral("A\nB\nX")},
         {"final line feed kept", lines({"A", "B", ""}), lines({"X", "B", ""}), lines({"A", "B", "C", ""}),
          lines({"X", "B", "C", ""})},
     };
@@ -73,6 +75,12 @@ TEST(EditedTextMergeTest, EchoesAreIgnoredForAMinuteAndUneditedTextIsAdopted)
     EXPECT_EQ(text.formerBases.size(), 2U) << "advancing to the base itself adds nothing";
 
     text.local = QStringLiteral("edited");
+    EXPECT_EQ(text.absorb(QString::fromUtf8("two\u0301"), mergeStart + std::chrono::seconds(3)), Outcome::conflict);
+    text.advanceBase(QStringLiteral("two"), mergeStart + std::chrono::seconds(3));
+    EXPECT_EQ(text.absorb(QString::fromUtf8("two\u0301").normalized(QString::NormalizationForm_D),
+                  mergeStart + std::chrono::seconds(3)),
+        Outcome::ignored)
+        << "an earlier base in another normal form is an echo";
     EXPECT_EQ(text.absorb(QStringLiteral("two"), mergeStart + std::chrono::seconds(3)), Outcome::ignored);
     EXPECT_EQ(text.absorb(QStringLiteral("one"), mergeStart + std::chrono::seconds(31)), Outcome::ignored);
     EXPECT_EQ(text.local, QStringLiteral("edited"));

@@ -1,0 +1,198 @@
+// The Markdown rich-text editor: publishing, text from outside, paste, undo, shortcuts and rules.
+
+#include "documents/MacEditorCommandRouter.h"
+#include "documents/RichTextFormats.h"
+#include "documents/views/MacRichTextEditor.h"
+#include "support/OpenedLinks.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace keldra {
+namespace {
+
+struct Published {
+    QStringList texts;
+};
+
+std::unique_ptr<MacRichTextEditor> makeEditor(const QString& markdown, Published& published, bool editable = true)
+{
+    MacRichTextEditor::Options options;
+    options.isEditable = editable;
+    auto editor = std::make_unique<MacRichTextEditor>(markdown, options);
+    editor->resize(600, 400);
+    QObject::connect(editor.get(), &MacRichTextEditor::markdownChanged,
+        [&published](const QString& text) { published.texts.append(text); });
+    return editor;
+}
+
+void placeCaret(MacRichTextEditor& editor, int position)
+{
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(position);
+    editor.setTextCursor(cursor);
+}
+
+void type(MacRichTextEditor& editor, const QString& text)
+{
+    QTest::keyClicks(&editor, text);
+}
+
+void key(MacRichTextEditor& editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&editor, key, modifiers);
+}
+
+TEST(MacRichTextEditorTest, TypingPublishesOnceAndOwnTextIsNotAppliedAgain)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("# Title\nbody"), published);
+    placeCaret(*editor, editor->document()->characterCount() - 1);
+    type(*editor, QStringLiteral("!"));
+    EXPECT_EQ(published.texts, QStringList{QStringLiteral("# Title\nbody!")});
+    const int revision = editor->document()->revision();
+    editor->setMarkdownText(QStringLiteral("# Title\nbody!"));
+    EXPECT_EQ(editor->document()->revision(), revision);
+    EXPECT_EQ(published.texts.size(), 1);
+}
+
+TEST(MacRichTextEditorTest, OutsideTextReplacesOnlyWhatChangedAndIsOneUndoStep)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("first\nsecond\nthird"), published);
+    placeCaret(*editor, 2);
+    editor->setMarkdownText(QStringLiteral("first\nsecond\nthird, changed"));
+    EXPECT_EQ(editor->textCursor().position(), 2);
+    EXPECT_TRUE(published.texts.isEmpty());
+    editor->document()->undo();
+    EXPECT_EQ(editor->markdownText(), QStringLiteral("first\nsecond\nthird"));
+    EXPECT_EQ(published.texts, QStringList{QStringLiteral("first\nsecond\nthird")});
+}
+
+TEST(MacRichTextEditorTest, ReadOnlyEditorShowsGridsAndIgnoresShortcuts)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"), published, false);
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::NextBlock);
+    EXPECT_NE(cursor.currentTable(), nullptr);
+    editor->selectAll();
+    key(*editor, Qt::Key_B, Qt::ControlModifier);
+    type(*editor, QStringLiteral("x"));
+    EXPECT_TRUE(published.texts.isEmpty());
+    editor->setMarkdownText(QStringLiteral("short"));
+    EXPECT_EQ(editor->document()->toPlainText(), QStringLiteral("short"));
+    EXPECT_LE(editor->textCursor().position(), 5);
+}
+
+TEST(MacRichTextEditorTest, PastedRichTextArrivesInTheEditorsStyles)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("- item "), published);
+    placeCaret(*editor, editor->document()->characterCount() - 1);
+    QMimeData inline_;
+    inline_.setHtml(QStringLiteral("<b>bold</b> <img src='file:///etc/passwd'> word"));
+    // The clipboard's data handed over as paste hands it.
+    struct Access : MacRichTextEditor {
+        using MacRichTextEditor::insertFromMimeData;
+    };
+    static_cast<Access&>(*editor).insertFromMimeData(&inline_);
+    EXPECT_EQ(published.texts.last(), QStringLiteral("- item **bold**  word"));
+    EXPECT_FALSE(editor->document()->toPlainText().contains(QChar::ObjectReplacementCharacter));
+
+    QMimeData blocks;
+    blocks.setHtml(QStringLiteral("<h1 style='font-size:28px'>Head</h1><p>text</p>"));
+    static_cast<Access&>(*editor).insertFromMimeData(&blocks);
+    // The first pasted paragraph joins the item, whose type it takes.
+    EXPECT_EQ(published.texts.last(), QStringLiteral("- item **bold**  word**Head**\ntext"));
+
+    QMimeData plain;
+    plain.setText(QStringLiteral("a\r\nb"));
+    static_cast<Access&>(*editor).insertFromMimeData(&plain);
+    EXPECT_EQ(published.texts.last(), QStringLiteral("- item **bold**  word**Head**\ntexta\nb"));
+}
+
+TEST(MacRichTextEditorTest, ShortcutsFormatAndUndoInOneStep)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("word"), published);
+    editor->selectAll();
+    key(*editor, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(published.texts.last(), QStringLiteral("**word**"));
+    key(*editor, Qt::Key_Backslash, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(published.texts.last(), QStringLiteral("word"));
+    editor->document()->undo();
+    EXPECT_EQ(published.texts.last(), QStringLiteral("**word**"));
+    placeCaret(*editor, 4);
+    key(*editor, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(published.texts.last(), QStringLiteral("**word**[link text](url)"));
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("link text"));
+}
+
+// Links open on Ctrl+click only, and only web addresses.
+TEST(MacRichTextEditorTest, LinksOpenOnControlClickOnlyForWebAddresses)
+{
+    test::OpenedLinks opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    Published published;
+    auto editor = makeEditor(QStringLiteral("[web](https://example.org/x)\n[disk](file:///etc/passwd)"), published);
+    editor->show();
+    const auto linkPoint = [&](int block) {
+        QTextCursor cursor(editor->document()->findBlockByNumber(block));
+        cursor.movePosition(QTextCursor::Right);
+        return editor->cursorRect(cursor).center();
+    };
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, linkPoint(0));
+    EXPECT_TRUE(opened.urls.empty());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, linkPoint(0));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, linkPoint(1));
+    EXPECT_EQ(opened.urls, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/x"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+TEST(MacRichTextEditorTest, ScreenshotsInLightAndDark)
+{
+    const QString markdown = QStringLiteral(
+        "# Launch plan\nA short brief with **bold**, *italic*, `code` and a [link](https://example.org).\n\n"
+        "## Steps\n- Draft the notes\n- [ ] Review with the team\n- [x] Book the room\n1. First\n2. Second\n"
+        "> Quoted advice\n---\n| Owner | Due |\n|---|---|\n| Ana | Friday |");
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const bool editable : {true, false}) {
+            Published published;
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette colours = page.palette();
+            colours.setColor(QPalette::Window, Palette::pageBackground());
+            page.setPalette(colours);
+            page.resize(640, 720);
+            auto editor = makeEditor(markdown, published, editable);
+            editor->setParent(&page);
+            editor->resize(640, 720);
+            const QImage image = test::takeScreenshot(page,
+                QStringLiteral("rich-text-editor-%1-%2")
+                    .arg(editable ? QStringLiteral("editing") : QStringLiteral("reading"),
+                        dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            EXPECT_FALSE(test::isBlank(image));
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
