@@ -22,7 +22,7 @@
 #include "ui/Appearance.h"
 
 #include <QLineEdit>
-#include <QTextEdit>
+#include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
 
 namespace keldra {
@@ -31,6 +31,12 @@ namespace {
 using test::waitUntil;
 
 constexpr auto syncWait = std::chrono::seconds(30);
+
+// Replaces the editor's whole text as one edit of the user's.
+void typeInto(MacRichTextEditor& editor, const QString& markdown)
+{
+    editor.replaceText(markdown);
+}
 
 class MacDocumentDetailViewTest : public test::ShapeSyncFixture {
 protected:
@@ -105,9 +111,9 @@ TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTy
 
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
     ASSERT_TRUE(view.editor()->isVisible());
-    EXPECT_EQ(view.editor()->toPlainText(), tab().asset()->content.value_or(QString()));
-    const QString typed = QStringLiteral("Opening line\n") + view.editor()->toPlainText();
-    view.editor()->setPlainText(typed);
+    EXPECT_EQ(view.editor()->markdownText(), tab().asset()->content.value_or(QString()));
+    const QString typed = QStringLiteral("Opening line\n") + view.editor()->markdownText();
+    typeInto(*view.editor(), typed);
     EXPECT_EQ(tab().autosave().pendingSave()->content, typed);
     screenshots(QStringLiteral("document-editing"));
 
@@ -140,12 +146,12 @@ TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhat
     serverWrites("asset-demo-brief", QStringLiteral("One\nTwo\nThree"));
     ASSERT_TRUE(waitUntil([&] { return tab().text().base == QStringLiteral("One\nTwo\nThree"); }, syncWait));
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
-    view.editor()->setPlainText(QStringLiteral("One\nTwo, edited\nThree"));
+    typeInto(*view.editor(), QStringLiteral("One\nTwo, edited\nThree"));
 
     serverWrites("asset-demo-brief", QStringLiteral("One\nTwo\nThree\nFour"));
     const QString merged = QStringLiteral("One\nTwo, edited\nThree\nFour");
     ASSERT_TRUE(waitUntil([&] { return tab().text().local == merged; }, syncWait));
-    EXPECT_EQ(view.editor()->toPlainText(), merged);
+    EXPECT_EQ(view.editor()->markdownText(), merged);
     ASSERT_TRUE(tab().autosave().pendingSave());
     EXPECT_EQ(tab().autosave().pendingSave()->content, merged) << "the merge replaces the older waiting text";
 }
@@ -156,8 +162,8 @@ TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     auto* toggle = view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"));
     toggle->click();
-    const QString edited = view.editor()->toPlainText() + QStringLiteral("\nA closing line");
-    view.editor()->setPlainText(edited);
+    const QString edited = view.editor()->markdownText() + QStringLiteral("\nA closing line");
+    typeInto(*view.editor(), edited);
     toggle->click();
     toggle->click();
     EXPECT_EQ(tab().text().local, edited) << "returning to the editor keeps the unsaved text";

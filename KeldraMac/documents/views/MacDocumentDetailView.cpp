@@ -14,6 +14,7 @@
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
@@ -28,7 +29,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -122,8 +122,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
                             &DocumentTabState::errorChanged, &DocumentTabState::isEditingChanged})
             connect(&state, signal, this, &MacDocumentDetailView::refresh);
         connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
-            if (editor_->toPlainText() != state.text().local)
-                editor_->setPlainText(state.text().local);
+            if (editor_->markdownText() != state.text().local)
+                editor_->setMarkdownText(state.text().local);
         });
         connect(&state.autosave(), &MacWriterAutosaveController::problemChanged, this, &MacDocumentDetailView::refresh);
         connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
@@ -240,16 +240,17 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     readerArea_->viewport()->setAutoFillBackground(false);
     column->addWidget(readerArea_, 1);
 
-    editor_ = new QTextEdit(page);
+    MacRichTextEditor::Options options;
+    options.isActive = isActive_;
+    options.commandRouter = session_ ? &session_->state<DocumentTabState>().editorCommands() : nullptr;
+    options.topInset = 48;
+    options.placeholder = tr("Start writing...");
+    editor_ = new MacRichTextEditor(QString(), options, page);
     editor_->setObjectName(QStringLiteral("document-editor"));
     editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setPlaceholderText(tr("Start writing..."));
-    editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 16));
-    editor_->setAcceptRichText(false);
-    editor_->document()->setDocumentMargin(24);
-    connect(editor_, &QTextEdit::textChanged, this, [this] {
+    connect(editor_, &MacRichTextEditor::markdownChanged, this, [this](const QString& markdown) {
         if (follower_ && isEditing())
-            follower_->textDidChange(editor_->toPlainText());
+            follower_->textDidChange(markdown);
     });
     column->addWidget(editor_, 1);
     return page;
@@ -404,8 +405,8 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     readerArea_->setVisible(!editing);
     if (editing) {
         const QString& local = session_->state<DocumentTabState>().text().local;
-        if (editor_->toPlainText() != local)
-            editor_->setPlainText(local);
+        if (editor_->markdownText() != local)
+            editor_->setMarkdownText(local);
         return;
     }
     const QString content = asset.content.value_or(QString());

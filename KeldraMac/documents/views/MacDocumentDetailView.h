@@ -10,7 +10,6 @@
 #include <memory>
 
 class QLabel;
-class QTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -26,6 +25,7 @@ class DraftNoticeBar;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
+class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
@@ -73,7 +73,7 @@ public:
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
-    QTextEdit* editor() const { return editor_; }
+    MacRichTextEditor* editor() const { return editor_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -135,7 +135,7 @@ private:
     QWidget* editingBar_ = nullptr;
     QScrollArea* readerArea_ = nullptr;
     MarkdownText* reader_ = nullptr;
-    QTextEdit* editor_ = nullptr;
+    MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
     QWidget* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
