@@ -202,7 +202,7 @@ QPushButton* noticeButton(const MacDocumentDetailView& view, const char* name)
 
 TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain)
 {
-    MacDocumentDetailView& writing = open("asset-seed-0001");
+    MacDocumentDetailView& writing = open("asset-seed-0010");
     ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-stop") != nullptr; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Being written…"));
     screenshots(QStringLiteral("document-writing"));
@@ -211,7 +211,7 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Stopped. What was written so far is kept."));
     EXPECT_EQ(noticeButton(writing, "draft-notice-write-again"), nullptr) << "no task or action to write it under";
 
-    MacDocumentDetailView& stopped = open("asset-seed-0002");
+    MacDocumentDetailView& stopped = open("asset-seed-0011");
     ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
     const qsizetype tabsBefore = appState.tabs().size();
     noticeButton(stopped, "draft-notice-write-again")->click();

@@ -209,6 +209,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     split->addWidget(chatHandle_);
     chatPane_ = new QWidget(page);
     MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
+    chatPane_->findChild<QLabel*>()->setObjectName(QStringLiteral("document-chat-placeholder"));
     chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
     split->addWidget(chatPane_);
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
@@ -242,7 +243,6 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
 
     MacRichTextEditor::Options options;
     options.isActive = isActive_;
-    options.commandRouter = session_ ? &session_->state<DocumentTabState>().editorCommands() : nullptr;
     options.topInset = 48;
     options.placeholder = tr("Start writing...");
     editor_ = new MacRichTextEditor(QString(), options, page);
@@ -403,6 +403,8 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     editingBar_->setVisible(editing);
     editor_->setVisible(editing);
     readerArea_->setVisible(!editing);
+    // Only the editor on screen takes the formatting commands.
+    editor_->setCommandRouter(editing ? &session_->state<DocumentTabState>().editorCommands() : nullptr);
     if (editing) {
         const QString& local = session_->state<DocumentTabState>().text().local;
         if (editor_->markdownText() != local)

@@ -6,10 +6,10 @@
 #include "ui/MacNewItemHeader.h"
 #include "ui/MacTemplateGroup.h"
 #include "ui/MacTemplateRow.h"
+#include "ui/NewItemPageFrame.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,8 +17,6 @@
 namespace keldra {
 
 namespace {
-
-constexpr int documentsStartMaxWidth = 620;
 
 struct DocumentKindRow {
     const char* title;
@@ -78,26 +76,7 @@ MacDocumentsEmptyView::MacDocumentsEmptyView(AppState& appState, QWidget* parent
     for (const Category& category : categories())
         column->addWidget(makeGroup(category));
     column->addStretch(1);
-    auto* columnHolder = new QWidget(content);
-    columnHolder->setLayout(column);
-    columnHolder->setMaximumWidth(documentsStartMaxWidth);
-    columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* frame = new QHBoxLayout(content);
-    frame->setContentsMargins(32, 48, 32, 32);
-    frame->setSpacing(0);
-    frame->addStretch(1);
-    frame->addWidget(columnHolder, 100);
-    frame->addStretch(1);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("documents-start-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    NewItemPageFrame::install(*this, content, column, QStringLiteral("documents-start-scroll"));
 
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDocumentsEmptyView::restyle);
     restyle();
