@@ -15,13 +15,16 @@
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "support/OpenedLinks.h"
 #include "support/PageBackground.h"
 #include "support/Screenshot.h"
 #include "sync/ShapeSyncFixture.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
+#include <QDesktopServices>
 #include <QLineEdit>
+#include <QMessageBox>
 #include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
 
@@ -193,6 +196,26 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     ASSERT_FALSE(puts.empty());
     EXPECT_EQ(puts.front(), R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
     screenshots(QStringLiteral("document-email-draft"));
+
+    // The first save asks which account; the chosen one saves the draft and opens it in Gmail.
+    test::OpenedLinks links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
+    view.findChild<QPushButton*>(QStringLiteral("document-gmail"))->click();
+    QMessageBox* accounts = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (accounts = view.findChild<QMessageBox*>(QStringLiteral("document-gmail-accounts"))); }, syncWait));
+    const auto choices = accounts->buttons();
+    ASSERT_GE(choices.size(), 2);
+    QAbstractButton* first = nullptr;
+    for (QAbstractButton* button : choices)
+        if (accounts->buttonRole(button) == QMessageBox::AcceptRole && !first)
+            first = button;
+    ASSERT_NE(first, nullptr);
+    first->click();
+    ASSERT_TRUE(waitUntil([&] { return !links.urls.empty(); }, syncWait));
+    EXPECT_TRUE(links.urls.front().scheme().startsWith(QStringLiteral("http")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 QPushButton* noticeButton(const MacDocumentDetailView& view, const char* name)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ namespace keldra {
 class APIClient;
 class AppState;
 class DocumentChatHandle;
+class GmailDraftSaver;
 class DocumentDraftActions;
 class DraftNoticeBar;
 class Clock;
@@ -101,6 +103,9 @@ private:
     void showBody(const AssetDetailResponse& asset, bool editing);
     void retry();
     void showChatPane();
+    void openInGmail();
+    QCoro::Task<void> saveToGmail(std::optional<QString> providerId);
+    void showGmailPrompt();
     void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
     void showDraftError();
@@ -130,6 +135,8 @@ private:
     QLabel* title_ = nullptr;
     QLabel* saveState_ = nullptr;
     QPushButton* editToggle_ = nullptr;
+    QPushButton* gmailButton_ = nullptr;
+    GmailDraftSaver* gmailSaver_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
