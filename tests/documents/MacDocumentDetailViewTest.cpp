@@ -189,12 +189,17 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
     ASSERT_TRUE(headers.isEditable());
     auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+    // A reply that says the change was not applied is a failed save, not a saved one.
+    server->failNext("PUT", "/api/private/mobile/assets/asset-demo-email", {.status = 200, .body = R"({"success":false})"});
+    subject->setText(QStringLiteral("Not applied"));
+    emit subject->returnPressed();
+    ASSERT_TRUE(waitUntil([&] { return headers.status() == MacEmailHeadersView::Status::failed; }, syncWait));
     subject->setText(QStringLiteral("Budget review, Friday"));
     emit subject->returnPressed();
     ASSERT_TRUE(waitUntil([&] { return headers.sent().subject == subject->text(); }, syncWait));
     const auto puts = savedContents("asset-demo-email");
     ASSERT_FALSE(puts.empty());
-    EXPECT_EQ(puts.front(), R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
+    EXPECT_EQ(puts.back(), R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
     screenshots(QStringLiteral("document-email-draft"));
 
     // The first save asks which account; the chosen one saves the draft and opens it in Gmail.
