@@ -180,7 +180,7 @@ struct DevServer::Impl {
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
-        addGenerationRoutes(router, store);
+        addGenerationRoutes(router, store, shapes);
         addDocumentRoutes(router, store, shapes);
         addDigestRoutes(router, store);
         addContactRoutes(router, store);

@@ -2,6 +2,7 @@
 
 #include "devserver/DocumentRoutes.h"
 #include "devserver/RequestBody.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Router.h"
 
 #include <httplib.h>
@@ -75,7 +76,17 @@ std::string textOr(const ordered_json& body, const char* key, const std::string&
     return isText(body, key) ? body[key].get<std::string>() : fallback;
 }
 
-Reply generateAsset(Store& store, const RouteRequest& request)
+// The new document's row reaches the shape service, where the document screen reads it.
+void publishGeneratedAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& assetId)
+{
+    for (const ShapeLog::Row& row : assetShapeRows(store, userId)) {
+        const auto id = row.find("id");
+        if (id != row.end() && id->second == assetId)
+            shapes.upsert(userId, "Asset", row);
+    }
+}
+
+Reply generateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = ordered_json::parse(request.http.body, nullptr, false);
     if (!isGenerationRequest(body))
@@ -83,16 +94,17 @@ Reply generateAsset(Store& store, const RouteRequest& request)
     const auto assetId = body["assetId"].get<std::string>();
     createGeneratedAsset(store, request.userId, assetId, body["taskId"].get<std::string>(), textOr(body, "actionId", ""),
         textOr(body, "actionTitle", "Untitled"), generatedContent);
+    publishGeneratedAsset(store, shapes, request.userId, assetId);
     const ordered_json codebase = body.contains("codebase") ? body["codebase"] : ordered_json();
     return eventStreamReply(generationEvents(assetId, codebase));
 }
 
 } // namespace
 
-void addGenerationRoutes(Router& router, Store& store)
+void addGenerationRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
     router.add("POST", "/api/private/mobile/assets/generate", true,
-        [&store](const RouteRequest& request) { return generateAsset(store, request); });
+        [&store, &shapes](const RouteRequest& request) { return generateAsset(store, shapes, request); });
 }
 
 } // namespace keldra::devserver

@@ -4,6 +4,7 @@
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatSeed.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/DocumentRunSeed.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
 #include "devserver/ShapeLog.h"
@@ -300,6 +301,7 @@ std::vector<Row> demoAssets(Store& store, const std::string& userId)
         row["threadId"] = numbered("thr-seed", draft->second.first);
         row["draftState"] = draft->second.second ? std::optional<std::string>(draft->second.second) : std::nullopt;
     }
+    markDocumentRuns(rows);
     return rows;
 }
 

@@ -67,6 +67,37 @@ QString AssetKindDefinition::labelFor(const QString& kind)
     return row ? row->label : QStringLiteral("Document");
 }
 
+bool AssetKindDefinition::isEmail(const QString& kind)
+{
+    const std::optional<AssetKindDefinition> row = definition(kind);
+    return row && row->family == Family::email;
+}
+
+const std::set<QString>& richTextKinds()
+{
+    static const std::set<QString> kinds = [] {
+        std::set<QString> names;
+        for (const char* name :
+             {"agenda", "brief", "checklist", "creative", "decision-memo", "design-doc", "document", "email",
+              "follow-up-note", "import", "job-description", "meeting-minutes", "meeting-summary", "memo", "message",
+              "minutes", "note", "one-pager", "other", "outline", "postmortem", "prd", "proposal", "release-notes",
+              "report", "review", "scientific", "slide-deck", "slides", "statement-of-work", "status-update", "summary",
+              "talking-points", "unknown"})
+            names.insert(QString::fromLatin1(name));
+        return names;
+    }();
+    return kinds;
+}
+
+const std::set<QString>& rewritableKinds()
+{
+    static const std::set<QString> kinds{QStringLiteral("brief"),   QStringLiteral("outline"),
+                                         QStringLiteral("creative"), QStringLiteral("review"),
+                                         QStringLiteral("summary"), QStringLiteral("minutes"),
+                                         QStringLiteral("slides"),  QStringLiteral("document")};
+    return kinds;
+}
+
 AssetKindFilter assetKindFilterSQL(const QString& column)
 {
     AssetKindFilter filter;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace keldra {
@@ -28,7 +29,14 @@ struct AssetKindDefinition {
     static std::optional<AssetKindDefinition> definition(const QString& kind);
     // "Document" for a kind that is not in the table.
     static QString labelFor(const QString& kind);
+    // A kind of the table whose family is email.
+    static bool isEmail(const QString& kind);
 };
+
+// The kinds that open in the rich text editor: a fixed list, not derived from the table.
+const std::set<QString>& richTextKinds();
+// The kinds whose menu offers "Rewrite as".
+const std::set<QString>& rewritableKinds();
 
 // A condition that keeps rows of the known kinds: "lower(<column>) IN (?, ?, ...)" with one
 // placeholder per kind, and the kind names to bind to them in the same order.

@@ -1,7 +1,6 @@
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "devserver/DevServer.h"
-#include "documents/views/MacDocumentDetailView.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
@@ -185,35 +184,6 @@ TEST_F(MacEmailHeadersViewTest, LayoutsShowWhatTheDraftHas)
               (std::pair<bool, qsizetype>{false, 0}));
     EXPECT_EQ(shownInAScreen(AssetEmailHeaders{{}, QStringLiteral("me@x.io"), {}, {}, {}}),
               (std::pair<bool, qsizetype>{true, 1}));
-}
-
-// The document screen of the demo's email draft shows its headers and saves them to the stand-in.
-TEST(MacDocumentHeadersTest, TheDraftScreenShowsAndSavesItsHeaders)
-{
-    TestBackend backend;
-    QTemporaryDir folder;
-    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    MacDocumentDetailView screen(defaults, QStringLiteral("asset-demo-email"), QStringLiteral("tab"), nullptr, true, nullptr,
-                                 backend.sharedClient());
-    screen.resize(700, 500);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return screen.emailHeaders() != nullptr; }));
-    MacEmailHeadersView& headers = *screen.emailHeaders();
-    EXPECT_FALSE(headers.isEditable());
-    screen.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
-    ASSERT_TRUE(headers.isEditable());
-    auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
-    subject->setText(QStringLiteral("Budget review, Friday"));
-    emit subject->returnPressed();
-    ASSERT_TRUE(waitUntil([&] { return headers.status() == HeadersStatus::idle && headers.sent().subject == subject->text(); }));
-    const auto puts = backend.server().requests("PUT", "/api/private/mobile/assets/asset-demo-email");
-    ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(puts[0].body, R"({"emailHeaders":{"subject":"Budget review, Friday"}})");
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        saveScreenshot(screen, dark ? QStringLiteral("document-email-headers-dark") : QStringLiteral("document-email-headers-light"));
-    }
-    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

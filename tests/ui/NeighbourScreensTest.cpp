@@ -184,8 +184,8 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
                  flag(view->isActive()), flag(view->toolbar()->isEmbedded())};
              return Built{std::move(view), kept};
          },
-         {"d1", "T4", "session", "true", "false"}, "Document"},
-        {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(), {}}; }, {}, "Documents"},
+         {"d1", "T4", "session", "true", "false"}, QString() /* loading: without services it never loads */},
+        {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(appState), {}}; }, {}, "New Document"},
         {"home start", [&] { return Built{std::make_unique<MacHomeLandingView>(), {}}; }, {}, "Home"},
         {"digest",
          [&] {

@@ -12,11 +12,12 @@ void registerDocumentsScreens(ScreenRegistry& registry)
 {
     for (const MacSection section : {MacSection::work, MacSection::write}) {
         registry.registerStartScreen(
-            section, [](const MacViewEnvironment&, QWidget* parent) { return new MacDocumentsEmptyView(parent); });
+            section, [](const MacViewEnvironment& env, QWidget* parent) { return new MacDocumentsEmptyView(env.appState, parent); });
     }
     registry.registerItemScreen(MacSection::write, [](const MacViewEnvironment& env, const MacTab& tab,
                                                       const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
-        return new MacDocumentDetailView(env.defaults, *tab.itemId, tab.id, session, true, parent, env.apiClient());
+        return new MacDocumentDetailView(env.defaults, *tab.itemId, tab.id, session, true, parent,
+                                         {env.apiClient(), env.shapeSyncManager(), &env.appState});
     });
 }
 

@@ -1,19 +1,42 @@
 #include "documents/views/MacDocumentDetailView.h"
 
-#include "app/MacTabSession.h"
-#include "app/MacWindowDefaults.h"
-#include "documents/DocumentTabState.h"
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/MacTabSession.h"
+#include "app/MacWindowDefaults.h"
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "documents/AssetKindDefinition.h"
+#include "documents/DocumentRowFollower.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
+#include "documents/views/DocumentChatHandle.h"
+#include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
-#include "email/EmailAwait.h"
+#include "documents/views/MacRichTextEditor.h"
+#include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Appearance.h"
+#include "ui/ExternalLinks.h"
+#include "ui/Fonts.h"
 #include "ui/MacScreenPlaceholder.h"
+#include "ui/MarkdownText.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -28,73 +51,484 @@ std::shared_ptr<MacEditorCommandRouter> documentRouter(const std::shared_ptr<Mac
     return {session, &session->state<DocumentTabState>().editorCommands()};
 }
 
+QWidget* centredPage(QWidget* parent, QVBoxLayout*& column)
+{
+    auto* page = new QWidget(parent);
+    column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    return page;
+}
+
+void paintPageBackground(QWidget& page)
+{
+    page.setAutoFillBackground(true);
+    QPalette colours = page.palette();
+    colours.setColor(QPalette::Window, Palette::pageBackground());
+    colours.setColor(QPalette::Base, Palette::pageBackground());
+    colours.setColor(QPalette::Text, Palette::primaryText());
+    page.setPalette(colours);
+}
+
 } // namespace
 
 MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId, QString tabId,
                                              std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent,
-                                             std::shared_ptr<APIClient> client)
+                                             Dependencies deps)
     : QWidget(parent)
     , defaults_(defaults)
     , assetId_(std::move(assetId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))
     , isActive_(isActive)
-    , client_(std::move(client))
+    , deps_(std::move(deps))
 {
     const std::shared_ptr<MacEditorCommandRouter> router = documentRouter(session_);
     toolbar_ = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
                                       MacMarkdownToolbar::History::read(router), this);
-    MacScreenPlaceholder::centredText(*this, tr("Document"))->insertWidget(0, toolbar_);
-    if (client_)
-        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(load()); },
-               QStringLiteral("DocumentDetail"));
-}
-
-QCoro::Task<void> MacDocumentDetailView::load()
-{
-    const DocumentEndpoints documents(*client_);
-    const Bound bound(this);
-    std::optional<AssetDetailResponse> asset;
-    std::exception_ptr failure;
-    auto reading = keepingFailure(awaitInto(documents.asset(assetId_), asset), failure);
-    co_await bound(std::move(reading));
-    if (!failure)
-        showAsset(*asset);
-}
-
-void MacDocumentDetailView::showAsset(const AssetDetailResponse& asset)
-{
-    if (session_)
-        session_->state<DocumentTabState>().setAsset(asset);
-    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(asset.assetType);
-    if (!kind || kind->family != AssetKindDefinition::Family::email)
-        return;
-    std::optional<AssetEmailHeaders> headers = asset.data ? asset.data->emailHeaders : std::nullopt;
-    if (emailHeaders_) {
-        emailHeaders_->setHeaders(std::move(headers));
-        return;
+    if (session_) {
+        const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
+        follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
+        actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
     }
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    editToggle_ = new QPushButton(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_);
+
+    QVBoxLayout* column = nullptr;
+    loadingPage_ = centredPage(pages_, column);
+    column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 20, loadingPage_), 0, Qt::AlignCenter);
+    column->addStretch(1);
+    writingPage_ = centredPage(pages_, column);
+    auto* writing = PaletteWidgets::text(QStringLiteral("document-being-written"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
+                                         Palette::primaryText, writingPage_);
+    writing->setText(tr("Being written…"));
+    column->addWidget(writing, 0, Qt::AlignCenter);
+    auto* stop = new QPushButton(tr("Stop"), writingPage_);
+    stop->setObjectName(QStringLiteral("document-stop"));
+    connect(stop, &QPushButton::clicked, this, [this] { run([this] { return actions_->stopWriting(); }); });
+    column->addWidget(stop, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    failedPage_ = buildFailedPage();
+    emptyPage_ = new QWidget(pages_);
+    documentPage_ = buildDocumentPage();
+    for (QWidget* page : {loadingPage_, writingPage_, failedPage_, emptyPage_, documentPage_})
+        pages_->addWidget(page);
+
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { paintPageBackground(*this); });
+    paintPageBackground(*this);
+    if (session_) {
+        DocumentTabState& state = session_->state<DocumentTabState>();
+        for (auto signal : {&DocumentTabState::assetChanged, &DocumentTabState::isLoadingChanged,
+                            &DocumentTabState::errorChanged, &DocumentTabState::isEditingChanged})
+            connect(&state, signal, this, &MacDocumentDetailView::refresh);
+        connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
+            if (editor_->markdownText() != state.text().local)
+                editor_->setMarkdownText(state.text().local);
+        });
+        connect(&state.autosave(), &MacWriterAutosaveController::problemChanged, this, &MacDocumentDetailView::refresh);
+        connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
+                &MacDocumentDetailView::refresh);
+        connect(follower_, &DocumentRowFollower::draftRunChanged, this, &MacDocumentDetailView::refresh);
+        connect(actions_, &DocumentDraftActions::changed, this, [this] {
+            refresh();
+            showDraftError();
+        });
+    }
+    refresh();
+}
+
+MacDocumentDetailView::~MacDocumentDetailView()
+{
+    if (follower_ && shown_)
+        follower_->leave();
+}
+
+QWidget* MacDocumentDetailView::buildFailedPage()
+{
+    QVBoxLayout* column = nullptr;
+    QWidget* page = centredPage(pages_, column);
+    column->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 32, Palette::accent, page), 0,
+                      Qt::AlignCenter);
+    auto* heading = PaletteWidgets::text(QStringLiteral("document-failed-title"),
+                                         Fonts::named(QStringLiteral("Charter-Bold"), 17), Palette::headingInk, page);
+    heading->setText(tr("Failed to load document"));
+    column->addWidget(heading, 0, Qt::AlignCenter);
+    failedText_ = PaletteWidgets::text(QStringLiteral("document-failed-message"), Fonts::system(14),
+                                       Palette::secondaryText, page);
+    column->addWidget(failedText_, 0, Qt::AlignCenter);
+    auto* retry = new QPushButton(tr("Retry"), page);
+    retry->setObjectName(QStringLiteral("document-retry"));
+    connect(retry, &QPushButton::clicked, this, &MacDocumentDetailView::retry);
+    column->addWidget(retry, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* MacDocumentDetailView::buildDocumentPage()
+{
+    auto* page = new QWidget(pages_);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    noticeHolder_ = new QVBoxLayout;
+    noticeHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(noticeHolder_);
+
+    auto* titleArea = new QWidget(page);
+    auto* titleRow = new QHBoxLayout(titleArea);
+    titleRow->setContentsMargins(24, 24, 24, 12);
+    title_ = PaletteWidgets::text(QStringLiteral("document-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
+                                  Palette::primaryText, titleArea);
+    title_->setWordWrap(true);
+    titleRow->addWidget(title_, 1);
+    saveState_ = PaletteWidgets::text(QStringLiteral("document-save-state"), Fonts::system(12), Palette::secondaryText,
+                                      titleArea);
+    titleRow->addWidget(saveState_);
+    editToggle_ = new QPushButton(titleArea);
     editToggle_->setObjectName(QStringLiteral("document-edit-toggle"));
     editToggle_->setFlat(true);
     connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
-    editToggle_->setContentsMargins(0, 0, 16, 0);
-    layout->insertWidget(1, editToggle_, 0, Qt::AlignRight);
-    auto* headersArea = new QWidget(this);
-    auto* headersLayout = new QVBoxLayout(headersArea);
-    headersLayout->setContentsMargins(16, 4, 16, 8);
-    emailHeaders_ = new MacEmailHeadersView(std::move(headers), isEditing(),
-                                            [this](EmailHeaderEdits edits) { return saveHeaders(std::move(edits)); },
-                                            headersArea);
-    headersLayout->addWidget(emailHeaders_);
-    layout->insertWidget(2, headersArea);
-    editToggle_->setText(isEditing() ? tr("View") : tr("Edit"));
-    if (session_)
-        connect(&session_->state<DocumentTabState>(), &DocumentTabState::isEditingChanged, this, [this] {
-            emailHeaders_->setEditable(isEditing());
-            editToggle_->setText(isEditing() ? tr("View") : tr("Edit"));
+    titleRow->addWidget(editToggle_);
+    gmailSaver_ = new GmailDraftSaver(this);
+    gmailButton_ = new QPushButton(tr("Open in Gmail"), titleArea);
+    gmailButton_->setObjectName(QStringLiteral("document-gmail"));
+    gmailButton_->setFlat(true);
+    connect(gmailButton_, &QPushButton::clicked, this, &MacDocumentDetailView::openInGmail);
+    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this,
+            [this] { gmailButton_->setEnabled(!gmailSaver_->isSaving()); });
+    titleRow->addWidget(gmailButton_);
+    auto* chatToggle = new QPushButton(tr("Chat"), titleArea);
+    chatToggle->setObjectName(QStringLiteral("document-chat-toggle"));
+    chatToggle->setFlat(true);
+    connect(chatToggle, &QPushButton::clicked, this, [this] { setChatPaneOpen(!chatPaneOpen()); });
+    titleRow->addWidget(chatToggle);
+    column->addWidget(titleArea);
+    column->addWidget(PaletteWidgets::divider(Palette::border, page));
+
+    auto* split = new QHBoxLayout;
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    column->addLayout(split, 1);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    split->addLayout(body, 1);
+    chatHandle_ = new DocumentChatHandle(page);
+    split->addWidget(chatHandle_);
+    chatPane_ = new QWidget(page);
+    MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
+    chatPane_->findChild<QLabel*>()->setObjectName(QStringLiteral("document-chat-placeholder"));
+    chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
+    split->addWidget(chatPane_);
+    connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
+    connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
+        if (session_)
+            setSavedChatWidth(session_->state<DocumentTabState>().chatWidth());
+    });
+    column = body;
+
+    headersArea_ = new QWidget(page);
+    auto* headersLayout = new QVBoxLayout(headersArea_);
+    headersLayout->setContentsMargins(24, 12, 24, 12);
+    headersArea_->hide();
+    column->addWidget(headersArea_);
+
+    editingBar_ = new QWidget(page);
+    auto* bar = new QVBoxLayout(editingBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    toolbar_->setParent(editingBar_);
+    bar->addWidget(toolbar_);
+    bar->addWidget(PaletteWidgets::divider(Palette::border, editingBar_));
+    column->addWidget(editingBar_);
+
+    readerArea_ = new QScrollArea(page);
+    readerArea_->setObjectName(QStringLiteral("document-reader"));
+    readerArea_->setFrameShape(QFrame::NoFrame);
+    readerArea_->setWidgetResizable(true);
+    readerArea_->viewport()->setAutoFillBackground(false);
+    column->addWidget(readerArea_, 1);
+
+    MacRichTextEditor::Options options;
+    options.isActive = isActive_;
+    options.topInset = 48;
+    options.placeholder = tr("Start writing...");
+    editor_ = new MacRichTextEditor(QString(), options, page);
+    editor_->setObjectName(QStringLiteral("document-editor"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    connect(editor_, &MacRichTextEditor::markdownChanged, this, [this](const QString& markdown) {
+        if (follower_ && isEditing())
+            follower_->textDidChange(markdown);
+    });
+    column->addWidget(editor_, 1);
+    return page;
+}
+
+void MacDocumentDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_ || !follower_)
+        return;
+    shown_ = true;
+    run([this] { return actions_->loadDraftOrigin(); });
+    run([this] { return follower_->load(); });
+}
+
+void MacDocumentDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!shown_ || !follower_ || event->spontaneous())
+        return;
+    shown_ = false;
+    follower_->leave();
+}
+
+void MacDocumentDetailView::refresh()
+{
+    if (!session_) {
+        pages_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    const DocumentTabState& state = session_->state<DocumentTabState>();
+    const bool writing = follower_->draftRun().kind == DraftRun::Kind::writing;
+    if (state.isLoading() && !state.asset()) {
+        pages_->setCurrentWidget(writing ? writingPage_ : loadingPage_);
+    } else if (state.error()) {
+        failedText_->setText(*state.error());
+        pages_->setCurrentWidget(failedPage_);
+    } else if (!state.asset()) {
+        pages_->setCurrentWidget(emptyPage_);
+    } else {
+        showDocument(*state.asset());
+        pages_->setCurrentWidget(documentPage_);
+    }
+}
+
+void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
+{
+    const bool editable = supportsRichTextEditing(asset);
+    const bool editing = isEditing() && editable;
+    title_->setText(asset.title);
+    editToggle_->setVisible(editable);
+    gmailButton_->setVisible(AssetKindDefinition::isEmail(asset.assetType));
+    editToggle_->setText(editing ? tr("View preview") : tr("Edit"));
+    const MacWriterAutosaveController& autosave = session_->state<DocumentTabState>().autosave();
+    saveState_->setText(autosave.problem() ? tr("Not saved")
+                                           : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
+    showNotice(asset);
+    showChatPane();
+    showEmailHeaders(asset);
+    showBody(asset, editing);
+}
+
+void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
+{
+    const DraftNotice notice = draftNotice(asset, follower_->draftRun(), actions_->overrides());
+    std::vector<DraftNoticeBar::Button> buttons;
+    QString symbol;
+    QString text;
+    switch (notice.kind) {
+    case DraftNotice::Kind::none:
+    case DraftNotice::Kind::sent:
+        break;
+    case DraftNotice::Kind::writing:
+        symbol = QStringLiteral("pencil.line");
+        text = tr("Being written…");
+        buttons.emplace_back(tr("Stop"), [this] { run([this] { return actions_->stopWriting(); }); });
+        break;
+    case DraftNotice::Kind::stopped:
+        symbol = QStringLiteral("stop.circle");
+        text = tr("Stopped. What was written so far is kept.");
+        if (rewriteTarget(asset, actions_->originTaskId(), actions_->originActionId()))
+            buttons.emplace_back(tr("Write again"), [this] { run([this] { return actions_->writeAgain(); }); });
+        break;
+    case DraftNotice::Kind::archived:
+        symbol = QStringLiteral("archivebox");
+        text = archivedNoticeText(asset);
+        buttons.emplace_back(tr("Move back"), [this] { run([this] { return actions_->setDraftArchived(false); }); });
+        break;
+    case DraftNotice::Kind::outdated:
+        symbol = QStringLiteral("exclamationmark.bubble");
+        text = notice.outdated->noticeText();
+        buttons.emplace_back(tr("Archive"), [this] { run([this] { return actions_->setDraftArchived(true); }); });
+        buttons.emplace_back(tr("Dismiss"), [this, outdated = *notice.outdated] {
+            run([this, outdated] { return actions_->dismissOutdatedNotice(outdated); });
         });
+        break;
+    }
+    const QString key = text + u'|' + QString::number(buttons.size());
+    if (key == noticeKey_)
+        return;
+    noticeKey_ = key;
+    delete notice_;
+    notice_ = nullptr;
+    if (text.isEmpty())
+        return;
+    notice_ = new DraftNoticeBar(symbol, text, notice.kind == DraftNotice::Kind::outdated, std::move(buttons),
+                                 documentPage_);
+    noticeHolder_->addWidget(notice_);
+}
+
+void MacDocumentDetailView::showDraftError()
+{
+    if (!actions_->error())
+        return;
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), *actions_->error(), QMessageBox::Ok,
+                                  this);
+    alert->setObjectName(QStringLiteral("document-draft-error"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    actions_->clearError();
+    alert->open();
+}
+
+void MacDocumentDetailView::run(std::function<QCoro::Task<void>()> action)
+{
+    detach(this, [action = std::move(action)](Bound bound) -> QCoro::Task<void> { co_await bound(action()); },
+           QStringLiteral("DocumentDetail"));
+}
+
+void MacDocumentDetailView::showEmailHeaders(const AssetDetailResponse& asset)
+{
+    if (!AssetKindDefinition::isEmail(asset.assetType)) {
+        headersArea_->hide();
+        return;
+    }
+    std::optional<AssetEmailHeaders> headers = asset.data ? asset.data->emailHeaders : std::nullopt;
+    if (!emailHeaders_) {
+        emailHeaders_ = new MacEmailHeadersView(std::move(headers), isEditing(),
+                                                [this](EmailHeaderEdits edits) { return saveHeaders(std::move(edits)); },
+                                                headersArea_);
+        headersArea_->layout()->addWidget(emailHeaders_);
+    } else {
+        emailHeaders_->setHeaders(std::move(headers));
+        emailHeaders_->setEditable(isEditing());
+    }
+    headersArea_->show();
+}
+
+void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool editing)
+{
+    editingBar_->setVisible(editing);
+    editor_->setVisible(editing);
+    readerArea_->setVisible(!editing);
+    // Only the editor on screen takes the formatting commands.
+    editor_->setCommandRouter(editing ? &session_->state<DocumentTabState>().editorCommands() : nullptr);
+    if (editing) {
+        const QString& local = session_->state<DocumentTabState>().text().local;
+        if (editor_->markdownText() != local)
+            editor_->setMarkdownText(local);
+        return;
+    }
+    const QString content = asset.content.value_or(QString());
+    if (reader_ && reader_->inputs().content == content)
+        return;
+    reader_ = new MarkdownText({.content = content, .useSerif = true, .documentHeadings = true});
+    reader_->setObjectName(QStringLiteral("document-reader-text"));
+    reader_->setContentsMargins(24, 48, 24, 24);
+    reader_->setVisible(!content.isEmpty());
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(24, 24, 24, 24);
+    holderLayout->addWidget(reader_);
+    holderLayout->addStretch(1);
+    readerArea_->setWidget(holder);
+}
+
+void MacDocumentDetailView::showChatPane()
+{
+    const bool open = chatPaneOpen() && session_;
+    chatHandle_->setVisible(open);
+    chatPane_->setVisible(open);
+    if (!open)
+        return;
+    DocumentTabState& state = session_->state<DocumentTabState>();
+    // A tab that never chose a width starts at the one last dragged to.
+    if (state.chatWidth() == 360 && savedChatWidth() != 360)
+        state.setChatWidth(savedChatWidth());
+    chatPane_->setFixedWidth(int(chatPaneWidth(width(), state.chatWidth())));
+}
+
+void MacDocumentDetailView::dragChat(double translation, bool first)
+{
+    if (!session_)
+        return;
+    DocumentTabState& state = session_->state<DocumentTabState>();
+    if (first)
+        chatDragStartWidth_ = chatPaneWidth(width(), state.chatWidth());
+    const double bound = chatPaneWidth(width(), 1e9);
+    state.setChatWidth(std::min(bound, std::max(chatDragStartWidth_ - translation, 280.0)));
+    showChatPane();
+}
+
+void MacDocumentDetailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showChatPane();
+}
+
+void MacDocumentDetailView::openInGmail()
+{
+    if (!session_ || !session_->state<DocumentTabState>().asset())
+        return;
+    const AssetDetailResponse& asset = *session_->state<DocumentTabState>().asset();
+    // The stored address comes from the backend: only a web address is opened.
+    if (asset.data && asset.data->gmailDraft && asset.data->gmailDraft->url) {
+        ExternalLinks::open(QUrl(*asset.data->gmailDraft->url));
+        return;
+    }
+    if (deps_.client)
+        run([this] { return saveToGmail(std::nullopt); });
+}
+
+QCoro::Task<void> MacDocumentDetailView::saveToGmail(std::optional<QString> providerId)
+{
+    const std::shared_ptr<APIClient> client = deps_.client;
+    GmailDraftSaveRequest request{std::move(providerId), false, false};
+    const Bound bound(this);
+    co_await bound(gmailSaver_->save(*client, assetId_, std::move(request)));
+    if (gmailSaver_->lastSaved() && !gmailSaver_->prompt()) {
+        ExternalLinks::open(QUrl(gmailSaver_->lastSaved()->url));
+        co_return;
+    }
+    showGmailPrompt();
+}
+
+void MacDocumentDetailView::showGmailPrompt()
+{
+    if (!gmailSaver_->prompt())
+        return;
+    const GmailDraftPrompt prompt = *gmailSaver_->prompt();
+    gmailSaver_->setPrompt(std::nullopt);
+    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount && !prompt.accounts.empty()) {
+        auto* dialog = new QMessageBox(QMessageBox::NoIcon, tr("Which Gmail account?"), QString(), QMessageBox::Cancel, this);
+        dialog->setObjectName(QStringLiteral("document-gmail-accounts"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        for (const GmailAccountChoice& account : prompt.accounts) {
+            const QString label = account.email.value_or(tr("Gmail account"));
+            QPushButton* button = dialog->addButton(QString(label).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
+            button->setObjectName(account.id);
+            connect(button, &QPushButton::clicked, this,
+                    [this, id = account.id] { run([this, id] { return saveToGmail(id); }); });
+        }
+        dialog->open();
+        return;
+    }
+    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount || prompt.kind == GmailDraftPrompt::Kind::unavailable)
+        return;
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Couldn't save to Gmail"), prompt.message, QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("document-gmail-prompt"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+void MacDocumentDetailView::retry()
+{
+    if (follower_ && deps_.sync && deps_.sync->database())
+        follower_->startObservation(deps_.sync->database());
 }
 
 bool MacDocumentDetailView::isEditing() const
@@ -104,31 +538,37 @@ bool MacDocumentDetailView::isEditing() const
 
 void MacDocumentDetailView::setEditing(bool editing)
 {
-    if (session_) {
-        session_->state<DocumentTabState>().setIsEditing(editing);
+    if (follower_) {
+        follower_->setEditing(editing);
         return;
     }
     editing_ = editing;
     if (emailHeaders_)
         emailHeaders_->setEditable(editing);
-    if (editToggle_)
-        editToggle_->setText(editing ? tr("View") : tr("Edit"));
 }
 
 QCoro::Task<bool> MacDocumentDetailView::saveHeaders(EmailHeaderEdits edits)
 {
     // The client outlives the screen: a save started here finishes after the screen has gone.
-    const std::shared_ptr<APIClient> client = client_;
+    const std::shared_ptr<APIClient> client = deps_.client;
     QString id = assetId_;
     if (!client)
         co_return false;
     const DocumentEndpoints documents(*client);
     try {
-        co_await documents.setAssetEmailHeaders(std::move(id), std::move(edits));
-        co_return true;
+        auto saving = documents.setAssetEmailHeaders(std::move(id), std::move(edits));
+        const MutationResponse reply = co_await std::move(saving);
+        // A reply that says it did not apply the change is a failure, as for the content.
+        co_return reply.success;
     } catch (...) {
         co_return false;
     }
+}
+
+double MacDocumentDetailView::chatPaneWidth(double containerWidth, double chatWidth)
+{
+    const double bound = std::clamp(containerWidth - minMainWidth - chatHandleWidth, 280.0, 600.0);
+    return std::min(bound, std::max(chatWidth, 280.0));
 }
 
 bool MacDocumentDetailView::chatPaneOpen() const
@@ -139,6 +579,8 @@ bool MacDocumentDetailView::chatPaneOpen() const
 void MacDocumentDetailView::setChatPaneOpen(bool open)
 {
     mac_window_defaults::docChatOpen.write(defaults_, open);
+    if (chatPane_)
+        showChatPane();
 }
 
 double MacDocumentDetailView::savedChatWidth() const

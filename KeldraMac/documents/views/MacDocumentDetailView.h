@@ -6,32 +6,62 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QLabel;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace keldra {
 
 class APIClient;
+class AppState;
+class DocumentChatHandle;
+class GmailDraftSaver;
+class DocumentDraftActions;
+class DraftNoticeBar;
+class Clock;
 class Defaults;
+class DocumentRowFollower;
+class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
+class MarkdownText;
+class ShapeSyncManager;
 struct AssetDetailResponse;
 
-// The document screen of a tab, with its formatting row above the document and, for an email
-// draft, the card of its headers, read-only until the Edit button switches the tab to editing.
+// What the document screen loads and saves through; without them it shows what the session holds.
+struct MacDocumentDependencies {
+    std::shared_ptr<APIClient> client;
+    std::shared_ptr<ShapeSyncManager> sync;
+    // Where written-again documents and plans open.
+    AppState* appState = nullptr;
+    // The system clock when none.
+    const Clock* clock = nullptr;
+};
+
+// The document screen of a tab: the document from its local row, read or edited by its kind, with
+// its title, the card of an email draft's headers and the formatting row while editing. Edits
+// save a moment after typing stops.
 class MacDocumentDetailView : public QWidget {
     Q_OBJECT
 
 public:
+    using Dependencies = MacDocumentDependencies;
+
     // Points.
     static constexpr double minMainWidth = 320;
     static constexpr double chatHandleWidth = 7;
 
     MacDocumentDetailView(Defaults& defaults, QString assetId, QString tabId,
                           std::shared_ptr<MacTabSession> session, bool isActive, QWidget* parent = nullptr,
-                          std::shared_ptr<APIClient> client = nullptr);
+                          Dependencies deps = {});
+    ~MacDocumentDetailView() override;
 
     const QString& assetId() const { return assetId_; }
     const QString& tabId() const { return tabId_; }
@@ -40,6 +70,12 @@ public:
     MacMarkdownToolbar* toolbar() const { return toolbar_; }
     // None until an email draft has loaded.
     MacEmailHeadersView* emailHeaders() const { return emailHeaders_; }
+    // None without a session.
+    DocumentRowFollower* follower() const { return follower_; }
+    DocumentDraftActions* draftActions() const { return actions_; }
+    // None while no notice is shown.
+    DraftNoticeBar* notice() const { return notice_; }
+    MacRichTextEditor* editor() const { return editor_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -50,10 +86,30 @@ public:
     void setSavedChatWidth(double width);
     bool blockPreviewAllTypes() const;
     void setBlockPreviewAllTypes(bool all);
+    // The chat pane's width in a split area of the given width.
+    static double chatPaneWidth(double containerWidth, double chatWidth);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    void showAsset(const AssetDetailResponse& asset);
+    QWidget* buildDocumentPage();
+    QWidget* buildFailedPage();
+    void refresh();
+    void showDocument(const AssetDetailResponse& asset);
+    void showEmailHeaders(const AssetDetailResponse& asset);
+    void showBody(const AssetDetailResponse& asset, bool editing);
+    void retry();
+    void showChatPane();
+    void openInGmail();
+    QCoro::Task<void> saveToGmail(std::optional<QString> providerId);
+    void showGmailPrompt();
+    void dragChat(double translation, bool first);
+    void showNotice(const AssetDetailResponse& asset);
+    void showDraftError();
+    void run(std::function<QCoro::Task<void>()> action);
     // The header save: true when the backend accepted the edits.
     QCoro::Task<bool> saveHeaders(EmailHeaderEdits edits);
 
@@ -62,12 +118,37 @@ private:
     QString tabId_;
     std::shared_ptr<MacTabSession> session_;
     bool isActive_;
+    Dependencies deps_;
+    DocumentRowFollower* follower_ = nullptr;
+    DocumentDraftActions* actions_ = nullptr;
+    QVBoxLayout* noticeHolder_ = nullptr;
+    DraftNoticeBar* notice_ = nullptr;
+    QString noticeKey_;
     MacMarkdownToolbar* toolbar_;
-    std::shared_ptr<APIClient> client_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* loadingPage_ = nullptr;
+    QWidget* writingPage_ = nullptr;
+    QWidget* failedPage_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QWidget* documentPage_ = nullptr;
+    QLabel* failedText_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* saveState_ = nullptr;
     QPushButton* editToggle_ = nullptr;
+    QPushButton* gmailButton_ = nullptr;
+    GmailDraftSaver* gmailSaver_ = nullptr;
+    QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
+    QWidget* editingBar_ = nullptr;
+    QScrollArea* readerArea_ = nullptr;
+    MarkdownText* reader_ = nullptr;
+    MacRichTextEditor* editor_ = nullptr;
+    DocumentChatHandle* chatHandle_ = nullptr;
+    QWidget* chatPane_ = nullptr;
+    double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
     bool editing_ = false;
+    bool shown_ = false;
 };
 
 } // namespace keldra

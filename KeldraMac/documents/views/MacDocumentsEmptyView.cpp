@@ -1,13 +1,148 @@
 #include "documents/views/MacDocumentsEmptyView.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "app/NewItems.h"
+#include "ui/Appearance.h"
+#include "ui/Color.h"
+#include "ui/MacNewItemHeader.h"
+#include "ui/MacTemplateGroup.h"
+#include "ui/MacTemplateRow.h"
+#include "ui/NewItemPageFrame.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacDocumentsEmptyView::MacDocumentsEmptyView(QWidget* parent)
-    : QWidget(parent)
+namespace {
+
+struct DocumentKindRow {
+    const char* title;
+    const char* description;
+    const char* symbol;
+    QRgb tint;
+};
+
+DocumentKindRow documentKindRow(TaskActionType type)
 {
-    MacScreenPlaceholder::centredText(*this, tr("Documents"));
+    switch (type) {
+    case TaskActionType::email: return {"Email", "Compose a message or reply", "envelope", qRgb(59, 130, 246)};
+    case TaskActionType::summary: return {"Summary", "Distill key points", "doc.text", qRgb(139, 92, 246)};
+    case TaskActionType::proposal: return {"Proposal", "Pitch an idea or plan", "doc.richtext", qRgb(245, 158, 11)};
+    case TaskActionType::minutes: return {"Minutes", "Capture meeting notes", "clock", qRgb(22, 163, 74)};
+    case TaskActionType::analysis:
+        return {"Analysis", "A notebook of data, charts and findings", "chart.bar", qRgb(234, 88, 12)};
+    case TaskActionType::report:
+        return {"Report", "Document results and insights", "doc.text.magnifyingglass", qRgb(139, 92, 246)};
+    case TaskActionType::brief: return {"Brief", "Write a concise overview", "doc.plaintext", qRgb(22, 163, 74)};
+    case TaskActionType::campaign: return {"Campaign", "Plan marketing content", "megaphone", qRgb(239, 68, 68)};
+    case TaskActionType::article: return {"Article", "Write long-form content", "newspaper", qRgb(139, 92, 246)};
+    case TaskActionType::strategy: return {"Strategy", "Outline goals and approach", "map", qRgb(245, 158, 11)};
+    case TaskActionType::outline: return {"Outline", "Structure your ideas", "list.bullet", qRgb(245, 158, 11)};
+    case TaskActionType::creative: return {"Creative", "Explore creative concepts", "paintbrush", qRgb(147, 51, 234)};
+    case TaskActionType::design: return {"Design", "Describe design direction", "pencil.and.ruler", qRgb(147, 51, 234)};
+    case TaskActionType::review: return {"Review", "Evaluate and give feedback", "eye", qRgb(249, 115, 22)};
+    case TaskActionType::slides: return {"Slides", "Build a presentation", "rectangle.on.rectangle", qRgb(37, 99, 235)};
+    case TaskActionType::launch: return {"Launch", "Plan a release or launch", "paperplane", qRgb(239, 68, 68)};
+    }
+    return {"Document", "", "doc.text", qRgb(120, 113, 108)};
+}
+
+} // namespace
+
+const std::vector<MacDocumentsEmptyView::Category>& MacDocumentsEmptyView::categories()
+{
+    using T = TaskActionType;
+    static const std::vector<Category> all{
+        {QStringLiteral("Communication"), {T::email, T::brief, T::campaign}},
+        {QStringLiteral("Writing"), {T::article, T::report, T::summary, T::minutes}},
+        {QStringLiteral("Data"), {T::analysis}},
+        {QStringLiteral("Strategy"), {T::proposal, T::strategy, T::outline, T::launch}},
+        {QStringLiteral("Creative"), {T::creative, T::design, T::review, T::slides}},
+    };
+    return all;
+}
+
+MacDocumentsEmptyView::MacDocumentsEmptyView(AppState& appState, QWidget* parent)
+    : QWidget(parent), appState_(appState)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("documents-start-content"));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(24);
+    column->addWidget(makeHeader());
+    for (const Category& category : categories())
+        column->addWidget(makeGroup(category));
+    column->addStretch(1);
+    NewItemPageFrame::install(*this, content, column, QStringLiteral("documents-start-scroll"));
+
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacDocumentsEmptyView::restyle);
+    restyle();
+}
+
+QWidget* MacDocumentsEmptyView::makeHeader()
+{
+    auto* blank = new QPushButton(tr("Blank Document"));
+    blank->setObjectName(QStringLiteral("new-blank-document"));
+    blank->setCursor(Qt::PointingHandCursor);
+    connect(blank, &QPushButton::clicked, this, [this] { new_items::createNewDocument(appState_, std::nullopt); });
+    auto* header = new MacNewItemHeader(QStringLiteral("doc.text"), tr("New Document"),
+        tr("Start with a blank document, or choose a kind below and Keldra drafts it the way that kind is written."),
+        {blank}, this);
+    header->setContentsMargins(0, 0, 0, 8);
+    return header;
+}
+
+MacTemplateGroup* MacDocumentsEmptyView::makeGroup(const Category& category)
+{
+    std::vector<QWidget*> rows;
+    for (const TaskActionType type : category.types) {
+        const DocumentKindRow kind = documentKindRow(type);
+        auto* row = new MacTemplateRow(QString::fromLatin1(kind.symbol), Color(QColor(kind.tint)), tr(kind.title),
+                                       tr(kind.description), std::nullopt,
+                                       [this, type] { new_items::createNewDocument(appState_, type); });
+        row->setObjectName(task_action_type::toRaw(type));
+        rows.push_back(row);
+    }
+    if (category.title == u"Data") {
+        auto* notebook = new MacTemplateRow(QStringLiteral("chart.bar.xaxis"), Color(QColor(14, 165, 233)),
+                                            tr("Scientific notebook"), tr("Data, code and charts, cell by cell"),
+                                            std::nullopt, [this] { new_items::createNewNotebook(appState_); });
+        notebook->setObjectName(QStringLiteral("scientific-notebook"));
+        rows.push_back(notebook);
+    }
+    const QString title = category.title;
+    auto* group = new MacTemplateGroup(title, folds_.isOpen(title), [this, title] { toggleFold(title); }, rows, this);
+    group->setObjectName(title);
+    groups_.emplace_back(title, group);
+    return group;
+}
+
+void MacDocumentsEmptyView::toggleFold(const QString& title)
+{
+    folds_.toggle(title);
+    for (const auto& [groupTitle, group] : groups_)
+        if (groupTitle == title)
+            group->setOpen(folds_.isOpen(title));
+}
+
+void MacDocumentsEmptyView::restyle()
+{
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, Palette::pageBackground());
+    setPalette(page);
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("documents-start-scroll")))
+        scroll->viewport()->setAutoFillBackground(false);
+    if (auto* content = findChild<QWidget*>(QStringLiteral("documents-start-content")))
+        content->setAutoFillBackground(false);
+    auto* blank = findChild<QPushButton*>(QStringLiteral("new-blank-document"));
+    blank->setIcon(Symbols::icon(QStringLiteral("plus"), 12, Qt::white));
+    blank->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                        " padding: 5px 12px; }")
+                             .arg(Palette::accent().name()));
 }
 
 } // namespace keldra

@@ -16,6 +16,7 @@
 #include "ui/MacNewItemHeader.h"
 #include "ui/MacTemplateGroup.h"
 #include "ui/MacTemplateRow.h"
+#include "ui/NewItemPageFrame.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -55,7 +56,6 @@ const std::array<CaptureTemplate, 5> captureTemplates{{
 }};
 
 // The landing page's column: at most 620 points wide, centred, padded 32 at the sides and 48 on top.
-constexpr int landingMaxWidth = 620;
 
 QList<QUrl> droppedLocalFiles(const QMimeData* data)
 {
@@ -109,28 +109,7 @@ MacMemoriesEmptyView::MacMemoriesEmptyView(Defaults& defaults, AppState& appStat
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addStretch(1);
-    auto* columnHolder = new QWidget(content);
-    columnHolder->setLayout(column);
-    columnHolder->setMaximumWidth(landingMaxWidth);
-    column->setContentsMargins(0, 0, 0, 0);
-    columnHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The column takes the width up to its limit; the stretches share what is left, centring it.
-    auto* frame = new QHBoxLayout(content);
-    frame->setContentsMargins(32, 48, 32, 32);
-    frame->setSpacing(0);
-    frame->addStretch(1);
-    frame->addWidget(columnHolder, 100);
-    frame->addStretch(1);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("landing-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    NewItemPageFrame::install(*this, content, column, QStringLiteral("landing-scroll"));
 
     connect(&Appearance::shared(), &Appearance::changed, this, &MacMemoriesEmptyView::restyle);
     restyle();

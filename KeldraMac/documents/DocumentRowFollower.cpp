@@ -1,0 +1,298 @@
+#include "documents/DocumentRowFollower.h"
+
+#include "app/MacTabSession.h"
+#include "core/Clock.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "core/ShapePause.h"
+#include "documents/AssetDetailFromRecord.h"
+#include "documents/AssetKindDefinition.h"
+#include "documents/DocumentContentSave.h"
+#include "documents/DocumentTabState.h"
+#include "documents/MacWriterAutosaveController.h"
+#include "storage/AppDatabase.h"
+#include "storage/AssetRecord.h"
+#include "storage/ValueObservation.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <QPointer>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace keldra {
+
+namespace {
+
+const QString documentTable = QStringLiteral("asset");
+const QString documentColumn = QStringLiteral("id");
+const QString documentFollowerTag = QStringLiteral("DocumentRowFollower");
+
+using DocumentRowObservation = ValueObservation<std::optional<AssetRecord>>;
+
+std::optional<AssetRecord> fetchDocumentRow(SQLite::Database& db, const QByteArray& id)
+{
+    SQLite::Statement query(db, "SELECT * FROM asset WHERE id = ?");
+    query.bind(1, id.constData());
+    if (!query.executeStep())
+        return std::nullopt;
+    return AssetRecord::fromRow(query);
+}
+
+QCoro::Task<void> nextDocumentRow(std::shared_ptr<DocumentRowObservation> observation,
+                                  std::shared_ptr<const std::optional<AssetRecord>>& value)
+{
+    auto next = observation->next();
+    value = co_await std::move(next);
+}
+
+QCoro::Task<void> readDocumentRow(std::shared_ptr<AppDatabase> database, QByteArray id,
+                                  std::optional<AssetRecord>& row)
+{
+    auto reading = database->dbQueue()->readAsync([id](SQLite::Database& db) { return fetchDocumentRow(db, id); });
+    row = co_await std::move(reading);
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.userMessage();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// The content save, which also moves the text's base on once the backend holds the text, while
+// the tab still shows that document.
+MacWriterAutosaveController::SaveOperation documentSave(std::shared_ptr<APIClient> client,
+                                                        std::weak_ptr<MacTabSession> session, const Clock& clock)
+{
+    auto store = documentContentSave(std::move(client));
+    return [store, session, &clock](QString assetId, QString content) -> QCoro::Task<bool> {
+        QString id = assetId;
+        QString text = content;
+        auto saving = store(std::move(assetId), std::move(content));
+        const bool saved = co_await std::move(saving);
+        const std::shared_ptr<MacTabSession> shown = session.lock();
+        if (saved && shown && shown->itemId() == id) {
+            EditedText edited = shown->state<DocumentTabState>().text();
+            edited.advanceBase(text, clock.now());
+            shown->state<DocumentTabState>().setText(std::move(edited));
+        }
+        co_return saved;
+    };
+}
+
+} // namespace
+
+bool supportsRichTextEditing(const AssetDetailResponse& asset, bool hasDesignReader)
+{
+    const QString kind = asset.assetType.toLower();
+    return richTextKinds().contains(kind) && kind != u"scientific" && !(asset.packetSummary && hasDesignReader);
+}
+
+DocumentRowFollower::DocumentRowFollower(QString assetId, std::shared_ptr<MacTabSession> session,
+                                         std::shared_ptr<APIClient> client, std::shared_ptr<ShapeSyncManager> sync,
+                                         const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , assetId_(std::move(assetId))
+    , session_(std::move(session))
+    , client_(std::move(client))
+    , sync_(std::move(sync))
+    , clock_(clock)
+    , sleep_(pauseOnTimer)
+{
+}
+
+DocumentRowFollower::~DocumentRowFollower()
+{
+    stopObservation();
+}
+
+DocumentTabState& DocumentRowFollower::state() const
+{
+    return session_->state<DocumentTabState>();
+}
+
+QCoro::Task<void> DocumentRowFollower::load()
+{
+    if (!client_ || !sync_)
+        co_return;
+    state().autosave().configure(documentSave(client_, session_, clock_));
+    const bool force = !state().asset() || state().asset()->id != assetId_;
+    if (force)
+        resetDocument();
+    const Bound bound(this);
+    const auto stop = std::make_shared<std::stop_source>();
+    for (int wait = 0; !sync_->database() && wait < databaseWaits; ++wait) {
+        auto pausing = sleep_(databaseWait, stop->get_token());
+        co_await bound(std::move(pausing));
+    }
+    if (sync_->database())
+        startFollowing(sync_->database(), force);
+}
+
+void DocumentRowFollower::resetDocument()
+{
+    DocumentTabState& tab = state();
+    tab.autosave().cancelDebounce();
+    tab.autosave().flush();
+    stopObservation();
+    tab.setAsset(std::nullopt);
+    tab.setText(EditedText{});
+    tab.setDetailCaughtUp(false);
+    tab.setIsLoading(true);
+    tab.setError(std::nullopt);
+}
+
+void DocumentRowFollower::startFollowing(const std::shared_ptr<AppDatabase>& database, bool force)
+{
+    const QPointer<DocumentRowFollower> follower(this);
+    std::weak_ptr<AppDatabase> weakDatabase = database;
+    sync_->startDetailSync(documentTable, assetId_, documentColumn, [follower, weakDatabase] {
+        const std::shared_ptr<AppDatabase> db = weakDatabase.lock();
+        if (!follower || !db)
+            return;
+        detach(follower, [follower, db](Bound bound) -> QCoro::Task<void> {
+            co_await bound(follower->rereadAfterCatchUp(db));
+        }, documentFollowerTag);
+    }, force);
+    following_ = true;
+    startObservation(database);
+}
+
+void DocumentRowFollower::startObservation(std::shared_ptr<AppDatabase> database)
+{
+    stopObservation();
+    state().setIsLoading(!state().asset());
+    state().setError(std::nullopt);
+    const auto stop = std::make_shared<std::stop_source>();
+    observation_ = stop;
+    detach(this, [this, database, stop](Bound bound) -> QCoro::Task<void> {
+        co_await bound(observe(database, stop));
+    }, documentFollowerTag);
+}
+
+QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> database,
+                                               std::shared_ptr<std::stop_source> stop)
+{
+    const QByteArray id = assetId_.toUtf8();
+    auto observation = std::make_shared<DocumentRowObservation>(
+        database->dbQueue(), [id](SQLite::Database& db) { return fetchDocumentRow(db, id); });
+    const std::stop_callback stopping(stop->get_token(), [observation] { observation->cancel(); });
+    const Bound bound(this);
+    while (true) {
+        std::shared_ptr<const std::optional<AssetRecord>> value;
+        std::exception_ptr failure;
+        co_await bound(keepingFailure(nextDocumentRow(observation, value), failure));
+        if (stop->stop_requested())
+            co_return;
+        if (failure) {
+            if (!state().asset()) {
+                state().setError(failureText(failure));
+                state().setIsLoading(false);
+            }
+            co_return;
+        }
+        if (!value)
+            co_return;
+        if (*value)
+            applyAssetRow(**value);
+    }
+}
+
+QCoro::Task<void> DocumentRowFollower::rereadAfterCatchUp(std::shared_ptr<AppDatabase> database)
+{
+    state().setDetailCaughtUp(true);
+    std::optional<AssetRecord> row;
+    std::exception_ptr failure;
+    const Bound bound(this);
+    co_await bound(keepingFailure(readDocumentRow(database, assetId_.toUtf8(), row), failure));
+    if (row && !failure)
+        applyAssetRow(*row);
+    else
+        state().setIsLoading(false);
+}
+
+void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
+{
+    DocumentTabState& tab = state();
+    const DraftRun run(row.processingStatus, row.progress);
+    draftIsGrounded_ = isCodebaseGrounded(row.data);
+    groundedRepository_ = groundedRepositoryIdentity(row.data);
+    if (run != draftRun_) {
+        draftRun_ = run;
+        emit draftRunChanged();
+    }
+    AssetDetailResponse asset = assetDetailResponse(row, clock_);
+    const QString content = asset.content.value_or(QString());
+    const bool editable = supportsRichTextEditing(asset);
+    tab.setAsset(std::move(asset));
+    if (!editable && tab.isEditing())
+        tab.setIsEditing(false);
+    EditedText text = tab.text();
+    const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
+    tab.setText(text);
+    // A merged or kept local text must replace what waits to be saved, or the waiting older text
+    // would overwrite the server's change.
+    if (editable && (outcome == EditedText::AbsorbOutcome::merged || outcome == EditedText::AbsorbOutcome::conflict))
+        tab.autosave().stage(assetId_, text.local);
+    tab.setIsLoading(row.content && !row.content->isEmpty() ? false : !tab.detailCaughtUp());
+    tab.setError(std::nullopt);
+}
+
+void DocumentRowFollower::textDidChange(const QString& text)
+{
+    DocumentTabState& tab = state();
+    EditedText edited = tab.text();
+    if (edited.local == text)
+        return;
+    edited.local = text;
+    tab.setText(std::move(edited));
+    if (tab.asset() && supportsRichTextEditing(*tab.asset()))
+        tab.autosave().stage(tab.asset()->id, text);
+}
+
+void DocumentRowFollower::setEditing(bool editing)
+{
+    DocumentTabState& tab = state();
+    if (editing && tab.asset() && !hasUnsavedEdits()) {
+        const QString server = tab.asset()->content.value_or(QString());
+        tab.setText(EditedText{server, server, tab.text().formerBases});
+    }
+    tab.setIsEditing(editing);
+}
+
+bool DocumentRowFollower::hasUnsavedEdits() const
+{
+    const EditedText& text = state().text();
+    return text.local != text.base;
+}
+
+void DocumentRowFollower::leave()
+{
+    stopObservation();
+    if (following_ && sync_)
+        sync_->stopDetailSync(documentTable, assetId_, documentColumn);
+    following_ = false;
+    DocumentTabState& tab = state();
+    const auto& asset = tab.asset();
+    if (!tab.isEditing() || !asset || !supportsRichTextEditing(*asset) || !hasUnsavedEdits()
+        || tab.text().local == asset->content.value_or(QString()))
+        return;
+    // Staged without the pause, so that edits with nothing waiting are saved too.
+    tab.autosave().cancelDebounce();
+    tab.autosave().stage(asset->id, tab.text().local, std::chrono::milliseconds(0));
+    tab.autosave().flush();
+}
+
+void DocumentRowFollower::stopObservation()
+{
+    if (observation_)
+        observation_->request_stop();
+    observation_.reset();
+}
+
+} // namespace keldra

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "documents/DraftRun.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace keldra {
+
+class APIClient;
+class AppDatabase;
+class Clock;
+class DocumentTabState;
+class MacTabSession;
+class ShapeSyncManager;
+struct AssetDetailResponse;
+struct AssetRecord;
+
+// Whether a document opens in the rich text editor: a rich text kind other than a block preview,
+// and not a packet-backed design where a design reader is at hand.
+bool supportsRichTextEditing(const AssetDetailResponse& asset, bool hasDesignReader = false);
+
+// Keeps the document of a tab current from its local row, which the document's detail sync fills,
+// and saves what the user types through the tab's autosave. The document state is the tab's; the
+// run state of a written draft is this follower's. Main thread only.
+class DocumentRowFollower : public QObject {
+    Q_OBJECT
+
+public:
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)>;
+
+    static constexpr int databaseWaits = 50;
+    static constexpr std::chrono::milliseconds databaseWait{100};
+
+    DocumentRowFollower(QString assetId, std::shared_ptr<MacTabSession> session, std::shared_ptr<APIClient> client,
+                        std::shared_ptr<ShapeSyncManager> sync, const Clock& clock, QObject* parent = nullptr);
+    ~DocumentRowFollower() override;
+
+    const QString& assetId() const { return assetId_; }
+    DocumentTabState& state() const;
+    const DraftRun& draftRun() const { return draftRun_; }
+    bool draftIsGrounded() const { return draftIsGrounded_; }
+    const std::optional<QString>& groundedRepository() const { return groundedRepository_; }
+    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+
+    // Installs the save, resets the tab for another document, starts the detail sync and the
+    // observation once the account's database is there (waiting up to five seconds for it).
+    QCoro::Task<void> load();
+    // Restarts the observation of the row; also what "Retry" does.
+    void startObservation(std::shared_ptr<AppDatabase> database);
+    void applyAssetRow(const AssetRecord& row);
+    // The editor's change: the new local text, staged for the autosave.
+    void textDidChange(const QString& text);
+    // Entering or leaving the editor. Entering keeps local text that differs from its base.
+    void setEditing(bool editing);
+    // The screen went away: stops following and saves unsaved edits at once.
+    void leave();
+
+signals:
+    void draftRunChanged();
+
+private:
+    void resetDocument();
+    void startFollowing(const std::shared_ptr<AppDatabase>& database, bool force);
+    QCoro::Task<void> observe(std::shared_ptr<AppDatabase> database, std::shared_ptr<std::stop_source> stop);
+    QCoro::Task<void> rereadAfterCatchUp(std::shared_ptr<AppDatabase> database);
+    void stopObservation();
+    bool hasUnsavedEdits() const;
+
+    QString assetId_;
+    std::shared_ptr<MacTabSession> session_;
+    std::shared_ptr<APIClient> client_;
+    std::shared_ptr<ShapeSyncManager> sync_;
+    const Clock& clock_;
+    Sleep sleep_;
+    std::shared_ptr<std::stop_source> observation_;
+    bool following_ = false;
+    DraftRun draftRun_;
+    bool draftIsGrounded_ = false;
+    std::optional<QString> groundedRepository_;
+};
+
+} // namespace keldra
