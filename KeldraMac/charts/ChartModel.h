@@ -39,7 +39,7 @@ struct ChartTranslationError {
 struct ChartModel;
 using ChartTranslation = std::variant<ChartModel, ChartTranslationError>;
 
-// A chart specification translated over its data: every layer's marks, the axes, the legend.
+// A chart definition translated over its data: every layer's marks, the axes, the legend.
 struct ChartModel {
     std::optional<QString> title;
     std::optional<QString> subtitle;
@@ -51,7 +51,7 @@ struct ChartModel {
     bool colorIsQuantitative = false;
     std::vector<QString> series;
 
-    // The specification over the datasets it may name by data-cell id, or the error to show.
+    // The definition over the datasets it may name by data-cell id, or the error to show.
     static ChartTranslation make(const QString& spec, const std::map<QString, ScientificDataset>& dataCells);
 
     bool hasArc() const;

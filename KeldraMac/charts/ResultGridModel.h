@@ -97,7 +97,7 @@ struct ResultGridModel {
     // A header line of the column names, then one line per row; tabs and line breaks become spaces.
     static QString tsv(const std::vector<Row>& rows, const std::vector<Column>& columns);
 
-    // A chart specification over this result, by its ref; none without columns.
+    // A chart definition over this result, by its ref; none without columns.
     std::optional<QString> chartSpec() const;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 using json::Json;
 
-// Thrown while reading: the whole specification is unreadable.
+// Thrown while reading: the whole definition is unreadable.
 struct VLUnreadable {};
 
 template <class E, std::size_t N>
@@ -242,7 +242,7 @@ std::optional<VLFieldDef> optionalFieldDef(const Json& object, const char* key)
     return value.is_null() ? std::nullopt : std::optional<VLFieldDef>(readFieldDef(value));
 }
 
-// A tooltip never makes the specification unreadable: anything unreadable is no tooltip.
+// A tooltip never makes the definition unreadable: anything unreadable is no tooltip.
 std::vector<VLFieldDef> readTooltip(const Json& value)
 {
     try {

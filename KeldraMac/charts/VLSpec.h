@@ -132,7 +132,7 @@ struct VLData {
     std::optional<ScientificDataset> values;
 };
 
-// A chart specification in the supported subset of the grammar.
+// A chart definition in the supported subset of the grammar.
 struct VLSpec {
     std::optional<QString> title;
     std::optional<QString> subtitle;
@@ -141,7 +141,7 @@ struct VLSpec {
     std::optional<VLEncoding> encoding;
     std::optional<std::vector<VLUnit>> layer;
 
-    // The specification, or none when the text is not one (no reason is kept: none is shown).
+    // The definition, or none when the text is not one (no reason is kept: none is shown).
     static std::optional<VLSpec> decode(const QString& text);
 
     // One unit per layer, each with the top-level encoding merged in; or the one top-level mark.

@@ -1,4 +1,4 @@
-// The flat unit list of a specification and the small derived values of its field definitions.
+// The flat unit list of a chart definition and the small values derived from its fields.
 
 #include "charts/VLSpec.h"
 

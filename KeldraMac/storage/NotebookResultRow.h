@@ -12,7 +12,7 @@ namespace keldra {
 struct NotebookResultRow {
     QString executionId;
     QString cellId;
-    // Unique among one cell's results; also the data name a chart specification reads it by.
+    // Unique among one cell's results; also the data name a chart definition reads it by.
     QString ref;
     // A JSON array of column objects, each with "name" and "type".
     QString schema;

@@ -1,4 +1,4 @@
-// Each fixture's translation against the reference compiler's decisions for the same specification
+// Each fixture's translation against the reference compiler's decisions for the same definition
 // (tools/vl-oracle writes them). Members a fixture lists under "divergences" are where our
 // translation decides otherwise on purpose: they must still differ, so a stale entry shows.
 

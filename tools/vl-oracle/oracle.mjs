@@ -1,5 +1,5 @@
 // Writes the "golden" member of every chart translation fixture: what the reference compiler and
-// its runtime decide for the fixture's specification (scale types and domains, axis and legend
+// its runtime decide for the fixture's definition (scale types and domains, axis and legend
 // titles, the number of marks). Run once after changing a fixture; the test reads the result.
 //   cd tools/vl-oracle && npm ci && TZ=UTC node oracle.mjs ../../tests/charts/translation
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
