@@ -6,6 +6,7 @@
 #include "IDTokenClaims.h"
 #include "SessionCleanup.h"
 #include "api/catalog/AccountEndpoints.h"
+#include "api/models/EmailCapabilities.h"
 #include "api/models/EmailSearchItem.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
@@ -174,7 +175,7 @@ QCoro::Task<void> AuthState::clearAccountCaches()
     cleanup_->clearURLCacheAndCookies();
     cleanup_->clearEmailRecents();
     defaults_.remove(QLatin1String(stored_recent_emails::key));
-    defaults_.remove(QStringLiteral("emails.capabilities.v1"));
+    EmailCapabilities::forget(defaults_);
 }
 
 QCoro::Task<void> AuthState::clearLocalAppState()
@@ -185,8 +186,9 @@ QCoro::Task<void> AuthState::clearLocalAppState()
     } catch (const std::exception&) {
     }
     for (const char* key : {"keldra_diagnostics_enabled", "hasCompletedTour", "isExistingUser", firstNameKey,
-                            emailKey, subjectKey, "emails.capabilities.v1"})
+                            emailKey, subjectKey})
         defaults_.remove(QLatin1String(key));
+    EmailCapabilities::forget(defaults_);
 }
 
 // Says what happened: a reply is a revocation only when its status says so.

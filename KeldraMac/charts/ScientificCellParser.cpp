@@ -1,5 +1,7 @@
 #include "charts/ScientificCellParser.h"
 
+#include "charts/ScientificData.h"
+
 #include "core/Graphemes.h"
 
 #include <QChar>
@@ -25,23 +27,6 @@ qsizetype runOf(const QString& text, qsizetype start, QChar c)
     while (end < text.size() && text[end] == c)
         ++end;
     return runEndAsCharacters(text, start, end);
-}
-
-bool isHorizontalSpace(char32_t c)
-{
-    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
-}
-
-QString trimmedHorizontally(const QString& text)
-{
-    const std::u32string points = text.toStdU32String();
-    std::size_t start = 0;
-    std::size_t end = points.size();
-    while (start < end && isHorizontalSpace(points[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(points[end - 1]))
-        --end;
-    return QString::fromStdU32String(points.substr(start, end - start));
 }
 
 bool isKeyCharacter(char32_t c)
@@ -186,7 +171,7 @@ bool ScientificCellParser::isClosingFence(const QString& text, const QString& fe
 
 std::pair<QString, FenceAttributes> ScientificCellParser::attributes(const QString& info)
 {
-    const QString trimmed = trimmedHorizontally(info);
+    const QString trimmed = trimmedChartBlanks(info).toString();
     const qsizetype open = trimmed.indexOf(QLatin1Char('{'));
     const QString head = open < 0 ? trimmed : trimmed.left(open);
     const QString language = firstWord(head).toLower();

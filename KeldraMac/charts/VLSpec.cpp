@@ -409,11 +409,8 @@ VLSpec readSpec(const Json& value)
 QString toRaw(VLMarkType type) { return QLatin1String(markTypeNames[std::size_t(type)]); }
 std::optional<VLMarkType> markTypeFromRaw(const QString& raw) { return enumFromRaw<VLMarkType>(markTypeNames, raw); }
 QString toRaw(VLTimeUnit unit) { return QLatin1String(timeUnitNames[std::size_t(unit)]); }
-std::optional<VLTimeUnit> timeUnitFromRaw(const QString& raw) { return enumFromRaw<VLTimeUnit>(timeUnitNames, raw); }
 QString toRaw(VLAggregate aggregate) { return QLatin1String(aggregateNames[std::size_t(aggregate)]); }
-std::optional<VLAggregate> aggregateFromRaw(const QString& raw) { return enumFromRaw<VLAggregate>(aggregateNames, raw); }
 QString toRaw(VLFieldType type) { return QLatin1String(fieldTypeNames[std::size_t(type)]); }
-std::optional<VLFieldType> fieldTypeFromRaw(const QString& raw) { return enumFromRaw<VLFieldType>(fieldTypeNames, raw); }
 
 std::optional<VLSpec> VLSpec::decode(const QString& text)
 {

@@ -43,11 +43,8 @@ enum class VLStack { zero, normalize, none };
 QString toRaw(VLMarkType type);
 std::optional<VLMarkType> markTypeFromRaw(const QString& raw);
 QString toRaw(VLTimeUnit unit);
-std::optional<VLTimeUnit> timeUnitFromRaw(const QString& raw);
 QString toRaw(VLAggregate aggregate);
-std::optional<VLAggregate> aggregateFromRaw(const QString& raw);
 QString toRaw(VLFieldType type);
-std::optional<VLFieldType> fieldTypeFromRaw(const QString& raw);
 
 // Month, day of week and hour of day name a recurring part of a date.
 bool isPeriodic(VLTimeUnit unit);

@@ -42,16 +42,6 @@ QCoro::Task<void> streamRowHandled()
     co_return;
 }
 
-std::optional<WorkflowProgressData> decodeStreamProgress(const std::optional<QString>& progress)
-{
-    try {
-        const QByteArray bytes = progress ? progress->toUtf8() : QByteArrayLiteral("{}");
-        return json::JsonCoder<WorkflowProgressData>::decode(json::parse(bytes));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 struct KnownToolLabel {
     const char* name;
     const char* label;
@@ -158,7 +148,7 @@ void ChatStreamController::handleRowChange(const std::optional<QString>& process
     // A callback may hand the controller to deleteLater, never delete it; still, nothing below reads
     // a member once a callback has let the controller go.
     const QPointer<ChatStreamController> self(this);
-    const std::optional<WorkflowProgressData> record = decodeStreamProgress(progress);
+    const std::optional<WorkflowProgressData> record = workflowProgressFromText(progress.value_or(QStringLiteral("{}")));
     const bool processing = processingStatus == QLatin1String("processing");
     callStreamCallback(onProgress, processing ? record : std::nullopt);
     if (!self)

@@ -53,17 +53,6 @@ QCoro::Task<void> readDocumentRow(std::shared_ptr<AppDatabase> database, QByteAr
     row = co_await std::move(reading);
 }
 
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Error& error) {
-        return error.userMessage();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 // The content save, which also moves the text's base on once the backend holds the text, while
 // the tab still shows that document.
 MacWriterAutosaveController::SaveOperation documentSave(std::shared_ptr<APIClient> client,
@@ -191,7 +180,7 @@ QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> data
             co_return;
         if (failure) {
             if (!state().asset()) {
-                state().setError(failureText(failure));
+                state().setError(describe(failure));
                 state().setIsLoading(false);
             }
             co_return;
@@ -221,7 +210,6 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     DocumentTabState& tab = state();
     const DraftRun run(row.processingStatus, row.progress);
     draftIsGrounded_ = isCodebaseGrounded(row.data);
-    groundedRepository_ = groundedRepositoryIdentity(row.data);
     if (run != draftRun_) {
         draftRun_ = run;
         emit draftRunChanged();

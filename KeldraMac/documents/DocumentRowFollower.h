@@ -47,7 +47,6 @@ public:
     DocumentTabState& state() const;
     const DraftRun& draftRun() const { return draftRun_; }
     bool draftIsGrounded() const { return draftIsGrounded_; }
-    const std::optional<QString>& groundedRepository() const { return groundedRepository_; }
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
 
     // Installs the save, resets the tab for another document, starts the detail sync and the
@@ -84,7 +83,6 @@ private:
     bool following_ = false;
     DraftRun draftRun_;
     bool draftIsGrounded_ = false;
-    std::optional<QString> groundedRepository_;
 };
 
 } // namespace keldra

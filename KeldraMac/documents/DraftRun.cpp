@@ -9,17 +9,6 @@ namespace keldra {
 
 namespace {
 
-std::optional<WorkflowProgressData> draftRunProgress(const std::optional<QString>& progress)
-{
-    if (!progress)
-        return std::nullopt;
-    try {
-        return json::JsonCoder<WorkflowProgressData>::decode(json::parse(progress->toUtf8()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<json::Json> draftRunDataObject(const std::optional<QString>& data)
 {
     if (!data)
@@ -43,7 +32,7 @@ DraftRun::DraftRun(const std::optional<QString>& processingStatus, const std::op
     if (*processingStatus != u"failed")
         return;
     kind = Kind::failed;
-    const auto decoded = draftRunProgress(progress);
+    const auto decoded = workflowProgressFromText(progress);
     if (!decoded)
         return;
     if (decoded->phase == QStringLiteral("stopped")) {

@@ -1,9 +1,7 @@
 #include "email/EmailDetailTexts.h"
 
 #include "email/EmailLabels.h"
-
-#include <QUrl>
-#include <QUrlQuery>
+#include "search/EmailRecents.h"
 
 #include <cmath>
 
@@ -16,16 +14,7 @@ QString subject(const QString& subject)
 
 QString accountLine(const QString& externalUrl)
 {
-    const QUrl url(externalUrl);
-    QString account;
-    if (url.isValid() && url.hasQuery()) {
-        for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-            if (name == QLatin1String("authuser")) {
-                account = value;
-                break;
-            }
-        }
-    }
+    const QString account = EmailRecents::accountEmail(externalUrl);
     return QStringLiteral("In ") + (account.isEmpty() ? QStringLiteral("your connected Gmail") : account);
 }
 

@@ -100,7 +100,6 @@ public:
     const std::optional<QString>& laterCursor() const { return laterCursor_; }
     bool isLoadingMoreConversation() const { return isLoadingMoreConversation_; }
     const std::vector<EmailHighlight>& highlights() const { return highlights_; }
-    const std::optional<QString>& highlightedRevision() const { return highlightedRevision_; }
     std::optional<bool> isFlagged() const { return isFlagged_; }
     bool isFlagBusy() const { return isFlagBusy_; }
     const std::optional<EmailFailure>& flagFailure() const { return flagFailure_; }

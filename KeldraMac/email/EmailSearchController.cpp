@@ -380,7 +380,7 @@ void EmailSearchController::applyCapabilitiesFailure(const std::exception_ptr& e
         return;
     setCapabilities(capabilities_, false);
     if (capabilityStore_)
-        capabilityStore_->remove(QString::fromLatin1(capabilitiesKey));
+        EmailCapabilities::forget(*capabilityStore_);
 }
 
 bool EmailSearchController::semanticOffered() const

@@ -50,7 +50,6 @@ public:
     using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
     static constexpr int minimumQueryCharacters = 2;
-    static constexpr char capabilitiesKey[] = "emails.capabilities.v1";
 
     explicit EmailSearchController(QObject* parent = nullptr);
     ~EmailSearchController() override;
@@ -63,7 +62,6 @@ public:
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
     EmailSearchMode preferredMode() const { return preferredMode_; }
     void setPreferredMode(EmailSearchMode mode);
-    Defaults* capabilityStore() const { return capabilityStore_; }
     void setCapabilityStore(Defaults* store) { capabilityStore_ = store; }
     qint64 limit() const { return limit_; }
     void setLimit(qint64 limit) { limit_ = limit; }
@@ -92,7 +90,6 @@ public:
     bool isLoadingMore() const { return isLoadingMore_; }
     const std::optional<EmailFailure>& loadMoreFailure() const { return loadMoreFailure_; }
     qint64 generation() const { return generation_; }
-    bool hasPendingTask() const { return task_.has_value(); }
     const std::optional<EmailSearchRequest>& lastRequest() const { return lastRequest_; }
 
     // Typing: restarts with the debounce when the query or the limit changed.

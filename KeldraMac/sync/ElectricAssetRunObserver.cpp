@@ -10,19 +10,6 @@ namespace {
 
 const QString assetTable = QStringLiteral("asset");
 
-// A progress text that does not decode is no progress.
-std::optional<WorkflowProgressData> decodeProgress(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    try {
-        const QByteArray bytes = text->toUtf8();
-        return json::JsonCoder<WorkflowProgressData>::decode(json::Json::parse(bytes.constBegin(), bytes.constEnd()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 ElectricAssetRunObserver::ElectricAssetRunObserver(std::shared_ptr<AppDatabase> database,
@@ -41,7 +28,7 @@ void ElectricAssetRunObserver::observe(const QString& assetId, std::function<voi
     observers_[assetId] = std::move(observer);
     sync_->startDetailSync(assetTable, assetId, QStringLiteral("id"), {}, false);
     started.start(assetId, [onUpdate = std::move(onUpdate)](ProcessingStatusChange change) -> QCoro::Task<void> {
-        onUpdate(AssetRunUpdate{change.status, decodeProgress(change.progress)});
+        onUpdate(AssetRunUpdate{change.status, workflowProgressFromText(change.progress)});
         co_return;
     });
 }

@@ -31,11 +31,6 @@ void appendQueryParameter(const QString& name, const std::optional<QString>& val
     parameters.append(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(*value, kept)));
 }
 
-QString EmailEndpoints::emailPath(const EmailRef& ref)
-{
-    return messagePath(ref.accountId, ref.messageId);
-}
-
 // Paths and bodies are named locals: g++ 12 can destroy a braced temporary of a co_await
 // expression twice.
 QCoro::Task<EmailSearchResponse> EmailEndpoints::searchEmails(EmailSearchRequest request) const

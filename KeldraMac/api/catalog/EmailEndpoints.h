@@ -2,7 +2,6 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/EmailServing.h"
-#include "api/models/EmailRef.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +23,6 @@ void appendQueryParameter(const QString& name, const std::optional<QString>& val
 class EmailEndpoints final : public EmailServing {
 public:
     explicit EmailEndpoints(APIClient client) : client_(std::move(client)) {}
-
-    // "/api/private/mobile/emails/" + the account id + "/" + the message id.
-    static QString emailPath(const EmailRef& ref);
 
     QCoro::Task<EmailSearchResponse> searchEmails(EmailSearchRequest request) const override;
     QCoro::Task<EmailReadResult> readEmail(QString accountId, QString messageId) const override;

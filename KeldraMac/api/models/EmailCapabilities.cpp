@@ -30,6 +30,11 @@ void EmailCapabilities::store(Defaults& defaults) const
     defaults.setData(capabilitiesKey, json::serialize(j));
 }
 
+void EmailCapabilities::forget(Defaults& defaults)
+{
+    defaults.remove(capabilitiesKey);
+}
+
 void to_json(json::Json& j, const EmailCapabilities& capabilities)
 {
     j = json::Json::object();

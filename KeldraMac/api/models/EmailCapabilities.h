@@ -23,6 +23,8 @@ struct EmailCapabilities {
     // nothing is stored or the stored value does not read.
     static std::optional<EmailCapabilities> stored(const Defaults& defaults);
     void store(Defaults& defaults) const;
+    // Drops the stored value.
+    static void forget(Defaults& defaults);
 
     bool operator==(const EmailCapabilities&) const = default;
 };

@@ -31,4 +31,15 @@ void to_json(json::Json& j, const WorkflowProgressData& progress)
     json::put(j, "workerCapacity", progress.workerCapacity);
 }
 
+std::optional<WorkflowProgressData> workflowProgressFromText(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    try {
+        return json::JsonCoder<WorkflowProgressData>::decode(json::parse(text->toUtf8()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace keldra

@@ -25,6 +25,8 @@ struct WorkflowProgressData {
 };
 
 void from_json(const json::Json& j, WorkflowProgressData& progress);
+// A row's progress text read tolerantly: no text, or a text that does not decode, is no progress.
+std::optional<WorkflowProgressData> workflowProgressFromText(const std::optional<QString>& text);
 // The present fields only, in declaration order.
 void to_json(json::Json& j, const WorkflowProgressData& progress);
 
