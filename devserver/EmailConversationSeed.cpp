@@ -87,4 +87,19 @@ bool isDisconnectedThread(const std::string& gmailThreadId)
     return gmailThreadId == "gt-demo-kept";
 }
 
+std::optional<ordered_json> seededRead(const std::string& accountId, const std::string& messageId)
+{
+    if (auto read = seededEmailRead(accountId, messageId))
+        return read;
+    return seededReplyRead(accountId, messageId);
+}
+
+std::optional<ordered_json> seededReadableDetail(const std::string& accountId, const std::string& messageId)
+{
+    const auto read = seededRead(accountId, messageId);
+    if (!read || read->value("state", "") != "ok")
+        return std::nullopt;
+    return read->at("detail");
+}
+
 } // namespace keldra::devserver

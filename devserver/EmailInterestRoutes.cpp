@@ -42,12 +42,10 @@ std::optional<std::string> readableRevision(const RouteRequest& request)
 {
     const std::string& account = request.params.at("account");
     const std::string& message = request.params.at("message");
-    auto read = seededEmailRead(account, message);
-    if (!read)
-        read = seededReplyRead(account, message);
-    if (!read || read->value("state", "") != "ok")
+    const auto detail = seededReadableDetail(account, message);
+    if (!detail)
         return std::nullopt;
-    return read->at("detail").value("bodyRevision", "");
+    return detail->value("bodyRevision", "");
 }
 
 // The new Thread, named as the user asked, in the user's Threads and their shape rows.

@@ -47,16 +47,6 @@ Reply flagReply(EmailFlags& flags, const RouteRequest& request, std::optional<bo
     return jsonReply(200, ordered_json{{"flagged", flags.flagged.contains(key)}});
 }
 
-std::optional<ordered_json> seededDetailOf(const std::string& accountId, const std::string& messageId)
-{
-    auto read = seededEmailRead(accountId, messageId);
-    if (!read)
-        read = seededReplyRead(accountId, messageId);
-    if (!read || read->value("state", "") != "ok")
-        return std::nullopt;
-    return read->at("detail");
-}
-
 std::string lowerAscii(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -88,7 +78,7 @@ Reply highlightsReply(const RouteRequest& request)
         || !body->value("query", ordered_json()).is_string())
         return errorReply(400, "Invalid request body", "invalid_request");
     const ordered_json& ref = (*body)["ref"];
-    const auto detail = seededDetailOf(ref.value("accountId", ""), ref.value("messageId", ""));
+    const auto detail = seededReadableDetail(ref.value("accountId", ""), ref.value("messageId", ""));
     if (!detail)
         return jsonReply(200, ordered_json{{"state", "not_found"}});
     const std::string revision = detail->at("bodyRevision");

@@ -19,10 +19,8 @@ Reply readEmail(const ThreadStore& threads, const RouteRequest& request)
 {
     const std::string& accountId = request.params.at("account");
     const std::string& messageId = request.params.at("message");
-    if (auto seeded = seededEmailRead(accountId, messageId))
+    if (auto seeded = seededRead(accountId, messageId))
         return jsonReply(200, *seeded);
-    if (auto reply = seededReplyRead(accountId, messageId))
-        return jsonReply(200, *reply);
     if (accountId == "google") {
         if (const auto found = threads.mailByMessageId(request.userId, messageId)) {
             const auto& mail = found->second;

@@ -39,11 +39,8 @@ std::vector<ordered_json> searchableDetails()
 {
     std::vector<ordered_json> details;
     for (const std::string& id : searchableIds()) {
-        auto read = seededEmailRead(mainAccount, id);
-        if (!read)
-            read = seededReplyRead(mainAccount, id);
-        if (read && read->value("state", "") == "ok")
-            details.push_back(read->at("detail"));
+        if (auto detail = seededReadableDetail(mainAccount, id))
+            details.push_back(std::move(*detail));
     }
     return details;
 }
