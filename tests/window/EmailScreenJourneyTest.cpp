@@ -92,9 +92,11 @@ TEST_F(EmailScreenJourneyTest, AnEmailOpensInATabReadsInFullFlagsAndPagesItsConv
     button(QStringLiteral("Other messages in this thread"))->click();
     // The page of three around the email, without the email itself.
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 2; }));
-    ASSERT_NE(button(QStringLiteral("Earlier messages")), nullptr);
+    // The page's controls come with the redraw after its rows: wait for them too.
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Earlier messages")) != nullptr; }));
     button(QStringLiteral("Earlier messages"))->click();
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Later messages")) != nullptr; }));
     button(QStringLiteral("Later messages"))->click();
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<EmailConversationRow*>().size() == 6; }));
     EXPECT_EQ(button(QStringLiteral("Later messages")), nullptr);
