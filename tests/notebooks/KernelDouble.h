@@ -92,6 +92,7 @@ public:
     int nudges = 0;
     int interrupts = 0;
     int runsDone = 0;
+    bool ended = false;
 
     QCoro::Task<void> run(std::stop_token stop) override
     {
@@ -103,6 +104,7 @@ public:
                 co_await execute(*claim);
             co_await pause(stop);
         }
+        ended = true;
         throw sandcell::CancelledError();
     }
     void nudge() override

@@ -69,6 +69,8 @@ protected:
     ~NotebookSessionsTest() override
     {
         runTask(service.shutdown(std::chrono::seconds(5)));
+        // A claim still in flight is read to its end, so the stand-in stops without waiting on it.
+        waitUntil([&] { return std::all_of(loops.begin(), loops.end(), [](const auto& loop) { return loop->ended; }); });
         database->dbQueue()->close();
     }
 
@@ -345,6 +347,80 @@ TEST_F(NotebookSessionsTest, RestartingPythonStartsAFreshSessionWithTheSetupToCo
     ASSERT_EQ(loops.size(), 2u);
     EXPECT_TRUE(service.runningNotebooks().contains("nb-1"));
     EXPECT_EQ(service.notice("nb-1"), std::nullopt);
+}
+
+QString writeDropped(const QString& path, const QByteArray& bytes = "a,b\n1,2\n")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST_F(NotebookSessionsTest, DroppedFilesGetFreeNamesAndTheWorkFolderIsNotCopiedIntoItself)
+{
+    const QUrl csv = QUrl::fromLocalFile(writeDropped(folder.filePath("drops/data.csv")));
+    const QUrl bare = QUrl::fromLocalFile(writeDropped(folder.filePath("drops/README")));
+    EXPECT_TRUE(runTask(service.copyIntoWork("nb-1", {csv})).isEmpty());
+    EXPECT_EQ(service.notice("nb-1"), std::nullopt);
+
+    service.showNotebook("nb-1", QStringLiteral("Sales"), backend.sharedClient());
+    const QString work = service.workFolders().value("nb-1");
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_EQ(runTask(service.copyIntoWork("nb-1", {csv, csv})), (QStringList{"data.csv", "data 2.csv"}));
+    EXPECT_EQ(runTask(service.copyIntoWork("nb-1", {QUrl("https://example.com/data.csv"), csv, bare, bare})),
+              (QStringList{"data 3.csv", "README", "README 2"}));
+    EXPECT_EQ(service.notice("nb-1"), "Copied to /work: data 3.csv, README, README 2");
+    EXPECT_TRUE(QFileInfo::exists(work + "data 3.csv"));
+
+    writeDropped(folder.filePath("drops/tables/inner/t.csv"));
+    EXPECT_EQ(runTask(service.copyIntoWork("nb-1", {QUrl::fromLocalFile(folder.filePath("drops/tables"))})),
+              QStringList{"tables"});
+    EXPECT_TRUE(QFileInfo::exists(work + "tables/inner/t.csv"));
+
+    // The work folder and the folders above it would be copied into themselves.
+    for (const QString& itself : {work, folder.filePath("visible"), folder.path()}) {
+        EXPECT_TRUE(runTask(service.copyIntoWork("nb-1", {QUrl::fromLocalFile(itself)})).isEmpty()) << itself.toStdString();
+        EXPECT_TRUE(service.notice("nb-1")->endsWith(" couldn't be copied into the notebook: it is the notebook's work "
+                                                     "folder or holds it."));
+    }
+    EXPECT_EQ(runTask(service.copyIntoWork("nb-1", {QUrl::fromLocalFile(folder.filePath("drops/missing.csv"))})),
+              QStringList{});
+    EXPECT_TRUE(service.notice("nb-1")->startsWith("missing.csv couldn't be copied into the notebook: "));
+}
+
+TEST_F(NotebookSessionsTest, ListingsTellTheBackendWhatDataAndWorkHold)
+{
+    writeDropped(sharedFolder("kept") + "/sales.csv");
+    const NotebookSetup::Folder kept{QUuid::createUuid(), "kept", folder.filePath("kept"), std::nullopt};
+    store.setSetup(NotebookSetup{{kept, {QUuid::createUuid(), "gone", writeDropped(folder.filePath("a-file")), std::nullopt}},
+                                 {}, {}, {}});
+    service.publishFolders("nb-1");
+    EXPECT_EQ(service.listingsInFlight(), 0);
+
+    service.showNotebook("nb-1", QStringLiteral("Sales"), backend.sharedClient());
+    writeDropped(service.workFolders().value("nb-1") + "made.parquet");
+    ASSERT_TRUE(waitUntil([&] { return service.listingsInFlight() == 0; }));
+    service.publishFolders("nb-1");
+    ASSERT_TRUE(waitUntil([&] { return service.listingsInFlight() == 0; }));
+    const auto listing = runs().listing("nb-1");
+    ASSERT_TRUE(listing);
+    EXPECT_EQ((*listing)["deviceId"], TrackedSessionsAPI::notebookDeviceId(defaults).toStdString());
+    EXPECT_EQ((*listing)["missing"], nlohmann::ordered_json::array({"/data/gone"}));
+    ASSERT_EQ((*listing)["entries"].size(), 2u);
+    EXPECT_EQ((*listing)["entries"][0]["path"], "/data/kept/sales.csv");
+    EXPECT_EQ((*listing)["entries"][1]["path"], "/work/made.parquet");
+
+    // Only a change of the shared folders sends the shown notebooks' listings again.
+    const auto sent = [&] { return backend.server().requests("POST", "/api/private/mobile/notebooks/nb-1/listing").size(); };
+    const std::size_t before = sent();
+    store.addPackage("numpy");
+    store.addHost("example.com");
+    store.renameFolder(kept.id, "renamed");
+    ASSERT_TRUE(waitUntil([&] { return service.listingsInFlight() == 0; }));
+    EXPECT_EQ(sent(), before + 1);
+    EXPECT_EQ((*runs().listing("nb-1"))["entries"][0]["path"], "/data/renamed/sales.csv");
 }
 
 } // namespace
