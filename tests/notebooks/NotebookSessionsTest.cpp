@@ -11,6 +11,10 @@
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +105,22 @@ protected:
     SandcellService service;
 };
 
+// The local rows of a notebook table, each as its columns joined by "|", in id order.
+std::vector<std::string> localRows(AppDatabase& database, const std::string& columns, const std::string& table)
+{
+    return database.dbQueue()->read([&](SQLite::Database& db) {
+        SQLite::Statement select(db, "SELECT " + columns + " FROM " + table + " ORDER BY id");
+        std::vector<std::string> rows;
+        while (select.executeStep()) {
+            std::string row;
+            for (int i = 0; i < select.getColumnCount(); ++i)
+                row += (i ? "|" : "") + select.getColumn(i).getString();
+            rows.push_back(row);
+        }
+        return rows;
+    });
+}
+
 TEST_F(NotebookSessionsTest, AQueuedRunIsClaimedAndExecutedOverTheBackend)
 {
     open();
@@ -120,6 +140,21 @@ TEST_F(NotebookSessionsTest, AQueuedRunIsClaimedAndExecutedOverTheBackend)
     EXPECT_EQ(run.executions[1]["outputs"][0]["ename"], "ZeroDivisionError");
     EXPECT_EQ(loops[0]->parameters.deviceId, TrackedSessionsAPI::notebookDeviceId(defaults));
     EXPECT_EQ(loops[0]->nudges, 1);
+
+    // What was reported reaches the account's database through the notebook's shapes.
+    ShapeSyncManager sync;
+    sync.setDatabase(database, std::shared_ptr<RequestBuilder>(&backend.builder(), [](RequestBuilder*) {}), backend.tokens);
+    sync.startNotebookSync("nb-1");
+    const auto outputs = [&] { return localRows(*database, "cellId, outputType, name, text, ename", "notebook_output"); };
+    const auto executions = [&] { return localRows(*database, "cellId, revision, status", "notebook_execution"); };
+    const auto sessions = [&] { return localRows(*database, "assetId, imageDigest", "kernel_session"); };
+    EXPECT_TRUE(waitUntil([&] { return outputs().size() == 2 && executions().size() == 2 && sessions().size() == 1; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"c1|stream|stdout|hello\n|", "c2|error|||ZeroDivisionError"}));
+    EXPECT_EQ(executions(), (std::vector<std::string>{"c1|1|ok", "c2|1|error"}));
+    EXPECT_EQ(sessions(), std::vector<std::string>{"nb-1|sha256:double"});
+    sync.stopAll();
+    sync.waitForStoppedSyncs();
 
     // The session opened for the run is on record until the shutdown ends it.
     const std::map<QString, QString> open = TrackedSessionsAPI::openSessions(defaults);
