@@ -165,6 +165,29 @@ TEST_F(NotebookSessionsTest, AQueuedRunIsClaimedAndExecutedOverTheBackend)
     EXPECT_EQ(runs().endReasons(), std::vector<std::string>{"quit"});
 }
 
+TEST_F(NotebookSessionsTest, ALaunchWithAClientEndsTheSessionsACrashLeftOpen)
+{
+    defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"session-old", "nb-1"}});
+    SandcellService next;
+    next.setDefaults(defaults);
+    next.setRuntime(SandcellRuntime{});
+    next.launch(backend.sharedClient());
+    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).size(), 1u);
+
+    SandcellService launched;
+    launched.setDefaults(defaults);
+    launched.setRuntime(SandcellRuntime{[] { return std::optional<QString>("/m.json"); },
+                                        [](const QString&) -> std::shared_ptr<Provisioner> {
+                                            throw SandcellDoubleError(QStringLiteral("Another build's runtime."));
+                                        },
+                                        [this](auto, auto) { return host; },
+                                        [](auto) { return std::shared_ptr<sandcell::NotebookRunLoop>(); },
+                                        packages.checker(), {}});
+    launched.launch(backend.sharedClient());
+    EXPECT_TRUE(TrackedSessionsAPI::openSessions(defaults).empty());
+    ASSERT_TRUE(waitUntil([&] { return runs().endReasons() == std::vector<std::string>{"crash"}; }));
+}
+
 TEST_F(NotebookSessionsTest, TheSessionGetsTheReachableFoldersHostsTunnelsAndCache)
 {
     store.setSetup(NotebookSetup{{{QUuid::createUuid(), "a", folder.filePath("gone-a"), std::nullopt},
