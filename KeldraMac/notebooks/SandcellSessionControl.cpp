@@ -94,6 +94,8 @@ void SandcellService::interrupt(const QString& notebookId)
 QCoro::Task<void> SandcellService::restartPython(QString notebookId)
 {
     const std::shared_ptr<sandcell::KernelHost> host = host_;
+    if (!host)
+        co_return;
     const Bound bound(this);
     co_await bound(host->stop(notebookId, sandcell::SessionEndReason::restart));
     if (const std::optional<LoopEntry> entry = takeLoop(notebookId))
