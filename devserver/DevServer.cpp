@@ -168,7 +168,7 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
-        addNotebookRunRoutes(router, store, signer, notebookRuns);
+        addNotebookRunRoutes(router, store, signer, notebookRuns, shapes);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);

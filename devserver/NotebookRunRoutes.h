@@ -12,6 +12,7 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 
@@ -55,7 +56,9 @@ private:
 
 // "/api/private/mobile/notebooks/...": session start and end, claim (a lease, null, or 409
 // "busy"), run operations (409 "stale_attempt" or "final"), result upload to a signed storage
-// address, download and export addresses, the folder listing.
-void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs);
+// address, download and export addresses, the folder listing. Session starts and ends and reported
+// executions reach the notebook shapes.
+void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs,
+                          ShapeLog& shapes);
 
 } // namespace keldra::devserver

@@ -77,7 +77,7 @@ void NotebookSetupStore::changed(const NotebookSetup& before, NotebookSetup afte
     if (setup_ != before)
         emit setupChanged();
     save();
-    if (foldersChanged && this == &shared())
+    if (foldersChanged)
         emit sharedFoldersChanged();
 }
 
