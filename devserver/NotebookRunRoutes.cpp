@@ -148,12 +148,21 @@ struct NotebookRunRouteAccess {
     }
 };
 
-std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind)
+std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind,
+                                const std::string& userId)
 {
     std::lock_guard lock(mutex_);
-    Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0};
+    Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0, userId};
+    if (answerer_)
+        answerer_(run);
     runs_.push_back(run);
     return run.id;
+}
+
+void NotebookRuns::setAnswerer(Answerer answerer)
+{
+    std::lock_guard lock(mutex_);
+    answerer_ = std::move(answerer);
 }
 
 std::optional<NotebookRuns::Run> NotebookRuns::run(const std::string& runId) const
