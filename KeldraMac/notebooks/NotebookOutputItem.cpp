@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace keldra {
 
 namespace {
 
 using json::Json;
-using Kind = NotebookOutputItem::Kind;
+using OutputKind = NotebookOutputItem::Kind;
 
 constexpr std::array<const char*, 4> vegaLiteTypes{"application/vnd.vegalite.v6.json", "application/vnd.vegalite.v6+json",
                                                    "application/vnd.vegalite.v5+json", "application/vnd.vegalite.v5.json"};
@@ -121,9 +123,9 @@ std::optional<QString> sortedCompactJson(const Json& spec)
     }
 }
 
-Kind streamKind(const NotebookOutputRow& row)
+OutputKind streamKind(const NotebookOutputRow& row)
 {
-    return Kind{Kind::Stream{row.name.value_or(QStringLiteral("stdout")),
+    return OutputKind{OutputKind::Stream{row.name.value_or(QStringLiteral("stdout")),
                              removingTerminalEscapes(row.text.value_or(QString()))}};
 }
 
@@ -138,25 +140,32 @@ QString tracebackText(const std::optional<QString>& traceback)
     return removingTerminalEscapes(joined.join(QLatin1Char('\n')));
 }
 
-Kind errorKind(const NotebookOutputRow& row)
+OutputKind errorKind(const NotebookOutputRow& row)
 {
-    return Kind{Kind::Error{row.ename.value_or(QStringLiteral("Error")), row.evalue.value_or(QString()),
+    return OutputKind{OutputKind::Error{row.ename.value_or(QStringLiteral("Error")), row.evalue.value_or(QString()),
                             tracebackText(row.traceback)}};
 }
 
-// Whether the sequence at `at` (just after an escape character) is "[", digits and ";", then a
-// letter; its length when it is.
-qsizetype controlSequenceLength(const QChar* at, const QChar* end)
+// Whether one of the four characters at `at` is the escape character: a 16-bit lane of the word
+// is zero after the exclusive or exactly where the escape was.
+bool holdsEscape(const char16_t* at)
 {
-    if (at == end || *at != QLatin1Char('['))
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t x = word ^ 0x001b001b001b001bULL;
+    return ((x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) != 0;
+}
+
+// The length of "[", digits and ";", then a letter at `at` (just after an escape character); 0
+// when the text there is anything else.
+qsizetype controlSequenceLength(const char16_t* at, const char16_t* end)
+{
+    if (at == end || *at != u'[')
         return 0;
-    const QChar* scan = at + 1;
-    while (scan != end && ((scan->unicode() >= '0' && scan->unicode() <= '9') || *scan == QLatin1Char(';')))
+    const char16_t* scan = at + 1;
+    while (scan != end && ((*scan >= u'0' && *scan <= u'9') || *scan == u';'))
         ++scan;
-    if (scan == end)
-        return 0;
-    const char16_t letter = scan->unicode();
-    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+    if (scan == end || !((*scan >= u'A' && *scan <= u'Z') || (*scan >= u'a' && *scan <= u'z')))
         return 0;
     return scan + 1 - at;
 }
@@ -177,23 +186,30 @@ std::optional<QString> outputText(const Json& value)
 
 QString removingTerminalEscapes(const QString& text)
 {
-    qsizetype next = text.indexOf(QChar(escapeCharacter));
-    if (next < 0)
+    if (!QStringView(text).contains(QChar(escapeCharacter)))
         return text;
-    QString cleaned;
-    cleaned.reserve(text.size());
-    const QChar* begin = text.constData();
-    const QChar* end = begin + text.size();
-    qsizetype copied = 0;
-    while (next >= 0) {
-        const qsizetype length = controlSequenceLength(begin + next + 1, end);
-        if (length > 0) {
-            cleaned.append(begin + copied, next - copied);
-            copied = next + 1 + length;
+    // Written straight into a buffer of the input's size: the text only shrinks.
+    QString cleaned(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(cleaned.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = in + text.size();
+    while (in != end) {
+        // Eight characters at a time while none of them is an escape.
+        if (end - in >= 8 && !holdsEscape(in) && !holdsEscape(in + 4)) {
+            std::memcpy(out, in, 8 * sizeof(char16_t));
+            in += 8;
+            out += 8;
+            continue;
         }
-        next = text.indexOf(QChar(escapeCharacter), length > 0 ? copied : next + 1);
+        if (*in == escapeCharacter) {
+            if (const qsizetype length = controlSequenceLength(in + 1, end)) {
+                in += 1 + length;
+                continue;
+            }
+        }
+        *out++ = *in++;
     }
-    cleaned.append(begin + copied, text.size() - copied);
+    cleaned.truncate(out - reinterpret_cast<const char16_t*>(cleaned.utf16()));
     return cleaned;
 }
 
@@ -223,46 +239,46 @@ std::optional<ScientificDataset> datasetFromDataResource(const Json& value)
     return dataset;
 }
 
-Kind Kind::chart(const Json& value)
+NotebookOutputItem::Kind NotebookOutputItem::Kind::chart(const Json& value)
 {
     const Json spec = value.is_object() ? value : Json::object();
     std::optional<QString> text = sortedCompactJson(spec);
     if (!text)
-        return Kind{Unsupported{vegaLiteTypeNames()}};
+        return OutputKind{Unsupported{vegaLiteTypeNames()}};
     ChartTranslation model = ChartModel::make(*text, namedChartDatasets(spec));
-    return Kind{Chart{std::move(*text), std::move(model)}};
+    return OutputKind{Chart{std::move(*text), std::move(model)}};
 }
 
-Kind Kind::fromBundle(const Json& bundle)
+NotebookOutputItem::Kind NotebookOutputItem::Kind::fromBundle(const Json& bundle)
 {
     if (!bundle.is_object())
-        return Kind{Unsupported{}};
+        return OutputKind{Unsupported{}};
     if (std::optional<ChartRender> render = ChartRender::fromBundle(bundle))
-        return Kind{Rendered{std::move(*render)}};
+        return OutputKind{Rendered{std::move(*render)}};
     for (const char* type : vegaLiteTypes) {
         if (const Json* spec = bundleMember(bundle, type))
             return chart(*spec);
     }
     if (const Json* resource = bundleMember(bundle, "application/vnd.dataresource+json"); resource && resource->is_object()) {
         if (std::optional<ScientificDataset> dataset = datasetFromDataResource(*resource))
-            return Kind{Table{std::move(*dataset)}};
+            return OutputKind{Table{std::move(*dataset)}};
     }
     for (const char* type : {"image/png", "image/jpeg", "image/svg+xml"}) {
         if (std::optional<QByteArray> bytes = imageBytes(bundle, type))
-            return Kind{Image{std::move(*bytes)}};
+            return OutputKind{Image{std::move(*bytes)}};
     }
     if (const Json* markdown = bundleMember(bundle, "text/markdown")) {
         if (std::optional<QString> text = outputText(*markdown))
-            return Kind{Markdown{std::move(*text)}};
+            return OutputKind{Markdown{std::move(*text)}};
     }
     if (const Json* plain = bundleMember(bundle, "text/plain")) {
         if (std::optional<QString> text = outputText(*plain))
-            return Kind{Text{removingTerminalEscapes(*text)}};
+            return OutputKind{Text{removingTerminalEscapes(*text)}};
     }
-    return Kind{Unsupported{sortedBundleKeys(bundle)}};
+    return OutputKind{Unsupported{sortedBundleKeys(bundle)}};
 }
 
-Kind Kind::fromRow(const NotebookOutputRow& row)
+NotebookOutputItem::Kind NotebookOutputItem::Kind::fromRow(const NotebookOutputRow& row)
 {
     if (row.outputType == QLatin1String("stream"))
         return streamKind(row);
@@ -282,9 +298,9 @@ std::vector<NotebookOutputItem> NotebookOutputItem::items(const std::vector<Note
                      [](const NotebookOutputRow* a, const NotebookOutputRow* b) { return a->index < b->index; });
     std::vector<NotebookOutputItem> result;
     for (const NotebookOutputRow* row : ordered) {
-        Kind kind = Kind::fromRow(*row);
-        const auto* stream = kind.as<Kind::Stream>();
-        auto* last = result.empty() ? nullptr : std::get_if<Kind::Stream>(&result.back().kind.value);
+        OutputKind kind = OutputKind::fromRow(*row);
+        const auto* stream = kind.as<OutputKind::Stream>();
+        auto* last = result.empty() ? nullptr : std::get_if<OutputKind::Stream>(&result.back().kind.value);
         if (stream && last && last->name == stream->name) {
             last->text += stream->text;
             result.back().truncated = result.back().truncated || row->truncated;

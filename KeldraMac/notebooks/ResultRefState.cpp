@@ -1,6 +1,7 @@
 #include "notebooks/ResultRefState.h"
 
 #include "charts/VLSpec.h"
+#include "core/JsonFwd.h"
 #include "core/ServerDate.h"
 #include "notebooks/ResultRef.h"
 #include "platform/DateFormatter.h"
@@ -16,7 +17,7 @@ namespace keldra {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using json::Json;
 
 std::optional<Json> parsedResultJson(const QString& text)
 {
