@@ -29,6 +29,8 @@
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/NotebookRunRoutes.h"
+#include "devserver/NotebookShapeRows.h"
+#include "devserver/NotebookTransferRoutes.h"
 #include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -160,7 +162,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
-        addNotebookCellRoutes(router);
+        addNotebookCellRoutes(router, notebookRows);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
@@ -168,7 +170,8 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
-        addNotebookRunRoutes(router, store, signer, notebookRuns);
+        addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
+        addNotebookTransferRoutes(router, store, shapes, signer, notebookRows);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
@@ -204,6 +207,7 @@ struct DevServer::Impl {
     UploadSigner signer;
     NotebookRuns notebookRuns;
     ShapeLog shapes;
+    NotebookShapeRows notebookRows{shapes};
     MemoryJobs jobs;
     ChatAnswers chatAnswers;
     Router router;

@@ -1,6 +1,7 @@
 #include "devserver/NotebookRunRoutes.h"
 
 #include "devserver/NotebookCellRoutes.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -13,6 +14,12 @@ using nlohmann::ordered_json;
 
 struct NotebookRunRouteAccess {
     NotebookRuns& runs;
+
+    void attach(NotebookShapeRows& rows)
+    {
+        std::lock_guard lock(runs.mutex_);
+        runs.rows_ = &rows;
+    }
 
     std::string newId(const char* prefix)
     {
@@ -36,14 +43,19 @@ struct NotebookRunRouteAccess {
         const std::string assetId = request.params.at("assetId");
         std::lock_guard lock(runs.mutex_);
         if (body->contains("endReason") && (*body)["sessionId"].is_string()) {
-            runs.sessions_.erase((*body)["sessionId"].get<std::string>());
-            runs.endReasons_.push_back((*body)["endReason"].get<std::string>());
+            const std::string sessionId = (*body)["sessionId"].get<std::string>();
+            const std::string reason = (*body)["endReason"].is_string() ? (*body)["endReason"].get<std::string>() : "";
+            runs.sessions_.erase(sessionId);
+            runs.endReasons_.push_back(reason);
+            runs.rows_->sessionEnded(request.userId, sessionId, reason);
             return jsonReply(200, ordered_json::object());
         }
         if (!(*body)["deviceId"].is_string() || !(*body)["imageDigest"].is_string())
             return errorReply(400, "A session needs a device and an image.", "invalid_request");
         const std::string id = newId("session-");
         runs.sessions_[id] = assetId;
+        runs.rows_->sessionStarted(request.userId, assetId, id, (*body)["deviceId"].get<std::string>(),
+                                   (*body)["imageDigest"].get<std::string>());
         return jsonReply(200, ordered_json{{"sessionId", id}});
     }
 
@@ -57,6 +69,7 @@ struct NotebookRunRouteAccess {
             if (run.attemptId)
                 return errorReply(409, "Another attempt holds this notebook's run.", "busy");
             run.attemptId = newId("attempt-");
+            runs.rows_->runClaimed(request.userId, run.id, *run.attemptId);
             return jsonReply(200, ordered_json{{"runId", run.id}, {"attemptId", *run.attemptId}, {"kind", run.kind},
                                               {"manifest", run.manifest}});
         }
@@ -79,11 +92,16 @@ struct NotebookRunRouteAccess {
         const std::string op = (*body)["op"].get<std::string>();
         if (op == "heartbeat")
             ++run->heartbeats;
-        else if (op == "execution")
+        else if (op == "execution") {
             run->executions.push_back((*body)["execution"]);
-        else if (op == "finish") {
+            const std::optional<std::string> sessionId =
+                (*body)["sessionId"].is_string() ? std::optional((*body)["sessionId"].get<std::string>()) : std::nullopt;
+            if ((*body)["execution"].is_object())
+                runs.rows_->execution(request.userId, run->assetId, run->id, run->manifest, sessionId, (*body)["execution"]);
+        } else if (op == "finish") {
             run->finished = true;
             run->status = (*body)["status"].is_string() ? (*body)["status"].get<std::string>() : "";
+            runs.rows_->runFinished(request.userId, run->id, run->status);
         } else
             return errorReply(400, "Unknown operation.", "invalid_request");
         return jsonReply(200, ordered_json::object());
@@ -137,11 +155,14 @@ struct NotebookRunRouteAccess {
     }
 };
 
-std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind)
+std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind,
+                                const std::string& userId)
 {
     std::lock_guard lock(mutex_);
     Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0};
     runs_.push_back(run);
+    if (rows_)
+        rows_->runQueued(userId, assetId, run.id, kind, run.manifest);
     return run.id;
 }
 
@@ -176,8 +197,10 @@ std::optional<ordered_json> NotebookRuns::listing(const std::string& assetId) co
     return found->second;
 }
 
-void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs)
+void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs,
+                          NotebookShapeRows& rows)
 {
+    NotebookRunRouteAccess{runs}.attach(rows);
     const std::string base = "/api/private/mobile/notebooks/";
     router.add("POST", base + "{assetId}/session", true,
         [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.session(r); });
