@@ -16,20 +16,6 @@ namespace keldra::storage_transfer {
 
 namespace {
 
-URLSession& storageTransferSession()
-{
-    static URLSession session;
-    return session;
-}
-
-bool isLoopbackTransferHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 QNetworkRequest storageRequest(const QUrl& address)
 {
     QNetworkRequest request(address);
@@ -40,6 +26,20 @@ QNetworkRequest storageRequest(const QUrl& address)
 
 } // namespace
 
+URLSession& session()
+{
+    static URLSession shared;
+    return shared;
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 std::optional<QUrl> transferAddress(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -47,7 +47,7 @@ std::optional<QUrl> transferAddress(const QString& text)
         return std::nullopt;
     if (url.scheme() == QLatin1String("https"))
         return url;
-    if (url.scheme() == QLatin1String("http") && isLoopbackTransferHost(url.host()))
+    if (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()))
         return url;
     return std::nullopt;
 }
@@ -62,7 +62,7 @@ QCoro::Task<int> putFile(QUrl address, std::unique_ptr<QFile> file, QByteArray c
 {
     QNetworkRequest request = storageRequest(address);
     request.setRawHeader("Content-Type", contentType);
-    QNetworkReply* reply = storageTransferSession().manager().put(request, file.get());
+    QNetworkReply* reply = session().manager().put(request, file.get());
     // The reply reads the file until it finishes; it owns it from here on.
     file.release()->setParent(reply);
     ByteStream stream(reply, idleTimeout);
@@ -73,7 +73,7 @@ QCoro::Task<int> putFile(QUrl address, std::unique_ptr<QFile> file, QByteArray c
 
 QCoro::Task<int> downloadInto(QUrl address, QSaveFile& file, std::chrono::seconds idleTimeout)
 {
-    QNetworkReply* reply = storageTransferSession().manager().get(storageRequest(address));
+    QNetworkReply* reply = session().manager().get(storageRequest(address));
     ByteStream stream(reply, idleTimeout);
     co_await stream.waitForHead();
     stream.throwIfFailed();

@@ -14,6 +14,8 @@ class QSaveFile;
 
 namespace keldra {
 
+class URLSession;
+
 // Transfers to and from the storage addresses the backend hands out. They go through a session of
 // their own, with none of the API's headers or credentials and none of its connections, and never
 // follow a redirect: the bytes go to the checked address or nowhere.
@@ -25,6 +27,11 @@ std::optional<QUrl> transferAddress(const QString& text);
 
 // A content type with control characters would split the request's head.
 bool isHeaderSafe(const QString& value);
+// "localhost" or a loopback address.
+bool isLoopbackHost(const QString& host);
+
+// The session every storage transfer goes through.
+URLSession& session();
 
 // PUTs the file's bytes as they are read from it; answers the HTTP status (0 without one). The
 // timer restarts whenever bytes move. Transfer failures throw URLError.
