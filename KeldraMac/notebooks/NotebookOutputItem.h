@@ -59,7 +59,7 @@ struct NotebookOutputItem {
         static Kind fromRow(const NotebookOutputRow& row);
         // A parsed MIME bundle (a JSON object of MIME type to value).
         static Kind fromBundle(const json::Json& bundle);
-        // A Vega-Lite value of a bundle.
+        // A bundle's chart definition value, whatever its shape.
         static Kind chart(const json::Json& spec);
 
         template <class T>
