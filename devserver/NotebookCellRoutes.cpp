@@ -1,6 +1,7 @@
 #include "devserver/NotebookCellRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -30,42 +31,108 @@ bool isStringMember(const ordered_json& object, const char* key)
     return member != object.end() && member->is_string();
 }
 
-// The written id of one op; none when the op is not one the backend takes.
-std::optional<std::string> writtenCellId(const ordered_json& op)
+// Whether the op is one the backend takes: a known name, and an id for everything but an insert.
+bool isCellOp(const ordered_json& op)
 {
     if (!op.is_object() || !isStringMember(op, "op"))
-        return std::nullopt;
+        return false;
     const std::string name = op["op"].get<std::string>();
     if (std::find(cellOpNames.begin(), cellOpNames.end(), name) == cellOpNames.end())
-        return std::nullopt;
-    if (name == "insert")
-        return crypto::newId("cell_");
-    if (!isStringMember(op, "id") || op["id"].get<std::string>().empty())
-        return std::nullopt;
-    return op["id"].get<std::string>();
+        return false;
+    return name == "insert" || (isStringMember(op, "id") && !op["id"].get<std::string>().empty());
 }
 
-Reply applyCellOps(const RouteRequest& request)
+std::optional<ShapeLog::Row> storedCell(const std::vector<ShapeLog::Row>& cells, const std::string& id)
+{
+    for (const ShapeLog::Row& cell : cells) {
+        const auto found = cell.find("id");
+        if (found != cell.end() && found->second == id)
+            return cell;
+    }
+    return std::nullopt;
+}
+
+std::int64_t storedRevision(const ShapeLog::Row& cell)
+{
+    const auto found = cell.find("revision");
+    return found == cell.end() || !found->second ? 1 : std::stoll(*found->second);
+}
+
+// An update, delete or move based on another revision than the stored cell's.
+bool isOutdated(const ordered_json& op, const std::vector<ShapeLog::Row>& cells)
+{
+    const std::string name = op["op"].get<std::string>();
+    if ((name != "update" && name != "delete" && name != "move") || !op.contains("revision")
+        || !op["revision"].is_number_integer())
+        return false;
+    const std::optional<ShapeLog::Row> cell = storedCell(cells, op["id"].get<std::string>());
+    return cell && storedRevision(*cell) != op["revision"].get<std::int64_t>();
+}
+
+std::optional<std::string> afterIdOf(const ordered_json& op)
+{
+    return op.contains("afterId") && op["afterId"].is_string() ? std::optional(op["afterId"].get<std::string>())
+                                                                 : std::nullopt;
+}
+
+// Writes one op to the cell rows; answers the written id.
+std::string applyCellOp(NotebookShapeRows& rows, const RouteRequest& request, const ordered_json& op)
+{
+    const std::string& userId = request.userId;
+    const std::string assetId = request.params.at("id");
+    const std::string name = op["op"].get<std::string>();
+    if (name == "insert")
+        return rows.insertCell(userId, assetId, afterIdOf(op), !op.contains("afterId"),
+                               isStringMember(op, "kind") ? op["kind"].get<std::string>() : "python",
+                               isStringMember(op, "source") ? op["source"].get<std::string>() : "");
+    const std::string id = op["id"].get<std::string>();
+    const std::optional<ShapeLog::Row> cell = storedCell(rows.rows(userId, "NotebookCell", assetId), id);
+    if (!cell)
+        return id;
+    if (name == "update")
+        rows.changeCell(userId, id, {{"source", isStringMember(op, "source") ? op["source"].get<std::string>() : ""},
+                                     {"revision", std::to_string(storedRevision(*cell) + 1)}});
+    else if (name == "delete")
+        rows.changeCell(userId, id, {{"deletedAt", internetNow()}});
+    else if (name == "restore")
+        rows.changeCell(userId, id, {{"deletedAt", std::nullopt}});
+    else if (name == "move")
+        rows.changeCell(userId, id, {{"orderKey", rows.orderKeyAfter(userId, assetId, afterIdOf(op), id)}});
+    else if (name == "view") {
+        const auto metadata = op.find("metadata");
+        const bool folds = metadata != op.end() && metadata->is_object() && metadata->contains("collapsed")
+                           && (*metadata)["collapsed"].is_string();
+        rows.changeCell(userId, id,
+                        {{"metadata", folds ? std::optional(ordered_json{{"collapsed", (*metadata)["collapsed"]}}.dump())
+                                            : std::nullopt}});
+    }
+    return id;
+}
+
+Reply applyCellOps(NotebookShapeRows& rows, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("ops") || !(*body)["ops"].is_array())
         return badRequest();
-    ordered_json written = ordered_json::array();
+    const std::vector<ShapeLog::Row> cells = rows.rows(request.userId, "NotebookCell", request.params.at("id"));
     for (const ordered_json& op : (*body)["ops"]) {
-        const std::optional<std::string> id = writtenCellId(op);
-        if (!id)
+        if (!isCellOp(op))
             return badRequest();
-        written.push_back({{"id", *id}});
+        if (isOutdated(op, cells))
+            return errorReply(409, "The cell has changed since.", "conflict");
     }
+    ordered_json written = ordered_json::array();
+    for (const ordered_json& op : (*body)["ops"])
+        written.push_back({{"id", applyCellOp(rows, request, op)}});
     return jsonReply(200, ordered_json{{"written", written}});
 }
 
 } // namespace
 
-void addNotebookCellRoutes(Router& router)
+void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows)
 {
     router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
-        [](const RouteRequest& request) { return applyCellOps(request); });
+        [&rows](const RouteRequest& request) { return applyCellOps(rows, request); });
 }
 
 Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)
@@ -81,6 +148,5 @@ Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequ
     store.putObject(objectPath, format == "csv" ? "text/csv" : "application/vnd.apache.parquet", exportedResultText);
     return jsonReply(200, ordered_json{{"url", storageOrigin(request) + signer.signedReadTarget(objectPath)}});
 }
-
 
 } // namespace keldra::devserver

@@ -2,6 +2,7 @@
 
 namespace keldra::devserver {
 
+class NotebookShapeRows;
 class Router;
 class Store;
 class UploadSigner;
@@ -12,8 +13,12 @@ struct RouteRequest;
 // "/api/private/mobile/notebooks/{id}/cells": {"ops": [...]}, each op an object with an "op" of
 // "insert", "update", "delete", "move", "view" or "restore" (anything else is 400); the reply lists
 // one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
-// it has none). The stand-in keeps no notebook cells, so nothing is written to a shape.
-void addNotebookCellRoutes(Router& router);
+// it has none). Ops on the notebook's cells are written to its cell rows: an insert after "afterId"
+// (null: the top, absent: the end), a new text with a raised revision, a delete or restore, a move,
+// a fold in the metadata. An update, delete or move whose revision is not the cell's is refused
+// with 409 "conflict" and nothing of the request is written. Ops naming a cell the rows do not
+// hold are answered without writing.
+void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows);
 
 // A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
 // "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the

@@ -105,11 +105,12 @@ protected:
     SandcellService service;
 };
 
-// The local rows of a notebook table, each as its columns joined by "|", in id order.
+// The local rows of a notebook table, each as its columns joined by "|", in column order (the
+// stand-in's row ids are random).
 std::vector<std::string> localRows(AppDatabase& database, const std::string& columns, const std::string& table)
 {
     return database.dbQueue()->read([&](SQLite::Database& db) {
-        SQLite::Statement select(db, "SELECT " + columns + " FROM " + table + " ORDER BY id");
+        SQLite::Statement select(db, "SELECT " + columns + " FROM " + table + " ORDER BY " + columns);
         std::vector<std::string> rows;
         while (select.executeStep()) {
             std::string row;
