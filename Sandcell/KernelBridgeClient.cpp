@@ -143,7 +143,6 @@ KernelBridgeClient::KernelBridgeClient(const QString& path)
 KernelBridgeClient::~KernelBridgeClient()
 {
     close();
-    messages_->abandon();
 }
 
 QCoro::Task<std::unique_ptr<KernelBridgeClient>> KernelBridgeClient::connect(QString path, double timeout,
@@ -211,12 +210,16 @@ QString KernelBridgeClient::sendExecute(const QString& code, bool silent, const 
 
 void KernelBridgeClient::close()
 {
-    const std::lock_guard held(lock_);
-    if (closed_)
-        return;
-    closed_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
+    {
+        const std::lock_guard held(lock_);
+        if (closed_)
+            return;
+        closed_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+    }
+    // Nobody may read the stream any more: the reader must not wait for room to deliver its end.
+    messages_->abandon();
 }
 
 std::optional<KernelBridgeClient::Message> KernelBridgeClient::decodeLine(const QByteArray& line)

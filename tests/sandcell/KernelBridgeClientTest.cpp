@@ -81,6 +81,30 @@ TEST(KernelBridgeClient, DropsALineOverTheLimitAndReadsOn)
     flood.join();
 }
 
+TEST(KernelBridgeClient, AFloodWaitsInTheSocketWhileTheConsumerIsBehind)
+{
+    test::FakeBridgePeer peer;
+    Client client(peer.path());
+    peer.accept();
+    constexpr int lines = 100000;
+    std::atomic<bool> written = false;
+    std::thread flood([&] {
+        QByteArray all;
+        for (int i = 0; i < lines; ++i)
+            all += "{\"type\":\"pong\"}\n";
+        peer.write(all);
+        written = true;
+    });
+    keldra::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(written);
+    int read = 0;
+    while (read < lines && next(client) == Client::Message(Client::Pong{}))
+        ++read;
+    EXPECT_EQ(read, lines);
+    flood.join();
+    EXPECT_TRUE(written);
+}
+
 TEST(KernelBridgeClient, SendsOneSortedLinePerMessage)
 {
     test::FakeBridgePeer peer;
