@@ -10,7 +10,8 @@ namespace sandcell::test {
 // The guest's bridge program with a real kernel, run by Debian's Python outside any sandbox.
 class GuestBridge {
 public:
-    GuestBridge()
+    // Debian's Python, or the interpreter of a notebook environment.
+    explicit GuestBridge(const QString& python = QStringLiteral("/usr/bin/python3"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KELDRA_KERNEL_SOCK"), socketPath());
@@ -22,7 +23,7 @@ public:
         process_.setWorkingDirectory(folder_.path());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("/usr/bin/python3"),
+        process_.start(python,
                        {QStringLiteral(SANDCELL_GUEST_DIR "/keldra-kernel-bridge")});
     }
     ~GuestBridge()

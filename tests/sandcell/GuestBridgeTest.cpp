@@ -3,6 +3,9 @@
 
 #include <sandcell/KernelBridgeClient.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace sandcell;
@@ -32,6 +35,21 @@ bool isExecuteReplyTo(const Client::Message& message, const QString& msgId)
     return id && id->string() == msgId;
 }
 
+// The text the execution printed, once its reply has come.
+QString printedByGuest(Client& client, const QString& msgId)
+{
+    QString printed;
+    nextGuestMessage(client, [&printed, &msgId](const Client::Message& m) {
+        const auto* jupyter = std::get_if<Client::Jupyter>(&m);
+        const JSONValue* content = jupyter ? jupyter->msg["content"] : nullptr;
+        const JSONValue* text = content ? (*content)["text"] : nullptr;
+        if (text && jupyter->channel == u"iopub")
+            printed += text->string().value_or(QString());
+        return isExecuteReplyTo(m, msgId);
+    });
+    return printed;
+}
+
 } // namespace
 
 TEST(GuestBridge, AnswersHelloAndRunsCodeUnderTheHostsIdentifier)
@@ -46,14 +64,22 @@ TEST(GuestBridge, AnswersHelloAndRunsCodeUnderTheHostsIdentifier)
     EXPECT_EQ(std::get<Client::Hello>(*hello).runtime, QStringLiteral("test-runtime"));
 
     client->sendExecute("print(6 * 7)", true, "HOST-ID-1");
-    bool printed = false;
-    const auto reply = nextGuestMessage(*client, [&printed](const Client::Message& m) {
-        const auto* jupyter = std::get_if<Client::Jupyter>(&m);
-        const JSONValue* content = jupyter ? jupyter->msg["content"] : nullptr;
-        const JSONValue* text = content ? (*content)["text"] : nullptr;
-        printed = printed || (text && text->string() == u"42\n");
-        return isExecuteReplyTo(m, "HOST-ID-1");
-    });
-    ASSERT_TRUE(reply && isExecuteReplyTo(*reply, "HOST-ID-1"));
-    EXPECT_TRUE(printed);
+    EXPECT_EQ(printedByGuest(*client, "HOST-ID-1"), QStringLiteral("42\n"));
+}
+
+TEST(GuestBridge, RunsTheKernelInTheNotebooksEnvironment)
+{
+    QTemporaryDir folder;
+    const QString environment = folder.filePath(QStringLiteral("env"));
+    QProcess venv;
+    venv.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"),
+                QStringLiteral("--without-pip"), environment});
+    ASSERT_TRUE(venv.waitForFinished(60000) && venv.exitCode() == 0);
+
+    test::GuestBridge bridge(environment + QStringLiteral("/bin/python"));
+    const auto client = runTask(Client::connect(bridge.socketPath(), test::guestStartSeconds),
+                                std::chrono::seconds(90));
+    client->sendExecute("import sys; print(sys.prefix)", false, "HOST-ID-2");
+    EXPECT_EQ(printedByGuest(*client, "HOST-ID-2"), environment + u'\n');
 }
