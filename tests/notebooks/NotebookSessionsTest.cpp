@@ -44,7 +44,6 @@ protected:
     {
         static std::atomic<int> folders{0};
         database = std::make_shared<AppDatabase>(QStringLiteral("sessions-%1").arg(++folders));
-        host->channel = kernel;
         SandcellRuntime runtime;
         runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
         runtime.makeProvisioner = [this](const QString&) { return provisioner; };
@@ -55,7 +54,7 @@ protected:
         };
         runtime.makeRunLoop = [this](sandcell::NotebookRunLoop::Parameters parameters) {
             parameters.pollInterval = std::chrono::milliseconds(20);
-            loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters)));
+            loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters), kernel));
             return loops.back();
         };
         runtime.setupPackages = packages.checker();
