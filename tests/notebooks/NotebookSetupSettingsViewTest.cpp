@@ -6,10 +6,12 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,8 +241,16 @@ TEST_F(NotebookSetupSettingsViewTest, ThePageAndItsBudgetCardInBothAppearances)
     shownPage.show();
     test::runTask(shownPage.budgetCard()->setting().load());
     type(shownPage.packageField(), "bad\u00A0name", true);
+    // On the settings panel's surface, as the program shows them.
+    const auto onPanel = [](QWidget& widget) {
+        widget.setAutoFillBackground(true);
+        QPalette colours = widget.palette();
+        colours.setColor(QPalette::Window, Palette::panelBackground());
+        widget.setPalette(colours);
+    };
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
+        onPanel(shownPage);
         const QString appearance = dark ? "-dark" : "-light";
         EXPECT_FALSE(isBlank(takeScreenshot(shownPage, "notebook-setup-page" + appearance)));
         EXPECT_FALSE(isBlank(takeScreenshot(*shownPage.budgetCard(), "notebook-agent-budget-card" + appearance)));

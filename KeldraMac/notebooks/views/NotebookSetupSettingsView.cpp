@@ -9,6 +9,7 @@
 #include "settings/views/MacSettingsCard.h"
 #include "settings/views/MacSettingsPage.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -62,20 +63,6 @@ QLineEdit* setupField(const QString& objectName, const QString& placeholder, QWi
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     return field;
-}
-
-// Rows are rebuilt from the store, also from a row's own signal: take them out of the page at once
-// and delete them later.
-void clearSetupRows(QVBoxLayout& rows)
-{
-    while (QLayoutItem* item = rows.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // Items are centred vertically unless added with an alignment of their own.
@@ -253,7 +240,7 @@ void NotebookSetupSettingsView::rebuildLists()
 {
     const NotebookSetup& setup = store_.setup();
     for (QVBoxLayout* rows : {folderRows_, packageRows_, hostRows_, tunnelRows_})
-        clearSetupRows(*rows);
+        discardLayoutItems(*rows);
     for (const NotebookSetup::Folder& folder : setup.folders) {
         folderRows_->addWidget(folderRow(folder, folderRows_->parentWidget()));
         folderRows_->addWidget(PaletteWidgets::divider(&Palette::border, folderRows_->parentWidget()));
