@@ -14,10 +14,7 @@ namespace {
 
 QLabel* codebaseDetail(const QString& objectName, const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::text(objectName, Fonts::system(12), &Palette::secondaryText, parent);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
+    return PaletteWidgets::paragraph(objectName, text, Fonts::system(12), &Palette::secondaryText, parent);
 }
 
 } // namespace

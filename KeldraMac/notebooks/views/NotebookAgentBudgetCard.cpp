@@ -33,13 +33,12 @@ NotebookAgentBudgetCard::NotebookAgentBudgetCard(std::shared_ptr<APIClient> clie
     row->addWidget(save_);
     content().addLayout(row);
 
-    auto* explanation = PaletteWidgets::text(QStringLiteral("notebook-budget.explanation"), Fonts::system(12),
-                                             &Palette::mutedInk, this);
-    explanation->setWordWrap(true);
-    explanation->setText(QStringLiteral(
-        "What the AI may spend, and how long it may work, on one notebook task: a question in a notebook's chat, "
-        "a new notebook, or /python in chat. When it is nearly used, the AI finishes the step in hand and says "
-        "what is left."));
+    auto* explanation = PaletteWidgets::paragraph(
+        QStringLiteral("notebook-budget.explanation"),
+        QStringLiteral("What the AI may spend, and how long it may work, on one notebook task: a question in a "
+                       "notebook's chat, a new notebook, or /python in chat. When it is nearly used, the AI finishes "
+                       "the step in hand and says what is left."),
+        Fonts::system(12), &Palette::mutedInk, this);
     content().addWidget(explanation);
     problem_->setWordWrap(true);
     content().addWidget(problem_);

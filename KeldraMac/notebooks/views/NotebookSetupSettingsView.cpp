@@ -29,10 +29,7 @@ namespace {
 
 QLabel* setupSmallText(const QString& objectName, const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::text(objectName, Fonts::system(12), &Palette::mutedInk, parent);
-    label->setWordWrap(true);
-    label->setText(text);
-    return label;
+    return PaletteWidgets::paragraph(objectName, text, Fonts::system(12), &Palette::mutedInk, parent);
 }
 
 QLabel* setupHeading(const QString& objectName, const QString& text, QWidget* parent)
