@@ -1,12 +1,12 @@
 // Painting a 100,000-point line and hovering over 100,000 data:
 // line_decimated_ratio: the line thinned to each pixel column's first, lowest, highest and last
-//   point and painted, over painting every point; hover_ms: the nearest x under the pointer and
-//   its readout line, in milliseconds; rendered_hover_ratio: a pointer move over a kernel-rendered
+//   point and painted, over painting every point; hover_ms: a pointer move over a chart view of
+//   that many data, finding the nearest x and setting its readout line, in milliseconds; rendered_hover_ratio: a pointer move over a kernel-rendered
 //   chart of 5,000 paths, repainting its hover readout, over a full render of that chart.
 
-#include "charts/ChartHover.h"
 #include "charts/ChartScene.h"
 #include "charts/views/ScientificChartCanvas.h"
+#include "charts/views/ScientificChartView.h"
 
 #include "BenchTiming.h"
 #include "RenderedHoverBench.h"
@@ -97,13 +97,17 @@ int main(int argc, char** argv)
         thinned.push_back(paintSeconds(image, points, true));
     }
 
-    const ChartModel model = hoverModel();
-    const ChartScale scale = ChartScene::scalesOf(model).x;
+    ScientificChartView view(hoverModel(), std::nullopt, std::nullopt);
+    view.resize(800, 300);
+    view.show();
+    QApplication::processEvents();
+    ScientificChartCanvas& canvas = *view.chart();
     std::vector<double> hovering;
     for (int round = 0; round < rounds * 3; ++round) {
+        const QPointF pointer(canvas.plotRect().left() + canvas.plotRect().width() * (0.37 + round * 0.01), 100);
         const auto start = SteadyClock::now();
-        const std::optional<PlotValue> hovered = nearestX(model, scale, 0.37 + round * 0.01);
-        const std::optional<QString> readout = chartReadout(model, hovered);
+        canvas.hoverAt(pointer);
+        const std::optional<QString> readout = view.readout();
         hovering.push_back(secondsSince(start));
         if (!readout)
             return 1;

@@ -28,10 +28,12 @@
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RequestLog.h"
+#include "devserver/NotebookRunRequests.h"
 #include "devserver/NotebookRunRoutes.h"
 #include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
+#include "devserver/SimulatedNotebookRunner.h"
 #include "devserver/Router.h"
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
@@ -155,7 +157,10 @@ struct DevServer::Impl {
         , shapes(store)
         , jobs(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
+        , notebookRunner(shapes)
     {
+        notebookRunner.setEnabled(this->options.simulatedNotebookRuns);
+        notebookRuns.setAnswerer([this](NotebookRuns::Run& run) { return notebookRunner.answer(run); });
         addMobileRoutes(router, store, shapes);
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
@@ -168,7 +173,8 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
-        addNotebookRunRoutes(router, store, signer, notebookRuns);
+        addNotebookRunRoutes(router, store, signer, notebookRuns, shapes);
+        addNotebookRunRequestRoute(router, shapes, notebookRuns);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
@@ -206,6 +212,7 @@ struct DevServer::Impl {
     ShapeLog shapes;
     MemoryJobs jobs;
     ChatAnswers chatAnswers;
+    SimulatedNotebookRunner notebookRunner;
     Router router;
     RequestLog log;
     FaultScript faults;
@@ -478,6 +485,11 @@ std::optional<std::string> DevServer::storedObject(const std::string& objectPath
 NotebookRuns& DevServer::notebookRuns()
 {
     return impl_->notebookRuns;
+}
+
+void DevServer::simulateNotebookRuns(bool on)
+{
+    impl_->notebookRunner.setEnabled(on);
 }
 
 ShapeLog& DevServer::shapeLog()

@@ -67,6 +67,9 @@ public:
         // How often the chat answers' clock catches up with real time while the server runs; zero
         // leaves it to advanceChat().
         std::chrono::milliseconds chatStep{0};
+        // Whether queued notebook runs are answered at once by the simulated runner rather than
+        // left for a claim.
+        bool simulatedNotebookRuns = false;
     };
 
     explicit DevServer(Options options);
@@ -92,6 +95,8 @@ public:
     ShapeLog& shapeLog();
     // The notebook runs handed out: tests queue runs and read what was reported.
     NotebookRuns& notebookRuns();
+    // Turns the simulated notebook runner on or off for the runs queued from now on.
+    void simulateNotebookRuns(bool on);
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
     void seedDemoShapes(const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.

@@ -1,6 +1,7 @@
 #include "devserver/NotebookRunRoutes.h"
 
 #include "devserver/NotebookCellRoutes.h"
+#include "devserver/NotebookRunRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -13,6 +14,7 @@ using nlohmann::ordered_json;
 
 struct NotebookRunRouteAccess {
     NotebookRuns& runs;
+    ShapeLog& shapes;
 
     std::string newId(const char* prefix)
     {
@@ -36,14 +38,19 @@ struct NotebookRunRouteAccess {
         const std::string assetId = request.params.at("assetId");
         std::lock_guard lock(runs.mutex_);
         if (body->contains("endReason") && (*body)["sessionId"].is_string()) {
-            runs.sessions_.erase((*body)["sessionId"].get<std::string>());
-            runs.endReasons_.push_back((*body)["endReason"].get<std::string>());
+            const std::string sessionId = (*body)["sessionId"].get<std::string>();
+            const std::string reason = (*body)["endReason"].is_string() ? (*body)["endReason"].get<std::string>() : "";
+            runs.sessions_.erase(sessionId);
+            runs.endReasons_.push_back(reason);
+            NotebookRunRows{shapes, request.userId}.sessionEnded(sessionId, reason);
             return jsonReply(200, ordered_json::object());
         }
         if (!(*body)["deviceId"].is_string() || !(*body)["imageDigest"].is_string())
             return errorReply(400, "A session needs a device and an image.", "invalid_request");
         const std::string id = newId("session-");
         runs.sessions_[id] = assetId;
+        NotebookRunRows{shapes, request.userId}.sessionStarted(id, assetId, (*body)["deviceId"].get<std::string>(),
+                                                               (*body)["imageDigest"].get<std::string>());
         return jsonReply(200, ordered_json{{"sessionId", id}});
     }
 
@@ -79,8 +86,12 @@ struct NotebookRunRouteAccess {
         const std::string op = (*body)["op"].get<std::string>();
         if (op == "heartbeat")
             ++run->heartbeats;
-        else if (op == "execution")
+        else if (op == "execution") {
             run->executions.push_back((*body)["execution"]);
+            const std::string sessionId = (*body)["sessionId"].is_string() ? (*body)["sessionId"].get<std::string>() : "";
+            NotebookRunRows{shapes, request.userId}.executed(run->id, run->assetId, run->manifest, sessionId,
+                                                             (*body)["execution"]);
+        }
         else if (op == "finish") {
             run->finished = true;
             run->status = (*body)["status"].is_string() ? (*body)["status"].get<std::string>() : "";
@@ -137,12 +148,21 @@ struct NotebookRunRouteAccess {
     }
 };
 
-std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind)
+std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifest, const std::string& kind,
+                                const std::string& userId)
 {
     std::lock_guard lock(mutex_);
-    Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0};
+    Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0, userId};
+    if (answerer_)
+        answerer_(run);
     runs_.push_back(run);
     return run.id;
+}
+
+void NotebookRuns::setAnswerer(Answerer answerer)
+{
+    std::lock_guard lock(mutex_);
+    answerer_ = std::move(answerer);
 }
 
 std::optional<NotebookRuns::Run> NotebookRuns::run(const std::string& runId) const
@@ -176,28 +196,28 @@ std::optional<ordered_json> NotebookRuns::listing(const std::string& assetId) co
     return found->second;
 }
 
-void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs)
+void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs, ShapeLog& shapes)
 {
     const std::string base = "/api/private/mobile/notebooks/";
     router.add("POST", base + "{assetId}/session", true,
-        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.session(r); });
+        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.session(r); });
     router.add("POST", base + "{assetId}/runs/claim", true,
-        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.claim(r); });
+        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.claim(r); });
     router.add("POST", base + "runs/{runId}", true,
-        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.runOp(r); });
-    router.add("POST", base + "{assetId}/results/upload", true, [&runs, &store, &signer](const RouteRequest& r) {
-        return NotebookRunRouteAccess{runs}.upload(r, store, signer);
+        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.runOp(r); });
+    router.add("POST", base + "{assetId}/results/upload", true, [&runs, &shapes, &store, &signer](const RouteRequest& r) {
+        return NotebookRunRouteAccess{runs, shapes}.upload(r, store, signer);
     });
     router.add("POST", base + "{assetId}/files/{fileId}/download", true, [&signer](const RouteRequest& r) {
         const std::string object = "notebooks/" + r.params.at("assetId") + "/files/" + r.params.at("fileId");
         return jsonReply(200, ordered_json{{"url", storageOrigin(r) + signer.signedTarget(object)}});
     });
     router.add("POST", base + "{assetId}/results/export", true,
-        [&runs, &store, &signer](const RouteRequest& r) {
-            return NotebookRunRouteAccess{runs}.exportResult(store, r, signer);
+        [&runs, &shapes, &store, &signer](const RouteRequest& r) {
+            return NotebookRunRouteAccess{runs, shapes}.exportResult(store, r, signer);
         });
     router.add("POST", base + "{assetId}/listing", true,
-        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.listing(r); });
+        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.listing(r); });
 }
 
 } // namespace keldra::devserver

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 
@@ -29,13 +31,19 @@ public:
         std::string status;
         std::vector<nlohmann::ordered_json> executions;
         int heartbeats = 0;
+        std::string userId = "demo-user";
     };
+
+    // Answers a run as it is queued (true), instead of leaving it for a claim (false).
+    using Answerer = std::function<bool(Run&)>;
 
     // Results larger than this are refused with 413.
     std::int64_t uploadLimit = 50 * 1024 * 1024;
 
     // Queues a run of the cells (the manifest array as sent to a claim); answers its id.
-    std::string queue(const std::string& assetId, nlohmann::ordered_json manifest, const std::string& kind = "cells");
+    std::string queue(const std::string& assetId, nlohmann::ordered_json manifest, const std::string& kind = "cells",
+                      const std::string& userId = "demo-user");
+    void setAnswerer(Answerer answerer);
     std::optional<Run> run(const std::string& runId) const;
     // Open sessions by id: the asset's id.
     std::map<std::string, std::string> openSessions() const;
@@ -46,6 +54,7 @@ private:
     friend struct NotebookRunRouteAccess;
     mutable std::mutex mutex_;
     std::vector<Run> runs_;
+    Answerer answerer_;
     std::map<std::string, std::string> sessions_;
     std::vector<std::string> endReasons_;
     std::map<std::string, nlohmann::ordered_json> listings_;
@@ -55,7 +64,9 @@ private:
 
 // "/api/private/mobile/notebooks/...": session start and end, claim (a lease, null, or 409
 // "busy"), run operations (409 "stale_attempt" or "final"), result upload to a signed storage
-// address, download and export addresses, the folder listing.
-void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs);
+// address, download and export addresses, the folder listing. Session starts and ends and reported
+// executions reach the notebook shapes.
+void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs,
+                          ShapeLog& shapes);
 
 } // namespace keldra::devserver

@@ -7,6 +7,7 @@
 #include "devserver/DocumentRunSeed.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
+#include "devserver/NotebookDemoSeed.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/ThreadStore.h"
@@ -379,6 +380,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     seedChats(log, userId, conversationRows, std::chrono::system_clock::now());
     log.upsertMany(userId, "Conversation", conversationRows);
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
+    seedNotebookDemo(log, store, userId);
     seedAssets(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }

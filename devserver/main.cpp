@@ -28,10 +28,12 @@ struct Arguments {
 [[noreturn]] void usage()
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
-                 "                       [--mail THREAD] [--transcript TEXT]\n"
+                 "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
-                 "  --transcript: the text every transcribed chunk with sound comes back as\n";
+                 "  --transcript: the text every transcribed chunk with sound comes back as\n"
+                 "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
+                 "                   leave them for a claim (queued, the default)\n";
     std::exit(2);
 }
 
@@ -84,6 +86,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.mailThread = value;
         } else if (name == "--transcript") {
             arguments.transcript = value;
+        } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
+            arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
             usage();
         }

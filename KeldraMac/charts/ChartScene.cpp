@@ -12,10 +12,6 @@ namespace {
 
 constexpr double bandFill = 0.8;
 
-struct PlotValueHash {
-    std::size_t operator()(const PlotValue& value) const { return hashValue(value); }
-};
-
 // One datum's mark with the interval its stack gives it along the value axis.
 struct PlacedMark {
     int unitIndex = 0;
@@ -148,14 +144,33 @@ QPainterPath interpolatedPath(const std::vector<QPointF>& points, MarkInterpolat
     return path;
 }
 
-class SceneBuilder {
+} // namespace
+
+class PreparedChart::Builder {
 public:
-    SceneBuilder(ChartScene& scene, const ChartModel& model) : scene_(scene), model_(model)
+    Builder(const ChartModel& model, const MarkColors& colors) : model_(model), colors_(colors) { prepare(colors); }
+
+    const AxisScales& scales() const { return scene_.scales; }
+
+    // Lays the placed marks out for a plot of that size.
+    ChartScene draw(QSizeF plotSize)
     {
-        width_ = scene.plotSize.width();
-        height_ = scene.plotSize.height();
+        scene_.plotSize = plotSize;
+        width_ = plotSize.width();
+        height_ = plotSize.height();
+        autoWidth(marks_);
+        drawLinesAndAreas(marks_);
+        for (const PlacedMark& mark : marks_)
+            drawMark(mark);
+        drawSectors();
+        for (const VectorizedLayer& layer : layers_)
+            drawLayer(layer, colors_);
+        ChartScene drawn = std::move(scene_);
+        scene_ = ChartScene{drawn.scales, {}, {}, drawn.colorLower, drawn.colorUpper};
+        return drawn;
     }
 
+private:
     // Places every mark, kind by kind, and settles the scales; nothing is drawn yet.
     void prepare(const MarkColors& colors)
     {
@@ -173,18 +188,6 @@ public:
         colorRange();
     }
 
-    void draw(const MarkColors& colors)
-    {
-        autoWidth(marks_);
-        drawLinesAndAreas(marks_);
-        for (const PlacedMark& mark : marks_)
-            drawMark(mark);
-        drawSectors();
-        for (const VectorizedLayer& layer : layers_)
-            drawLayer(layer, colors);
-    }
-
-private:
     void scaleFor(const std::vector<PlacedMark>& marks, const std::vector<VectorizedLayer>& layers)
     {
         AxisExtent xs, ys;
@@ -528,8 +531,9 @@ private:
         }
     }
 
-    ChartScene& scene_;
+    ChartScene scene_;
     const ChartModel& model_;
+    MarkColors colors_;
     std::vector<PlacedMark> marks_;
     std::vector<VectorizedLayer> layers_;
     double width_ = 0;
@@ -537,8 +541,6 @@ private:
     double barWidth_ = 10;
     double barHeight_ = 10;
 };
-
-} // namespace
 
 std::vector<VectorizedLayer> vectorizedLayers(const ChartModel& model)
 {
@@ -562,21 +564,31 @@ std::vector<MarkItem> markItems(const ChartModel& model, VLMarkType type)
     return items;
 }
 
+PreparedChart::PreparedChart(const ChartModel& model, const MarkColors& colors)
+    : builder_(std::make_unique<Builder>(model, colors))
+{
+}
+
+PreparedChart::~PreparedChart() = default;
+
+const AxisScales& PreparedChart::scales() const
+{
+    return builder_->scales();
+}
+
+ChartScene PreparedChart::scene(QSizeF plotSize) const
+{
+    return builder_->draw(plotSize);
+}
+
 ChartScene ChartScene::make(const ChartModel& model, QSizeF plotSize, const MarkColors& colors)
 {
-    ChartScene scene;
-    scene.plotSize = plotSize;
-    SceneBuilder builder(scene, model);
-    builder.prepare(colors);
-    builder.draw(colors);
-    return scene;
+    return PreparedChart(model, colors).scene(plotSize);
 }
 
 AxisScales ChartScene::scalesOf(const ChartModel& model)
 {
-    ChartScene scene;
-    SceneBuilder(scene, model).prepare(MarkColors{});
-    return scene.scales;
+    return PreparedChart(model, MarkColors{}).scales();
 }
 
 } // namespace keldra

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
 #include <vector>
 
 namespace keldra {
@@ -39,6 +40,23 @@ struct ChartScene {
     static ChartScene make(const ChartModel& model, QSizeF plotSize, const MarkColors& colors);
     // The scales alone, which do not depend on the plot's size.
     static AxisScales scalesOf(const ChartModel& model);
+};
+
+// A chart's marks placed and styled for one appearance, with its scales: laid out for each plot
+// size without placing them again. Points into the model, which must outlive it.
+class PreparedChart {
+public:
+    PreparedChart(const ChartModel& model, const MarkColors& colors);
+    ~PreparedChart();
+    PreparedChart(const PreparedChart&) = delete;
+    PreparedChart& operator=(const PreparedChart&) = delete;
+
+    const AxisScales& scales() const;
+    ChartScene scene(QSizeF plotSize) const;
+
+private:
+    class Builder;
+    std::unique_ptr<Builder> builder_;
 };
 
 // The units drawn as one plot each, with their points.

@@ -42,6 +42,10 @@ private:
 
 std::size_t hashValue(const PlotValue& value);
 
+struct PlotValueHash {
+    std::size_t operator()(const PlotValue& value) const { return hashValue(value); }
+};
+
 // A number or date as a chart prints it (dates with year, month and day); a category as it is.
 QString plotText(const PlotValue& value);
 // The text of an optional value, empty when absent.

@@ -108,6 +108,49 @@ std::optional<QByteArray> Defaults::data(const QString& key) const
     return *decoded;
 }
 
+std::optional<std::map<QString, QString>> Defaults::stringMap(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    return readStringMap(key);
+}
+
+std::optional<std::map<QString, QString>> Defaults::readStringMap(const QString& key) const
+{
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end() || !it->is_object())
+        return std::nullopt;
+    std::map<QString, QString> map;
+    for (const auto& [name, value] : it->items()) {
+        if (!value.is_string())
+            return std::nullopt;
+        map.emplace(QString::fromStdString(name), QString::fromStdString(value.get<std::string>()));
+    }
+    return map;
+}
+
+void Defaults::writeStringMap(const QString& key, const std::map<QString, QString>& value)
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [name, text] : value)
+        object[name.toStdString()] = text.toStdString();
+    values_->object[key.toStdString()] = std::move(object);
+    save();
+}
+
+void Defaults::setStringMap(const QString& key, const std::map<QString, QString>& value)
+{
+    std::lock_guard lock(mutex_);
+    writeStringMap(key, value);
+}
+
+void Defaults::updateStringMap(const QString& key, const std::function<void(std::map<QString, QString>&)>& change)
+{
+    std::lock_guard lock(mutex_);
+    std::map<QString, QString> map = readStringMap(key).value_or(std::map<QString, QString>{});
+    change(map);
+    writeStringMap(key, map);
+}
+
 void Defaults::setBool(const QString& key, bool value)
 {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,12 +30,19 @@ public:
     std::optional<double> optionalDouble(const QString& key) const;
     // Bytes, kept as {"base64": ...}; none when the key is missing or holds anything else.
     std::optional<QByteArray> data(const QString& key) const;
+    // A dictionary of texts; none when the key is missing or holds anything else (a value that is
+    // not text among them).
+    std::optional<std::map<QString, QString>> stringMap(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
     // A value that is not finite has no form in the file: it is refused and the key keeps its value.
     void setDouble(const QString& key, double value);
     void setData(const QString& key, const QByteArray& value);
+    void setStringMap(const QString& key, const std::map<QString, QString>& value);
+    // Reads the dictionary (empty when unreadable), changes it and writes it back as one step, so
+    // that updates from several threads are never lost.
+    void updateStringMap(const QString& key, const std::function<void(std::map<QString, QString>&)>& change);
     void remove(const QString& key);
 
     QString filePath() const { return filePath_; }
@@ -42,6 +51,8 @@ private:
     struct Values;
     void load();
     void save() const;
+    std::optional<std::map<QString, QString>> readStringMap(const QString& key) const;
+    void writeStringMap(const QString& key, const std::map<QString, QString>& value);
 
     QString filePath_;
     mutable std::mutex mutex_;

@@ -1,6 +1,55 @@
 #include "notebooks/NotebookCellRow.h"
 
+#include "core/ServerDate.h"
+#include "storage/RowReader.h"
+
+#include <nlohmann/json.hpp>
+
 namespace keldra {
+
+FenceAttributes cellAttributesFromJSON(const std::optional<QString>& text)
+{
+    FenceAttributes attributes;
+    if (!text)
+        return attributes;
+    const auto j = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    if (!j.is_object())
+        return attributes;
+    if (const auto id = j.find("id"); id != j.end() && id->is_string())
+        attributes.id = QString::fromStdString(id->get<std::string>());
+    if (const auto values = j.find("values"); values != j.end() && values->is_object()) {
+        for (const auto& [key, value] : values->items()) {
+            if (value.is_string())
+                attributes.values.emplace(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+        }
+    }
+    if (const auto flags = j.find("flags"); flags != j.end() && flags->is_array()) {
+        QStringList names;
+        for (const auto& flag : *flags) {
+            if (!flag.is_string())
+                return attributes;
+            names.append(QString::fromStdString(flag.get<std::string>()));
+        }
+        attributes.flags = std::move(names);
+    }
+    return attributes;
+}
+
+NotebookCellRow readNotebookCellRow(const RowReader& row)
+{
+    NotebookCellRow cell;
+    cell.id = row.text("id");
+    cell.orderKey = row.text("orderKey");
+    cell.kind = row.text("kind");
+    cell.language = row.optionalText("language");
+    cell.executable = row.flag("executable");
+    cell.source = row.text("source");
+    cell.attributes = cellAttributesFromJSON(row.optionalText("attributes"));
+    cell.revision = row.integer("revision");
+    cell.updatedAt = parseServerDate(row.text("updatedAt")).value_or(Timestamp{});
+    cell.deleted = row.optionalText("deletedAt").has_value();
+    return cell;
+}
 
 QString kindLabel(const NotebookCellRow& cell)
 {

@@ -9,6 +9,8 @@
 
 namespace keldra {
 
+class RowReader;
+
 // One notebook cell as the "notebook_cell" table keeps it.
 struct NotebookCellRow {
     QString id;
@@ -26,6 +28,11 @@ struct NotebookCellRow {
 
     bool operator==(const NotebookCellRow&) const = default;
 };
+
+// The row read from the table's columns. "attributes" is JSON: its text "id", the text members of
+// "values" and a "flags" list of texts; a NULL or unreadable column gives none of them.
+NotebookCellRow readNotebookCellRow(const RowReader& row);
+FenceAttributes cellAttributesFromJSON(const std::optional<QString>& text);
 
 // The word that names the cell's kind in menus and placeholders: "Text", "Chart", "Data", "Math"
 // or "Code".

@@ -79,7 +79,7 @@ void NotebookSetupStore::changed(const NotebookSetup& before, NotebookSetup afte
     if (differs)
         emit setupChanged();
     save();
-    if (foldersChanged && this == &shared())
+    if (foldersChanged)
         emit sharedFoldersChanged();
 }
 

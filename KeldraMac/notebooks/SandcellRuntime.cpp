@@ -30,7 +30,7 @@ QCoro::Task<void> sandcellSleep(std::chrono::milliseconds duration, std::stop_to
 
 SandcellRuntime SandcellRuntime::installed()
 {
-    return SandcellRuntime{sandcellManifestPath, {}, {}, sandcellSleep};
+    return SandcellRuntime{sandcellManifestPath, {}, {}, {}, {}, sandcellSleep};
 }
 
 } // namespace keldra

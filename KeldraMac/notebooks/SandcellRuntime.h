@@ -1,7 +1,9 @@
 #pragma once
 
 #include <sandcell/KernelHost.h>
+#include <sandcell/NotebookRunLoop.h>
 #include <sandcell/RuntimeProvisioner.h>
+#include <sandcell/SetupPackages.h>
 
 #include <QCoroTask>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 namespace keldra {
 
@@ -24,6 +27,12 @@ struct SandcellRuntime {
     std::function<std::shared_ptr<sandcell::KernelHost>(sandcell::KernelHost::CurrentRuntime,
                                                         sandcell::KernelHost::OnStopped)>
         makeHost;
+    std::function<std::shared_ptr<sandcell::NotebookRunLoop>(sandcell::NotebookRunLoop::Parameters)> makeRunLoop;
+    // The package check in the kernel, installing what is missing when asked; none when the kernel
+    // printed no readable report. Throws when the execution fails.
+    std::function<QCoro::Task<std::optional<sandcell::SetupPackages::Report>>(
+        std::shared_ptr<sandcell::KernelChannel> channel, std::vector<QString> requirements, bool install)>
+        setupPackages;
     // Sleeps on a clock that counts through suspend; ends early when the token stops.
     std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)> sleep;
 

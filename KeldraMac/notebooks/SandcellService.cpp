@@ -1,8 +1,11 @@
 #include "notebooks/SandcellService.h"
 
+#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "logging/RemoteLog.h"
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/TrackedSessionsAPI.h"
 #include "platform/FileManager.h"
 
 #include <QMetaObject>
@@ -91,8 +94,25 @@ QCoro::Task<std::optional<sandcell::PreparedRuntime>> readyRuntime(std::shared_p
 
 SandcellService& SandcellService::shared()
 {
-    static SandcellService* service = new SandcellService;
+    static SandcellService* service = [] {
+        auto* made = new SandcellService;
+        made->setSetupStore(NotebookSetupStore::shared());
+        return made;
+    }();
     return *service;
+}
+
+void SandcellService::setSetupStore(NotebookSetupStore& store)
+{
+    if (setupStore_)
+        disconnect(setupStore_, nullptr, this, nullptr);
+    setupStore_ = &store;
+    connect(&store, &NotebookSetupStore::sharedFoldersChanged, this, &SandcellService::republishShownFolders);
+}
+
+NotebookSetupStore& SandcellService::setupStore() const
+{
+    return setupStore_ ? *setupStore_ : NotebookSetupStore::shared();
 }
 
 void SandcellService::launch(std::shared_ptr<APIClient> client)
@@ -100,13 +120,20 @@ void SandcellService::launch(std::shared_ptr<APIClient> client)
     if (launched_)
         return;
     launched_ = true;
-    launchClient_ = std::move(client);
     const std::optional<QString> manifest = runtime_.manifestPath ? runtime_.manifestPath() : std::nullopt;
-    if (!manifest || !runtime_.makeProvisioner || !runtime_.makeHost) {
+    if (!manifest || !runtime_.makeProvisioner || !runtime_.makeHost || !runtime_.makeRunLoop
+        || !runtime_.setupPackages) {
         setSetup(Provisioner::Unsupported{noRuntimeReason()});
         return;
     }
     createSandbox(*manifest);
+    if (client)
+        TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
+}
+
+Defaults& SandcellService::defaults() const
+{
+    return defaults_ ? *defaults_ : Defaults::shared();
 }
 
 void SandcellService::createSandbox(const QString& manifestPath)
@@ -172,20 +199,6 @@ QCoro::Task<void> SandcellService::runSetup()
     }
     for (const QString& id : open_.keys())
         startSession(id);
-}
-
-void SandcellService::startSession(const QString& notebookId)
-{
-    emit sessionStartRequested(notebookId);
-}
-
-void SandcellService::sessionEnded(const QString& notebookId, sandcell::SessionEndReason)
-{
-    const bool wasActive = hasActiveWork();
-    const bool running = runningNotebooks_.remove(notebookId);
-    const bool started = startedSetups_.remove(notebookId) > 0;
-    if (running || started)
-        notebooksWritten(wasActive);
 }
 
 LocalPythonStatus SandcellService::chatPythonStatus() const

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -22,11 +23,15 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace keldra {
 
+class Bound;
+class NotebookSetupStore;
 class APIClient;
-class Database;
+class DatabasePool;
+class Defaults;
 
 // Owns the notebook sandbox for the life of the process (the provisioner, the kernel host and one
 // run loop per notebook whose Python runs) and the per-notebook state the status views and the
@@ -43,7 +48,7 @@ public:
     struct OpenNotebook {
         std::shared_ptr<APIClient> client;
         // The account's database, from which the run loop's snapshots are read.
-        std::shared_ptr<Database> database;
+        std::shared_ptr<DatabasePool> database;
     };
 
     struct LoopEntry {
@@ -58,6 +63,12 @@ public:
 
     // The sandbox library's entry points; the installed ones unless set before launch.
     void setRuntime(SandcellRuntime runtime) { runtime_ = std::move(runtime); }
+    // Where the open-session record and the device id are kept; the program's defaults unless set.
+    void setDefaults(Defaults& defaults) { defaults_ = &defaults; }
+    Defaults& defaults() const;
+    // The notebook setup sessions start with; the shared store unless set.
+    void setSetupStore(NotebookSetupStore& store);
+    NotebookSetupStore& setupStore() const;
 
     void launch(std::shared_ptr<APIClient> client);
     // Ends every run loop, waiting at most `limit` for their backend sessions to end, then stops
@@ -72,8 +83,18 @@ public:
     LocalPythonStatus chatPythonStatus() const;
     NotebookPythonState pythonState(const QString& notebookId) const;
 
-    // Starts the notebook's kernel session and run loop.
+    // Starts the notebook's kernel session and run loop, once at a time, for an open notebook
+    // without a loop while there is a host.
     void startSession(const QString& notebookId);
+    // Stops the notebook's machine, deletes its Python environment (its work files stay) and starts
+    // afresh when the notebook is open; a failed reset is not reported.
+    QCoro::Task<void> resetEnvironment(QString notebookId);
+
+    // The machine's setup from the user's: the shares of the folders that resolve to directories,
+    // hosts, tunnels and the package cache; beside it the "/data/" paths of those that do not.
+    static std::pair<sandcell::KernelSessionSetup, QStringList> kernelSessionSetup(const NotebookSetup& setup);
+    // The sentence for a failed package installation.
+    static QString packageSetupMessage(const QStringList& missing, const QString& error);
 
     const ProvisionerState& setup() const { return setup_; }
     void setSetup(ProvisionerState state);
@@ -101,13 +122,52 @@ public:
     std::optional<QString> prepareWorkFolder(const QString& notebookId, const QString& title);
     const QHash<QString, QString>& workFolders() const { return workFolders_; }
     void setWorkFolderLayout(NotebookWorkFolder layout) { workFolderLayout_ = std::move(layout); }
+    // A notebook visible in a window: its work folder is prepared and its listing sent with this
+    // client.
+    void showNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client);
+    // Tells the backend, in the background, which files the notebook's sandbox sees in /data and
+    // /work; a failed request is dropped.
+    void publishFolders(const QString& notebookId);
+    void republishShownFolders();
+    // Copies dropped files and folders into the work folder off the main thread, under free names
+    // ("data 2.csv"); answers the names made, in order. Web addresses are skipped; the work folder
+    // and the folders that hold it are refused, since a copy would run into itself.
+    QCoro::Task<QStringList> copyIntoWork(QString notebookId, QList<QUrl> urls);
+    // What a drop copied: the names made, and each failure's notice, in order.
+    struct WorkCopies {
+        QStringList names;
+        QStringList failures;
+    };
+    // Listings being sent, so that tests can wait for them.
+    int listingsInFlight() const { return listingsInFlight_; }
+
+    // The notebook is to run here: its work folder and listing, and its session once setup is ready.
+    void openNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client,
+                      std::shared_ptr<DatabasePool> database);
+    // The notebook left the screen: its loop ends unless an agent builds it; its machine stays until
+    // the host stops it.
+    void closeNotebook(const QString& notebookId);
+    void buildEnded(const QString& notebookId);
+    void runsChanged(const QString& notebookId, bool active);
+    void interrupt(const QString& notebookId);
+    // Variables are lost, the work folder stays. Call only while there is a host.
+    QCoro::Task<void> restartPython(QString notebookId);
+    // Whether the running notebook was started with another setup.
+    bool needsRestart(const QString& notebookId, const NotebookSetup& setup) const;
+    // The chart column's width rounded up to a multiple of 40; 720 when unknown or not positive.
+    int chartWidth(const QString& notebookId) const;
+    void setChartColumn(const QString& notebookId, double width) { chartColumns_.insert(notebookId, width); }
+    // Inserted by the status views before they open a notebook.
+    void markOnScreen(const QString& notebookId) { onScreen_.insert(notebookId); }
+    const QSet<QString>& onScreen() const { return onScreen_; }
+    const QSet<QString>& quietStops() const { return quietStops_; }
 
     bool hasProvisioner() const { return provisioner_ != nullptr; }
     bool hasHost() const { return host_ != nullptr; }
     const QHash<QString, OpenNotebook>& openNotebooks() const { return open_; }
     void setOpenNotebook(const QString& notebookId, OpenNotebook notebook) { open_.insert(notebookId, std::move(notebook)); }
     void addLoop(const QString& notebookId, LoopEntry entry) { loops_.insert(notebookId, std::move(entry)); }
-    // A stopped machine; the full handling belongs with the session operations.
+    // The host stopped the notebook's machine.
     void sessionEnded(const QString& notebookId, sandcell::SessionEndReason reason);
 
 signals:
@@ -119,6 +179,34 @@ signals:
     void sessionStartRequested(const QString& notebookId);
 
 private:
+    // What a session task starts with, taken when the start was asked for.
+    struct SessionStart {
+        QString notebookId;
+        std::shared_ptr<sandcell::KernelHost> host;
+        sandcell::KernelSessionSetup sessionSetup;
+        NotebookSetup setup;
+        OpenNotebook notebook;
+    };
+
+    QCoro::Task<void> runSession(Bound bound, SessionStart start);
+    void packagesChecked(const SessionStart& start, const std::optional<sandcell::SetupPackages::Report>& report);
+    void installLoop(const SessionStart& start, const sandcell::KernelSessionInfo& session);
+    sandcell::NotebookRunLoop::Parameters loopParameters(const SessionStart& start, const sandcell::KernelSessionInfo& session);
+    QCoro::Task<void> afterRun(Bound bound, QString notebookId, std::vector<QString> requirements,
+                               std::shared_ptr<sandcell::KernelChannel> channel);
+    void loopSessionEnded(const QString& notebookId, const QString& reason);
+    void markStarting(const QString& notebookId, bool starting);
+    // Takes the notebook's loop entry, its run task stopped.
+    std::optional<LoopEntry> takeLoop(const QString& notebookId);
+    void endLoopSession(const std::optional<LoopEntry>& entry, const QString& reason);
+    void setHostBusy(const QString& notebookId, bool busy);
+    void stopQuietly(const QString& notebookId);
+    QCoro::Task<void> restartWhileBuilding(Bound bound, QString notebookId);
+    void forgetSession(const QString& notebookId, sandcell::SessionEndReason reason);
+    QCoro::Task<void> sendListing(QString notebookId, std::shared_ptr<APIClient> client,
+                                  std::vector<std::pair<QString, QString>> roots, QStringList missing);
+    void copiedIntoWork(const QString& notebookId, const WorkCopies& copies);
+
     void createSandbox(const QString& manifestPath);
     void followProvisioner();
     void provisionerStateChanged(const ProvisionerState& state);
@@ -142,7 +230,13 @@ private:
     QHash<QString, LoopEntry> loops_;
     QHash<QString, OpenNotebook> open_;
     bool launched_ = false;
-    std::shared_ptr<APIClient> launchClient_;
+    Defaults* defaults_ = nullptr;
+    NotebookSetupStore* setupStore_ = nullptr;
+    QHash<QString, std::shared_ptr<APIClient>> shown_;
+    QSet<QString> onScreen_;
+    QSet<QString> quietStops_;
+    QHash<QString, double> chartColumns_;
+    int listingsInFlight_ = 0;
     std::optional<NotebookWorkFolder> workFolderLayout_;
 };
 

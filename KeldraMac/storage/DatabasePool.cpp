@@ -153,6 +153,9 @@ std::unique_ptr<SQLite::Database> DatabasePool::acquireReader()
         return translatingErrors([&] {
             auto reader = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READONLY | connectionFlags);
             reader->exec("PRAGMA foreign_keys = ON");
+            // 8 MiB instead of SQLite's 2: a search scans whole tables, and past the cache every
+            // scan goes back to the file page by page.
+            reader->exec("PRAGMA cache_size = -8192");
             return reader;
         });
     } catch (...) {

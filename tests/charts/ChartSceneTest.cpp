@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace keldra {
 namespace {
@@ -219,20 +220,48 @@ TEST(ChartHoverTest, NearestXAndItsReadout)
     scale.type = ChartScale::Type::linear;
     scale.lower = 0;
     scale.upper = 10;
-    EXPECT_EQ(nearestX(model, scale, 0.3), PlotValue::number(2));
-    EXPECT_EQ(nearestX(model, scale, 0.31), PlotValue::number(4));
-    EXPECT_EQ(chartReadout(model, PlotValue::number(2)), QStringLiteral("2 \u00B7 A 10 \u00B7 0.5"));
-    EXPECT_EQ(chartReadout(model, PlotValue::number(4)), QStringLiteral("4 \u00B7 1"));
-    EXPECT_FALSE(chartReadout(model, PlotValue::number(3)));
-    EXPECT_FALSE(chartReadout(model, std::nullopt));
+    const ChartHover hover(model);
+    EXPECT_EQ(hover.nearestX(scale, 0.3), PlotValue::number(2));
+    EXPECT_EQ(hover.nearestX(scale, 0.31), PlotValue::number(4));
+    EXPECT_EQ(hover.readout(PlotValue::number(2)), QStringLiteral("2 \u00B7 A 10 \u00B7 0.5"));
+    EXPECT_EQ(hover.readout(PlotValue::number(4)), QStringLiteral("4 \u00B7 1"));
+    EXPECT_FALSE(hover.readout(PlotValue::number(3)));
+    EXPECT_FALSE(hover.readout(std::nullopt));
 
     model.x.kind.reset();
-    EXPECT_FALSE(nearestX(model, scale, 0.3));
+    EXPECT_FALSE(ChartHover(model).nearestX(scale, 0.3));
     model.x.kind = ScaleKind::nominal;
     ChartScale bands;
     bands.type = ChartScale::Type::band;
     bands.categories = {"a", "z"};
-    EXPECT_EQ(nearestX(model, bands, 0.75), PlotValue::category("z"));
+    EXPECT_EQ(ChartHover(model).nearestX(bands, 0.75), PlotValue::category("z"));
+}
+
+TEST(ChartHoverTest, NearestXOfUnorderedDataTakesTheEarliestOfEquallyNearOnes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<ChartMarkDatum> data;
+    for (const double x : {8.0, 2.0, nan, 6.0, 2.0})
+        data.push_back(datumAt(PlotValue::number(x), PlotValue::number(1)));
+    data.push_back(datumAt(PlotValue::category("c"), PlotValue::number(1)));
+    const ChartModel model = modelOf({unitOf(VLMarkType::point, data)});
+    ChartScale scale;
+    scale.type = ChartScale::Type::linear;
+    scale.lower = 0;
+    scale.upper = 10;
+    const ChartHover hover(model);
+    const struct {
+        double fraction;
+        double nearest;
+    } rows[] = {{0, 2}, {0.4, 2}, {0.5, 6}, {0.7, 8}, {0.69, 6}, {1, 8}};
+    for (const auto& row : rows)
+        EXPECT_EQ(hover.nearestX(scale, row.fraction), PlotValue::number(row.nearest)) << row.fraction;
+    EXPECT_EQ(hover.readout(PlotValue::number(2)), QStringLiteral("2 \u00B7 1 \u00B7 1"));
+    EXPECT_FALSE(hover.readout(PlotValue::number(nan)));
+
+    // Nothing to measure against the pointer: the first datum's x, as before any index.
+    const ChartModel categories = modelOf({unitOf(VLMarkType::point, {datumAt(PlotValue::category("c"), PlotValue::number(1))})});
+    EXPECT_EQ(ChartHover(categories).nearestX(scale, 0.5), PlotValue::category("c"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
+#include "ui/SystemColors.h"
 
 #include <QLabel>
 
@@ -67,6 +68,25 @@ TEST(ScientificChartViewTest, HoverShowsTheValuesUnderThePointerUntilItLeaves)
     canvas.endHover();
     EXPECT_FALSE(view.hovered());
     EXPECT_EQ(view.readoutLabel()->text(), " ");
+}
+
+TEST(ScientificChartViewTest, TheSceneFollowsTheAppearanceAndTheSize)
+{
+    ScientificChartView view(modelOf(spec(R"("bar")", R"({"x": {"field": "m"}, "y": {"field": "v", "aggregate": "sum"}})").c_str()),
+                             std::nullopt, std::nullopt);
+    view.resize(480, 320);
+    view.show();
+    ScientificChartCanvas& canvas = *view.chart();
+    for (const bool dark : {false, true, false}) {
+        Appearance::shared().setOverride(dark);
+        ASSERT_FALSE(canvas.scene().primitives.empty());
+        EXPECT_EQ(canvas.scene().primitives.front().color, SystemColors::accent().current()) << dark;
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    const QRectF plot = canvas.plotRect();
+    canvas.resize(canvas.width() - 100, canvas.height());
+    EXPECT_EQ(canvas.plotRect().width(), plot.width() - 100);
+    EXPECT_EQ(canvas.scene().plotSize, canvas.plotRect().size());
 }
 
 TEST(ScientificChartViewTest, ScreenshotsOfTheChartForms)

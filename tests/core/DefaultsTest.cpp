@@ -82,6 +82,32 @@ TEST_F(DefaultsTest, BytesSurviveReopeningAndOtherValuesAreNotBytes)
     EXPECT_EQ(Defaults(path()).data(QStringLiteral("broken")), std::nullopt);
 }
 
+TEST_F(DefaultsTest, TextMapsSurviveReopeningAndUpdateInPlace)
+{
+    const std::map<QString, QString> sessions{{"s1", "nb-1"}, {"s2", "nb-2"}};
+    {
+        Defaults defaults(path());
+        defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), sessions);
+        defaults.updateStringMap(QStringLiteral("keldra_notebook_open_sessions"),
+                                 [](std::map<QString, QString>& map) { map.erase(QStringLiteral("s1")); });
+        defaults.updateStringMap(QStringLiteral("fresh"), [](std::map<QString, QString>& map) { map["a"] = "b"; });
+    }
+    const Defaults reopened(path());
+    EXPECT_EQ(reopened.stringMap(QStringLiteral("keldra_notebook_open_sessions")),
+              (std::map<QString, QString>{{"s2", "nb-2"}}));
+    EXPECT_EQ(reopened.stringMap(QStringLiteral("fresh")), (std::map<QString, QString>{{"a", "b"}}));
+
+    writeFile(R"({"mixed":{"a":"b","c":1},"list":["a"],"text":"a"})");
+    Defaults other(path());
+    for (const char* key : {"mixed", "list", "text", "missing"})
+        EXPECT_EQ(other.stringMap(QString::fromLatin1(key)), std::nullopt) << key;
+    other.updateStringMap(QStringLiteral("mixed"), [](std::map<QString, QString>& map) {
+        EXPECT_TRUE(map.empty());
+        map["x"] = "y";
+    });
+    EXPECT_EQ(other.stringMap(QStringLiteral("mixed")), (std::map<QString, QString>{{"x", "y"}}));
+}
+
 TEST_F(DefaultsTest, NumbersSurviveReopeningAndNonFiniteOnesAreRefused)
 {
     writeFile(R"({"whole": 300, "text": "360"})");

@@ -1,4 +1,5 @@
 #include "codebase/CodebasePicking.h"
+#include "notebooks/NotebookAgentBudgetSetting.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/views/NotebookAgentBudgetCard.h"
 #include "notebooks/views/NotebookSetupSettingsView.h"

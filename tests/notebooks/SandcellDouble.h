@@ -71,6 +71,13 @@ public:
     int sweeps = 0;
     std::vector<sandcell::SessionEndReason> stopAllReasons;
     std::vector<QString> live;
+    // What sessions are booted with and given.
+    std::vector<sandcell::KernelSessionSetup> setups;
+    std::shared_ptr<sandcell::KernelChannel> channel;
+    std::optional<QString> sessionFailure;
+    bool resetFails = false;
+    std::vector<std::pair<QString, bool>> busy;
+    std::vector<std::pair<QString, sandcell::SessionEndReason>> stops;
 
     QCoro::Task<void> sweepAtLaunch() override
     {
@@ -79,11 +86,12 @@ public:
             throw SandcellDoubleError(QStringLiteral("The socket folder is not ours."));
         co_return;
     }
-    void setBusy(const QString&, bool) override {}
+    void setBusy(const QString& notebookId, bool isBusy) override { busy.emplace_back(notebookId, isBusy); }
     QCoro::Task<void> stop(const QString& notebookId, sandcell::SessionEndReason reason) override
     {
-        std::erase(live, notebookId);
-        onStopped(notebookId, reason);
+        stops.emplace_back(notebookId, reason);
+        if (std::erase(live, notebookId) > 0)
+            onStopped(notebookId, reason);
         co_return;
     }
     QCoro::Task<void> stopAll(sandcell::SessionEndReason reason) override
@@ -93,14 +101,20 @@ public:
             onStopped(id, reason);
         co_return;
     }
-    QCoro::Task<sandcell::KernelSessionInfo> session(const QString& notebookId, const sandcell::KernelSessionSetup&) override
+    QCoro::Task<sandcell::KernelSessionInfo> session(const QString& notebookId, const sandcell::KernelSessionSetup& setup) override
     {
-        live.push_back(notebookId);
-        co_return sandcell::KernelSessionInfo{notebookId, nullptr, {}, {}, {}, {}};
+        setups.push_back(setup);
+        if (sessionFailure)
+            throw SandcellDoubleError(*sessionFailure);
+        if (std::find(live.begin(), live.end(), notebookId) == live.end())
+            live.push_back(notebookId);
+        co_return sandcell::KernelSessionInfo{notebookId, channel, QStringLiteral("sha256:double"), {}, {}, {}};
     }
     QCoro::Task<void> resetEnvironment(const QString& notebookId) override
     {
         co_await stop(notebookId, sandcell::SessionEndReason::reset);
+        if (resetFails)
+            throw SandcellDoubleError(QStringLiteral("The environment is in use."));
     }
 };
 

@@ -20,22 +20,26 @@ class SandcellServiceTest : public ::testing::Test {
 protected:
     SandcellRuntime doubles(std::optional<QString> manifest = QStringLiteral("/manifest.json"))
     {
-        return SandcellRuntime{
-            [manifest] { return manifest; },
-            [this](const QString& path) {
+        SandcellRuntime runtime;
+        runtime.manifestPath = [manifest] { return manifest; };
+        runtime.makeProvisioner = [this](const QString& path) {
                 ++provisionersMade;
                 if (manifestError)
                     throw SandcellDoubleError(*manifestError);
                 manifestRead = path;
                 return provisioner;
-            },
-            [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
+            };
+        runtime.makeHost = [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
                 ++hostsMade;
                 host->currentRuntime = std::move(current);
                 host->onStopped = std::move(stopped);
                 return host;
-            },
-            [this](std::chrono::milliseconds duration, std::stop_token) { return sleep.sleeper()(duration); }};
+            };
+        runtime.makeRunLoop = [](sandcell::NotebookRunLoop::Parameters) { return std::make_shared<DoubleRunLoop>(); };
+        runtime.setupPackages = [](std::shared_ptr<sandcell::KernelChannel>, std::vector<QString>, bool)
+            -> QCoro::Task<std::optional<sandcell::SetupPackages::Report>> { co_return std::nullopt; };
+        runtime.sleep = [this](std::chrono::milliseconds duration, std::stop_token) { return sleep.sleeper()(duration); };
+        return runtime;
     }
 
     void launchWithDoubles()
@@ -164,6 +168,7 @@ TEST_F(SandcellServiceTest, SetupStartsOpenNotebooksOrLogsTheFailure)
 {
     runTask(service.runSetup());
     launchWithDoubles();
+    host->sessionFailure = QStringLiteral("No room.");
     service.setOpenNotebook("nb", {});
     QSignalSpy started(&service, &SandcellService::sessionStartRequested);
 

@@ -1,7 +1,6 @@
 #include "charts/views/RenderedChartFrame.h"
 
 #include "charts/views/ChartLabelsOverlay.h"
-#include "charts/views/ChartSVGCache.h"
 #include "charts/views/RenderedChartHoverOverlay.h"
 #include "charts/views/RenderedChartView.h"
 #include "ui/Appearance.h"
@@ -33,17 +32,21 @@ RenderedChartFrame::RenderedChartFrame(RenderedChartView& view)
     renderChanged();
 }
 
-std::optional<QString> RenderedChartFrame::chosenSVG() const
+const ChartSVGCache::Parsed* RenderedChartFrame::chosenSVG() const
 {
     const ChartRender& render = view_.render();
-    if (Appearance::shared().isDark() && render.darkSVG)
-        return render.darkSVG;
-    return render.lightSVG;
+    const bool dark = Appearance::shared().isDark() && render.darkSVG;
+    std::optional<std::shared_ptr<const ChartSVGCache::Parsed>>& parsed = parsed_[dark ? 1 : 0];
+    if (!parsed) {
+        const std::optional<QString>& svg = dark ? render.darkSVG : render.lightSVG;
+        parsed = svg ? ChartSVGCache::parsed(*svg) : nullptr;
+    }
+    return parsed->get();
 }
 
 RenderedChartFrame::Content RenderedChartFrame::content() const
 {
-    if (const auto svg = chosenSVG(); svg && ChartSVGCache::parsed(*svg)->shapes)
+    if (const ChartSVGCache::Parsed* parsed = chosenSVG(); parsed && parsed->shapes)
         return Content::shapes;
     return png_.isNull() ? Content::failure : Content::png;
 }
@@ -52,9 +55,15 @@ void RenderedChartFrame::renderChanged()
 {
     const ChartRender& render = view_.render();
     png_ = render.png ? QImage::fromData(*render.png, "PNG") : QImage();
+    parsed_ = {};
     // At most 1.6 times the rendered width.
     setMaximumWidth(int(std::min(1.6 * render.width, double(QWIDGETSIZE_MAX))));
     updateGeometry();
+    appearanceChanged();
+}
+
+void RenderedChartFrame::appearanceChanged()
+{
     drawn_ = QPixmap();
     placeLayers();
     hover_->hoverChanged();
@@ -87,8 +96,7 @@ QSize RenderedChartFrame::sizeHint() const
 
 void RenderedChartFrame::placeLayers()
 {
-    const auto svg = chosenSVG();
-    const auto parsed = svg ? ChartSVGCache::parsed(*svg) : nullptr;
+    const ChartSVGCache::Parsed* parsed = chosenSVG();
     const bool shapes = parsed && parsed->shapes;
     labels_->setVisible(shapes);
     if (shapes)
@@ -111,8 +119,7 @@ void RenderedChartFrame::drawContent()
     if (view_.hasNote())
         painter.setOpacity(0.55);
     const QRectF area(QPointF(0, 0), QSizeF(size()));
-    const auto svg = chosenSVG();
-    const auto parsed = svg ? ChartSVGCache::parsed(*svg) : nullptr;
+    const ChartSVGCache::Parsed* parsed = chosenSVG();
     if (parsed && parsed->shapes) {
         parsed->shapes->render(&painter, area);
     } else if (!png_.isNull()) {

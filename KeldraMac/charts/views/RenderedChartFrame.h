@@ -1,10 +1,13 @@
 #pragma once
 
+#include "charts/views/ChartSVGCache.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -29,8 +32,9 @@ public:
     enum class Content { shapes, png, failure };
     Content content() const;
 
-    // Drawing again is needed: a new render or appearance.
+    // Drawing again is needed: a new render, or the other appearance's drawing of the same one.
     void renderChanged();
+    void appearanceChanged();
     void pointerChanged();
 
     bool hasHeightForWidth() const override;
@@ -44,7 +48,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    std::optional<QString> chosenSVG() const;
+    // The parsed SVG of the current appearance, looked up once per render and appearance; none
+    // without an SVG.
+    const ChartSVGCache::Parsed* chosenSVG() const;
     void drawContent();
     void placeLayers();
 
@@ -53,6 +59,8 @@ private:
     RenderedChartHoverOverlay* hover_ = nullptr;
     QPixmap drawn_;
     QImage png_;
+    // The light and the dark SVG's lookups, made when first shown.
+    mutable std::array<std::optional<std::shared_ptr<const ChartSVGCache::Parsed>>, 2> parsed_;
 };
 
 } // namespace keldra

@@ -53,7 +53,7 @@ RenderedChartView::RenderedChartView(ChartRender render, std::optional<QString> 
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, [this] {
         applyColors();
-        frame_->renderChanged();
+        frame_->appearanceChanged();
     });
     rerenderTimer_.setObjectName(QStringLiteral("rerenderWait"));
     rerenderTimer_.setSingleShot(true);

@@ -1,6 +1,5 @@
 #include "charts/views/ScientificChartCanvas.h"
 
-#include "charts/ChartHover.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -87,14 +86,23 @@ void paintScenePrimitive(QPainter& painter, const ScenePrimitive& primitive)
 }
 
 ScientificChartCanvas::ScientificChartCanvas(ChartModel model, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), scales_(ChartScene::scalesOf(model_))
+    : QWidget(parent)
+    , model_(std::move(model))
+    , prepared_(std::in_place, model_, chartMarkColors())
+    , scales_(prepared_->scales())
+    , hover_(model_)
 {
     setObjectName(QStringLiteral("scientificChartPlot"));
     setMouseTracking(true);
-    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
-        scene_.reset();
-        update();
-    });
+    connect(&Appearance::shared(), &Appearance::changed, this, &ScientificChartCanvas::appearanceChanged);
+}
+
+void ScientificChartCanvas::appearanceChanged()
+{
+    prepared_.reset();
+    scene_.reset();
+    margins_.reset();
+    update();
 }
 
 double ScientificChartCanvas::legendHeight() const
@@ -131,15 +139,19 @@ double ScientificChartCanvas::bottomMargin() const
 const ChartScene& ScientificChartCanvas::scene() const
 {
     const QSizeF size = plotRect().size();
-    if (!scene_ || scene_->plotSize != size)
-        scene_ = ChartScene::make(model_, size, chartMarkColors());
+    if (!scene_ || scene_->plotSize != size) {
+        if (!prepared_)
+            prepared_.emplace(model_, chartMarkColors());
+        scene_ = prepared_->scene(size);
+    }
     return *scene_;
 }
 
 QRectF ScientificChartCanvas::plotRect() const
 {
-    const double left = leftMargin();
-    const double bottom = bottomMargin();
+    if (!margins_)
+        margins_.emplace(leftMargin(), bottomMargin());
+    const auto [left, bottom] = *margins_;
     return QRectF(left, chartPadding, std::max(1.0, width() - left - chartPadding),
                   std::max(1.0, height() - chartPadding - bottom));
 }
@@ -148,7 +160,7 @@ void ScientificChartCanvas::hoverAt(QPointF position)
 {
     const QRectF plot = plotRect();
     const double fraction = (position.x() - plot.left()) / plot.width();
-    emit hoveredChanged(nearestX(model_, scales_.x, fraction));
+    emit hoveredChanged(hover_.nearestX(scales_.x, fraction));
 }
 
 void ScientificChartCanvas::endHover()

@@ -1,6 +1,5 @@
 #include "charts/views/ScientificChartView.h"
 
-#include "charts/ChartHover.h"
 #include "charts/views/ScientificChartCanvas.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -113,7 +112,7 @@ void ScientificChartView::addFooter(QLayout& layout, const std::optional<QString
 
 std::optional<QString> ScientificChartView::readout() const
 {
-    return chartReadout(canvas_->model(), hovered_);
+    return canvas_->hover().readout(hovered_);
 }
 
 void ScientificChartView::setHovered(const std::optional<PlotValue>& hovered)

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "sandcell/CellSnapshots.h"
+#include "sandcell/KernelHost.h"
+#include "sandcell/NotebookRunAPI.h"
+
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <stop_token>
+#include <vector>
 
 namespace sandcell {
 
@@ -11,6 +19,25 @@ namespace sandcell {
 class NotebookRunLoop {
 public:
     enum class InterruptResult { failed, nothingRunning, stopped, restarted };
+
+    // What a loop is made with; it only stores them. The callbacks are called on the main thread.
+    struct Parameters {
+        QString assetId;
+        QString deviceId;
+        std::shared_ptr<NotebookRunAPI> api;
+        KernelSessionInfo kernel;
+        std::function<QCoro::Task<std::vector<DataCellSnapshot>>()> dataCells;
+        std::function<QCoro::Task<std::vector<FileCellSnapshot>>()> fileCells;
+        std::chrono::milliseconds heartbeatInterval{10000};
+        std::chrono::milliseconds pollInterval{2000};
+        // With the end reason, after the loop ended its backend session itself ("restart" after a
+        // cell restarted the kernel, "restartRunAll" before a run of all cells).
+        std::function<void(QString reason)> onSessionEnded;
+        // After each run, with the session's channel; may be empty.
+        std::function<QCoro::Task<void>(std::shared_ptr<KernelChannel>)> afterRun;
+        // The width charts are rendered at, in points.
+        std::function<int()> chartWidth;
+    };
 
     virtual ~NotebookRunLoop() = default;
 
