@@ -55,6 +55,8 @@ namespace {
 
 constexpr const char* host = "127.0.0.1";
 constexpr std::chrono::milliseconds streamPause{20};
+// How many pieces of a live stream a truncated reply sends before it drops the connection.
+constexpr std::size_t liveTruncatedPieces = 2;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -154,6 +156,7 @@ struct DevServer::Impl {
         , signer(this->options.clock)
         , shapes(store)
         , jobs(store, shapes)
+        , generations(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
     {
         addMobileRoutes(router, store, shapes);
@@ -180,8 +183,8 @@ struct DevServer::Impl {
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
-        addGenerationRoutes(router, store, shapes);
-        addDocumentRoutes(router, store, shapes);
+        addGenerationRoutes(router, store, generations);
+        addDocumentRoutes(router, store, shapes, generations);
         addDigestRoutes(router, store);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
@@ -197,7 +200,7 @@ struct DevServer::Impl {
     void writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response);
     void writeSlowly(Reply reply, std::chrono::milliseconds pause, httplib::Response& response);
     void writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
-        const std::string& contentType);
+        const std::string& contentType, std::optional<std::size_t> dropAfter = std::nullopt);
 
     Options options;
     Store store;
@@ -205,6 +208,7 @@ struct DevServer::Impl {
     NotebookRuns notebookRuns;
     ShapeLog shapes;
     MemoryJobs jobs;
+    DocumentGenerations generations;
     ChatAnswers chatAnswers;
     Router router;
     RequestLog log;
@@ -309,21 +313,27 @@ void DevServer::Impl::writeStream(
         });
 }
 
-void DevServer::Impl::writeLive(
-    std::function<std::optional<std::string>()> produce, httplib::Response& response, const std::string& contentType)
+// Writes each piece as it is produced; with `dropAfter`, drops the connection after that many.
+void DevServer::Impl::writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
+    const std::string& contentType, std::optional<std::size_t> dropAfter)
 {
-    response.set_chunked_content_provider(contentType, [produce = std::move(produce)](std::size_t, httplib::DataSink& sink) {
-        const std::optional<std::string> piece = produce();
-        if (!piece) {
-            sink.done();
-            return true;
-        }
-        return sink.write(piece->data(), piece->size());
-    });
+    auto written = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(contentType,
+        [produce = std::move(produce), dropAfter, written](std::size_t, httplib::DataSink& sink) {
+            if (dropAfter && *written == *dropAfter)
+                return false;
+            const std::optional<std::string> piece = produce();
+            if (!piece) {
+                sink.done();
+                return true;
+            }
+            ++*written;
+            return sink.write(piece->data(), piece->size());
+        });
 }
 
-// Sends part of the reply, then drops the connection: a stream stops after half of its pieces, a
-// whole body announces its full length and sends `keptBytes` of it, half when none are given.
+// Sends part of the reply, then drops the connection: a stream stops after half of its pieces (a
+// live one after its first two), a whole body announces its full length and sends `keptBytes` of it, half when none are given.
 void DevServer::Impl::writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response)
 {
     response.status = reply.status;
@@ -332,6 +342,10 @@ void DevServer::Impl::writeTruncated(Reply reply, std::optional<std::size_t> kep
     if (reply.streamed) {
         const std::size_t half = reply.pieces.size() / 2;
         writeStream(std::move(reply.pieces), half, response, reply.contentType);
+        return;
+    }
+    if (reply.produce) {
+        writeLive(std::move(reply.produce), response, reply.contentType, liveTruncatedPieces);
         return;
     }
     const std::size_t announced = std::max<std::size_t>(reply.body.size(), 2);
@@ -398,6 +412,7 @@ void DevServer::start()
     impl_->port = port;
     impl_->stopping.reset();
     impl_->shapes.open();
+    impl_->generations.open();
     impl_->loopEnded = false;
     impl_->server = std::move(server);
     impl_->loop = std::thread([impl = impl_.get()] {
@@ -408,6 +423,7 @@ void DevServer::start()
         impl_->jobClock = std::thread([impl = impl_.get()] {
             while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
+                impl->generations.advance();
                 impl->emailDrafts.finish(impl->shapes);
             }
         });
@@ -430,6 +446,7 @@ void DevServer::stop()
         return;
     impl_->stopping.raise();
     impl_->shapes.close();
+    impl_->generations.close();
     // httplib's stop() does nothing until its loop runs.
     while (!impl_->server->is_running() && !impl_->loopEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -606,6 +623,26 @@ void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 void DevServer::scriptGateConnect(ConnectOutcome outcome)
 {
     impl_->connects.push(outcome);
+}
+
+std::size_t DevServer::advanceGenerations()
+{
+    return impl_->generations.advance();
+}
+
+void DevServer::finishGenerations()
+{
+    impl_->generations.finish();
+}
+
+void DevServer::scriptGeneration(GenerationFault fault)
+{
+    impl_->generations.scriptFault(std::move(fault));
+}
+
+bool DevServer::writeDocumentContent(const std::string& assetId, const std::string& content, const std::string& userId)
+{
+    return writeAssetContent(impl_->store, impl_->shapes, userId, assetId, content);
 }
 
 std::size_t DevServer::finishEmailDrafts()
