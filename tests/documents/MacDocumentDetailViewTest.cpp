@@ -235,6 +235,7 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndIsWrittenAgainStepByStep)
     MacDocumentDetailView& writing = open("asset-seed-0010");
     ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-stop") != nullptr; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Being written…"));
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     screenshots(QStringLiteral("document-writing"));
     const QString keptText = tab().asset()->content.value_or(QString());
     noticeButton(writing, "draft-notice-stop")->click();
