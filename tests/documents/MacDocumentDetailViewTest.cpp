@@ -274,6 +274,40 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndIsWrittenAgainStepByStep)
     EXPECT_TRUE(rewritten.notice() == nullptr || !rewritten.notice()->isVisible());
 }
 
+TEST_F(MacDocumentDetailViewTest, WritingAgainMeetsTheGenerationStreamsFaults)
+{
+    using Kind = devserver::GenerationFault::Kind;
+    struct Case {
+        Kind kind;
+        bool opensTheDraft;
+    };
+    const Case cases[] = {{Kind::errorEvent, false}, {Kind::endBeforeStarted, true}, {Kind::longLine, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        MacDocumentDetailView& stopped = open("asset-seed-0011");
+        ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+        server->scriptGeneration({c.kind, "The writer is busy.", "BUSY"});
+        const qsizetype tabsBefore = appState.tabs().size();
+        noticeButton(stopped, "draft-notice-write-again")->click();
+        if (c.opensTheDraft) {
+            // The stream broke off before it acknowledged the draft, which is written all the same.
+            ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
+            const std::string id = appState.tabs().back().itemId->toStdString();
+            MacDocumentDetailView& opened = open(id.c_str());
+            server->finishGenerations();
+            ASSERT_TRUE(waitUntil([&] {
+                return tab().asset() && !tab().asset()->content.value_or(QString()).isEmpty()
+                    && opened.follower()->draftRun().kind == DraftRun::Kind::idle;
+            }, syncWait));
+        } else {
+            QMessageBox* alert = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (alert = stopped.findChild<QMessageBox*>(QStringLiteral("document-draft-error"))); }, syncWait));
+            EXPECT_EQ(alert->text(), QStringLiteral("The writer is busy."));
+            EXPECT_EQ(appState.tabs().size(), tabsBefore);
+        }
+    }
+}
+
 TEST_F(MacDocumentDetailViewTest, AnotherWritersChangeMergesIntoTheOpenEditor)
 {
     MacDocumentDetailView& view = open("asset-demo-notes");
