@@ -138,8 +138,7 @@ void startRun(Store& store, DocumentGenerations& generations, const std::string&
     const std::string taskId = body["taskId"].get<std::string>();
     const DraftRequest draft{textOr(body, "actionType", "document"), textOr(body, "actionTitle", "Untitled"),
         taskTitle(store, userId, taskId)};
-    NewAsset asset{body["assetId"].get<std::string>(), taskId, textOr(body, "actionId", ""),
-        draft.kind == "email" ? "email" : "document", draft.title, {}};
+    NewAsset asset{body["assetId"].get<std::string>(), taskId, textOr(body, "actionId", ""), draft.kind, draft.title, {}};
     if (draft.kind == "email")
         asset.emailHeaders = ordered_json{{"subject", draft.title}}.dump();
     generations.start(userId, std::move(asset), draftParagraphs(draft));
