@@ -27,6 +27,8 @@
 #include <QMessageBox>
 #include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 
 namespace keldra {
 namespace {
@@ -228,23 +230,24 @@ QPushButton* noticeButton(const MacDocumentDetailView& view, const char* name)
     return view.notice() ? view.notice()->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
 }
 
-TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain)
+TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndIsWrittenAgainStepByStep)
 {
     MacDocumentDetailView& writing = open("asset-seed-0010");
     ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-stop") != nullptr; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Being written…"));
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     screenshots(QStringLiteral("document-writing"));
+    const QString keptText = tab().asset()->content.value_or(QString());
     noticeButton(writing, "draft-notice-stop")->click();
     ASSERT_TRUE(waitUntil([&] { return writing.follower()->draftRun().kind == DraftRun::Kind::stopped; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Stopped. What was written so far is kept."));
-    EXPECT_EQ(noticeButton(writing, "draft-notice-write-again"), nullptr) << "no task or action to write it under";
+    EXPECT_EQ(tab().asset()->content.value_or(QString()), keptText);
 
-    MacDocumentDetailView& stopped = open("asset-seed-0011");
-    ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-write-again") != nullptr; }, syncWait));
     const qsizetype tabsBefore = appState.tabs().size();
-    noticeButton(stopped, "draft-notice-write-again")->click();
+    noticeButton(writing, "draft-notice-write-again")->click();
     ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
-    const MacTab& opened = appState.tabs().back();
+    const MacTab opened = appState.tabs().back();
     EXPECT_EQ(opened.section, MacSection::write);
     ASSERT_TRUE(opened.itemId);
     EXPECT_EQ(*opened.itemId, opened.itemId->toLower());
@@ -252,8 +255,79 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain
     ASSERT_EQ(generated.size(), 1u);
     const json::Json request = json::Json::parse(generated.front().body);
     EXPECT_EQ(request["taskId"], "task-demo-1");
-    EXPECT_EQ(request["actionId"], "act-demo-rewrite");
+    EXPECT_EQ(request["actionId"], "act-demo-summary");
     EXPECT_EQ(QString::fromStdString(request["assetId"].get<std::string>()), *opened.itemId);
+
+    // The new draft opens while it is written: its text grows with each step, then the notice goes.
+    const std::string newId = opened.itemId->toStdString();
+    MacDocumentDetailView& rewritten = open(newId.c_str());
+    ASSERT_TRUE(waitUntil([&] { return rewritten.follower()->draftRun().kind == DraftRun::Kind::writing; }, syncWait));
+    server->advanceGenerations();
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().asset()->content.value_or(QString()).isEmpty(); }, syncWait));
+    const QString firstStep = tab().asset()->content.value_or(QString());
+    EXPECT_EQ(rewritten.follower()->draftRun().kind, DraftRun::Kind::writing);
+    server->finishGenerations();
+    ASSERT_TRUE(waitUntil([&] { return rewritten.follower()->draftRun().kind == DraftRun::Kind::idle; }, syncWait));
+    const QString whole = tab().asset()->content.value_or(QString());
+    EXPECT_TRUE(whole.startsWith(firstStep));
+    EXPECT_GT(whole.size(), firstStep.size());
+    EXPECT_TRUE(rewritten.notice() == nullptr || !rewritten.notice()->isVisible());
+}
+
+TEST_F(MacDocumentDetailViewTest, WritingAgainMeetsTheGenerationStreamsFaults)
+{
+    using Kind = devserver::GenerationFault::Kind;
+    struct Case {
+        Kind kind;
+        bool opensTheDraft;
+    };
+    const Case cases[] = {{Kind::errorEvent, false}, {Kind::endBeforeStarted, true}, {Kind::longLine, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        MacDocumentDetailView& stopped = open("asset-seed-0011");
+        ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+        server->scriptGeneration({c.kind, "The writer is busy.", "BUSY"});
+        const qsizetype tabsBefore = appState.tabs().size();
+        noticeButton(stopped, "draft-notice-write-again")->click();
+        if (c.opensTheDraft) {
+            // The stream broke off before it acknowledged the draft, which is written all the same.
+            ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
+            const std::string id = appState.tabs().back().itemId->toStdString();
+            MacDocumentDetailView& opened = open(id.c_str());
+            server->finishGenerations();
+            ASSERT_TRUE(waitUntil([&] {
+                return tab().asset() && !tab().asset()->content.value_or(QString()).isEmpty()
+                    && opened.follower()->draftRun().kind == DraftRun::Kind::idle;
+            }, syncWait));
+        } else {
+            QMessageBox* alert = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (alert = stopped.findChild<QMessageBox*>(QStringLiteral("document-draft-error"))); }, syncWait));
+            EXPECT_EQ(alert->text(), QStringLiteral("The writer is busy."));
+            EXPECT_EQ(appState.tabs().size(), tabsBefore);
+        }
+    }
+}
+
+TEST_F(MacDocumentDetailViewTest, AnotherWritersChangeMergesIntoTheOpenEditor)
+{
+    MacDocumentDetailView& view = open("asset-demo-notes");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    ASSERT_TRUE(server->writeDocumentContent("asset-demo-notes", "Boxes by Friday\nKeys to reception\nDesks labelled"));
+    ASSERT_TRUE(waitUntil([&] { return tab().text().base == QStringLiteral("Boxes by Friday\nKeys to reception\nDesks labelled"); }, syncWait));
+    view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    QTextCursor cursor(view.editor()->document());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    view.editor()->setTextCursor(cursor);
+    QTest::keyClicks(view.editor(), QStringLiteral(" and tape"));
+    EXPECT_EQ(view.editor()->markdownText(), QStringLiteral("Boxes by Friday and tape\nKeys to reception\nDesks labelled"));
+
+    ASSERT_TRUE(server->writeDocumentContent("asset-demo-notes", "Boxes by Friday\nKeys to reception\nDesks labelled by team"));
+    const QString merged = QStringLiteral("Boxes by Friday and tape\nKeys to reception\nDesks labelled by team");
+    ASSERT_TRUE(waitUntil([&] { return view.editor()->markdownText() == merged; }, syncWait));
+    EXPECT_EQ(tab().text().local, merged);
+    ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-notes").empty(); }, syncWait));
+    EXPECT_EQ(QString::fromStdString(json::Json::parse(savedContents("asset-demo-notes").back())["content"].get<std::string>()),
+        merged) << "the merge is what saves, over the other writer's text";
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)
