@@ -28,6 +28,8 @@
 #include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
 
+#include <nlohmann/json.hpp>
+
 namespace keldra {
 namespace {
 
@@ -206,7 +208,7 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     test::OpenedLinks links;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
-    view.findChild<QPushButton*>(QStringLiteral("document-gmail"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
     QMessageBox* accounts = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (accounts = view.findChild<QMessageBox*>(QStringLiteral("document-gmail-accounts"))); }, syncWait));
     const auto choices = accounts->buttons();

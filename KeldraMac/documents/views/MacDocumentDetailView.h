@@ -27,6 +27,8 @@ class DraftNoticeBar;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
+class DocumentTitleActions;
+class DocumentTitleRow;
 class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
@@ -76,6 +78,8 @@ public:
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
     MacRichTextEditor* editor() const { return editor_; }
+    DocumentTitleRow* titleRow() const { return titleRow_; }
+    DocumentTitleActions* titleActions() const { return titleActions_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -132,10 +136,8 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* documentPage_ = nullptr;
     QLabel* failedText_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* saveState_ = nullptr;
-    QPushButton* editToggle_ = nullptr;
-    QPushButton* gmailButton_ = nullptr;
+    DocumentTitleRow* titleRow_ = nullptr;
+    DocumentTitleActions* titleActions_ = nullptr;
     GmailDraftSaver* gmailSaver_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
