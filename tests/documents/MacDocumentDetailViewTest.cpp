@@ -13,6 +13,7 @@
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
@@ -256,6 +257,22 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain
     EXPECT_EQ(request["taskId"], "task-demo-1");
     EXPECT_EQ(request["actionId"], "act-demo-rewrite");
     EXPECT_EQ(QString::fromStdString(request["assetId"].get<std::string>()), *opened.itemId);
+}
+
+TEST_F(MacDocumentDetailViewTest, ASentDraftShowsWhatWentOut)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    EXPECT_EQ(view.sentHeader(), nullptr);
+    log().update(user, "Asset",
+                 {{"id", "asset-demo-email"},
+                  {"data", R"({"draftOutcome":{"state":"sent","sent":{"sentAt":"2026-01-05T09:30:00Z",)"
+                           R"("editedInGmail":true,"body":"Hi Dana, Thursday at ten works. Numbers attached."}}})"}});
+    ASSERT_TRUE(waitUntil([&] { return view.sentHeader() != nullptr; }, syncWait));
+    EXPECT_EQ(view.notice(), nullptr) << "the sent header is the one notice";
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
+    view.sentHeader()->findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"))->click();
+    screenshots(QStringLiteral("document-sent"));
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)

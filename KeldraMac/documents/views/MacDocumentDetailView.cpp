@@ -15,6 +15,7 @@
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DocumentTitleRow.h"
 #include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
 #include "email/GmailDraftSaver.h"
@@ -319,6 +320,7 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     std::vector<DraftNoticeBar::Button> buttons;
     QString symbol;
     QString text;
+    showSentHeader(notice);
     switch (notice.kind) {
     case DraftNotice::Kind::none:
     case DraftNotice::Kind::sent:
@@ -359,6 +361,21 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     notice_ = new DraftNoticeBar(symbol, text, notice.kind == DraftNotice::Kind::outdated, std::move(buttons),
                                  documentPage_);
     noticeHolder_->addWidget(notice_);
+}
+
+// The sent header stays while it tells the same sending, so that its unfolded text stays open.
+void MacDocumentDetailView::showSentHeader(const DraftNotice& notice)
+{
+    const bool sent = notice.kind == DraftNotice::Kind::sent;
+    const std::optional<AssetDraftSent> record = sent && notice.outcome ? notice.outcome->sent : std::nullopt;
+    if (sentHeader_ && sent && sentHeader_->sent() == record)
+        return;
+    delete sentHeader_;
+    sentHeader_ = nullptr;
+    if (!sent)
+        return;
+    sentHeader_ = new DraftSentHeader(record, documentPage_);
+    noticeHolder_->addWidget(sentHeader_);
 }
 
 void MacDocumentDetailView::showDraftError()

@@ -24,6 +24,8 @@ class DocumentChatHandle;
 class GmailDraftSaver;
 class DocumentDraftActions;
 class DraftNoticeBar;
+class DraftSentHeader;
+struct DraftNotice;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
@@ -77,6 +79,8 @@ public:
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
+    // None unless the draft was sent.
+    DraftSentHeader* sentHeader() const { return sentHeader_; }
     MacRichTextEditor* editor() const { return editor_; }
     DocumentTitleRow* titleRow() const { return titleRow_; }
     DocumentTitleActions* titleActions() const { return titleActions_; }
@@ -112,6 +116,7 @@ private:
     void showGmailPrompt();
     void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
+    void showSentHeader(const DraftNotice& notice);
     void showDraftError();
     void run(std::function<QCoro::Task<void>()> action);
     // The header save: true when the backend accepted the edits.
@@ -127,6 +132,7 @@ private:
     DocumentDraftActions* actions_ = nullptr;
     QVBoxLayout* noticeHolder_ = nullptr;
     DraftNoticeBar* notice_ = nullptr;
+    DraftSentHeader* sentHeader_ = nullptr;
     QString noticeKey_;
     MacMarkdownToolbar* toolbar_;
     QStackedWidget* pages_ = nullptr;
