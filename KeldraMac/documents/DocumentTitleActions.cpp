@@ -20,16 +20,17 @@ QCoro::Task<void> writeAssetColumn(std::shared_ptr<ShapeSyncManager> sync, QStri
     const std::shared_ptr<AppDatabase> database = sync ? sync->database() : nullptr;
     if (!database)
         co_return;
+    auto update = [sql, value, id](SQLite::Database& db) {
+        SQLite::Statement statement(db, sql.toStdString());
+        if (value.typeId() == QMetaType::Bool)
+            statement.bind(1, value.toBool() ? 1 : 0);
+        else
+            statement.bind(1, value.toString().toStdString());
+        statement.bind(2, id.toStdString());
+        statement.exec();
+    };
     try {
-        co_await database->dbQueue()->writeAsync([sql, value, id](SQLite::Database& db) {
-            SQLite::Statement update(db, sql.toStdString());
-            if (value.typeId() == QMetaType::Bool)
-                update.bind(1, value.toBool() ? 1 : 0);
-            else
-                update.bind(1, value.toString().toStdString());
-            update.bind(2, id.toStdString());
-            update.exec();
-        });
+        co_await database->dbQueue()->writeAsync(std::move(update));
     } catch (const std::exception&) {
     }
 }
@@ -44,21 +45,30 @@ QCoro::Task<void> sendQuietly(QCoro::Task<MutationResponse> request)
 }
 
 // Runs to its end even when the screen goes away meanwhile: the request follows the local change.
+// Every argument of an awaited call is a named local (g++ 12 destroys converted temporaries there
+// twice).
 QCoro::Task<void> renameDocument(std::shared_ptr<ShapeSyncManager> sync, std::shared_ptr<APIClient> client,
                                  QPointer<AppState> appState, QString tabId, QString id, QString title)
 {
-    co_await writeAssetColumn(sync, QStringLiteral("UPDATE asset SET title = ? WHERE id = ?"), title, id);
+    const QString sql = QStringLiteral("UPDATE asset SET title = ? WHERE id = ?");
+    const QVariant value(title);
+    co_await writeAssetColumn(sync, sql, value, id);
     if (appState)
         appState->updateTab(tabId, MacSection::write, id, id, title, std::nullopt);
-    if (client)
-        co_await sendQuietly(DocumentEndpoints(*client).updateAsset(id, title));
+    if (!client)
+        co_return;
+    auto renaming = DocumentEndpoints(*client).updateAsset(id, title);
+    co_await sendQuietly(std::move(renaming));
 }
 
 QCoro::Task<void> markFavorite(std::shared_ptr<ShapeSyncManager> sync, std::shared_ptr<APIClient> client, QString id,
                                bool isFavorite)
 {
-    co_await writeAssetColumn(sync, QStringLiteral("UPDATE asset SET isFavorite = ? WHERE id = ?"), isFavorite, id);
-    co_await sendQuietly(DocumentEndpoints(*client).setAssetFavorite(id, isFavorite));
+    const QString sql = QStringLiteral("UPDATE asset SET isFavorite = ? WHERE id = ?");
+    const QVariant value(isFavorite);
+    co_await writeAssetColumn(sync, sql, value, id);
+    auto marking = DocumentEndpoints(*client).setAssetFavorite(id, isFavorite);
+    co_await sendQuietly(std::move(marking));
 }
 
 } // namespace

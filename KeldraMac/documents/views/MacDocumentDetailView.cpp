@@ -13,6 +13,7 @@
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DocumentMoreMenu.h"
 #include "documents/views/DocumentTitleRow.h"
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/DraftSentHeader.h"
@@ -33,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -199,6 +201,16 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
         if (actions)
             co_await actions->commitRename(std::move(title));
     };
+    if (follower_) {
+        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_, gmailSaver_,
+                                      [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
+                                      [this] {
+                                          if (deps_.client)
+                                              run([this] { return saveToGmail(std::nullopt); });
+                                      }};
+        moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
+        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+    }
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
     titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);

@@ -29,6 +29,7 @@ struct DraftNotice;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
+class DocumentMoreMenu;
 class DocumentTitleActions;
 class DocumentTitleRow;
 class MacRichTextEditor;
@@ -84,6 +85,8 @@ public:
     MacRichTextEditor* editor() const { return editor_; }
     DocumentTitleRow* titleRow() const { return titleRow_; }
     DocumentTitleActions* titleActions() const { return titleActions_; }
+    // None without a session.
+    DocumentMoreMenu* moreMenu() const { return moreMenu_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -144,6 +147,7 @@ private:
     QLabel* failedText_ = nullptr;
     DocumentTitleRow* titleRow_ = nullptr;
     DocumentTitleActions* titleActions_ = nullptr;
+    DocumentMoreMenu* moreMenu_ = nullptr;
     GmailDraftSaver* gmailSaver_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
