@@ -10,6 +10,8 @@
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/AssetKindBadge.h"
 #include "email/GmailDraftSyncSetting.h"
+#include "notebooks/SandcellService.h"
+#include "notebooks/views/SandcellStatus.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -119,6 +121,7 @@ QWidget* DocumentTitleRow::buildFactLine()
 {
     auto* line = new QWidget(this);
     auto* row = titleRowLine(line, 8);
+    facts_ = row;
     kindChip_ = new QLabel(line);
     kindChip_->setObjectName(QStringLiteral("document-kind-chip"));
     kindChip_->setTextFormat(Qt::PlainText);
@@ -213,13 +216,15 @@ QWidget* DocumentTitleRow::buildActionStrip()
 }
 
 DocumentTitleRow::Fields DocumentTitleRow::fieldsOf(DocumentTabState& state, const DraftNoticeOverrides& overrides,
-                                                    bool chatOpen, bool renaming, bool gmailSaving)
+                                                    bool chatOpen, bool renaming, bool gmailSaving,
+                                                    bool blockPreviewAllTypes)
 {
     Fields fields;
     if (state.asset())
         fields.asset = *state.asset();
     fields.editable = supportsRichTextEditing(fields.asset);
     fields.editing = state.isEditing() && fields.editable;
+    fields.notebook = isNotebookDocument(fields.asset, blockPreviewAllTypes);
     fields.chatOpen = chatOpen;
     const MacWriterAutosaveController& autosave = state.autosave();
     fields.saveState = document_title_row::saveState(state.isEditing(), renaming, autosave.queuedSaveCount(),
@@ -272,8 +277,23 @@ void DocumentTitleRow::renderFacts()
                                   .arg(titleRowRgba(first), titleRowRgba(first, 0.1)));
     date_->setText(date_formatter::abbreviatedDateShortTime(fields_.asset.updatedAt, QTimeZone::systemTimeZone(),
                                                             QLocale::system()));
+    renderNotebookStatus();
     saving_->setVisible(fields_.saveState == document_title_row::SaveState::saving);
     notSaved_->setVisible(fields_.saveState == document_title_row::SaveState::notSaved);
+}
+
+// No notebook view reports its runnable cells yet: every notebook document shows its Python.
+void DocumentTitleRow::renderNotebookStatus()
+{
+    const bool keeps = notebookStatus_ && fields_.notebook && notebookStatus_->notebookId() == fields_.asset.id;
+    if (keeps || (!notebookStatus_ && !fields_.notebook))
+        return;
+    delete notebookStatus_;
+    notebookStatus_ = nullptr;
+    if (!fields_.notebook)
+        return;
+    notebookStatus_ = new SandcellStatus(fields_.asset.id, false, SandcellService::shared(), this);
+    facts_->insertWidget(2, notebookStatus_);
 }
 
 void DocumentTitleRow::renderStrip()

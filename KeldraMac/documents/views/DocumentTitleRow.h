@@ -27,6 +27,7 @@ class AssetKindBadge;
 class DocumentTabState;
 class MacWorkBreadcrumb;
 class ProgressSpinner;
+class SandcellStatus;
 struct DraftNoticeOverrides;
 
 // The head of a document: the work breadcrumb, the kind badge, the title the user renames in
@@ -42,6 +43,8 @@ public:
         // The tab is editing, and the document can be edited.
         bool editing = false;
         bool editable = false;
+        // A notebook of cells: the fact line tells what its Python does.
+        bool notebook = false;
         bool chatOpen = false;
         document_title_row::SaveState saveState = document_title_row::SaveState::none;
         bool gmailSaving = false;
@@ -63,7 +66,7 @@ public:
     DocumentTitleRow(AppState* appState, QString assetId, QString tabId, Actions actions, QWidget* parent = nullptr);
 
     static Fields fieldsOf(DocumentTabState& state, const DraftNoticeOverrides& overrides, bool chatOpen, bool renaming,
-                           bool gmailSaving);
+                           bool gmailSaving, bool blockPreviewAllTypes);
 
     const Fields& fields() const { return fields_; }
     void setFields(Fields fields);
@@ -84,6 +87,7 @@ private:
     QWidget* buildActionStrip();
     void render();
     void renderFacts();
+    void renderNotebookStatus();
     void renderStrip();
     void renderGmail();
     void renderBreadcrumb();
@@ -107,6 +111,8 @@ private:
     EditableTitlePopover* title_ = nullptr;
     QLabel* kindChip_ = nullptr;
     QLabel* date_ = nullptr;
+    QHBoxLayout* facts_ = nullptr;
+    SandcellStatus* notebookStatus_ = nullptr;
     QWidget* saving_ = nullptr;
     QLabel* notSaved_ = nullptr;
     QWidget* strip_ = nullptr;

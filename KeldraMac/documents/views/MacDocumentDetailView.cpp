@@ -319,7 +319,8 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
     const bool editing = isEditing() && supportsRichTextEditing(asset);
     titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
-                                                    chatPaneOpen(), titleActions_->isSaving(), gmailSaver_->isSaving()));
+                                                    chatPaneOpen(), titleActions_->isSaving(), gmailSaver_->isSaving(),
+                                                    blockPreviewAllTypes()));
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
