@@ -34,17 +34,6 @@ QString rgb(const QColor& color)
     return color.name(QColor::HexRgb);
 }
 
-QPushButton* renameDialogButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
-{
-    auto* button = new QPushButton(Labels::menuText(title), parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(title);
-    button->setFont(font);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
 void styleRenameDialogButton(QPushButton& button, const QString& text, const QString& fill, int radius, int horizontalPadding)
 {
     button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
@@ -87,9 +76,9 @@ MacRenameDialog::MacRenameDialog(QString title, QString placeholder, Binding<QSt
     , title_(Labels::plainText(QStringLiteral("rename-dialog-title"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
                                this))
     , field_(new QLineEdit(this))
-    , cancel_(renameDialogButton(QStringLiteral("rename-dialog-cancel"), tr("Cancel"), Fonts::system(13),
+    , cancel_(Labels::plainButton(QStringLiteral("rename-dialog-cancel"), tr("Cancel"), Fonts::system(13),
                                            this))
-    , rename_(renameDialogButton(QStringLiteral("rename-dialog-rename"), tr("Rename"),
+    , rename_(Labels::plainButton(QStringLiteral("rename-dialog-rename"), tr("Rename"),
                                            Fonts::system(13, QFont::DemiBold), this))
 {
     setObjectName(QStringLiteral("rename-dialog"));
