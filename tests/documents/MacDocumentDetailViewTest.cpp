@@ -203,7 +203,7 @@ TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
 TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
 {
     MacDocumentDetailView& view = open("asset-demo-email");
-    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && !tab().isLoading(); }, syncWait));
     MacEmailHeadersView& headers = *view.emailHeaders();
     EXPECT_FALSE(headers.isEditable());
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
@@ -226,6 +226,7 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     test::OpenedLinks links;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
+    ASSERT_TRUE(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->isEnabled()) << "the draft has text to mail";
     view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
     QMessageBox* accounts = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (accounts = view.findChild<QMessageBox*>(QStringLiteral("document-gmail-accounts"))); }, syncWait));
