@@ -43,7 +43,7 @@ bool outcomeIs(const std::optional<AssetDraftOutcome>& outcome, const char* stat
 DocumentMoreMenu::DocumentMoreMenu(QWidget* screen, Parts parts)
     : QObject(screen), screen_(screen), parts_(std::move(parts))
 {
-    rename_ = std::make_unique<MacRenameDialogModifier>(
+    rename_ = new MacRenameDialogModifier(
         screen, Binding<bool>::to(showRename_), tr("Rename Document"), tr("Title"), Binding<QString>::to(renameText_),
         [this] {
             parts_.run([title = QPointer(parts_.title), text = renameText_]() -> QCoro::Task<void> {
@@ -52,8 +52,6 @@ DocumentMoreMenu::DocumentMoreMenu(QWidget* screen, Parts parts)
             });
         });
 }
-
-DocumentMoreMenu::~DocumentMoreMenu() = default;
 
 void DocumentMoreMenu::fill(QMenu& menu)
 {

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QMenu;
 class QWidget;
@@ -44,7 +43,6 @@ public:
 
     // The dialogs cover `screen`.
     DocumentMoreMenu(QWidget* screen, Parts parts);
-    ~DocumentMoreMenu() override;
 
     void fill(QMenu& menu);
 
@@ -64,7 +62,8 @@ private:
     Parts parts_;
     bool showRename_ = false;
     QString renameText_;
-    std::unique_ptr<MacRenameDialogModifier> rename_;
+    // A child of the screen, as the dialog it presents.
+    MacRenameDialogModifier* rename_ = nullptr;
 };
 
 } // namespace keldra
