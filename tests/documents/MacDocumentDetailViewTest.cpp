@@ -13,7 +13,13 @@
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
+#include "documents/DocumentTitleActions.h"
+#include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DocumentMoreMenu.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/MacDocumentDetailView.h"
+#include "ui/MacRenameDialog.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
 #include "support/PageBackground.h"
@@ -22,13 +28,18 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
 #include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+
+#include <nlohmann/json.hpp>
 
 namespace keldra {
 namespace {
@@ -58,10 +69,10 @@ protected:
         manager->waitForStoppedSyncs();
     }
 
-    MacDocumentDetailView& open(const char* assetId)
+    MacDocumentDetailView& open(const char* assetId, const QString& tabId = QStringLiteral("T1"))
     {
-        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QString::fromLatin1(assetId), true);
-        screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), QStringLiteral("T1"),
+        session = std::make_shared<MacTabSession>(tabId, MacSection::write, QString::fromLatin1(assetId), true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), tabId,
                                                          session, true, nullptr,
                                                          MacDocumentDependencies{client, manager, &appState, &clock});
         screen->resize(900, 640);
@@ -71,6 +82,15 @@ protected:
     }
 
     DocumentTabState& tab() { return session->state<DocumentTabState>(); }
+
+    // The draft row is read as the screen is shown: shown again once the row is local, it finds it.
+    void reopenWithDraftRow()
+    {
+        screen->hide();
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return screen->draftActions()->hasOrigin(); }, syncWait));
+        ASSERT_TRUE(waitUntil([&] { return tab().asset().has_value(); }, syncWait));
+    }
 
     std::vector<std::string> savedContents(const char* assetId) const
     {
@@ -185,7 +205,7 @@ TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
 TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
 {
     MacDocumentDetailView& view = open("asset-demo-email");
-    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && !tab().isLoading(); }, syncWait));
     MacEmailHeadersView& headers = *view.emailHeaders();
     EXPECT_FALSE(headers.isEditable());
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
@@ -208,7 +228,8 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     test::OpenedLinks links;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
-    view.findChild<QPushButton*>(QStringLiteral("document-gmail"))->click();
+    ASSERT_TRUE(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->isEnabled()) << "the draft has text to mail";
+    view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
     QMessageBox* accounts = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (accounts = view.findChild<QMessageBox*>(QStringLiteral("document-gmail-accounts"))); }, syncWait));
     const auto choices = accounts->buttons();
@@ -328,6 +349,110 @@ TEST_F(MacDocumentDetailViewTest, AnotherWritersChangeMergesIntoTheOpenEditor)
     ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-notes").empty(); }, syncWait));
     EXPECT_EQ(QString::fromStdString(json::Json::parse(savedContents("asset-demo-notes").back())["content"].get<std::string>()),
         merged) << "the merge is what saves, over the other writer's text";
+}
+
+TEST_F(MacDocumentDetailViewTest, ASentDraftShowsWhatWentOut)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    EXPECT_EQ(view.sentHeader(), nullptr);
+    log().update(user, "Asset",
+                 {{"id", "asset-demo-email"},
+                  {"data", R"({"draftOutcome":{"state":"sent","sent":{"sentAt":"2026-01-05T09:30:00Z",)"
+                           R"("editedInGmail":true,"body":"Hi Dana, Thursday at ten works. Numbers attached."}}})"}});
+    ASSERT_TRUE(waitUntil([&] { return view.sentHeader() != nullptr; }, syncWait));
+    EXPECT_EQ(view.notice(), nullptr) << "the sent header is the one notice";
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
+    view.sentHeader()->findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"))->click();
+    screenshots(QStringLiteral("document-sent"));
+}
+
+// The entries as the menu lists them: a submenu by its title, a separator as "-".
+QStringList menuEntries(MacDocumentDetailView& view)
+{
+    QMenu menu;
+    view.moreMenu()->fill(menu);
+    QStringList entries;
+    for (QAction* action : menu.actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return entries;
+}
+
+QAction* menuEntry(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(MacDocumentDetailViewTest, TheMenuRenamesFavouritesCopiesAndTrashesLocalRowFirst)
+{
+    const QString tabId = appState.openTab(MacSection::write, QStringLiteral("asset-demo-brief"),
+                                           QStringLiteral("Quarterly budget brief"), MacViewHint::default_);
+    MacDocumentDetailView& view = open("asset-demo-brief", tabId);
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    reopenWithDraftRow();
+    EXPECT_EQ(menuEntries(view), (QStringList{"Open thread", "Open plan", "-", "Rewrite as", "-", "Archive draft", "-",
+                                              "Rename...", "Unfavorite", "Copy Content", "Copy Link", "-", "Move to Trash"}));
+
+    // Rename: spaces around the title go, the tab and the row take it, then the backend.
+    QMenu menu;
+    view.moreMenu()->fill(menu);
+    menuEntry(menu, "Rename...")->trigger();
+    ASSERT_TRUE(view.moreMenu()->isRenaming());
+    MacRenameDialog* dialog = view.moreMenu()->renameDialog().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), "Quarterly budget brief");
+    dialog->field()->setText(QStringLiteral("  Budget brief, final \n"));
+    emit dialog->field()->textEdited(dialog->field()->text());
+    dialog->findChild<QPushButton*>(QStringLiteral("rename-dialog-rename"))->click();
+    EXPECT_FALSE(view.moreMenu()->isRenaming());
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief").empty(); },
+                          syncWait));
+    EXPECT_EQ(server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief").back().body,
+              R"({"title":"Budget brief, final"})");
+    EXPECT_EQ(appState.tabs()[appState.tabIndex(tabId)].title, "Budget brief, final");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset()->title == QStringLiteral("Budget brief, final"); }, syncWait));
+    EXPECT_EQ(view.titleRow()->title().title(), "Budget brief, final");
+    EXPECT_TRUE(waitUntil([&] { return !view.titleActions()->isSaving(); }, syncWait));
+
+    // Favourite: the mark goes at once from the local row; the backend is told after.
+    menuEntry(menu, "Unfavorite")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !tab().asset()->isFavorite; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief/favorite").empty(); },
+                          syncWait));
+    EXPECT_EQ(server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief/favorite").back().body,
+              R"({"isFavorite":false})");
+
+    menuEntry(menu, "Copy Content")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), tab().asset()->content.value_or(QString()));
+    menuEntry(menu, "Copy Link")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/app/documents/asset-demo-brief")));
+
+    menuEntry(menu, "Move to Trash")->trigger();
+    auto* confirm = view.findChild<QMessageBox*>(QStringLiteral("document-trash-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), "Budget brief, final will be moved to the trash.");
+    confirm->findChild<QPushButton*>(QStringLiteral("document-trash"))->click();
+    ASSERT_TRUE(waitUntil([&] { return appState.tabIndex(tabId) < 0; }, syncWait)) << "the trashed document's tab closes";
+    EXPECT_EQ(server->requests("DELETE", "/api/private/mobile/assets/asset-demo-brief").size(), 1u);
+}
+
+TEST_F(MacDocumentDetailViewTest, ASentDraftsMenuOffersNoGmailUpdateNorArchive)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    reopenWithDraftRow();
+    log().update(user, "Asset",
+                 {{"id", "asset-demo-email"},
+                  {"data", R"({"gmailDraft":{"draftId":"d1"},"draftOutcome":{"state":"sent"}})"}});
+    ASSERT_TRUE(waitUntil([&] { return view.sentHeader() != nullptr; }, syncWait));
+    const QStringList entries = menuEntries(view);
+    EXPECT_FALSE(entries.contains("Update Gmail draft"));
+    EXPECT_FALSE(entries.contains("Archive draft"));
+    EXPECT_FALSE(entries.contains("Move back to drafts"));
+    EXPECT_FALSE(entries.contains("Rewrite as")) << "an email is not rewritten";
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)

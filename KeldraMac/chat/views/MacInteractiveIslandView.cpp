@@ -480,11 +480,16 @@ QWidget* MacInteractiveIslandView::makeTextArea()
             text_.set(std::move(value));
             textChangedByUser();
         }};
+    // A discarded face's field can outlive the island until its deferred deletion: its last height
+    // update then finds no island.
+    const QPointer<MacInteractiveIslandView> island(this);
     Binding<double> height{[this] { return composeContentHeight_; },
-        [this](double value) {
-            composeContentHeight_ = value;
-            if (textView_)
-                textView_->setFixedHeight(int(std::ceil(value)));
+        [island](double value) {
+            if (!island)
+                return;
+            island->composeContentHeight_ = value;
+            if (island->textView_)
+                island->textView_->setFixedHeight(int(std::ceil(value)));
         }};
     textView_ = new MacComposeTextView(std::move(text), std::move(height), messageFont,
         Palette::shared()[Palette::Entry::ink], 44, 400, [this] {

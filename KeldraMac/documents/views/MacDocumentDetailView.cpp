@@ -9,10 +9,14 @@
 #include "documents/AssetKindDefinition.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
+#include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DocumentMoreMenu.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
 #include "email/GmailDraftSaver.h"
@@ -30,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -126,6 +131,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
             if (editor_->markdownText() != state.text().local)
                 editor_->setMarkdownText(state.text().local);
+            if (state.isEditing())
+                titleRow_->setMailText(state.text().local);
         });
         connect(&state.autosave(), &MacWriterAutosaveController::problemChanged, this, &MacDocumentDetailView::refresh);
         connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
@@ -179,31 +186,33 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
     titleRow->setContentsMargins(24, 24, 24, 12);
-    title_ = PaletteWidgets::text(QStringLiteral("document-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
-                                  Palette::primaryText, titleArea);
-    title_->setWordWrap(true);
-    titleRow->addWidget(title_, 1);
-    saveState_ = PaletteWidgets::text(QStringLiteral("document-save-state"), Fonts::system(12), Palette::secondaryText,
-                                      titleArea);
-    titleRow->addWidget(saveState_);
-    editToggle_ = new QPushButton(titleArea);
-    editToggle_->setObjectName(QStringLiteral("document-edit-toggle"));
-    editToggle_->setFlat(true);
-    connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
-    titleRow->addWidget(editToggle_);
     gmailSaver_ = new GmailDraftSaver(this);
-    gmailButton_ = new QPushButton(tr("Open in Gmail"), titleArea);
-    gmailButton_->setObjectName(QStringLiteral("document-gmail"));
-    gmailButton_->setFlat(true);
-    connect(gmailButton_, &QPushButton::clicked, this, &MacDocumentDetailView::openInGmail);
-    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this,
-            [this] { gmailButton_->setEnabled(!gmailSaver_->isSaving()); });
-    titleRow->addWidget(gmailButton_);
-    auto* chatToggle = new QPushButton(tr("Chat"), titleArea);
-    chatToggle->setObjectName(QStringLiteral("document-chat-toggle"));
-    chatToggle->setFlat(true);
-    connect(chatToggle, &QPushButton::clicked, this, [this] { setChatPaneOpen(!chatPaneOpen()); });
-    titleRow->addWidget(chatToggle);
+    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+    titleActions_ = new DocumentTitleActions(assetId_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+    connect(titleActions_, &DocumentTitleActions::isSavingChanged, this, &MacDocumentDetailView::refresh);
+    DocumentTitleRow::Actions actions;
+    actions.toggleEditing = [this] { setEditing(!isEditing()); };
+    actions.toggleChat = [this] {
+        setChatPaneOpen(!chatPaneOpen());
+        refresh();
+    };
+    actions.openInGmail = [this] { openInGmail(); };
+    actions.rename = [actions = QPointer(titleActions_)](QString title) -> QCoro::Task<void> {
+        if (actions)
+            co_await actions->commitRename(std::move(title));
+    };
+    if (follower_) {
+        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_, gmailSaver_,
+                                      [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
+                                      [this] {
+                                          if (deps_.client)
+                                              run([this] { return saveToGmail(std::nullopt); });
+                                      }};
+        moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
+        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+    }
+    titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
 
@@ -308,15 +317,10 @@ void MacDocumentDetailView::refresh()
 
 void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
-    const bool editable = supportsRichTextEditing(asset);
-    const bool editing = isEditing() && editable;
-    title_->setText(asset.title);
-    editToggle_->setVisible(editable);
-    gmailButton_->setVisible(AssetKindDefinition::isEmail(asset.assetType));
-    editToggle_->setText(editing ? tr("View preview") : tr("Edit"));
-    const MacWriterAutosaveController& autosave = session_->state<DocumentTabState>().autosave();
-    saveState_->setText(autosave.problem() ? tr("Not saved")
-                                           : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
+    const bool editing = isEditing() && supportsRichTextEditing(asset);
+    titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
+                                                    chatPaneOpen(), titleActions_->isSaving(), gmailSaver_->isSaving(),
+                                                    blockPreviewAllTypes()));
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
@@ -329,6 +333,7 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     std::vector<DraftNoticeBar::Button> buttons;
     QString symbol;
     QString text;
+    showSentHeader(notice);
     switch (notice.kind) {
     case DraftNotice::Kind::none:
     case DraftNotice::Kind::sent:
@@ -369,6 +374,21 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     notice_ = new DraftNoticeBar(symbol, text, notice.kind == DraftNotice::Kind::outdated, std::move(buttons),
                                  documentPage_);
     noticeHolder_->addWidget(notice_);
+}
+
+// The sent header stays while it tells the same sending, so that its unfolded text stays open.
+void MacDocumentDetailView::showSentHeader(const DraftNotice& notice)
+{
+    const bool sent = notice.kind == DraftNotice::Kind::sent;
+    const std::optional<AssetDraftSent> record = sent && notice.outcome ? notice.outcome->sent : std::nullopt;
+    if (sentHeader_ && sent && sentHeader_->sent() == record)
+        return;
+    delete sentHeader_;
+    sentHeader_ = nullptr;
+    if (!sent)
+        return;
+    sentHeader_ = new DraftSentHeader(record, documentPage_);
+    noticeHolder_->addWidget(sentHeader_);
 }
 
 void MacDocumentDetailView::showDraftError()

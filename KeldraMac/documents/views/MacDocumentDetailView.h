@@ -24,9 +24,14 @@ class DocumentChatHandle;
 class GmailDraftSaver;
 class DocumentDraftActions;
 class DraftNoticeBar;
+class DraftSentHeader;
+struct DraftNotice;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
+class DocumentMoreMenu;
+class DocumentTitleActions;
+class DocumentTitleRow;
 class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
@@ -75,7 +80,13 @@ public:
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
+    // None unless the draft was sent.
+    DraftSentHeader* sentHeader() const { return sentHeader_; }
     MacRichTextEditor* editor() const { return editor_; }
+    DocumentTitleRow* titleRow() const { return titleRow_; }
+    DocumentTitleActions* titleActions() const { return titleActions_; }
+    // None without a session.
+    DocumentMoreMenu* moreMenu() const { return moreMenu_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -108,6 +119,7 @@ private:
     void showGmailPrompt();
     void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
+    void showSentHeader(const DraftNotice& notice);
     void showDraftError();
     void run(std::function<QCoro::Task<void>()> action);
     // The header save: true when the backend accepted the edits.
@@ -123,6 +135,7 @@ private:
     DocumentDraftActions* actions_ = nullptr;
     QVBoxLayout* noticeHolder_ = nullptr;
     DraftNoticeBar* notice_ = nullptr;
+    DraftSentHeader* sentHeader_ = nullptr;
     QString noticeKey_;
     MacMarkdownToolbar* toolbar_;
     QStackedWidget* pages_ = nullptr;
@@ -132,10 +145,9 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* documentPage_ = nullptr;
     QLabel* failedText_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* saveState_ = nullptr;
-    QPushButton* editToggle_ = nullptr;
-    QPushButton* gmailButton_ = nullptr;
+    DocumentTitleRow* titleRow_ = nullptr;
+    DocumentTitleActions* titleActions_ = nullptr;
+    DocumentMoreMenu* moreMenu_ = nullptr;
     GmailDraftSaver* gmailSaver_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
