@@ -29,30 +29,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QPainter>
-#include <QTimer>
-#include <QSet>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace keldra {
-
-namespace {
-
-constexpr QSize notesPickerSize{360, 420};
-
-MacChatView::NotesPicker& chatNotesPicker()
-{
-    static MacChatView::NotesPicker picker;
-    return picker;
-}
-
-} // namespace
-
-void MacChatView::setNotesPicker(NotesPicker picker)
-{
-    chatNotesPicker() = std::move(picker);
-}
 
 MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
     : QWidget(parent)
@@ -83,6 +64,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
     buildIsland();
     column->addWidget(island_);
+    notes_ = new ChatNotesPopover(*this, *island_, tab().attachmentsViewModel(), [this] { return dependencies(); },
+                                  QStringLiteral("chat-notes-picker"));
 
     // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
@@ -179,7 +162,7 @@ void MacChatView::buildIsland()
     actions.onStop = [this] { chat().stopStreaming(false); };
     actions.onSelectModel = [this](const QString& id) { setSelectedModelId(id); };
     actions.onFileTap = [this] { attachFiles(); };
-    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen_); };
+    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen()); };
     actions.onMicTap = [this] { startDictation(); };
     actions.onMicStop = [this] { stopDictation(); };
     actions.onMicCancel = [this] { cancelDictation(); };
@@ -395,56 +378,7 @@ void MacChatView::cancelDictation()
 
 void MacChatView::setNotesPickerOpen(bool open)
 {
-    if (open == isNotesPickerOpen_)
-        return;
-    isNotesPickerOpen_ = open;
-    if (!open) {
-        if (notesPicker_) {
-            notesPicker_->hide();
-            notesPicker_->deleteLater();
-        }
-        notesPicker_ = nullptr;
-        return;
-    }
-    const NotesPicker& make = chatNotesPicker();
-    if (!make)
-        return;
-    QSet<QString> attached;
-    for (const auto& note : tab().attachmentsViewModel().notes())
-        attached.insert(note.id);
-    QWidget* picker = make(
-        attached,
-        [this](MacComposeAttachmentsViewModel::NoteReference note) {
-            tab().attachmentsViewModel().addNote(std::move(note));
-            setNotesPickerOpen(false);
-        },
-        [this] { setNotesPickerOpen(false); }, dependencies(), this);
-    if (!picker)
-        return;
-    picker->setObjectName(QStringLiteral("chat-notes-picker"));
-    picker->setWindowFlag(Qt::Popup);
-    notesPicker_ = picker;
-    // A click outside closes the panel by itself: the screen hears of it and forgets it.
-    picker->installEventFilter(this);
-    placeNotesPicker();
-    picker->show();
-}
-
-// Above the compose bar, its bottom edge on the bar's top, as wide as the bar allows.
-void MacChatView::placeNotesPicker()
-{
-    if (!notesPicker_ || !island_)
-        return;
-    const QSize size(std::min(notesPickerSize.width(), std::max(island_->width(), 1)), notesPickerSize.height());
-    const QPoint anchor = island_->mapToGlobal(QPoint(24, 0));
-    notesPicker_->setGeometry(QRect(QPoint(anchor.x(), anchor.y() - size.height()), size));
-}
-
-bool MacChatView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == notesPicker_ && event->type() == QEvent::Hide && isNotesPickerOpen_)
-        QTimer::singleShot(0, this, [this] { setNotesPickerOpen(false); });
-    return QWidget::eventFilter(watched, event);
+    notes_->setOpen(open);
 }
 
 void MacChatView::showEvent(QShowEvent* event)

@@ -11,6 +11,7 @@
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
+#include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
@@ -22,7 +23,6 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
-#include "ui/MacScreenPlaceholder.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -217,11 +217,11 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     split->addLayout(body, 1);
     chatHandle_ = new DocumentChatHandle(page);
     split->addWidget(chatHandle_);
-    chatPane_ = new QWidget(page);
-    MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
-    chatPane_->findChild<QLabel*>()->setObjectName(QStringLiteral("document-chat-placeholder"));
-    chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
-    split->addWidget(chatPane_);
+    if (session_) {
+        chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, page);
+        chatPane_->hide();
+        split->addWidget(chatPane_);
+    }
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
     connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
         if (session_)
@@ -439,9 +439,10 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 
 void MacDocumentDetailView::showChatPane()
 {
-    const bool open = chatPaneOpen() && session_;
+    const bool open = chatPaneOpen() && chatPane_;
     chatHandle_->setVisible(open);
-    chatPane_->setVisible(open);
+    if (chatPane_)
+        chatPane_->setVisible(open);
     if (!open)
         return;
     DocumentTabState& state = session_->state<DocumentTabState>();

@@ -19,8 +19,12 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class AppDependencies;
 class AppState;
+class AuthState;
+class CodebaseDesignCapability;
 class DocumentChatHandle;
+class MacDocumentChatPaneView;
 class GmailDraftSaver;
 class DocumentDraftActions;
 class DraftNoticeBar;
@@ -43,6 +47,11 @@ struct MacDocumentDependencies {
     AppState* appState = nullptr;
     // The system clock when none.
     const Clock* clock = nullptr;
+    // The chat beside the document: the signed-in user, the composition root (for the notes
+    // picker) and the connected codebases; each may be absent.
+    AuthState* authState = nullptr;
+    std::function<const AppDependencies*()> appDependencies;
+    CodebaseDesignCapability* codebase = nullptr;
 };
 
 // The document screen of a tab: the document from its local row, read or edited by its kind, with
@@ -76,6 +85,8 @@ public:
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
     MacRichTextEditor* editor() const { return editor_; }
+    // None without a tab session.
+    MacDocumentChatPaneView* chatPane() const { return chatPane_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -144,7 +155,7 @@ private:
     MarkdownText* reader_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
-    QWidget* chatPane_ = nullptr;
+    MacDocumentChatPaneView* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
     bool editing_ = false;
