@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/AppDependencies.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "core/Clock.h"
@@ -16,6 +17,8 @@
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
+#include "documents/DocumentGmailDrafts.h"
+#include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "sync/ShapeSyncManager.h"
@@ -90,6 +93,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
         follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
         actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+        gmailDrafts_ = makeGmailDrafts();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,6 +149,19 @@ MacDocumentDetailView::~MacDocumentDetailView()
         follower_->leave();
 }
 
+DocumentGmailDrafts* MacDocumentDetailView::makeGmailDrafts()
+{
+    DocumentGmailDrafts::Environment environment;
+    environment.client = deps_.client;
+    environment.appState = deps_.appState;
+    if (const AppDependencies* root = deps_.appDependencies ? deps_.appDependencies() : nullptr)
+        environment.validToken = [tokens = root->tokenProvider()] { return tokens->validAccessToken(); };
+    environment.overrides = [this] { return actions_->overrides(); };
+    auto* drafts = new DocumentGmailDrafts(session_->state<DocumentTabState>(), std::move(environment), this);
+    new DocumentGmailPrompts(*drafts, *this);
+    return drafts;
+}
+
 QWidget* MacDocumentDetailView::buildFailedPage()
 {
     QVBoxLayout* column = nullptr;
@@ -191,13 +208,14 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     editToggle_->setFlat(true);
     connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
     titleRow->addWidget(editToggle_);
-    gmailSaver_ = new GmailDraftSaver(this);
     gmailButton_ = new QPushButton(tr("Open in Gmail"), titleArea);
     gmailButton_->setObjectName(QStringLiteral("document-gmail"));
     gmailButton_->setFlat(true);
-    connect(gmailButton_, &QPushButton::clicked, this, &MacDocumentDetailView::openInGmail);
-    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this,
-            [this] { gmailButton_->setEnabled(!gmailSaver_->isSaving()); });
+    if (gmailDrafts_) {
+        connect(gmailButton_, &QPushButton::clicked, gmailDrafts_, &DocumentGmailDrafts::openInGmail);
+        connect(&gmailDrafts_->gmailSaver(), &GmailDraftSaver::isSavingChanged, this,
+                [this] { gmailButton_->setEnabled(!gmailDrafts_->gmailSaver().isSaving()); });
+    }
     titleRow->addWidget(gmailButton_);
     auto* chatToggle = new QPushButton(tr("Chat"), titleArea);
     chatToggle->setObjectName(QStringLiteral("document-chat-toggle"));
@@ -468,62 +486,6 @@ void MacDocumentDetailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     showChatPane();
-}
-
-void MacDocumentDetailView::openInGmail()
-{
-    if (!session_ || !session_->state<DocumentTabState>().asset())
-        return;
-    const AssetDetailResponse& asset = *session_->state<DocumentTabState>().asset();
-    // The stored address comes from the backend: only a web address is opened.
-    if (asset.data && asset.data->gmailDraft && asset.data->gmailDraft->url) {
-        ExternalLinks::open(QUrl(*asset.data->gmailDraft->url));
-        return;
-    }
-    if (deps_.client)
-        run([this] { return saveToGmail(std::nullopt); });
-}
-
-QCoro::Task<void> MacDocumentDetailView::saveToGmail(std::optional<QString> providerId)
-{
-    const std::shared_ptr<APIClient> client = deps_.client;
-    GmailDraftSaveRequest request{std::move(providerId), false, false};
-    const Bound bound(this);
-    co_await bound(gmailSaver_->save(*client, assetId_, std::move(request)));
-    if (gmailSaver_->lastSaved() && !gmailSaver_->prompt()) {
-        ExternalLinks::open(QUrl(gmailSaver_->lastSaved()->url));
-        co_return;
-    }
-    showGmailPrompt();
-}
-
-void MacDocumentDetailView::showGmailPrompt()
-{
-    if (!gmailSaver_->prompt())
-        return;
-    const GmailDraftPrompt prompt = *gmailSaver_->prompt();
-    gmailSaver_->setPrompt(std::nullopt);
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount && !prompt.accounts.empty()) {
-        auto* dialog = new QMessageBox(QMessageBox::NoIcon, tr("Which Gmail account?"), QString(), QMessageBox::Cancel, this);
-        dialog->setObjectName(QStringLiteral("document-gmail-accounts"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        for (const GmailAccountChoice& account : prompt.accounts) {
-            const QString label = account.email.value_or(tr("Gmail account"));
-            QPushButton* button = dialog->addButton(QString(label).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
-            button->setObjectName(account.id);
-            connect(button, &QPushButton::clicked, this,
-                    [this, id = account.id] { run([this, id] { return saveToGmail(id); }); });
-        }
-        dialog->open();
-        return;
-    }
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount || prompt.kind == GmailDraftPrompt::Kind::unavailable)
-        return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Couldn't save to Gmail"), prompt.message, QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("document-gmail-prompt"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
 }
 
 void MacDocumentDetailView::retry()

@@ -25,7 +25,7 @@ class AuthState;
 class CodebaseDesignCapability;
 class DocumentChatHandle;
 class MacDocumentChatPaneView;
-class GmailDraftSaver;
+class DocumentGmailDrafts;
 class DocumentDraftActions;
 class DraftNoticeBar;
 class Clock;
@@ -87,6 +87,8 @@ public:
     MacRichTextEditor* editor() const { return editor_; }
     // None without a tab session.
     MacDocumentChatPaneView* chatPane() const { return chatPane_; }
+    // The email draft's Gmail copy; none without a tab session.
+    DocumentGmailDrafts* gmailDrafts() const { return gmailDrafts_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -108,15 +110,13 @@ protected:
 private:
     QWidget* buildDocumentPage();
     QWidget* buildFailedPage();
+    DocumentGmailDrafts* makeGmailDrafts();
     void refresh();
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
     void retry();
     void showChatPane();
-    void openInGmail();
-    QCoro::Task<void> saveToGmail(std::optional<QString> providerId);
-    void showGmailPrompt();
     void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
     void showDraftError();
@@ -147,7 +147,7 @@ private:
     QLabel* saveState_ = nullptr;
     QPushButton* editToggle_ = nullptr;
     QPushButton* gmailButton_ = nullptr;
-    GmailDraftSaver* gmailSaver_ = nullptr;
+    DocumentGmailDrafts* gmailDrafts_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
