@@ -8,10 +8,12 @@
 #include "documents/DocumentGmailDrafts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/GmailDraftSyncSetting.h"
+#include "support/OpenedLinks.h"
 #include "support/RecordingPasteboard.h"
 #include "support/ScriptedReply.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -108,6 +110,28 @@ TEST_F(DocumentGmailDraftsTest, AStoredCopyOpensWithoutARequestAndASentOneWithIt
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].toString(), "https://mail.google.com/mail/u/0/#drafts");
     EXPECT_EQ(opened[1].toString(), stored);
+    EXPECT_TRUE(saves().empty());
+}
+
+TEST_F(DocumentGmailDraftsTest, OnlyAWebAddressFromTheBackendIsOpened)
+{
+    test::OpenedLinks links;
+    const QString schemes[] = {QStringLiteral("file"), QStringLiteral("https")};
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &links, "open");
+    AssetDetailResponse asset = emailAsset();
+    asset.data->gmailDraft = AssetGmailDraft{QStringLiteral("d1"), false, QStringLiteral("file:///etc/passwd"),
+                                             std::nullopt, std::nullopt};
+    showAsset(asset);
+    DocumentGmailDrafts plain(state(), {client, &appState});
+    plain.openInGmail();
+    asset.data->gmailDraft->url = QStringLiteral("https://mail.google.com/mail/#drafts");
+    showAsset(asset);
+    plain.openInGmail();
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    ASSERT_EQ(links.urls.size(), 1u);
+    EXPECT_EQ(links.urls.front().scheme(), "https");
     EXPECT_TRUE(saves().empty());
 }
 

@@ -7,11 +7,11 @@
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
+#include "chat/ChatComposeFlow.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacChatSkills.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
-#include "chat/SlashCommands.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacChatSkillsModifier.h"
@@ -192,28 +192,9 @@ void MacChatView::refreshDraft()
 
 void MacChatView::sendDraft()
 {
-    const QString trimmed = tab().composeDraft().trimmed();
-    const MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
-    if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
-        return;
-    const SlashRoute route = resolveSlashCommand(trimmed, skills_->slash().skills());
-    switch (route.kind) {
-    case SlashRoute::Kind::send:
-        submit(trimmed, route.command);
-        return;
-    case SlashRoute::Kind::refuse:
-        // The draft stays so that the user can send it once the skill is ready.
-        skills_->setSheet(MacChatSkills::Sheet{route.skillId});
-        return;
-    case SlashRoute::Kind::chooseCodebase:
-        tab().setComposeDraft({});
-        skills_->setAwaitingCodebase(MacChatSkills::Pending{trimmed, route.command.value_or(QString())});
-        return;
-    case SlashRoute::Kind::showSkills:
-        tab().setComposeDraft({});
-        skills_->setSheet(MacChatSkills::Sheet{});
-        return;
-    }
+    chat_compose::send(
+        tab().composeDraft(), tab().attachmentsViewModel(), *skills_, [this](QString draft) { tab().setComposeDraft(draft); },
+        [this](const QString& text, const std::optional<QString>& command) { submit(text, command); });
 }
 
 QString MacChatView::outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand)
@@ -228,7 +209,7 @@ QString MacChatView::outgoingText(const QString& message, const QString& attachm
 
 QString MacChatView::appendDictation(const QString& draft, const QString& dictated)
 {
-    return draft.isEmpty() ? dictated : draft + u' ' + dictated;
+    return chat_compose::appendDictation(draft, dictated);
 }
 
 void MacChatView::submit(const QString& message, const std::optional<QString>& command, DraftAfterSend draft)
@@ -341,13 +322,7 @@ void MacChatView::attachFiles()
 
 void MacChatView::startDictation()
 {
-    QPointer<ChatVoiceInputViewModel> voice = &tab().voiceViewModel();
-    detach(
-        voice, [voice](Bound bound) -> QCoro::Task<void> {
-            auto start = voice->startRecording();
-            co_await bound(std::move(start));
-        },
-        QStringLiteral("chat.dictation"));
+    chat_compose::startDictation(tab().voiceViewModel(), QStringLiteral("chat.dictation"));
 }
 
 void MacChatView::stopDictation()
@@ -357,17 +332,9 @@ void MacChatView::stopDictation()
         return;
     ChatTabState* state = &tab();
     // The tab's chat state outlives the screen: the text lands in the draft even after a tab switch.
-    detach(
-        state, [state, api = deps->apiClient()](Bound bound) -> QCoro::Task<void> {
-            std::optional<QString> text;
-            auto transcribe = [&]() -> QCoro::Task<void> {
-                text = co_await state->voiceViewModel().stopAndTranscribe(api);
-            }();
-            co_await bound(std::move(transcribe));
-            if (text)
-                state->setComposeDraft(appendDictation(state->composeDraft(), *text));
-        },
-        QStringLiteral("chat.dictation"));
+    chat_compose::finishDictation(
+        state, state->voiceViewModel(), deps->apiClient(), [state] { return state->composeDraft(); },
+        [state](QString draft) { state->setComposeDraft(std::move(draft)); }, QStringLiteral("chat.dictation"));
 }
 
 void MacChatView::cancelDictation()

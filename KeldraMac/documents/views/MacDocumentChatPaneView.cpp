@@ -6,10 +6,10 @@
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
+#include "chat/ChatComposeFlow.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacChatSkills.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
-#include "chat/SlashCommands.h"
 #include "chat/views/ChatNotesPopover.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatSkillsModifier.h"
@@ -298,27 +298,10 @@ void MacDocumentChatPaneView::setOpeningExchange(std::optional<OpeningExchange> 
 
 void MacDocumentChatPaneView::send(std::optional<QString> text)
 {
-    const QString trimmed = text.value_or(tab().chatComposeDraft()).trimmed();
-    const MacComposeAttachmentsViewModel& attachments = tab().chatAttachmentsViewModel();
-    if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
-        return;
-    const SlashRoute route = resolveSlashCommand(trimmed, skills_->slash().skills());
-    switch (route.kind) {
-    case SlashRoute::Kind::send:
-        sendNow(trimmed, route.command);
-        return;
-    case SlashRoute::Kind::refuse:
-        skills_->setSheet(MacChatSkills::Sheet{route.skillId});
-        return;
-    case SlashRoute::Kind::chooseCodebase:
-        tab().setChatComposeDraft({});
-        skills_->setAwaitingCodebase(MacChatSkills::Pending{trimmed, route.command.value_or(QString())});
-        return;
-    case SlashRoute::Kind::showSkills:
-        tab().setChatComposeDraft({});
-        skills_->setSheet(MacChatSkills::Sheet{});
-        return;
-    }
+    chat_compose::send(
+        text.value_or(tab().chatComposeDraft()), tab().chatAttachmentsViewModel(), *skills_,
+        [this](QString draft) { tab().setChatComposeDraft(std::move(draft)); },
+        [this](const QString& message, const std::optional<QString>& command) { sendNow(message, command); });
 }
 
 void MacDocumentChatPaneView::sendNow(const QString& text, const std::optional<QString>& command)
@@ -399,13 +382,7 @@ void MacDocumentChatPaneView::attachFile()
 
 void MacDocumentChatPaneView::startVoiceInput()
 {
-    QPointer<ChatVoiceInputViewModel> voice = &tab().chatVoiceViewModel();
-    detach(
-        voice, [voice](Bound bound) -> QCoro::Task<void> {
-            auto start = voice->startRecording();
-            co_await bound(std::move(start));
-        },
-        QStringLiteral("document.chat.dictation"));
+    chat_compose::startDictation(tab().chatVoiceViewModel(), QStringLiteral("document.chat.dictation"));
 }
 
 void MacDocumentChatPaneView::finishVoiceInput()
@@ -414,16 +391,9 @@ void MacDocumentChatPaneView::finishVoiceInput()
         return;
     DocumentTabState* state = &tab();
     // The tab's state outlives the pane: the text lands in the draft even after the pane closed.
-    detach(
-        state, [state, api = deps_.client](Bound bound) -> QCoro::Task<void> {
-            std::optional<QString> text;
-            auto transcribe = [&]() -> QCoro::Task<void> {
-                text = co_await state->chatVoiceViewModel().stopAndTranscribe(api);
-            }();
-            co_await bound(std::move(transcribe));
-            if (text)
-                state->setChatComposeDraft(MacChatView::appendDictation(state->chatComposeDraft(), *text));
-        },
+    chat_compose::finishDictation(
+        state, state->chatVoiceViewModel(), deps_.client, [state] { return state->chatComposeDraft(); },
+        [state](QString draft) { state->setChatComposeDraft(std::move(draft)); },
         QStringLiteral("document.chat.dictation"));
 }
 
