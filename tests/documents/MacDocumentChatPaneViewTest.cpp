@@ -5,6 +5,7 @@
 #include "app/MacWindowDefaults.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
+#include "chat/views/ChatNotesPopover.h"
 #include "chat/views/MacChatMessageList.h"
 #include "core/JsonCoder.h"
 #include "documents/AssetKindDefinition.h"
@@ -159,6 +160,22 @@ TEST_F(MacDocumentChatPaneViewTest, ATaskDraftIsGreetedAndEveryMessageNamesTheDo
 TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskShowsTheEmptyState)
 {
     Pane& pane = openChat("asset-demo-notes");
+    // The notes button opens the picker; a choice attaches the note and closes it.
+    const ChatNotesPopover::Maker before = ChatNotesPopover::maker();
+    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> choose;
+    ChatNotesPopover::setMaker([&](QSet<QString>, auto onSelect, std::function<void()>, const AppDependencies*,
+                                   QWidget* parent) {
+        choose = std::move(onSelect);
+        return new QWidget(parent);
+    });
+    pane.notes()->setOpen(true);
+    ASSERT_NE(pane.notes()->panel(), nullptr);
+    EXPECT_EQ(pane.notes()->panel()->objectName(), "document-chat-notes-picker");
+    choose({QStringLiteral("m1"), QStringLiteral("Plan"), QStringLiteral("note")});
+    EXPECT_FALSE(pane.notes()->isOpen());
+    EXPECT_EQ(tab().chatAttachmentsViewModel().notes().size(), 1u);
+    ChatNotesPopover::setMaker(before);
+
     EXPECT_FALSE(pane.openingExchange());
     EXPECT_TRUE(pane.messageList()->shownSectionIds().empty());
     EXPECT_TRUE(pane.messageList()->emptyState()->isVisible());

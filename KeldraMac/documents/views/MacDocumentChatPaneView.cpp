@@ -126,7 +126,7 @@ MacDocumentChatPaneView::MacDocumentChatPaneView(QString assetId, std::shared_pt
     column->addWidget(slashMenu_);
     buildIsland();
     column->addWidget(island_);
-    notes_ = new ChatNotesPopover(*this, *island_, tab().chatAttachmentsViewModel(), {},
+    notes_ = new ChatNotesPopover(*this, *island_, tab().chatAttachmentsViewModel(), deps_.appDependencies,
                                   QStringLiteral("document-chat-notes-picker"));
 
     MacChatSkillsModifier::Environment environment;
