@@ -157,9 +157,14 @@ TEST_F(MacDocumentChatPaneViewTest, ATaskDraftIsGreetedAndEveryMessageNamesTheDo
     EXPECT_EQ(chat.conversationId(), conversation);
 }
 
-TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskShowsTheEmptyState)
+TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskStartsEmptyAndTakesNotesAndHeldMessages)
 {
     Pane& pane = openChat("asset-demo-notes");
+    EXPECT_FALSE(pane.openingExchange());
+    EXPECT_TRUE(pane.messageList()->shownSectionIds().empty());
+    EXPECT_TRUE(pane.messageList()->emptyState()->isVisible());
+    EXPECT_EQ(pane.messageList()->emptyState()->objectName(), "document-chat-empty");
+
     // The notes button opens the picker; a choice attaches the note and closes it.
     const ChatNotesPopover::Maker before = ChatNotesPopover::maker();
     std::function<void(MacComposeAttachmentsViewModel::NoteReference)> choose;
@@ -176,10 +181,15 @@ TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskShowsTheEmptyState)
     EXPECT_EQ(tab().chatAttachmentsViewModel().notes().size(), 1u);
     ChatNotesPopover::setMaker(before);
 
-    EXPECT_FALSE(pane.openingExchange());
-    EXPECT_TRUE(pane.messageList()->shownSectionIds().empty());
-    EXPECT_TRUE(pane.messageList()->emptyState()->isVisible());
-    EXPECT_EQ(pane.messageList()->emptyState()->objectName(), "document-chat-empty");
+    // A message held for a codebase choice leaves what was typed since in the draft.
+    tab().chatAttachmentsViewModel().clear();
+    tab().setChatComposeDraft(QStringLiteral("typed since"));
+    pane.sendNow(QStringLiteral("/code Tidy the brief"), QStringLiteral("/code"), true);
+    ASSERT_TRUE(waitUntil([&] { return !chatRequests().empty(); }, syncWait));
+    EXPECT_EQ(chatRequests().front()["message"], "/code Tidy the brief");
+    EXPECT_EQ(tab().chatComposeDraft(), "typed since");
+    tab().chatViewModel().stopStreaming(false);
+
 }
 
 } // namespace

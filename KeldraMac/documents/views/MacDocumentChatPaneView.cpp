@@ -133,9 +133,9 @@ MacDocumentChatPaneView::MacDocumentChatPaneView(QString assetId, std::shared_pt
     environment.navigation = deps_.appState ? &deps_.appState->navigation() : nullptr;
     environment.apiClient = [client = deps_.client] { return client; };
     environment.codebase = deps_.codebase;
-    skillsModifier_ = new MacChatSkillsModifier(*this, std::move(environment), *skills_, chat(), assetId_,
-                                                isComposeFocused_,
-                                                [this](const QString& text, const QString& command) { sendNow(text, command); });
+    skillsModifier_ = new MacChatSkillsModifier(
+        *this, std::move(environment), *skills_, chat(), assetId_, isComposeFocused_,
+        [this](const QString& text, const QString& command) { sendNow(text, command, true); });
 
     connect(&chat(), &ChatViewModel::isStreamingChanged, this, [this] { island_->setStreaming(chat().isStreaming()); });
     connect(&tab(), &DocumentTabState::chatComposeDraftChanged, this, &MacDocumentChatPaneView::refreshDraft);
@@ -304,11 +304,12 @@ void MacDocumentChatPaneView::send(std::optional<QString> text)
         [this](const QString& message, const std::optional<QString>& command) { sendNow(message, command); });
 }
 
-void MacDocumentChatPaneView::sendNow(const QString& text, const std::optional<QString>& command)
+void MacDocumentChatPaneView::sendNow(const QString& text, const std::optional<QString>& command, bool keepDraft)
 {
     MacComposeAttachmentsViewModel& attachments = tab().chatAttachmentsViewModel();
     const QString message = MacChatView::outgoingText(text, attachments.composedText(), command.has_value());
-    tab().setChatComposeDraft({});
+    if (!keepDraft)
+        tab().setChatComposeDraft({});
     attachments.clear();
     chat().sendMessage(message, mac_window_defaults::selectedChatModel.read(defaults_), command);
 }

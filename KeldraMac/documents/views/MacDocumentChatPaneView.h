@@ -66,7 +66,9 @@ public:
     ChatModel selectedModel() const;
     // The compose bar's send: the given text or the draft, routed through the skills first.
     void send(std::optional<QString> text = std::nullopt);
-    void sendNow(const QString& text, const std::optional<QString>& command);
+    // Sends with the attachments' text and clears them, and the draft unless it is kept: a message
+    // that waited for a codebase left the draft long ago, and what was typed since is the next one.
+    void sendNow(const QString& text, const std::optional<QString>& command, bool keepDraft = false);
     // Configures the tab's model once per document and reloads its history; a newer run or the
     // pane leaving stops the one before.
     void prepareChat();
