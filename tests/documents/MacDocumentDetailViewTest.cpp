@@ -46,9 +46,10 @@ TEST_F(MacDocumentDetailViewTest, TheChatPaneOpensBesideTheDocumentAndKeepsItsDr
 {
     MacDocumentDetailView& view = open("asset-demo-brief");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
-    auto* pane = view.findChild<QWidget*>(QStringLiteral("document-chat-pane"));
-    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("document-chat-pane")), nullptr) << "made when it first opens";
     view.findChild<QPushButton*>(QStringLiteral("document-chat-toggle"))->click();
+    auto* pane = view.findChild<QWidget*>(QStringLiteral("document-chat-pane"));
+    ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->isVisible());
     EXPECT_EQ(pane->width(), 360);
     auto* handle = view.findChild<DocumentChatHandle*>(QStringLiteral("document-chat-handle"));

@@ -235,11 +235,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     split->addLayout(body, 1);
     chatHandle_ = new DocumentChatHandle(page);
     split->addWidget(chatHandle_);
-    if (session_) {
-        chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, page);
-        chatPane_->hide();
-        split->addWidget(chatPane_);
-    }
+    chatSplit_ = split;
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
     connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
         if (session_)
@@ -457,7 +453,12 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 
 void MacDocumentDetailView::showChatPane()
 {
-    const bool open = chatPaneOpen() && chatPane_;
+    const bool open = chatPaneOpen() && session_;
+    // Made the first time it opens: a closed pane costs a document nothing.
+    if (open && !chatPane_) {
+        chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, documentPage_);
+        chatSplit_->addWidget(chatPane_);
+    }
     chatHandle_->setVisible(open);
     if (chatPane_)
         chatPane_->setVisible(open);
@@ -542,8 +543,7 @@ bool MacDocumentDetailView::chatPaneOpen() const
 void MacDocumentDetailView::setChatPaneOpen(bool open)
 {
     mac_window_defaults::docChatOpen.write(defaults_, open);
-    if (chatPane_)
-        showChatPane();
+    showChatPane();
 }
 
 double MacDocumentDetailView::savedChatWidth() const

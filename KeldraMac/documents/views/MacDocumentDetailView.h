@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -85,7 +86,7 @@ public:
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
     MacRichTextEditor* editor() const { return editor_; }
-    // None without a tab session.
+    // None until the pane first opens.
     MacDocumentChatPaneView* chatPane() const { return chatPane_; }
     // The email draft's Gmail copy; none without a tab session.
     DocumentGmailDrafts* gmailDrafts() const { return gmailDrafts_; }
@@ -155,6 +156,7 @@ private:
     MarkdownText* reader_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
+    QHBoxLayout* chatSplit_ = nullptr;
     MacDocumentChatPaneView* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
