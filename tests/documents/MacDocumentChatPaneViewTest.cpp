@@ -128,6 +128,11 @@ TEST_F(MacDocumentChatPaneViewTest, ATaskDraftIsGreetedAndEveryMessageNamesTheDo
     EXPECT_EQ(pane.messageList()->dateDivider(greeting.back()), nullptr);
     EXPECT_FALSE(pane.messageList()->emptyState()->isVisible());
     screenshots(QStringLiteral("document-chat"));
+    // The greeting's question wraps in the narrow pane and keeps every line.
+    const QWidget* question = pane.messageList()->findChild<QWidget*>(QStringLiteral("chat-user-text"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_GT(question->heightForWidth(question->width()), question->fontMetrics().height() * 3 / 2);
+    EXPECT_EQ(question->height(), question->heightForWidth(question->width()));
 
     // A blank draft with nothing attached sends nothing; with a note it sends the note's text alone.
     mac_window_defaults::selectedChatModel.write(defaults, QStringLiteral("retired-model"));
