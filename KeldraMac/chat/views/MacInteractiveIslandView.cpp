@@ -475,15 +475,17 @@ QWidget* MacInteractiveIslandView::makeTextArea()
     auto* holder = new QWidget(area);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(8, 6, 8, 6);
-    Binding<QString> text{[this] { return text_.get(); },
-        [this](QString value) {
-            text_.set(std::move(value));
-            textChangedByUser();
-        }};
-    // A discarded face's field can outlive the island until its deferred deletion: its last height
-    // update then finds no island.
+    // A replaced face lives on until its deferred deletion, which may come after the island's:
+    // its field reaches the island only while the island is there.
     const QPointer<MacInteractiveIslandView> island(this);
-    Binding<double> height{[this] { return composeContentHeight_; },
+    Binding<QString> text{[island] { return island ? island->text_.get() : QString(); },
+        [island](QString value) {
+            if (!island)
+                return;
+            island->text_.set(std::move(value));
+            island->textChangedByUser();
+        }};
+    Binding<double> height{[island] { return island ? island->composeContentHeight_ : 0.0; },
         [island](double value) {
             if (!island)
                 return;

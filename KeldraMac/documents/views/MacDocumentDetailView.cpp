@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/AppDependencies.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "core/Clock.h"
@@ -12,6 +13,7 @@
 #include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
+#include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DocumentMoreMenu.h"
 #include "documents/views/DocumentTitleRow.h"
@@ -19,6 +21,8 @@
 #include "documents/views/DraftSentHeader.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
+#include "documents/DocumentGmailDrafts.h"
+#include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "sync/ShapeSyncManager.h"
@@ -26,7 +30,6 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
-#include "ui/MacScreenPlaceholder.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -95,6 +98,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
         follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
         actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+        gmailDrafts_ = makeGmailDrafts();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +156,19 @@ MacDocumentDetailView::~MacDocumentDetailView()
         follower_->leave();
 }
 
+DocumentGmailDrafts* MacDocumentDetailView::makeGmailDrafts()
+{
+    DocumentGmailDrafts::Environment environment;
+    environment.client = deps_.client;
+    environment.appState = deps_.appState;
+    if (const AppDependencies* root = deps_.appDependencies ? deps_.appDependencies() : nullptr)
+        environment.validToken = [tokens = root->tokenProvider()] { return tokens->validAccessToken(); };
+    environment.overrides = [this] { return actions_->overrides(); };
+    auto* drafts = new DocumentGmailDrafts(session_->state<DocumentTabState>(), std::move(environment), this);
+    new DocumentGmailPrompts(*drafts, *this);
+    return drafts;
+}
+
 QWidget* MacDocumentDetailView::buildFailedPage()
 {
     QVBoxLayout* column = nullptr;
@@ -186,8 +203,11 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
     titleRow->setContentsMargins(24, 24, 24, 12);
-    gmailSaver_ = new GmailDraftSaver(this);
-    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+    if (gmailDrafts_) {
+        connect(&gmailDrafts_->gmailSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(&gmailDrafts_->catchUpSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(gmailDrafts_, &DocumentGmailDrafts::catchUpFailedChanged, this, &MacDocumentDetailView::refresh);
+    }
     titleActions_ = new DocumentTitleActions(assetId_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
     connect(titleActions_, &DocumentTitleActions::isSavingChanged, this, &MacDocumentDetailView::refresh);
     DocumentTitleRow::Actions actions;
@@ -196,18 +216,19 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
         setChatPaneOpen(!chatPaneOpen());
         refresh();
     };
-    actions.openInGmail = [this] { openInGmail(); };
+    actions.openInGmail = [this] {
+        if (gmailDrafts_)
+            gmailDrafts_->openInGmail();
+    };
     actions.rename = [actions = QPointer(titleActions_)](QString title) -> QCoro::Task<void> {
         if (actions)
             co_await actions->commitRename(std::move(title));
     };
     if (follower_) {
-        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_, gmailSaver_,
+        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_,
+                                      &gmailDrafts_->gmailSaver(),
                                       [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
-                                      [this] {
-                                          if (deps_.client)
-                                              run([this] { return saveToGmail(std::nullopt); });
-                                      }};
+                                      [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
         moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
         actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
     }
@@ -226,11 +247,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     split->addLayout(body, 1);
     chatHandle_ = new DocumentChatHandle(page);
     split->addWidget(chatHandle_);
-    chatPane_ = new QWidget(page);
-    MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
-    chatPane_->findChild<QLabel*>()->setObjectName(QStringLiteral("document-chat-placeholder"));
-    chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
-    split->addWidget(chatPane_);
+    chatSplit_ = split;
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
     connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
         if (session_)
@@ -319,8 +336,9 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
     const bool editing = isEditing() && supportsRichTextEditing(asset);
     titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
-                                                    chatPaneOpen(), titleActions_->isSaving(), gmailSaver_->isSaving(),
-                                                    blockPreviewAllTypes()));
+                                                    chatPaneOpen(), titleActions_->isSaving(),
+                                                    gmailDrafts_->gmailSaver().isSaving(), blockPreviewAllTypes()));
+    titleRow_->setGmailCatchUp({gmailDrafts_->caughtUpAssetId(), gmailDrafts_->catchUpFailed()});
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
@@ -460,8 +478,14 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 void MacDocumentDetailView::showChatPane()
 {
     const bool open = chatPaneOpen() && session_;
+    // Made the first time it opens: a closed pane costs a document nothing.
+    if (open && !chatPane_) {
+        chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, documentPage_);
+        chatSplit_->addWidget(chatPane_);
+    }
     chatHandle_->setVisible(open);
-    chatPane_->setVisible(open);
+    if (chatPane_)
+        chatPane_->setVisible(open);
     if (!open)
         return;
     DocumentTabState& state = session_->state<DocumentTabState>();
@@ -487,62 +511,6 @@ void MacDocumentDetailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     showChatPane();
-}
-
-void MacDocumentDetailView::openInGmail()
-{
-    if (!session_ || !session_->state<DocumentTabState>().asset())
-        return;
-    const AssetDetailResponse& asset = *session_->state<DocumentTabState>().asset();
-    // The stored address comes from the backend: only a web address is opened.
-    if (asset.data && asset.data->gmailDraft && asset.data->gmailDraft->url) {
-        ExternalLinks::open(QUrl(*asset.data->gmailDraft->url));
-        return;
-    }
-    if (deps_.client)
-        run([this] { return saveToGmail(std::nullopt); });
-}
-
-QCoro::Task<void> MacDocumentDetailView::saveToGmail(std::optional<QString> providerId)
-{
-    const std::shared_ptr<APIClient> client = deps_.client;
-    GmailDraftSaveRequest request{std::move(providerId), false, false};
-    const Bound bound(this);
-    co_await bound(gmailSaver_->save(*client, assetId_, std::move(request)));
-    if (gmailSaver_->lastSaved() && !gmailSaver_->prompt()) {
-        ExternalLinks::open(QUrl(gmailSaver_->lastSaved()->url));
-        co_return;
-    }
-    showGmailPrompt();
-}
-
-void MacDocumentDetailView::showGmailPrompt()
-{
-    if (!gmailSaver_->prompt())
-        return;
-    const GmailDraftPrompt prompt = *gmailSaver_->prompt();
-    gmailSaver_->setPrompt(std::nullopt);
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount && !prompt.accounts.empty()) {
-        auto* dialog = new QMessageBox(QMessageBox::NoIcon, tr("Which Gmail account?"), QString(), QMessageBox::Cancel, this);
-        dialog->setObjectName(QStringLiteral("document-gmail-accounts"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        for (const GmailAccountChoice& account : prompt.accounts) {
-            const QString label = account.email.value_or(tr("Gmail account"));
-            QPushButton* button = dialog->addButton(QString(label).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
-            button->setObjectName(account.id);
-            connect(button, &QPushButton::clicked, this,
-                    [this, id = account.id] { run([this, id] { return saveToGmail(id); }); });
-        }
-        dialog->open();
-        return;
-    }
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount || prompt.kind == GmailDraftPrompt::Kind::unavailable)
-        return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Couldn't save to Gmail"), prompt.message, QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("document-gmail-prompt"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
 }
 
 void MacDocumentDetailView::retry()
@@ -599,8 +567,7 @@ bool MacDocumentDetailView::chatPaneOpen() const
 void MacDocumentDetailView::setChatPaneOpen(bool open)
 {
     mac_window_defaults::docChatOpen.write(defaults_, open);
-    if (chatPane_)
-        showChatPane();
+    showChatPane();
 }
 
 double MacDocumentDetailView::savedChatWidth() const
