@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -102,23 +101,8 @@ AllowlistProxy::~AllowlistProxy()
 
 void AllowlistProxy::start()
 {
-    const std::weak_ptr<AllowlistProxy> weak = shared_from_this();
-    UnixSockets::ignoreSIGPIPE();
-    const int fd = UnixSockets::listen(path_, 64);
-    server_->listening(fd);
-    try {
-        SocketServer::startAccepting(fd, [weak](int client) {
-            const std::shared_ptr<AllowlistProxy> self = weak.lock();
-            if (!self) {
-                ::close(client);
-                return false;
-            }
-            return self->accepted(client);
-        });
-    } catch (const std::system_error&) {
-        stop();
-        throw;
-    }
+    serveFor(shared_from_this(), *server_, path_, [](AllowlistProxy& proxy, int client) { return proxy.admit(client); },
+             [](AllowlistProxy& proxy, int client) { proxy.handle(client); });
 }
 
 void AllowlistProxy::stop()
@@ -136,22 +120,14 @@ int AllowlistProxy::activeConnections() const
     return server_->openConnections();
 }
 
-bool AllowlistProxy::accepted(int client)
+bool AllowlistProxy::admit(int client)
 {
     UnixSockets::noSigPipe(client);
-    if (!server_->admit(client, limits_.maxConnections)) {
-        refuse(client, proxyRefusal(503, QStringLiteral("Too many connections"), std::nullopt, QStringLiteral("connection limit")));
-        ::close(client);
+    if (server_->admit(client, limits_.maxConnections))
         return true;
-    }
-    std::thread([weak = weak_from_this(), client] {
-        if (const std::shared_ptr<AllowlistProxy> self = weak.lock())
-            self->handle(client);
-        if (const std::shared_ptr<AllowlistProxy> self = weak.lock())
-            self->server_->finish(client);
-        ::close(client);
-    }).detach();
-    return true;
+    refuse(client, proxyRefusal(503, QStringLiteral("Too many connections"), std::nullopt, QStringLiteral("connection limit")));
+    ::close(client);
+    return false;
 }
 
 void AllowlistProxy::handle(int client)

@@ -75,6 +75,19 @@ int SocketServer::stop()
     return std::exchange(listenFD_, -1);
 }
 
+void SocketServer::start(const QString& path, std::function<bool(int fd)> accepted)
+{
+    UnixSockets::ignoreSIGPIPE();
+    const int fd = UnixSockets::listen(path, 64);
+    listening(fd);
+    try {
+        startAccepting(fd, std::move(accepted));
+    } catch (const std::system_error&) {
+        closeListening(stop(), path);
+        throw;
+    }
+}
+
 void SocketServer::startAccepting(int listenFD, std::function<bool(int fd)> accepted)
 {
     const int own = ::fcntl(listenFD, F_DUPFD_CLOEXEC, 0);

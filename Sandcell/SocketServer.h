@@ -2,10 +2,16 @@
 
 #include <QtGlobal>
 
+#include <QString>
+
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+
+#include <unistd.h>
 
 namespace sandcell {
 
@@ -31,6 +37,9 @@ public:
     // been closed and reused meanwhile); returns the listening socket to close, or -1.
     int stop();
 
+    // Listens on the path with a backlog of 64 and starts accepting; throws what
+    // UnixSockets::listen throws, with nothing started.
+    void start(const QString& path, std::function<bool(int fd)> accepted);
     // Runs on a thread of its own until the listening socket fails or is shut down, on a
     // duplicate of it, so that closing the server's descriptor can never leave the loop on a
     // reused number. Each accepted socket goes to `accepted`, which owns it; a false answer
@@ -47,6 +56,31 @@ private:
     bool stopped_ = false;
     std::set<int> clients_;
 };
+
+// Serves the path for an owner held by shared pointer and holding `server`: `admit` decides on
+// the accept thread (false: it refused and closed the socket), `handle` serves each admitted
+// socket on a thread of its own. The threads hold the owner only while they use it.
+template <class Owner, class Admit, class Handle>
+void serveFor(const std::shared_ptr<Owner>& owner, SocketServer& server, const QString& path, Admit admit, Handle handle)
+{
+    const std::weak_ptr<Owner> weak = owner;
+    SocketServer* const state = &server;
+    server.start(path, [weak, state, admit, handle](int client) {
+        if (const std::shared_ptr<Owner> self = weak.lock(); !self || !admit(*self, client)) {
+            if (!self)
+                ::close(client);
+            return self != nullptr;
+        }
+        std::thread([weak, state, client, handle] {
+            if (const std::shared_ptr<Owner> self = weak.lock())
+                handle(*self, client);
+            if (const std::shared_ptr<Owner> self = weak.lock())
+                state->finish(client);
+            ::close(client);
+        }).detach();
+        return true;
+    });
+}
 
 // Carries bytes both ways between two sockets until either side closes or fails, `stopped`
 // answers true (asked every second), `admit` refuses a chunk (asked with its size before it is

@@ -3,8 +3,6 @@
 #include "SocketServer.h"
 #include "sandcell/UnixSockets.h"
 
-#include <thread>
-
 #include <unistd.h>
 
 namespace sandcell {
@@ -33,23 +31,8 @@ std::shared_ptr<TunnelRelay> TunnelRelay::forPort(QString path, QString host, qi
 
 void TunnelRelay::start()
 {
-    const std::weak_ptr<TunnelRelay> weak = shared_from_this();
-    UnixSockets::ignoreSIGPIPE();
-    const int fd = UnixSockets::listen(path_, 64);
-    server_->listening(fd);
-    try {
-        SocketServer::startAccepting(fd, [weak](int client) {
-            const std::shared_ptr<TunnelRelay> self = weak.lock();
-            if (!self) {
-                ::close(client);
-                return false;
-            }
-            return self->accepted(client);
-        });
-    } catch (const std::system_error&) {
-        stop();
-        throw;
-    }
+    serveFor(shared_from_this(), *server_, path_, [](TunnelRelay& relay, int client) { return relay.admit(client); },
+             [](TunnelRelay& relay, int client) { relay.carry(client); });
 }
 
 void TunnelRelay::stop()
@@ -57,21 +40,13 @@ void TunnelRelay::stop()
     SocketServer::closeListening(server_->stop(), path_);
 }
 
-bool TunnelRelay::accepted(int client)
+bool TunnelRelay::admit(int client)
 {
     UnixSockets::noSigPipe(client);
-    if (!server_->admit(client, std::nullopt)) {
-        ::close(client);
+    if (server_->admit(client, std::nullopt))
         return true;
-    }
-    std::thread([weak = weak_from_this(), client] {
-        if (const std::shared_ptr<TunnelRelay> self = weak.lock())
-            self->carry(client);
-        if (const std::shared_ptr<TunnelRelay> self = weak.lock())
-            self->server_->finish(client);
-        ::close(client);
-    }).detach();
-    return true;
+    ::close(client);
+    return false;
 }
 
 // Each connection resolves afresh; a destination that answers nowhere closes it without data.

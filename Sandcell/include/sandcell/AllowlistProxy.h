@@ -114,7 +114,7 @@ public:
     static QByteArray acceptanceReply();
 
 private:
-    bool accepted(int client);
+    bool admit(int client);
     void handle(int client);
     std::optional<QByteArray> readRequestHead(int client) const;
     void relay(int client, int upstream);

@@ -38,7 +38,7 @@ public:
     void stop();
 
 private:
-    bool accepted(int client);
+    bool admit(int client);
     void carry(int client);
 
     QString path_;
