@@ -1,12 +1,18 @@
 #include "sandcell/AllowlistProxy.h"
 
+#include "SocketServer.h"
+#include "sandcell/UnixSockets.h"
+
 #include <QStringList>
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace sandcell {
 
@@ -81,11 +87,127 @@ Proxy::Refusal proxyRefusal(int status, QString text, std::optional<QString> hos
 AllowlistProxy::AllowlistProxy(QString path, const std::vector<QString>& allowedHosts, Limits limits,
                                Resolver resolver, IsUsable isUsable, OnDecision onDecision)
     : path_(std::move(path)), limits_(limits), resolver_(resolver ? std::move(resolver) : Resolver(systemResolve)),
-      isUsable_(std::move(isUsable)), onDecision_(std::move(onDecision))
+      isUsable_(std::move(isUsable)), onDecision_(std::move(onDecision)), server_(std::make_unique<SocketServer>())
 {
     allowlist_.reserve(allowedHosts.size());
     for (const QString& host : allowedHosts)
         allowlist_.push_back(host.toLower());
+}
+
+AllowlistProxy::~AllowlistProxy()
+{
+    stop();
+}
+
+void AllowlistProxy::start()
+{
+    serveFor(shared_from_this(), *server_, path_, [](AllowlistProxy& proxy, int client) { return proxy.admit(client); },
+             [](AllowlistProxy& proxy, int client) { proxy.handle(client); });
+}
+
+void AllowlistProxy::stop()
+{
+    SocketServer::closeListening(server_->stop(), path_);
+}
+
+qint64 AllowlistProxy::totalBytes() const
+{
+    return server_->bytesCarried();
+}
+
+int AllowlistProxy::activeConnections() const
+{
+    return server_->openConnections();
+}
+
+bool AllowlistProxy::admit(int client)
+{
+    UnixSockets::noSigPipe(client);
+    if (server_->admit(client, limits_.maxConnections))
+        return true;
+    refuse(client, proxyRefusal(503, QStringLiteral("Too many connections"), std::nullopt, QStringLiteral("connection limit")));
+    ::close(client);
+    return false;
+}
+
+void AllowlistProxy::handle(int client)
+{
+    UnixSockets::setTimeout(client, limits_.headerTimeout);
+    const std::optional<QByteArray> head = readRequestHead(client);
+    if (!head) {
+        refuse(client, proxyRefusal(400, QStringLiteral("Bad Request"), std::nullopt,
+                                    QStringLiteral("no complete request within the limits")));
+        return;
+    }
+    const auto screened = screen(*head);
+    if (const auto* refusal = std::get_if<Refusal>(&screened)) {
+        refuse(client, *refusal);
+        return;
+    }
+    const Admission& admission = std::get<Admission>(screened);
+    for (const ResolvedAddress& address : admission.addresses) {
+        const std::optional<int> upstream = address.connect(limits_.connectTimeout);
+        if (!upstream)
+            continue;
+        report({Decision::Allowed{admission.host, address.description()}});
+        try {
+            UnixSockets::writeAll(client, acceptanceReply());
+            relay(client, *upstream);
+        } catch (const std::system_error&) {
+        }
+        ::close(*upstream);
+        return;
+    }
+    refuse(client, proxyRefusal(502, QStringLiteral("Bad Gateway"), admission.host, QStringLiteral("could not connect")));
+}
+
+// One byte per read, so that what the client sends after its blank line stays in the socket for
+// the tunnel.
+std::optional<QByteArray> AllowlistProxy::readRequestHead(int client) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limits_.headerTimeout);
+    QByteArray head;
+    while (head.size() < limits_.maxHeaderBytes && std::chrono::steady_clock::now() < deadline) {
+        char byte = 0;
+        const ssize_t count = ::recv(client, &byte, 1, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::nullopt;
+        head += byte;
+        if (head.endsWith("\r\n\r\n"))
+            return head;
+    }
+    return std::nullopt;
+}
+
+void AllowlistProxy::relay(int client, int upstream)
+{
+    UnixSockets::setTimeout(client, 0);
+    SocketRelay rules{[this] { return server_->isStopped(); },
+                      [this](qint64 bytes) {
+                          if (server_->carry(bytes, limits_.maxBytes))
+                              return true;
+                          report({Decision::Refused{std::nullopt, 0, QStringLiteral("session byte limit reached")}});
+                          return false;
+                      },
+                      limits_.idleTimeout};
+    rules.run(client, upstream);
+}
+
+void AllowlistProxy::refuse(int client, const Refusal& refusal)
+{
+    try {
+        UnixSockets::writeAll(client, refusalReply(refusal.status, refusal.text));
+    } catch (const std::system_error&) {
+    }
+    report(refusal.decision);
+}
+
+void AllowlistProxy::report(const Decision& decision) const
+{
+    if (onDecision_)
+        onDecision_(decision);
 }
 
 std::variant<AllowlistProxy::ConnectRequest, AllowlistProxy::ParseError> AllowlistProxy::parse(const QByteArray& head)

@@ -3,8 +3,9 @@
 namespace sandcell {
 
 FileError::FileError(Code code, QString path)
-    : std::runtime_error("You don't have permission to save the file in this folder."), code_(code),
-      path_(std::move(path))
+    : std::runtime_error(code == Code::invalidFileName ? "The file name is invalid."
+                                                       : "You don't have permission to save the file in this folder."),
+      code_(code), path_(std::move(path))
 {
 }
 

@@ -1,8 +1,15 @@
 #include "sandcell/ResolvedAddress.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sandcell {
 
@@ -76,6 +83,47 @@ bool ResolvedAddress::isRestricted() const
     if (family == Family::v4)
         return bytes.size() != 4 || isRestrictedV4(bytes.data());
     return bytes.size() != 16 || isRestrictedV6(bytes.data());
+}
+
+std::optional<int> ResolvedAddress::connect(double timeoutSeconds) const
+{
+    const bool v4 = family == Family::v4;
+    if (bytes.size() != (v4 ? 4u : 16u))
+        return std::nullopt;
+    const int fd = ::socket(v4 ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (v4) {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(port);
+        std::memcpy(&address->sin_addr, bytes.data(), 4);
+        length = sizeof(sockaddr_in);
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(port);
+        std::memcpy(&address->sin6_addr, bytes.data(), 16);
+        length = sizeof(sockaddr_in6);
+    }
+    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&storage), length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd writable{fd, POLLOUT, 0};
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        connected = ::poll(&writable, 1, static_cast<int>(timeoutSeconds * 1000)) == 1
+                    && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
+    }
+    if (!connected) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return fd;
 }
 
 } // namespace sandcell

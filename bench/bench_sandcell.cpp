@@ -1,13 +1,16 @@
 // The sandbox library's kernel path. bridge_parse_ratio: 10,000 stream lines of one execution read
 // from a bridge socket by the client and collected as outputs, against nlohmann parsing the same
-// lines from memory. The other figures of the sandbox (executions, starts, tunnels) need the
-// sandbox itself and are not measured here yet.
+// lines from memory. proxy_throughput_ratio: 64 MiB sent and echoed back through a tunnel relay
+// (unix socket to TCP) against the same over a direct local TCP connection to the echo. The other
+// figures of the sandbox (executions, starts) need the sandbox itself and are not measured here
+// yet.
 
 #include "BenchStats.h"
 #include "BenchTask.h"
 
 #include <sandcell/ExecutionOutputs.h>
 #include <sandcell/KernelBridgeClient.h>
+#include <sandcell/TunnelRelay.h>
 #include <sandcell/UnixSockets.h>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,6 +106,72 @@ double bareMilliseconds(const QByteArray& lines)
 
 } // namespace
 
+constexpr qint64 tunnelBytes = qint64{64} << 20;
+
+// A local TCP echo for one connection at a time; returns its port.
+std::uint16_t startBenchEcho()
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listening, 8);
+    socklen_t length = sizeof at;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length);
+    std::thread([listening] {
+        std::vector<char> buffer(65536);
+        for (int fd; (fd = ::accept(listening, nullptr, nullptr)) >= 0; ::close(fd)) {
+            for (ssize_t count; (count = ::read(fd, buffer.data(), buffer.size())) > 0;)
+                UnixSockets::writeAll(fd, QByteArray::fromRawData(buffer.data(), count));
+        }
+    }).detach();
+    return ntohs(at.sin_port);
+}
+
+// Milliseconds to send the bytes and read them all back.
+double echoMilliseconds(int fd)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::thread writer([fd] {
+        const QByteArray chunk(65536, 'x');
+        for (qint64 sent = 0; sent < tunnelBytes; sent += chunk.size())
+            UnixSockets::writeAll(fd, chunk);
+    });
+    std::vector<char> buffer(65536);
+    qint64 received = 0;
+    for (ssize_t count; received < tunnelBytes && (count = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        received += count;
+    writer.join();
+    ::close(fd);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+int directEchoSocket(std::uint16_t port)
+{
+    return *ResolvedAddress::fromText(QStringLiteral("127.0.0.1"), port)->connect(10);
+}
+
+void benchTunnel()
+{
+    const std::uint16_t port = startBenchEcho();
+    QTemporaryDir folder;
+    const auto relay = std::make_shared<TunnelRelay>(folder.filePath(QStringLiteral("t.sock")), QStringLiteral("127.0.0.1"), port, 10);
+    relay->start();
+    std::vector<double> ours;
+    std::vector<double> direct;
+    for (int round = 0; round < 5; ++round) {
+        ours.push_back(echoMilliseconds(UnixSockets::connect(relay->path())));
+        direct.push_back(echoMilliseconds(directEchoSocket(port)));
+    }
+    const double oursMedian = keldra::bench::percentile(ours, 0.5);
+    const double directMedian = keldra::bench::percentile(direct, 0.5);
+    std::printf("proxy_tunnel_ms: %.2f\n", oursMedian);
+    std::printf("proxy_direct_ms: %.2f\n", directMedian);
+    std::printf("proxy_throughput_ratio: %.2f\n", directMedian / oursMedian);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -116,5 +187,6 @@ int main(int argc, char** argv)
     std::printf("bridge_parse_ms: %.2f\n", oursMedian);
     std::printf("bridge_parse_bare_nlohmann_ms: %.2f\n", bareMedian);
     std::printf("bridge_parse_ratio: %.2f\n", oursMedian / bareMedian);
+    benchTunnel();
     return 0;
 }

@@ -2,13 +2,10 @@
 
 #include "api/APIError.h"
 #include "api/StorageTransfer.h"
-#include "core/DecodingError.h"
 #include "core/JsonCoder.h"
-#include "core/Timestamp.h"
 #include "platform/FileManager.h"
 #include "platform/URLError.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,66 +36,6 @@ std::optional<QString> errorCodeOf(const APIError& error, int status)
     if (error.kind() != APIError::Kind::serverError || error.statusCode() != status || !error.payload())
         return std::nullopt;
     return error.payload()->code;
-}
-
-RunClaim::Entry runEntryFrom(const json::Json& j)
-{
-    return RunClaim::Entry{json::required<qint64>(j, "order"),
-                           json::required<QString>(j, "cellId"),
-                           json::optional<QString>(j, "name"),
-                           json::required<QString>(j, "kind"),
-                           json::required<qint64>(j, "revision"),
-                           json::required<QString>(j, "sourceHash"),
-                           json::required<QString>(j, "source"),
-                           json::optional<std::vector<QString>>(j, "refs")};
-}
-
-RunClaim runClaimFrom(const json::Json& j)
-{
-    const json::Json& manifest = j.at("manifest");
-    if (!manifest.is_array())
-        throw DecodingError::typeMismatch(QStringLiteral("manifest"), QStringLiteral("Array"));
-    std::vector<RunClaim::Entry> entries;
-    for (const json::Json& entry : manifest)
-        entries.push_back(runEntryFrom(entry));
-    return RunClaim{json::required<QString>(j, "runId"), json::required<QString>(j, "attemptId"),
-                    json::required<QString>(j, "kind"), std::move(entries)};
-}
-
-QString reportDate(const sandcell::ExecutionReport::Instant& instant)
-{
-    const QDateTime date = timestamp::toQDateTime(std::chrono::time_point_cast<std::chrono::microseconds>(instant));
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"));
-}
-
-json::Json jsonRows(const std::vector<QByteArray>& rows)
-{
-    json::Json list = json::Json::array();
-    for (const QByteArray& row : rows)
-        list.push_back(json::parse(row));
-    return list;
-}
-
-json::Json executionJSON(const sandcell::ExecutionReport& report)
-{
-    json::Json j{{"order", report.order}, {"status", runText(report.status)}};
-    json::put(j, "executionSeq", report.executionSeq);
-    json::put(j, "executionCount", report.executionCount);
-    if (report.startedAt)
-        j["startedAt"] = runText(reportDate(*report.startedAt));
-    if (report.finishedAt)
-        j["finishedAt"] = runText(reportDate(*report.finishedAt));
-    if (report.outputs)
-        j["outputs"] = jsonRows(*report.outputs);
-    if (report.results)
-        j["results"] = jsonRows(*report.results);
-    if (report.files && !report.files->empty()) {
-        json::Json files = json::Json::array();
-        for (const auto& file : *report.files)
-            files.push_back({{"fileId", runText(file.fileId)}, {"rowCount", file.rowCount}});
-        j["files"] = std::move(files);
-    }
-    return j;
 }
 
 // The result file, opened without following a link; none for anything but a regular file inside
@@ -164,7 +101,7 @@ QCoro::Task<ClaimAnswer> NotebookRunAPIClient::claim(QString assetId, QString de
         co_return ClaimAnswer{ClaimAnswer::Busy{}};
     if (reply->is_null())
         co_return ClaimAnswer{ClaimAnswer::NothingQueued{}};
-    co_return ClaimAnswer{runClaimFrom(*reply)};
+    co_return ClaimAnswer{RunClaim::decode(QByteArray::fromStdString(reply->dump()))};
 }
 
 QCoro::Task<QString> NotebookRunAPIClient::startSession(QString assetId, QString deviceId, QString imageDigest)
@@ -209,7 +146,7 @@ QCoro::Task<PostAnswer> NotebookRunAPIClient::reportExecution(QString runId, QSt
                     {"attemptId", runText(attemptId)},
                     {"sessionId", runText(sessionId)},
                     {"imageDigest", runText(imageDigest)},
-                    {"execution", executionJSON(execution)}};
+                    {"execution", json::parse(execution.encoded())}};
     return postRunOp(std::move(runId), std::move(body));
 }
 

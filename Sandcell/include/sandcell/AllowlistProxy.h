@@ -7,15 +7,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace sandcell {
 
+class SocketServer;
+
 // A notebook machine's only way out: an HTTP CONNECT proxy that opens tunnels to port 443 of
-// allowlisted host names that resolve to public addresses.
-class AllowlistProxy {
+// allowlisted host names that resolve to public addresses. It serves a unix socket on threads of
+// its own; hold it by shared pointer to start it.
+class AllowlistProxy : public std::enable_shared_from_this<AllowlistProxy> {
 public:
     struct ConnectRequest {
         QString host;
@@ -81,9 +85,21 @@ public:
 
     AllowlistProxy(QString path, const std::vector<QString>& allowedHosts, Limits limits, Resolver resolver,
                    IsUsable isUsable, OnDecision onDecision);
+    ~AllowlistProxy();
+    AllowlistProxy(const AllowlistProxy&) = delete;
+    AllowlistProxy& operator=(const AllowlistProxy&) = delete;
 
     const QString& path() const { return path_; }
     const Limits& limits() const { return limits_; }
+
+    // Listens on the path and accepts on a thread of its own, one thread per connection. Throws
+    // what UnixSockets::listen throws; std::bad_weak_ptr unless held by a shared pointer.
+    void start();
+    // Stops accepting, removes the socket file and cuts every open connection; for good.
+    void stop();
+    // Bytes read from either side of every tunnel so far.
+    qint64 totalBytes() const;
+    int activeConnections() const;
 
     static std::variant<ConnectRequest, ParseError> parse(const QByteArray& head);
     static bool isValidHostname(const QString& host);
@@ -98,12 +114,20 @@ public:
     static QByteArray acceptanceReply();
 
 private:
+    bool admit(int client);
+    void handle(int client);
+    std::optional<QByteArray> readRequestHead(int client) const;
+    void relay(int client, int upstream);
+    void refuse(int client, const Refusal& refusal);
+    void report(const Decision& decision) const;
+
     QString path_;
     Limits limits_;
     std::vector<QString> allowlist_;
     Resolver resolver_;
     IsUsable isUsable_;
     OnDecision onDecision_;
+    std::unique_ptr<SocketServer> server_;
 };
 
 } // namespace sandcell

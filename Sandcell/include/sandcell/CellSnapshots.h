@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandcell/FileCellSnapshot.h"
+
 #include <QString>
 
 #include <QtGlobal>
@@ -14,19 +16,6 @@ struct DataCellSnapshot {
     QString body;
     std::optional<QString> source;
     bool operator==(const DataCellSnapshot&) const = default;
-};
-
-// A data cell that stands for an uploaded data file.
-struct FileCellSnapshot {
-    QString id;
-    QString fileId;
-    QString name;
-    QString format;
-    QString sha256;
-    qint64 bytes = 0;
-    std::optional<QString> source;
-    std::optional<QString> attachedAt;
-    bool operator==(const FileCellSnapshot&) const = default;
 };
 
 } // namespace sandcell

@@ -9,7 +9,7 @@ namespace sandcell {
 // A file the library may not use as it is, naming its path.
 class FileError : public std::runtime_error {
 public:
-    enum class Code { fileWriteNoPermission };
+    enum class Code { fileWriteNoPermission, invalidFileName };
 
     FileError(Code code, QString path);
 

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +23,16 @@ struct KernelSessionInfo {
     QString imageDigest;
     QString runtimeVersion;
     QString resultsFolder;
+    // With links resolved.
     QString workFolder;
+    std::chrono::system_clock::time_point startedAt;
+    // From the start of the boot to the kernel being ready, on a monotonic clock.
+    double readySeconds = 0;
+
+    // Where the machine sees the folders, and its storage quota.
+    QString guestResultsPath = QStringLiteral("/keldra/out");
+    QString guestWorkPath = QStringLiteral("/work");
+    quint64 quotaBytes = quint64{10} << 30;
 };
 
 // One sandboxed machine per notebook. Callbacks arrive on the host's own thread.

@@ -26,6 +26,8 @@ struct ResolvedAddress {
     // Addresses that must never be contacted: private, local, shared, documentation, multicast,
     // reserved, and IPv6 forms that embed one of those.
     bool isRestricted() const;
+    // A blocking TCP socket connected within the time, owned by the caller; none on any failure.
+    std::optional<int> connect(double timeoutSeconds) const;
 
     bool operator==(const ResolvedAddress&) const = default;
 };
