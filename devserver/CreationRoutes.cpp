@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -43,10 +44,16 @@ Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
     const std::string id = crypto::newId("asset-");
     const std::string createdAt = internetNow();
     storeAsset(store, request.userId, {id, std::nullopt, std::nullopt, *assetType, *title, *content});
+    const bool notebook = *assetType == notebookAssetKind;
+    const std::optional<std::string> data = notebook
+        ? std::optional<std::string>(ordered_json{{"notebook", {{"storage", notebookCellStorage}}}}.dump())
+        : std::nullopt;
     shapes.upsert(request.userId, "Asset",
                   {{"id", id}, {"assetType", *assetType}, {"title", *title}, {"tags", tags}, {"content", *content},
-                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                   {"data", data}, {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
                    {"deletedAt", std::nullopt}});
+    if (notebook)
+        seedNotebookCells(shapes, request.userId, id);
     return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
 }
 

@@ -4,6 +4,7 @@
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -66,6 +67,15 @@ void addNotebookCellRoutes(Router& router)
 {
     router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
         [](const RouteRequest& request) { return applyCellOps(request); });
+}
+
+void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId)
+{
+    const std::string now = internetNow();
+    shapes.upsert(userId, "NotebookCell",
+                  {{"id", crypto::newId("cell_")}, {"assetId", assetId}, {"orderKey", "a0"}, {"kind", "python"},
+                   {"language", "python"}, {"executable", "true"}, {"source", ""}, {"revision", "1"},
+                   {"updatedBy", userId}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
 }
 
 Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
+
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 struct Reply;
@@ -14,6 +17,12 @@ struct RouteRequest;
 // one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
 // it has none). The stand-in keeps no notebook cells, so nothing is written to a shape.
 void addNotebookCellRoutes(Router& router);
+
+// The asset kind that is a notebook of cells, and the storage its data names.
+constexpr const char* notebookAssetKind = "scientific";
+constexpr const char* notebookCellStorage = "cells-v1";
+// A new notebook's first cell, an empty executable Python cell, in the notebook's cell shape.
+void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId);
 
 // A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
 // "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the

@@ -10,6 +10,7 @@
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/NotebookDocument.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DocumentDraftActions.h"
 #include "documents/views/DraftNoticeBar.h"
@@ -17,6 +18,8 @@
 #include "documents/views/MacRichTextEditor.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "notebooks/views/NotebookPanePlaceholder.h"
+#include "notebooks/views/SandcellStatus.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
@@ -178,6 +181,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
 
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
+    titleRow_ = titleRow;
     titleRow->setContentsMargins(24, 24, 24, 12);
     title_ = PaletteWidgets::text(QStringLiteral("document-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
                                   Palette::primaryText, titleArea);
@@ -228,6 +232,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
             setSavedChatWidth(session_->state<DocumentTabState>().chatWidth());
     });
     column = body;
+    bodyColumn_ = body;
 
     headersArea_ = new QWidget(page);
     auto* headersLayout = new QVBoxLayout(headersArea_);
@@ -320,7 +325,49 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
-    showBody(asset, editing);
+    if (!showNotebook(asset))
+        showBody(asset, editing);
+}
+
+bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
+{
+    const bool notebook = isNotebookDocument(asset, blockPreviewAllTypes());
+    if (notebookPane_)
+        notebookPane_->setVisible(notebook);
+    if (!notebook) {
+        showNotebookStatus();
+        return false;
+    }
+    editingBar_->hide();
+    editor_->hide();
+    readerArea_->hide();
+    if (!notebookPane_) {
+        std::optional<SandcellAttachment::Dependencies> deps;
+        if (deps_.client)
+            deps = SandcellAttachment::Dependencies{deps_.client, deps_.sync};
+        notebookPane_ = new NotebookPanePlaceholder(assetId_, asset.title, std::move(deps), documentPage_);
+        connect(notebookPane_, &NotebookPanePlaceholder::factsChanged, this, &MacDocumentDetailView::showNotebookStatus);
+        bodyColumn_->addWidget(notebookPane_, 1);
+        notebookPane_->show();
+    }
+    notebookPane_->setTitle(asset.title);
+    showNotebookStatus();
+    return true;
+}
+
+void MacDocumentDetailView::showNotebookStatus()
+{
+    const bool shown = notebookPane_ && !notebookPane_->isHidden() && notebookPane_->facts().hasRunnableCells;
+    if (!shown) {
+        delete notebookStatus_;
+        notebookStatus_ = nullptr;
+        return;
+    }
+    if (!notebookStatus_) {
+        notebookStatus_ = new SandcellStatus(assetId_, false, title_->parentWidget());
+        titleRow_->insertWidget(1, notebookStatus_);
+    }
+    notebookStatus_->setHasActiveRuns(notebookPane_->facts().hasActiveRuns);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

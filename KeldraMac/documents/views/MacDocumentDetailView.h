@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -32,6 +33,8 @@ class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
 class MarkdownText;
+class NotebookPanePlaceholder;
+class SandcellStatus;
 class ShapeSyncManager;
 struct AssetDetailResponse;
 
@@ -101,6 +104,9 @@ private:
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
+    // A notebook shows its pane and, once it has runnable cells, its Python's status line.
+    bool showNotebook(const AssetDetailResponse& asset);
+    void showNotebookStatus();
     void retry();
     void showChatPane();
     void openInGmail();
@@ -134,6 +140,10 @@ private:
     QLabel* failedText_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* saveState_ = nullptr;
+    QHBoxLayout* titleRow_ = nullptr;
+    QVBoxLayout* bodyColumn_ = nullptr;
+    NotebookPanePlaceholder* notebookPane_ = nullptr;
+    SandcellStatus* notebookStatus_ = nullptr;
     QPushButton* editToggle_ = nullptr;
     QPushButton* gmailButton_ = nullptr;
     GmailDraftSaver* gmailSaver_ = nullptr;
