@@ -15,7 +15,7 @@ struct RouteRequest;
 // "/api/private/mobile/notebooks/{id}/cells": {"ops": [...]}, each op an object with an "op" of
 // "insert", "update", "delete", "move", "view" or "restore" (anything else is 400); the reply lists
 // one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
-// it has none). The stand-in keeps no notebook cells, so nothing is written to a shape.
+// it has none). The stand-in keeps no edited cells, so nothing is written to a shape.
 void addNotebookCellRoutes(Router& router);
 
 // The asset kind that is a notebook of cells, and the storage its data names.

@@ -147,8 +147,6 @@ TEST_F(SandcellAttachmentTest, DroppedFilesAreCopiedInDropOrder)
     SandcellAttachment& attachment = attach(false, std::nullopt);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file("b.csv")), QUrl("https://example.com/x.csv"), QUrl::fromLocalFile(file("a.csv"))});
-    EXPECT_EQ(SandcellAttachment::droppedFiles(data), (QList<QUrl>{QUrl::fromLocalFile(folder.filePath("b.csv")),
-                                                                    QUrl::fromLocalFile(folder.filePath("a.csv"))}));
 
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(content.get(), &enter);

@@ -4,6 +4,7 @@
 #include "notebooks/SandcellService.h"
 #include "storage/AppDatabase.h"
 #include "sync/ShapeSyncManager.h"
+#include "ui/DroppedFiles.h"
 #include "ui/Palette.h"
 
 #include <QDragEnterEvent>
@@ -71,15 +72,6 @@ double SandcellAttachment::chartColumnWidth(double paneWidth)
 {
     const double width = paneWidth - chartMargin;
     return width > 0 ? width : 0;
-}
-
-QList<QUrl> SandcellAttachment::droppedFiles(const QMimeData& data)
-{
-    QList<QUrl> files;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            files.append(url);
-    return files;
 }
 
 void SandcellAttachment::setTitle(const QString& title)
@@ -176,7 +168,7 @@ bool SandcellAttachment::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!droppedFiles(*enter->mimeData()).isEmpty()) {
+        if (!droppedLocalFiles(*enter->mimeData()).isEmpty()) {
             enter->acceptProposedAction();
             setDropTargeted(true);
             return true;
@@ -189,7 +181,7 @@ bool SandcellAttachment::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* dropped = static_cast<QDropEvent*>(event);
         setDropTargeted(false);
-        drop(droppedFiles(*dropped->mimeData()));
+        drop(droppedLocalFiles(*dropped->mimeData()));
         dropped->acceptProposedAction();
         return true;
     }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
 
-class QMimeData;
 class QWidget;
 
 namespace keldra {
@@ -43,8 +44,6 @@ public:
 
     // The width charts may use in a pane of the given width.
     static double chartColumnWidth(double paneWidth);
-    // The dropped items that carry a local file, in drop order.
-    static QList<QUrl> droppedFiles(const QMimeData& data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
