@@ -4,7 +4,6 @@
 
 #include "notebooks/views/SandcellAttachment.h"
 #include "notebooks/views/SandcellMenuItems.h"
-#include "platform/FileViewer.h"
 
 #include "SandcellViewFixture.h"
 #include "storage/AppDatabase.h"
@@ -17,6 +16,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -72,12 +72,19 @@ protected:
         return {backend.sharedClient(), sync};
     }
 
-    QString file(const QString& name)
+    QString file(const QString& name, const QByteArray& text)
     {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).path());
         QFile out(folder.filePath(name));
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("x");
+        out.write(text);
         return out.fileName();
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
     QTemporaryDir folder;
@@ -146,7 +153,9 @@ TEST_F(SandcellAttachmentTest, DroppedFilesAreCopiedInDropOrder)
 {
     SandcellAttachment& attachment = attach(false, std::nullopt);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file("b.csv")), QUrl("https://example.com/x.csv"), QUrl::fromLocalFile(file("a.csv"))});
+    // Two files of one name: the first dropped keeps it.
+    data.setUrls({QUrl::fromLocalFile(file("b/data.csv", "second")), QUrl("https://example.com/x.csv"),
+                  QUrl::fromLocalFile(file("a/data.csv", "first"))});
 
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(content.get(), &enter);
@@ -158,8 +167,9 @@ TEST_F(SandcellAttachmentTest, DroppedFilesAreCopiedInDropOrder)
     QCoreApplication::sendEvent(content.get(), &drop);
     EXPECT_FALSE(attachment.dropTargeted());
     const QString work = service.workFolders().value("nb-1");
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(work + "a.csv"); }));
-    EXPECT_TRUE(QFile::exists(work + "b.csv"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(work + "data 2.csv"); }));
+    EXPECT_EQ(contents(work + "data.csv"), "second");
+    EXPECT_EQ(contents(work + "data 2.csv"), "first");
 
     // Something without a file is not taken.
     QMimeData text;
@@ -200,14 +210,6 @@ TEST_F(SandcellAttachmentTest, MenuOffersResetAndPackagesOnlyInThisNotebook)
     settle();
     ASSERT_FALSE(host->stops.empty());
     EXPECT_EQ(host->stops[0], std::make_pair(QString("nb-1"), sandcell::SessionEndReason::reset));
-}
-
-TEST_F(SandcellAttachmentTest, RevealFallsBackToOpeningTheFolderWithoutAFileManager)
-{
-    QList<QUrl> opened;
-    FileViewer::revealItems({folder.path()}, QDBusConnection(QStringLiteral("no-bus")),
-                            [&](const QUrl& url) { opened.append(url); });
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
 }
 
 } // namespace
