@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -42,6 +43,8 @@ Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return invalid();
     const std::string id = crypto::newId("asset-");
     const std::string createdAt = createAssetRows(store, shapes, request.userId, id, *assetType, *title, *content, tags);
+    if (*assetType == notebookAssetKind)
+        seedNotebookCells(shapes, request.userId, id);
     return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
 }
 
@@ -72,9 +75,12 @@ std::string createAssetRows(Store& store, ShapeLog& shapes, const std::string& u
 {
     const std::string createdAt = internetNow();
     storeAsset(store, userId, {id, std::nullopt, std::nullopt, assetType, title, content});
+    const std::optional<std::string> data = assetType == notebookAssetKind
+        ? std::optional<std::string>(ordered_json{{"notebook", {{"storage", notebookCellStorage}}}}.dump())
+        : std::nullopt;
     shapes.upsert(userId, "Asset",
                   {{"id", id}, {"assetType", assetType}, {"title", title}, {"tags", tags}, {"content", content},
-                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                   {"data", data}, {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
                    {"deletedAt", std::nullopt}});
     return createdAt;
 }

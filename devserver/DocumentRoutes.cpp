@@ -4,6 +4,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/DraftWriter.h"
+#include "devserver/NotebookCellRoutes.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -293,6 +294,8 @@ ordered_json assetData(const AssetRow& row)
     if (row.actionId)
         data["actionId"] = *row.actionId;
     data["actionType"] = row.kind;
+    if (row.kind == notebookAssetKind)
+        data["notebook"] = {{"storage", notebookCellStorage}};
     if (row.emailHeaders.is_object())
         data["emailHeaders"] = row.emailHeaders;
     return data;

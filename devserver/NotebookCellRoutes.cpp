@@ -5,6 +5,7 @@
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -133,6 +134,15 @@ void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows)
 {
     router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
         [&rows](const RouteRequest& request) { return applyCellOps(rows, request); });
+}
+
+void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId)
+{
+    const std::string now = internetNow();
+    shapes.upsert(userId, "NotebookCell",
+                  {{"id", crypto::newId("cell_")}, {"assetId", assetId}, {"orderKey", "a0"}, {"kind", "python"},
+                   {"language", "python"}, {"executable", "true"}, {"source", ""}, {"revision", "1"},
+                   {"updatedBy", userId}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
 }
 
 Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)

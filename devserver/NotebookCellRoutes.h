@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace keldra::devserver {
 
 class NotebookShapeRows;
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 struct Reply;
@@ -19,6 +22,12 @@ struct RouteRequest;
 // with 409 "conflict" and nothing of the request is written. Ops naming a cell the rows do not
 // hold are answered without writing.
 void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows);
+
+// The asset kind that is a notebook of cells, and the storage its data names.
+constexpr const char* notebookAssetKind = "scientific";
+constexpr const char* notebookCellStorage = "cells-v1";
+// A new notebook's first cell, an empty executable Python cell, in the notebook's cell shape.
+void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId);
 
 // A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
 // "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the

@@ -5,16 +5,6 @@
 
 #include <QCoreApplication>
 
-namespace keldra {
-
-bool isNotebookDocument(const AssetDetailResponse& asset, bool blockPreviewAllTypes)
-{
-    const bool cells = asset.data && asset.data->notebook && asset.data->notebook->storage == QStringLiteral("cells-v1");
-    return cells && (blockPreviewAllTypes || asset.assetType.toLower() == QStringLiteral("scientific"));
-}
-
-} // namespace keldra
-
 namespace keldra::document_title_row {
 
 namespace {

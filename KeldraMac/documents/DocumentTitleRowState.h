@@ -10,9 +10,6 @@ namespace keldra {
 
 struct AssetDetailResponse;
 
-// A notebook of cells shown as one, when every kind shows as blocks or its kind always does.
-bool isNotebookDocument(const AssetDetailResponse& asset, bool blockPreviewAllTypes);
-
 // What the title row of a document shows of its email draft and its saving, derived from the
 // document and the screen's state.
 namespace document_title_row {

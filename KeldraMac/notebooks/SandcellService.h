@@ -125,6 +125,9 @@ public:
     // A notebook visible in a window: its work folder is prepared and its listing sent with this
     // client.
     void showNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client);
+    // The notebook left the window: its listing is no longer sent.
+    void forgetShown(const QString& notebookId) { shown_.remove(notebookId); }
+    bool isShown(const QString& notebookId) const { return shown_.contains(notebookId); }
     // Tells the backend, in the background, which files the notebook's sandbox sees in /data and
     // /work; a failed request is dropped.
     void publishFolders(const QString& notebookId);

@@ -8,9 +8,9 @@
 #include "documents/DocumentTabState.h"
 #include "documents/DraftNotice.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/NotebookDocument.h"
 #include "documents/views/AssetKindBadge.h"
 #include "email/GmailDraftSyncSetting.h"
-#include "notebooks/SandcellService.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
@@ -282,18 +282,27 @@ void DocumentTitleRow::renderFacts()
     notSaved_->setVisible(fields_.saveState == document_title_row::SaveState::notSaved);
 }
 
-// No notebook view reports its runnable cells yet: every notebook document shows its Python.
+void DocumentTitleRow::setNotebookRuns(bool hasRunnableCells, bool hasActiveRuns)
+{
+    hasRunnableCells_ = hasRunnableCells;
+    hasActiveRuns_ = hasActiveRuns;
+    renderNotebookStatus();
+}
+
 void DocumentTitleRow::renderNotebookStatus()
 {
-    const bool keeps = notebookStatus_ && fields_.notebook && notebookStatus_->notebookId() == fields_.asset.id;
-    if (keeps || (!notebookStatus_ && !fields_.notebook))
+    const bool shown = fields_.notebook && hasRunnableCells_;
+    if (notebookStatus_ && (!shown || notebookStatus_->notebookId() != fields_.asset.id)) {
+        delete notebookStatus_;
+        notebookStatus_ = nullptr;
+    }
+    if (!shown)
         return;
-    delete notebookStatus_;
-    notebookStatus_ = nullptr;
-    if (!fields_.notebook)
-        return;
-    notebookStatus_ = new SandcellStatus(fields_.asset.id, false, SandcellService::shared(), this);
-    facts_->insertWidget(2, notebookStatus_);
+    if (!notebookStatus_) {
+        notebookStatus_ = new SandcellStatus(fields_.asset.id, hasActiveRuns_, this);
+        facts_->insertWidget(2, notebookStatus_);
+    }
+    notebookStatus_->setHasActiveRuns(hasActiveRuns_);
 }
 
 void DocumentTitleRow::renderStrip()

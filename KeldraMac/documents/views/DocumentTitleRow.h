@@ -72,6 +72,9 @@ public:
     void setFields(Fields fields);
     // The edited text alone, as it changes with each keystroke.
     void setMailText(QString text);
+    // What the notebook's cells tell: its Python's line shows once it has cells to run.
+    void setNotebookRuns(bool hasRunnableCells, bool hasActiveRuns);
+    SandcellStatus* notebookStatus() const { return notebookStatus_; }
     const document_title_row::GmailCatchUp& gmailCatchUp() const { return catchUp_; }
     void setGmailCatchUp(document_title_row::GmailCatchUp catchUp);
     bool isCompact() const { return compact_; }
@@ -113,6 +116,8 @@ private:
     QLabel* date_ = nullptr;
     QHBoxLayout* facts_ = nullptr;
     SandcellStatus* notebookStatus_ = nullptr;
+    bool hasRunnableCells_ = false;
+    bool hasActiveRuns_ = false;
     QWidget* saving_ = nullptr;
     QLabel* notSaved_ = nullptr;
     QWidget* strip_ = nullptr;

@@ -12,6 +12,7 @@
 #include "documents/DocumentTabState.h"
 #include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/NotebookDocument.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
@@ -25,6 +26,7 @@
 #include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "notebooks/views/NotebookPanePlaceholder.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
@@ -254,6 +256,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
             setSavedChatWidth(session_->state<DocumentTabState>().chatWidth());
     });
     column = body;
+    bodyColumn_ = body;
 
     headersArea_ = new QWidget(page);
     auto* headersLayout = new QVBoxLayout(headersArea_);
@@ -342,7 +345,41 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
-    showBody(asset, editing);
+    if (!showNotebook(asset))
+        showBody(asset, editing);
+}
+
+bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
+{
+    const bool notebook = isNotebookDocument(asset, blockPreviewAllTypes());
+    if (notebookPane_)
+        notebookPane_->setVisible(notebook);
+    if (!notebook) {
+        showNotebookStatus();
+        return false;
+    }
+    editingBar_->hide();
+    editor_->hide();
+    readerArea_->hide();
+    if (!notebookPane_) {
+        std::optional<SandcellAttachment::Dependencies> deps;
+        if (deps_.client)
+            deps = SandcellAttachment::Dependencies{deps_.client, deps_.sync};
+        notebookPane_ = new NotebookPanePlaceholder(assetId_, asset.title, std::move(deps), documentPage_);
+        connect(notebookPane_, &NotebookPanePlaceholder::factsChanged, this, &MacDocumentDetailView::showNotebookStatus);
+        bodyColumn_->addWidget(notebookPane_, 1);
+        notebookPane_->show();
+    }
+    notebookPane_->setTitle(asset.title);
+    showNotebookStatus();
+    return true;
+}
+
+void MacDocumentDetailView::showNotebookStatus()
+{
+    const bool shown = notebookPane_ && !notebookPane_->isHidden();
+    titleRow_->setNotebookRuns(shown && notebookPane_->facts().hasRunnableCells,
+                               shown && notebookPane_->facts().hasActiveRuns);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

@@ -42,6 +42,7 @@ class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
 class MarkdownText;
+class NotebookPanePlaceholder;
 class ShapeSyncManager;
 struct AssetDetailResponse;
 
@@ -127,6 +128,9 @@ private:
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
+    // A notebook shows its pane, and the title row its Python's line once it has runnable cells.
+    bool showNotebook(const AssetDetailResponse& asset);
+    void showNotebookStatus();
     void retry();
     void showChatPane();
     void dragChat(double translation, bool first);
@@ -161,6 +165,8 @@ private:
     DocumentTitleActions* titleActions_ = nullptr;
     DocumentMoreMenu* moreMenu_ = nullptr;
     DocumentGmailDrafts* gmailDrafts_ = nullptr;
+    QVBoxLayout* bodyColumn_ = nullptr;
+    NotebookPanePlaceholder* notebookPane_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;

@@ -1,6 +1,7 @@
 #include "imports/views/ImportFileDropModifier.h"
 
 #include "imports/ImportCoordinator.h"
+#include "ui/DroppedFiles.h"
 #include "ui/Palette.h"
 
 #include <QDragEnterEvent>
@@ -53,11 +54,7 @@ ImportFileDropModifier::ImportFileDropModifier(QWidget* content, ImportCoordinat
 
 QList<QUrl> ImportFileDropModifier::droppedFiles(const QMimeData& data)
 {
-    QList<QUrl> files;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            files << url;
-    return files;
+    return droppedLocalFiles(data);
 }
 
 void ImportFileDropModifier::setTargeted(bool targeted)

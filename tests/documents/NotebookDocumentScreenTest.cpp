@@ -1,0 +1,100 @@
+// A notebook on the document screen, over the stand-in's real shapes: a new notebook's first cell
+// syncs in, the title row shows its Python's status line and the pane joins it to the service.
+
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "core/Defaults.h"
+#include "devserver/NotebookCellRoutes.h"
+#include "documents/DocumentTabState.h"
+#include "documents/views/MacDocumentDetailView.h"
+#include "notebooks/SandcellService.h"
+#include "notebooks/views/NotebookPanePlaceholder.h"
+#include "notebooks/views/SandcellStatus.h"
+#include "api/APIClient.h"
+#include "api/APITransport.h"
+#include "support/PageBackground.h"
+#include "support/Screenshot.h"
+#include "sync/ShapeSyncFixture.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/Appearance.h"
+
+#include <QLabel>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+class NotebookDocumentScreenTest : public test::ShapeSyncFixture {
+protected:
+    NotebookDocumentScreenTest()
+    {
+        server->seedDemoShapes(user);
+        manager->setDatabase(database, builder, tokens);
+        SandcellService::shared().setWorkFolderLayout(
+            NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
+        SandcellService::shared().launch(nullptr);
+    }
+
+    ~NotebookDocumentScreenTest() override
+    {
+        screen.reset();
+        manager->stopAll();
+        manager->waitForStoppedSyncs();
+    }
+
+    void newNotebook(const std::string& id)
+    {
+        log().upsert(user, "Asset", {{"id", id}, {"assetType", devserver::notebookAssetKind}, {"title", "Sales"},
+                                     {"content", ""}, {"data", R"({"notebook":{"storage":"cells-v1"}})"},
+                                     {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
+                                     {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+        devserver::seedNotebookCells(log(), user, id);
+    }
+
+    AppState appState;
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    std::shared_ptr<APITransport> transport = std::make_shared<APITransport>(builder, tokens);
+    std::shared_ptr<APIClient> client = std::make_shared<APIClient>(transport, builder);
+    std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
+        &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
+    std::shared_ptr<MacTabSession> session;
+    std::unique_ptr<MacDocumentDetailView> screen;
+};
+
+TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
+{
+    newNotebook("asset-notebook-1");
+    session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QStringLiteral("asset-notebook-1"), true);
+    screen = std::make_unique<MacDocumentDetailView>(defaults, QStringLiteral("asset-notebook-1"), QStringLiteral("T1"),
+                                                     session, true, nullptr,
+                                                     MacDocumentDependencies{client, manager, &appState, &clock});
+    screen->resize(900, 500);
+    test::fillWithPageBackground(*screen);
+    screen->show();
+
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
+    auto* pane = screen->findChild<NotebookPanePlaceholder*>();
+    ASSERT_TRUE(pane && pane->isVisible());
+    EXPECT_TRUE(pane->facts().hasRunnableCells);
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
+    // Without the sandbox library Python cannot run, and the status line says why.
+    auto* unsupported = screen->findChild<QLabel*>(QStringLiteral("sandcell-unsupported"));
+    ASSERT_TRUE(unsupported);
+    EXPECT_EQ(unsupported->toolTip(),
+              "This build has no notebook runtime. Notebooks can still be read and edited.");
+    EXPECT_TRUE(SandcellService::shared().workFolders().contains("asset-notebook-1"));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        test::fillWithPageBackground(*screen);
+        test::saveScreenshot(*screen, dark ? QStringLiteral("notebook-document-dark") : QStringLiteral("notebook-document-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    screen->hide();
+    EXPECT_FALSE(SandcellService::shared().isShown("asset-notebook-1"));
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,75 @@
+#pragma once
+
+// A service launched on the doubles, with a setup store of its own, for the notebook's status,
+// run gate and attachment views.
+
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/SandcellService.h"
+
+#include "SandcellDouble.h"
+#include "support/PageBackground.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace keldra::test {
+
+class SandcellViewFixture : public ::testing::Test {
+protected:
+    using Provisioner = sandcell::RuntimeProvisioner;
+
+    SandcellViewFixture() { service.setSetupStore(store); }
+
+    void launch()
+    {
+        SandcellRuntime runtime;
+        runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
+        runtime.makeProvisioner = [this](const QString&) { return provisioner; };
+        runtime.makeHost = [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
+            host->currentRuntime = std::move(current);
+            host->onStopped = std::move(stopped);
+            return host;
+        };
+        runtime.makeRunLoop = [](sandcell::NotebookRunLoop::Parameters) { return std::make_shared<DoubleRunLoop>(); };
+        runtime.setupPackages = [](std::shared_ptr<sandcell::KernelChannel>, std::vector<QString>, bool)
+            -> QCoro::Task<std::optional<sandcell::SetupPackages::Report>> { co_return std::nullopt; };
+        service.setRuntime(std::move(runtime));
+        service.launch(nullptr);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The notebook's Python running, started with the current setup.
+    void running(const QString& id)
+    {
+        service.setSetup(Provisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+        service.setRunningNotebooks({id});
+        service.setStartedSetups({{id, store.setup()}});
+    }
+
+    static void screenshots(QWidget& widget, const QString& name)
+    {
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            fillWithPageBackground(widget);
+            saveScreenshot(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        }
+        Appearance::shared().setOverride(std::nullopt);
+    }
+
+    NotebookSetupStore store;
+    SandcellService service;
+    std::shared_ptr<DoubleProvisioner> provisioner = std::make_shared<DoubleProvisioner>();
+    std::shared_ptr<DoubleHost> host = std::make_shared<DoubleHost>();
+};
+
+} // namespace keldra::test
