@@ -420,4 +420,34 @@ QColor Palette::systemGreen()
     return currentColor(Entry::systemGreen);
 }
 
+QColor Palette::warmPanelBackground()
+{
+    return currentColor(Entry::panelBackground);
+}
+
+QColor Palette::sourceBackground()
+{
+    return currentColor(Entry::mutedSurface);
+}
+
+QColor Palette::tableBorder()
+{
+    return currentColor(Entry::border);
+}
+
+QColor Palette::selectionBackground()
+{
+    return currentColor(Entry::selectedSurface);
+}
+
+QColor Palette::warmAccent()
+{
+    return currentColor(Entry::accent);
+}
+
+QColor Palette::mutedForeground()
+{
+    return currentColor(Entry::mutedInk);
+}
+
 } // namespace keldra

@@ -139,6 +139,14 @@ public:
     static QColor tertiaryLabel();
     static QColor systemGreen();
 
+    // The notebook and block views' names for entries above.
+    static QColor warmPanelBackground();  // panelBackground
+    static QColor sourceBackground();     // mutedSurface
+    static QColor tableBorder();          // border
+    static QColor selectionBackground();  // selectedSurface
+    static QColor warmAccent();           // accent
+    static QColor mutedForeground();      // mutedInk
+
 private:
     Palette();
     // The entry's colour in the current appearance.
