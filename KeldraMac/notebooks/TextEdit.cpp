@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace keldra {
 
@@ -15,32 +17,22 @@ bool isIndentBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+constexpr std::array<std::pair<char16_t, char16_t>, 3> textEditBracketPairs{{{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}}};
+
 std::optional<QChar> closingBracketOf(QChar c)
 {
-    switch (c.unicode()) {
-    case u'(':
-        return QChar(u')');
-    case u'[':
-        return QChar(u']');
-    case u'{':
-        return QChar(u'}');
-    default:
-        return std::nullopt;
-    }
+    for (const auto& [opening, closing] : textEditBracketPairs)
+        if (c == opening)
+            return QChar(closing);
+    return std::nullopt;
 }
 
 std::optional<QChar> openingBracketOf(QChar c)
 {
-    switch (c.unicode()) {
-    case u')':
-        return QChar(u'(');
-    case u']':
-        return QChar(u'[');
-    case u'}':
-        return QChar(u'{');
-    default:
-        return std::nullopt;
-    }
+    for (const auto& [opening, closing] : textEditBracketPairs)
+        if (c == closing)
+            return QChar(opening);
+    return std::nullopt;
 }
 
 bool isQuote(QChar c)

@@ -1,5 +1,6 @@
 #include "notebooks/views/DataTable.h"
 
+#include "notebooks/ScreenshotPage.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
@@ -96,12 +97,7 @@ TEST(DataTableTest, Screenshots)
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, Palette::pageBackground());
-        page.setPalette(palette);
-        auto* layout = new QVBoxLayout(&page);
-        layout->setContentsMargins(24, 24, 24, 24);
+        QVBoxLayout* layout = test::screenshotColumn(page);
         auto* table = new DataTable(dataset, 200, &page);
         layout->addWidget(table);
         layout->addStretch();

@@ -2,6 +2,7 @@
 #include "notebooks/views/HighlightedCode.h"
 
 #include "audio/RecorderEventLog.h"
+#include "notebooks/ScreenshotPage.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/CodeSyntaxHighlighter.h"
@@ -144,12 +145,7 @@ TEST(HighlightedCodeTest, Screenshots)
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, Palette::pageBackground());
-        page.setPalette(palette);
-        auto* layout = new QVBoxLayout(&page);
-        layout->setContentsMargins(24, 24, 24, 24);
+        QVBoxLayout* layout = test::screenshotColumn(page);
         layout->setSpacing(12);
         const QString python = QStringLiteral("import pandas as pd\n\n@cache\ndef load(path):\n    \"\"\"Read the sales.\"\"\"\n"
                                               "    frame = pd.read_csv(path)  # every row\n    return frame[frame.total > 1.5e3]\n");
