@@ -119,6 +119,11 @@ DataTable::DataTable(const ScientificDataset& dataset, int limit, QWidget* paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+DataTable::~DataTable()
+{
+    delete table_;
+}
+
 QString DataTable::cellText(const Row& row, const Column& column)
 {
     const DataValue* value = row.values.find(column.id);

@@ -27,6 +27,8 @@ public:
 
     // A negative limit shows no rows.
     DataTable(const ScientificDataset& dataset, int limit, QWidget* parent = nullptr);
+    // The table and its model go first: the model reads the rows and columns held here.
+    ~DataTable() override;
 
     const std::vector<Column>& columns() const { return columns_; }
     const std::vector<Row>& rows() const { return rows_; }
