@@ -23,6 +23,17 @@ CodeLanguage::Words codeWords(std::u16string_view list)
     return words;
 }
 
+// A language with "//" and "/* */" comments and strings opened by the given quotes.
+CodeLanguage slashCommentLanguage(std::u16string_view quotes)
+{
+    CodeLanguage language;
+    language.lineComments = {u"//"};
+    language.blockCommentOpen = u"/*";
+    language.blockCommentClose = u"*/";
+    language.quotes = quotes;
+    return language;
+}
+
 CodeLanguage pythonLanguage()
 {
     CodeLanguage python;
@@ -81,11 +92,7 @@ CodeLanguage jsonLanguage()
 
 CodeLanguage javaScriptLanguage()
 {
-    CodeLanguage js;
-    js.lineComments = {u"//"};
-    js.blockCommentOpen = u"/*";
-    js.blockCommentClose = u"*/";
-    js.quotes = u"\"'`";
+    CodeLanguage js = slashCommentLanguage(u"\"'`");
     js.multilineBackticks = true;
     js.keywords = codeWords(u"as async await break case catch class const continue debugger default delete do else "
                             u"export extends finally for from function get if import in instanceof let new of return "
@@ -127,11 +134,7 @@ CodeLanguage bashLanguage()
 
 CodeLanguage cLanguage()
 {
-    CodeLanguage c;
-    c.lineComments = {u"//"};
-    c.blockCommentOpen = u"/*";
-    c.blockCommentClose = u"*/";
-    c.quotes = u"\"'";
+    CodeLanguage c = slashCommentLanguage(u"\"'");
     c.keywords = codeWords(u"auto break case const continue default do else enum extern for goto if inline register "
                            u"restrict return sizeof static struct switch typedef union volatile while");
     c.types = codeWords(u"char double float int long short signed unsigned void bool size_t int8_t int16_t int32_t "
@@ -160,11 +163,7 @@ CodeLanguage cppLanguage()
 
 CodeLanguage javaLanguage()
 {
-    CodeLanguage java;
-    java.lineComments = {u"//"};
-    java.blockCommentOpen = u"/*";
-    java.blockCommentClose = u"*/";
-    java.quotes = u"\"'";
+    CodeLanguage java = slashCommentLanguage(u"\"'");
     java.decorators = true;
     java.keywords = codeWords(u"abstract assert break case catch class continue default do else enum extends final "
                               u"finally for if implements import instanceof interface native new package private "
@@ -179,11 +178,8 @@ CodeLanguage javaLanguage()
 
 CodeLanguage goLanguage()
 {
-    CodeLanguage go;
-    go.lineComments = {u"//"};
-    go.blockCommentOpen = u"/*";
-    go.blockCommentClose = u"*/";
-    go.quotes = u"\"'`";
+    CodeLanguage go = slashCommentLanguage(u"\"'`");
+    go.multilineBackticks = true;
     go.keywords = codeWords(u"break case chan const continue default defer else fallthrough for func go goto if "
                             u"import interface map package range return select struct switch type var");
     go.types = codeWords(u"bool byte complex64 complex128 error float32 float64 int int8 int16 int32 int64 rune "
@@ -196,11 +192,7 @@ CodeLanguage goLanguage()
 
 CodeLanguage rustLanguage()
 {
-    CodeLanguage rust;
-    rust.lineComments = {u"//"};
-    rust.blockCommentOpen = u"/*";
-    rust.blockCommentClose = u"*/";
-    rust.quotes = u"\"";
+    CodeLanguage rust = slashCommentLanguage(u"\"");
     rust.keywords = codeWords(u"as async await break const continue crate dyn else enum extern fn for if impl in let "
                               u"loop match mod move mut pub ref return self Self static struct super trait type "
                               u"unsafe use where while");
