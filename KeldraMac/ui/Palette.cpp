@@ -425,4 +425,34 @@ QColor Palette::brightGreen()
     return currentColor(Entry::brightGreen);
 }
 
+QColor Palette::warmPanelBackground()
+{
+    return currentColor(Entry::panelBackground);
+}
+
+QColor Palette::sourceBackground()
+{
+    return currentColor(Entry::mutedSurface);
+}
+
+QColor Palette::tableBorder()
+{
+    return currentColor(Entry::border);
+}
+
+QColor Palette::selectionBackground()
+{
+    return currentColor(Entry::selectedSurface);
+}
+
+QColor Palette::warmAccent()
+{
+    return currentColor(Entry::accent);
+}
+
+QColor Palette::mutedForeground()
+{
+    return currentColor(Entry::mutedInk);
+}
+
 } // namespace keldra

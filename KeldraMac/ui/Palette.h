@@ -141,6 +141,14 @@ public:
     static QColor systemGreen();
     static QColor brightGreen();
 
+    // The notebook and block views' names for entries above.
+    static QColor warmPanelBackground();  // panelBackground
+    static QColor sourceBackground();     // mutedSurface
+    static QColor tableBorder();          // border
+    static QColor selectionBackground();  // selectedSurface
+    static QColor warmAccent();           // accent
+    static QColor mutedForeground();      // mutedInk
+
 private:
     Palette();
     // The entry's colour in the current appearance.
