@@ -165,7 +165,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
-        addNotebookCellRoutes(router);
+        addNotebookCellRoutes(router, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);

@@ -1,17 +1,19 @@
 #include "devserver/NotebookCellRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/NotebookCellOps.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <string_view>
+#include <memory>
+#include <mutex>
 
 namespace keldra::devserver {
 
@@ -19,10 +21,11 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 6> cellOpNames{"insert", "update", "delete", "move", "view", "restore"};
-
 constexpr const char* exportedResultText = "month,sales,region\n2024-01-01,1200.5,north\n2024-02-01,980,south\n"
                                            "2024-03-01,,east\n2024-04-01,1430,north\n";
+
+// More cells than any notebook holds.
+constexpr std::size_t notebookCellRouteLimit = 100000;
 
 bool isStringMember(const ordered_json& object, const char* key)
 {
@@ -30,42 +33,68 @@ bool isStringMember(const ordered_json& object, const char* key)
     return member != object.end() && member->is_string();
 }
 
-// The written id of one op; none when the op is not one the backend takes.
-std::optional<std::string> writtenCellId(const ordered_json& op)
+std::vector<ShapeLog::Row> notebookCells(const ShapeLog& shapes, const std::string& userId, const std::string& assetId)
 {
-    if (!op.is_object() || !isStringMember(op, "op"))
-        return std::nullopt;
-    const std::string name = op["op"].get<std::string>();
-    if (std::find(cellOpNames.begin(), cellOpNames.end(), name) == cellOpNames.end())
-        return std::nullopt;
-    if (name == "insert")
-        return crypto::newId("cell_");
-    if (!isStringMember(op, "id") || op["id"].get<std::string>().empty())
-        return std::nullopt;
-    return op["id"].get<std::string>();
+    const ShapeLog::Page page = shapes.read(
+        ShapeLog::Query{userId, "NotebookCell", std::make_pair(std::string("assetId"), assetId), {}}, -1,
+        notebookCellRouteLimit);
+    std::vector<ShapeLog::Row> cells;
+    for (const ShapeLog::Operation& operation : page.operations)
+        cells.push_back(operation.value);
+    return cells;
 }
 
-Reply applyCellOps(const RouteRequest& request)
+Reply applyCellOps(ShapeLog& shapes, std::mutex& writing, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("ops") || !(*body)["ops"].is_array())
         return badRequest();
+    // The notebook's cells are read, changed and written as one step, so that two requests never
+    // both pass the revision check of one cell.
+    const std::lock_guard lock(writing);
+    const std::string assetId = request.params.at("id");
+    NotebookCellOps ops(notebookCells(shapes, request.userId, assetId), assetId, request.userId, internetNow());
     ordered_json written = ordered_json::array();
     for (const ordered_json& op : (*body)["ops"]) {
-        const std::optional<std::string> id = writtenCellId(op);
-        if (!id)
-            return badRequest();
-        written.push_back({{"id", *id}});
+        std::string id;
+        if (const auto failure = ops.apply(op, id))
+            return errorReply(failure->status, failure->message, failure->code);
+        written.push_back({{"id", id}});
     }
+    if (const std::vector<ShapeLog::Row> rows = ops.changedRows(); !rows.empty())
+        shapes.upsertMany(request.userId, "NotebookCell", rows);
     return jsonReply(200, ordered_json{{"written", written}});
+}
+
+// Asks for the notebook's build again: its work summary's build waits from now on.
+Reply startBuildAgain(ShapeLog& shapes, const RouteRequest& request)
+{
+    const std::string assetId = request.params.at("id");
+    const ShapeLog::Page page =
+        shapes.read(ShapeLog::Query{request.userId, "Asset", std::make_pair(std::string("id"), assetId), {}}, -1, 1);
+    if (page.operations.empty())
+        return notFound();
+    const ShapeLog::Row& asset = page.operations.front().value;
+    const auto stored = asset.find("workSummary");
+    ordered_json summary = stored != asset.end() && stored->second
+        ? ordered_json::parse(*stored->second, nullptr, false)
+        : ordered_json::object();
+    if (!summary.is_object())
+        summary = ordered_json::object();
+    summary["notebookBuild"] = {{"state", "waiting"}, {"at", internetNow()}};
+    shapes.update(request.userId, "Asset", {{"id", assetId}, {"workSummary", summary.dump()}});
+    return jsonReply(200, ordered_json::object());
 }
 
 } // namespace
 
-void addNotebookCellRoutes(Router& router)
+void addNotebookCellRoutes(Router& router, ShapeLog& shapes)
 {
+    auto writing = std::make_shared<std::mutex>();
     router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
-        [](const RouteRequest& request) { return applyCellOps(request); });
+        [&shapes, writing](const RouteRequest& request) { return applyCellOps(shapes, *writing, request); });
+    router.add("POST", "/api/private/mobile/notebooks/{id}/build/again", true,
+        [&shapes](const RouteRequest& request) { return startBuildAgain(shapes, request); });
 }
 
 Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)
@@ -81,6 +110,4 @@ Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequ
     store.putObject(objectPath, format == "csv" ? "text/csv" : "application/vnd.apache.parquet", exportedResultText);
     return jsonReply(200, ordered_json{{"url", storageOrigin(request) + signer.signedReadTarget(objectPath)}});
 }
-
-
 } // namespace keldra::devserver

@@ -3,17 +3,21 @@
 namespace keldra::devserver {
 
 class Router;
+class ShapeLog;
 class Store;
 class UploadSigner;
 struct Reply;
 struct RouteRequest;
 
-// A notebook's cell operations and result exports, as far as the result sheet needs them.
+// A notebook's cell operations and its build's restart.
 // "/api/private/mobile/notebooks/{id}/cells": {"ops": [...]}, each op an object with an "op" of
-// "insert", "update", "delete", "move", "view" or "restore" (anything else is 400); the reply lists
-// one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
-// it has none). The stand-in keeps no notebook cells, so nothing is written to a shape.
-void addNotebookCellRoutes(Router& router);
+// "insert", "update", "delete", "move", "view" or "restore", applied to the notebook shape's cells
+// in one transaction: any refused op leaves every cell as it was. Update, delete, move and restore
+// carry the stored revision, else 409 "conflict"; they raise the revision and `updatedAt`. An
+// insert gets an order key after "afterId" (null: the top); "view" sets only "metadata.collapsed".
+// The reply lists one written id per op, a new "cell_" id for an insert.
+// ".../build/again": the asset's work summary gets a waiting "notebookBuild"; the reply is {}.
+void addNotebookCellRoutes(Router& router, ShapeLog& shapes);
 
 // A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
 // "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the

@@ -1,0 +1,216 @@
+#include "devserver/NotebookCellOps.h"
+
+#include "devserver/Crypto.h"
+#include "devserver/OrderKeys.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace keldra::devserver {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string cellText(const ShapeLog::Row& row, const char* column)
+{
+    const auto found = row.find(column);
+    return found != row.end() && found->second ? *found->second : std::string();
+}
+
+bool isLive(const ShapeLog::Row& cell)
+{
+    return cellText(cell, "deletedAt").empty();
+}
+
+std::optional<std::string> opText(const ordered_json& op, const char* key)
+{
+    const auto member = op.find(key);
+    if (member == op.end() || !member->is_string())
+        return std::nullopt;
+    return member->get<std::string>();
+}
+
+std::int64_t storedRevision(const ShapeLog::Row& cell)
+{
+    try {
+        return std::stoll(cellText(cell, "revision"));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+std::string bumpedRevision(const ShapeLog::Row& cell)
+{
+    const std::int64_t revision = storedRevision(cell);
+    return std::to_string(revision == std::numeric_limits<std::int64_t>::max() ? revision : revision + 1);
+}
+
+NotebookCellOps::Failure invalidOp(const char* message)
+{
+    return {400, message, "invalid_request"};
+}
+
+// "afterId": a text, or null for the top; absent is refused.
+std::optional<std::optional<std::string>> afterIdOf(const ordered_json& op)
+{
+    const auto member = op.find("afterId");
+    if (member == op.end())
+        return std::nullopt;
+    if (member->is_null())
+        return std::optional<std::string>();
+    if (!member->is_string())
+        return std::nullopt;
+    return std::optional<std::string>(member->get<std::string>());
+}
+
+bool isExecutableKind(const std::string& kind)
+{
+    return kind == "python" || kind == "sql";
+}
+
+} // namespace
+
+NotebookCellOps::NotebookCellOps(std::vector<ShapeLog::Row> cells, std::string assetId, std::string userId, std::string now)
+    : cells_(std::move(cells)), assetId_(std::move(assetId)), userId_(std::move(userId)), now_(std::move(now))
+{
+}
+
+std::optional<NotebookCellOps::Failure> NotebookCellOps::apply(const ordered_json& op, std::string& writtenId)
+{
+    const auto name = op.is_object() ? opText(op, "op") : std::nullopt;
+    if (!name)
+        return invalidOp("An operation needs an op.");
+    if (*name == "insert")
+        return insert(op, writtenId);
+    if (*name != "update" && *name != "delete" && *name != "move" && *name != "view" && *name != "restore")
+        return invalidOp("Unknown cell operation.");
+    const auto id = opText(op, "id");
+    if (!id || id->empty())
+        return invalidOp("The operation names no cell.");
+    ShapeLog::Row* cell = find(*id);
+    if (!cell)
+        return Failure{404, "No such cell.", "not_found"};
+    writtenId = *id;
+    if (*name == "view")
+        return view(op, *cell);
+    return change(*name, op, *cell);
+}
+
+std::optional<NotebookCellOps::Failure> NotebookCellOps::insert(const ordered_json& op, std::string& writtenId)
+{
+    const auto afterId = afterIdOf(op);
+    const std::string kind = opText(op, "kind").value_or("python");
+    if (!afterId)
+        return invalidOp("An insert names the cell it follows.");
+    if (*afterId && !find(**afterId))
+        return Failure{404, "No such cell.", "not_found"};
+    const auto orderKey = keyAfter(*afterId, {});
+    if (!orderKey)
+        return Failure{409, "The cells have no room there.", "conflict"};
+    writtenId = crypto::newId("cell_");
+    cells_.push_back({{"id", writtenId}, {"assetId", assetId_}, {"orderKey", *orderKey}, {"kind", kind},
+                      {"language", isExecutableKind(kind) ? std::optional<std::string>(kind) : std::nullopt},
+                      {"executable", isExecutableKind(kind) ? "true" : "false"}, {"source", opText(op, "source").value_or("")},
+                      {"revision", "1"}, {"updatedBy", userId_}, {"createdAt", now_}, {"updatedAt", now_}});
+    changed_.push_back(writtenId);
+    return std::nullopt;
+}
+
+std::optional<NotebookCellOps::Failure> NotebookCellOps::change(const std::string& name, const ordered_json& op,
+                                                                ShapeLog::Row& cell)
+{
+    const auto revision = op.find("revision");
+    if (revision == op.end() || !revision->is_number_integer())
+        return invalidOp("The operation names no revision.");
+    if (revision->get<std::int64_t>() != storedRevision(cell))
+        return Failure{409, "The cell changed since it was read.", "conflict"};
+    if ((name == "restore") == isLive(cell))
+        return Failure{409, name == "restore" ? "The cell is not deleted." : "The cell is deleted.", "conflict"};
+    if (name == "update") {
+        const auto source = opText(op, "source");
+        if (!source)
+            return invalidOp("An update carries the source.");
+        cell["source"] = *source;
+    } else if (name == "delete") {
+        cell["deletedAt"] = now_;
+    } else if (name == "restore") {
+        cell["deletedAt"] = std::nullopt;
+    } else {
+        const auto afterId = afterIdOf(op);
+        if (!afterId || (*afterId && (!find(**afterId) || **afterId == cellText(cell, "id"))))
+            return invalidOp("A move names the cell it follows.");
+        const auto orderKey = keyAfter(*afterId, cellText(cell, "id"));
+        if (!orderKey)
+            return Failure{409, "The cells have no room there.", "conflict"};
+        cell["orderKey"] = *orderKey;
+    }
+    stamp(cell);
+    return std::nullopt;
+}
+
+std::optional<NotebookCellOps::Failure> NotebookCellOps::view(const ordered_json& op, ShapeLog::Row& cell)
+{
+    const auto metadata = op.find("metadata");
+    if (metadata == op.end() || !metadata->is_object() || !metadata->contains("collapsed"))
+        return invalidOp("A view carries metadata.collapsed.");
+    const ordered_json& collapsed = (*metadata)["collapsed"];
+    if (!collapsed.is_null() && !collapsed.is_string())
+        return invalidOp("A fold is a text or null.");
+    ordered_json stored = ordered_json::parse(cellText(cell, "metadata"), nullptr, false);
+    if (!stored.is_object())
+        stored = ordered_json::object();
+    if (collapsed.is_null())
+        stored.erase("collapsed");
+    else
+        stored["collapsed"] = collapsed;
+    // A fold changes how the cell shows, not the cell: its revision and time stay.
+    cell["metadata"] = stored.dump();
+    changed_.push_back(cellText(cell, "id"));
+    return std::nullopt;
+}
+
+std::optional<std::string> NotebookCellOps::keyAfter(const std::optional<std::string>& afterId,
+                                                     const std::string& movingId) const
+{
+    std::vector<std::string> keys;
+    for (const ShapeLog::Row& cell : cells_) {
+        if (isLive(cell) && cellText(cell, "id") != movingId)
+            keys.push_back(cellText(cell, "orderKey"));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string low;
+    if (afterId) {
+        const auto after = std::find_if(cells_.begin(), cells_.end(),
+                                        [&](const ShapeLog::Row& cell) { return cellText(cell, "id") == *afterId; });
+        low = cellText(*after, "orderKey");
+    }
+    const auto next = afterId ? std::upper_bound(keys.begin(), keys.end(), low) : keys.begin();
+    return orderKeyBetween(low, next == keys.end() ? std::nullopt : std::optional<std::string>(*next));
+}
+
+ShapeLog::Row* NotebookCellOps::find(const std::string& id)
+{
+    const auto found = std::find_if(cells_.begin(), cells_.end(), [&](const ShapeLog::Row& cell) { return cellText(cell, "id") == id; });
+    return found == cells_.end() ? nullptr : &*found;
+}
+
+void NotebookCellOps::stamp(ShapeLog::Row& cell)
+{
+    cell["revision"] = bumpedRevision(cell);
+    cell["updatedAt"] = now_;
+    cell["updatedBy"] = userId_;
+    changed_.push_back(cellText(cell, "id"));
+}
+
+std::vector<ShapeLog::Row> NotebookCellOps::changedRows() const
+{
+    std::vector<ShapeLog::Row> rows;
+    for (const ShapeLog::Row& cell : cells_) {
+        if (std::find(changed_.begin(), changed_.end(), cellText(cell, "id")) != changed_.end())
+            rows.push_back(cell);
+    }
+    return rows;
+}
+
+} // namespace keldra::devserver
