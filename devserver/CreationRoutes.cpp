@@ -41,12 +41,7 @@ Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
         || !readText(body, "assetType", true, assetType) || !readText(body, "tags", false, tags))
         return invalid();
     const std::string id = crypto::newId("asset-");
-    const std::string createdAt = internetNow();
-    storeAsset(store, request.userId, {id, std::nullopt, std::nullopt, *assetType, *title, *content});
-    shapes.upsert(request.userId, "Asset",
-                  {{"id", id}, {"assetType", *assetType}, {"title", *title}, {"tags", tags}, {"content", *content},
-                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
-                   {"deletedAt", std::nullopt}});
+    const std::string createdAt = createAssetRows(store, shapes, request.userId, id, *assetType, *title, *content, tags);
     return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
 }
 
@@ -70,6 +65,19 @@ Reply createTask(ShapeLog& shapes, const RouteRequest& request)
 }
 
 } // namespace
+
+std::string createAssetRows(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+                            const std::string& assetType, const std::string& title, const std::string& content,
+                            const std::optional<std::string>& tags)
+{
+    const std::string createdAt = internetNow();
+    storeAsset(store, userId, {id, std::nullopt, std::nullopt, assetType, title, content});
+    shapes.upsert(userId, "Asset",
+                  {{"id", id}, {"assetType", assetType}, {"title", title}, {"tags", tags}, {"content", content},
+                   {"isFavorite", "false"}, {"createdAt", createdAt}, {"updatedAt", createdAt},
+                   {"deletedAt", std::nullopt}});
+    return createdAt;
+}
 
 void addCreationRoutes(Router& router, Store& store, ShapeLog& shapes)
 {

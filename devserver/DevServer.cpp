@@ -30,6 +30,8 @@
 #include "devserver/RequestLog.h"
 #include "devserver/NotebookRunRequests.h"
 #include "devserver/NotebookRunRoutes.h"
+#include "devserver/NotebookShapeRows.h"
+#include "devserver/NotebookTransferRoutes.h"
 #include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
@@ -157,7 +159,7 @@ struct DevServer::Impl {
         , shapes(store)
         , jobs(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
-        , notebookRunner(shapes)
+        , notebookRunner(notebookRows)
     {
         notebookRunner.setEnabled(this->options.simulatedNotebookRuns);
         notebookRuns.setAnswerer([this](NotebookRuns::Run& run) { return notebookRunner.answer(run); });
@@ -165,7 +167,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
-        addNotebookCellRoutes(router, shapes);
+        addNotebookCellRoutes(router, notebookRows, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
@@ -173,8 +175,9 @@ struct DevServer::Impl {
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store);
         addSettingsRoutes(router);
-        addNotebookRunRoutes(router, store, signer, notebookRuns, shapes);
-        addNotebookRunRequestRoute(router, shapes, notebookRuns);
+        addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
+        addNotebookRunRequestRoute(router, notebookRows, notebookRuns);
+        addNotebookTransferRoutes(router, store, shapes, signer, notebookRows);
         addEmailInterestRoutes(router, store, shapes);
         addCreationRoutes(router, store, shapes);
         addMemoryRoutes(router, store, signer, shapes, jobs);
@@ -210,6 +213,7 @@ struct DevServer::Impl {
     UploadSigner signer;
     NotebookRuns notebookRuns;
     ShapeLog shapes;
+    NotebookShapeRows notebookRows{shapes};
     MemoryJobs jobs;
     ChatAnswers chatAnswers;
     SimulatedNotebookRunner notebookRunner;

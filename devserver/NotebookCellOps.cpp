@@ -1,7 +1,7 @@
 #include "devserver/NotebookCellOps.h"
 
 #include "devserver/Crypto.h"
-#include "devserver/OrderKeys.h"
+#include "devserver/NotebookShapeRows.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,16 +51,14 @@ NotebookCellOps::Failure invalidOp(const char* message)
     return {400, message, "invalid_request"};
 }
 
-// "afterId": a text, or null for the top; absent is refused.
+// "afterId": a text, or null for the top; none when it is absent or of another kind.
 std::optional<std::optional<std::string>> afterIdOf(const ordered_json& op)
 {
     const auto member = op.find("afterId");
-    if (member == op.end())
+    if (member == op.end() || !(member->is_null() || member->is_string()))
         return std::nullopt;
     if (member->is_null())
         return std::optional<std::string>();
-    if (!member->is_string())
-        return std::nullopt;
     return std::optional<std::string>(member->get<std::string>());
 }
 
@@ -88,10 +86,12 @@ std::optional<NotebookCellOps::Failure> NotebookCellOps::apply(const ordered_jso
     const auto id = opText(op, "id");
     if (!id || id->empty())
         return invalidOp("The operation names no cell.");
+    writtenId = *id;
+    // A cell the notebook does not hold is answered without writing, as the backend answers an
+    // op on a cell that is gone.
     ShapeLog::Row* cell = find(*id);
     if (!cell)
-        return Failure{404, "No such cell.", "not_found"};
-    writtenId = *id;
+        return std::nullopt;
     if (*name == "view")
         return view(op, *cell);
     return change(*name, op, *cell);
@@ -99,20 +99,19 @@ std::optional<NotebookCellOps::Failure> NotebookCellOps::apply(const ordered_jso
 
 std::optional<NotebookCellOps::Failure> NotebookCellOps::insert(const ordered_json& op, std::string& writtenId)
 {
-    const auto afterId = afterIdOf(op);
+    if (op.contains("afterId") && !afterIdOf(op))
+        return invalidOp("An insert follows a cell or the top.");
+    // Without "afterId", or after a cell the notebook does not hold, the cell goes to the end.
+    std::optional<std::string> afterId = afterIdOf(op).value_or(lastCellId());
+    if (afterId && !find(*afterId))
+        afterId = lastCellId();
     const std::string kind = opText(op, "kind").value_or("python");
-    if (!afterId)
-        return invalidOp("An insert names the cell it follows.");
-    if (*afterId && !find(**afterId))
-        return Failure{404, "No such cell.", "not_found"};
-    const auto orderKey = keyAfter(*afterId, {});
-    if (!orderKey)
-        return Failure{409, "The cells have no room there.", "conflict"};
     writtenId = crypto::newId("cell_");
-    cells_.push_back({{"id", writtenId}, {"assetId", assetId_}, {"orderKey", *orderKey}, {"kind", kind},
+    cells_.push_back({{"id", writtenId}, {"assetId", assetId_}, {"orderKey", keyAfter(afterId, {})}, {"kind", kind},
                       {"language", isExecutableKind(kind) ? std::optional<std::string>(kind) : std::nullopt},
                       {"executable", isExecutableKind(kind) ? "true" : "false"}, {"source", opText(op, "source").value_or("")},
-                      {"revision", "1"}, {"updatedBy", userId_}, {"createdAt", now_}, {"updatedAt", now_}});
+                      {"attributes", std::nullopt}, {"metadata", std::nullopt}, {"revision", "1"}, {"updatedBy", userId_},
+                      {"createdAt", now_}, {"updatedAt", now_}, {"deletedAt", std::nullopt}});
     changed_.push_back(writtenId);
     return std::nullopt;
 }
@@ -140,10 +139,7 @@ std::optional<NotebookCellOps::Failure> NotebookCellOps::change(const std::strin
         const auto afterId = afterIdOf(op);
         if (!afterId || (*afterId && (!find(**afterId) || **afterId == cellText(cell, "id"))))
             return invalidOp("A move names the cell it follows.");
-        const auto orderKey = keyAfter(*afterId, cellText(cell, "id"));
-        if (!orderKey)
-            return Failure{409, "The cells have no room there.", "conflict"};
-        cell["orderKey"] = *orderKey;
+        cell["orderKey"] = keyAfter(*afterId, cellText(cell, "id"));
     }
     stamp(cell);
     return std::nullopt;
@@ -170,23 +166,38 @@ std::optional<NotebookCellOps::Failure> NotebookCellOps::view(const ordered_json
     return std::nullopt;
 }
 
-std::optional<std::string> NotebookCellOps::keyAfter(const std::optional<std::string>& afterId,
-                                                     const std::string& movingId) const
+std::vector<const ShapeLog::Row*> NotebookCellOps::liveCells(const std::string& leftOut) const
 {
-    std::vector<std::string> keys;
+    std::vector<const ShapeLog::Row*> live;
     for (const ShapeLog::Row& cell : cells_) {
-        if (isLive(cell) && cellText(cell, "id") != movingId)
-            keys.push_back(cellText(cell, "orderKey"));
+        if (isLive(cell) && cellText(cell, "id") != leftOut)
+            live.push_back(&cell);
     }
-    std::sort(keys.begin(), keys.end());
-    std::string low;
+    std::stable_sort(live.begin(), live.end(), [](const ShapeLog::Row* a, const ShapeLog::Row* b) {
+        return cellText(*a, "orderKey") < cellText(*b, "orderKey");
+    });
+    return live;
+}
+
+std::optional<std::string> NotebookCellOps::lastCellId() const
+{
+    const std::vector<const ShapeLog::Row*> live = liveCells({});
+    return live.empty() ? std::nullopt : std::optional<std::string>(cellText(*live.back(), "id"));
+}
+
+std::string NotebookCellOps::keyAfter(const std::optional<std::string>& afterId, const std::string& movingId) const
+{
+    const std::vector<const ShapeLog::Row*> live = liveCells(movingId);
+    std::string before;
     if (afterId) {
         const auto after = std::find_if(cells_.begin(), cells_.end(),
                                         [&](const ShapeLog::Row& cell) { return cellText(cell, "id") == *afterId; });
-        low = cellText(*after, "orderKey");
+        before = cellText(*after, "orderKey");
     }
-    const auto next = afterId ? std::upper_bound(keys.begin(), keys.end(), low) : keys.begin();
-    return orderKeyBetween(low, next == keys.end() ? std::nullopt : std::optional<std::string>(*next));
+    const auto next = std::find_if(live.begin(), live.end(), [&](const ShapeLog::Row* cell) {
+        return !afterId || cellText(*cell, "orderKey") > before;
+    });
+    return orderKeyBetween(before, next == live.end() ? std::string() : cellText(**next, "orderKey"));
 }
 
 ShapeLog::Row* NotebookCellOps::find(const std::string& id)

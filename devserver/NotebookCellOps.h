@@ -12,7 +12,8 @@
 namespace keldra::devserver {
 
 // One request's cell operations applied to a copy of a notebook's cells: all of them or none.
-// Update, delete, move and restore name the stored revision; another revision is a conflict.
+// Update, delete, move and restore name the stored revision; another revision is a conflict, and
+// they raise it. An op on a cell the notebook does not hold is answered and writes nothing.
 class NotebookCellOps {
 public:
     struct Failure {
@@ -33,7 +34,10 @@ private:
     std::optional<Failure> change(const std::string& name, const nlohmann::ordered_json& op, ShapeLog::Row& cell);
     std::optional<Failure> view(const nlohmann::ordered_json& op, ShapeLog::Row& cell);
     // The key that puts a cell after `afterId` (none: at the top), leaving `movingId` out.
-    std::optional<std::string> keyAfter(const std::optional<std::string>& afterId, const std::string& movingId) const;
+    std::string keyAfter(const std::optional<std::string>& afterId, const std::string& movingId) const;
+    // The cells not deleted, by order key, without `leftOut`.
+    std::vector<const ShapeLog::Row*> liveCells(const std::string& leftOut) const;
+    std::optional<std::string> lastCellId() const;
     ShapeLog::Row* find(const std::string& id);
     void stamp(ShapeLog::Row& cell);
 

@@ -2,10 +2,10 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/NotebookCellOps.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
-#include "devserver/ShapeLog.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -24,27 +24,13 @@ using nlohmann::ordered_json;
 constexpr const char* exportedResultText = "month,sales,region\n2024-01-01,1200.5,north\n2024-02-01,980,south\n"
                                            "2024-03-01,,east\n2024-04-01,1430,north\n";
 
-// More cells than any notebook holds.
-constexpr std::size_t notebookCellRouteLimit = 100000;
-
 bool isStringMember(const ordered_json& object, const char* key)
 {
     const auto member = object.find(key);
     return member != object.end() && member->is_string();
 }
 
-std::vector<ShapeLog::Row> notebookCells(const ShapeLog& shapes, const std::string& userId, const std::string& assetId)
-{
-    const ShapeLog::Page page = shapes.read(
-        ShapeLog::Query{userId, "NotebookCell", std::make_pair(std::string("assetId"), assetId), {}}, -1,
-        notebookCellRouteLimit);
-    std::vector<ShapeLog::Row> cells;
-    for (const ShapeLog::Operation& operation : page.operations)
-        cells.push_back(operation.value);
-    return cells;
-}
-
-Reply applyCellOps(ShapeLog& shapes, std::mutex& writing, const RouteRequest& request)
+Reply applyCellOps(NotebookShapeRows& rows, std::mutex& writing, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("ops") || !(*body)["ops"].is_array())
@@ -53,7 +39,7 @@ Reply applyCellOps(ShapeLog& shapes, std::mutex& writing, const RouteRequest& re
     // both pass the revision check of one cell.
     const std::lock_guard lock(writing);
     const std::string assetId = request.params.at("id");
-    NotebookCellOps ops(notebookCells(shapes, request.userId, assetId), assetId, request.userId, internetNow());
+    NotebookCellOps ops(rows.rows(request.userId, "NotebookCell", assetId), assetId, request.userId, internetNow());
     ordered_json written = ordered_json::array();
     for (const ordered_json& op : (*body)["ops"]) {
         std::string id;
@@ -61,8 +47,7 @@ Reply applyCellOps(ShapeLog& shapes, std::mutex& writing, const RouteRequest& re
             return errorReply(failure->status, failure->message, failure->code);
         written.push_back({{"id", id}});
     }
-    if (const std::vector<ShapeLog::Row> rows = ops.changedRows(); !rows.empty())
-        shapes.upsertMany(request.userId, "NotebookCell", rows);
+    rows.writeCells(request.userId, ops.changedRows());
     return jsonReply(200, ordered_json{{"written", written}});
 }
 
@@ -76,9 +61,8 @@ Reply startBuildAgain(ShapeLog& shapes, const RouteRequest& request)
         return notFound();
     const ShapeLog::Row& asset = page.operations.front().value;
     const auto stored = asset.find("workSummary");
-    ordered_json summary = stored != asset.end() && stored->second
-        ? ordered_json::parse(*stored->second, nullptr, false)
-        : ordered_json::object();
+    ordered_json summary = stored != asset.end() && stored->second ? ordered_json::parse(*stored->second, nullptr, false)
+                                                                   : ordered_json::object();
     if (!summary.is_object())
         summary = ordered_json::object();
     summary["notebookBuild"] = {{"state", "waiting"}, {"at", internetNow()}};
@@ -88,11 +72,11 @@ Reply startBuildAgain(ShapeLog& shapes, const RouteRequest& request)
 
 } // namespace
 
-void addNotebookCellRoutes(Router& router, ShapeLog& shapes)
+void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows, ShapeLog& shapes)
 {
     auto writing = std::make_shared<std::mutex>();
     router.add("POST", "/api/private/mobile/notebooks/{id}/cells", true,
-        [&shapes, writing](const RouteRequest& request) { return applyCellOps(shapes, *writing, request); });
+        [&rows, writing](const RouteRequest& request) { return applyCellOps(rows, *writing, request); });
     router.add("POST", "/api/private/mobile/notebooks/{id}/build/again", true,
         [&shapes](const RouteRequest& request) { return startBuildAgain(shapes, request); });
 }
@@ -110,4 +94,5 @@ Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequ
     store.putObject(objectPath, format == "csv" ? "text/csv" : "application/vnd.apache.parquet", exportedResultText);
     return jsonReply(200, ordered_json{{"url", storageOrigin(request) + signer.signedReadTarget(objectPath)}});
 }
+
 } // namespace keldra::devserver

@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/NotebookRunRoutes.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -17,9 +18,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// More cells than any notebook holds.
-constexpr std::size_t notebookCellLimit = 100000;
-
 std::string rowText(const ShapeLog::Row& row, const char* column)
 {
     const auto found = row.find(column);
@@ -33,22 +31,6 @@ std::int64_t rowInteger(const ShapeLog::Row& row, const char* column)
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-// The notebook's live cells, by order key.
-std::vector<ShapeLog::Row> liveCells(const ShapeLog& shapes, const std::string& userId, const std::string& assetId)
-{
-    const ShapeLog::Page page = shapes.read(ShapeLog::Query{userId, "NotebookCell", std::make_pair(std::string("assetId"), assetId), {}},
-                                            -1, notebookCellLimit);
-    std::vector<ShapeLog::Row> cells;
-    for (const ShapeLog::Operation& operation : page.operations) {
-        if (rowText(operation.value, "deletedAt").empty())
-            cells.push_back(operation.value);
-    }
-    std::stable_sort(cells.begin(), cells.end(), [](const ShapeLog::Row& a, const ShapeLog::Row& b) {
-        return rowText(a, "orderKey") < rowText(b, "orderKey");
-    });
-    return cells;
 }
 
 ordered_json manifestEntry(const ShapeLog::Row& cell, std::size_t order)
@@ -79,7 +61,7 @@ std::optional<std::vector<ShapeLog::Row>> runCells(const std::vector<ShapeLog::R
     return chosen;
 }
 
-Reply requestRun(ShapeLog& shapes, NotebookRuns& runs, const RouteRequest& request)
+Reply requestRun(const NotebookShapeRows& rows, NotebookRuns& runs, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !(*body)["kind"].is_string() || !(*body)["cellIds"].is_array())
@@ -97,28 +79,22 @@ Reply requestRun(ShapeLog& shapes, NotebookRuns& runs, const RouteRequest& reque
     if (!everything && cellIds.empty())
         return errorReply(400, "A run of that kind names its cells.", "invalid_request");
     const std::string assetId = request.params.at("assetId");
-    const auto cells = runCells(liveCells(shapes, request.userId, assetId), kind, cellIds);
+    const auto cells = runCells(rows.cells(request.userId, assetId), kind, cellIds);
     if (!cells)
         return errorReply(404, "No such cell.", "not_found");
     ordered_json manifest = ordered_json::array();
     for (const ShapeLog::Row& cell : *cells)
         manifest.push_back(manifestEntry(cell, manifest.size()));
     const std::string runId = runs.queue(assetId, manifest, kind, request.userId);
-    if (const auto run = runs.run(runId); run && !run->finished) {
-        const std::string now = internetNow();
-        shapes.upsert(request.userId, "NotebookRun",
-                      {{"id", runId}, {"assetId", assetId}, {"kind", kind}, {"requestedBy", request.userId},
-                       {"manifest", manifest.dump()}, {"status", "queued"}, {"createdAt", now}, {"expiresAt", now}});
-    }
     return jsonReply(200, ordered_json{{"runId", runId}});
 }
 
 } // namespace
 
-void addNotebookRunRequestRoute(Router& router, ShapeLog& shapes, NotebookRuns& runs)
+void addNotebookRunRequestRoute(Router& router, const NotebookShapeRows& rows, NotebookRuns& runs)
 {
     router.add("POST", "/api/private/mobile/notebooks/{assetId}/runs", true,
-        [&shapes, &runs](const RouteRequest& request) { return requestRun(shapes, runs, request); });
+        [&rows, &runs](const RouteRequest& request) { return requestRun(rows, runs, request); });
 }
 
 } // namespace keldra::devserver

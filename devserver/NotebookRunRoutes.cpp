@@ -1,7 +1,7 @@
 #include "devserver/NotebookRunRoutes.h"
 
 #include "devserver/NotebookCellRoutes.h"
-#include "devserver/NotebookRunRows.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -14,7 +14,12 @@ using nlohmann::ordered_json;
 
 struct NotebookRunRouteAccess {
     NotebookRuns& runs;
-    ShapeLog& shapes;
+
+    void attach(NotebookShapeRows& rows)
+    {
+        std::lock_guard lock(runs.mutex_);
+        runs.rows_ = &rows;
+    }
 
     std::string newId(const char* prefix)
     {
@@ -42,15 +47,15 @@ struct NotebookRunRouteAccess {
             const std::string reason = (*body)["endReason"].is_string() ? (*body)["endReason"].get<std::string>() : "";
             runs.sessions_.erase(sessionId);
             runs.endReasons_.push_back(reason);
-            NotebookRunRows{shapes, request.userId}.sessionEnded(sessionId, reason);
+            runs.rows_->sessionEnded(request.userId, sessionId, reason);
             return jsonReply(200, ordered_json::object());
         }
         if (!(*body)["deviceId"].is_string() || !(*body)["imageDigest"].is_string())
             return errorReply(400, "A session needs a device and an image.", "invalid_request");
         const std::string id = newId("session-");
         runs.sessions_[id] = assetId;
-        NotebookRunRows{shapes, request.userId}.sessionStarted(id, assetId, (*body)["deviceId"].get<std::string>(),
-                                                               (*body)["imageDigest"].get<std::string>());
+        runs.rows_->sessionStarted(request.userId, assetId, id, (*body)["deviceId"].get<std::string>(),
+                                   (*body)["imageDigest"].get<std::string>());
         return jsonReply(200, ordered_json{{"sessionId", id}});
     }
 
@@ -64,6 +69,7 @@ struct NotebookRunRouteAccess {
             if (run.attemptId)
                 return errorReply(409, "Another attempt holds this notebook's run.", "busy");
             run.attemptId = newId("attempt-");
+            runs.rows_->runClaimed(request.userId, run.id, *run.attemptId);
             return jsonReply(200, ordered_json{{"runId", run.id}, {"attemptId", *run.attemptId}, {"kind", run.kind},
                                               {"manifest", run.manifest}});
         }
@@ -88,13 +94,14 @@ struct NotebookRunRouteAccess {
             ++run->heartbeats;
         else if (op == "execution") {
             run->executions.push_back((*body)["execution"]);
-            const std::string sessionId = (*body)["sessionId"].is_string() ? (*body)["sessionId"].get<std::string>() : "";
-            NotebookRunRows{shapes, request.userId}.executed(run->id, run->assetId, run->manifest, sessionId,
-                                                             (*body)["execution"]);
-        }
-        else if (op == "finish") {
+            const std::optional<std::string> sessionId =
+                (*body)["sessionId"].is_string() ? std::optional((*body)["sessionId"].get<std::string>()) : std::nullopt;
+            if ((*body)["execution"].is_object())
+                runs.rows_->execution(request.userId, run->assetId, run->id, run->manifest, sessionId, (*body)["execution"]);
+        } else if (op == "finish") {
             run->finished = true;
             run->status = (*body)["status"].is_string() ? (*body)["status"].get<std::string>() : "";
+            runs.rows_->runFinished(request.userId, run->id, run->status);
         } else
             return errorReply(400, "Unknown operation.", "invalid_request");
         return jsonReply(200, ordered_json::object());
@@ -153,6 +160,8 @@ std::string NotebookRuns::queue(const std::string& assetId, ordered_json manifes
 {
     std::lock_guard lock(mutex_);
     Run run{"run-" + std::to_string(nextId_++), assetId, kind, std::move(manifest), std::nullopt, false, {}, {}, 0, userId};
+    if (rows_)
+        rows_->runQueued(userId, assetId, run.id, kind, run.manifest);
     if (answerer_)
         answerer_(run);
     runs_.push_back(run);
@@ -196,28 +205,30 @@ std::optional<ordered_json> NotebookRuns::listing(const std::string& assetId) co
     return found->second;
 }
 
-void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs, ShapeLog& shapes)
+void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs,
+                          NotebookShapeRows& rows)
 {
+    NotebookRunRouteAccess{runs}.attach(rows);
     const std::string base = "/api/private/mobile/notebooks/";
     router.add("POST", base + "{assetId}/session", true,
-        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.session(r); });
+        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.session(r); });
     router.add("POST", base + "{assetId}/runs/claim", true,
-        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.claim(r); });
+        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.claim(r); });
     router.add("POST", base + "runs/{runId}", true,
-        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.runOp(r); });
-    router.add("POST", base + "{assetId}/results/upload", true, [&runs, &shapes, &store, &signer](const RouteRequest& r) {
-        return NotebookRunRouteAccess{runs, shapes}.upload(r, store, signer);
+        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.runOp(r); });
+    router.add("POST", base + "{assetId}/results/upload", true, [&runs, &store, &signer](const RouteRequest& r) {
+        return NotebookRunRouteAccess{runs}.upload(r, store, signer);
     });
     router.add("POST", base + "{assetId}/files/{fileId}/download", true, [&signer](const RouteRequest& r) {
         const std::string object = "notebooks/" + r.params.at("assetId") + "/files/" + r.params.at("fileId");
         return jsonReply(200, ordered_json{{"url", storageOrigin(r) + signer.signedTarget(object)}});
     });
     router.add("POST", base + "{assetId}/results/export", true,
-        [&runs, &shapes, &store, &signer](const RouteRequest& r) {
-            return NotebookRunRouteAccess{runs, shapes}.exportResult(store, r, signer);
+        [&runs, &store, &signer](const RouteRequest& r) {
+            return NotebookRunRouteAccess{runs}.exportResult(store, r, signer);
         });
     router.add("POST", base + "{assetId}/listing", true,
-        [&runs, &shapes](const RouteRequest& r) { return NotebookRunRouteAccess{runs, shapes}.listing(r); });
+        [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.listing(r); });
 }
 
 } // namespace keldra::devserver

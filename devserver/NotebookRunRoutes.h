@@ -12,6 +12,7 @@
 
 namespace keldra::devserver {
 
+class NotebookShapeRows;
 class Router;
 class ShapeLog;
 class Store;
@@ -40,7 +41,8 @@ public:
     // Results larger than this are refused with 413.
     std::int64_t uploadLimit = 50 * 1024 * 1024;
 
-    // Queues a run of the cells (the manifest array as sent to a claim); answers its id.
+    // Queues a run of the cells (the manifest array as sent to a claim) and writes its row for the
+    // user; answers its id.
     std::string queue(const std::string& assetId, nlohmann::ordered_json manifest, const std::string& kind = "cells",
                       const std::string& userId = "demo-user");
     void setAnswerer(Answerer answerer);
@@ -54,19 +56,20 @@ private:
     friend struct NotebookRunRouteAccess;
     mutable std::mutex mutex_;
     std::vector<Run> runs_;
-    Answerer answerer_;
     std::map<std::string, std::string> sessions_;
     std::vector<std::string> endReasons_;
     std::map<std::string, nlohmann::ordered_json> listings_;
     std::map<std::string, std::string> results_;
+    NotebookShapeRows* rows_ = nullptr;
+    Answerer answerer_;
     int nextId_ = 1;
 };
 
 // "/api/private/mobile/notebooks/...": session start and end, claim (a lease, null, or 409
 // "busy"), run operations (409 "stale_attempt" or "final"), result upload to a signed storage
-// address, download and export addresses, the folder listing. Session starts and ends and reported
-// executions reach the notebook shapes.
+// address, download and export addresses, the folder listing. Sessions, runs, executions with
+// their outputs and results, and finishes are written to the notebook shape rows.
 void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& signer, NotebookRuns& runs,
-                          ShapeLog& shapes);
+                          NotebookShapeRows& rows);
 
 } // namespace keldra::devserver

@@ -1,8 +1,7 @@
 #include "devserver/SimulatedNotebookRunner.h"
 
-#include "devserver/Crypto.h"
 #include "devserver/Reply.h"
-#include "devserver/ShapeLog.h"
+#include "devserver/NotebookShapeRows.h"
 
 #include <array>
 
@@ -140,7 +139,7 @@ std::int64_t entryInteger(const ordered_json& entry, const char* key)
 
 } // namespace
 
-SimulatedNotebookRunner::SimulatedNotebookRunner(ShapeLog& shapes) : shapes_(shapes) {}
+SimulatedNotebookRunner::SimulatedNotebookRunner(NotebookShapeRows& rows) : rows_(rows) {}
 
 void SimulatedNotebookRunner::setEnabled(bool enabled)
 {
@@ -168,51 +167,31 @@ bool SimulatedNotebookRunner::answer(NotebookRuns::Run& run)
 {
     if (!enabled_)
         return false;
-    const std::string now = internetNow();
     int sequence = 0;
     for (const ordered_json& entry : run.manifest.is_array() ? run.manifest : ordered_json::array()) {
-        if (entry.is_object() && !entryText(entry, "cellId").empty())
-            run.executions.push_back(runEntry(run, entry, ++sequence));
+        if (!entry.is_object() || entryText(entry, "cellId").empty())
+            continue;
+        const ordered_json report = runEntry(run, entry, ++sequence);
+        rows_.execution(run.userId, run.assetId, run.id, run.manifest, std::nullopt, report);
+        run.executions.push_back(report);
     }
     run.finished = true;
     run.status = "done";
-    shapes_.upsert(run.userId, "NotebookRun",
-                   {{"id", run.id}, {"assetId", run.assetId}, {"kind", run.kind}, {"requestedBy", run.userId},
-                    {"manifest", run.manifest.dump()}, {"status", "done"}, {"createdAt", now}, {"expiresAt", now},
-                    {"startedAt", now}, {"finishedAt", now}});
+    rows_.runFinished(run.userId, run.id, run.status);
     return true;
 }
 
 ordered_json SimulatedNotebookRunner::runEntry(const NotebookRuns::Run& run, const ordered_json& entry, int sequence)
 {
     const std::string now = internetNow();
-    const std::string executionId = crypto::newId("exec_");
-    const std::string cellId = entryText(entry, "cellId");
-    const std::int64_t revision = entryInteger(entry, "revision");
     ordered_json report{{"order", entryInteger(entry, "order")}, {"status", "ok"}, {"executionSeq", sequence},
                         {"executionCount", sequence}, {"startedAt", now}, {"finishedAt", now},
                         {"outputs", ordered_json::array()}, {"results", ordered_json::array()}};
-    if (run.kind == "render") {
-        const ordered_json bundle = chartRenderBundle(revision);
-        report["outputs"].push_back({{"index", 0}, {"outputType", "display_data"}, {"data", bundle}});
-        shapes_.upsert(run.userId, "NotebookOutput",
-                       {{"id", crypto::newId("out_")}, {"executionId", executionId}, {"assetId", run.assetId}, {"cellId", cellId},
-                        {"index", "0"}, {"outputType", "display_data"}, {"data", bundle.dump()}, {"truncated", "false"},
-                        {"createdAt", now}});
-    } else if (entryText(entry, "kind") == "sql") {
-        const ordered_json result = simulatedResult(entry);
-        report["results"].push_back(result);
-        shapes_.upsert(run.userId, "NotebookResult",
-                       {{"id", crypto::newId("res_")}, {"executionId", executionId}, {"assetId", run.assetId}, {"cellId", cellId},
-                        {"name", result["name"].get<std::string>()}, {"ref", result["ref"].get<std::string>()},
-                        {"schema", result["schema"].dump()}, {"rowCount", std::to_string(result["rowCount"].get<int>())},
-                        {"previewRows", result["previewRows"].dump()}, {"createdAt", now}});
-    }
-    shapes_.upsert(run.userId, "NotebookExecution",
-                   {{"id", executionId}, {"runId", run.id}, {"assetId", run.assetId}, {"cellId", cellId},
-                    {"revision", std::to_string(revision)}, {"order", std::to_string(entryInteger(entry, "order"))},
-                    {"executionSeq", std::to_string(sequence)}, {"executionCount", std::to_string(sequence)},
-                    {"status", "ok"}, {"startedAt", now}, {"finishedAt", now}});
+    if (run.kind == "render")
+        report["outputs"].push_back(
+            {{"index", 0}, {"outputType", "display_data"}, {"data", chartRenderBundle(entryInteger(entry, "revision"))}});
+    else if (entryText(entry, "kind") == "sql")
+        report["results"].push_back(simulatedResult(entry));
     return report;
 }
 

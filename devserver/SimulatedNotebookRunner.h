@@ -9,7 +9,7 @@
 
 namespace keldra::devserver {
 
-class ShapeLog;
+class NotebookShapeRows;
 
 // Answers queued notebook runs in place of a kernel, while none serves them: a code cell's
 // execution ends "ok", a SQL cell's publishes a fixed small result and, in a "render" run, a cell
@@ -18,7 +18,7 @@ class ShapeLog;
 // Off until turned on.
 class SimulatedNotebookRunner {
 public:
-    explicit SimulatedNotebookRunner(ShapeLog& shapes);
+    explicit SimulatedNotebookRunner(NotebookShapeRows& rows);
 
     void setEnabled(bool enabled);
     bool enabled() const;
@@ -31,9 +31,9 @@ public:
     static nlohmann::ordered_json chartRenderBundle(std::int64_t revision);
 
 private:
-    nlohmann::ordered_json runEntry(const NotebookRuns::Run& run, const nlohmann::ordered_json& entry, int sequence);
+    static nlohmann::ordered_json runEntry(const NotebookRuns::Run& run, const nlohmann::ordered_json& entry, int sequence);
 
-    ShapeLog& shapes_;
+    NotebookShapeRows& rows_;
     std::atomic<bool> enabled_{false};
 };
 

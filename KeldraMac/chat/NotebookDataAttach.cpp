@@ -2,6 +2,7 @@
 
 #include "api/APIError.h"
 #include "api/RequestBuilder.h"
+#include "api/StorageTransfer.h"
 #include "api/catalog/NotebookFileEndpoints.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
@@ -9,7 +10,6 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -44,32 +44,10 @@ namespace {
 constexpr qint64 digestReadSize = 1'048'576;
 constexpr std::chrono::seconds uploadTimeout{600};
 
-// The data uploads go through a session of their own: they carry none of the API's headers and must
-// not hold up its connections.
-URLSession& dataUploadSession()
-{
-    static URLSession session;
-    return session;
-}
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 struct DigestOutcome {
     QString hex;
     std::exception_ptr error;
 };
-
-// A content type with control characters would split the request's head.
-bool isHeaderSafe(const QString& value)
-{
-    return std::ranges::none_of(value, [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
 
 class OwnerGone {
 public:
@@ -99,7 +77,7 @@ QCoro::Task<int> putFile(QUrl address, QString path, QString contentType, std::f
     request.setRawHeader("Content-Type", contentType.toUtf8());
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = dataUploadSession().manager().put(request, file.get());
+    QNetworkReply* reply = storage_transfer::session().manager().put(request, file.get());
     // The reply reads the file until it finishes; it owns it from here on.
     file.release()->setParent(reply);
     auto* progress = new UploadProgress(std::move(report), reply);
@@ -163,8 +141,8 @@ bool isAcceptableUploadAddress(const QUrl& address, const QUrl& apiBase)
         return true;
     // Plain http only between this machine and a backend on it; anything else would let a reply
     // send the user's file unencrypted, or to another program on this machine.
-    return address.scheme() == QLatin1String("http") && isLoopbackHost(address.host())
-        && isLoopbackHost(apiBase.host());
+    return address.scheme() == QLatin1String("http") && storage_transfer::isLoopbackHost(address.host())
+        && storage_transfer::isLoopbackHost(apiBase.host());
 }
 
 QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,
@@ -206,7 +184,7 @@ QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,
     ownerGone.stopIfGone();
 
     if (!start.uploaded) {
-        if (!start.uploadUrl || !start.contentType || !isHeaderSafe(*start.contentType))
+        if (!start.uploadUrl || !start.contentType || !storage_transfer::isHeaderSafe(*start.contentType))
             throw AttachError::uploadFailed(0);
         const QUrl address(*start.uploadUrl, QUrl::StrictMode);
         if (!isAcceptableUploadAddress(address, RequestBuilder::url(QStringLiteral("/"), {})))

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "notebooks/KernelSessionRow.h"
 #include "notebooks/NotebookCellRow.h"
-#include "notebooks/NotebookExecutionRow.h"
 #include "notebooks/NotebookFileRow.h"
-#include "notebooks/NotebookOutputRow.h"
 #include "notebooks/NotebookRunRow.h"
+#include "storage/KernelSessionRow.h"
+#include "storage/NotebookExecutionRow.h"
+#include "storage/NotebookOutputRow.h"
 #include "storage/NotebookResultRow.h"
 
 #include <QString>

@@ -21,6 +21,8 @@ QString URLError::userMessage() const
         return QStringLiteral("The Internet connection appears to be offline.");
     case Code::badServerResponse:
         return QStringLiteral("The server returned a bad response.");
+    case Code::cannotWriteToFile:
+        return QStringLiteral("The file couldn\u2019t be stored.");
     case Code::cancelled:
         return QStringLiteral("cancelled");
     case Code::secureConnectionFailed:

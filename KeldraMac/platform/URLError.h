@@ -17,6 +17,7 @@ public:
         networkConnectionLost,
         notConnectedToInternet,
         badServerResponse,
+        cannotWriteToFile,
         cancelled,
         secureConnectionFailed,
     };

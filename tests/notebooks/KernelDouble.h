@@ -1,7 +1,6 @@
 #pragma once
 
 #include <sandcell/CancelledError.h>
-#include <sandcell/KernelChannel.h>
 #include <sandcell/NotebookRunLoop.h>
 #include <sandcell/SetupPackages.h>
 
@@ -20,12 +19,20 @@
 namespace keldra::test {
 
 // A kernel that knows two statements: print("text") writes the text to stdout, 1/0 raises
-// ZeroDivisionError and ends the cell.
-class DoubleKernel : public sandcell::KernelChannel {
+// ZeroDivisionError and ends the cell. The service only hands the session's channel on, so the run
+// loop's double executes here instead.
+class DoubleKernel {
 public:
+    // One executed source: "ok" or "error", and its outputs as output-row JSON objects.
+    struct Outcome {
+        QString status;
+        std::optional<qint64> executionCount;
+        std::vector<QByteArray> outputs;
+    };
+
     std::vector<QString> executed;
 
-    QCoro::Task<Outcome> execute(QString source) override
+    QCoro::Task<Outcome> execute(QString source)
     {
         executed.push_back(source);
         co_return run(source);
@@ -84,9 +91,13 @@ struct DoublePackages {
 // reports and finishes through the run API, as the sandbox's loop does.
 class ClaimingRunLoop : public sandcell::NotebookRunLoop {
 public:
-    explicit ClaimingRunLoop(Parameters parameters) : parameters(std::move(parameters)) {}
+    ClaimingRunLoop(Parameters parameters, std::shared_ptr<DoubleKernel> kernel)
+        : parameters(std::move(parameters)), kernel(std::move(kernel))
+    {
+    }
 
     Parameters parameters;
+    std::shared_ptr<DoubleKernel> kernel;
     std::optional<QString> sessionId;
     std::vector<QString> endReasons;
     int nudges = 0;
@@ -133,7 +144,7 @@ private:
                                                               parameters.kernel.imageDigest);
         QString status = QStringLiteral("ok");
         for (const sandcell::RunClaim::Entry& entry : claim.manifest) {
-            const sandcell::KernelChannel::Outcome outcome = co_await parameters.kernel.channel->execute(entry.source);
+            const DoubleKernel::Outcome outcome = co_await kernel->execute(entry.source);
             sandcell::ExecutionReport report = reportOf(entry, outcome);
             co_await parameters.api->reportExecution(claim.runId, claim.attemptId, *sessionId,
                                                      parameters.kernel.imageDigest, report);
@@ -149,7 +160,7 @@ private:
     }
 
     static sandcell::ExecutionReport reportOf(const sandcell::RunClaim::Entry& entry,
-                                              const sandcell::KernelChannel::Outcome& outcome)
+                                              const DoubleKernel::Outcome& outcome)
     {
         sandcell::ExecutionReport report;
         report.order = entry.order;

@@ -44,7 +44,6 @@ protected:
     {
         static std::atomic<int> folders{0};
         database = std::make_shared<AppDatabase>(QStringLiteral("sessions-%1").arg(++folders));
-        host->channel = kernel;
         SandcellRuntime runtime;
         runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
         runtime.makeProvisioner = [this](const QString&) { return provisioner; };
@@ -55,7 +54,7 @@ protected:
         };
         runtime.makeRunLoop = [this](sandcell::NotebookRunLoop::Parameters parameters) {
             parameters.pollInterval = std::chrono::milliseconds(20);
-            loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters)));
+            loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters), kernel));
             return loops.back();
         };
         runtime.setupPackages = packages.checker();
@@ -105,11 +104,12 @@ protected:
     SandcellService service;
 };
 
-// The local rows of a notebook table, each as its columns joined by "|", in id order.
+// The local rows of a notebook table, each as its columns joined by "|", in column order (the
+// stand-in's row ids are random).
 std::vector<std::string> localRows(AppDatabase& database, const std::string& columns, const std::string& table)
 {
     return database.dbQueue()->read([&](SQLite::Database& db) {
-        SQLite::Statement select(db, "SELECT " + columns + " FROM " + table + " ORDER BY id");
+        SQLite::Statement select(db, "SELECT " + columns + " FROM " + table + " ORDER BY " + columns);
         std::vector<std::string> rows;
         while (select.executeStep()) {
             std::string row;

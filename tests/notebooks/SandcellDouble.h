@@ -73,7 +73,6 @@ public:
     std::vector<QString> live;
     // What sessions are booted with and given.
     std::vector<sandcell::KernelSessionSetup> setups;
-    std::shared_ptr<sandcell::KernelChannel> channel;
     std::optional<QString> sessionFailure;
     bool resetFails = false;
     std::vector<std::pair<QString, bool>> busy;
@@ -108,7 +107,7 @@ public:
             throw SandcellDoubleError(*sessionFailure);
         if (std::find(live.begin(), live.end(), notebookId) == live.end())
             live.push_back(notebookId);
-        co_return sandcell::KernelSessionInfo{notebookId, channel, QStringLiteral("sha256:double"), {}, {}, {}};
+        co_return sandcell::KernelSessionInfo{notebookId, nullptr, QStringLiteral("sha256:double"), {}, {}, {}};
     }
     QCoro::Task<void> resetEnvironment(const QString& notebookId) override
     {

@@ -1,21 +1,17 @@
 #include "api/catalog/NotebookRunAPIClient.h"
 
 #include "api/APIError.h"
+#include "api/StorageTransfer.h"
 #include "core/DecodingError.h"
 #include "core/JsonCoder.h"
 #include "core/Timestamp.h"
 #include "platform/FileManager.h"
 #include "platform/URLError.h"
-#include "platform/URLSession.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <nlohmann/json.hpp>
 
@@ -32,13 +28,6 @@ using sandcell::PostAnswer;
 using sandcell::RunClaim;
 
 constexpr std::chrono::seconds resultUploadTimeout{300};
-
-// Transfers to storage addresses carry none of the API's headers and take none of its connections.
-URLSession& resultStorageSession()
-{
-    static URLSession session;
-    return session;
-}
 
 std::string runText(const QString& text)
 {
@@ -112,14 +101,6 @@ json::Json executionJSON(const sandcell::ExecutionReport& report)
     return j;
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // The result file, opened without following a link; none for anything but a regular file inside
 // the results folder (sandboxed code writes there and may leave links to the host's files).
 std::unique_ptr<QFile> openResultFile(const QString& path, const std::optional<QString>& resultsFolder, qint64& size)
@@ -153,24 +134,6 @@ std::unique_ptr<QFile> openResultFile(const QString& path, const std::optional<Q
     return file;
 }
 
-QCoro::Task<int> putResultFile(const QUrl& address, std::unique_ptr<QFile> file, QByteArray contentType)
-{
-    QNetworkRequest request(address);
-    request.setRawHeader("Content-Type", contentType);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = resultStorageSession().manager().put(request, file.get());
-    file.release()->setParent(reply);
-    ByteStream stream(reply, resultUploadTimeout);
-    while (co_await stream.next()) {
-    }
-    co_return stream.response().statusCode;
-}
-
-bool headerSafe(const QString& text)
-{
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
 } // namespace
 
 QString NotebookRunAPIClient::notebookPath(const QString& assetId, const QString& rest)
@@ -180,14 +143,7 @@ QString NotebookRunAPIClient::notebookPath(const QString& assetId, const QString
 
 std::optional<QUrl> NotebookRunAPIClient::transferAddress(const QString& text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return std::nullopt;
-    if (url.scheme() == QLatin1String("https"))
-        return url;
-    if (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()))
-        return url;
-    return std::nullopt;
+    return storage_transfer::transferAddress(text);
 }
 
 QCoro::Task<ClaimAnswer> NotebookRunAPIClient::claim(QString assetId, QString deviceId, std::vector<QString> capabilities)
@@ -283,9 +239,10 @@ QCoro::Task<std::optional<QString>> NotebookRunAPIClient::uploadResult(QString a
     const QString storageRef = json::required<QString>(*place, "storageRef");
     const std::optional<QUrl> address = transferAddress(json::required<QString>(*place, "uploadUrl"));
     const QString contentType = json::required<QString>(*place, "contentType");
-    if (!address || !headerSafe(contentType))
+    if (!address || !storage_transfer::isHeaderSafe(contentType))
         co_return std::nullopt;
-    const int status = co_await putResultFile(*address, std::move(opened), contentType.toUtf8());
+    QByteArray header = contentType.toUtf8();
+    const int status = co_await storage_transfer::putFile(*address, std::move(opened), std::move(header), resultUploadTimeout);
     if (status < 200 || status > 299)
         co_return std::nullopt;
     co_return storageRef;

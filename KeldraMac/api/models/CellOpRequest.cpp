@@ -21,8 +21,9 @@ void to_json(json::Json& j, const CellOpRequest& request)
     json::put(j, "kind", request.kind);
     json::put(j, "source", request.source);
     if (request.collapsed) {
+        // A fold cleared is sent as null, not left out.
         json::Json metadata = json::Json::object();
-        json::put(metadata, "collapsed", *request.collapsed);
+        json::JsonCoder<std::optional<QString>>::encode(metadata["collapsed"], *request.collapsed);
         j["metadata"] = std::move(metadata);
     }
 }

@@ -11,8 +11,10 @@
 #include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
 #include "app/views/MacFeatureScreens.h"
+#include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherSearchPanel.h"
+#include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
@@ -43,6 +45,11 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             app_.model().showMainWindow();
+    });
+    // A Jupyter notebook becomes a notebook of its own in the backend, not an import of the list.
+    connect(&model.imports(), &ImportCoordinator::chooseRequested, this, [](ImportMenuChoice choice) {
+        if (choice == ImportMenuChoice::notebook)
+            NotebookFiles::chooseImport();
     });
     updateMenuBarItem();
     if (LauncherController* launcher = model.launcher()) {

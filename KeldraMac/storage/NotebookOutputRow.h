@@ -8,18 +8,23 @@ namespace keldra {
 
 class RowReader;
 
-// One output item of one execution, as the "notebook_output" table keeps it. `data` and
-// `traceback` stay JSON text until a view decodes them.
+// One output of one execution, as the "notebook_output" table keeps it. The JSON columns stay
+// text until the outputs are shown.
 struct NotebookOutputRow {
     QString executionId;
+    // Position of the output within its execution.
     qint64 index = 0;
+    // "stream", "error" or another output type of the kernel.
     QString outputType;
     std::optional<QString> name;
     std::optional<QString> text;
+    // The JSON object of the MIME bundle.
     std::optional<QString> data;
     std::optional<QString> ename;
     std::optional<QString> evalue;
+    // A JSON array of lines.
     std::optional<QString> traceback;
+    // The output was cut short before it was stored.
     bool truncated = false;
     std::optional<QString> cellId;
 

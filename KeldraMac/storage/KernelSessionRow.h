@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-// One kernel session of a notebook: an execution in an ended session belongs to an earlier one.
+// One kernel session of a notebook, as the "kernel_session" table keeps it: only whether it ended.
 struct KernelSessionRow {
     QString id;
     bool ended = false;

@@ -1,4 +1,4 @@
-#include "notebooks/NotebookOutputRow.h"
+#include "storage/NotebookOutputRow.h"
 
 #include "storage/RowReader.h"
 

@@ -1,4 +1,4 @@
-#include "notebooks/NotebookExecutionRow.h"
+#include "storage/NotebookExecutionRow.h"
 
 #include "core/ServerDate.h"
 #include "storage/RowReader.h"

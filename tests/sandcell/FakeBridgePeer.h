@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sandcell/UnixSockets.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sandcell::test {
+
+// The guest's end of a bridge socket, driven byte by byte by a test.
+class FakeBridgePeer {
+public:
+    FakeBridgePeer() : path_(folder_.filePath(QStringLiteral("k.sock"))), listening_(UnixSockets::listen(path_, 4)) {}
+    ~FakeBridgePeer()
+    {
+        hangUp();
+        ::close(listening_);
+    }
+
+    const QString& path() const { return path_; }
+
+    // Takes the connection a client made.
+    void accept() { peer_ = ::accept(listening_, nullptr, nullptr); }
+    void write(const QByteArray& bytes) { UnixSockets::writeAll(peer_, bytes); }
+    void hangUp()
+    {
+        if (peer_ >= 0)
+            ::close(peer_);
+        peer_ = -1;
+    }
+    // One line the client sent, without its line feed; empty at the end.
+    QByteArray readLine()
+    {
+        QByteArray line;
+        char byte;
+        while (::read(peer_, &byte, 1) == 1 && byte != '\n')
+            line.append(byte);
+        return line;
+    }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+    int listening_;
+    int peer_ = -1;
+};
+
+} // namespace sandcell::test

@@ -1,0 +1,85 @@
+#include "GuestBridge.h"
+#include "support/RunTask.h"
+
+#include <sandcell/KernelBridgeClient.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sandcell;
+using keldra::test::runTask;
+using Client = KernelBridgeClient;
+
+namespace {
+
+// The messages until one that matches, or none when the stream ends first.
+template <class Matches>
+std::optional<Client::Message> nextGuestMessage(Client& client, Matches matches)
+{
+    for (;;) {
+        std::optional<Client::Message> message = runTask(client.nextMessage(), std::chrono::seconds(30));
+        if (!message || std::holds_alternative<Client::Closed>(*message) || matches(*message))
+            return message;
+    }
+}
+
+bool isExecuteReplyTo(const Client::Message& message, const QString& msgId)
+{
+    const auto* jupyter = std::get_if<Client::Jupyter>(&message);
+    if (!jupyter || jupyter->channel != u"shell")
+        return false;
+    const JSONValue* parent = jupyter->msg["parent_header"];
+    const JSONValue* id = parent ? (*parent)["msg_id"] : nullptr;
+    return id && id->string() == msgId;
+}
+
+// The text the execution printed, once its reply has come.
+QString printedByGuest(Client& client, const QString& msgId)
+{
+    QString printed;
+    nextGuestMessage(client, [&printed, &msgId](const Client::Message& m) {
+        const auto* jupyter = std::get_if<Client::Jupyter>(&m);
+        const JSONValue* content = jupyter ? jupyter->msg["content"] : nullptr;
+        const JSONValue* text = content ? (*content)["text"] : nullptr;
+        if (text && jupyter->channel == u"iopub")
+            printed += text->string().value_or(QString());
+        return isExecuteReplyTo(m, msgId);
+    });
+    return printed;
+}
+
+} // namespace
+
+TEST(GuestBridge, AnswersHelloAndRunsCodeUnderTheHostsIdentifier)
+{
+    test::GuestBridge bridge;
+    const auto client = runTask(Client::connect(bridge.socketPath(), test::guestStartSeconds),
+                                std::chrono::seconds(90));
+    client->sendHello();
+    const auto hello = nextGuestMessage(*client, [](const Client::Message& m) { return std::holds_alternative<Client::Hello>(m); });
+    ASSERT_TRUE(hello && std::holds_alternative<Client::Hello>(*hello));
+    EXPECT_EQ(std::get<Client::Hello>(*hello).protocolVersion, 1);
+    EXPECT_EQ(std::get<Client::Hello>(*hello).runtime, QStringLiteral("test-runtime"));
+
+    client->sendExecute("print(6 * 7)", true, "HOST-ID-1");
+    EXPECT_EQ(printedByGuest(*client, "HOST-ID-1"), QStringLiteral("42\n"));
+}
+
+TEST(GuestBridge, RunsTheKernelInTheNotebooksEnvironment)
+{
+    QTemporaryDir folder;
+    const QString environment = folder.filePath(QStringLiteral("env"));
+    QProcess venv;
+    venv.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"),
+                QStringLiteral("--without-pip"), environment});
+    ASSERT_TRUE(venv.waitForFinished(60000) && venv.exitCode() == 0);
+
+    test::GuestBridge bridge(environment + QStringLiteral("/bin/python"));
+    const auto client = runTask(Client::connect(bridge.socketPath(), test::guestStartSeconds),
+                                std::chrono::seconds(90));
+    client->sendExecute("import sys; print(sys.prefix)", false, "HOST-ID-2");
+    EXPECT_EQ(printedByGuest(*client, "HOST-ID-2"), environment + u'\n');
+}
