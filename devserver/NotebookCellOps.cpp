@@ -122,10 +122,13 @@ std::optional<NotebookCellOps::Failure> NotebookCellOps::change(const std::strin
     const auto revision = op.find("revision");
     if (revision == op.end() || !revision->is_number_integer())
         return invalidOp("The operation names no revision.");
+    // Restoring a cell that is back already changes nothing.
+    if (name == "restore" && isLive(cell))
+        return std::nullopt;
     if (revision->get<std::int64_t>() != storedRevision(cell))
         return Failure{409, "The cell changed since it was read.", "conflict"};
-    if ((name == "restore") == isLive(cell))
-        return Failure{409, name == "restore" ? "The cell is not deleted." : "The cell is deleted.", "conflict"};
+    if (name != "restore" && !isLive(cell))
+        return Failure{409, "The cell is deleted.", "conflict"};
     if (name == "update") {
         const auto source = opText(op, "source");
         if (!source)

@@ -28,13 +28,17 @@ std::optional<QString> chartProvenance(const ScientificCell& cell, const ChartTr
 
 } // namespace
 
+std::optional<QString> ChartBlock::captionOf(const FenceAttributes& attributes)
+{
+    const auto caption = attributes.values.find(QStringLiteral("caption"));
+    return caption == attributes.values.end() ? std::nullopt : std::optional<QString>(caption->second);
+}
+
 ChartBlock ChartBlock::fromCell(const ScientificCell& cell, const std::map<QString, ScientificDataset>& datasets,
                                 const std::map<QString, DataBlock>& dataBlocks)
 {
     ChartBlock block;
-    const auto caption = cell.attributes.values.find(QStringLiteral("caption"));
-    if (caption != cell.attributes.values.end())
-        block.caption = caption->second;
+    block.caption = captionOf(cell.attributes);
     block.json = cell.body;
     block.model = ChartModel::make(cell.body, datasets);
     block.provenance = chartProvenance(cell, block.model, dataBlocks);

@@ -2,6 +2,7 @@
 
 #include "charts/ChartModel.h"
 #include "charts/ChartRender.h"
+#include "charts/FenceAttributes.h"
 #include "notebooks/ChartReferenceIssue.h"
 #include "notebooks/DataBlock.h"
 
@@ -33,6 +34,9 @@ struct ChartBlock {
     // data name finds, else "Data: written in the chart" when it translated.
     static ChartBlock fromCell(const ScientificCell& cell, const std::map<QString, ScientificDataset>& datasets,
                                const std::map<QString, DataBlock>& dataBlocks);
+
+    // The fence attribute "caption".
+    static std::optional<QString> captionOf(const FenceAttributes& attributes);
 
     bool translated() const { return std::holds_alternative<ChartModel>(model); }
 };

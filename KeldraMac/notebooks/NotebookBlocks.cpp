@@ -92,6 +92,8 @@ struct CellFacts {
     std::map<QString, OutputValidity> validity;
     std::map<QString, NotebookExecutionRow> latest;
     std::map<QString, std::vector<NotebookOutputRow>> outputs;
+    // The start of each cell's first execution that runs now.
+    std::map<QString, std::optional<Timestamp>> runningSince;
 };
 
 CodeCellBlock codeCellBlock(const NotebookCellRow& cell, const NotebookSnapshot& snapshot, const CellFacts& facts)
@@ -106,12 +108,8 @@ CodeCellBlock codeCellBlock(const NotebookCellRow& cell, const NotebookSnapshot&
     block.state = NotebookBlocks::runState(cell, execution, snapshot);
     const auto validity = facts.validity.find(cell.id);
     block.validity = validity == facts.validity.end() ? OutputValidity::none : validity->second;
-    for (const NotebookExecutionRow& running : snapshot.executions) {
-        if (running.cellId == cell.id && running.status == QLatin1String("running") && !running.finishedAt) {
-            block.runningSince = running.startedAt;
-            break;
-        }
-    }
+    if (const auto running = facts.runningSince.find(cell.id); running != facts.runningSince.end())
+        block.runningSince = running->second;
     if (execution) {
         if (const auto rows = facts.outputs.find(execution->id); rows != facts.outputs.end())
             block.outputs = NotebookOutputItem::items(rows->second);
@@ -235,6 +233,10 @@ std::vector<DocumentBlock> NotebookBlocks::blocks(const NotebookSnapshot& snapsh
                     latestExecutions(snapshot.executions), {}};
     for (const NotebookOutputRow& output : snapshot.outputs)
         facts.outputs[output.executionId].push_back(output);
+    for (const NotebookExecutionRow& execution : snapshot.executions) {
+        if (execution.status == QLatin1String("running") && !execution.finishedAt)
+            facts.runningSince.emplace(execution.cellId, execution.startedAt);
+    }
 
     std::vector<DocumentBlock> blocks;
     for (std::size_t index = 0; index < cells.size(); ++index) {

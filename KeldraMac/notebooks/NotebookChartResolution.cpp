@@ -178,9 +178,7 @@ ChartBlock NotebookBlocks::chartBlock(const NotebookCellRow& cell, int index, co
     if (!name)
         return ChartBlock::fromCell(scientificCell(cell, index, ScientificCellKind::chart), datasets, dataBlocks);
     ChartBlock block;
-    const auto caption = cell.attributes.values.find(QStringLiteral("caption"));
-    if (caption != cell.attributes.values.end())
-        block.caption = caption->second;
+    block.caption = ChartBlock::captionOf(cell.attributes);
     block.json = cell.source;
     if (const auto data = dataBlocks.find(*name); data != dataBlocks.end() && data->second.file) {
         return failedChart(std::move(block),

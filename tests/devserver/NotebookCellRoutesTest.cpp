@@ -136,6 +136,8 @@ TEST_F(NotebookCellRoutesTest, FoldsAndRestoresKeepToTheirColumns)
     ASSERT_EQ(post("/cells", R"({"ops": [{"op": "restore", "id": "c-1", "revision": 4}]})")->status, 200);
     EXPECT_FALSE(cell().at("deletedAt").has_value());
     EXPECT_EQ(cell().at("revision"), "5");
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "restore", "id": "c-1", "revision": 5}]})")->status, 200);
+    EXPECT_EQ(cell().at("revision"), "5") << "restoring a live cell writes nothing";
 }
 
 TEST_F(NotebookCellRoutesTest, BuildAgainMakesTheBuildWait)
