@@ -167,18 +167,12 @@ int main(int argc, char** argv)
     const double smallSeconds = loadAndBuildSeconds(*small);
     const double largeSeconds = loadAndBuildSeconds(*large);
     const double loadSeconds = medianSeconds([&] { loadSnapshot(*large); });
-    const NotebookSnapshot smallSnapshot = loadSnapshot(*small);
-    const NotebookSnapshot largeSnapshot = loadSnapshot(*large);
-    const double smallBuild = medianSeconds([&] { NotebookBlocks::blocks(smallSnapshot); });
-    const double largeBuild = medianSeconds([&] { NotebookBlocks::blocks(largeSnapshot); });
-    const double smallLoad = medianSeconds([&] { loadSnapshot(*small); });
+
     const double bareSeconds = medianSeconds([&] { bareFetch(*large); });
 
     std::printf("blocks_200_seconds: %.6f\n", smallSeconds);
     std::printf("blocks_2000_seconds: %.6f\n", largeSeconds);
     std::printf("blocks_linearity_ratio: %.2f\n", largeSeconds / smallSeconds);
-    std::printf("build_ratio: %.2f\n", largeBuild / smallBuild);
-    std::printf("load_ratio: %.2f\n", loadSeconds / smallLoad);
     std::printf("snapshot_load_seconds: %.6f\n", loadSeconds);
     std::printf("bare_fetch_seconds: %.6f\n", bareSeconds);
     std::printf("snapshot_load_ratio: %.2f\n", loadSeconds / bareSeconds);
