@@ -59,6 +59,8 @@ namespace {
 
 constexpr const char* host = "127.0.0.1";
 constexpr std::chrono::milliseconds streamPause{20};
+// How many pieces of a live stream a truncated reply sends before it drops the connection.
+constexpr std::size_t liveTruncatedPieces = 2;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -158,6 +160,7 @@ struct DevServer::Impl {
         , signer(this->options.clock)
         , shapes(store)
         , jobs(store, shapes)
+        , generations(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
     {
@@ -189,8 +192,8 @@ struct DevServer::Impl {
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
-        addGenerationRoutes(router, store, shapes);
-        addDocumentRoutes(router, store, shapes);
+        addGenerationRoutes(router, store, generations);
+        addDocumentRoutes(router, store, shapes, generations);
         addDigestRoutes(router, store);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
@@ -206,7 +209,7 @@ struct DevServer::Impl {
     void writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response);
     void writeSlowly(Reply reply, std::chrono::milliseconds pause, httplib::Response& response);
     void writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
-        const std::string& contentType);
+        const std::string& contentType, std::optional<std::size_t> dropAfter = std::nullopt);
 
     Options options;
     Store store;
@@ -215,6 +218,7 @@ struct DevServer::Impl {
     ShapeLog shapes;
     NotebookShapeRows notebookRows{shapes};
     MemoryJobs jobs;
+    DocumentGenerations generations;
     ChatAnswers chatAnswers;
     SimulatedNotebookRunner notebookRunner;
     Router router;
@@ -320,21 +324,27 @@ void DevServer::Impl::writeStream(
         });
 }
 
-void DevServer::Impl::writeLive(
-    std::function<std::optional<std::string>()> produce, httplib::Response& response, const std::string& contentType)
+// Writes each piece as it is produced; with `dropAfter`, drops the connection after that many.
+void DevServer::Impl::writeLive(std::function<std::optional<std::string>()> produce, httplib::Response& response,
+    const std::string& contentType, std::optional<std::size_t> dropAfter)
 {
-    response.set_chunked_content_provider(contentType, [produce = std::move(produce)](std::size_t, httplib::DataSink& sink) {
-        const std::optional<std::string> piece = produce();
-        if (!piece) {
-            sink.done();
-            return true;
-        }
-        return sink.write(piece->data(), piece->size());
-    });
+    auto written = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(contentType,
+        [produce = std::move(produce), dropAfter, written](std::size_t, httplib::DataSink& sink) {
+            if (dropAfter && *written == *dropAfter)
+                return false;
+            const std::optional<std::string> piece = produce();
+            if (!piece) {
+                sink.done();
+                return true;
+            }
+            ++*written;
+            return sink.write(piece->data(), piece->size());
+        });
 }
 
-// Sends part of the reply, then drops the connection: a stream stops after half of its pieces, a
-// whole body announces its full length and sends `keptBytes` of it, half when none are given.
+// Sends part of the reply, then drops the connection: a stream stops after half of its pieces (a
+// live one after its first two), a whole body announces its full length and sends `keptBytes` of it, half when none are given.
 void DevServer::Impl::writeTruncated(Reply reply, std::optional<std::size_t> keptBytes, httplib::Response& response)
 {
     response.status = reply.status;
@@ -343,6 +353,10 @@ void DevServer::Impl::writeTruncated(Reply reply, std::optional<std::size_t> kep
     if (reply.streamed) {
         const std::size_t half = reply.pieces.size() / 2;
         writeStream(std::move(reply.pieces), half, response, reply.contentType);
+        return;
+    }
+    if (reply.produce) {
+        writeLive(std::move(reply.produce), response, reply.contentType, liveTruncatedPieces);
         return;
     }
     const std::size_t announced = std::max<std::size_t>(reply.body.size(), 2);
@@ -409,6 +423,7 @@ void DevServer::start()
     impl_->port = port;
     impl_->stopping.reset();
     impl_->shapes.open();
+    impl_->generations.open();
     impl_->loopEnded = false;
     impl_->server = std::move(server);
     impl_->loop = std::thread([impl = impl_.get()] {
@@ -419,6 +434,7 @@ void DevServer::start()
         impl_->jobClock = std::thread([impl = impl_.get()] {
             while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
+                impl->generations.advance();
                 impl->emailDrafts.finish(impl->shapes);
             }
         });
@@ -441,6 +457,7 @@ void DevServer::stop()
         return;
     impl_->stopping.raise();
     impl_->shapes.close();
+    impl_->generations.close();
     // httplib's stop() does nothing until its loop runs.
     while (!impl_->server->is_running() && !impl_->loopEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -622,6 +639,26 @@ void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 void DevServer::scriptGateConnect(ConnectOutcome outcome)
 {
     impl_->connects.push(outcome);
+}
+
+std::size_t DevServer::advanceGenerations()
+{
+    return impl_->generations.advance();
+}
+
+void DevServer::finishGenerations()
+{
+    impl_->generations.finish();
+}
+
+void DevServer::scriptGeneration(GenerationFault fault)
+{
+    impl_->generations.scriptFault(std::move(fault));
+}
+
+bool DevServer::writeDocumentContent(const std::string& assetId, const std::string& content, const std::string& userId)
+{
+    return writeAssetContent(impl_->store, impl_->shapes, userId, assetId, content);
 }
 
 std::size_t DevServer::finishEmailDrafts()

@@ -2,6 +2,7 @@
 
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatAnswers.h"
+#include "devserver/DocumentGenerations.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
@@ -61,8 +62,9 @@ public:
         // Time for upload-address expiry; the system clock when empty. Tests move it forward.
         std::function<std::chrono::system_clock::time_point()> clock;
         ShapeServiceOptions shapes;
-        // How often the memory jobs (summaries, transcript rebuilds) move a step on their own while
-        // the server runs; zero leaves them to advanceJobs().
+        // How often the memory jobs (summaries, transcript rebuilds) and the documents being written
+        // move a step on their own while
+        // the server runs; zero leaves them to advanceJobs() and advanceGenerations().
         std::chrono::milliseconds jobStep{0};
         // How often the chat answers' clock catches up with real time while the server runs; zero
         // leaves it to advanceChat().
@@ -144,6 +146,18 @@ public:
     // Where the speech model files are served: the hub address the model downloads are pointed at,
     // ending in "/". Faults are scripted on "GET" and "/models/" + the file name.
     std::string modelHubURL() const;
+
+    // Writes one more paragraph of every document being generated (the job clock does it on its own
+    // while it runs); answers how many are still being written.
+    std::size_t advanceGenerations();
+    // Writes every document being generated to its end.
+    void finishGenerations();
+    // How the next generation's event stream misbehaves.
+    void scriptGeneration(GenerationFault fault);
+    // Another writer changes the document's text, as a save from elsewhere would; false when the
+    // user has no such document.
+    bool writeDocumentContent(
+        const std::string& assetId, const std::string& content, const std::string& userId = "demo-user");
 
     // How the next email draft asked of an action ends; drafts not scripted end "done".
     void scriptEmailDraft(EmailDraftOutcome outcome);

@@ -1,6 +1,9 @@
 #include "devserver/DocumentRoutes.h"
 
+#include "devserver/AssetShapeData.h"
 #include "devserver/Crypto.h"
+#include "devserver/DocumentGenerations.h"
+#include "devserver/DraftWriter.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -30,9 +33,6 @@ constexpr const char* tasksPrefix = "/api/private/mobile/tasks";
 constexpr const char* demoUser = "demo-user";
 constexpr std::int64_t maxDocumentSearchLimit = 50;
 constexpr std::size_t passageBytes = 160;
-
-// Fixed texts where the real backend writes with a model.
-constexpr const char* rewrittenContent = "Thanks for the update. Thursday works for me; I will bring the latest numbers.";
 
 constexpr const char* documentSchema = R"sql(
 CREATE TABLE IF NOT EXISTS assets (
@@ -69,7 +69,12 @@ VALUES
      'Hi Dana, Thursday works. Could you send the latest numbers before then?', 0,
      '{"subject":"Budget review","to":"dana@example.com"}', 'ready', '2025-01-09T08:05:00.000Z'),
     ('asset-demo-brief', 'demo-user', 'task-demo-1', 'act-demo-brief', 'brief', 'Quarterly budget brief',
-     'Spend is 4% under plan; hiring is the open question for next quarter.', 1, NULL, 'ready',
+     '# Quarterly budget brief' || char(10) || char(10) || '## Summary' || char(10) || char(10)
+     || 'Spend is **4% under plan**; hiring is the *open question* for next quarter.' || char(10) || char(10)
+     || '## Numbers' || char(10) || char(10) || '| Area | Plan | Actual |' || char(10) || '| --- | --- | --- |'
+     || char(10) || '| Hiring | 120 | 96 |' || char(10) || '| Tools | 40 | 42 |' || char(10) || char(10)
+     || '## Next steps' || char(10) || char(10) || '- Confirm the hiring plan with Dana' || char(10)
+     || '- Send the brief before Thursday''s review', 1, NULL, 'ready',
      '2025-01-09T08:10:00.000Z'),
     ('asset-demo-design', 'demo-user', 'task-demo-2', 'act-demo-design', 'design', 'Checkout redesign',
      'The checkout moves to one page with the order summary on the right.', 0, NULL, 'processing',
@@ -362,14 +367,15 @@ Reply changeAsset(Store& store, ShapeLog& shapes, const RouteRequest& request, c
     return reply;
 }
 
-// A text member replaces one column, which the shape serves under `shapeColumn`.
+// A text member replaces the column of the same name; the shape row takes it with `alsoChanged`.
 Reply changeAssetText(Store& store, ShapeLog& shapes, const RouteRequest& request, const ordered_json& value,
-                      const char* column, const char* shapeColumn)
+                      const char* column, ShapeLog::Row alsoChanged = {})
 {
     if (!value.is_string())
         return invalidBody();
     const std::string text = value.get<std::string>();
-    return changeAsset(store, shapes, request, std::string(column) + " = ?", {text}, {{shapeColumn, text}});
+    alsoChanged[column] = text;
+    return changeAsset(store, shapes, request, std::string(column) + " = ?", {text}, alsoChanged);
 }
 
 Reply updateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
@@ -377,10 +383,11 @@ Reply updateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
     const auto body = objectBody(request);
     if (!body)
         return invalidBody();
+    // The new text replaces any stored editor state, which would otherwise be read before it.
     if (const auto content = body->find("content"); content != body->end())
-        return changeAssetText(store, shapes, request, *content, "content", "content");
+        return changeAssetText(store, shapes, request, *content, "content", {{"contentHistory", std::nullopt}});
     if (const auto title = body->find("title"); title != body->end())
-        return changeAssetText(store, shapes, request, *title, "title", "title");
+        return changeAssetText(store, shapes, request, *title, "title");
     const auto headers = body->find("emailHeaders");
     if (headers == body->end() || !isEmailHeaderEdits(*headers))
         return invalidBody();
@@ -390,8 +397,11 @@ Reply updateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return notFound();
     AssetRow changed = *row;
     mergeMembers(changed.emailHeaders, *headers);
+    // The row's data keeps what only the shape holds (the Gmail draft, the outcome).
+    ordered_json data = assetShapeData(shapes, request.userId, row->id).value_or(ordered_json::object());
+    data.update(assetData(changed));
     return changeAsset(store, shapes, request, "email_headers = ?", {changed.emailHeaders.dump()},
-                       {{"data", assetData(changed).dump()}});
+                       {{"data", data.dump()}});
 }
 
 Reply setAssetFavorite(Store& store, ShapeLog& shapes, const RouteRequest& request)
@@ -413,8 +423,9 @@ ShapeLog::Row assetShapeRow(const AssetRow& row)
             {"updatedAt", row.updatedAt}, {"deletedAt", std::nullopt}};
 }
 
-// A rewrite is a new draft under the same task and action, which the asset lookup then finds first.
-Reply rewriteAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
+// A rewrite is a new draft under the same task and action, written in the asked kind, which the
+// asset lookup then finds first.
+Reply rewriteAsset(Store& store, DocumentGenerations& generations, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("kind") || !(*body)["kind"].is_string())
@@ -425,15 +436,14 @@ Reply rewriteAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return notFound();
     if (!row->taskId || !row->actionId)
         return errorReply(409, "This document is not a task draft", "NOT_A_DRAFT");
-    const std::string id = crypto::newId("asset-");
-    createGeneratedAsset(store, request.userId, id, *row->taskId, *row->actionId, row->title, rewrittenContent);
-    const auto draft = store.withDatabase([&](SQLite::Database& db) { return findAsset(db, request.userId, id); });
-    if (draft)
-        shapes.upsert(request.userId, "Asset", assetShapeRow(*draft));
+    const DraftRequest draft{(*body)["kind"].get<std::string>(), row->title, taskTitle(store, request.userId, *row->taskId)};
+    generations.start(request.userId,
+        {crypto::newId("asset-"), *row->taskId, *row->actionId, draft.kind, row->title, {}}, draftParagraphs(draft));
     return jsonReply(200, {{"taskId", *row->taskId}, {"actionId", *row->actionId}});
 }
 
-Reply cancelGeneration(Store& store, ShapeLog& shapes, const RouteRequest& request)
+// What was written so far stays; the run writes nothing more.
+Reply cancelGeneration(Store& store, ShapeLog& shapes, DocumentGenerations& generations, const RouteRequest& request)
 {
     if (!objectBody(request))
         return invalidBody();
@@ -450,6 +460,7 @@ Reply cancelGeneration(Store& store, ShapeLog& shapes, const RouteRequest& reque
         return jsonReply(200, {{"id", request.params.at("id")}, {"processingStatus", "failed"}, {"progress", progress}});
     });
     if (reply.status == 200) {
+        generations.stop(request.params.at("id"));
         mirrorChange(shapes, request.userId, "Asset", request.params.at("id"), updatedAt,
                      {{"processingStatus", "failed"}, {"progress", progress.dump()}});
     }
@@ -735,9 +746,10 @@ void storeAssets(Store& store, const std::string& userId, const std::vector<NewA
         // Storing again under the same id replaces the draft; another user's asset is left alone.
         SQLite::Statement insert(db,
             "INSERT INTO assets (id, user_id, task_id, action_id, kind, title, content, is_favorite, "
-            "email_headers, status, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, 'ready', ?) "
-            "ON CONFLICT (id) DO UPDATE SET title = excluded.title, content = excluded.content, status = 'ready', "
-            "updated_at = excluded.updated_at WHERE assets.user_id = excluded.user_id");
+            "email_headers, status, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?) "
+            "ON CONFLICT (id) DO UPDATE SET title = excluded.title, content = excluded.content, "
+            "status = excluded.status, email_headers = excluded.email_headers, updated_at = excluded.updated_at "
+            "WHERE assets.user_id = excluded.user_id");
         for (const NewAsset& asset : assets) {
             insert.bind(1, asset.id);
             insert.bind(2, userId);
@@ -746,12 +758,74 @@ void storeAssets(Store& store, const std::string& userId, const std::vector<NewA
             insert.bind(5, asset.kind);
             insert.bind(6, asset.title);
             insert.bind(7, asset.content);
-            insert.bind(8, asset.updatedAt.value_or(internetNow()));
+            bindOptional(insert, 8, asset.emailHeaders);
+            insert.bind(9, asset.status);
+            insert.bind(10, asset.updatedAt.value_or(internetNow()));
             insert.exec();
             insert.reset();
         }
         transaction.commit();
     });
+}
+
+bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id)
+{
+    const auto row = store.withDatabase([&](SQLite::Database& db) { return findAsset(db, userId, id); });
+    if (row)
+        shapes.upsert(userId, "Asset", assetShapeRow(*row));
+    return row.has_value();
+}
+
+void writeAssetRun(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const std::string& content, const std::string& status, const std::optional<std::string>& progress)
+{
+    const std::string updatedAt = internetNow();
+    store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement update(
+            db, "UPDATE assets SET content = ?, status = ?, updated_at = ? WHERE user_id = ? AND id = ?");
+        update.bind(1, content);
+        update.bind(2, status);
+        update.bind(3, updatedAt);
+        update.bind(4, userId);
+        update.bind(5, id);
+        update.exec();
+    });
+    mirrorChange(shapes, userId, "Asset", id, updatedAt,
+        {{"content", content}, {"processingStatus", status}, {"progress", progress}});
+}
+
+bool writeAssetContent(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const std::string& content)
+{
+    const std::string updatedAt = internetNow();
+    const bool found = store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement update(db, "UPDATE assets SET content = ?, updated_at = ? WHERE user_id = ? AND id = ?");
+        update.bind(1, content);
+        update.bind(2, updatedAt);
+        update.bind(3, userId);
+        update.bind(4, id);
+        return update.exec() > 0;
+    });
+    if (found)
+        mirrorChange(shapes, userId, "Asset", id, updatedAt, {{"content", content}, {"contentHistory", std::nullopt}});
+    return found;
+}
+
+std::optional<std::string> assetStatus(Store& store, const std::string& userId, const std::string& id)
+{
+    const auto row = store.withDatabase([&](SQLite::Database& db) { return findAsset(db, userId, id); });
+    return row ? std::optional<std::string>(row->status) : std::nullopt;
+}
+
+std::string taskTitle(Store& store, const std::string& userId, const std::string& taskId)
+{
+    const auto plan = store.withDatabase([&](SQLite::Database& db) {
+        ensureDocumentTables(db);
+        return findPlan(db, userId, taskId);
+    });
+    if (!plan || !plan->contains("header") || !(*plan)["header"].is_object())
+        return {};
+    return (*plan)["header"].value("title", "");
 }
 
 void storeTaskPlans(Store& store, const std::string& userId, const std::vector<ShapeLog::Row>& tasks)
@@ -779,7 +853,7 @@ void storeTaskPlans(Store& store, const std::string& userId, const std::vector<S
     });
 }
 
-void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes)
+void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentGenerations& generations)
 {
     store.withDatabase([](SQLite::Database& db) {
         ensureDocumentTables(db);
@@ -792,8 +866,12 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes)
     router.add("GET", asset, true, bound(store, assetDetailRoute));
     router.add("PUT", asset, true, bound(store, shapes, updateAsset));
     router.add("PUT", asset + "/favorite", true, bound(store, shapes, setAssetFavorite));
-    router.add("POST", asset + "/rewrite", true, bound(store, shapes, rewriteAsset));
-    router.add("POST", asset + "/cancel", true, bound(store, shapes, cancelGeneration));
+    router.add("POST", asset + "/rewrite", true, [&store, &generations](const RouteRequest& request) {
+        return rewriteAsset(store, generations, request);
+    });
+    router.add("POST", asset + "/cancel", true, [&store, &shapes, &generations](const RouteRequest& request) {
+        return cancelGeneration(store, shapes, generations, request);
+    });
     router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
     router.add("GET", task + "/plan", true, bound(store, taskPlan));
     router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan));

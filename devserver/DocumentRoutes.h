@@ -8,12 +8,14 @@
 
 namespace keldra::devserver {
 
+class DocumentGenerations;
 class Router;
 class Store;
 
 // Documents, assets and task plans of the signed-in user, kept in the store's own tables. Every
-// change of an asset or a task plan also reaches the item's row of the shape service.
-void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes);
+// change of an asset or a task plan also reaches the item's row of the shape service. Rewrites are
+// written, and cancels stop, through the generations.
+void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentGenerations& generations);
 
 // The user's assets as rows of the shape service's "Asset" table, so that every listed asset opens
 // and its edits come back over sync.
@@ -37,11 +39,27 @@ struct NewAsset {
     std::string title;
     std::string content;
     std::optional<std::string> updatedAt; // now when none
+    std::string status = "ready";
+    std::optional<std::string> emailHeaders; // JSON text
 };
 
-// Stores the user's asset (ready), replacing an earlier one of the same id and user.
+// Stores the user's asset, replacing an earlier one of the same id and user.
 void storeAsset(Store& store, const std::string& userId, const NewAsset& asset);
 // The same for many, in one transaction.
 void storeAssets(Store& store, const std::string& userId, const std::vector<NewAsset>& assets);
+
+// The asset's row of the shape service as the store now holds it; false when there is none.
+bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id);
+
+// A run's step: the asset's text and status change, and its shape row takes them with the progress.
+void writeAssetRun(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const std::string& content, const std::string& status, const std::optional<std::string>& progress);
+// The title of the user's task from its plan; empty when there is none.
+std::string taskTitle(Store& store, const std::string& userId, const std::string& taskId);
+// The text as another writer saves it: the stored editor state goes; false when there is no such asset.
+bool writeAssetContent(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const std::string& content);
+// The asset's processing status; none when the user has no such asset.
+std::optional<std::string> assetStatus(Store& store, const std::string& userId, const std::string& id);
 
 } // namespace keldra::devserver

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "devserver/DocumentRoutes.h"
 #include "devserver/ShapeLog.h"
 
 #include <vector>
 
 namespace keldra::devserver {
 
-// Gives two seeded documents a run: one still being written, one stopped part-way under a task's
-// action, so that the document screen's run notices can be reached.
-void markDocumentRuns(std::vector<ShapeLog::Row>& rows);
+// The seeded documents that only the document screen needs: a 5,000-paragraph document, one whose
+// text is only in its stored editor state, and email drafts saved to Gmail, sent, and edited in
+// Gmail after sending.
+std::vector<NewAsset> seededDocuments();
+
+// Gives the seeded documents their states as the shape serves them: a draft still being written
+// and one stopped part-way under a task's action, the outcomes and out-of-date marks of drafts,
+// Gmail drafts and stored editor state, so that every notice of the document screen can be reached.
+void markDocumentStates(std::vector<ShapeLog::Row>& rows);
 
 } // namespace keldra::devserver

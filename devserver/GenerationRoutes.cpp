@@ -1,12 +1,16 @@
 #include "devserver/GenerationRoutes.h"
 
+#include "devserver/DocumentGenerations.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/DraftWriter.h"
 #include "devserver/RequestBody.h"
-#include "devserver/ShapeLog.h"
 #include "devserver/Router.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <deque>
+#include <memory>
 
 namespace keldra::devserver {
 
@@ -14,25 +18,27 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The document every generation writes: the stand-in has no model.
-constexpr const char* generatedContent =
-    "## Summary\n\nA first draft written for this action. Review it, then edit or send it.\n\n"
-    "## Next steps\n\n- Check the facts and the dates.\n- Add anything the recipient needs to decide.\n";
+// How long a stream waits for the next paragraph before it ends.
+constexpr std::chrono::minutes generationStreamWait{2};
+// Longer than any line a client reads.
+constexpr std::size_t overlongLineBytes = 1'048'576 + 16;
 
 std::string dataLine(const ordered_json& event)
 {
     return "data: " + event.dump();
 }
 
-// A generation that is acknowledged and then completes, written with every line ending a client meets:
-// LF, CRLF and, between two progress lines, a lone CR.
-std::vector<std::string> generationEvents(const std::string& assetId, const ordered_json& codebase)
+// The acknowledgement, written with every line ending a client meets: LF, CRLF and, between two
+// progress lines, a lone CR.
+std::string acceptedPiece()
 {
-    std::vector<std::string> pieces{
-        ": generation accepted\n\nevent: step\r\n" + dataLine({{"type", "step"}, {"step", "Reading the task"}})
-            + "\r\n\r\n",
-        dataLine({{"type", "started"}, {"assetId", assetId}}) + "\n\n",
-    };
+    return ": generation accepted\n\nevent: step\r\n" + dataLine({{"type", "step"}, {"step", "Reading the task"}})
+        + "\r\n\r\n";
+}
+
+std::vector<std::string> startedPieces(const std::string& assetId, const ordered_json& codebase)
+{
+    std::vector<std::string> pieces{dataLine({{"type", "started"}, {"assetId", assetId}}) + "\n\n"};
     if (codebase.is_object()) {
         pieces.push_back(dataLine({{"type", "workflow_started"}, {"assetId", assetId},
                              {"workflowId", "wf-" + assetId}, {"designRevision", codebase.at("missionRevision")},
@@ -41,10 +47,60 @@ std::vector<std::string> generationEvents(const std::string& assetId, const orde
     }
     pieces.push_back(dataLine({{"type", "step"}, {"step", "Drafting the document"}}) + "\r"
         + dataLine({{"type", "step"}, {"step", "Reviewing the draft"}}) + "\n\n");
-    pieces.push_back(dataLine({{"type", "asset"}, {"asset", {{"id", assetId}}}}) + "\r\n\r\n");
-    pieces.push_back(dataLine({{"type", "done"}}) + "\n\n");
     return pieces;
 }
+
+std::vector<std::string> progressPieces(const std::string& assetId, const DocumentGenerations::Progress& progress)
+{
+    using State = DocumentGenerations::State;
+    if (progress.state == State::stopped)
+        return {dataLine({{"type", "stopped"}, {"assetId", assetId}}) + "\n\n"};
+    std::vector<std::string> pieces{dataLine({{"type", "step"},
+        {"step", "Wrote " + std::to_string(progress.written) + " of " + std::to_string(progress.total) + " paragraphs"}})
+        + "\n\n"};
+    if (progress.state == State::done) {
+        pieces.push_back(dataLine({{"type", "asset"}, {"asset", {{"id", assetId}}}}) + "\r\n\r\n");
+        pieces.push_back(dataLine({{"type", "done"}}) + "\n\n");
+    }
+    return pieces;
+}
+
+// The stream of one run: the pieces at hand, then one step per written paragraph until the run ends.
+class GenerationStream {
+public:
+    GenerationStream(DocumentGenerations& generations, std::string assetId, std::vector<std::string> pieces)
+        : generations_(generations)
+        , assetId_(std::move(assetId))
+        , pending_(pieces.begin(), pieces.end())
+    {
+        if (const auto progress = generations_.progress(assetId_))
+            seen_ = *progress;
+    }
+
+    std::optional<std::string> next()
+    {
+        while (pending_.empty()) {
+            if (seen_.state != DocumentGenerations::State::writing)
+                return std::nullopt;
+            const auto progress = generations_.waitForChange(
+                assetId_, seen_, std::chrono::steady_clock::now() + generationStreamWait);
+            if (!progress || *progress == seen_)
+                return std::nullopt;
+            seen_ = *progress;
+            for (std::string& piece : progressPieces(assetId_, seen_))
+                pending_.push_back(std::move(piece));
+        }
+        std::string piece = std::move(pending_.front());
+        pending_.pop_front();
+        return piece;
+    }
+
+private:
+    DocumentGenerations& generations_;
+    std::string assetId_;
+    std::deque<std::string> pending_;
+    DocumentGenerations::Progress seen_;
+};
 
 bool isText(const ordered_json& object, const char* key)
 {
@@ -64,8 +120,8 @@ bool isGenerationRequest(const ordered_json& body)
     if (!body.is_object() || !isText(body, "assetId") || !isText(body, "taskId")
         || body["assetId"].get_ref<const std::string&>().empty())
         return false;
-    for (const char* key : {"actionId", "actionTitle"}) {
-        if (body.contains(key) && !body[key].is_string())
+    for (const char* key : {"actionId", "actionTitle", "actionType"}) {
+        if (body.contains(key) && !body[key].is_null() && !body[key].is_string())
             return false;
     }
     return !body.contains("codebase") || body["codebase"].is_null() || isCodebaseContext(body["codebase"]);
@@ -73,38 +129,64 @@ bool isGenerationRequest(const ordered_json& body)
 
 std::string textOr(const ordered_json& body, const char* key, const std::string& fallback)
 {
-    return isText(body, key) ? body[key].get<std::string>() : fallback;
+    return isText(body, key) && !body[key].get_ref<const std::string&>().empty() ? body[key].get<std::string>()
+                                                                                 : fallback;
 }
 
-// The new document's row reaches the shape service, where the document screen reads it.
-void publishGeneratedAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& assetId)
+void startRun(Store& store, DocumentGenerations& generations, const std::string& userId, const ordered_json& body)
 {
-    for (const ShapeLog::Row& row : assetShapeRows(store, userId)) {
-        const auto id = row.find("id");
-        if (id != row.end() && id->second == assetId)
-            shapes.upsert(userId, "Asset", row);
-    }
+    const std::string taskId = body["taskId"].get<std::string>();
+    const DraftRequest draft{textOr(body, "actionType", "document"), textOr(body, "actionTitle", "Untitled"),
+        taskTitle(store, userId, taskId)};
+    NewAsset asset{body["assetId"].get<std::string>(), taskId, textOr(body, "actionId", ""), draft.kind, draft.title, {}};
+    if (draft.kind == "email")
+        asset.emailHeaders = ordered_json{{"subject", draft.title}}.dump();
+    generations.start(userId, std::move(asset), draftParagraphs(draft));
 }
 
-Reply generateAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
+Reply faultyStream(const GenerationFault& fault, const std::string& assetId)
+{
+    std::vector<std::string> pieces{acceptedPiece()};
+    if (fault.kind == GenerationFault::Kind::errorEvent) {
+        pieces.push_back(dataLine({{"type", "error"}, {"message", fault.message}, {"code", fault.code},
+                             {"assetId", assetId}}) + "\n\n");
+    } else if (fault.kind == GenerationFault::Kind::longLine) {
+        std::string line = dataLine({{"type", "step"}, {"step", "Reading the task"}});
+        line.resize(overlongLineBytes, ' ');
+        pieces.push_back(line + "\n\n");
+        pieces.push_back(dataLine({{"type", "started"}, {"assetId", assetId}}) + "\n\n");
+    }
+    return eventStreamReply(std::move(pieces));
+}
+
+Reply generateAsset(Store& store, DocumentGenerations& generations, const RouteRequest& request)
 {
     const auto body = ordered_json::parse(request.http.body, nullptr, false);
     if (!isGenerationRequest(body))
         return errorReply(400, "Invalid request body", "BAD_REQUEST");
     const auto assetId = body["assetId"].get<std::string>();
-    createGeneratedAsset(store, request.userId, assetId, body["taskId"].get<std::string>(), textOr(body, "actionId", ""),
-        textOr(body, "actionTitle", "Untitled"), generatedContent);
-    publishGeneratedAsset(store, shapes, request.userId, assetId);
+    const std::optional<GenerationFault> fault = generations.takeFault();
+    // A refused generation writes nothing; a stream that breaks off leaves the writing going on.
+    if (!fault || fault->kind != GenerationFault::Kind::errorEvent)
+        startRun(store, generations, request.userId, body);
+    if (fault)
+        return faultyStream(*fault, assetId);
     const ordered_json codebase = body.contains("codebase") ? body["codebase"] : ordered_json();
-    return eventStreamReply(generationEvents(assetId, codebase));
+    std::vector<std::string> pieces = startedPieces(assetId, codebase);
+    pieces.insert(pieces.begin(), acceptedPiece());
+    auto stream = std::make_shared<GenerationStream>(generations, assetId, std::move(pieces));
+    Reply reply = eventStreamReply({});
+    reply.streamed = false;
+    reply.produce = [stream] { return stream->next(); };
+    return reply;
 }
 
 } // namespace
 
-void addGenerationRoutes(Router& router, Store& store, ShapeLog& shapes)
+void addGenerationRoutes(Router& router, Store& store, DocumentGenerations& generations)
 {
     router.add("POST", "/api/private/mobile/assets/generate", true,
-        [&store, &shapes](const RouteRequest& request) { return generateAsset(store, shapes, request); });
+        [&store, &generations](const RouteRequest& request) { return generateAsset(store, generations, request); });
 }
 
 } // namespace keldra::devserver

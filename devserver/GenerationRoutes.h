@@ -2,12 +2,12 @@
 
 namespace keldra::devserver {
 
+class DocumentGenerations;
 class Router;
-class ShapeLog;
 class Store;
 
-// Asset generation: a started generation writes its document (fixed text) into the user's assets
-// and streams the generation's events.
-void addGenerationRoutes(Router& router, Store& store, ShapeLog& shapes);
+// Asset generation: a started generation writes its document through the runs, step by step, and
+// streams the generation's events while it is written.
+void addGenerationRoutes(Router& router, Store& store, DocumentGenerations& generations);
 
 } // namespace keldra::devserver

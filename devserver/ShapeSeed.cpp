@@ -302,7 +302,7 @@ std::vector<Row> demoAssets(Store& store, const std::string& userId)
         row["threadId"] = numbered("thr-seed", draft->second.first);
         row["draftState"] = draft->second.second ? std::optional<std::string>(draft->second.second) : std::nullopt;
     }
-    markDocumentRuns(rows);
+    markDocumentStates(rows);
     return rows;
 }
 
@@ -358,6 +358,7 @@ void seedTasks(ShapeLog& log, Store& store, const std::string& userId)
 
 void seedAssets(ShapeLog& log, Store& store, const std::string& userId)
 {
+    storeAssets(store, userId, seededDocuments());
     storeGeneratedAssets(store, userId, std::max(0, assetCount - static_cast<int>(demoAssets(store, userId).size())));
     const std::vector<Row> rows = demoAssets(store, userId);
     log.upsertMany(userId, "Asset", rows);

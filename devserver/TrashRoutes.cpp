@@ -1,5 +1,6 @@
 #include "devserver/TrashRoutes.h"
 
+#include "devserver/AssetShapeData.h"
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -10,22 +11,11 @@ namespace keldra::devserver {
 
 namespace {
 
-// The user's row of the table with this id; none when there is no such row.
-std::optional<ShapeLog::Row> liveRow(const ShapeLog& shapes, const std::string& userId, const std::string& table,
-                                     const std::string& id,
-                                     std::vector<std::string> columns = {"id", "deletedAt"})
-{
-    const ShapeLog::Page page = shapes.read({userId, table, std::pair{std::string("id"), id}, std::move(columns)}, -1, 1);
-    if (page.operations.empty())
-        return std::nullopt;
-    return page.operations.front().value;
-}
-
 // Deleting again keeps the first time of deletion.
 Reply trash(ShapeLog& shapes, const RouteRequest& request, const std::string& table)
 {
     const std::string& id = request.params.at("id");
-    const std::optional<ShapeLog::Row> row = liveRow(shapes, request.userId, table, id);
+    const std::optional<ShapeLog::Row> row = liveShapeRow(shapes, request.userId, table, id);
     if (!row)
         return errorReply(404, "Not found", "NOT_FOUND");
     const auto deletedAt = row->find("deletedAt");
@@ -36,28 +26,40 @@ Reply trash(ShapeLog& shapes, const RouteRequest& request, const std::string& ta
     return jsonReply(200, nlohmann::ordered_json{{"success", true}});
 }
 
-// A draft's state as the Thread's draft list reads it; none puts an archived draft back.
+// A draft's state as the Thread's draft list reads it, and its outcome as the document reads it;
+// none puts an archived draft back.
 Reply setDraftState(ShapeLog& shapes, const RouteRequest& request, const std::optional<std::string>& state)
 {
-    const std::string& id = request.params.at("id");
-    const std::optional<ShapeLog::Row> row = liveRow(shapes, request.userId, "Asset", id);
-    if (!row || (row->count("deletedAt") && row->at("deletedAt")))
-        return errorReply(404, "Not found", "NOT_FOUND");
-    shapes.upsert(request.userId, "Asset", {{"id", id}, {"draftState", state}, {"updatedAt", internetNow()}});
-    return jsonReply(200, nlohmann::ordered_json::object());
+    const std::string now = internetNow();
+    const bool found = editAssetShapeData(shapes, request.userId, request.params.at("id"),
+        [&](nlohmann::ordered_json& data) {
+            if (state)
+                data["draftOutcome"] = {{"state", *state}, {"at", now}, {"by", "user"}};
+            else
+                data.erase("draftOutcome");
+        },
+        {{"draftState", state}, {"updatedAt", now}});
+    return found ? jsonReply(200, nlohmann::ordered_json::object()) : errorReply(404, "Not found", "NOT_FOUND");
 }
 
 // Clears the out-of-date mark; a draft no longer marked keeps its state.
 Reply dismissOutdated(ShapeLog& shapes, const RouteRequest& request)
 {
     const std::string& id = request.params.at("id");
-    const std::optional<ShapeLog::Row> row = liveRow(shapes, request.userId, "Asset", id, {"id", "deletedAt", "draftState"});
+    const std::optional<ShapeLog::Row> row = liveShapeRow(shapes, request.userId, "Asset", id, {"id", "deletedAt", "draftState"});
     if (!row || (row->count("deletedAt") && row->at("deletedAt")))
         return errorReply(404, "Not found", "NOT_FOUND");
     const std::string now = internetNow();
     const auto state = row->find("draftState");
+    ShapeLog::Row changes{{"updatedAt", now}};
     if (state != row->end() && state->second == "outdated")
-        shapes.upsert(request.userId, "Asset", {{"id", id}, {"draftState", std::nullopt}, {"updatedAt", now}});
+        changes["draftState"] = std::nullopt;
+    editAssetShapeData(shapes, request.userId, id,
+        [&](nlohmann::ordered_json& data) {
+            if (data.contains("outdated") && data["outdated"].is_object())
+                data["outdated"]["dismissedAt"] = now;
+        },
+        changes);
     return jsonReply(200, nlohmann::ordered_json{{"outdated", {{"dismissedAt", now}}}});
 }
 

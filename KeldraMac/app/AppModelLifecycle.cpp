@@ -10,6 +10,7 @@
 #include "launcher/LauncherController.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
+#include "notebooks/SystemProcessReaper.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
 
@@ -45,6 +46,7 @@ QCoro::Task<void> AppModel::start()
     appState_->account().setAssetsService(deps_->assetsService().get());
     appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
+    ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
 
     SandcellService::shared().launch(deps_->apiClient());
     PushRegistration::shared().start(deps_->apiClient());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codebase/OwnedProcessReaping.h"
 #include "codebase/ServiceCommandStopReason.h"
 
 #include <QCoroTask>
@@ -42,6 +43,11 @@ public:
     QCoro::Task<void> bindScope(std::optional<QString> userId, std::optional<QString> server,
                                 std::shared_ptr<APIClient> transport, ServiceCommandStopReason reason);
 
+    // Ends the executions left running when the connection to the codebase tool is torn down; none
+    // until the program installs one.
+    const std::shared_ptr<OwnedProcessReaping>& reaper() const { return reaper_; }
+    void setReaper(std::shared_ptr<OwnedProcessReaping> reaper) { reaper_ = std::move(reaper); }
+
 signals:
     void hasActiveDesignsChanged(bool active);
 
@@ -52,6 +58,7 @@ private:
     std::optional<QString> userId_;
     std::optional<QString> server_;
     std::shared_ptr<APIClient> transport_;
+    std::shared_ptr<OwnedProcessReaping> reaper_;
 };
 
 } // namespace keldra

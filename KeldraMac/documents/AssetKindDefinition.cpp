@@ -67,6 +67,12 @@ QString AssetKindDefinition::labelFor(const QString& kind)
     return row ? row->label : QStringLiteral("Document");
 }
 
+QString AssetKindDefinition::symbolFor(const QString& kind)
+{
+    const std::optional<AssetKindDefinition> row = definition(kind);
+    return row ? row->symbol : QStringLiteral("doc.fill");
+}
+
 bool AssetKindDefinition::isEmail(const QString& kind)
 {
     const std::optional<AssetKindDefinition> row = definition(kind);

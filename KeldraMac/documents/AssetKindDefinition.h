@@ -29,6 +29,8 @@ struct AssetKindDefinition {
     static std::optional<AssetKindDefinition> definition(const QString& kind);
     // "Document" for a kind that is not in the table.
     static QString labelFor(const QString& kind);
+    // "doc.fill" for a kind that is not in the table.
+    static QString symbolFor(const QString& kind);
     // A kind of the table whose family is email.
     static bool isEmail(const QString& kind);
 };

@@ -68,13 +68,15 @@ void NotebookSetupStore::save() const
         file.commit();
 }
 
+// `before` is the stored setup itself: everything is compared before it is replaced.
 void NotebookSetupStore::changed(const NotebookSetup& before, NotebookSetup after, bool always)
 {
-    if (!always && after == before)
+    const bool differs = after != before;
+    if (!always && !differs)
         return;
     const bool foldersChanged = after.folders != before.folders;
     setup_ = std::move(after);
-    if (setup_ != before)
+    if (differs)
         emit setupChanged();
     save();
     if (foldersChanged)

@@ -46,29 +46,19 @@ bool IntegrationService::handleCallback(const QUrl& url)
     return true;
 }
 
-std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& accessToken,
-                                                             const std::vector<QString>& scopes, const QString& resume)
+std::optional<QUrl> IntegrationService::connectAddress(const QString& path,
+                                                       const std::vector<std::pair<const char*, QString>>& items)
 {
-    if (!ActionGateReturn::isValidResume(resume) || scopes.empty())
-        return std::nullopt;
     QUrl url = server_environment::currentBaseURL();
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     QString basePath = url.path(QUrl::FullyEncoded);
     while (basePath.endsWith(u'/'))
         basePath.chop(1);
-    url.setPath(basePath + QStringLiteral("/calendar/redirect/google"), QUrl::StrictMode);
+    url.setPath(basePath + path, QUrl::StrictMode);
     url.setFragment(QString());
     // Each value is escaped only where a query cannot hold it as it is, and at its own separators:
     // the scope addresses keep their ":", "/" and ",".
-    const QStringList joined(scopes.begin(), scopes.end());
-    const std::pair<const char*, QString> items[] = {
-        {"scopes", joined.join(u',')},
-        {"mobile", QStringLiteral("1")},
-        {"scheme", server_environment::oauthCallbackScheme()},
-        {"access_token", accessToken},
-        {"resume", resume},
-    };
     QByteArrayList pairs;
     for (const auto& [name, value] : items)
         pairs.append(QByteArray(name) + '=' + QUrl::toPercentEncoding(value, "!$'()*,;:@/?"));
@@ -78,6 +68,41 @@ std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& acce
     return url;
 }
 
+std::optional<QUrl> IntegrationService::connectURL(IntegrationProvider provider, const QString& accessToken)
+{
+    const QString scheme = server_environment::oauthCallbackScheme();
+    if (provider == IntegrationProvider::linear)
+        return connectAddress(QStringLiteral("/tracker/linear/redirect"),
+                              {{"mobile", QStringLiteral("1")}, {"scheme", scheme}, {"access_token", accessToken}});
+    const QString scopes = QStringLiteral("https://www.googleapis.com/auth/calendar.readonly,"
+                                          "https://www.googleapis.com/auth/gmail.readonly,"
+                                          "https://www.googleapis.com/auth/gmail.compose");
+    return connectAddress(QStringLiteral("/calendar/redirect/google"),
+                          {{"scopes", scopes}, {"mobile", QStringLiteral("1")}, {"scheme", scheme},
+                           {"access_token", accessToken}});
+}
+
+bool IntegrationService::openConnect(const QUrl& page)
+{
+    completedProvider.reset();
+    const std::optional<QUrl> loopback = LoopbackRedirect::start(page);
+    return loopback && QDesktopServices::openUrl(*loopback);
+}
+
+std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& accessToken,
+                                                             const std::vector<QString>& scopes, const QString& resume)
+{
+    if (!ActionGateReturn::isValidResume(resume) || scopes.empty())
+        return std::nullopt;
+    const QStringList joined(scopes.begin(), scopes.end());
+    return connectAddress(QStringLiteral("/calendar/redirect/google"),
+                          {{"scopes", joined.join(u',')},
+                           {"mobile", QStringLiteral("1")},
+                           {"scheme", server_environment::oauthCallbackScheme()},
+                           {"access_token", accessToken},
+                           {"resume", resume}});
+}
+
 std::optional<ActionGateReturn::Status> IntegrationService::openActionConnect(const QString& accessToken,
                                                                               const std::vector<QString>& scopes,
                                                                               const QString& resume)
@@ -85,8 +110,7 @@ std::optional<ActionGateReturn::Status> IntegrationService::openActionConnect(co
     const std::optional<QUrl> page = actionGateConnectURL(accessToken, scopes, resume);
     if (!page)
         return ActionGateReturn::Status::failed;
-    const std::optional<QUrl> loopback = LoopbackRedirect::start(*page);
-    if (!loopback || !QDesktopServices::openUrl(*loopback))
+    if (!openConnect(*page))
         return ActionGateReturn::Status::failed;
     return std::nullopt;
 }

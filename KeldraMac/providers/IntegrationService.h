@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace keldra {
@@ -26,6 +27,14 @@ public:
     // return it carries on ActionGateReturns.
     static bool handleCallback(const QUrl& url);
 
+    // The provider's browser connect page: for google "/calendar/redirect/google" with the calendar
+    // and Gmail scopes, "mobile", the program's scheme and the access token; for linear the same
+    // without scopes under "/tracker/linear/redirect". None when no address can be formed.
+    static std::optional<QUrl> connectURL(IntegrationProvider provider, const QString& accessToken);
+    // Opens a connect page in the browser through a one-time loopback redirect, so the token is on
+    // no command line, after clearing the completed provider. False when nothing could be opened.
+    static bool openConnect(const QUrl& page);
+
     // The provider connect page for an action's gate: the server's "/calendar/redirect/google" with
     // the scopes, the program's scheme, the access token and the resume token. None for a malformed
     // resume token or no scopes.
@@ -37,6 +46,11 @@ public:
     static std::optional<ActionGateReturn::Status> openActionConnect(const QString& accessToken,
                                                                      const std::vector<QString>& scopes,
                                                                      const QString& resume);
+
+private:
+    // The server's base address with the path and the query items in order, each value escaped
+    // only where a query cannot hold it.
+    static std::optional<QUrl> connectAddress(const QString& path, const std::vector<std::pair<const char*, QString>>& items);
 };
 
 } // namespace keldra

@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
@@ -30,6 +32,29 @@ QFont popoverTitleFont()
     QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 22);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     return font;
+}
+
+// Saves the title, then each newer title asked for meanwhile; a title replaced before its turn is
+// never sent.
+QCoro::Task<void> runTitleSaves(std::shared_ptr<EditableTitlePopover::SaveQueue> queue, EditableTitlePopover::Save save,
+                                QString title)
+{
+    struct Finished {
+        EditableTitlePopover::SaveQueue& queue;
+        ~Finished()
+        {
+            queue.running = false;
+            queue.next.reset();
+        }
+    };
+    queue->running = true;
+    const Finished finished{*queue};
+    for (;;) {
+        co_await save(title);
+        if (!queue->next)
+            co_return;
+        title = *std::exchange(queue->next, std::nullopt);
+    }
 }
 
 } // namespace
@@ -118,8 +143,13 @@ void EditableTitlePopover::commit()
     const QString trimmed = field_->text().trimmed();
     if (trimmed.isEmpty() || trimmed == title_ || !onSave_)
         return;
-    // A save cannot be stopped once sent; the owner's latest title wins when it passes it back.
-    detach([save = onSave_, trimmed] { return save(trimmed); }, QStringLiteral("EditableTitlePopover"));
+    // A save cannot be stopped once sent: a newer title waits for it and replaces any that waits.
+    if (saves_->running) {
+        saves_->next = trimmed;
+        return;
+    }
+    detach([queue = saves_, save = onSave_, trimmed] { return runTitleSaves(queue, save, trimmed); },
+           QStringLiteral("EditableTitlePopover"));
 }
 
 void EditableTitlePopover::mousePressEvent(QMouseEvent* event)

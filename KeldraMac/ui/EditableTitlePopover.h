@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -13,12 +15,18 @@ namespace keldra {
 
 // An item's title in large serif text; a click opens a small popover below it to rename the item.
 // It never stores the new title: onSave gets it, and the owner passes the title back with
-// setTitle once it is saved.
+// setTitle once it is saved. Saves run one at a time and only the newest waits, so a quick second
+// rename can never be overtaken by the first.
 class EditableTitlePopover : public QWidget {
     Q_OBJECT
 
 public:
     using Save = std::function<QCoro::Task<void>(QString)>;
+    // The saves that run or wait, shared with the running save so that it outlives the view.
+    struct SaveQueue {
+        bool running = false;
+        std::optional<QString> next;
+    };
 
     EditableTitlePopover(QString title, QString placeholder, Save onSave, QWidget* parent = nullptr);
 
@@ -41,6 +49,7 @@ private:
 
     QString title_;
     Save onSave_;
+    std::shared_ptr<SaveQueue> saves_ = std::make_shared<SaveQueue>();
     QLabel* label_ = nullptr;
     QFrame* popover_ = nullptr;
     QLineEdit* field_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/Labels.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTextDocument>
 
 namespace keldra::Labels {
@@ -12,6 +13,17 @@ QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
+}
+
+QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
+{
+    auto* button = new QPushButton(menuText(title), parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(title);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
 }
 
 void setTextColor(QWidget& widget, const QColor& color)

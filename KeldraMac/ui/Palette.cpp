@@ -420,4 +420,9 @@ QColor Palette::systemGreen()
     return currentColor(Entry::systemGreen);
 }
 
+QColor Palette::brightGreen()
+{
+    return currentColor(Entry::brightGreen);
+}
+
 } // namespace keldra

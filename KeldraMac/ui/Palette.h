@@ -78,6 +78,7 @@ public:
         static constexpr std::size_t highlightFill = 104;
         static constexpr std::size_t tertiaryLabel = 8;
         static constexpr std::size_t systemGreen = 11;
+        static constexpr std::size_t brightGreen = 70;
     };
 
     // Each named entry's colour in the current appearance.
@@ -138,6 +139,7 @@ public:
     static QColor highlightFill();
     static QColor tertiaryLabel();
     static QColor systemGreen();
+    static QColor brightGreen();
 
 private:
     Palette();

@@ -29,6 +29,14 @@ QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget*
     return label;
 }
 
+QLabel* paragraph(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent)
+{
+    QLabel* label = PaletteWidgets::text(objectName, font, colour, parent);
+    label->setWordWrap(true);
+    label->setText(text);
+    return label;
+}
+
 void followTextColour(QWidget& widget, Role colour)
 {
     QWidget* target = &widget;

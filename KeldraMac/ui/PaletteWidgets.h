@@ -20,6 +20,8 @@ using Role = QColor (*)();
 QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent);
 // Plain text in the role's colour.
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
+// Plain text that wraps at the label's width, in the role's colour.
+QLabel* paragraph(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent);
 // Keeps the widget's text in the role's colour.
 void followTextColour(QWidget& widget, Role colour);
 // A small turning spinner of the given side in the role's colour.

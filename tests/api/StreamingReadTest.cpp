@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace keldra;
 using namespace keldra::test;
 using devserver::Fault;
@@ -47,9 +49,28 @@ QCoro::Task<StreamedLines> readLines(APITransport& transport)
     co_return result;
 }
 
+// The stand-in's generation stream follows the writing of its document: this moves the writing
+// on while a test reads the stream to its end.
+class WritingClock {
+public:
+    explicit WritingClock(devserver::DevServer& server)
+        : thread_([&server](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                server.advanceGenerations();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
+
 TEST(StreamingReadTest, EventStreamArrivesPieceByPieceAndSplitsIntoLines)
 {
     TestBackend backend;
+    const WritingClock writing(backend.server());
     const StreamedLines streamed = runTask(readLines(backend.transport()));
     EXPECT_EQ(streamed.status, 200);
     EXPECT_GT(streamed.chunks, 1);
@@ -65,6 +86,7 @@ TEST(StreamingReadTest, EventStreamArrivesPieceByPieceAndSplitsIntoLines)
 TEST(StreamingReadTest, RefreshesOnceAfter401)
 {
     TestBackend backend;
+    const WritingClock writing(backend.server());
     backend.tokens->refreshedTokens = {"token-2"};
     Fault unauthorized;
     unauthorized.status = 401;

@@ -1,4 +1,5 @@
 #include "devserver/DevServer.h"
+#include "devserver/DraftWriter.h"
 #include "support/RunTask.h"
 
 #include <httplib.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <future>
 #include <regex>
+#include <thread>
 
 using keldra::devserver::DevServer;
 using keldra::devserver::Fault;
@@ -229,7 +231,17 @@ TEST_F(DevServerTest, GenerationStreamsEventsInPiecesWithEveryLineEnding)
         pieces.emplace_back(data, size);
         return true;
     };
+    // The stream follows the writing, which the test moves on until the stream ends.
+    std::atomic<bool> ended{false};
+    std::thread writer([&] {
+        while (!ended) {
+            server->advanceGenerations();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     const auto result = client->send(request);
+    ended = true;
+    writer.join();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->get_header_value("Content-Type"), "text/event-stream");
@@ -255,7 +267,12 @@ TEST_F(DevServerTest, GenerationStreamsEventsInPiecesWithEveryLineEnding)
             EXPECT_EQ(event["asset"]["id"], "asset-1");
         }
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"step", "started", "step", "step", "asset", "done"}));
+    // Acceptance, start and two steps, then one step per written paragraph, then the end.
+    const std::size_t paragraphs = keldra::devserver::draftParagraphs({"document", "Write the brief", ""}).size();
+    std::vector<std::string> expected{"step", "started", "step", "step"};
+    expected.insert(expected.end(), paragraphs, "step");
+    expected.insert(expected.end(), {"asset", "done"});
+    EXPECT_EQ(types, expected);
 
     const auto unreadable = client->Post(generatePath, authorised(), "{\"taskId\":\"t1\"}", "application/json");
     ASSERT_TRUE(unreadable);

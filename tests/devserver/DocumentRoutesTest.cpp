@@ -1,4 +1,8 @@
+#include "devserver/DocumentGenerations.h"
 #include "devserver/DocumentRoutes.h"
+#include "devserver/DraftWriter.h"
+#include "devserver/GenerationRoutes.h"
+#include "devserver/TrashRoutes.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
@@ -18,7 +22,13 @@ namespace {
 // The document routes over a real store, called without HTTP so that any user can be named.
 class DocumentRoutesTest : public ::testing::Test {
 protected:
-    DocumentRoutesTest() : store(dataDir.path().toStdString()), shapes(store) { addDocumentRoutes(router, store, shapes); }
+    DocumentRoutesTest() : store(dataDir.path().toStdString()), shapes(store), generations(store, shapes)
+    {
+        addDocumentRoutes(router, store, shapes, generations);
+        addGenerationRoutes(router, store, generations);
+        addTrashRoutes(router, shapes);
+        shapes.upsertMany("demo-user", "Asset", assetShapeRows(store, "demo-user"));
+    }
 
     Reply call(const std::string& method, const std::string& path, const std::string& userId,
                const std::string& body = "", const httplib::Params& params = {})
@@ -36,9 +46,35 @@ protected:
         return match->route->handler(RouteRequest{http, match->params, userId});
     }
 
+    // The asset's shape row, column by column ("-" for null); empty when there is none.
+    std::map<std::string, std::string> shapeRow(const std::string& id)
+    {
+        const ShapeLog::Page page = shapes.read({"demo-user", "Asset", std::pair{std::string("id"), id}, {}}, -1, 1);
+        std::map<std::string, std::string> row;
+        if (!page.operations.empty()) {
+            for (const auto& [column, value] : page.operations.front().value)
+                row[column] = value.value_or("-");
+        }
+        return row;
+    }
+
+    // Starts a generation and reads its stream up to where it waits for the writing.
+    std::string generate(const std::string& body)
+    {
+        const Reply reply = call("POST", "/api/private/mobile/assets/generate", "demo-user", body);
+        std::string stream;
+        for (const std::string& piece : reply.pieces)
+            stream += piece;
+        // A live stream: what comes before the writing (the acceptance, "started", two steps).
+        for (int i = 0; reply.produce && i < 3; ++i)
+            stream += reply.produce().value_or("");
+        return stream;
+    }
+
     QTemporaryDir dataDir;
     Store store;
     ShapeLog shapes;
+    DocumentGenerations generations;
     Router router;
 };
 
@@ -133,6 +169,134 @@ TEST_F(DocumentRoutesTest, GeneratedAssetsJoinTheirUsersListUnderTheRequestedId)
     EXPECT_EQ(detail["content"], "Text again");
     EXPECT_EQ(detail["data"]["taskId"], "task-demo-9");
     EXPECT_EQ(call("GET", "/api/private/mobile/assets/gen-1", "someone-else").status, 404);
+}
+
+constexpr const char* briefRequest
+    = R"({"assetId":"gen-1","taskId":"task-demo-1","actionId":"act-9","actionType":"brief","actionTitle":"Launch note"})";
+
+TEST_F(DocumentRoutesTest, AGenerationWritesItsDocumentParagraphByParagraphAndAStopKeepsWhatWasWritten)
+{
+    call("POST", "/api/private/mobile/assets/generate", "demo-user", briefRequest);
+    EXPECT_EQ(shapeRow("gen-1")["processingStatus"], "pending");
+    EXPECT_EQ(shapeRow("gen-1")["content"], "");
+
+    const std::string whole = draftText({"brief", "Launch note", "Prepare the quarterly budget review"});
+    std::vector<std::string> seen;
+    while (generations.advance() > 0)
+        seen.push_back(shapeRow("gen-1")["content"]);
+    ASSERT_GE(seen.size(), 3u);
+    for (const std::string& partial : seen) {
+        EXPECT_TRUE(whole.starts_with(partial)) << partial;
+        EXPECT_LT(partial.size(), whole.size());
+    }
+    EXPECT_EQ(shapeRow("gen-1")["content"], whole);
+    EXPECT_EQ(shapeRow("gen-1")["processingStatus"], "done");
+    EXPECT_EQ(shapeRow("gen-1")["progress"], "-");
+
+    // A second run is stopped after two paragraphs: the row keeps them and nothing more is written.
+    std::string again = briefRequest;
+    again.replace(again.find("gen-1"), 5, "gen-2");
+    call("POST", "/api/private/mobile/assets/generate", "demo-user", again);
+    generations.advance();
+    generations.advance();
+    const std::string written = shapeRow("gen-2")["content"];
+    EXPECT_EQ(shapeRow("gen-2")["processingStatus"], "processing");
+    EXPECT_EQ(call("POST", "/api/private/mobile/assets/gen-2/cancel", "demo-user", "{}").status, 200);
+    generations.finish();
+    EXPECT_EQ(shapeRow("gen-2")["content"], written);
+    EXPECT_EQ(shapeRow("gen-2")["processingStatus"], "failed");
+    EXPECT_EQ(shapeRow("gen-2")["progress"], R"({"phase":"stopped"})");
+    EXPECT_EQ(written, whole.substr(0, written.size())) << "the same request writes the same text";
+}
+
+TEST_F(DocumentRoutesTest, TheWriterGivesOneTextPerRequest)
+{
+    const DraftRequest brief{"brief", "Launch note", "Ship the app"};
+    EXPECT_EQ(draftText(brief), draftText(brief));
+    for (const DraftRequest& other : {DraftRequest{"report", "Launch note", "Ship the app"},
+             DraftRequest{"brief", "Launch plan", "Ship the app"}, DraftRequest{"brief", "Launch note", "Ship it"}})
+        EXPECT_NE(draftText(other), draftText(brief)) << other.kind << " " << other.title << " " << other.taskTitle;
+    EXPECT_TRUE(draftText(brief).starts_with("# Launch note\n\n"));
+    EXPECT_TRUE(draftText({"email", "Reply to Sam", ""}).starts_with("Hi,\n\n"));
+}
+
+TEST_F(DocumentRoutesTest, ARewriteIsANewDraftWrittenInTheAskedKind)
+{
+    const Reply reply = call("POST", "/api/private/mobile/assets/asset-demo-brief/rewrite", "demo-user", R"({"kind":"report"})");
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(ordered_json::parse(reply.body), (ordered_json{{"taskId", "task-demo-1"}, {"actionId", "act-demo-brief"}}));
+    generations.finish();
+    const auto list = ordered_json::parse(call("GET", "/api/private/mobile/assets", "demo-user", "",
+        {{"taskId", "task-demo-1"}, {"actionId", "act-demo-brief"}}).body)["items"];
+    ASSERT_EQ(list.size(), 2u);
+    const auto draft = ordered_json::parse(call("GET", "/api/private/mobile/assets/" + list[0]["id"].get<std::string>(), "demo-user").body);
+    EXPECT_EQ(draft["assetType"], "report");
+    EXPECT_EQ(draft["content"], draftText({"report", "Quarterly budget brief", "Prepare the quarterly budget review"}));
+    EXPECT_EQ(draft["processingStatus"], "done");
+}
+
+TEST_F(DocumentRoutesTest, ScriptedGenerationFaultsBreakTheStreamBeforeItStarts)
+{
+    struct Case {
+        GenerationFault::Kind kind;
+        bool written;
+        std::size_t longestLine;
+    };
+    const Case cases[] = {
+        {GenerationFault::Kind::errorEvent, false, 0},
+        {GenerationFault::Kind::endBeforeStarted, true, 0},
+        {GenerationFault::Kind::longLine, true, 1'048'576},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "fault-" + std::to_string(++n);
+        std::string body = briefRequest;
+        body.replace(body.find("gen-1"), 5, id);
+        generations.scriptFault({c.kind});
+        const std::string stream = generate(body);
+        SCOPED_TRACE(id);
+        std::size_t longest = 0;
+        std::size_t start = 0;
+        for (std::size_t end = stream.find('\n'); end != std::string::npos; start = end + 1, end = stream.find('\n', start))
+            longest = std::max(longest, end - start);
+        EXPECT_GT(longest + 1, c.longestLine);
+        const std::size_t started = stream.find(R"("type":"started")");
+        const std::size_t error = stream.find(R"("type":"error")");
+        EXPECT_TRUE(c.kind == GenerationFault::Kind::longLine ? started != std::string::npos : started == std::string::npos);
+        EXPECT_EQ(error != std::string::npos, c.kind == GenerationFault::Kind::errorEvent);
+        generations.finish();
+        EXPECT_EQ(!shapeRow(id).empty(), c.written);
+    }
+    EXPECT_NE(generate(R"({"assetId":"after","taskId":"t"})").find(R"("type":"started")"), std::string::npos)
+        << "a fault is used once";
+}
+
+TEST_F(DocumentRoutesTest, SavesReachTheShapeRowWithoutLosingWhatOnlyTheRowHolds)
+{
+    shapes.update("demo-user", "Asset", {{"id", "asset-demo-email"}, {"contentHistory", R"({"root":{"children":[]}})"},
+        {"data", R"({"taskId":"task-demo-1","gmailDraft":{"draftId":"r1"}})"}});
+    call("PUT", "/api/private/mobile/assets/asset-demo-email", "demo-user", R"({"emailHeaders":{"cc":"lee@example.com"}})");
+    const auto data = ordered_json::parse(shapeRow("asset-demo-email")["data"]);
+    EXPECT_EQ(data["gmailDraft"]["draftId"], "r1");
+    EXPECT_EQ(data["emailHeaders"]["cc"], "lee@example.com");
+    EXPECT_EQ(data["emailHeaders"]["to"], "dana@example.com");
+    EXPECT_NE(shapeRow("asset-demo-email")["contentHistory"], "-");
+
+    call("PUT", "/api/private/mobile/assets/asset-demo-email", "demo-user", R"({"content":"New text"})");
+    EXPECT_EQ(shapeRow("asset-demo-email")["content"], "New text");
+    EXPECT_EQ(shapeRow("asset-demo-email")["contentHistory"], "-") << "the saved text replaces the editor state";
+
+    // Archiving records the outcome the document reads; moving back clears it.
+    call("POST", "/api/private/mobile/assets/asset-demo-email/archive", "demo-user");
+    EXPECT_EQ(ordered_json::parse(shapeRow("asset-demo-email")["data"])["draftOutcome"]["state"], "archived");
+    EXPECT_EQ(shapeRow("asset-demo-email")["draftState"], "archived");
+    call("DELETE", "/api/private/mobile/assets/asset-demo-email/archive", "demo-user");
+    EXPECT_FALSE(ordered_json::parse(shapeRow("asset-demo-email")["data"]).contains("draftOutcome"));
+    EXPECT_EQ(ordered_json::parse(shapeRow("asset-demo-email")["data"])["gmailDraft"]["draftId"], "r1");
+
+    EXPECT_TRUE(writeAssetContent(store, shapes, "demo-user", "asset-demo-email", "From elsewhere"));
+    EXPECT_EQ(shapeRow("asset-demo-email")["content"], "From elsewhere");
+    EXPECT_FALSE(writeAssetContent(store, shapes, "someone-else", "asset-demo-email", "Not theirs"));
 }
 
 } // namespace

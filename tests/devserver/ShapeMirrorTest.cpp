@@ -180,9 +180,13 @@ TEST_F(ShapeMirrorTest, NewTextNotesAndRewrittenDraftsJoinTheShapeAsWholeRows)
     ASSERT_EQ(drafts.operations.size(), 1u);
     const ShapeLog::Row& draft = drafts.operations[0].value;
     EXPECT_EQ(draft.at("actionId"), "act-demo-email");
-    EXPECT_EQ(draft.at("assetType"), "document");
-    EXPECT_EQ(draft.at("processingStatus"), "ready");
-    EXPECT_FALSE(draft.at("content").value_or("").empty());
+    EXPECT_EQ(draft.at("assetType"), "short");
+    EXPECT_EQ(draft.at("processingStatus"), "pending");
+    server.finishGenerations();
+    const auto written = log().read(ShapeLog::Query{user, "Asset", std::pair{std::string("id"), *draft.at("id")}, {}}, -1, 1);
+    ASSERT_EQ(written.operations.size(), 1u);
+    EXPECT_EQ(written.operations[0].value.at("processingStatus"), "done");
+    EXPECT_FALSE(written.operations[0].value.at("content").value_or("").empty());
 }
 
 TEST_F(ShapeMirrorTest, EverySeededThreadOpensThroughTheThreadRoutesAsTheShapeDescribesIt)

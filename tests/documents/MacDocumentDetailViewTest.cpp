@@ -2,107 +2,36 @@
 // opens from the local table, edits save after typing stops, a server text merges into the edits,
 // and unsaved edits are saved on leaving.
 
-#include "api/APIClient.h"
-#include "api/APITransport.h"
-#include "app/AppState.h"
-#include "app/MacTab.h"
-#include "app/MacTabSession.h"
-#include "core/Defaults.h"
+#include "DocumentScreenFixture.h"
 #include "documents/DocumentRowFollower.h"
-#include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/DraftNoticeBar.h"
-#include "documents/views/MacDocumentDetailView.h"
+#include "documents/views/DraftSentHeader.h"
+#include "documents/DocumentTitleActions.h"
+#include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DocumentMoreMenu.h"
+#include "documents/views/DocumentTitleRow.h"
+#include "ui/MacRenameDialog.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
-#include "support/PageBackground.h"
-#include "support/Screenshot.h"
-#include "sync/ShapeSyncFixture.h"
-#include "sync/ShapeSyncManager.h"
-#include "ui/Appearance.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
-#include "documents/views/MacRichTextEditor.h"
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+
+#include <nlohmann/json.hpp>
 
 namespace keldra {
 namespace {
 
-using test::waitUntil;
-
-constexpr auto syncWait = std::chrono::seconds(30);
-
-// Replaces the editor's whole text as one edit of the user's.
-void typeInto(MacRichTextEditor& editor, const QString& markdown)
-{
-    editor.replaceText(markdown);
-}
-
-class MacDocumentDetailViewTest : public test::ShapeSyncFixture {
-protected:
-    MacDocumentDetailViewTest()
-    {
-        server->seedDemoShapes(user);
-        manager->setDatabase(database, builder, tokens);
-    }
-
-    ~MacDocumentDetailViewTest() override
-    {
-        screen.reset();
-        manager->stopAll();
-        manager->waitForStoppedSyncs();
-    }
-
-    MacDocumentDetailView& open(const char* assetId)
-    {
-        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QString::fromLatin1(assetId), true);
-        screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), QStringLiteral("T1"),
-                                                         session, true, nullptr,
-                                                         MacDocumentDependencies{client, manager, &appState, &clock});
-        screen->resize(900, 640);
-        test::fillWithPageBackground(*screen);
-        screen->show();
-        return *screen;
-    }
-
-    DocumentTabState& tab() { return session->state<DocumentTabState>(); }
-
-    std::vector<std::string> savedContents(const char* assetId) const
-    {
-        std::vector<std::string> bodies;
-        for (const auto& request : server->requests("PUT", std::string("/api/private/mobile/assets/") + assetId))
-            bodies.push_back(request.body);
-        return bodies;
-    }
-
-    void serverWrites(const char* assetId, const QString& content)
-    {
-        log().update(user, "Asset", {{"id", assetId}, {"content", content.toStdString()}});
-    }
-
-    void screenshots(const QString& name)
-    {
-        for (const bool dark : {false, true}) {
-            Appearance::shared().setOverride(dark);
-            test::fillWithPageBackground(*screen);
-            test::saveScreenshot(*screen, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-        }
-        Appearance::shared().setOverride(std::nullopt);
-    }
-
-    AppState appState;
-    QTemporaryDir folder;
-    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
-    std::shared_ptr<APITransport> transport = std::make_shared<APITransport>(builder, tokens);
-    std::shared_ptr<APIClient> client = std::make_shared<APIClient>(transport, builder);
-    std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
-        &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
-    std::shared_ptr<MacTabSession> session;
-    std::unique_ptr<MacDocumentDetailView> screen;
-};
+using MacDocumentDetailViewTest = DocumentScreenFixture;
 
 TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTyped)
 {
@@ -130,9 +59,10 @@ TEST_F(MacDocumentDetailViewTest, TheChatPaneOpensBesideTheDocumentAndKeepsItsDr
 {
     MacDocumentDetailView& view = open("asset-demo-brief");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
-    auto* pane = view.findChild<QWidget*>(QStringLiteral("document-chat-pane"));
-    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("document-chat-pane")), nullptr) << "made when it first opens";
     view.findChild<QPushButton*>(QStringLiteral("document-chat-toggle"))->click();
+    auto* pane = view.findChild<QWidget*>(QStringLiteral("document-chat-pane"));
+    ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->isVisible());
     EXPECT_EQ(pane->width(), 360);
     auto* handle = view.findChild<DocumentChatHandle*>(QStringLiteral("document-chat-handle"));
@@ -183,7 +113,7 @@ TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
 TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
 {
     MacDocumentDetailView& view = open("asset-demo-email");
-    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && !tab().isLoading(); }, syncWait));
     MacEmailHeadersView& headers = *view.emailHeaders();
     EXPECT_FALSE(headers.isEditable());
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
@@ -206,7 +136,8 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     test::OpenedLinks links;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &links, "open");
-    view.findChild<QPushButton*>(QStringLiteral("document-gmail"))->click();
+    ASSERT_TRUE(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->isEnabled()) << "the draft has text to mail";
+    view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
     QMessageBox* accounts = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (accounts = view.findChild<QMessageBox*>(QStringLiteral("document-gmail-accounts"))); }, syncWait));
     const auto choices = accounts->buttons();
@@ -228,23 +159,24 @@ QPushButton* noticeButton(const MacDocumentDetailView& view, const char* name)
     return view.notice() ? view.notice()->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
 }
 
-TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain)
+TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndIsWrittenAgainStepByStep)
 {
     MacDocumentDetailView& writing = open("asset-seed-0010");
     ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-stop") != nullptr; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Being written…"));
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     screenshots(QStringLiteral("document-writing"));
+    const QString keptText = tab().asset()->content.value_or(QString());
     noticeButton(writing, "draft-notice-stop")->click();
     ASSERT_TRUE(waitUntil([&] { return writing.follower()->draftRun().kind == DraftRun::Kind::stopped; }, syncWait));
     EXPECT_EQ(writing.notice()->text(), QStringLiteral("Stopped. What was written so far is kept."));
-    EXPECT_EQ(noticeButton(writing, "draft-notice-write-again"), nullptr) << "no task or action to write it under";
+    EXPECT_EQ(tab().asset()->content.value_or(QString()), keptText);
 
-    MacDocumentDetailView& stopped = open("asset-seed-0011");
-    ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return noticeButton(writing, "draft-notice-write-again") != nullptr; }, syncWait));
     const qsizetype tabsBefore = appState.tabs().size();
-    noticeButton(stopped, "draft-notice-write-again")->click();
+    noticeButton(writing, "draft-notice-write-again")->click();
     ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
-    const MacTab& opened = appState.tabs().back();
+    const MacTab opened = appState.tabs().back();
     EXPECT_EQ(opened.section, MacSection::write);
     ASSERT_TRUE(opened.itemId);
     EXPECT_EQ(*opened.itemId, opened.itemId->toLower());
@@ -252,8 +184,183 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndAStoppedOneIsWrittenAgain
     ASSERT_EQ(generated.size(), 1u);
     const json::Json request = json::Json::parse(generated.front().body);
     EXPECT_EQ(request["taskId"], "task-demo-1");
-    EXPECT_EQ(request["actionId"], "act-demo-rewrite");
+    EXPECT_EQ(request["actionId"], "act-demo-summary");
     EXPECT_EQ(QString::fromStdString(request["assetId"].get<std::string>()), *opened.itemId);
+
+    // The new draft opens while it is written: its text grows with each step, then the notice goes.
+    const std::string newId = opened.itemId->toStdString();
+    MacDocumentDetailView& rewritten = open(newId.c_str());
+    ASSERT_TRUE(waitUntil([&] { return rewritten.follower()->draftRun().kind == DraftRun::Kind::writing; }, syncWait));
+    server->advanceGenerations();
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().asset()->content.value_or(QString()).isEmpty(); }, syncWait));
+    const QString firstStep = tab().asset()->content.value_or(QString());
+    EXPECT_EQ(rewritten.follower()->draftRun().kind, DraftRun::Kind::writing);
+    server->finishGenerations();
+    ASSERT_TRUE(waitUntil([&] { return rewritten.follower()->draftRun().kind == DraftRun::Kind::idle; }, syncWait));
+    const QString whole = tab().asset()->content.value_or(QString());
+    EXPECT_TRUE(whole.startsWith(firstStep));
+    EXPECT_GT(whole.size(), firstStep.size());
+    EXPECT_TRUE(rewritten.notice() == nullptr || !rewritten.notice()->isVisible());
+}
+
+TEST_F(MacDocumentDetailViewTest, WritingAgainMeetsTheGenerationStreamsFaults)
+{
+    using Kind = devserver::GenerationFault::Kind;
+    struct Case {
+        Kind kind;
+        bool opensTheDraft;
+    };
+    const Case cases[] = {{Kind::errorEvent, false}, {Kind::endBeforeStarted, true}, {Kind::longLine, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        MacDocumentDetailView& stopped = open("asset-seed-0011");
+        ASSERT_TRUE(waitUntil([&] { return noticeButton(stopped, "draft-notice-write-again") != nullptr; }, syncWait));
+        server->scriptGeneration({c.kind, "The writer is busy.", "BUSY"});
+        const qsizetype tabsBefore = appState.tabs().size();
+        noticeButton(stopped, "draft-notice-write-again")->click();
+        if (c.opensTheDraft) {
+            // The stream broke off before it acknowledged the draft, which is written all the same.
+            ASSERT_TRUE(waitUntil([&] { return appState.tabs().size() > tabsBefore; }, syncWait));
+            const std::string id = appState.tabs().back().itemId->toStdString();
+            MacDocumentDetailView& opened = open(id.c_str());
+            server->finishGenerations();
+            ASSERT_TRUE(waitUntil([&] {
+                return tab().asset() && !tab().asset()->content.value_or(QString()).isEmpty()
+                    && opened.follower()->draftRun().kind == DraftRun::Kind::idle;
+            }, syncWait));
+        } else {
+            QMessageBox* alert = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (alert = stopped.findChild<QMessageBox*>(QStringLiteral("document-draft-error"))); }, syncWait));
+            EXPECT_EQ(alert->text(), QStringLiteral("The writer is busy."));
+            EXPECT_EQ(appState.tabs().size(), tabsBefore);
+        }
+    }
+}
+
+TEST_F(MacDocumentDetailViewTest, AnotherWritersChangeMergesIntoTheOpenEditor)
+{
+    MacDocumentDetailView& view = open("asset-demo-notes");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    ASSERT_TRUE(server->writeDocumentContent("asset-demo-notes", "Boxes by Friday\nKeys to reception\nDesks labelled"));
+    ASSERT_TRUE(waitUntil([&] { return tab().text().base == QStringLiteral("Boxes by Friday\nKeys to reception\nDesks labelled"); }, syncWait));
+    view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+    QTextCursor cursor(view.editor()->document());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    view.editor()->setTextCursor(cursor);
+    QTest::keyClicks(view.editor(), QStringLiteral(" and tape"));
+    EXPECT_EQ(view.editor()->markdownText(), QStringLiteral("Boxes by Friday and tape\nKeys to reception\nDesks labelled"));
+
+    ASSERT_TRUE(server->writeDocumentContent("asset-demo-notes", "Boxes by Friday\nKeys to reception\nDesks labelled by team"));
+    const QString merged = QStringLiteral("Boxes by Friday and tape\nKeys to reception\nDesks labelled by team");
+    ASSERT_TRUE(waitUntil([&] { return view.editor()->markdownText() == merged; }, syncWait));
+    EXPECT_EQ(tab().text().local, merged);
+    ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-notes").empty(); }, syncWait));
+    EXPECT_EQ(QString::fromStdString(json::Json::parse(savedContents("asset-demo-notes").back())["content"].get<std::string>()),
+        merged) << "the merge is what saves, over the other writer's text";
+}
+
+TEST_F(MacDocumentDetailViewTest, ASentDraftShowsWhatWentOut)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    EXPECT_EQ(view.sentHeader(), nullptr);
+    log().update(user, "Asset",
+                 {{"id", "asset-demo-email"},
+                  {"data", R"({"draftOutcome":{"state":"sent","sent":{"sentAt":"2026-01-05T09:30:00Z",)"
+                           R"("editedInGmail":true,"body":"Hi Dana, Thursday at ten works. Numbers attached."}}})"}});
+    ASSERT_TRUE(waitUntil([&] { return view.sentHeader() != nullptr; }, syncWait));
+    EXPECT_EQ(view.notice(), nullptr) << "the sent header is the one notice";
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
+    view.sentHeader()->findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"))->click();
+    screenshots(QStringLiteral("document-sent"));
+}
+
+// The entries as the menu lists them: a submenu by its title, a separator as "-".
+QStringList menuEntries(MacDocumentDetailView& view)
+{
+    QMenu menu;
+    view.moreMenu()->fill(menu);
+    QStringList entries;
+    for (QAction* action : menu.actions())
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return entries;
+}
+
+QAction* menuEntry(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(MacDocumentDetailViewTest, TheMenuRenamesFavouritesCopiesAndTrashesLocalRowFirst)
+{
+    const QString tabId = appState.openTab(MacSection::write, QStringLiteral("asset-demo-brief"),
+                                           QStringLiteral("Quarterly budget brief"), MacViewHint::default_);
+    MacDocumentDetailView& view = open("asset-demo-brief", tabId);
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    reopenWithDraftRow();
+    EXPECT_EQ(menuEntries(view), (QStringList{"Open thread", "Open plan", "-", "Rewrite as", "-", "Archive draft", "-",
+                                              "Rename...", "Unfavorite", "Copy Content", "Copy Link", "-", "Move to Trash"}));
+
+    // Rename: spaces around the title go, the tab and the row take it, then the backend.
+    QMenu menu;
+    view.moreMenu()->fill(menu);
+    menuEntry(menu, "Rename...")->trigger();
+    ASSERT_TRUE(view.moreMenu()->isRenaming());
+    MacRenameDialog* dialog = view.moreMenu()->renameDialog().dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), "Quarterly budget brief");
+    dialog->field()->setText(QStringLiteral("  Budget brief, final \n"));
+    emit dialog->field()->textEdited(dialog->field()->text());
+    dialog->findChild<QPushButton*>(QStringLiteral("rename-dialog-rename"))->click();
+    EXPECT_FALSE(view.moreMenu()->isRenaming());
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief").empty(); },
+                          syncWait));
+    EXPECT_EQ(server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief").back().body,
+              R"({"title":"Budget brief, final"})");
+    EXPECT_EQ(appState.tabs()[appState.tabIndex(tabId)].title, "Budget brief, final");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset()->title == QStringLiteral("Budget brief, final"); }, syncWait));
+    EXPECT_EQ(view.titleRow()->title().title(), "Budget brief, final");
+    EXPECT_TRUE(waitUntil([&] { return !view.titleActions()->isSaving(); }, syncWait));
+
+    // Favourite: the mark goes at once from the local row; the backend is told after.
+    menuEntry(menu, "Unfavorite")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !tab().asset()->isFavorite; }, syncWait));
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief/favorite").empty(); },
+                          syncWait));
+    EXPECT_EQ(server->requests("PUT", "/api/private/mobile/assets/asset-demo-brief/favorite").back().body,
+              R"({"isFavorite":false})");
+
+    menuEntry(menu, "Copy Content")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), tab().asset()->content.value_or(QString()));
+    menuEntry(menu, "Copy Link")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/app/documents/asset-demo-brief")));
+
+    menuEntry(menu, "Move to Trash")->trigger();
+    auto* confirm = view.findChild<QMessageBox*>(QStringLiteral("document-trash-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), "Budget brief, final will be moved to the trash.");
+    confirm->findChild<QPushButton*>(QStringLiteral("document-trash"))->click();
+    ASSERT_TRUE(waitUntil([&] { return appState.tabIndex(tabId) < 0; }, syncWait)) << "the trashed document's tab closes";
+    EXPECT_EQ(server->requests("DELETE", "/api/private/mobile/assets/asset-demo-brief").size(), 1u);
+}
+
+TEST_F(MacDocumentDetailViewTest, ASentDraftsMenuOffersNoGmailUpdateNorArchive)
+{
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    reopenWithDraftRow();
+    log().update(user, "Asset",
+                 {{"id", "asset-demo-email"},
+                  {"data", R"({"gmailDraft":{"draftId":"d1"},"draftOutcome":{"state":"sent"}})"}});
+    ASSERT_TRUE(waitUntil([&] { return view.sentHeader() != nullptr; }, syncWait));
+    const QStringList entries = menuEntries(view);
+    EXPECT_FALSE(entries.contains("Update Gmail draft"));
+    EXPECT_FALSE(entries.contains("Archive draft"));
+    EXPECT_FALSE(entries.contains("Move back to drafts"));
+    EXPECT_FALSE(entries.contains("Rewrite as")) << "an email is not rewritten";
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)

@@ -2,6 +2,7 @@
 
 #include "documents/MacEditorCommandRouter.h"
 #include "documents/RichTextFormats.h"
+#include "documents/RichTextMarkdown.h"
 #include "documents/views/MacRichTextEditor.h"
 #include "support/OpenedLinks.h"
 #include "support/Screenshot.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,41 @@ TEST(MacRichTextEditorTest, OutsideTextReplacesOnlyWhatChangedAndIsOneUndoStep)
     editor->document()->undo();
     EXPECT_EQ(editor->markdownText(), QStringLiteral("first\nsecond\nthird"));
     EXPECT_EQ(published.texts, QStringList{QStringLiteral("first\nsecond\nthird")});
+}
+
+// Each change converts only its paragraphs again: after every kind of edit the published text is
+// what converting the whole document gives.
+TEST(MacRichTextEditorTest, PublishedTextFollowsEveryEditAsAWholeConversionWould)
+{
+    Published published;
+    auto editor = makeEditor(QStringLiteral("# Title\nfirst **bold**\n- item\nlast"), published);
+    const auto atEndOf = [&](int block) {
+        placeCaret(*editor, editor->document()->findBlockByNumber(block).position()
+                + editor->document()->findBlockByNumber(block).length() - 1);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"typing in a paragraph", [&] { atEndOf(1); type(*editor, QStringLiteral(" more")); }},
+        {"a new paragraph", [&] { atEndOf(1); key(*editor, Qt::Key_Return); type(*editor, QStringLiteral("inserted")); }},
+        {"a joined paragraph", [&] { placeCaret(*editor, editor->document()->findBlockByNumber(2).position()); key(*editor, Qt::Key_Backspace); }},
+        {"empty paragraphs at the end", [&] { atEndOf(editor->document()->blockCount() - 1); key(*editor, Qt::Key_Return); key(*editor, Qt::Key_Return); }},
+        {"text after them", [&] { type(*editor, QStringLiteral("tail")); }},
+        {"a list item", [&] { atEndOf(3); key(*editor, Qt::Key_Return); type(*editor, QStringLiteral("second item")); }},
+        {"a selection across paragraphs", [&] {
+             QTextCursor cursor = editor->textCursor();
+             cursor.setPosition(3);
+             cursor.setPosition(editor->document()->findBlockByNumber(2).position() + 2, QTextCursor::KeepAnchor);
+             editor->setTextCursor(cursor);
+             key(*editor, Qt::Key_Delete);
+         }},
+        {"undo", [&] { editor->document()->undo(); }},
+        {"everything deleted", [&] { editor->selectAll(); key(*editor, Qt::Key_Delete); }},
+        {"typing into the empty document", [&] { type(*editor, QStringLiteral("again")); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        EXPECT_EQ(editor->markdownText(), RichTextMarkdown::markdown(*editor->document())) << name;
+    }
+    EXPECT_TRUE(editor->markdownText().endsWith(QStringLiteral("again")));
 }
 
 TEST(MacRichTextEditorTest, ReadOnlyEditorShowsGridsAndIgnoresShortcuts)

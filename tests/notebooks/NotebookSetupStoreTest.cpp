@@ -96,17 +96,21 @@ TEST(NotebookSetupStoreTest, ChangesAreSavedPrivatelyAndOnlyWhenSignedIn)
     EXPECT_EQ(store.renameFolder(QUuid::createUuid(), "x"), std::nullopt);
 }
 
-TEST(NotebookSetupStoreTest, OnlyFolderChangesTellShownNotebooks)
+TEST(NotebookSetupStoreTest, EachRealChangeIsAnnouncedAndFolderChangesTellShownNotebooks)
 {
     QTemporaryDir picked;
     QDir().mkpath(picked.filePath("Data"));
     NotebookSetupStore& store = NotebookSetupStore::shared();
     store.clear();
     QSignalSpy folders(&store, &NotebookSetupStore::sharedFoldersChanged);
+    QSignalSpy changes(&store, &NotebookSetupStore::setupChanged);
     store.addPackage("numpy");
     store.addHost("pypi.org");
     store.addTunnel("", "db", 5432, 5432);
     EXPECT_EQ(folders.size(), 0);
+    EXPECT_EQ(changes.size(), 3);
+    store.addPackage("NumPy");
+    EXPECT_EQ(changes.size(), 3) << "the same package";
 
     const NotebookSetup::Folder folder = store.addFolder(picked.filePath("Data"));
     store.addFolder(picked.filePath("Data"));
@@ -118,6 +122,7 @@ TEST(NotebookSetupStoreTest, OnlyFolderChangesTellShownNotebooks)
     EXPECT_EQ(folders.size(), 2);
     store.removeFolder(folder.id);
     EXPECT_EQ(folders.size(), 3);
+    EXPECT_EQ(changes.size(), 6);
     store.clear();
 }
 

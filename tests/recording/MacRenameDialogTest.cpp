@@ -1,4 +1,4 @@
-#include "recording/views/MacRenameDialog.h"
+#include "ui/MacRenameDialog.h"
 
 #include "support/RunTask.h"
 #include "support/Screenshot.h"

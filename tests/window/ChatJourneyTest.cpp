@@ -2,6 +2,7 @@
 #include "support/Screenshot.h"
 
 #include "app/AppState.h"
+#include "app/MacWindowDefaults.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacTabSession.h"
 #include "chat/ChatTabState.h"
@@ -258,6 +259,9 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
     ASSERT_EQ(cardId, "msg-rows-draft-asset-tile");
     MacAssetCard* card = list.assetCard(cardId);
     ASSERT_NE(card->openButton(), nullptr);
+    // With the document's chat open, its compose bar is built and replaced while the screen comes
+    // up: what the replaced one still had scheduled must not reach a compose bar that has gone.
+    mac_window_defaults::docChatOpen.write(model->viewEnvironment().defaults, true);
     card->openButton()->click();
     QApplication::processEvents();
     ASSERT_TRUE(app().activeTab());

@@ -38,9 +38,6 @@ namespace keldra {
 
 namespace {
 
-constexpr int listSpacing = 16;
-constexpr int listSideMargin = 24;
-constexpr int listVerticalMargin = 16;
 constexpr int rowFadeMs = 200;
 constexpr int scrollToBottomMs = 250;
 // Within this distance of the end the list counts as at the bottom and keeps to it as it grows.
@@ -303,10 +300,10 @@ MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
     content_->setAutoFillBackground(false);
     scrollArea_->setWidget(content_);
 
-    column_->setContentsMargins(listSideMargin, listVerticalMargin, listSideMargin, listVerticalMargin);
-    column_->setSpacing(listSpacing);
+    column_->setContentsMargins(inputs_.margins);
+    column_->setSpacing(inputs_.spacing);
 
-    emptyState_ = makeEmptyState();
+    emptyState_ = inputs_.emptyState ? inputs_.emptyState(content_) : makeEmptyState();
     column_->addWidget(emptyState_);
 
     auto* older = new QPushButton(tr("Load older messages"), content_);
@@ -331,7 +328,7 @@ MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
 
     sectionsArea_ = new QWidget(content_);
     sectionsArea_->setObjectName(QStringLiteral("chat-sections"));
-    sectionsColumn_ = new ChatSectionColumn(sectionsArea_, listSpacing);
+    sectionsColumn_ = new ChatSectionColumn(sectionsArea_, inputs_.spacing);
     column_->addWidget(sectionsArea_);
 
     codexSlot_ = new QWidget(content_);
@@ -402,6 +399,8 @@ std::vector<QString> MacChatMessageList::codexSessionIDs(const ChatViewModel& ch
 
 std::vector<DisplaySection> MacChatMessageList::visibleSections() const
 {
+    if (inputs_.sections)
+        return inputs_.sections();
     if (!chat_)
         return {};
     return visibleSections(chat_->sections(), inputs_.tab ? inputs_.tab->visibleSectionsCount()
@@ -410,7 +409,7 @@ std::vector<DisplaySection> MacChatMessageList::visibleSections() const
 
 int MacChatMessageList::hiddenSectionCount() const
 {
-    if (!chat_)
+    if (!chat_ || inputs_.sections)
         return 0;
     return hiddenSectionCount(chat_->sections().size(), inputs_.tab ? inputs_.tab->visibleSectionsCount()
                                                                     : ChatTabState::initialVisibleSections);
@@ -436,7 +435,7 @@ void MacChatMessageList::scrollToBottom(bool animated)
         followsBottom_ = true;
         content_->adjustSize();
         QScrollBar* bar = scrollArea_->verticalScrollBar();
-        const int anchorBottom = bottomAnchor_->geometry().bottom() + listVerticalMargin;
+        const int anchorBottom = bottomAnchor_->geometry().bottom() + inputs_.margins.bottom();
         const int target = std::clamp(anchorBottom - scrollArea_->viewport()->height(), bar->minimum(), bar->maximum());
         for (auto* running : bar->findChildren<QPropertyAnimation*>())
             running->stop();
@@ -565,7 +564,7 @@ void MacChatMessageList::updateSectionView(Entry& entry, const DisplaySection& s
 void MacChatMessageList::refresh()
 {
     const bool loading = chat_ && chat_->isLoadingHistory();
-    const bool empty = !chat_ || chat_->sections().empty();
+    const bool empty = visibleSections().empty();
     emptyState_->setVisible(empty && !loading);
     skeleton_->setVisible(loading);
     loadOlderButton_->setVisible(hiddenSectionCount() >= 1);

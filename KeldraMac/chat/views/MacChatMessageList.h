@@ -3,6 +3,7 @@
 #include "chat/DisplaySection.h"
 #include "chat/views/MacRenderedSection.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,13 @@ public:
         QString bottomAnchorId = QStringLiteral("mac-chat-bottom");
         // Opens a generated document by its asset id.
         std::function<void(const QString& assetId)> openAsset;
+        // What the list shows in place of the tab's newest sections; with it, no older ones are
+        // offered. The owner calls refresh() when its answer changes.
+        std::function<std::vector<DisplaySection>()> sections;
+        // The empty state in place of the suggestions; made once, as a child of the given parent.
+        std::function<QWidget*(QWidget* parent)> emptyState;
+        int spacing = 16;
+        QMargins margins{24, 16, 24, 16};
     };
 
     explicit MacChatMessageList(Inputs inputs, QWidget* parent = nullptr);
@@ -60,6 +68,8 @@ public:
     void loadOlderSections();
     // Brings the last row into view once the current changes are laid out.
     void scrollToBottom(bool animated);
+    // Reads the sections, the loading state and the visible count again.
+    void refresh();
 
     // The place below the sections where the Codex activity of the conversation shows.
     QWidget* codexSlot() const { return codexSlot_; }
@@ -92,7 +102,6 @@ private:
     QWidget* makeEmptyState();
     QWidget* makeErrorBanner();
     QWidget* makeSectionView(const DisplaySection& section);
-    void refresh();
     void refreshSections();
     void refreshError();
     void updateSectionView(Entry& entry, const DisplaySection& section);

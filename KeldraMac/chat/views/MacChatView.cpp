@@ -7,11 +7,11 @@
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
+#include "chat/ChatComposeFlow.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacChatSkills.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
-#include "chat/SlashCommands.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacChatSkillsModifier.h"
@@ -29,30 +29,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QPainter>
-#include <QTimer>
-#include <QSet>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace keldra {
-
-namespace {
-
-constexpr QSize notesPickerSize{360, 420};
-
-MacChatView::NotesPicker& chatNotesPicker()
-{
-    static MacChatView::NotesPicker picker;
-    return picker;
-}
-
-} // namespace
-
-void MacChatView::setNotesPicker(NotesPicker picker)
-{
-    chatNotesPicker() = std::move(picker);
-}
 
 MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent)
     : QWidget(parent)
@@ -83,6 +64,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
     buildIsland();
     column->addWidget(island_);
+    notes_ = new ChatNotesPopover(*this, *island_, tab().attachmentsViewModel(), [this] { return dependencies(); },
+                                  QStringLiteral("chat-notes-picker"));
 
     // The skills sheets and the codebase choice; a message held for a codebase goes through submit.
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
@@ -179,7 +162,7 @@ void MacChatView::buildIsland()
     actions.onStop = [this] { chat().stopStreaming(false); };
     actions.onSelectModel = [this](const QString& id) { setSelectedModelId(id); };
     actions.onFileTap = [this] { attachFiles(); };
-    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen_); };
+    actions.onNotesTap = [this] { setNotesPickerOpen(!isNotesPickerOpen()); };
     actions.onMicTap = [this] { startDictation(); };
     actions.onMicStop = [this] { stopDictation(); };
     actions.onMicCancel = [this] { cancelDictation(); };
@@ -209,28 +192,9 @@ void MacChatView::refreshDraft()
 
 void MacChatView::sendDraft()
 {
-    const QString trimmed = tab().composeDraft().trimmed();
-    const MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
-    if (trimmed.isEmpty() && attachments.files().empty() && attachments.notes().empty())
-        return;
-    const SlashRoute route = resolveSlashCommand(trimmed, skills_->slash().skills());
-    switch (route.kind) {
-    case SlashRoute::Kind::send:
-        submit(trimmed, route.command);
-        return;
-    case SlashRoute::Kind::refuse:
-        // The draft stays so that the user can send it once the skill is ready.
-        skills_->setSheet(MacChatSkills::Sheet{route.skillId});
-        return;
-    case SlashRoute::Kind::chooseCodebase:
-        tab().setComposeDraft({});
-        skills_->setAwaitingCodebase(MacChatSkills::Pending{trimmed, route.command.value_or(QString())});
-        return;
-    case SlashRoute::Kind::showSkills:
-        tab().setComposeDraft({});
-        skills_->setSheet(MacChatSkills::Sheet{});
-        return;
-    }
+    chat_compose::send(
+        tab().composeDraft(), tab().attachmentsViewModel(), *skills_, [this](QString draft) { tab().setComposeDraft(draft); },
+        [this](const QString& text, const std::optional<QString>& command) { submit(text, command); });
 }
 
 QString MacChatView::outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand)
@@ -245,7 +209,7 @@ QString MacChatView::outgoingText(const QString& message, const QString& attachm
 
 QString MacChatView::appendDictation(const QString& draft, const QString& dictated)
 {
-    return draft.isEmpty() ? dictated : draft + u' ' + dictated;
+    return chat_compose::appendDictation(draft, dictated);
 }
 
 void MacChatView::submit(const QString& message, const std::optional<QString>& command, DraftAfterSend draft)
@@ -358,13 +322,7 @@ void MacChatView::attachFiles()
 
 void MacChatView::startDictation()
 {
-    QPointer<ChatVoiceInputViewModel> voice = &tab().voiceViewModel();
-    detach(
-        voice, [voice](Bound bound) -> QCoro::Task<void> {
-            auto start = voice->startRecording();
-            co_await bound(std::move(start));
-        },
-        QStringLiteral("chat.dictation"));
+    chat_compose::startDictation(tab().voiceViewModel(), QStringLiteral("chat.dictation"));
 }
 
 void MacChatView::stopDictation()
@@ -374,17 +332,9 @@ void MacChatView::stopDictation()
         return;
     ChatTabState* state = &tab();
     // The tab's chat state outlives the screen: the text lands in the draft even after a tab switch.
-    detach(
-        state, [state, api = deps->apiClient()](Bound bound) -> QCoro::Task<void> {
-            std::optional<QString> text;
-            auto transcribe = [&]() -> QCoro::Task<void> {
-                text = co_await state->voiceViewModel().stopAndTranscribe(api);
-            }();
-            co_await bound(std::move(transcribe));
-            if (text)
-                state->setComposeDraft(appendDictation(state->composeDraft(), *text));
-        },
-        QStringLiteral("chat.dictation"));
+    chat_compose::finishDictation(
+        state, state->voiceViewModel(), deps->apiClient(), [state] { return state->composeDraft(); },
+        [state](QString draft) { state->setComposeDraft(std::move(draft)); }, QStringLiteral("chat.dictation"));
 }
 
 void MacChatView::cancelDictation()
@@ -395,56 +345,7 @@ void MacChatView::cancelDictation()
 
 void MacChatView::setNotesPickerOpen(bool open)
 {
-    if (open == isNotesPickerOpen_)
-        return;
-    isNotesPickerOpen_ = open;
-    if (!open) {
-        if (notesPicker_) {
-            notesPicker_->hide();
-            notesPicker_->deleteLater();
-        }
-        notesPicker_ = nullptr;
-        return;
-    }
-    const NotesPicker& make = chatNotesPicker();
-    if (!make)
-        return;
-    QSet<QString> attached;
-    for (const auto& note : tab().attachmentsViewModel().notes())
-        attached.insert(note.id);
-    QWidget* picker = make(
-        attached,
-        [this](MacComposeAttachmentsViewModel::NoteReference note) {
-            tab().attachmentsViewModel().addNote(std::move(note));
-            setNotesPickerOpen(false);
-        },
-        [this] { setNotesPickerOpen(false); }, dependencies(), this);
-    if (!picker)
-        return;
-    picker->setObjectName(QStringLiteral("chat-notes-picker"));
-    picker->setWindowFlag(Qt::Popup);
-    notesPicker_ = picker;
-    // A click outside closes the panel by itself: the screen hears of it and forgets it.
-    picker->installEventFilter(this);
-    placeNotesPicker();
-    picker->show();
-}
-
-// Above the compose bar, its bottom edge on the bar's top, as wide as the bar allows.
-void MacChatView::placeNotesPicker()
-{
-    if (!notesPicker_ || !island_)
-        return;
-    const QSize size(std::min(notesPickerSize.width(), std::max(island_->width(), 1)), notesPickerSize.height());
-    const QPoint anchor = island_->mapToGlobal(QPoint(24, 0));
-    notesPicker_->setGeometry(QRect(QPoint(anchor.x(), anchor.y() - size.height()), size));
-}
-
-bool MacChatView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == notesPicker_ && event->type() == QEvent::Hide && isNotesPickerOpen_)
-        QTimer::singleShot(0, this, [this] { setNotesPickerOpen(false); });
-    return QWidget::eventFilter(watched, event);
+    notes_->setOpen(open);
 }
 
 void MacChatView::showEvent(QShowEvent* event)

@@ -2,11 +2,10 @@
 
 #include "app/MacViewEnvironment.h"
 #include "chat/ChatModel.h"
+#include "chat/views/ChatNotesPopover.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
 #include "core/Detached.h"
 
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -47,14 +46,10 @@ public:
         QString bottomAnchorId = QStringLiteral("mac-chat-bottom");
     };
 
-    // Makes the panel from which a note is picked: the notes already attached, what to do with a
-    // pick and with a dismissal. The memories feature supplies it; without one the notes button
-    // opens nothing.
-    using NotesPicker = std::function<QWidget*(QSet<QString> alreadyAttachedIds,
-                                               std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,
-                                               std::function<void()> onDismiss, const AppDependencies* deps,
-                                               QWidget* parent)>;
-    static void setNotesPicker(NotesPicker picker);
+    // Makes the panel from which a note is picked; the memories feature supplies it. Without one
+    // the notes button opens nothing.
+    using NotesPicker = ChatNotesPopover::Maker;
+    static void setNotesPicker(NotesPicker picker) { ChatNotesPopover::setMaker(std::move(picker)); }
 
     // The model the compose bar starts from when the stored one is unknown.
     static inline const QString defaultModelId = QStringLiteral("gpt-6-sol");
@@ -99,7 +94,7 @@ public:
     // A configuration run has started and not ended yet.
     bool isConfiguring() const { return configuring_ != nullptr; }
 
-    bool isNotesPickerOpen() const { return isNotesPickerOpen_; }
+    bool isNotesPickerOpen() const { return notes_->isOpen(); }
     void setNotesPickerOpen(bool open);
     bool isComposeFocused() const { return isComposeFocused_; }
     // Gives the compose field the keyboard focus, as after a command was picked.
@@ -111,10 +106,9 @@ public:
     MacChatSkills& skills() const { return *skills_; }
     MacSlashMenu* slashMenu() const { return slashMenu_; }
     MacChatSkillsModifier* skillsModifier() const { return skillsModifier_; }
-    QWidget* notesPicker() const { return notesPicker_; }
+    QWidget* notesPicker() const { return notes_->panel(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -128,19 +122,17 @@ private:
     void startDictation();
     void stopDictation();
     void cancelDictation();
-    void placeNotesPicker();
     void refreshDraft();
 
     MacViewEnvironment env_;
     Arguments arguments_;
-    bool isNotesPickerOpen_ = false;
     bool isComposeFocused_ = false;
     MacChatMessageList* messageList_ = nullptr;
     MacChatSkills* skills_ = nullptr;
     MacSlashMenu* slashMenu_ = nullptr;
     MacChatSkillsModifier* skillsModifier_ = nullptr;
     MacInteractiveIslandView* island_ = nullptr;
-    QPointer<QWidget> notesPicker_;
+    ChatNotesPopover* notes_ = nullptr;
     std::shared_ptr<std::stop_source> configuring_;
 };
 

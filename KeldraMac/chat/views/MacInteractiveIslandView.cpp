@@ -475,16 +475,23 @@ QWidget* MacInteractiveIslandView::makeTextArea()
     auto* holder = new QWidget(area);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(8, 6, 8, 6);
-    Binding<QString> text{[this] { return text_.get(); },
-        [this](QString value) {
-            text_.set(std::move(value));
-            textChangedByUser();
+    // A replaced face lives on until its deferred deletion, which may come after the island's:
+    // its field reaches the island only while the island is there.
+    const QPointer<MacInteractiveIslandView> island(this);
+    Binding<QString> text{[island] { return island ? island->text_.get() : QString(); },
+        [island](QString value) {
+            if (!island)
+                return;
+            island->text_.set(std::move(value));
+            island->textChangedByUser();
         }};
-    Binding<double> height{[this] { return composeContentHeight_; },
-        [this](double value) {
-            composeContentHeight_ = value;
-            if (textView_)
-                textView_->setFixedHeight(int(std::ceil(value)));
+    Binding<double> height{[island] { return island ? island->composeContentHeight_ : 0.0; },
+        [island](double value) {
+            if (!island)
+                return;
+            island->composeContentHeight_ = value;
+            if (island->textView_)
+                island->textView_->setFixedHeight(int(std::ceil(value)));
         }};
     textView_ = new MacComposeTextView(std::move(text), std::move(height), messageFont,
         Palette::shared()[Palette::Entry::ink], 44, 400, [this] {

@@ -36,8 +36,10 @@ MacUserQueryBubble::MacUserQueryBubble(QString content, Timestamp date, ChatBubb
     stack->setSpacing(4);
     stack->addWidget(bubble_, 0, Qt::AlignRight);
     stack->addWidget(meta_, 0, Qt::AlignRight);
+    // Kept to the top by a stretch, not by aligning the stack: an aligned layout gets the height
+    // of its unwrapped text, and a bubble whose text wraps would lose its last lines.
+    stack->addStretch(1);
     line->addLayout(stack);
-    line->setAlignment(stack, Qt::AlignTop);
 
     auto* inside = new QVBoxLayout(bubble_);
     inside->setContentsMargins(16, 12, 16, 12);

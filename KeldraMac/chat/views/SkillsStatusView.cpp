@@ -8,6 +8,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/RoundedFill.h"
@@ -176,7 +177,7 @@ void SkillsStatusView::rebuild()
 {
     title_->setText(title());
     spinner_->setVisible(isLoading_);
-    skill_view_parts::clearRows(*cards_);
+    discardLayoutItems(*cards_);
     for (const ChatSkillState& skill : visibleSkills())
         cards_->addWidget(makeCard(skill));
     cards_->addStretch(1);

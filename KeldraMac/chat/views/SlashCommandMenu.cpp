@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/SystemColors.h"
@@ -66,7 +67,7 @@ QAbstractButton* SlashCommandMenu::rowButton(int row) const
 
 void SlashCommandMenu::rebuild()
 {
-    skill_view_parts::clearRows(*rows_);
+    discardLayoutItems(*rows_);
     buttons_.clear();
     if (skills_.empty()) {
         QLabel* hint = Labels::plainText(QStringLiteral("slash-command-empty"), Fonts::system(12), this);

@@ -73,6 +73,8 @@ QCoro::Task<void> DocumentDraftActions::loadDraftOrigin()
     co_await bound(reading(follower_.assetId(), draftActionsPool(sync_), draft));
     originTaskId_ = draft ? draft->taskId : std::nullopt;
     originActionId_ = draft ? draft->actionId : std::nullopt;
+    hasOrigin_ = draft.has_value();
+    originThreadId_ = draft ? draft->threadId : std::nullopt;
     emit changed();
 }
 

@@ -32,6 +32,9 @@ public:
     void clearError();
     const std::optional<QString>& originTaskId() const { return originTaskId_; }
     const std::optional<QString>& originActionId() const { return originActionId_; }
+    // Whether the document has a draft row, and that row's thread.
+    bool hasOrigin() const { return hasOrigin_; }
+    const std::optional<QString>& originThreadId() const { return originThreadId_; }
 
     // Clears the overrides and reads the document's draft row.
     QCoro::Task<void> loadDraftOrigin();
@@ -58,6 +61,8 @@ private:
     std::optional<QString> error_;
     std::optional<QString> originTaskId_;
     std::optional<QString> originActionId_;
+    bool hasOrigin_ = false;
+    std::optional<QString> originThreadId_;
 };
 
 } // namespace keldra

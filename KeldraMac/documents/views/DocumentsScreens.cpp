@@ -17,7 +17,8 @@ void registerDocumentsScreens(ScreenRegistry& registry)
     registry.registerItemScreen(MacSection::write, [](const MacViewEnvironment& env, const MacTab& tab,
                                                       const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
         return new MacDocumentDetailView(env.defaults, *tab.itemId, tab.id, session, true, parent,
-                                         {env.apiClient(), env.shapeSyncManager(), &env.appState});
+                                         {env.apiClient(), env.shapeSyncManager(), &env.appState, nullptr,
+                                          &env.authState, env.deps, env.codebase});
     });
 }
 

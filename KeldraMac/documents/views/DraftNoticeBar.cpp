@@ -1,5 +1,6 @@
 #include "documents/views/DraftNoticeBar.h"
 
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -15,32 +16,41 @@ DraftNoticeBar::DraftNoticeBar(const QString& symbol, const QString& text, bool 
                                QWidget* parent)
     : QWidget(parent), text_(text), warns_(warns)
 {
-    setObjectName(QStringLiteral("draft-notice-bar"));
+    setObjectName(warns ? QStringLiteral("draft-outdated-banner") : QStringLiteral("draft-archived-notice"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 8, 24, 8);
+    row->setContentsMargins(20, 8, 20, 8);
     row->setSpacing(8);
-    const PaletteWidgets::Role tint = warns ? Palette::accent : Palette::secondaryText;
-    row->addWidget(PaletteWidgets::symbol(symbol, 13, tint, this));
-    QLabel* label = PaletteWidgets::text(QStringLiteral("draft-notice-text"), Fonts::system(13), Palette::primaryText, this);
+    // A long notice wraps; the symbol and the buttons stay on its first line.
+    const PaletteWidgets::Role tint = warns ? Palette::orange : Palette::mutedInk;
+    row->addWidget(PaletteWidgets::symbol(symbol, 12, tint, this), 0, Qt::AlignTop);
+    QLabel* label = PaletteWidgets::text(QStringLiteral("draft-notice-text"), Fonts::system(13), Palette::ink, this);
     label->setText(text);
     label->setWordWrap(true);
-    row->addWidget(label, 1);
+    row->addWidget(label, 1, Qt::AlignTop);
     for (auto& [title, action] : buttons) {
         auto* button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), this);
         button->setObjectName(QStringLiteral("draft-notice-") + title.toLower().replace(u' ', u'-'));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(Fonts::system(12, QFont::DemiBold));
+        const auto paint = [button] {
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0 2px; }")
+                                      .arg(Palette::accent().name()));
+        };
+        paint();
+        connect(&Appearance::shared(), &Appearance::changed, button, paint);
         connect(button, &QPushButton::clicked, this, action);
-        row->addWidget(button);
+        row->addWidget(button, 0, Qt::AlignTop);
     }
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
 void DraftNoticeBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor fill = warns_ ? Palette::accent() : Palette::mutedSurface();
-    if (warns_)
-        fill.setAlphaF(0.12);
+    QColor fill = warns_ ? Palette::orange() : Palette::faintInk();
+    fill.setAlphaF(0.08);
     painter.fillRect(rect(), fill);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), Palette::border());
 }
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/AppDependencies.h"
 #include "app/MacTabSession.h"
 #include "app/MacWindowDefaults.h"
 #include "core/Clock.h"
@@ -9,12 +10,19 @@
 #include "documents/AssetKindDefinition.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
+#include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/views/DocumentChatHandle.h"
+#include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
+#include "documents/views/DocumentMoreMenu.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
+#include "documents/DocumentGmailDrafts.h"
+#include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "sync/ShapeSyncManager.h"
@@ -22,7 +30,6 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
-#include "ui/MacScreenPlaceholder.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -30,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,6 +98,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
         follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
         actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+        gmailDrafts_ = makeGmailDrafts();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +135,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
             if (editor_->markdownText() != state.text().local)
                 editor_->setMarkdownText(state.text().local);
+            if (state.isEditing())
+                titleRow_->setMailText(state.text().local);
         });
         connect(&state.autosave(), &MacWriterAutosaveController::problemChanged, this, &MacDocumentDetailView::refresh);
         connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
@@ -143,6 +154,19 @@ MacDocumentDetailView::~MacDocumentDetailView()
 {
     if (follower_ && shown_)
         follower_->leave();
+}
+
+DocumentGmailDrafts* MacDocumentDetailView::makeGmailDrafts()
+{
+    DocumentGmailDrafts::Environment environment;
+    environment.client = deps_.client;
+    environment.appState = deps_.appState;
+    if (const AppDependencies* root = deps_.appDependencies ? deps_.appDependencies() : nullptr)
+        environment.validToken = [tokens = root->tokenProvider()] { return tokens->validAccessToken(); };
+    environment.overrides = [this] { return actions_->overrides(); };
+    auto* drafts = new DocumentGmailDrafts(session_->state<DocumentTabState>(), std::move(environment), this);
+    new DocumentGmailPrompts(*drafts, *this);
+    return drafts;
 }
 
 QWidget* MacDocumentDetailView::buildFailedPage()
@@ -179,31 +203,37 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
     titleRow->setContentsMargins(24, 24, 24, 12);
-    title_ = PaletteWidgets::text(QStringLiteral("document-title"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
-                                  Palette::primaryText, titleArea);
-    title_->setWordWrap(true);
-    titleRow->addWidget(title_, 1);
-    saveState_ = PaletteWidgets::text(QStringLiteral("document-save-state"), Fonts::system(12), Palette::secondaryText,
-                                      titleArea);
-    titleRow->addWidget(saveState_);
-    editToggle_ = new QPushButton(titleArea);
-    editToggle_->setObjectName(QStringLiteral("document-edit-toggle"));
-    editToggle_->setFlat(true);
-    connect(editToggle_, &QPushButton::clicked, this, [this] { setEditing(!isEditing()); });
-    titleRow->addWidget(editToggle_);
-    gmailSaver_ = new GmailDraftSaver(this);
-    gmailButton_ = new QPushButton(tr("Open in Gmail"), titleArea);
-    gmailButton_->setObjectName(QStringLiteral("document-gmail"));
-    gmailButton_->setFlat(true);
-    connect(gmailButton_, &QPushButton::clicked, this, &MacDocumentDetailView::openInGmail);
-    connect(gmailSaver_, &GmailDraftSaver::isSavingChanged, this,
-            [this] { gmailButton_->setEnabled(!gmailSaver_->isSaving()); });
-    titleRow->addWidget(gmailButton_);
-    auto* chatToggle = new QPushButton(tr("Chat"), titleArea);
-    chatToggle->setObjectName(QStringLiteral("document-chat-toggle"));
-    chatToggle->setFlat(true);
-    connect(chatToggle, &QPushButton::clicked, this, [this] { setChatPaneOpen(!chatPaneOpen()); });
-    titleRow->addWidget(chatToggle);
+    if (gmailDrafts_) {
+        connect(&gmailDrafts_->gmailSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(&gmailDrafts_->catchUpSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(gmailDrafts_, &DocumentGmailDrafts::catchUpFailedChanged, this, &MacDocumentDetailView::refresh);
+    }
+    titleActions_ = new DocumentTitleActions(assetId_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+    connect(titleActions_, &DocumentTitleActions::isSavingChanged, this, &MacDocumentDetailView::refresh);
+    DocumentTitleRow::Actions actions;
+    actions.toggleEditing = [this] { setEditing(!isEditing()); };
+    actions.toggleChat = [this] {
+        setChatPaneOpen(!chatPaneOpen());
+        refresh();
+    };
+    actions.openInGmail = [this] {
+        if (gmailDrafts_)
+            gmailDrafts_->openInGmail();
+    };
+    actions.rename = [actions = QPointer(titleActions_)](QString title) -> QCoro::Task<void> {
+        if (actions)
+            co_await actions->commitRename(std::move(title));
+    };
+    if (follower_) {
+        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_,
+                                      &gmailDrafts_->gmailSaver(),
+                                      [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
+                                      [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
+        moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
+        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+    }
+    titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
 
@@ -217,11 +247,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     split->addLayout(body, 1);
     chatHandle_ = new DocumentChatHandle(page);
     split->addWidget(chatHandle_);
-    chatPane_ = new QWidget(page);
-    MacScreenPlaceholder::centredText(*chatPane_, tr("Chat"));
-    chatPane_->findChild<QLabel*>()->setObjectName(QStringLiteral("document-chat-placeholder"));
-    chatPane_->setObjectName(QStringLiteral("document-chat-pane"));
-    split->addWidget(chatPane_);
+    chatSplit_ = split;
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
     connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
         if (session_)
@@ -308,15 +334,11 @@ void MacDocumentDetailView::refresh()
 
 void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
-    const bool editable = supportsRichTextEditing(asset);
-    const bool editing = isEditing() && editable;
-    title_->setText(asset.title);
-    editToggle_->setVisible(editable);
-    gmailButton_->setVisible(AssetKindDefinition::isEmail(asset.assetType));
-    editToggle_->setText(editing ? tr("View preview") : tr("Edit"));
-    const MacWriterAutosaveController& autosave = session_->state<DocumentTabState>().autosave();
-    saveState_->setText(autosave.problem() ? tr("Not saved")
-                                           : (editing && autosave.queuedSaveCount() > 0 ? tr("Saving...") : QString()));
+    const bool editing = isEditing() && supportsRichTextEditing(asset);
+    titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
+                                                    chatPaneOpen(), titleActions_->isSaving(),
+                                                    gmailDrafts_->gmailSaver().isSaving(), blockPreviewAllTypes()));
+    titleRow_->setGmailCatchUp({gmailDrafts_->caughtUpAssetId(), gmailDrafts_->catchUpFailed()});
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
@@ -329,6 +351,7 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     std::vector<DraftNoticeBar::Button> buttons;
     QString symbol;
     QString text;
+    showSentHeader(notice);
     switch (notice.kind) {
     case DraftNotice::Kind::none:
     case DraftNotice::Kind::sent:
@@ -369,6 +392,21 @@ void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)
     notice_ = new DraftNoticeBar(symbol, text, notice.kind == DraftNotice::Kind::outdated, std::move(buttons),
                                  documentPage_);
     noticeHolder_->addWidget(notice_);
+}
+
+// The sent header stays while it tells the same sending, so that its unfolded text stays open.
+void MacDocumentDetailView::showSentHeader(const DraftNotice& notice)
+{
+    const bool sent = notice.kind == DraftNotice::Kind::sent;
+    const std::optional<AssetDraftSent> record = sent && notice.outcome ? notice.outcome->sent : std::nullopt;
+    if (sentHeader_ && sent && sentHeader_->sent() == record)
+        return;
+    delete sentHeader_;
+    sentHeader_ = nullptr;
+    if (!sent)
+        return;
+    sentHeader_ = new DraftSentHeader(record, documentPage_);
+    noticeHolder_->addWidget(sentHeader_);
 }
 
 void MacDocumentDetailView::showDraftError()
@@ -440,8 +478,14 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 void MacDocumentDetailView::showChatPane()
 {
     const bool open = chatPaneOpen() && session_;
+    // Made the first time it opens: a closed pane costs a document nothing.
+    if (open && !chatPane_) {
+        chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, documentPage_);
+        chatSplit_->addWidget(chatPane_);
+    }
     chatHandle_->setVisible(open);
-    chatPane_->setVisible(open);
+    if (chatPane_)
+        chatPane_->setVisible(open);
     if (!open)
         return;
     DocumentTabState& state = session_->state<DocumentTabState>();
@@ -467,62 +511,6 @@ void MacDocumentDetailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     showChatPane();
-}
-
-void MacDocumentDetailView::openInGmail()
-{
-    if (!session_ || !session_->state<DocumentTabState>().asset())
-        return;
-    const AssetDetailResponse& asset = *session_->state<DocumentTabState>().asset();
-    // The stored address comes from the backend: only a web address is opened.
-    if (asset.data && asset.data->gmailDraft && asset.data->gmailDraft->url) {
-        ExternalLinks::open(QUrl(*asset.data->gmailDraft->url));
-        return;
-    }
-    if (deps_.client)
-        run([this] { return saveToGmail(std::nullopt); });
-}
-
-QCoro::Task<void> MacDocumentDetailView::saveToGmail(std::optional<QString> providerId)
-{
-    const std::shared_ptr<APIClient> client = deps_.client;
-    GmailDraftSaveRequest request{std::move(providerId), false, false};
-    const Bound bound(this);
-    co_await bound(gmailSaver_->save(*client, assetId_, std::move(request)));
-    if (gmailSaver_->lastSaved() && !gmailSaver_->prompt()) {
-        ExternalLinks::open(QUrl(gmailSaver_->lastSaved()->url));
-        co_return;
-    }
-    showGmailPrompt();
-}
-
-void MacDocumentDetailView::showGmailPrompt()
-{
-    if (!gmailSaver_->prompt())
-        return;
-    const GmailDraftPrompt prompt = *gmailSaver_->prompt();
-    gmailSaver_->setPrompt(std::nullopt);
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount && !prompt.accounts.empty()) {
-        auto* dialog = new QMessageBox(QMessageBox::NoIcon, tr("Which Gmail account?"), QString(), QMessageBox::Cancel, this);
-        dialog->setObjectName(QStringLiteral("document-gmail-accounts"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        for (const GmailAccountChoice& account : prompt.accounts) {
-            const QString label = account.email.value_or(tr("Gmail account"));
-            QPushButton* button = dialog->addButton(QString(label).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
-            button->setObjectName(account.id);
-            connect(button, &QPushButton::clicked, this,
-                    [this, id = account.id] { run([this, id] { return saveToGmail(id); }); });
-        }
-        dialog->open();
-        return;
-    }
-    if (prompt.kind == GmailDraftPrompt::Kind::chooseAccount || prompt.kind == GmailDraftPrompt::Kind::unavailable)
-        return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Couldn't save to Gmail"), prompt.message, QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("document-gmail-prompt"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
 }
 
 void MacDocumentDetailView::retry()
@@ -579,8 +567,7 @@ bool MacDocumentDetailView::chatPaneOpen() const
 void MacDocumentDetailView::setChatPaneOpen(bool open)
 {
     mac_window_defaults::docChatOpen.write(defaults_, open);
-    if (chatPane_)
-        showChatPane();
+    showChatPane();
 }
 
 double MacDocumentDetailView::savedChatWidth() const

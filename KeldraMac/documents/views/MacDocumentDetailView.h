@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -19,14 +20,23 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class AppDependencies;
 class AppState;
+class AuthState;
+class CodebaseDesignCapability;
 class DocumentChatHandle;
-class GmailDraftSaver;
+class MacDocumentChatPaneView;
+class DocumentGmailDrafts;
 class DocumentDraftActions;
 class DraftNoticeBar;
+class DraftSentHeader;
+struct DraftNotice;
 class Clock;
 class Defaults;
 class DocumentRowFollower;
+class DocumentMoreMenu;
+class DocumentTitleActions;
+class DocumentTitleRow;
 class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
@@ -43,6 +53,11 @@ struct MacDocumentDependencies {
     AppState* appState = nullptr;
     // The system clock when none.
     const Clock* clock = nullptr;
+    // The chat beside the document: the signed-in user, the composition root (for the notes
+    // picker) and the connected codebases; each may be absent.
+    AuthState* authState = nullptr;
+    std::function<const AppDependencies*()> appDependencies;
+    CodebaseDesignCapability* codebase = nullptr;
 };
 
 // The document screen of a tab: the document from its local row, read or edited by its kind, with
@@ -75,7 +90,17 @@ public:
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
+    // None unless the draft was sent.
+    DraftSentHeader* sentHeader() const { return sentHeader_; }
     MacRichTextEditor* editor() const { return editor_; }
+    DocumentTitleRow* titleRow() const { return titleRow_; }
+    DocumentTitleActions* titleActions() const { return titleActions_; }
+    // None without a session.
+    DocumentMoreMenu* moreMenu() const { return moreMenu_; }
+    // None until the pane first opens.
+    MacDocumentChatPaneView* chatPane() const { return chatPane_; }
+    // The email draft's Gmail copy; none without a tab session.
+    DocumentGmailDrafts* gmailDrafts() const { return gmailDrafts_; }
     bool isEditing() const;
     void setEditing(bool editing);
 
@@ -97,17 +122,16 @@ protected:
 private:
     QWidget* buildDocumentPage();
     QWidget* buildFailedPage();
+    DocumentGmailDrafts* makeGmailDrafts();
     void refresh();
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
     void retry();
     void showChatPane();
-    void openInGmail();
-    QCoro::Task<void> saveToGmail(std::optional<QString> providerId);
-    void showGmailPrompt();
     void dragChat(double translation, bool first);
     void showNotice(const AssetDetailResponse& asset);
+    void showSentHeader(const DraftNotice& notice);
     void showDraftError();
     void run(std::function<QCoro::Task<void>()> action);
     // The header save: true when the backend accepted the edits.
@@ -123,6 +147,7 @@ private:
     DocumentDraftActions* actions_ = nullptr;
     QVBoxLayout* noticeHolder_ = nullptr;
     DraftNoticeBar* notice_ = nullptr;
+    DraftSentHeader* sentHeader_ = nullptr;
     QString noticeKey_;
     MacMarkdownToolbar* toolbar_;
     QStackedWidget* pages_ = nullptr;
@@ -132,11 +157,10 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* documentPage_ = nullptr;
     QLabel* failedText_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* saveState_ = nullptr;
-    QPushButton* editToggle_ = nullptr;
-    QPushButton* gmailButton_ = nullptr;
-    GmailDraftSaver* gmailSaver_ = nullptr;
+    DocumentTitleRow* titleRow_ = nullptr;
+    DocumentTitleActions* titleActions_ = nullptr;
+    DocumentMoreMenu* moreMenu_ = nullptr;
+    DocumentGmailDrafts* gmailDrafts_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
@@ -144,7 +168,8 @@ private:
     MarkdownText* reader_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
-    QWidget* chatPane_ = nullptr;
+    QHBoxLayout* chatSplit_ = nullptr;
+    MacDocumentChatPaneView* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
     bool editing_ = false;

@@ -205,12 +205,26 @@ void MacRichTextEditor::noteChangedLines(int position, int added)
     const auto from = static_cast<std::ptrdiff_t>(first);
     const auto oldEnd = static_cast<std::ptrdiff_t>(oldLast + 1);
     const auto newCount = static_cast<std::size_t>(last - first + 1);
+    const qsizetype offset = joinedLength(0, from);
+    joinedLines_.remove(offset, joinedLength(from, oldEnd));
     lines_.erase(lines_.begin() + from, lines_.begin() + oldEnd);
     lines_.insert(lines_.begin() + from, newCount, QString());
     staleLines_.erase(staleLines_.begin() + from, staleLines_.begin() + oldEnd);
     staleLines_.insert(staleLines_.begin() + from, newCount, true);
 }
 
+qsizetype MacRichTextEditor::joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const
+{
+    qsizetype length = 0;
+    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+        if (!staleLines_[i])
+            length += lines_[i].size() + 1;
+    }
+    return length;
+}
+
+// Only the paragraphs that changed are converted again and spliced into the joined lines, so a
+// keystroke costs a copy of the text rather than a conversion of every paragraph.
 QString MacRichTextEditor::currentMarkdown()
 {
     if (!options_.isEditable)
@@ -219,27 +233,23 @@ QString MacRichTextEditor::currentMarkdown()
         knownBlockCount_ = document()->blockCount();
         lines_.assign(static_cast<std::size_t>(knownBlockCount_), QString());
         staleLines_.assign(lines_.size(), true);
+        joinedLines_.clear();
         linesKnown_ = true;
     }
-    qsizetype size = 0;
-    qsizetype used = 0;
+    qsizetype offset = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (staleLines_[i]) {
             lines_[i] = RichTextMarkdown::blockMarkdown(document()->findBlockByNumber(static_cast<int>(i)));
             staleLines_[i] = false;
+            joinedLines_.insert(offset, lines_[i] + u'\n');
         }
-        size += lines_[i].size() + 1;
-        if (!lines_[i].isEmpty())
-            used = static_cast<qsizetype>(i) + 1;
+        offset += lines_[i].size() + 1;
     }
-    QString markdown;
-    markdown.reserve(size);
-    for (qsizetype i = 0; i < used; ++i) {
-        if (i > 0)
-            markdown += u'\n';
-        markdown += lines_[static_cast<std::size_t>(i)];
-    }
-    return markdown;
+    // Empty paragraphs at the end write nothing, nor does the last line's line feed.
+    qsizetype end = joinedLines_.size();
+    for (auto i = lines_.size(); i > 0 && lines_[i - 1].isEmpty(); --i)
+        --end;
+    return joinedLines_.left(std::max<qsizetype>(0, end - 1));
 }
 
 void MacRichTextEditor::publishMarkdown()

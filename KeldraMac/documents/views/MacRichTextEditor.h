@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +91,8 @@ private:
     void replaceWhole(const QString& markdown);
     void updateState();
     void noteChangedLines(int position, int added);
+    // The length the known lines in [from, to) take in the joined lines.
+    qsizetype joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const;
     QString currentMarkdown();
     bool handlePaste(const QMimeData& source);
     static std::optional<MarkdownFormat> formatShortcut(const QKeyEvent& event);
@@ -117,6 +120,8 @@ private:
     // paragraphs are then all in the root frame) and written again only where the text changed.
     std::vector<QString> lines_;
     std::vector<bool> staleLines_;
+    // Every line that is not stale, each with its line feed, in paragraph order.
+    QString joinedLines_;
     int knownBlockCount_ = 0;
     bool linesKnown_ = false;
     std::unique_ptr<Coordinator> coordinator_;

@@ -1,6 +1,7 @@
 #include "memories/views/MacMemoryActiveWorkSection.h"
 
 #include "memories/views/MemoryViewParts.h"
+#include "ui/LayoutItems.h"
 #include "work/views/MacWorkCard.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,10 +1,11 @@
 #include "memories/views/MacMemoryInsightsSidebar.h"
 
-#include "memories/views/MemoryViewParts.h"
 #include "memories/MemoryDetailViewModel.h"
+#include "memories/views/MemoryViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacFlowLayout.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"

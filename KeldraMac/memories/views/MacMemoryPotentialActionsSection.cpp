@@ -1,11 +1,12 @@
 #include "memories/views/MacMemoryPotentialActionsSection.h"
 
-#include "memories/views/MemoryViewParts.h"
 #include "actions/PotentialActionsModel.h"
 #include "core/Detached.h"
+#include "memories/views/MemoryViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 

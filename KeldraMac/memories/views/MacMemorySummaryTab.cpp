@@ -23,6 +23,7 @@
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"

@@ -7,22 +7,9 @@
 #include "ui/PaletteWidgets.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QWidget>
 
 namespace keldra {
-
-void discardLayoutItems(QLayout& layout)
-{
-    while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QWidget* memoryViewDivider(const QString& objectName, QColor (*colour)(), QWidget* parent)
 {

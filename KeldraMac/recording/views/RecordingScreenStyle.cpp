@@ -43,13 +43,7 @@ void stylePlainButton(QPushButton& button, const QColor& text, const QColor& fil
 
 QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
 {
-    auto* button = new QPushButton(Labels::menuText(title), parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(title);
-    button->setFont(font);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
+    return Labels::plainButton(objectName, title, font, parent);
 }
 
 } // namespace keldra::recording_style

@@ -8,6 +8,8 @@
 #include "home/HomeViewModel.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportSheetView.h"
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/views/NotebookSetupSettingsView.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
@@ -237,9 +239,14 @@ void MacMainView::updateGutter()
 
 QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
 {
-    if (section != MacSettingsSection::profile)
+    switch (section) {
+    case MacSettingsSection::profile:
+        return new MacProfileSettingsView(env_.navigation, env_.authState, env_.apiClient());
+    case MacSettingsSection::setup:
+        return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared());
+    default:
         return nullptr;
-    return new MacProfileSettingsView(env_.navigation, env_.authState, env_.apiClient());
+    }
 }
 
 void MacMainView::settingsSectionChanged()

@@ -1,11 +1,11 @@
-#include "recording/views/MacRenameDialog.h"
+#include "ui/MacRenameDialog.h"
 
-#include "recording/views/RecordingScreenStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Palette.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -32,6 +32,15 @@ Color mutedGrey() { return Color(QColor::fromRgbF(0.451f, 0.451f, 0.451f), Color
 QString rgb(const QColor& color)
 {
     return color.name(QColor::HexRgb);
+}
+
+void styleRenameDialogButton(QPushButton& button, const QString& text, const QString& fill, int radius, int horizontalPadding)
+{
+    button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
+                                        " padding: 6px %4px; }")
+                             .arg(text, fill)
+                             .arg(radius)
+                             .arg(horizontalPadding));
 }
 
 // The dimmed area under the card; a click on it, outside the card, is the caller's to handle.
@@ -67,9 +76,9 @@ MacRenameDialog::MacRenameDialog(QString title, QString placeholder, Binding<QSt
     , title_(Labels::plainText(QStringLiteral("rename-dialog-title"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
                                this))
     , field_(new QLineEdit(this))
-    , cancel_(recording_style::plainButton(QStringLiteral("rename-dialog-cancel"), tr("Cancel"), Fonts::system(13),
+    , cancel_(Labels::plainButton(QStringLiteral("rename-dialog-cancel"), tr("Cancel"), Fonts::system(13),
                                            this))
-    , rename_(recording_style::plainButton(QStringLiteral("rename-dialog-rename"), tr("Rename"),
+    , rename_(Labels::plainButton(QStringLiteral("rename-dialog-rename"), tr("Rename"),
                                            Fonts::system(13, QFont::DemiBold), this))
 {
     setObjectName(QStringLiteral("rename-dialog"));
@@ -138,20 +147,18 @@ void MacRenameDialog::paintEvent(QPaintEvent*)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(card, cardBackground().current());
-    painter.setPen(QPen(recording_style::border().current(), 1));
+    painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(card);
 }
 
 void MacRenameDialog::applyColors()
 {
-    Labels::setTextColor(*title_, recording_style::headingInk().current());
+    Labels::setTextColor(*title_, Palette::headingInk());
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px;"
                                          " padding: 8px 10px; }")
-                              .arg(rgb(rowFill().current()), rgb(recording_style::border().current())));
-    recording_style::stylePlainButton(*cancel_, mutedGrey().current(), QColor(Qt::transparent),
-                                      QColor(Qt::transparent), 0, 12, 6);
-    recording_style::stylePlainButton(*rename_, Qt::white, recording_style::accent().current(),
-                                      QColor(Qt::transparent), 6, 14, 6);
+                              .arg(rgb(rowFill().current()), rgb(Palette::border())));
+    styleRenameDialogButton(*cancel_, rgb(mutedGrey().current()), QStringLiteral("transparent"), 0, 12);
+    styleRenameDialogButton(*rename_, QStringLiteral("white"), rgb(Palette::accent()), 6, 14);
     update();
 }
 

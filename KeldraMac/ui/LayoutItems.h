@@ -1,0 +1,12 @@
+#pragma once
+
+class QLayout;
+
+namespace keldra {
+
+// Empties a layout that is about to be filled again. Its widgets leave the widget tree at once, so
+// that nothing finds them any more, and are deleted once control returns to the event loop, since
+// one of them may be the sender of the signal that asked for the rebuild.
+void discardLayoutItems(QLayout& layout);
+
+} // namespace keldra

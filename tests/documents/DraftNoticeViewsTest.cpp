@@ -1,0 +1,90 @@
+// The notices above a draft: the sent header telling what went out, and the one-line notice bar.
+
+#include "documents/views/DraftNoticeBar.h"
+#include "documents/views/DraftSentHeader.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+AssetDraftSent sentRecord(const char* sentAt, std::optional<bool> edited, std::optional<QString> body)
+{
+    AssetDraftSent sent;
+    if (sentAt)
+        sent.sentAt = QString::fromLatin1(sentAt);
+    sent.editedInGmail = edited;
+    sent.body = std::move(body);
+    return sent;
+}
+
+bool present(const QWidget& header, const char* name)
+{
+    return header.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+}
+
+TEST(DraftSentHeaderTest, TheHeaderTellsWhatItKnowsOfTheSending)
+{
+    EXPECT_EQ(DraftSentHeader::sentLabel(std::nullopt), "Sent from Gmail");
+    EXPECT_EQ(DraftSentHeader::sentLabel(sentRecord("not a date", std::nullopt, std::nullopt)), "Sent from Gmail");
+    EXPECT_TRUE(DraftSentHeader::sentLabel(sentRecord("2026-03-04T15:30:00Z", std::nullopt, std::nullopt))
+                    .startsWith(QStringLiteral("Sent from Gmail on ")));
+
+    struct Case {
+        const char* name;
+        std::optional<AssetDraftSent> sent;
+        bool editedLine;
+        bool toggle;
+    };
+    for (const Case& c : {Case{"no record", std::nullopt, false, false},
+                          Case{"not edited, with a body", sentRecord(nullptr, false, QStringLiteral("Hi")), false, false},
+                          Case{"edited, no body", sentRecord(nullptr, true, QString()), true, false},
+                          Case{"edited, with a body", sentRecord(nullptr, true, QStringLiteral("Hi")), true, true}}) {
+        const DraftSentHeader header(c.sent);
+        EXPECT_EQ(header.objectName(), "draft-sent-header");
+        EXPECT_EQ(present(header, "draft-sent-edited"), c.editedLine) << c.name;
+        EXPECT_EQ(present(header, "draft-sent-toggle"), c.toggle) << c.name;
+    }
+}
+
+TEST(DraftSentHeaderTest, WhatWasSentUnfoldsAndFoldsAgain)
+{
+    DraftSentHeader header(sentRecord(nullptr, true, QStringLiteral("Thursday works for me.")));
+    auto* toggle = header.findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"));
+    auto* body = header.findChild<QLabel*>(QStringLiteral("draft-sent-body"));
+    EXPECT_FALSE(header.showsSentText());
+    EXPECT_TRUE(body->isHidden());
+    toggle->click();
+    EXPECT_TRUE(header.showsSentText());
+    EXPECT_FALSE(body->isHidden());
+    EXPECT_EQ(body->text(), "Thursday works for me.");
+    EXPECT_EQ(body->textFormat(), Qt::PlainText);
+    EXPECT_EQ(toggle->text(), "Hide what was sent");
+    toggle->click();
+    EXPECT_TRUE(body->isHidden());
+    EXPECT_EQ(toggle->text(), "What was sent");
+}
+
+TEST(DraftNoticeBarTest, ButtonsFollowInOrderAndAWarningIsNamedApart)
+{
+    std::vector<int> clicked;
+    DraftNoticeBar warning(QStringLiteral("exclamationmark.bubble"), QStringLiteral("Dana wrote again."), true,
+                           {{QStringLiteral("Archive"), [&] { clicked.push_back(0); }},
+                            {QStringLiteral("Archive"), [&] { clicked.push_back(1); }}});
+    EXPECT_EQ(warning.objectName(), "draft-outdated-banner");
+    const auto buttons = warning.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2) << "two actions with one title are still two buttons";
+    buttons[1]->click();
+    buttons[0]->click();
+    EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
+
+    const DraftNoticeBar quiet(QStringLiteral("stop.circle"), QStringLiteral("Stopped."), false, {});
+    EXPECT_EQ(quiet.objectName(), "draft-archived-notice");
+    EXPECT_TRUE(quiet.findChildren<QPushButton*>().isEmpty());
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,101 @@
+#include "ui/EditableTitlePopover.h"
+
+#include "support/RunTask.h"
+
+#include <QCoroSignal>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace keldra;
+using keldra::test::waitUntil;
+
+namespace {
+
+// A save that holds until the test lets it end, so that the next commits arrive while it runs.
+struct HeldSaves {
+    std::vector<QString> started;
+    std::vector<std::shared_ptr<QTimer>> gates;
+
+    EditableTitlePopover::Save save()
+    {
+        return [this](QString title) -> QCoro::Task<void> {
+            started.push_back(title);
+            auto gate = std::make_shared<QTimer>();
+            gate->setSingleShot(true);
+            gates.push_back(gate);
+            co_await qCoro(gate.get(), &QTimer::timeout);
+        };
+    }
+
+    void releaseNext(std::size_t index)
+    {
+        gates.at(index)->start(0);
+    }
+};
+
+void rename(EditableTitlePopover& title, const QString& text)
+{
+    title.beginEditing();
+    title.field()->setText(text);
+    title.commit();
+}
+
+} // namespace
+
+TEST(EditableTitlePopoverTest, CommitSavesTheTrimmedTitleOnlyWhenItChanged)
+{
+    std::vector<QString> saved;
+    EditableTitlePopover title("Budget", "Untitled", [&](QString text) -> QCoro::Task<void> {
+        saved.push_back(text);
+        co_return;
+    });
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{" \n Budget\t", nullptr}, Case{"", nullptr}, Case{"  \n ", nullptr},
+                          Case{"  Budget 2026 \n", "Budget 2026"}}) {
+        saved.clear();
+        rename(title, c.typed);
+        EXPECT_FALSE(title.isEditing()) << c.typed;
+        EXPECT_EQ(saved, c.saved ? std::vector<QString>{c.saved} : std::vector<QString>{}) << c.typed;
+    }
+}
+
+TEST(EditableTitlePopoverTest, CancelRestoresTheFieldAndTheNextOpeningCopiesTheNewTitle)
+{
+    EditableTitlePopover title("Budget", "Untitled", {});
+    title.beginEditing();
+    title.field()->setText("Half typed");
+    title.cancelEditing();
+    EXPECT_FALSE(title.isEditing());
+    EXPECT_EQ(title.editedTitle(), "Budget");
+
+    title.setTitle("Budget 2026");
+    title.beginEditing();
+    EXPECT_EQ(title.editedTitle(), "Budget 2026");
+}
+
+TEST(EditableTitlePopoverTest, QuickRenamesRunInOrderAndOnlyTheNewestWaits)
+{
+    HeldSaves saves;
+    EditableTitlePopover title("Budget", "Untitled", saves.save());
+    rename(title, "First");
+    rename(title, "Second");
+    rename(title, "Third");
+    EXPECT_EQ(saves.started, std::vector<QString>{"First"}) << "nothing overtakes the running save";
+
+    saves.releaseNext(0);
+    waitUntil([&] { return saves.started.size() == 2; });
+    EXPECT_EQ(saves.started, (std::vector<QString>{"First", "Third"})) << "the replaced title is never sent";
+
+    saves.releaseNext(1);
+    rename(title, "Fourth");
+    EXPECT_TRUE(waitUntil([&] { return saves.started.size() == 3; }));
+    EXPECT_EQ(saves.started.back(), "Fourth");
+}
