@@ -170,7 +170,7 @@ struct DevServer::Impl {
         addAuthRoutes(router, store, this->options.clock);
         addStorageRoutes(router, store, signer);
         addFileRoutes(router, store, signer, shapes);
-        addNotebookCellRoutes(router, notebookRows);
+        addNotebookCellRoutes(router, notebookRows, shapes);
         addAccountRoutes(router, store);
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);

@@ -12,16 +12,17 @@ class UploadSigner;
 struct Reply;
 struct RouteRequest;
 
-// A notebook's cell operations and result exports, as far as the result sheet needs them.
+// A notebook's cell operations and its build's restart.
 // "/api/private/mobile/notebooks/{id}/cells": {"ops": [...]}, each op an object with an "op" of
-// "insert", "update", "delete", "move", "view" or "restore" (anything else is 400); the reply lists
-// one written id per op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when
-// it has none). Ops on the notebook's cells are written to its cell rows: an insert after "afterId"
-// (null: the top, absent: the end), a new text with a raised revision, a delete or restore, a move,
-// a fold in the metadata. An update, delete or move whose revision is not the cell's is refused
-// with 409 "conflict" and nothing of the request is written. Ops naming a cell the rows do not
-// hold are answered without writing.
-void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows);
+// "insert", "update", "delete", "move", "view" or "restore" (anything else is 400), applied to the
+// notebook's cell rows in one transaction: any refused op leaves every cell as it was. Update,
+// delete, move and restore carry the stored revision, else 409 "conflict"; they raise the revision
+// and `updatedAt`. An insert gets an order key after "afterId" (null: the top; absent or a cell the
+// rows lack: the end); "view" sets only "metadata.collapsed". The reply lists one written id per
+// op, a new "cell_" id for an insert and the op's own "id" otherwise (400 when it has none); ops
+// naming a cell the rows do not hold are answered without writing.
+// ".../build/again": the asset's work summary gets a waiting "notebookBuild"; the reply is {}.
+void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows, ShapeLog& shapes);
 
 // The asset kind that is a notebook of cells, and the storage its data names.
 constexpr const char* notebookAssetKind = "scientific";

@@ -169,12 +169,10 @@ std::string NotebookShapeRows::insertCell(const std::string& userId, const std::
     return id;
 }
 
-bool NotebookShapeRows::changeCell(const std::string& userId, const std::string& cellId, ShapeLog::Row columns)
+void NotebookShapeRows::writeCells(const std::string& userId, const std::vector<ShapeLog::Row>& cells)
 {
-    columns["id"] = cellId;
-    columns["updatedBy"] = userId;
-    columns["updatedAt"] = internetNow();
-    return shapes_.update(userId, "NotebookCell", columns) != 0;
+    if (!cells.empty())
+        shapes_.upsertMany(userId, "NotebookCell", cells);
 }
 
 void NotebookShapeRows::sessionStarted(const std::string& userId, const std::string& assetId,

@@ -25,8 +25,8 @@ public:
     // A new cell after the cell `afterId` (at the top for none, at the end when `atEnd`); answers its id.
     std::string insertCell(const std::string& userId, const std::string& assetId, const std::optional<std::string>& afterId,
                            bool atEnd, const std::string& kind, const std::string& source);
-    // Upserts the named columns of a cell that exists; false when it does not.
-    bool changeCell(const std::string& userId, const std::string& cellId, ShapeLog::Row columns);
+    // Whole cell rows, in one transaction.
+    void writeCells(const std::string& userId, const std::vector<ShapeLog::Row>& cells);
     // The order key that puts a cell after `afterId` (at the top for none) among the notebook's cells.
     std::string orderKeyAfter(const std::string& userId, const std::string& assetId,
                               const std::optional<std::string>& afterId, const std::string& movingId = {}) const;

@@ -1,6 +1,7 @@
 #include "notebooks/NotebookCellRow.h"
 
 #include "core/ServerDate.h"
+#include "notebooks/NotebookJsonColumn.h"
 #include "storage/RowReader.h"
 
 #include <nlohmann/json.hpp>
@@ -10,9 +11,7 @@ namespace keldra {
 FenceAttributes cellAttributesFromJSON(const std::optional<QString>& text)
 {
     FenceAttributes attributes;
-    if (!text)
-        return attributes;
-    const auto j = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const json::Json j = notebookJsonColumn(text);
     if (!j.is_object())
         return attributes;
     if (const auto id = j.find("id"); id != j.end() && id->is_string())
@@ -42,13 +41,32 @@ NotebookCellRow readNotebookCellRow(const RowReader& row)
     cell.orderKey = row.text("orderKey");
     cell.kind = row.text("kind");
     cell.language = row.optionalText("language");
-    cell.executable = row.flag("executable");
-    cell.source = row.text("source");
+    cell.executable = row.lenientFlag("executable");
+    cell.source = row.optionalText("source").value_or(QString());
     cell.attributes = cellAttributesFromJSON(row.optionalText("attributes"));
-    cell.revision = row.integer("revision");
-    cell.updatedAt = parseServerDate(row.text("updatedAt")).value_or(Timestamp{});
+    // Rows written before revisions were counted are at their first.
+    cell.revision = row.optionalInteger("revision").value_or(1);
+    const auto updatedAt = row.optionalText("updatedAt");
+    cell.updatedAt = updatedAt ? parseServerDate(*updatedAt).value_or(Timestamp{}) : Timestamp{};
     cell.deleted = row.optionalText("deletedAt").has_value();
+    cell.collapsed = collapsedFromMetadata(row.optionalText("metadata"));
     return cell;
+}
+
+std::optional<QString> collapsedFromMetadata(const std::optional<QString>& text)
+{
+    const json::Json metadata = notebookJsonColumn(text);
+    if (!metadata.is_object())
+        return std::nullopt;
+    const auto collapsed = metadata.find("collapsed");
+    if (collapsed == metadata.end() || !collapsed->is_string())
+        return std::nullopt;
+    return QString::fromStdString(collapsed->get<std::string>());
+}
+
+bool NotebookCellRow::outputCollapsed() const
+{
+    return collapsed == QLatin1String("output") || collapsed == QLatin1String("both");
 }
 
 QString kindLabel(const NotebookCellRow& cell)

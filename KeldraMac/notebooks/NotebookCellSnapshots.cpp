@@ -38,13 +38,13 @@ qint64 snapshotInteger(SQLite::Statement& query, const char* column)
     return value.isInteger() ? value.getInt64() : 0;
 }
 
-std::map<QString, NotebookFileRow> uploadedFiles(SQLite::Database& db, const QString& assetId)
+std::map<QString, NotebookUpload> uploadedFiles(SQLite::Database& db, const QString& assetId)
 {
     SQLite::Statement query(db, "SELECT * FROM notebook_file WHERE assetId = ? AND uploadedAt IS NOT NULL");
     query.bind(1, assetId.toStdString());
-    std::map<QString, NotebookFileRow> files;
+    std::map<QString, NotebookUpload> files;
     while (query.executeStep()) {
-        NotebookFileRow row{snapshotText(query, "name").value_or(QString()),
+        NotebookUpload row{snapshotText(query, "name").value_or(QString()),
                             snapshotText(query, "format").value_or(QString()),
                             snapshotText(query, "sha256").value_or(QString()), snapshotInteger(query, "bytes"),
                             snapshotText(query, "uploadedAt")};
@@ -91,7 +91,7 @@ std::vector<sandcell::DataCellSnapshot> dataCellSnapshots(const std::shared_ptr<
 std::vector<sandcell::FileCellSnapshot> fileCellSnapshots(SQLite::Database& db, const QString& assetId)
 {
     const std::vector<NotebookCellRow> cells = dataCellRows(db, assetId);
-    const std::map<QString, NotebookFileRow> files = uploadedFiles(db, assetId);
+    const std::map<QString, NotebookUpload> files = uploadedFiles(db, assetId);
     std::vector<sandcell::FileCellSnapshot> snapshots;
     for (const NotebookCellRow& cell : cells) {
         if (auto snapshot = fileCellSnapshot(cell, files))
@@ -101,7 +101,7 @@ std::vector<sandcell::FileCellSnapshot> fileCellSnapshots(SQLite::Database& db, 
 }
 
 std::optional<sandcell::FileCellSnapshot> fileCellSnapshot(const NotebookCellRow& cell,
-                                                           const std::map<QString, NotebookFileRow>& files)
+                                                           const std::map<QString, NotebookUpload>& files)
 {
     const std::optional<QString> fileId = snapshotValue(cell, "file");
     if (!cell.attributes.id || !fileId)
@@ -109,7 +109,7 @@ std::optional<sandcell::FileCellSnapshot> fileCellSnapshot(const NotebookCellRow
     const auto file = files.find(*fileId);
     if (file == files.end())
         return std::nullopt;
-    const NotebookFileRow& row = file->second;
+    const NotebookUpload& row = file->second;
     return sandcell::FileCellSnapshot{*cell.attributes.id, *fileId,     row.name,
                                       row.format,          row.sha256,  row.bytes,
                                       snapshotValue(cell, "source"), row.uploadedAt};

@@ -20,7 +20,7 @@ namespace keldra {
 class DatabasePool;
 
 // One uploaded data file of a notebook, as the "notebook_file" table keeps it.
-struct NotebookFileRow {
+struct NotebookUpload {
     QString name;
     QString format;
     QString sha256;
@@ -39,6 +39,6 @@ std::vector<sandcell::DataCellSnapshot> dataCellSnapshots(const std::shared_ptr<
 std::vector<sandcell::FileCellSnapshot> fileCellSnapshots(SQLite::Database& db, const QString& assetId);
 // The cell's file snapshot: none without a name, without a "file" value or without that upload.
 std::optional<sandcell::FileCellSnapshot> fileCellSnapshot(const NotebookCellRow& cell,
-                                                           const std::map<QString, NotebookFileRow>& files);
+                                                           const std::map<QString, NotebookUpload>& files);
 
 } // namespace keldra

@@ -72,7 +72,7 @@ std::optional<CellOpRequest> NotebookEditor::takeDraftUpdate(const QString& cell
         return std::nullopt;
     if (editingId_ == cellId)
         setEditingId(std::nullopt);
-    awaitedRevisions_[cellId] = row->revision + 1;
+    awaitedRevisions_[cellId] = nextRevision(row->revision);
     CellOpRequest update;
     update.op = QStringLiteral("update");
     update.id = cellId;

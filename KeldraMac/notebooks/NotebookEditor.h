@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notebooks/CellOpRequest.h"
+#include "api/models/CellOpRequest.h"
 #include "notebooks/NotebookCellRow.h"
 #include "notebooks/NotebookCommand.h"
 

@@ -24,10 +24,14 @@ std::optional<ResultRef> ResultRef::parse(const QString& text)
     return ref;
 }
 
+QString ResultRef::published() const
+{
+    return QLatin1Char('#') + cell + (result ? QLatin1Char('.') + *result : QString());
+}
+
 bool ResultRef::matches(const NotebookResultRow& row, const std::map<QString, const NotebookExecutionRow*>& executions) const
 {
-    const QString published = QLatin1Char('#') + cell + (result ? QLatin1Char('.') + *result : QString());
-    if (row.ref != published)
+    if (row.ref != published())
         return false;
     const auto execution = executions.find(row.executionId);
     if (execution == executions.end() || execution->second->status != QLatin1String("ok"))

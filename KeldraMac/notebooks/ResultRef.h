@@ -25,6 +25,8 @@ struct ResultRef {
     // None for text that is not a whole reference.
     static std::optional<ResultRef> parse(const QString& text);
 
+    // The name a result is published under: "#cell" or "#cell.result".
+    QString published() const;
     // Whether the published row answers the reference: its published name, a successful
     // execution, and the named run when there is one.
     bool matches(const NotebookResultRow& row, const std::map<QString, const NotebookExecutionRow*>& executions) const;

@@ -95,8 +95,9 @@ const NotebookResultRow* latestAnswer(const ResultRef& parsed, const NotebookSna
                                       const std::map<QString, const NotebookExecutionRow*>& executions)
 {
     const NotebookResultRow* latest = nullptr;
+    const QString published = parsed.published();
     for (const NotebookResultRow& row : snapshot.results) {
-        if (parsed.matches(row, executions) && (!latest || row.createdAt > latest->createdAt))
+        if (row.ref == published && parsed.matches(row, executions) && (!latest || row.createdAt > latest->createdAt))
             latest = &row;
     }
     return latest;
@@ -216,9 +217,18 @@ ResultRefState ResultRefState::resolve(const QString& ref, const QString& spec, 
         return ResultRefState{CellDeleted{ref, cell->id}};
     if (std::optional<ResolvedResult> data = dataCellResult(ref, *parsed, *cell, dataBlocks))
         return checkingChartFields(std::move(*data), spec);
+    // Only the executions of results published under the name: a notebook charts many names.
+    const QString published = parsed->published();
+    std::set<QString> publishing;
+    for (const NotebookResultRow& result : snapshot.results) {
+        if (result.ref == published)
+            publishing.insert(result.executionId);
+    }
     std::map<QString, const NotebookExecutionRow*> executions;
-    for (const NotebookExecutionRow& execution : snapshot.executions)
-        executions.emplace(execution.id, &execution);
+    for (const NotebookExecutionRow& execution : snapshot.executions) {
+        if (publishing.contains(execution.id))
+            executions.emplace(execution.id, &execution);
+    }
     const NotebookResultRow* row = latestAnswer(*parsed, snapshot, executions);
     if (!row)
         return ResultRefState{NotRun{ref, cell->id}};

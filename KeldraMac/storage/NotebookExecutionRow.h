@@ -8,6 +8,8 @@
 
 namespace keldra {
 
+class RowReader;
+
 // One execution of one notebook cell, as the "notebook_execution" table keeps it.
 struct NotebookExecutionRow {
     QString id;
@@ -26,5 +28,7 @@ struct NotebookExecutionRow {
 
     bool operator==(const NotebookExecutionRow&) const = default;
 };
+
+NotebookExecutionRow readNotebookExecutionRow(const RowReader& row);
 
 } // namespace keldra

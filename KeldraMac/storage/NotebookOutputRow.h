@@ -6,6 +6,8 @@
 
 namespace keldra {
 
+class RowReader;
+
 // One output of one execution, as the "notebook_output" table keeps it. The JSON columns stay
 // text until the outputs are shown.
 struct NotebookOutputRow {
@@ -28,5 +30,7 @@ struct NotebookOutputRow {
 
     bool operator==(const NotebookOutputRow&) const = default;
 };
+
+NotebookOutputRow readNotebookOutputRow(const RowReader& row);
 
 } // namespace keldra

@@ -8,6 +8,8 @@
 
 namespace keldra {
 
+class RowReader;
+
 // One execution result of a notebook cell, as the "notebook_result" table keeps it.
 struct NotebookResultRow {
     QString executionId;
@@ -25,5 +27,9 @@ struct NotebookResultRow {
 
     bool operator==(const NotebookResultRow&) const = default;
 };
+
+// NULL schema and preview read as "[]", a NULL row count as 0, a NULL or unreadable creation time
+// as the distant past.
+NotebookResultRow readNotebookResultRow(const RowReader& row);
 
 } // namespace keldra

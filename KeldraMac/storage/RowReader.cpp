@@ -160,4 +160,29 @@ std::optional<double> RowReader::optionalReal(const char* column) const
     return readReal(*field->position->value, field->type, column);
 }
 
+std::optional<qint64> RowReader::optionalInteger(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field)
+        return std::nullopt;
+    return readInteger(*field->position->value, field->type, column, "Int64");
+}
+
+bool RowReader::lenientFlag(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field)
+        return false;
+    const SQLite::Column& value = *field->position->value;
+    if (field->type == SQLite::INTEGER)
+        return value.getInt64() != 0;
+    if (field->type == SQLite::FLOAT)
+        return value.getDouble() != 0;
+    if (field->type != SQLite::TEXT)
+        return false;
+    const QString text = readText(*field, column).toLower();
+    return text == QLatin1String("t") || text == QLatin1String("true") || text == QLatin1String("1")
+        || text == QLatin1String("y") || text == QLatin1String("yes");
+}
+
 } // namespace keldra

@@ -30,6 +30,10 @@ public:
 
     std::optional<QString> optionalText(const char* column) const;
     std::optional<double> optionalReal(const char* column) const;
+    std::optional<qint64> optionalInteger(const char* column) const;
+    // A flag stored by any writer: a number is true when non-zero, a text when it is "t", "true",
+    // "1", "y" or "yes" in any case; bytes, NULL and a missing column are false.
+    bool lenientFlag(const char* column) const;
 
 private:
     struct Position {

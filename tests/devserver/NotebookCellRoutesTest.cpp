@@ -92,21 +92,68 @@ TEST_F(NotebookCellRoutesTest, CellOpsWriteTheNotebooksCellRows)
     ASSERT_EQ(post("/cells", R"({"ops": [{"op": "update", "id": ")" + a + R"(", "revision": 1, "source": "A"},
         {"op": "move", "id": ")" + d + R"(", "revision": 1, "afterId": null},
         {"op": "view", "id": ")" + b + R"(", "metadata": {"collapsed": "output"}}]})")->status, 200);
-    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@1", "A@2", "b@1", "c@1"}));
+    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@2", "A@2", "b@1", "c@1"}));
 
     const auto conflict = post("/cells", R"({"ops": [{"op": "delete", "id": ")" + b + R"(", "revision": 1},
         {"op": "update", "id": ")" + a + R"(", "revision": 1, "source": "lost"}]})");
     EXPECT_EQ(conflict->status, 409);
     EXPECT_EQ(ordered_json::parse(conflict->body)["code"], "conflict");
-    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@1", "A@2", "b@1", "c@1"})) << "a refused request writes nothing";
+    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@2", "A@2", "b@1", "c@1"})) << "a refused request writes nothing";
 
     ASSERT_EQ(post("/cells", R"({"ops": [{"op": "delete", "id": ")" + b + R"(", "revision": 1}]})")->status, 200);
-    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@1", "A@2", "c@1"}));
+    EXPECT_EQ(cellOrder(), (std::vector<std::string>{"d@2", "A@2", "c@1"}));
     for (const auto& cell : rows("NotebookCell")) {
         if (*cell.at("id") == b) {
             EXPECT_EQ(cell.at("metadata"), R"({"collapsed":"output"})");
         }
     }
+}
+
+TEST_F(NotebookCellRoutesTest, FoldsAndRestoresKeepToTheirColumns)
+{
+    server.shapeLog().upsert("demo-user", "NotebookCell",
+                             {{"id", "c-1"}, {"assetId", "nb-1"}, {"orderKey", "a0"}, {"kind", "python"}, {"source", "x"},
+                              {"revision", "3"}, {"metadata", R"({"keep":1})"}, {"updatedBy", "u"},
+                              {"createdAt", "2026-01-01T00:00:00Z"}, {"updatedAt", "2026-01-01T00:00:00Z"}});
+    const auto cell = [this] { return rows("NotebookCell").at(0); };
+
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "view", "id": "c-1", "metadata": {"collapsed": "both"}}]})")->status, 200);
+    EXPECT_EQ(ordered_json::parse(*cell().at("metadata")), (ordered_json{{"keep", 1}, {"collapsed", "both"}}));
+    // A fold is not a change of the cell: its outputs stay current.
+    EXPECT_EQ(cell().at("revision"), "3");
+    EXPECT_EQ(cell().at("updatedAt"), "2026-01-01T00:00:00Z");
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "view", "id": "c-1", "metadata": {"collapsed": null}}]})")->status, 200);
+    EXPECT_EQ(ordered_json::parse(*cell().at("metadata")), (ordered_json{{"keep", 1}}));
+    EXPECT_EQ(post("/cells", R"({"ops": [{"op": "view", "id": "c-1", "metadata": {}}]})")->status, 400);
+
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "delete", "id": "c-1", "revision": 3}]})")->status, 200);
+    EXPECT_TRUE(cell().at("deletedAt").has_value());
+    EXPECT_EQ(cell().at("revision"), "4");
+    EXPECT_NE(cell().at("updatedAt"), "2026-01-01T00:00:00Z");
+    EXPECT_EQ(post("/cells", R"({"ops": [{"op": "update", "id": "c-1", "revision": 4, "source": "y"}]})")->status, 409)
+        << "a deleted cell takes no edit";
+    EXPECT_EQ(post("/cells", R"({"ops": [{"op": "restore", "id": "c-1", "revision": 3}]})")->status, 409);
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "restore", "id": "c-1", "revision": 4}]})")->status, 200);
+    EXPECT_FALSE(cell().at("deletedAt").has_value());
+    EXPECT_EQ(cell().at("revision"), "5");
+    ASSERT_EQ(post("/cells", R"({"ops": [{"op": "restore", "id": "c-1", "revision": 5}]})")->status, 200);
+    EXPECT_EQ(cell().at("revision"), "5") << "restoring a live cell writes nothing";
+}
+
+TEST_F(NotebookCellRoutesTest, BuildAgainMakesTheBuildWait)
+{
+    server.shapeLog().upsert("demo-user", "Asset",
+                             {{"id", "nb-1"}, {"workSummary", R"({"other":1,"notebookBuild":{"state":"stopped"}})"}});
+    const auto reply = post("/build/again", "{}");
+    ASSERT_EQ(reply->status, 200);
+    EXPECT_EQ(ordered_json::parse(reply->body), ordered_json::object());
+    const auto page = server.shapeLog().read({"demo-user", "Asset", std::pair{std::string("id"), std::string("nb-1")}, {}}, -1, 1);
+    const ordered_json summary = ordered_json::parse(*page.operations.front().value.at("workSummary"));
+    EXPECT_EQ(summary["other"], 1);
+    EXPECT_EQ(summary["notebookBuild"]["state"], "waiting");
+    EXPECT_EQ(client->Post("/api/private/mobile/notebooks/nb-2/build/again", {{"Authorization", "Bearer owner-token"}}, "{}",
+                           "application/json")->status,
+              404);
 }
 
 TEST_F(NotebookCellRoutesTest, RunWritesReachTheNotebookRows)

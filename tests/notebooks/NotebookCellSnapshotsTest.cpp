@@ -118,7 +118,7 @@ TEST_F(NotebookCellSnapshotsTest, AFileRowWithoutValuesReadsEmpty)
     NotebookCellRow cell;
     cell.kind = QStringLiteral("data");
     cell.attributes = FenceAttributes{QStringLiteral("sales"), {{"file", "f"}}, {}};
-    const std::map<QString, NotebookFileRow> rows{{"f", NotebookFileRow{}}};
+    const std::map<QString, NotebookUpload> rows{{"f", NotebookUpload{}}};
     EXPECT_EQ(fileCellSnapshot(cell, rows), (FileCellSnapshot{"sales", "f", "", "", "", 0, std::nullopt, std::nullopt}));
     cell.attributes.values.clear();
     EXPECT_EQ(fileCellSnapshot(cell, rows), std::nullopt);

@@ -121,7 +121,7 @@ TEST(ResultRefTest, DataCellsResolveToTheirBlocks)
     ScientificDataset dataset;
     dataset.columns = {"region", "amount"};
     dataset.rows.resize(3);
-    const std::map<QString, DataBlock> blocks{{"orders", DataBlock{QStringLiteral("orders.csv"), std::nullopt, dataset}}};
+    const std::map<QString, DataBlock> blocks{{"orders", DataBlock{"orders", QStringLiteral("orders.csv"), std::nullopt, dataset, std::nullopt}}};
     const ResultRefState state = ResultRefState::resolve("#orders", barChart, snapshot, blocks);
     const auto* resolved = stateAs<ResultRefState::Resolved>(state);
     ASSERT_TRUE(resolved);
@@ -146,7 +146,7 @@ TEST(ResultRefTest, ProvenanceListsInputsInOrder)
     NotebookResultRow row = refResult("e", "#totals", refT0);
     row.inputs = QStringLiteral(R"({"files": [{"path": "/data/a.csv"}], "results": [{"ref": "#prices"}, {}],
                                    "data": [{"id": "orders", "source": "orders.csv"}, {"id": "extra"}, {"id": "raw"}]})");
-    const std::map<QString, DataBlock> blocks{{"raw", DataBlock{QStringLiteral("raw.json"), std::nullopt, std::nullopt}}};
+    const std::map<QString, DataBlock> blocks{{"raw", DataBlock{"raw", QStringLiteral("raw.json"), std::nullopt, std::nullopt, std::nullopt}}};
     EXPECT_EQ(resultProvenance(row, refCell("c", QStringLiteral("totals"), "sql"), blocks),
               "SQL over #orders (orders.csv), #extra, #raw (raw.json), #prices, /data/a.csv");
     row.inputs = QStringLiteral(R"({"data": {"id": "x"}})");
