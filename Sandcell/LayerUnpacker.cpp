@@ -89,6 +89,12 @@ std::optional<std::string> insideLinkTarget(std::string_view target, std::size_t
     return relative.empty() ? std::string(".") : relative;
 }
 
+std::string layerArchiveError(archive* reader)
+{
+    const char* text = archive_error_string(reader);
+    return text != nullptr ? text : "unknown error";
+}
+
 const char* layerEntryText(const char* utf8, const char* local)
 {
     return utf8 != nullptr ? utf8 : local;
@@ -130,7 +136,7 @@ void LayerUnpacker::apply(const QString& layerPath)
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_filename(reader.get(), layerPath.toUtf8().constData(), 1 << 16) != ARCHIVE_OK)
-        throw PrepareError("An image layer cannot be read: " + std::string(archive_error_string(reader.get())) + ".");
+        throw PrepareError("An image layer cannot be read: " + layerArchiveError(reader.get()) + ".");
     madeInLayer_.clear();
     forgetParent();
     archive_entry* entry = nullptr;
@@ -139,7 +145,7 @@ void LayerUnpacker::apply(const QString& layerPath)
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
-            throw PrepareError("An image layer is damaged: " + std::string(archive_error_string(reader.get())) + ".");
+            throw PrepareError("An image layer is damaged: " + layerArchiveError(reader.get()) + ".");
         applyEntry(reader.get(), entry);
     }
     forgetParent();
@@ -241,7 +247,7 @@ void LayerUnpacker::writeFile(archive* reader, archive_entry* entry, int parent,
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
-            throw PrepareError("An image layer is damaged: " + std::string(archive_error_string(reader)) + ".");
+            throw PrepareError("An image layer is damaged: " + layerArchiveError(reader) + ".");
         if (offset < 0 || offset + static_cast<la_int64_t>(length) > size)
             refuseLayerEntry(path.key, "a file longer than it says");
         writeLayerBytes(file.get(), static_cast<const char*>(block), length, offset, path.key);
@@ -282,8 +288,8 @@ int LayerUnpacker::parentFolder(const EntryPath& path)
     return cachedParent_.get();
 }
 
-// The folder at those components below the root, each opened without following a link; missing
-// folders are made when asked (a layer need not list the folders above its files).
+// The folder at those components below the root, each opened without following a link; when
+// asked, missing folders are made (a layer need not list the folders above its files).
 Descriptor LayerUnpacker::walk(const std::vector<std::string>& parents, bool create)
 {
     Descriptor folder(::dup(root_.get()));
@@ -291,10 +297,11 @@ Descriptor LayerUnpacker::walk(const std::vector<std::string>& parents, bool cre
     for (const std::string& component : parents) {
         key.append(component).append("/");
         Descriptor next(::openat(folder.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.isOpen() && errno == ENOENT && create && ::mkdirat(folder.get(), component.c_str(), 0755) == 0) {
-            madeInLayer_.insert(key.substr(0, key.size() - 1));
+        if (!next.isOpen() && errno == ENOENT && create && ::mkdirat(folder.get(), component.c_str(), 0755) == 0)
             next = Descriptor(::openat(folder.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        }
+        // A folder holding an entry of this layer is this layer's too, listed or not.
+        if (next.isOpen() && create)
+            madeInLayer_.insert(key.substr(0, key.size() - 1));
         if (!next.isOpen() && (errno == ELOOP || errno == ENOTDIR))
             refuseLayerEntry(std::string_view(key).substr(0, key.size() - 1), "a path through a link or a file");
         if (!next.isOpen())
