@@ -23,6 +23,8 @@ using PrepareError = ContainerizationPreparer::PrepareError;
 
 constexpr std::string_view whiteoutPrefix = ".wh.";
 constexpr std::string_view opaqueWhiteout = ".wh..wh..opq";
+// Deeper folders below an opaque one are not walked, so a layer cannot exhaust the descriptors.
+constexpr int maxOpaqueDepth = 64;
 
 [[noreturn]] void refuseLayerEntry(std::string_view name, const char* why)
 {
@@ -206,10 +208,7 @@ void LayerUnpacker::applyWhiteout(int parent, const EntryPath& path)
 {
     const std::string folderKey = path.key.substr(0, path.key.size() - path.name.size());
     if (path.name == opaqueWhiteout) {
-        for (const CacheFolders::Entry& child : CacheFolders::list(parent)) {
-            if (!madeInLayer_.contains(folderKey + child.name.toStdString()))
-                CacheFolders::removeEntry(parent, child.name);
-        }
+        hideLowerEntries(parent, folderKey, 0);
         return;
     }
     const std::string hidden = path.name.substr(whiteoutPrefix.size());
@@ -217,6 +216,21 @@ void LayerUnpacker::applyWhiteout(int parent, const EntryPath& path)
         refuseLayerEntry(path.key, "a whiteout of no name");
     if (!madeInLayer_.contains(folderKey + hidden))
         CacheFolders::removeEntry(parent, QByteArray::fromStdString(hidden));
+}
+
+// Below an opaque folder only this layer's entries stay, however deep.
+void LayerUnpacker::hideLowerEntries(int folder, const std::string& folderKey, int depth)
+{
+    for (const CacheFolders::Entry& child : CacheFolders::list(folder)) {
+        const std::string key = folderKey + child.name.toStdString();
+        if (!madeInLayer_.contains(key)) {
+            CacheFolders::removeEntry(folder, child.name);
+            continue;
+        }
+        const Descriptor below(::openat(folder, child.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (below.isOpen() && depth < maxOpaqueDepth)
+            hideLowerEntries(below.get(), key + "/", depth + 1);
+    }
 }
 
 // What a lower layer left at the name goes, except a folder that a folder replaces.

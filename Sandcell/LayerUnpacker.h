@@ -43,6 +43,7 @@ private:
 
     void applyEntry(archive* reader, archive_entry* entry);
     void applyWhiteout(int parent, const EntryPath& path);
+    void hideLowerEntries(int folder, const std::string& folderKey, int depth);
     void clearForEntry(int parent, const EntryPath& path, bool isFolder);
     void writeFile(archive* reader, archive_entry* entry, int parent, const EntryPath& path);
     void linkHard(archive_entry* entry, int parent, const EntryPath& path);

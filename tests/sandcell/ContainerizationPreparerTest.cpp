@@ -64,9 +64,10 @@ protected:
 TEST_F(ContainerizationPreparerTest, LayersApplyInOrderWithWhiteoutsLinksAndModes)
 {
     writePython({layerTar({layerFolder("etc"), layerFile("etc/a"), layerFile("etc/b", "b"), layerFile("opt/x/old"),
-                           layerFile("opt/x/kept-below"), layerFolder("lib"), layerFile("lib/gone"),
+                           layerFile("opt/x/kept-below"), layerFile("opt/x/sub/old"), layerFolder("lib"), layerFile("lib/gone"),
                            layerFile("usr/bin/real", "python", 04755), layerFolder("srv", 0555)}),
-                 layerTar({layerFile("etc/.wh.a", ""), layerFile("opt/x/new", "new"), layerFile("opt/x/.wh..wh..opq", ""),
+                 layerTar({layerFile("etc/.wh.a", ""), layerFile("opt/x/new", "new"), layerFile("opt/x/sub/new"),
+                           layerFile("opt/x/.wh..wh..opq", ""),
                            layerLink("lib", "usr/lib"), layerLink("usr/bin/python", "/usr/bin/real"),
                            layerLink("usr/bin/here", "real"), layerLink("usr/share/up", "../../etc/b"),
                            layerHardLink("usr/bin/python3", "usr/bin/real")},
@@ -78,6 +79,8 @@ TEST_F(ContainerizationPreparerTest, LayersApplyInOrderWithWhiteoutsLinksAndMode
     EXPECT_FALSE(QFileInfo::exists(rootfs("opt/x/old"))) << "an opaque folder hides what lay below";
     EXPECT_FALSE(QFileInfo::exists(rootfs("opt/x/kept-below")));
     EXPECT_TRUE(QFileInfo::exists(rootfs("opt/x/new"))) << "but keeps its own layer's entries, wherever listed";
+    EXPECT_TRUE(QFileInfo::exists(rootfs("opt/x/sub/new")));
+    EXPECT_FALSE(QFileInfo::exists(rootfs("opt/x/sub/old"))) << "below a folder the layer did not list too";
     EXPECT_EQ(readLink(rootfs("lib")), "usr/lib") << "a link replaces a lower folder";
     EXPECT_EQ(readLink(rootfs("usr/bin/python")), "../../usr/bin/real") << "absolute targets become relative";
     EXPECT_EQ(readLink(rootfs("usr/bin/here")), "real");
