@@ -9,5 +9,7 @@ find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 # cpp-httplib's pkg-config defines change its class layout: always take them.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The sandbox library unpacks image layers with it; its tests write layers with it.
+pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 
 qcoro_enable_coroutines()

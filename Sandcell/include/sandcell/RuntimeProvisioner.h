@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandcell/PreparedRuntime.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -9,15 +11,6 @@
 #include <variant>
 
 namespace sandcell {
-
-// An installed runtime a virtual machine can boot from.
-struct PreparedRuntime {
-    QString version;
-    // Folder holding the runtime's image and kernel.
-    QString folder;
-
-    bool operator==(const PreparedRuntime&) const = default;
-};
 
 // Downloads, verifies and prepares the notebook runtime on request. Thread-safe.
 class RuntimeProvisioner {
