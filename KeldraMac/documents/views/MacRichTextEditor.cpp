@@ -240,11 +240,14 @@ void MacRichTextEditor::insertTyped(const QString& typed, const std::function<vo
     cursor.endEditBlock();
 }
 
+// The changed paragraphs are converted again at once and spliced into the joined lines in one
+// move, so a keystroke costs the paragraph's conversion and a copy of the text for publishing.
 void MacRichTextEditor::noteChangedLines(int position, int added)
 {
     if (!linesKnown_)
         return;
-    const int first = document()->findBlock(position).blockNumber();
+    const QTextBlock firstBlock = document()->findBlock(position);
+    const int first = firstBlock.blockNumber();
     const int last = document()->findBlock(position + added).blockNumber();
     const int count = document()->blockCount();
     const int oldLast = last - (count - knownBlockCount_);
@@ -255,46 +258,43 @@ void MacRichTextEditor::noteChangedLines(int position, int added)
     }
     const auto from = static_cast<std::ptrdiff_t>(first);
     const auto oldEnd = static_cast<std::ptrdiff_t>(oldLast + 1);
-    const auto newCount = static_cast<std::size_t>(last - first + 1);
-    const qsizetype offset = joinedLength(0, from);
-    joinedLines_.remove(offset, joinedLength(from, oldEnd));
+    std::vector<QString> written;
+    QString joined;
+    QTextBlock block = firstBlock;
+    for (int i = first; i <= last; ++i, block = block.next()) {
+        written.push_back(RichTextMarkdown::blockMarkdown(block));
+        joined += written.back() + u'\n';
+    }
+    joinedLines_.replace(joinedLength(0, from), joinedLength(from, oldEnd), joined);
+    if (written.size() == static_cast<std::size_t>(oldEnd - from)) {
+        std::move(written.begin(), written.end(), lines_.begin() + from);
+        return;
+    }
     lines_.erase(lines_.begin() + from, lines_.begin() + oldEnd);
-    lines_.insert(lines_.begin() + from, newCount, QString());
-    staleLines_.erase(staleLines_.begin() + from, staleLines_.begin() + oldEnd);
-    staleLines_.insert(staleLines_.begin() + from, newCount, true);
+    lines_.insert(lines_.begin() + from, std::make_move_iterator(written.begin()), std::make_move_iterator(written.end()));
 }
 
 qsizetype MacRichTextEditor::joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const
 {
     qsizetype length = 0;
-    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
-        if (!staleLines_[i])
-            length += lines_[i].size() + 1;
-    }
+    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i)
+        length += lines_[i].size() + 1;
     return length;
 }
 
-// Only the paragraphs that changed are converted again and spliced into the joined lines, so a
-// keystroke costs a copy of the text rather than a conversion of every paragraph.
 QString MacRichTextEditor::currentMarkdown()
 {
     if (!options_.isEditable)
         return RichTextMarkdown::markdown(*document());
     if (!linesKnown_) {
         knownBlockCount_ = document()->blockCount();
-        lines_.assign(static_cast<std::size_t>(knownBlockCount_), QString());
-        staleLines_.assign(lines_.size(), true);
+        lines_.clear();
         joinedLines_.clear();
-        linesKnown_ = true;
-    }
-    qsizetype offset = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (staleLines_[i]) {
-            lines_[i] = RichTextMarkdown::blockMarkdown(document()->findBlockByNumber(static_cast<int>(i)));
-            staleLines_[i] = false;
-            joinedLines_.insert(offset, lines_[i] + u'\n');
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            lines_.push_back(RichTextMarkdown::blockMarkdown(block));
+            joinedLines_ += lines_.back() + u'\n';
         }
-        offset += lines_[i].size() + 1;
+        linesKnown_ = true;
     }
     // Empty paragraphs at the end write nothing, nor does the last line's line feed.
     qsizetype end = joinedLines_.size();

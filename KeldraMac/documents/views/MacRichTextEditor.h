@@ -131,8 +131,7 @@ private:
     // Each paragraph's Markdown line by paragraph number, kept while the editor is editable (its
     // paragraphs are then all in the root frame) and written again only where the text changed.
     std::vector<QString> lines_;
-    std::vector<bool> staleLines_;
-    // Every line that is not stale, each with its line feed, in paragraph order.
+    // Every line, each with its line feed, in paragraph order.
     QString joinedLines_;
     int knownBlockCount_ = 0;
     bool linesKnown_ = false;
