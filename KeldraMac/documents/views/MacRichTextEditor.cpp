@@ -271,7 +271,8 @@ void MacRichTextEditor::noteChangedLines(int position, int added)
         return;
     }
     lines_.erase(lines_.begin() + from, lines_.begin() + oldEnd);
-    lines_.insert(lines_.begin() + from, std::make_move_iterator(written.begin()), std::make_move_iterator(written.end()));
+    lines_.insert(
+        lines_.begin() + from, std::make_move_iterator(written.begin()), std::make_move_iterator(written.end()));
 }
 
 qsizetype MacRichTextEditor::joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const
@@ -324,6 +325,7 @@ void MacRichTextEditor::replaceWhole(const QString& markdown)
     ParagraphDirection::apply(directions, document()->begin(), document()->lastBlock());
     directions.endEditBlock();
     isReplacingWhole_ = false;
+    changedFrom_ = -1;
     // The text is set, not edited: it is no step of the history.
     document()->clearUndoRedoStacks();
     QTextCursor cursor(document());
