@@ -18,8 +18,12 @@ RichTextFormat makeFormat(RichBlockType type, const QFont& font, qreal lineSpaci
     RichTextFormat format;
     format.block.setProperty(blockTypeProperty, toRaw(type));
     format.block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    format.block.setTopMargin(before);
-    format.block.setBottomMargin(after);
+    // A margin of 0 is left unset: Qt's layout reads both margins of every paragraph it moves, and
+    // an unset one is the cheaper read.
+    if (before != 0)
+        format.block.setTopMargin(before);
+    if (after != 0)
+        format.block.setBottomMargin(after);
     format.chars.setFont(font);
     return format;
 }

@@ -3,9 +3,11 @@
 #include "documents/MacEditorCommandRouter.h"
 #include "documents/MacEditorCommandTarget.h"
 #include "documents/MarkdownRichText.h"
+#include "documents/ParagraphDirection.h"
 #include "documents/RichTextFormats.h"
 #include "documents/RichTextMarkdown.h"
 #include "documents/views/HRTextObject.h"
+#include "documents/views/LayoutMetricsDevice.h"
 #include "documents/views/RichTextRoleHighlighter.h"
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
@@ -57,6 +59,7 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
     : QTextEdit(parent)
     , options_(std::move(options))
     , coordinator_(std::make_unique<Coordinator>(*this))
+    , layoutMetrics_(std::make_unique<LayoutMetricsDevice>(*viewport()))
 {
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
@@ -72,11 +75,18 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
 
     auto* rule = new HRTextObject(document());
     document()->documentLayout()->registerHandler(F::ruleObjectType, rule);
+    document()->documentLayout()->setPaintDevice(layoutMetrics_.get());
     highlighter_ = new RichTextRoleHighlighter(document());
 
-    connect(document(), &QTextDocument::contentsChange, this,
-        [this](int position, int, int added) { noteChangedLines(position, added); });
+    // The layout runs right after contentsChange, measuring with what the refresh reads.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        layoutMetrics_->refresh();
+        changedFrom_ = position;
+        changedTo_ = position + added;
+        noteChangedLines(position, added);
+    });
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        keepDirections();
         if (!isUpdating_)
             publishMarkdown();
     });
@@ -100,6 +110,8 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
 
 MacRichTextEditor::~MacRichTextEditor()
 {
+    // The document outlives the device that measures for it.
+    document()->documentLayout()->setPaintDevice(viewport());
     if (router_ && router_->target() == coordinator_.get()) {
         resignFocus();
         router_->setTarget(nullptr);
@@ -189,11 +201,53 @@ bool MacRichTextEditor::performEdit(
     return true;
 }
 
+void MacRichTextEditor::keepDirections()
+{
+    if (changedFrom_ < 0 || isReplacingWhole_)
+        return;
+    const QTextBlock first = document()->findBlock(changedFrom_);
+    const QTextBlock last = document()->findBlock(changedTo_);
+    changedFrom_ = -1;
+    // After an undo the text is as it was, directions included; joining a step there would also
+    // drop the redo history.
+    if (document()->availableRedoSteps() > 0 || !ParagraphDirection::isStale(first, last))
+        return;
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    ParagraphDirection::apply(cursor, first, last);
+    cursor.endEditBlock();
+}
+
+// Qt records typed text as a step that the next typed text joins. A direction changed after it
+// would be a step of its own (undoing the text alone would leave the paragraph turned the wrong
+// way), so the direction is set first, with the text in one edit block that later typing joins.
+void MacRichTextEditor::insertTyped(const QString& typed, const std::function<void()>& insert)
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    QString text = block.text();
+    text.insert(cursor.positionInBlock(), typed);
+    const Qt::LayoutDirection wanted = ParagraphDirection::forParagraph(*document(), text);
+    if (typed.isEmpty() || cursor.hasSelection() || wanted == block.blockFormat().layoutDirection()) {
+        insert();
+        return;
+    }
+    cursor.beginEditBlock();
+    QTextBlockFormat direction;
+    direction.setLayoutDirection(wanted);
+    cursor.mergeBlockFormat(direction);
+    insert();
+    cursor.endEditBlock();
+}
+
+// The changed paragraphs are converted again at once and spliced into the joined lines in one
+// move, so a keystroke costs the paragraph's conversion and a copy of the text for publishing.
 void MacRichTextEditor::noteChangedLines(int position, int added)
 {
     if (!linesKnown_)
         return;
-    const int first = document()->findBlock(position).blockNumber();
+    const QTextBlock firstBlock = document()->findBlock(position);
+    const int first = firstBlock.blockNumber();
     const int last = document()->findBlock(position + added).blockNumber();
     const int count = document()->blockCount();
     const int oldLast = last - (count - knownBlockCount_);
@@ -204,46 +258,44 @@ void MacRichTextEditor::noteChangedLines(int position, int added)
     }
     const auto from = static_cast<std::ptrdiff_t>(first);
     const auto oldEnd = static_cast<std::ptrdiff_t>(oldLast + 1);
-    const auto newCount = static_cast<std::size_t>(last - first + 1);
-    const qsizetype offset = joinedLength(0, from);
-    joinedLines_.remove(offset, joinedLength(from, oldEnd));
+    std::vector<QString> written;
+    QString joined;
+    QTextBlock block = firstBlock;
+    for (int i = first; i <= last; ++i, block = block.next()) {
+        written.push_back(RichTextMarkdown::blockMarkdown(block));
+        joined += written.back() + u'\n';
+    }
+    joinedLines_.replace(joinedLength(0, from), joinedLength(from, oldEnd), joined);
+    if (written.size() == static_cast<std::size_t>(oldEnd - from)) {
+        std::move(written.begin(), written.end(), lines_.begin() + from);
+        return;
+    }
     lines_.erase(lines_.begin() + from, lines_.begin() + oldEnd);
-    lines_.insert(lines_.begin() + from, newCount, QString());
-    staleLines_.erase(staleLines_.begin() + from, staleLines_.begin() + oldEnd);
-    staleLines_.insert(staleLines_.begin() + from, newCount, true);
+    lines_.insert(
+        lines_.begin() + from, std::make_move_iterator(written.begin()), std::make_move_iterator(written.end()));
 }
 
 qsizetype MacRichTextEditor::joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const
 {
     qsizetype length = 0;
-    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
-        if (!staleLines_[i])
-            length += lines_[i].size() + 1;
-    }
+    for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i)
+        length += lines_[i].size() + 1;
     return length;
 }
 
-// Only the paragraphs that changed are converted again and spliced into the joined lines, so a
-// keystroke costs a copy of the text rather than a conversion of every paragraph.
 QString MacRichTextEditor::currentMarkdown()
 {
     if (!options_.isEditable)
         return RichTextMarkdown::markdown(*document());
     if (!linesKnown_) {
         knownBlockCount_ = document()->blockCount();
-        lines_.assign(static_cast<std::size_t>(knownBlockCount_), QString());
-        staleLines_.assign(lines_.size(), true);
+        lines_.clear();
         joinedLines_.clear();
-        linesKnown_ = true;
-    }
-    qsizetype offset = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (staleLines_[i]) {
-            lines_[i] = RichTextMarkdown::blockMarkdown(document()->findBlockByNumber(static_cast<int>(i)));
-            staleLines_[i] = false;
-            joinedLines_.insert(offset, lines_[i] + u'\n');
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            lines_.push_back(RichTextMarkdown::blockMarkdown(block));
+            joinedLines_ += lines_.back() + u'\n';
         }
-        offset += lines_[i].size() + 1;
+        linesKnown_ = true;
     }
     // Empty paragraphs at the end write nothing, nor does the last line's line feed.
     qsizetype end = joinedLines_.size();
@@ -265,8 +317,15 @@ void MacRichTextEditor::replaceWhole(const QString& markdown)
 {
     const int oldPosition = textCursor().position();
     linesKnown_ = false;
+    isReplacingWhole_ = true;
     document()->clear();
     MarkdownRichText::write(*document(), markdown, !options_.isEditable);
+    QTextCursor directions(document());
+    directions.beginEditBlock();
+    ParagraphDirection::apply(directions, document()->begin(), document()->lastBlock());
+    directions.endEditBlock();
+    isReplacingWhole_ = false;
+    changedFrom_ = -1;
     // The text is set, not edited: it is no step of the history.
     document()->clearUndoRedoStacks();
     QTextCursor cursor(document());
@@ -369,6 +428,18 @@ std::optional<MarkdownFormat> MacRichTextEditor::formatShortcut(const QKeyEvent&
 
 bool MacRichTextEditor::event(QEvent* event)
 {
+    // A move to another screen or a new size is laid out with the screen's resolution as it is.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::ScreenChangeInternal:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        layoutMetrics_->refresh();
+        break;
+    default:
+        break;
+    }
     // The editor's own shortcuts win over any window-wide action on the same keys.
     if (event->type() == QEvent::ShortcutOverride && options_.isEditable
         && formatShortcut(*static_cast<QKeyEvent*>(event))) {
@@ -404,7 +475,7 @@ void MacRichTextEditor::keyPressEvent(QKeyEvent* event)
     if (handled) {
         event->accept();
     } else {
-        QTextEdit::keyPressEvent(event);
+        insertTyped(event->text(), [&] { QTextEdit::keyPressEvent(event); });
         if (event->text() == QLatin1String(" "))
             applyTypedShortcut();
         else if (event->text() == QLatin1String("-"))
@@ -421,7 +492,8 @@ void MacRichTextEditor::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     isUpdating_ = true;
-    QTextEdit::inputMethodEvent(event);
+    const QString typed = event->replacementLength() == 0 ? event->commitString() : QString();
+    insertTyped(typed, [&] { QTextEdit::inputMethodEvent(event); });
     if (event->commitString() == QLatin1String(" "))
         applyTypedShortcut();
     else if (event->commitString() == QLatin1String("-"))

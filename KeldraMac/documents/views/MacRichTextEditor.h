@@ -15,6 +15,7 @@
 
 namespace keldra {
 
+class LayoutMetricsDevice;
 class MacEditorCommandRouter;
 class MacEditorCommandTarget;
 class RichTextRoleHighlighter;
@@ -91,6 +92,13 @@ private:
     void replaceWhole(const QString& markdown);
     void updateState();
     void noteChangedLines(int position, int added);
+    // Gives the paragraphs of the last change the direction their text now calls for, as part of
+    // that change's undo step.
+    void keepDirections();
+    // Runs insert, which types the text at the caret, as Qt's typing would, in one step of the
+    // history that later typing joins; a paragraph the text turns the other way takes its new
+    // direction in that step.
+    void insertTyped(const QString& typed, const std::function<void()>& insert);
     // The length the known lines in [from, to) take in the joined lines.
     qsizetype joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const;
     QString currentMarkdown();
@@ -116,15 +124,19 @@ private:
     bool isUpdating_ = false;
     bool isApplyingEdit_ = false;
     bool didFocusOnAppear_ = false;
+    bool isReplacingWhole_ = false;
+    // The span of the last change, for keepDirections; -1 when it has been seen to.
+    int changedFrom_ = -1;
+    int changedTo_ = -1;
     // Each paragraph's Markdown line by paragraph number, kept while the editor is editable (its
     // paragraphs are then all in the root frame) and written again only where the text changed.
     std::vector<QString> lines_;
-    std::vector<bool> staleLines_;
-    // Every line that is not stale, each with its line feed, in paragraph order.
+    // Every line, each with its line feed, in paragraph order.
     QString joinedLines_;
     int knownBlockCount_ = 0;
     bool linesKnown_ = false;
     std::unique_ptr<Coordinator> coordinator_;
+    std::unique_ptr<LayoutMetricsDevice> layoutMetrics_;
     QPointer<MacEditorCommandRouter> router_;
     RichTextRoleHighlighter* highlighter_ = nullptr;
 };
