@@ -1,11 +1,86 @@
 #include "notebooks/NotebookEditor.h"
 
+#include "api/APIError.h"
+#include "core/Detached.h"
+#include "notebooks/CellOpCommands.h"
+#include "notebooks/NotebookBlocks.h"
+
 #include <algorithm>
+#include <variant>
 
 namespace keldra {
 
-NotebookEditor::NotebookEditor(Send send, CommandHandler commands, QObject* parent)
-    : QObject(parent), send_(std::move(send)), commands_(std::move(commands))
+const QString NotebookEditor::conflictMessage =
+    QStringLiteral("This cell was changed while you were editing it. Your text is kept below.");
+const QString NotebookEditor::refusedMessage = QStringLiteral("The notebook refused the change.");
+const QString NotebookEditor::unsavedMessage =
+    QStringLiteral("The change could not be saved. Check the connection and try again.");
+
+namespace {
+
+const NotebookCellRow* findCell(const std::vector<NotebookCellRow>& cells, const std::optional<QString>& id)
+{
+    if (!id)
+        return nullptr;
+    const auto found = std::find_if(cells.begin(), cells.end(), [&](const NotebookCellRow& cell) { return cell.id == *id; });
+    return found == cells.end() ? nullptr : &*found;
+}
+
+CellOpRequest updateOf(const QString& cellId, qint64 revision, const QString& source)
+{
+    CellOpRequest update;
+    update.op = QStringLiteral("update");
+    update.id = cellId;
+    update.revision = revision;
+    update.source = source;
+    return update;
+}
+
+// GCC miscompiles a braced list inside a co_await expression ("array used as initializer"), so the
+// steps below build their lists of operations first.
+// Takes everything by value: the editor may go while the backend answers.
+QCoro::Task<void> sendInto(NotebookEditor::Send send, QString assetId, std::vector<CellOpRequest> ops,
+                           QStringList& written)
+{
+    written = co_await send(std::move(assetId), std::move(ops));
+}
+
+// The line without the line feed that ends it, and without one carriage return before that.
+std::vector<QStringView> linesOf(QStringView text)
+{
+    std::vector<QStringView> lines;
+    for (QStringView line : text.tokenize(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<QStringView> firstNonEmptyLine(QStringView text)
+{
+    for (QStringView line : linesOf(text)) {
+        if (!line.isEmpty())
+            return line;
+    }
+    return std::nullopt;
+}
+
+QStringView trimmedOfSpacesAndTabs(QStringView text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+NotebookEditor::NotebookEditor(QString assetId, Send send, RunCell runCell, RunEverything runEverything, QObject* parent)
+    : QObject(parent), assetId_(std::move(assetId)), send_(std::move(send)), runCell_(std::move(runCell)),
+      runEverything_(std::move(runEverything))
 {
 }
 
@@ -17,9 +92,33 @@ void NotebookEditor::setSelectedId(const std::optional<QString>& id)
     emit selectionChanged();
 }
 
-void NotebookEditor::setPendingDelete(bool pending)
+void NotebookEditor::setEditingId(const std::optional<QString>& id)
 {
-    pendingDelete_ = pending;
+    if (id == editingId_)
+        return;
+    editingId_ = id;
+    emit editingChanged();
+}
+
+std::optional<QString> NotebookEditor::draft(const QString& cellId) const
+{
+    const auto found = drafts_.find(cellId);
+    return found == drafts_.end() ? std::nullopt : std::optional<QString>(found->second);
+}
+
+void NotebookEditor::setDraft(const QString& cellId, const QString& text)
+{
+    const auto found = drafts_.find(cellId);
+    if (found != drafts_.end() && found->second == text)
+        return;
+    drafts_[cellId] = text;
+    emit draftsChanged();
+}
+
+void NotebookEditor::removeDraft(const QString& cellId)
+{
+    if (drafts_.erase(cellId) > 0)
+        emit draftsChanged();
 }
 
 void NotebookEditor::setNotice(const std::optional<Notice>& notice)
@@ -30,23 +129,20 @@ void NotebookEditor::setNotice(const std::optional<Notice>& notice)
     emit noticeChanged();
 }
 
-void NotebookEditor::setEditingId(const std::optional<QString>& id)
+void NotebookEditor::setFolded(std::set<QString> folded)
 {
-    if (id == editingId_)
+    if (folded == folded_)
         return;
-    editingId_ = id;
-    emit editingChanged();
+    folded_ = std::move(folded);
+    emit foldedChanged();
 }
 
-void NotebookEditor::setDraft(const QString& cellId, const QString& text)
+void NotebookEditor::setShowsOutline(bool shows)
 {
-    drafts_[cellId] = text;
-}
-
-std::optional<QString> NotebookEditor::draft(const QString& cellId) const
-{
-    const auto found = drafts_.find(cellId);
-    return found == drafts_.end() ? std::nullopt : std::optional<QString>(found->second);
+    if (shows == showsOutline_)
+        return;
+    showsOutline_ = shows;
+    emit showsOutlineChanged();
 }
 
 std::optional<qint64> NotebookEditor::awaitedRevision(const QString& cellId) const
@@ -55,49 +151,330 @@ std::optional<qint64> NotebookEditor::awaitedRevision(const QString& cellId) con
     return found == awaitedRevisions_.end() ? std::nullopt : std::optional<qint64>(found->second);
 }
 
-void NotebookEditor::discardDraft(const QString& cellId)
+void NotebookEditor::setAwaitedRevision(const QString& cellId, std::optional<qint64> revision)
 {
-    drafts_.erase(cellId);
-    awaitedRevisions_.erase(cellId);
+    if (awaitedRevision(cellId) == revision)
+        return;
+    if (revision)
+        awaitedRevisions_[cellId] = *revision;
+    else
+        awaitedRevisions_.erase(cellId);
+    emit awaitedRevisionsChanged();
+}
+
+void NotebookEditor::setPendingDelete(bool pending)
+{
+    if (pending == pendingDelete_)
+        return;
+    pendingDelete_ = pending;
+    emit pendingDeleteChanged();
+}
+
+void NotebookEditor::setEditWhenArrives(const std::optional<QString>& id)
+{
+    if (id == editWhenArrives_)
+        return;
+    editWhenArrives_ = id;
+    emit editWhenArrivesChanged();
+}
+
+void NotebookEditor::startTask(std::function<QCoro::Task<void>()> work)
+{
+    // The steps guard their own awaits: they stop when the editor goes while the backend answers.
+    detach(this, [work = std::move(work)](Bound) -> QCoro::Task<void> { co_await work(); },
+           QStringLiteral("NotebookEditor"));
+}
+
+void NotebookEditor::perform(NotebookCommand command, const std::vector<NotebookCellRow>& cells,
+                             const std::optional<std::vector<NotebookCellRow>>& visible)
+{
+    const std::vector<NotebookCellRow>& walked = visible ? *visible : cells;
+    switch (command) {
+    case NotebookCommand::selectPrevious:
+    case NotebookCommand::selectNext:
+        setSelectedId(neighbourCellId(selectedId_, command == NotebookCommand::selectNext ? 1 : -1, walked));
+        setPendingDelete(false);
+        return;
+    case NotebookCommand::edit:
+        if (selectedId_)
+            setEditingId(selectedId_);
+        return;
+    case NotebookCommand::leave:
+        startTask([this, cells] { return leave(cells); });
+        return;
+    case NotebookCommand::run:
+    case NotebookCommand::runAndNext:
+        startTask([this, command, cells, walked] { return run(command, cells, walked); });
+        return;
+    case NotebookCommand::insertAbove:
+    case NotebookCommand::insertBelow:
+    case NotebookCommand::deleteCell:
+    case NotebookCommand::moveUp:
+    case NotebookCommand::moveDown:
+        break;
+    }
+    if (!selectedId_)
+        return;
+    std::optional<CellOpRequest> op = cellOpForCommand(command, selectedId_, cells);
+    if (!op)
+        return;
+    if (command == NotebookCommand::deleteCell) {
+        std::optional<QString> next = neighbourCellId(selectedId_, 1, cells);
+        if (next == selectedId_)
+            next = neighbourCellId(selectedId_, -1, cells);
+        setSelectedId(next);
+        setPendingDelete(false);
+    }
+    startTask([this, op = std::move(*op)] { return submitChange(op); });
+}
+
+QString NotebookEditor::text(const NotebookCellRow& cell) const
+{
+    const auto found = drafts_.find(cell.id);
+    return found == drafts_.end() ? cell.source : found->second;
+}
+
+QCoro::Task<std::optional<QStringList>> NotebookEditor::submit(std::vector<CellOpRequest> ops)
+{
+    QStringList written;
+    std::exception_ptr failure;
+    co_await Bound(this)(keepingFailure(sendInto(send_, assetId_, ops, written), failure));
+    if (failure) {
+        setNotice(noticeFor(failure, ops));
+        co_return std::nullopt;
+    }
+    setNotice(std::nullopt);
+    co_return written;
+}
+
+NotebookEditor::Notice NotebookEditor::noticeFor(const std::exception_ptr& error, const std::vector<CellOpRequest>& ops)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& e) {
+        if (e.kind() != APIError::Kind::serverError)
+            return {unsavedMessage, std::nullopt};
+        const std::optional<ServerErrorPayload>& payload = e.payload();
+        if (e.statusCode() == 409 && payload && payload->code == QStringLiteral("conflict"))
+            return {conflictMessage, ops.empty() ? std::nullopt : ops.front().id};
+        if (payload && payload->message)
+            return {*payload->message, std::nullopt};
+        return {e.serverMessage().value_or(refusedMessage), std::nullopt};
+    } catch (...) {
+        return {unsavedMessage, std::nullopt};
+    }
+}
+
+QCoro::Task<void> NotebookEditor::submitChange(CellOpRequest op)
+{
+    const bool inserting = op.op == QLatin1String("insert");
+    std::vector<CellOpRequest> ops{std::move(op)};
+    const std::optional<QStringList> written = co_await submit(std::move(ops));
+    if (!inserting || !written || written->isEmpty())
+        co_return;
+    setEditWhenArrives(written->front());
+    setSelectedId(written->front());
+    setPendingDelete(false);
+}
+
+QCoro::Task<void> NotebookEditor::saveDraft(QString cellId, qint64 revision, QString draft)
+{
+    setAwaitedRevision(cellId, nextRevision(revision));
+    std::vector<CellOpRequest> ops{updateOf(cellId, revision, draft)};
+    const std::optional<QStringList> written = co_await submit(std::move(ops));
+    if (written)
+        co_return;
+    setAwaitedRevision(cellId, std::nullopt);
+    setEditingId(cellId);
+}
+
+QCoro::Task<void> NotebookEditor::leave(std::vector<NotebookCellRow> cells)
+{
+    if (!editingId_)
+        co_return;
+    const QString id = *editingId_;
+    setEditingId(std::nullopt);
+    const NotebookCellRow* cell = findCell(cells, id);
+    if (!cell)
+        co_return;
+    const std::optional<QString> text = draft(id);
+    if (!text)
+        co_return;
+    if (*text == cell->source) {
+        removeDraft(id);
+        co_return;
+    }
+    co_await saveDraft(id, cell->revision, *text);
+}
+
+QCoro::Task<void> NotebookEditor::run(NotebookCommand command, std::vector<NotebookCellRow> cells,
+                                      std::vector<NotebookCellRow> visible)
+{
+    const std::optional<QString> target = editingId_ ? editingId_ : selectedId_;
+    co_await leave(cells);
+    const NotebookCellRow* cell = findCell(cells, target);
+    if (cell && cell->executable && runCell_)
+        runCell_(cell->id);
+    if (command == NotebookCommand::runAndNext) {
+        setSelectedId(neighbourCellId(target, 1, visible));
+        setPendingDelete(false);
+    }
+}
+
+void NotebookEditor::runEverything(bool restart)
+{
+    if (runEverything_)
+        runEverything_(restart);
+}
+
+QCoro::Task<void> NotebookEditor::insert(QString afterId, QString kind, QString source)
+{
+    CellOpRequest op;
+    op.op = QStringLiteral("insert");
+    op.afterId = std::optional<QString>(std::move(afterId));
+    op.kind = std::move(kind);
+    op.source = std::move(source);
+    std::vector<CellOpRequest> ops{std::move(op)};
+    const std::optional<QStringList> written = co_await submit(std::move(ops));
+    if (!written || written->isEmpty())
+        co_return;
+    setSelectedId(written->front());
+    setPendingDelete(false);
+}
+
+QCoro::Task<void> NotebookEditor::setCollapsed(QString cellId, std::optional<QString> collapsed)
+{
+    CellOpRequest op;
+    op.op = QStringLiteral("view");
+    op.id = std::move(cellId);
+    op.collapsed = std::move(collapsed);
+    std::vector<CellOpRequest> ops{std::move(op)};
+    co_await submit(std::move(ops));
+}
+
+QCoro::Task<void> NotebookEditor::saveMine(QString cellId, std::vector<NotebookCellRow> cells)
+{
+    const NotebookCellRow* cell = findCell(cells, cellId);
+    const std::optional<QString> text = draft(cellId);
+    if (!cell || !text)
+        co_return;
+    setEditingId(std::nullopt);
+    co_await saveDraft(cellId, cell->revision, *text);
+}
+
+void NotebookEditor::discardEdit(const QString& cellId)
+{
+    removeDraft(cellId);
+    setAwaitedRevision(cellId, std::nullopt);
     if (editingId_ == cellId)
         setEditingId(std::nullopt);
     setNotice(std::nullopt);
 }
 
-std::optional<CellOpRequest> NotebookEditor::takeDraftUpdate(const QString& cellId, const std::vector<NotebookCellRow>& cells)
+void NotebookEditor::toggleFold(const QString& cellId)
 {
-    const auto row = std::find_if(cells.begin(), cells.end(), [&](const NotebookCellRow& cell) { return cell.id == cellId; });
-    const std::optional<QString> text = draft(cellId);
-    if (row == cells.end() || !text)
+    std::set<QString> folded = folded_;
+    if (!folded.erase(cellId))
+        folded.insert(cellId);
+    setFolded(std::move(folded));
+}
+
+void NotebookEditor::reconcile(const std::vector<NotebookCellRow>& cells)
+{
+    const std::map<QString, qint64> awaited = awaitedRevisions_;
+    for (const auto& [id, revision] : awaited) {
+        const NotebookCellRow* cell = findCell(cells, id);
+        if (cell && (cell->revision < revision || editingId_ == id))
+            continue;
+        setAwaitedRevision(id, std::nullopt);
+        removeDraft(id);
+    }
+    if (editWhenArrives_ && findCell(cells, editWhenArrives_)) {
+        const QString id = *editWhenArrives_;
+        setEditWhenArrives(std::nullopt);
+        setSelectedId(id);
+        setEditingId(id);
+    }
+    if (selectedId_ && !findCell(cells, selectedId_))
+        setSelectedId(std::nullopt);
+    if (editingId_ && !findCell(cells, editingId_))
+        setEditingId(std::nullopt);
+}
+
+std::optional<QString> NotebookEditor::neighbourCellId(const std::optional<QString>& id, int offset,
+                                                       const std::vector<NotebookCellRow>& cells)
+{
+    if (cells.empty())
         return std::nullopt;
-    if (editingId_ == cellId)
-        setEditingId(std::nullopt);
-    awaitedRevisions_[cellId] = nextRevision(row->revision);
-    CellOpRequest update;
-    update.op = QStringLiteral("update");
-    update.id = cellId;
-    update.revision = row->revision;
-    update.source = *text;
-    return update;
+    const NotebookCellRow* cell = findCell(cells, id);
+    if (!cell)
+        return cells.front().id;
+    const qint64 last = qint64(cells.size()) - 1;
+    const qint64 position = std::clamp(qint64(cell - cells.data()) + offset, qint64(0), last);
+    return cells[std::size_t(position)].id;
 }
 
-QCoro::Task<void> NotebookEditor::saveDraftOver(QString cellId, std::vector<NotebookCellRow> cells)
+std::optional<int> NotebookEditor::markdownHeadingLevel(QStringView line)
 {
-    std::optional<CellOpRequest> update = takeDraftUpdate(cellId, cells);
-    if (!update)
-        co_return;
-    std::vector<CellOpRequest> ops{std::move(*update)};
-    co_await send_(std::move(ops));
+    qsizetype hashes = 0;
+    while (hashes < line.size() && line[hashes] == u'#')
+        ++hashes;
+    if (hashes < 1 || hashes > 6 || hashes >= line.size() || line[hashes] != u' ')
+        return std::nullopt;
+    return int(hashes);
 }
 
-void NotebookEditor::perform(NotebookCommand command)
+std::optional<int> NotebookEditor::headingLevel(const NotebookCellRow& cell)
 {
-    if (command == NotebookCommand::edit)
-        setEditingId(selectedId_);
-    else if (command == NotebookCommand::leave)
-        setEditingId(std::nullopt);
-    else if (commands_)
-        commands_(command);
+    if (cell.kind != QLatin1String("markdown"))
+        return std::nullopt;
+    const std::optional<QStringView> line = firstNonEmptyLine(cell.source);
+    return line ? markdownHeadingLevel(*line) : std::nullopt;
+}
+
+std::vector<NotebookEditor::VisibleCell> NotebookEditor::visibleCells(const std::vector<NotebookCellRow>& cells,
+                                                                      const std::set<QString>& folded)
+{
+    std::vector<VisibleCell> visible;
+    bool showing = true;
+    int foldLevel = 0;
+    for (const NotebookCellRow& cell : cells) {
+        const std::optional<int> level = headingLevel(cell);
+        if (showing || (level && *level <= foldLevel)) {
+            visible.push_back(VisibleCell{cell, 0});
+            showing = true;
+            if (level && folded.contains(cell.id)) {
+                foldLevel = *level;
+                showing = false;
+            }
+            continue;
+        }
+        ++visible.back().hiddenCount;
+    }
+    return visible;
+}
+
+std::vector<OutlineEntry> NotebookEditor::outlineEntries(const std::vector<NotebookCellRow>& cells)
+{
+    std::vector<OutlineEntry> entries;
+    for (const NotebookCellRow& cell : cells) {
+        if (cell.kind != QLatin1String("markdown"))
+            continue;
+        const std::vector<NotebookBlocks::MarkdownPart> parts = NotebookBlocks::markdownParts(cell.source);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const QString* prose = std::get_if<QString>(&parts[i].value);
+            if (!prose)
+                continue;
+            const std::optional<QStringView> line = firstNonEmptyLine(*prose);
+            const std::optional<int> level = line ? markdownHeadingLevel(*line) : std::nullopt;
+            if (!level)
+                continue;
+            const QString title = trimmedOfSpacesAndTabs(line->mid(*level)).toString();
+            if (!title.isEmpty())
+                entries.push_back(OutlineEntry{cell.id, cell.id + u'#' + QString::number(i), *level, title});
+        }
+    }
+    return entries;
 }
 
 } // namespace keldra

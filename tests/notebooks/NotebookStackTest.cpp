@@ -61,10 +61,9 @@ TEST(NotebookCellRowTest, KindLabelsAndEditorLanguages)
 
 class RecordingNotebook {
 public:
-    NotebookEditor editor{[this](std::vector<CellOpRequest> ops) { return record(std::move(ops)); },
-                          [this](NotebookCommand command) { commands.push_back(command); }};
+    NotebookEditor editor{"nb", [this](QString, std::vector<CellOpRequest> ops) { return record(std::move(ops)); },
+                          {}, {}};
     std::vector<CellOpRequest> sent;
-    std::vector<NotebookCommand> commands;
 
 private:
     QCoro::Task<QStringList> record(std::vector<CellOpRequest> ops)
@@ -114,9 +113,9 @@ TEST(NoticeBarTest, ConflictButtonsDiscardSaveAndDismiss)
     EXPECT_EQ(editor.awaitedRevision("c1"), std::nullopt);
 
     // Without a draft or a row there is nothing to save.
-    test::runTask(editor.saveDraftOver("c1", cells));
+    test::runTask(editor.saveMine("c1", cells));
     editor.setDraft("gone", "text");
-    test::runTask(editor.saveDraftOver("gone", cells));
+    test::runTask(editor.saveMine("gone", cells));
     EXPECT_EQ(notebook.sent.size(), 1u);
 }
 
@@ -183,14 +182,6 @@ TEST(NotebookCellRowViewTest, ControlsSelectTheirCellBeforeSending)
     ASSERT_EQ(pasteboard.copies.size(), 1u);
     EXPECT_EQ(pasteboard.copies[0].plainText, "print(1)");
     EXPECT_TRUE(row.copied());
-
-    // Commands reach the notebook through the editor; edit and leave stay with the editor.
-    editor.perform(NotebookCommand::moveUp);
-    EXPECT_EQ(notebook.commands, (std::vector<NotebookCommand>{NotebookCommand::moveUp}));
-    editor.perform(NotebookCommand::edit);
-    EXPECT_EQ(editor.editingId(), "other");
-    editor.perform(NotebookCommand::leave);
-    EXPECT_EQ(editor.editingId(), std::nullopt);
 }
 
 } // namespace

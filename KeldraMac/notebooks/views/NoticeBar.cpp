@@ -48,7 +48,7 @@ NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std:
 void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
 {
     QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), this);
-    connect(discard, &QPushButton::clicked, this, [this, cellId] { editor_.discardDraft(cellId); });
+    connect(discard, &QPushButton::clicked, this, [this, cellId] { editor_.discardEdit(cellId); });
     layout.addWidget(discard);
     QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), this);
     connect(save, &QPushButton::clicked, this, [this, cellId] {
@@ -56,7 +56,7 @@ void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
         NotebookEditor* editor = &editor_;
         std::vector<NotebookCellRow> cells = cells_;
         detach(editor, [editor, cellId, cells](Bound bound) -> QCoro::Task<void> {
-            co_await bound(editor->saveDraftOver(cellId, cells));
+            co_await bound(editor->saveMine(cellId, cells));
         }, QStringLiteral("NoticeBar"));
     });
     layout.addWidget(save);
