@@ -57,27 +57,17 @@ public:
     QCoro::Task<QUrl> fileDownloadURL(QString, QString fileId) override { co_return downloadAddress(fileId); }
 };
 
-QByteArray bridgeLine(const char* channel, const QString& parentId, const char* type, JSONValue content)
-{
-    const JSONValue line = JSONValue::Object{
-        {"type", "jupyter"},
-        {"channel", channel},
-        {"msg", JSONValue::Object{{"parent_header", JSONValue::Object{{"msg_id", parentId}}},
-                                  {"header", JSONValue::Object{{"msg_type", type}}},
-                                  {"content", std::move(content)}}}};
-    return line.encoded() + '\n';
-}
-
 // Answers the execution the peer was just sent with printed lines and a reply status.
 void answerProbe(test::FakeBridgePeer& peer, const std::vector<const char*>& printed, const char* status)
 {
     const JSONValue sent = JSONValue::parse(peer.readLine());
     EXPECT_EQ(*(*(*sent["msg"])["content"])["code"]->string(), RunLoopState::chartProbeCode);
     const QString id = *(*(*sent["msg"])["header"])["msg_id"]->string();
+    const auto line = &test::FakeBridgePeer::jupyterLine;
     for (const char* text : printed)
-        peer.write(bridgeLine("iopub", id, "stream", JSONValue::Object{{"name", "stdout"}, {"text", text}}));
-    peer.write(bridgeLine("shell", id, "execute_reply", JSONValue::Object{{"status", status}}));
-    peer.write(bridgeLine("iopub", id, "status", JSONValue::Object{{"execution_state", "idle"}}));
+        peer.write(line("iopub", id, "stream", JSONValue::Object{{"name", "stdout"}, {"text", text}}));
+    peer.write(line("shell", id, "execute_reply", JSONValue::Object{{"status", status}}));
+    peer.write(line("iopub", id, "status", JSONValue::Object{{"execution_state", "idle"}}));
 }
 
 QString stagedDigest(const QByteArray& bytes)
@@ -100,6 +90,14 @@ protected:
     {
         QDir().mkpath(work);
         api->downloadAddress = [this](QString fileId) { return server.url(fileId.toStdString()); };
+    }
+
+    void openChannel(test::FakeBridgePeer& peer)
+    {
+        channel = std::make_shared<KernelChannel>(std::make_unique<KernelBridgeClient>(peer.path()),
+                                                  std::chrono::milliseconds(200));
+        peer.accept();
+        channel->start([](const QString&) {});
     }
 
     RunLoopState state()
@@ -182,10 +180,7 @@ TEST_F(RunLoopStateTest, ProbesTheKernelForChartsOnceItAnswers)
     };
     for (const auto& c : cases) {
         test::FakeBridgePeer peer;
-        channel = std::make_shared<KernelChannel>(std::make_unique<KernelBridgeClient>(peer.path()),
-                                                  std::chrono::milliseconds(200));
-        peer.accept();
-        channel->start([](const QString&) {});
+        openChannel(peer);
         RunLoopState loop = state();
         auto probed = loop.capabilities();
         answerProbe(peer, c.printed, c.status);
@@ -199,10 +194,7 @@ TEST_F(RunLoopStateTest, ProbesTheKernelForChartsOnceItAnswers)
 TEST_F(RunLoopStateTest, ProbesAgainWhenTheChannelCouldNotAnswer)
 {
     test::FakeBridgePeer peer;
-    channel = std::make_shared<KernelChannel>(std::make_unique<KernelBridgeClient>(peer.path()),
-                                              std::chrono::milliseconds(200));
-    peer.accept();
-    channel->start([](const QString&) {});
+    openChannel(peer);
     RunLoopState loop = state();
 
     auto running = channel->execute(QStringLiteral("busy()"), false);
