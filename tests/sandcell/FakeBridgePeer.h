@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sandcell/JSONValue.h>
 #include <sandcell/UnixSockets.h>
 
 #include <QByteArray>
@@ -19,6 +20,18 @@ public:
     {
         hangUp();
         ::close(listening_);
+    }
+
+    // One Jupyter message as the bridge relays it, answering the message with the parent id.
+    static QByteArray jupyterLine(const char* channel, const QString& parentId, const char* type, JSONValue content)
+    {
+        const JSONValue line = JSONValue::Object{
+            {"type", "jupyter"},
+            {"channel", channel},
+            {"msg", JSONValue::Object{{"parent_header", JSONValue::Object{{"msg_id", parentId}}},
+                                      {"header", JSONValue::Object{{"msg_type", type}}},
+                                      {"content", std::move(content)}}}};
+        return line.encoded() + '\n';
     }
 
     const QString& path() const { return path_; }

@@ -16,30 +16,20 @@ using Kind = Channel::InterruptResult::Kind;
 
 namespace {
 
-QByteArray jupyterLine(const char* channel, const QString& parentId, const char* type, JSONValue content)
-{
-    const JSONValue line = JSONValue::Object{
-        {"type", "jupyter"},
-        {"channel", channel},
-        {"msg", JSONValue::Object{{"parent_header", JSONValue::Object{{"msg_id", parentId}}},
-                                  {"header", JSONValue::Object{{"msg_type", type}}},
-                                  {"content", std::move(content)}}}};
-    return line.encoded() + '\n';
-}
-
 QByteArray replyLine(const QString& id, const char* reply)
 {
-    return jupyterLine("shell", id, "execute_reply", JSONValue::parse(reply));
+    return test::FakeBridgePeer::jupyterLine("shell", id, "execute_reply", JSONValue::parse(reply));
 }
 
 QByteArray idleLine(const QString& id)
 {
-    return jupyterLine("iopub", id, "status", JSONValue::Object{{"execution_state", "idle"}});
+    return test::FakeBridgePeer::jupyterLine("iopub", id, "status", JSONValue::Object{{"execution_state", "idle"}});
 }
 
 QByteArray streamLine(const QString& id, const char* text)
 {
-    return jupyterLine("iopub", id, "stream", JSONValue::Object{{"name", "stdout"}, {"text", text}});
+    return test::FakeBridgePeer::jupyterLine("iopub", id, "stream",
+                                             JSONValue::Object{{"name", "stdout"}, {"text", text}});
 }
 
 QString executedId(test::FakeBridgePeer& peer)
