@@ -1,23 +1,26 @@
 #include "notebooks/views/NoticeBar.h"
 
 #include "core/Detached.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 namespace keldra {
 
 namespace {
 
-QPushButton* noticeButton(const QString& title, const QString& objectName, QWidget* parent)
+QPushButton* noticeButton(const QString& title, const QString& objectName, bool bordered, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
+    button->setFlat(!bordered);
     button->setFont(Fonts::system(11));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -31,26 +34,27 @@ NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std:
 {
     setObjectName(QStringLiteral("noticeBar"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, Palette::orange, this));
     QLabel* message = PaletteWidgets::text(QStringLiteral("noticeMessage"), Fonts::system(12), Palette::label, this);
     message->setText(notice.message);
     layout->addWidget(message);
+    layout->addStretch(1);
     if (notice.conflictCellId)
         addConflictButtons(*layout, *notice.conflictCellId);
-    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), this);
+    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), false, this);
     connect(dismiss, &QPushButton::clicked, this, [this] { editor_.setNotice(std::nullopt); });
     layout->addWidget(dismiss);
-    layout->addStretch(1);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
 void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
 {
-    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), this);
+    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), true, this);
     connect(discard, &QPushButton::clicked, this, [this, cellId] { editor_.discardDraft(cellId); });
     layout.addWidget(discard);
-    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), this);
+    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), true, this);
     connect(save, &QPushButton::clicked, this, [this, cellId] {
         // The editor outlives the bar, which may go as soon as the notice changes.
         NotebookEditor* editor = &editor_;
@@ -60,6 +64,17 @@ void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
         }, QStringLiteral("NoticeBar"));
     });
     layout.addWidget(save);
+}
+
+void NoticeBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = Palette::orange();
+    tint.setAlphaF(0.1f);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(shape, tint);
 }
 
 } // namespace keldra

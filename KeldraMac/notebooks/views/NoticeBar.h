@@ -10,12 +10,15 @@
 namespace keldra {
 
 // The notebook's notice in one row: a warning symbol and the message, the two ways out of an edit
-// conflict when the notice names a cell, and "Dismiss".
+// conflict when the notice names a cell, and "Dismiss", on a faint orange rounded panel.
 class NoticeBar : public QWidget {
     Q_OBJECT
 public:
     NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std::vector<NotebookCellRow> cells,
               QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void addConflictButtons(QLayout& layout, const QString& cellId);
