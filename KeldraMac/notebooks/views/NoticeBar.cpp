@@ -8,13 +8,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace keldra {
 
 namespace {
+
+QColor noticeTint()
+{
+    QColor tint = Palette::orange();
+    tint.setAlphaF(0.1f);
+    return tint;
+}
 
 QPushButton* noticeButton(const QString& title, const QString& objectName, bool bordered, QWidget* parent)
 {
@@ -30,7 +35,7 @@ QPushButton* noticeButton(const QString& title, const QString& objectName, bool 
 
 NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std::vector<NotebookCellRow> cells,
                      QWidget* parent)
-    : QWidget(parent), editor_(editor), cells_(std::move(cells))
+    : RoundedFill(8, noticeTint, parent), editor_(editor), cells_(std::move(cells))
 {
     setObjectName(QStringLiteral("noticeBar"));
     auto* layout = new QHBoxLayout(this);
@@ -64,17 +69,6 @@ void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
         }, QStringLiteral("NoticeBar"));
     });
     layout.addWidget(save);
-}
-
-void NoticeBar::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = Palette::orange();
-    tint.setAlphaF(0.1f);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, tint);
 }
 
 } // namespace keldra

@@ -2,8 +2,7 @@
 
 #include "notebooks/NotebookCellRow.h"
 #include "notebooks/NotebookEditor.h"
-
-#include <QWidget>
+#include "ui/RoundedFill.h"
 
 #include <vector>
 
@@ -11,14 +10,11 @@ namespace keldra {
 
 // The notebook's notice in one row: a warning symbol and the message, the two ways out of an edit
 // conflict when the notice names a cell, and "Dismiss", on a faint orange rounded panel.
-class NoticeBar : public QWidget {
+class NoticeBar : public RoundedFill {
     Q_OBJECT
 public:
     NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std::vector<NotebookCellRow> cells,
               QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void addConflictButtons(QLayout& layout, const QString& cellId);
