@@ -4,12 +4,15 @@
 #include "notebooks/views/NotebookCellRowView.h"
 #include "notebooks/views/NotebookOutline.h"
 
+#include "notebooks/ScreenshotPage.h"
+
 #include "support/RecordingPasteboard.h"
 #include "support/RunTask.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -119,6 +122,30 @@ TEST(NoticeBarTest, ConflictButtonsDiscardSaveAndDismiss)
     EXPECT_EQ(notebook.sent.size(), 1u);
 }
 
+// The bar's buttons by their place in its row.
+QStringList noticeButtonsInOrder(const NoticeBar& bar)
+{
+    QStringList names;
+    for (int i = 0; i < bar.layout()->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(bar.layout()->itemAt(i)->widget()))
+            names << button->objectName() + (button->isFlat() ? "(borderless)" : "");
+    return names;
+}
+
+TEST(NoticeBarTest, ConflictAnswersComeBeforeABorderlessDismissAndTheMessageIsPlain)
+{
+    RecordingNotebook notebook;
+    const NoticeBar plain({QStringLiteral("R&D <b>moved</b>"), std::nullopt}, notebook.editor, {});
+    EXPECT_EQ(noticeButtonsInOrder(plain), QStringList{"dismissNotice(borderless)"});
+    const QLabel* message = plain.findChild<QLabel*>("noticeMessage");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->text(), "R&D <b>moved</b>");
+
+    const NoticeBar conflict({QStringLiteral("Changed"), QStringLiteral("c1")}, notebook.editor, {});
+    EXPECT_EQ(noticeButtonsInOrder(conflict),
+              (QStringList{"discardMyEdit", "saveMineOverIt", "dismissNotice(borderless)"}));
+}
+
 TEST(NotebookOutlineTest, ListsHeadingsByLevel)
 {
     const NotebookOutline empty({}, {});
@@ -140,6 +167,34 @@ TEST(NotebookOutlineTest, ListsHeadingsByLevel)
     EXPECT_EQ(NotebookOutline::indent(1), 0);
     EXPECT_EQ(NotebookOutline::titleColour(3), Palette::secondaryLabel());
     EXPECT_EQ(NotebookOutline::titleColour(2), Palette::label());
+
+    // A title is shown as written: an "&" in it makes no keyboard shortcut.
+    const NotebookOutline ampersand({{"c3", "rd", 1, "R&D"}}, {});
+    const auto* entry = ampersand.findChild<QAbstractButton*>("outlineEntry");
+    EXPECT_TRUE(entry->shortcut().isEmpty());
+    EXPECT_EQ(entry->accessibleName(), "R&D");
+}
+
+TEST(NotebookOutlineTest, Screenshots)
+{
+    RecordingNotebook notebook;
+    QWidget page;
+    QVBoxLayout* column = test::screenshotColumn(page);
+    column->addWidget(new NoticeBar({QStringLiteral("Saved elsewhere"), std::nullopt}, notebook.editor, {}, &page));
+    column->addWidget(new NoticeBar({QStringLiteral("This cell changed on another device while you were editing it."),
+                                     QStringLiteral("c1")},
+                                    notebook.editor, {}, &page));
+    auto* outlines = new QHBoxLayout;
+    outlines->addWidget(new NotebookOutline({{"c1", "intro", 1, "Introduction"},
+                                             {"c2", "data", 2, "Loading the data"},
+                                             {"c3", "clean", 3, "Cleaning every column of the survey & the census"},
+                                             {"c4", "fit", 1, "Fitting"}},
+                                            {}, &page));
+    outlines->addWidget(new NotebookOutline({}, {}, &page));
+    column->addLayout(outlines);
+    page.resize(640, 300);
+    page.show();
+    test::screenshotsLightAndDark(page, QStringLiteral("notebook-notice-outline"));
 }
 
 TEST(NotebookCellRowViewTest, ControlsSelectTheirCellBeforeSending)

@@ -7,9 +7,7 @@
 #include "notebooks/SandcellService.h"
 
 #include "SandcellDouble.h"
-#include "support/PageBackground.h"
-#include "support/Screenshot.h"
-#include "ui/Appearance.h"
+#include "ScreenshotPage.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -56,15 +54,7 @@ protected:
         service.setStartedSetups({{id, store.setup()}});
     }
 
-    static void screenshots(QWidget& widget, const QString& name)
-    {
-        for (const bool dark : {false, true}) {
-            Appearance::shared().setOverride(dark);
-            fillWithPageBackground(widget);
-            saveScreenshot(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-        }
-        Appearance::shared().setOverride(std::nullopt);
-    }
+    static void screenshots(QWidget& widget, const QString& name) { screenshotsLightAndDark(widget, name); }
 
     NotebookSetupStore store;
     SandcellService service;

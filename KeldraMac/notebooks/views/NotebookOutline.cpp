@@ -14,13 +14,14 @@ namespace keldra {
 
 namespace {
 
-// One heading: its title on one line, cut at the tail, indented by its level.
+// One heading: its title on one line, cut at the tail, indented by its level. The title is kept out
+// of the button's text, where an "&" in it would make a keyboard shortcut.
 class OutlineEntryButton final : public QAbstractButton {
 public:
     OutlineEntryButton(const OutlineEntry& entry, QWidget* parent) : QAbstractButton(parent), entry_(entry)
     {
         setObjectName(QStringLiteral("outlineEntry"));
-        setText(entry.title);
+        setAccessibleName(entry.title);
         setFont(Fonts::system(12, entry.level == 1 ? QFont::DemiBold : QFont::Normal));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -29,7 +30,7 @@ public:
 
     QSize sizeHint() const override
     {
-        return {NotebookOutline::indent(entry_.level) + fontMetrics().horizontalAdvance(text()),
+        return {NotebookOutline::indent(entry_.level) + fontMetrics().horizontalAdvance(entry_.title),
                 fontMetrics().height() + 4};
     }
 
@@ -41,7 +42,7 @@ protected:
         painter.setPen(NotebookOutline::titleColour(entry_.level));
         const QRect area = rect().adjusted(NotebookOutline::indent(entry_.level), 0, 0, 0);
         painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         fontMetrics().elidedText(entry_.title, Qt::ElideRight, area.width()));
     }
 
 private:
@@ -54,6 +55,7 @@ QLabel* outlineHeading(QWidget* parent)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     QLabel* heading = PaletteWidgets::text(QStringLiteral("outlineHeading"), font, Palette::tertiaryLabel, parent);
     heading->setText(QStringLiteral("OUTLINE"));
+    heading->setContentsMargins(0, 0, 0, 4);
     return heading;
 }
 
@@ -69,10 +71,9 @@ NotebookOutline::NotebookOutline(std::vector<OutlineEntry> entries, std::functio
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(2);
     layout->addWidget(outlineHeading(column));
-    layout->addSpacing(4);
     if (entries.empty()) {
         QLabel* none = PaletteWidgets::text(QStringLiteral("noHeadings"), Fonts::system(12), Palette::tertiaryLabel, column);
         none->setText(QStringLiteral("No headings yet"));

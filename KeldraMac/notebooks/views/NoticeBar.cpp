@@ -1,6 +1,7 @@
 #include "notebooks/views/NoticeBar.h"
 
 #include "core/Detached.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -13,11 +14,18 @@ namespace keldra {
 
 namespace {
 
-QPushButton* noticeButton(const QString& title, const QString& objectName, QWidget* parent)
+QColor noticeTint()
+{
+    QColor tint = Palette::orange();
+    tint.setAlphaF(0.1f);
+    return tint;
+}
+
+QPushButton* noticeButton(const QString& title, const QString& objectName, bool bordered, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
+    button->setFlat(!bordered);
     button->setFont(Fonts::system(11));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -27,30 +35,31 @@ QPushButton* noticeButton(const QString& title, const QString& objectName, QWidg
 
 NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std::vector<NotebookCellRow> cells,
                      QWidget* parent)
-    : QWidget(parent), editor_(editor), cells_(std::move(cells))
+    : RoundedFill(8, noticeTint, parent), editor_(editor), cells_(std::move(cells))
 {
     setObjectName(QStringLiteral("noticeBar"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, Palette::orange, this));
     QLabel* message = PaletteWidgets::text(QStringLiteral("noticeMessage"), Fonts::system(12), Palette::label, this);
     message->setText(notice.message);
     layout->addWidget(message);
+    layout->addStretch(1);
     if (notice.conflictCellId)
         addConflictButtons(*layout, *notice.conflictCellId);
-    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), this);
+    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), false, this);
     connect(dismiss, &QPushButton::clicked, this, [this] { editor_.setNotice(std::nullopt); });
     layout->addWidget(dismiss);
-    layout->addStretch(1);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
 void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
 {
-    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), this);
+    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), true, this);
     connect(discard, &QPushButton::clicked, this, [this, cellId] { editor_.discardEdit(cellId); });
     layout.addWidget(discard);
-    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), this);
+    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), true, this);
     connect(save, &QPushButton::clicked, this, [this, cellId] {
         // The editor outlives the bar, which may go as soon as the notice changes.
         NotebookEditor* editor = &editor_;

@@ -2,16 +2,15 @@
 
 #include "notebooks/NotebookCellRow.h"
 #include "notebooks/NotebookEditor.h"
-
-#include <QWidget>
+#include "ui/RoundedFill.h"
 
 #include <vector>
 
 namespace keldra {
 
 // The notebook's notice in one row: a warning symbol and the message, the two ways out of an edit
-// conflict when the notice names a cell, and "Dismiss".
-class NoticeBar : public QWidget {
+// conflict when the notice names a cell, and "Dismiss", on a faint orange rounded panel.
+class NoticeBar : public RoundedFill {
     Q_OBJECT
 public:
     NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std::vector<NotebookCellRow> cells,
