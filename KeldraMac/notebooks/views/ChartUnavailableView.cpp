@@ -1,7 +1,7 @@
 #include "notebooks/views/ChartUnavailableView.h"
 
 #include "logging/RemoteLog.h"
-#include "ui/Appearance.h"
+#include "notebooks/views/Disclosure.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
@@ -9,8 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +35,7 @@ QWidget* chartUnavailableHeading(QWidget* parent)
 } // namespace
 
 ChartUnavailableView::ChartUnavailableView(QString json, QString reason, QWidget* parent)
-    : QWidget(parent), reason_(std::move(reason))
+    : RoundedPanel(Palette::warmPanelBackground, 1.0, parent), reason_(std::move(reason))
 {
     setObjectName(QStringLiteral("chartUnavailable"));
     auto* layout = new QVBoxLayout(this);
@@ -50,39 +48,15 @@ ChartUnavailableView::ChartUnavailableView(QString json, QString reason, QWidget
     why->setWordWrap(true);
     layout->addWidget(why);
 
-    toggle_ = new QToolButton(this);
-    toggle_->setObjectName(QStringLiteral("chartSpecToggle"));
-    toggle_->setText(tr("Chart spec"));
-    toggle_->setFont(Fonts::system(12));
-    toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle_->setArrowType(Qt::RightArrow);
-    toggle_->setAutoRaise(true);
-    toggle_->setCheckable(true);
-    layout->addWidget(toggle_, 0, Qt::AlignLeft);
-
     spec_ = PaletteWidgets::text(QStringLiteral("chartSpecText"), monospacedFont(11), Palette::label, this);
     spec_->setText(json);
     spec_->setWordWrap(true);
     spec_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     spec_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     spec_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    spec_->hide();
+    toggle_ = Disclosure::toggle(QStringLiteral("chartSpecToggle"), tr("Chart spec"), Fonts::system(12), spec_, this);
+    layout->addWidget(toggle_, 0, Qt::AlignLeft);
     layout->addWidget(spec_);
-
-    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
-        toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        spec_->setVisible(open);
-    });
-    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
-}
-
-void ChartUnavailableView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, Palette::warmPanelBackground());
 }
 
 void ChartUnavailableView::showEvent(QShowEvent* event)

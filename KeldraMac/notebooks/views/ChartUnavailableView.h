@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "notebooks/views/RoundedPanel.h"
 
 class QLabel;
 class QToolButton;
@@ -9,7 +9,7 @@ namespace keldra {
 
 // Stands where a chart cannot be drawn: why, and its definition under a "Chart spec" disclosure
 // that starts folded. Each time it appears it records one warning with the reason.
-class ChartUnavailableView : public QWidget {
+class ChartUnavailableView : public RoundedPanel {
 public:
     ChartUnavailableView(QString json, QString reason, QWidget* parent = nullptr);
 
@@ -17,7 +17,6 @@ public:
     QLabel* specText() const { return spec_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
