@@ -35,17 +35,34 @@ bool isExecuteReplyTo(const Client::Message& message, const QString& msgId)
     return id && id->string() == msgId;
 }
 
-// The text the execution printed, once its reply has come.
+bool isIdleAfter(const Client::Message& message, const QString& msgId)
+{
+    const auto* jupyter = std::get_if<Client::Jupyter>(&message);
+    if (!jupyter || jupyter->channel != u"iopub")
+        return false;
+    const JSONValue* parent = jupyter->msg["parent_header"];
+    const JSONValue* id = parent ? (*parent)["msg_id"] : nullptr;
+    const JSONValue* content = jupyter->msg["content"];
+    const JSONValue* state = content ? (*content)["execution_state"] : nullptr;
+    return id && id->string() == msgId && state && state->string() == u"idle";
+}
+
+// The text the execution printed, once both its reply and its idle status have come: the two
+// arrive on different channels, so the reply may come before the printed text.
 QString printedByGuest(Client& client, const QString& msgId)
 {
     QString printed;
-    nextGuestMessage(client, [&printed, &msgId](const Client::Message& m) {
+    bool replied = false;
+    bool idle = false;
+    nextGuestMessage(client, [&](const Client::Message& m) {
         const auto* jupyter = std::get_if<Client::Jupyter>(&m);
         const JSONValue* content = jupyter ? jupyter->msg["content"] : nullptr;
         const JSONValue* text = content ? (*content)["text"] : nullptr;
         if (text && jupyter->channel == u"iopub")
             printed += text->string().value_or(QString());
-        return isExecuteReplyTo(m, msgId);
+        replied = replied || isExecuteReplyTo(m, msgId);
+        idle = idle || isIdleAfter(m, msgId);
+        return replied && idle;
     });
     return printed;
 }
