@@ -2,8 +2,7 @@
 
 #include "platform/FileManager.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include <sandcell/NotebookFolders.h>
 
 #include <cerrno>
 
@@ -11,34 +10,20 @@ namespace keldra {
 
 NotebookFolders NotebookFolders::defaultFolders()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return {QDir::cleanPath(base) + QStringLiteral("/Keldra/Notebooks/")};
+    return {sandcell::NotebookFolders::defaultFolders().root};
 }
 
 bool NotebookFolders::isValidId(const QString& notebookId)
 {
-    if (notebookId.isEmpty() || notebookId.size() > 64)
-        return false;
-    for (const QChar c : notebookId) {
-        const char16_t u = c.unicode();
-        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-'
-                             || u == '_';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return sandcell::NotebookFolders::isValidId(notebookId);
 }
 
+// The sandbox's own layout, with the program's file error for an id that cannot be a folder name.
 QString NotebookFolders::folder(const QString& notebookId) const
 {
     if (!isValidId(notebookId))
         throw FileSystemError(FileSystemError::Operation::name, EINVAL, QString());
-    QString path = root;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + notebookId + QLatin1Char('/');
+    return sandcell::NotebookFolders(root).folder(notebookId);
 }
 
 QString NotebookFolders::work(const QString& notebookId) const

@@ -4,7 +4,8 @@
 
 namespace keldra {
 
-// The notebook runtime's private folders, one per notebook under `root`. Only computes paths.
+// The notebook runtime's private folders, one per notebook under `root`, as the sandbox lays them
+// out. Only computes paths.
 struct NotebookFolders {
     // Directory paths end in "/".
     QString root;
