@@ -133,7 +133,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const json::Json rows = records(100000);
-    const QString spec = QStringLiteral(R"({"data": {"name": "sales"}, "mark": "bar", "encoding": {
+    const QString chartDefinition = QStringLiteral(R"({"data": {"name": "sales"}, "mark": "bar", "encoding": {
         "x": {"field": "region", "type": "nominal"}, "y": {"field": "units", "aggregate": "sum", "type": "quantitative"},
         "color": {"field": "product", "type": "nominal"}}})");
     std::vector<double> building, translating;
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         building.push_back(secondsSince(start));
         const std::map<QString, ScientificDataset> cells{{QStringLiteral("sales"), std::move(*dataset)}};
         start = SteadyClock::now();
-        const ChartTranslation model = ChartModel::make(spec, cells);
+        const ChartTranslation model = ChartModel::make(chartDefinition, cells);
         translating.push_back(secondsSince(start));
         if (!std::holds_alternative<ChartModel>(model) || std::get<ChartModel>(model).units[0].data.size() != 50)
             return 1;

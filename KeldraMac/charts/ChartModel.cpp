@@ -245,21 +245,21 @@ bool ChartModel::hasArc() const
 
 ChartTranslation ChartModel::make(const QString& text, const std::map<QString, ScientificDataset>& dataCells)
 {
-    const std::optional<VLSpec> spec = VLSpec::decode(text);
-    if (!spec)
+    const std::optional<VLSpec> chartDefinition = VLSpec::decode(text);
+    if (!chartDefinition)
         return ChartTranslationError{QStringLiteral("The chart is not in the supported form.")};
     const ScientificDataset* dataset = nullptr;
-    if (spec->data.name) {
-        const auto found = dataCells.find(*spec->data.name);
+    if (chartDefinition->data.name) {
+        const auto found = dataCells.find(*chartDefinition->data.name);
         if (found == dataCells.end())
-            return ChartTranslationError{QStringLiteral("No data cell has the id \"") + *spec->data.name + QStringLiteral("\".")};
+            return ChartTranslationError{QStringLiteral("No data cell has the id \"") + *chartDefinition->data.name + QStringLiteral("\".")};
         dataset = &found->second;
-    } else if (spec->data.values) {
-        dataset = &*spec->data.values;
+    } else if (chartDefinition->data.values) {
+        dataset = &*chartDefinition->data.values;
     } else {
         return ChartTranslationError{QStringLiteral("The chart has no data.")};
     }
-    const std::vector<VLUnit> units = spec->units();
+    const std::vector<VLUnit> units = chartDefinition->units();
     if (units.empty())
         return ChartTranslationError{QStringLiteral("The chart has no mark.")};
 
@@ -277,8 +277,8 @@ ChartTranslation ChartModel::make(const QString& text, const std::map<QString, S
     if (model.y.kind == ScaleKind::nominal)
         model.y.categories = categoryLabels(yDef, model.units, false, order);
     applyColour(model, units, order);
-    model.title = spec->title;
-    model.subtitle = spec->subtitle;
+    model.title = chartDefinition->title;
+    model.subtitle = chartDefinition->subtitle;
     return model;
 }
 

@@ -52,7 +52,7 @@ struct ChartModel {
     std::vector<QString> series;
 
     // The definition over the datasets it may name by data-cell id, or the error to show.
-    static ChartTranslation make(const QString& spec, const std::map<QString, ScientificDataset>& dataCells);
+    static ChartTranslation make(const QString& chartDefinition, const std::map<QString, ScientificDataset>& dataCells);
 
     bool hasArc() const;
 };

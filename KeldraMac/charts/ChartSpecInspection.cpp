@@ -44,8 +44,8 @@ void chartDataNames(const json::Json& value, QStringList& names)
                 chartDataNames(element, names);
         }
     }
-    if (const auto spec = value.find("spec"); spec != value.end())
-        chartDataNames(*spec, names);
+    if (const auto chartDefinition = value.find("spec"); chartDefinition != value.end())
+        chartDataNames(*chartDefinition, names);
 }
 
 bool isNativelyDrawable(const json::Json& value, bool insideEncoding)

@@ -435,33 +435,33 @@ std::optional<QString> ResultGridModel::chartSpec() const
     for (const Column& column : columns)
         (isNumericResultType(column.type) ? numeric : isDateLikeResultType(column.type) ? dateLike : other)
             .push_back(&column);
-    GridJson spec{{"data", {{"name", ref.toStdString()}}}};
+    GridJson chartDefinition{{"data", {{"name", ref.toStdString()}}}};
     GridJson x, y;
     if (!dateLike.empty() && !numeric.empty()) {
-        spec["mark"] = "line";
+        chartDefinition["mark"] = "line";
         x = fieldChannel(*dateLike[0], "temporal");
         y = fieldChannel(*numeric[0], "quantitative");
     } else if (!other.empty() && !numeric.empty()) {
-        spec["mark"] = "bar";
+        chartDefinition["mark"] = "bar";
         x = fieldChannel(*other[0], "nominal");
         y = fieldChannel(*numeric[0], "quantitative");
         y["aggregate"] = "sum";
     } else if (!other.empty()) {
-        spec["mark"] = "bar";
+        chartDefinition["mark"] = "bar";
         x = fieldChannel(*other[0], "nominal");
         y = countChannel();
     } else if (numeric.size() >= 2) {
-        spec["mark"] = "point";
+        chartDefinition["mark"] = "point";
         x = fieldChannel(*numeric[0], "quantitative");
         y = fieldChannel(*numeric[1], "quantitative");
     } else {
-        spec["mark"] = "bar";
+        chartDefinition["mark"] = "bar";
         x = fieldChannel(columns.front(), numeric.empty() ? "temporal" : "quantitative");
         y = countChannel();
     }
-    spec["encoding"] = GridJson{{"x", std::move(x)}, {"y", std::move(y)}};
+    chartDefinition["encoding"] = GridJson{{"x", std::move(x)}, {"y", std::move(y)}};
     try {
-        return QString::fromStdString(spec.dump(2));
+        return QString::fromStdString(chartDefinition.dump(2));
     } catch (const GridJson::exception&) {
         return std::nullopt;
     }

@@ -360,10 +360,10 @@ VLData readData(const Json& value)
 
 // The title as a string, or an object with a string "text" and an optional string "subtitle";
 // anything else leaves both out.
-void readTitle(const Json& value, VLSpec& spec)
+void readTitle(const Json& value, VLSpec& chartDefinition)
 {
     if (value.is_string()) {
-        spec.title = vlText(value);
+        chartDefinition.title = vlText(value);
         return;
     }
     if (!value.is_object() || !vlMember(value, "text").is_string())
@@ -371,27 +371,27 @@ void readTitle(const Json& value, VLSpec& spec)
     const Json& subtitle = vlMember(value, "subtitle");
     if (!subtitle.is_null() && !subtitle.is_string())
         return;
-    spec.title = vlText(value.at("text"));
+    chartDefinition.title = vlText(value.at("text"));
     if (subtitle.is_string())
-        spec.subtitle = vlText(subtitle);
+        chartDefinition.subtitle = vlText(subtitle);
 }
 
 VLSpec readSpec(const Json& value)
 {
     if (!value.is_object())
         throw VLUnreadable{};
-    VLSpec spec;
-    readTitle(vlMember(value, "title"), spec);
+    VLSpec chartDefinition;
+    readTitle(vlMember(value, "title"), chartDefinition);
     const Json& data = vlMember(value, "data");
     if (data.is_null())
         throw VLUnreadable{};
-    spec.data = readData(data);
+    chartDefinition.data = readData(data);
     const Json& mark = vlMember(value, "mark");
     if (!mark.is_null())
-        spec.mark = readMark(mark);
+        chartDefinition.mark = readMark(mark);
     const Json& encoding = vlMember(value, "encoding");
     if (!encoding.is_null())
-        spec.encoding = readEncoding(encoding);
+        chartDefinition.encoding = readEncoding(encoding);
     const Json& layer = vlMember(value, "layer");
     if (!layer.is_null()) {
         if (!layer.is_array())
@@ -399,9 +399,9 @@ VLSpec readSpec(const Json& value)
         std::vector<VLUnit> units;
         for (const Json& entry : layer)
             units.push_back(readUnit(entry));
-        spec.layer = std::move(units);
+        chartDefinition.layer = std::move(units);
     }
-    return spec;
+    return chartDefinition;
 }
 
 } // namespace

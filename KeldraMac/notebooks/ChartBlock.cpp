@@ -10,9 +10,9 @@ namespace {
 std::optional<QString> chartProvenance(const ScientificCell& cell, const ChartTranslation& model,
                                        const std::map<QString, DataBlock>& dataBlocks)
 {
-    const std::optional<VLSpec> spec = VLSpec::decode(cell.body);
-    if (spec && spec->data.name) {
-        const QString& name = *spec->data.name;
+    const std::optional<VLSpec> chartDefinition = VLSpec::decode(cell.body);
+    if (chartDefinition && chartDefinition->data.name) {
+        const QString& name = *chartDefinition->data.name;
         if (const auto block = dataBlocks.find(name); block != dataBlocks.end()) {
             if (block->second.computedBy)
                 return QStringLiteral("Data: #") + name + QStringLiteral(", computed by #") + *block->second.computedBy;

@@ -158,8 +158,8 @@ bool isNativelyDrawableChart(const ChartBlock& block)
 {
     if (block.issue || !block.translated())
         return false;
-    const json::Json spec = strictChartJson(block.json);
-    return !spec.is_discarded() && isNativelyDrawable(spec);
+    const json::Json chartDefinition = strictChartJson(block.json);
+    return !chartDefinition.is_discarded() && isNativelyDrawable(chartDefinition);
 }
 
 } // namespace
@@ -173,8 +173,8 @@ ChartBlock NotebookBlocks::chartBlock(const NotebookCellRow& cell, int index, co
                                       const std::map<QString, ScientificDataset>& datasets,
                                       const std::map<QString, DataBlock>& dataBlocks)
 {
-    const std::optional<VLSpec> spec = VLSpec::decode(cell.source);
-    const std::optional<QString> name = spec ? spec->data.name : std::nullopt;
+    const std::optional<VLSpec> chartDefinition = VLSpec::decode(cell.source);
+    const std::optional<QString> name = chartDefinition ? chartDefinition->data.name : std::nullopt;
     if (!name)
         return ChartBlock::fromCell(scientificCell(cell, index, ScientificCellKind::chart), datasets, dataBlocks);
     ChartBlock block;
@@ -196,10 +196,10 @@ bool NotebookBlocks::chartInputsChanged(const NotebookCellRow& cell, std::option
                                         const NotebookSnapshot& snapshot)
 {
     const Timestamp time = since.value_or(farPast);
-    const json::Json spec = strictChartJson(cell.source);
+    const json::Json chartDefinition = strictChartJson(cell.source);
     QStringList names;
-    if (!spec.is_discarded())
-        chartDataNames(spec, names);
+    if (!chartDefinition.is_discarded())
+        chartDataNames(chartDefinition, names);
     QStringList cellNames;
     for (const QString& name : names) {
         if (name.startsWith(u'#'))

@@ -99,11 +99,11 @@ QStringList vegaLiteTypeNames()
     return names;
 }
 
-std::map<QString, ScientificDataset> namedChartDatasets(const Json& spec)
+std::map<QString, ScientificDataset> namedChartDatasets(const Json& chartDefinition)
 {
     std::map<QString, ScientificDataset> datasets;
-    const auto found = spec.find("datasets");
-    if (found == spec.end() || !found->is_object())
+    const auto found = chartDefinition.find("datasets");
+    if (found == chartDefinition.end() || !found->is_object())
         return datasets;
     for (const auto& item : found->items()) {
         if (std::optional<ScientificDataset> dataset = ScientificDataset::fromRecords(item.value()))
@@ -113,10 +113,10 @@ std::map<QString, ScientificDataset> namedChartDatasets(const Json& spec)
 }
 
 // Keys sorted at every level; none when the text cannot be written as UTF-8.
-std::optional<QString> sortedCompactJson(const Json& spec)
+std::optional<QString> sortedCompactJson(const Json& chartDefinition)
 {
     try {
-        const nlohmann::json sorted = spec;
+        const nlohmann::json sorted = chartDefinition;
         return QString::fromStdString(sorted.dump());
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -241,11 +241,11 @@ std::optional<ScientificDataset> datasetFromDataResource(const Json& value)
 
 NotebookOutputItem::Kind NotebookOutputItem::Kind::chart(const Json& value)
 {
-    const Json spec = value.is_object() ? value : Json::object();
-    std::optional<QString> text = sortedCompactJson(spec);
+    const Json chartDefinition = value.is_object() ? value : Json::object();
+    std::optional<QString> text = sortedCompactJson(chartDefinition);
     if (!text)
         return OutputKind{Unsupported{vegaLiteTypeNames()}};
-    ChartTranslation model = ChartModel::make(*text, namedChartDatasets(spec));
+    ChartTranslation model = ChartModel::make(*text, namedChartDatasets(chartDefinition));
     return OutputKind{Chart{std::move(*text), std::move(model)}};
 }
 
@@ -256,8 +256,8 @@ NotebookOutputItem::Kind NotebookOutputItem::Kind::fromBundle(const Json& bundle
     if (std::optional<ChartRender> render = ChartRender::fromBundle(bundle))
         return OutputKind{Rendered{std::move(*render)}};
     for (const char* type : vegaLiteTypes) {
-        if (const Json* spec = bundleMember(bundle, type))
-            return chart(*spec);
+        if (const Json* chartDefinition = bundleMember(bundle, type))
+            return chart(*chartDefinition);
     }
     if (const Json* resource = bundleMember(bundle, "application/vnd.dataresource+json"); resource && resource->is_object()) {
         if (std::optional<ScientificDataset> dataset = datasetFromDataResource(*resource))

@@ -60,7 +60,7 @@ struct NotebookOutputItem {
         // A parsed MIME bundle (a JSON object of MIME type to value).
         static Kind fromBundle(const json::Json& bundle);
         // A bundle's chart definition value, whatever its shape.
-        static Kind chart(const json::Json& spec);
+        static Kind chart(const json::Json& chartDefinition);
 
         template <class T>
         const T* as() const

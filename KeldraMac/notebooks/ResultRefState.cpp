@@ -103,10 +103,10 @@ const NotebookResultRow* latestAnswer(const ResultRef& parsed, const NotebookSna
     return latest;
 }
 
-std::optional<QString> firstMissingField(const VLSpec& spec, const ScientificDataset& dataset)
+std::optional<QString> firstMissingField(const VLSpec& chartDefinition, const ScientificDataset& dataset)
 {
     const std::set<QString> columns(dataset.columns.begin(), dataset.columns.end());
-    for (const VLUnit& unit : spec.units()) {
+    for (const VLUnit& unit : chartDefinition.units()) {
         const VLEncoding& encoding = unit.encoding;
         for (const std::optional<VLFieldDef>* channel : {&encoding.x, &encoding.y, &encoding.x2, &encoding.y2,
                                                          &encoding.color, &encoding.theta, &encoding.detail}) {
@@ -196,9 +196,9 @@ QString resultProvenance(const NotebookResultRow& row, const NotebookCellRow& ce
     return language + QStringLiteral(" over ") + entries.join(QStringLiteral(", "));
 }
 
-ResultRefState ResultRefState::checkingChartFields(ResolvedResult resolved, const QString& spec)
+ResultRefState ResultRefState::checkingChartFields(ResolvedResult resolved, const QString& chartDefinition)
 {
-    const std::optional<VLSpec> decoded = VLSpec::decode(spec);
+    const std::optional<VLSpec> decoded = VLSpec::decode(chartDefinition);
     if (decoded) {
         if (std::optional<QString> field = firstMissingField(*decoded, resolved.dataset))
             return ResultRefState{FieldMissing{resolved.ref, *field}};
@@ -206,7 +206,7 @@ ResultRefState ResultRefState::checkingChartFields(ResolvedResult resolved, cons
     return ResultRefState{Resolved{std::move(resolved)}};
 }
 
-ResultRefState ResultRefState::resolve(const QString& ref, const QString& spec, const NotebookSnapshot& snapshot,
+ResultRefState ResultRefState::resolve(const QString& ref, const QString& chartDefinition, const NotebookSnapshot& snapshot,
                                        const std::map<QString, DataBlock>& dataBlocks)
 {
     const std::optional<ResultRef> parsed = ResultRef::parse(ref);
@@ -216,7 +216,7 @@ ResultRefState ResultRefState::resolve(const QString& ref, const QString& spec, 
     if (cell->deleted)
         return ResultRefState{CellDeleted{ref, cell->id}};
     if (std::optional<ResolvedResult> data = dataCellResult(ref, *parsed, *cell, dataBlocks))
-        return checkingChartFields(std::move(*data), spec);
+        return checkingChartFields(std::move(*data), chartDefinition);
     // Only the executions of results published under the name: a notebook charts many names.
     const QString published = parsed->published();
     std::set<QString> publishing;
@@ -237,7 +237,7 @@ ResultRefState ResultRefState::resolve(const QString& ref, const QString& spec, 
                             isPreviousSession(execution == executions.end() ? nullptr : execution->second,
                                               snapshot.sessions),
                             resultProvenance(*row, *cell, dataBlocks)};
-    return checkingChartFields(std::move(resolved), spec);
+    return checkingChartFields(std::move(resolved), chartDefinition);
 }
 
 } // namespace keldra

@@ -59,13 +59,13 @@ struct ResultRefState {
 
     bool operator==(const ResultRefState&) const = default;
 
-    // The reference of a chart cell whose definition (JSON text) is `spec`, against the notebook's
+    // The reference of a chart cell whose definition (JSON text) is `chartDefinition`, against the notebook's
     // rows and its data blocks by name.
-    static ResultRefState resolve(const QString& ref, const QString& spec, const NotebookSnapshot& snapshot,
+    static ResultRefState resolve(const QString& ref, const QString& chartDefinition, const NotebookSnapshot& snapshot,
                                   const std::map<QString, DataBlock>& dataBlocks);
     // Resolved, unless the definition encodes a field the data lacks; a definition that cannot be
     // read is not checked.
-    static ResultRefState checkingChartFields(ResolvedResult resolved, const QString& spec);
+    static ResultRefState checkingChartFields(ResolvedResult resolved, const QString& chartDefinition);
 };
 
 // The preview rows of a published result, under the schema's column names when it names any.

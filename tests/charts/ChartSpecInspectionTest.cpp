@@ -12,7 +12,7 @@ using Json = json::Json;
 TEST(ChartSpecInspectionTest, ListsDataNamesOnceInTheOrderFound)
 {
     const struct {
-        const char* spec;
+        const char* chartDefinition;
         QStringList names;
     } cases[] = {
         {R"({"data": {"name": "sales"}, "layer": [{"data": {"name": "costs"}}, {"data": {"name": "sales"}}]})",
@@ -27,15 +27,15 @@ TEST(ChartSpecInspectionTest, ListsDataNamesOnceInTheOrderFound)
     };
     for (const auto& row : cases) {
         QStringList names{"already"};
-        chartDataNames(Json::parse(row.spec), names);
-        EXPECT_EQ(names, QStringList{"already"} + row.names) << row.spec;
+        chartDataNames(Json::parse(row.chartDefinition), names);
+        EXPECT_EQ(names, QStringList{"already"} + row.names) << row.chartDefinition;
     }
 }
 
 TEST(ChartSpecInspectionTest, TellsWhatDrawsNatively)
 {
     const struct {
-        const char* spec;
+        const char* chartDefinition;
         bool drawable;
     } cases[] = {
         {R"({"mark": "bar", "encoding": {"x": {"field": "a"}, "y": {"field": "b"}, "color": {"field": "c"}}})", true},
@@ -57,7 +57,7 @@ TEST(ChartSpecInspectionTest, TellsWhatDrawsNatively)
         {R"(null)", true},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(isNativelyDrawable(Json::parse(row.spec)), row.drawable) << row.spec;
+        EXPECT_EQ(isNativelyDrawable(Json::parse(row.chartDefinition)), row.drawable) << row.chartDefinition;
 }
 
 } // namespace

@@ -7,19 +7,19 @@
 namespace keldra {
 namespace {
 
-ChartModel translated(const std::string& spec, const std::map<QString, ScientificDataset>& cells = {})
+ChartModel translated(const std::string& chartDefinition, const std::map<QString, ScientificDataset>& cells = {})
 {
-    const ChartTranslation result = ChartModel::make(QString::fromStdString(spec), cells);
+    const ChartTranslation result = ChartModel::make(QString::fromStdString(chartDefinition), cells);
     if (const auto* error = std::get_if<ChartTranslationError>(&result)) {
-        ADD_FAILURE() << error->message.toStdString() << " for " << spec;
+        ADD_FAILURE() << error->message.toStdString() << " for " << chartDefinition;
         return ChartModel{};
     }
     return std::get<ChartModel>(result);
 }
 
-QString errorOf(const std::string& spec, const std::map<QString, ScientificDataset>& cells = {})
+QString errorOf(const std::string& chartDefinition, const std::map<QString, ScientificDataset>& cells = {})
 {
-    const ChartTranslation result = ChartModel::make(QString::fromStdString(spec), cells);
+    const ChartTranslation result = ChartModel::make(QString::fromStdString(chartDefinition), cells);
     const auto* error = std::get_if<ChartTranslationError>(&result);
     return error ? error->message : QString();
 }

@@ -244,21 +244,21 @@ TEST(ResultGridModelTest, TabSeparatedTextFlattensBreaks)
 
 TEST(ResultGridModelTest, SuggestsAChartByColumnKinds)
 {
-    const auto spec = [](const char* schema) {
+    const auto chartDefinition = [](const char* schema) {
         const std::optional<QString> text = modelOf(schema, "[]").chartSpec();
         return text ? nlohmann::json::parse(text->toStdString()) : nlohmann::json();
     };
-    const nlohmann::json line = spec(R"([{"name": "sales", "type": "number"}, {"name": "month", "type": "date"}])");
+    const nlohmann::json line = chartDefinition(R"([{"name": "sales", "type": "number"}, {"name": "month", "type": "date"}])");
     EXPECT_EQ(line, nlohmann::json::parse(R"({"data": {"name": "sales"}, "mark": "line", "encoding": {
         "x": {"field": "month", "type": "temporal"}, "y": {"field": "sales", "type": "quantitative"}}})"));
-    EXPECT_EQ(spec(R"([{"name": "r"}, {"name": "u", "type": "integer"}])")["encoding"]["y"],
+    EXPECT_EQ(chartDefinition(R"([{"name": "r"}, {"name": "u", "type": "integer"}])")["encoding"]["y"],
               nlohmann::json::parse(R"({"field": "u", "type": "quantitative", "aggregate": "sum"})"));
-    EXPECT_EQ(spec(R"([{"name": "r"}])")["encoding"]["y"], nlohmann::json::parse(R"({"aggregate": "count", "type": "quantitative"})"));
-    EXPECT_EQ(spec(R"([{"name": "p", "type": "number"}, {"name": "q", "type": "integer"}])")["mark"], "point");
-    const nlohmann::json counted = spec(R"([{"name": "n", "type": "integer"}])");
+    EXPECT_EQ(chartDefinition(R"([{"name": "r"}])")["encoding"]["y"], nlohmann::json::parse(R"({"aggregate": "count", "type": "quantitative"})"));
+    EXPECT_EQ(chartDefinition(R"([{"name": "p", "type": "number"}, {"name": "q", "type": "integer"}])")["mark"], "point");
+    const nlohmann::json counted = chartDefinition(R"([{"name": "n", "type": "integer"}])");
     EXPECT_EQ(counted["mark"], "bar");
     EXPECT_EQ(counted["encoding"]["x"], nlohmann::json::parse(R"({"field": "n", "type": "quantitative"})"));
-    EXPECT_EQ(spec(R"([{"name": "t", "type": "time"}])")["encoding"]["x"]["type"], "temporal");
+    EXPECT_EQ(chartDefinition(R"([{"name": "t", "type": "time"}])")["encoding"]["x"]["type"], "temporal");
     EXPECT_EQ(modelOf("[]", "[]").chartSpec(), std::nullopt);
 
     // Pretty-printed with sorted keys, slashes as they are.

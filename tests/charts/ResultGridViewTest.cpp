@@ -248,7 +248,7 @@ struct RecordedActions {
     NotebookActions actions(bool exporting = true)
     {
         NotebookActions made;
-        made.insertChart = [this](const QString& cell, const QString& spec) { charts.emplace_back(cell, spec); };
+        made.insertChart = [this](const QString& cell, const QString& chartDefinition) { charts.emplace_back(cell, chartDefinition); };
         if (exporting)
             made.exportResult = [this](const NotebookResultRow& row, const QString& format) {
                 exports.emplace_back(row.ref, format);

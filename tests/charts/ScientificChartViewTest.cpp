@@ -13,10 +13,10 @@
 namespace keldra {
 namespace {
 
-ChartModel modelOf(const char* spec)
+ChartModel modelOf(const char* chartDefinition)
 {
-    const ChartTranslation result = ChartModel::make(QString::fromUtf8(spec), {});
-    EXPECT_TRUE(std::holds_alternative<ChartModel>(result)) << spec;
+    const ChartTranslation result = ChartModel::make(QString::fromUtf8(chartDefinition), {});
+    EXPECT_TRUE(std::holds_alternative<ChartModel>(result)) << chartDefinition;
     return std::holds_alternative<ChartModel>(result) ? std::get<ChartModel>(result) : ChartModel{};
 }
 
@@ -25,7 +25,7 @@ constexpr const char* salesValues = R"([
     {"m": "Feb", "p": "north", "v": 6, "w": 3}, {"m": "Feb", "p": "south", "v": 2, "w": 2},
     {"m": "Mar", "p": "north", "v": 5, "w": 4}, {"m": "Mar", "p": "south", "v": 7, "w": 3}])";
 
-std::string spec(const char* mark, const char* encoding, const char* title = "Sales")
+std::string chartDefinition(const char* mark, const char* encoding, const char* title = "Sales")
 {
     return std::string(R"({"title": {"text": ")") + title + R"(", "subtitle": "By month"}, "data": {"values": )" + salesValues
         + R"(}, "mark": )" + mark + R"(, "encoding": )" + encoding + "}";
@@ -33,7 +33,7 @@ std::string spec(const char* mark, const char* encoding, const char* title = "Sa
 
 TEST(ScientificChartViewTest, LaysOutHeaderReadoutAndFooter)
 {
-    ScientificChartView titled(modelOf(spec(R"("bar")", R"({"x": {"field": "m", "sort": ["Jan", "Feb", "Mar"]}, "y": {"field": "v", "aggregate": "sum"}})").c_str()),
+    ScientificChartView titled(modelOf(chartDefinition(R"("bar")", R"({"x": {"field": "m", "sort": ["Jan", "Feb", "Mar"]}, "y": {"field": "v", "aggregate": "sum"}})").c_str()),
                                QStringLiteral("Units sold"), QStringLiteral("From the sales cell"));
     EXPECT_EQ(titled.findChild<QLabel*>("chartTitle")->text(), "Sales");
     EXPECT_EQ(titled.findChild<QLabel*>("chartSubtitle")->text(), "By month");
@@ -54,7 +54,7 @@ TEST(ScientificChartViewTest, LaysOutHeaderReadoutAndFooter)
 
 TEST(ScientificChartViewTest, HoverShowsTheValuesUnderThePointerUntilItLeaves)
 {
-    ScientificChartView view(modelOf(spec(R"("line")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})").c_str()),
+    ScientificChartView view(modelOf(chartDefinition(R"("line")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})").c_str()),
                              std::nullopt, std::nullopt);
     view.resize(480, 320);
     view.show();
@@ -72,7 +72,7 @@ TEST(ScientificChartViewTest, HoverShowsTheValuesUnderThePointerUntilItLeaves)
 
 TEST(ScientificChartViewTest, TheSceneFollowsTheAppearanceAndTheSize)
 {
-    ScientificChartView view(modelOf(spec(R"("bar")", R"({"x": {"field": "m"}, "y": {"field": "v", "aggregate": "sum"}})").c_str()),
+    ScientificChartView view(modelOf(chartDefinition(R"("bar")", R"({"x": {"field": "m"}, "y": {"field": "v", "aggregate": "sum"}})").c_str()),
                              std::nullopt, std::nullopt);
     view.resize(480, 320);
     view.show();
@@ -93,20 +93,20 @@ TEST(ScientificChartViewTest, ScreenshotsOfTheChartForms)
 {
     const struct {
         const char* name;
-        std::string spec;
+        std::string chartDefinition;
     } forms[] = {
-        {"bar", spec(R"("bar")", R"({"x": {"field": "m", "sort": ["Jan", "Feb", "Mar"]}, "y": {"field": "v", "aggregate": "sum", "title": "Units"}})")},
-        {"stacked-bar", spec(R"("bar")", R"({"x": {"field": "m", "sort": "none"}, "y": {"field": "v", "aggregate": "sum"}, "color": {"field": "p", "legend": {"title": "Region"}}})")},
-        {"line", spec(R"({"type": "line", "point": true, "interpolate": "monotone"})", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})")},
-        {"area", spec(R"("area")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})")},
-        {"point", spec(R"("point")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "v", "type": "quantitative"}})")},
+        {"bar", chartDefinition(R"("bar")", R"({"x": {"field": "m", "sort": ["Jan", "Feb", "Mar"]}, "y": {"field": "v", "aggregate": "sum", "title": "Units"}})")},
+        {"stacked-bar", chartDefinition(R"("bar")", R"({"x": {"field": "m", "sort": "none"}, "y": {"field": "v", "aggregate": "sum"}, "color": {"field": "p", "legend": {"title": "Region"}}})")},
+        {"line", chartDefinition(R"({"type": "line", "point": true, "interpolate": "monotone"})", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})")},
+        {"area", chartDefinition(R"("area")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "p"}})")},
+        {"point", chartDefinition(R"("point")", R"({"x": {"field": "w", "type": "quantitative"}, "y": {"field": "v", "type": "quantitative"}, "color": {"field": "v", "type": "quantitative"}})")},
         {"rule-rect", std::string(R"({"title": "Heat", "data": {"values": )") + salesValues + R"(}, "layer": [
             {"mark": "rect", "encoding": {"x": {"field": "m", "sort": "none"}, "y": {"field": "p"}, "color": {"field": "v", "type": "quantitative"}}},
             {"mark": {"type": "rule", "strokeDash": [4, 2]}, "encoding": {"x": {"datum": "Feb"}}}]})"},
-        {"arc", spec(R"({"type": "arc", "innerRadius": 40})", R"({"theta": {"field": "v", "aggregate": "sum"}, "color": {"field": "p"}})")},
+        {"arc", chartDefinition(R"({"type": "arc", "innerRadius": 40})", R"({"theta": {"field": "v", "aggregate": "sum"}, "color": {"field": "p"}})")},
     };
     for (const auto& form : forms) {
-        ScientificChartView view(modelOf(form.spec.c_str()), QStringLiteral("A caption"), QStringLiteral("From inline values"));
+        ScientificChartView view(modelOf(form.chartDefinition.c_str()), QStringLiteral("A caption"), QStringLiteral("From inline values"));
         view.resize(520, 400);
         view.show();
         view.setAutoFillBackground(true);

@@ -7,15 +7,15 @@ namespace {
 
 VLSpec decoded(const char* text)
 {
-    const std::optional<VLSpec> spec = VLSpec::decode(QString::fromUtf8(text));
-    EXPECT_TRUE(spec) << text;
-    return spec.value_or(VLSpec{});
+    const std::optional<VLSpec> chartDefinition = VLSpec::decode(QString::fromUtf8(text));
+    EXPECT_TRUE(chartDefinition) << text;
+    return chartDefinition.value_or(VLSpec{});
 }
 
 VLFieldDef xOf(const char* encodingX)
 {
-    const VLSpec spec = decoded((std::string(R"({"data": {}, "encoding": {"x": )") + encodingX + "}}").c_str());
-    return spec.encoding && spec.encoding->x ? *spec.encoding->x : VLFieldDef{};
+    const VLSpec chartDefinition = decoded((std::string(R"({"data": {}, "encoding": {"x": )") + encodingX + "}}").c_str());
+    return chartDefinition.encoding && chartDefinition.encoding->x ? *chartDefinition.encoding->x : VLFieldDef{};
 }
 
 TEST(VLSpecTest, RejectsWhatIsNotInTheSubset)
@@ -39,9 +39,9 @@ TEST(VLSpecTest, RejectsWhatIsNotInTheSubset)
 TEST(VLSpecTest, ToleratesUnreadableTitlesTooltipsAndBins)
 {
     for (const char* title : {R"({"subtitle": "S"})", "5", R"({"text": "T", "subtitle": 3})"}) {
-        const VLSpec spec = decoded((std::string(R"({"data": {}, "title": )") + title + "}").c_str());
-        EXPECT_FALSE(spec.title) << title;
-        EXPECT_FALSE(spec.subtitle) << title;
+        const VLSpec chartDefinition = decoded((std::string(R"({"data": {}, "title": )") + title + "}").c_str());
+        EXPECT_FALSE(chartDefinition.title) << title;
+        EXPECT_FALSE(chartDefinition.subtitle) << title;
     }
     const VLSpec titled = decoded(R"({"data": {}, "title": {"text": "T", "subtitle": "S"}, "width": 300})");
     EXPECT_EQ(titled.title, QStringLiteral("T"));
@@ -97,12 +97,12 @@ TEST(VLSpecTest, ReadsMarksSortsStacksScalesAndNullableMembers)
 
 TEST(VLSpecTest, InlineValuesTakeEachRecordsKeysInSortedOrder)
 {
-    const VLSpec spec = decoded(R"({"data": {"name": "n", "values": [{"b": 1}, {"a": 2, "c": null}]}})");
-    EXPECT_EQ(spec.data.name, QStringLiteral("n"));
-    ASSERT_TRUE(spec.data.values);
-    EXPECT_EQ(spec.data.values->columns, QStringList({"b", "a", "c"}));
-    EXPECT_EQ(spec.data.values->rows[0].size(), 1u);
-    EXPECT_EQ(*spec.data.values->rows[1].find("c"), DataValue::null());
+    const VLSpec chartDefinition = decoded(R"({"data": {"name": "n", "values": [{"b": 1}, {"a": 2, "c": null}]}})");
+    EXPECT_EQ(chartDefinition.data.name, QStringLiteral("n"));
+    ASSERT_TRUE(chartDefinition.data.values);
+    EXPECT_EQ(chartDefinition.data.values->columns, QStringList({"b", "a", "c"}));
+    EXPECT_EQ(chartDefinition.data.values->rows[0].size(), 1u);
+    EXPECT_EQ(*chartDefinition.data.values->rows[1].find("c"), DataValue::null());
     const VLSpec bare = decoded(R"({"data": {}})");
     EXPECT_FALSE(bare.data.name);
     EXPECT_FALSE(bare.data.values);

@@ -93,7 +93,7 @@ TEST(NotebookOutputItemTest, ChoosesOneRepresentationOfABundle)
     ASSERT_TRUE(v6.as<Kind::Chart>());
     EXPECT_EQ(v6.as<Kind::Chart>()->json, R"({"b":{"a":2,"z":1},"mark":"line"})");
 
-    const Kind fromString = bundleKind(R"({"application/vnd.vegalite.v5+json": "not a spec"})");
+    const Kind fromString = bundleKind(R"({"application/vnd.vegalite.v5+json": "not a chart definition"})");
     ASSERT_TRUE(fromString.as<Kind::Chart>());
     EXPECT_EQ(fromString.as<Kind::Chart>()->json, "{}");
 

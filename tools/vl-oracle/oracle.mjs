@@ -35,14 +35,14 @@ const label = (value, timeUnit) => {
   return String(value);
 };
 
-const channelDef = (spec, channel) => {
-  const units = spec.layer ? spec.layer.map((unit) => ({ ...spec.encoding, ...unit.encoding })) : [spec.encoding ?? {}];
+const channelDef = (definition, channel) => {
+  const units = definition.layer ? definition.layer.map((unit) => ({ ...definition.encoding, ...unit.encoding })) : [definition.encoding ?? {}];
   return units.map((encoding) => encoding[channel]).find((def) => def && (def.field || def.aggregate))
     ?? units.map((encoding) => encoding[channel]).find(Boolean);
 };
 
-const scaleOf = (view, vgSpec, name, def) => {
-  if (!(vgSpec.scales ?? []).some((scale) => scale.name === name)) return null;
+const scaleOf = (view, compiled, name, def) => {
+  if (!(compiled.scales ?? []).some((scale) => scale.name === name)) return null;
   const scale = view.scale(name);
   const kind = kindOf(scale.type);
   const domain = scale.domain();
@@ -51,9 +51,9 @@ const scaleOf = (view, vgSpec, name, def) => {
   return { kind, domain: domain.map(Number), log: scale.type === 'log' };
 };
 
-const titleOf = (vgSpec, scale) => {
-  const axis = (vgSpec.axes ?? []).find((candidate) => candidate.scale === scale && candidate.title !== undefined);
-  if (!axis) return (vgSpec.axes ?? []).some((candidate) => candidate.scale === scale) ? null : undefined;
+const titleOf = (compiled, scale) => {
+  const axis = (compiled.axes ?? []).find((candidate) => candidate.scale === scale && candidate.title !== undefined);
+  if (!axis) return (compiled.axes ?? []).some((candidate) => candidate.scale === scale) ? null : undefined;
   return Array.isArray(axis.title) ? axis.title.join(', ') : axis.title;
 };
 
@@ -67,17 +67,17 @@ const markCount = (view) => {
   return count;
 };
 
-async function golden(spec) {
-  const vgSpec = compile(spec).spec;
-  const view = new vega.View(vega.parse(vgSpec), { renderer: 'none' });
+async function golden(definition) {
+  const compiled = compile(definition).spec;
+  const view = new vega.View(vega.parse(compiled), { renderer: 'none' });
   await view.runAsync();
-  const legend = (vgSpec.legends ?? [])[0];
+  const legend = (compiled.legends ?? [])[0];
   return {
-    x: scaleOf(view, vgSpec, 'x', channelDef(spec, 'x')),
-    y: scaleOf(view, vgSpec, 'y', channelDef(spec, 'y')),
-    color: scaleOf(view, vgSpec, 'color', channelDef(spec, 'color')),
-    xTitle: titleOf(vgSpec, 'x') ?? null,
-    yTitle: titleOf(vgSpec, 'y') ?? null,
+    x: scaleOf(view, compiled, 'x', channelDef(definition, 'x')),
+    y: scaleOf(view, compiled, 'y', channelDef(definition, 'y')),
+    color: scaleOf(view, compiled, 'color', channelDef(definition, 'color')),
+    xTitle: titleOf(compiled, 'x') ?? null,
+    yTitle: titleOf(compiled, 'y') ?? null,
     legendTitle: legend ? legend.title ?? null : null,
     marks: markCount(view),
   };

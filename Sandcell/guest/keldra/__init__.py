@@ -32,12 +32,12 @@ def _table_of(ref):
 
 
 def _prepare(argument):
-    spec = json.loads(argument)
+    request = json.loads(argument)
     _cell.clear()
-    _cell.update(spec.get("cell", {}))
-    for item in spec.get("data", []):
+    _cell.update(request.get("cell", {}))
+    for item in request.get("data", []):
         _load(item["id"], item["hash"], lambda item=item: _parse_text(item["body"], item.get("format") or "csv"))
-    for item in spec.get("files", []):
+    for item in request.get("files", []):
         _load(item["id"], item["sha256"], lambda item=item: _read_file(item["path"], item["format"]))
 
 
