@@ -3,6 +3,7 @@
 #include "devserver/Crypto.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/NotebookCellRoutes.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -34,7 +35,7 @@ bool readText(const ordered_json& body, const char* key, bool required, std::opt
     return true;
 }
 
-Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
+Reply createAsset(Store& store, ShapeLog& shapes, NotebookShapeRows& notebooks, const RouteRequest& request)
 {
     const ordered_json body = ordered_json::parse(request.http.body, nullptr, false);
     std::optional<std::string> title, content, assetType, tags;
@@ -43,8 +44,9 @@ Reply createAsset(Store& store, ShapeLog& shapes, const RouteRequest& request)
         return invalid();
     const std::string id = crypto::newId("asset-");
     const std::string createdAt = createAssetRows(store, shapes, request.userId, id, *assetType, *title, *content, tags);
+    // A new notebook starts with one empty Python cell.
     if (*assetType == notebookAssetKind)
-        seedNotebookCells(shapes, request.userId, id);
+        notebooks.insertCell(request.userId, id, std::nullopt, true, "python", "");
     return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
 }
 
@@ -85,10 +87,11 @@ std::string createAssetRows(Store& store, ShapeLog& shapes, const std::string& u
     return createdAt;
 }
 
-void addCreationRoutes(Router& router, Store& store, ShapeLog& shapes)
+void addCreationRoutes(Router& router, Store& store, ShapeLog& shapes, NotebookShapeRows& notebooks)
 {
-    router.add("POST", "/api/private/mobile/assets", true,
-               [&store, &shapes](const RouteRequest& request) { return createAsset(store, shapes, request); });
+    router.add("POST", "/api/private/mobile/assets", true, [&store, &shapes, &notebooks](const RouteRequest& request) {
+        return createAsset(store, shapes, notebooks, request);
+    });
     router.add("POST", "/api/private/mobile/tasks", true,
                [&shapes](const RouteRequest& request) { return createTask(shapes, request); });
 }

@@ -182,7 +182,7 @@ struct DevServer::Impl {
         addNotebookRunRequestRoute(router, notebookRows, notebookRuns);
         addNotebookTransferRoutes(router, store, shapes, signer, notebookRows);
         addEmailInterestRoutes(router, store, shapes);
-        addCreationRoutes(router, store, shapes);
+        addCreationRoutes(router, store, shapes, notebookRows);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
         addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);

@@ -82,15 +82,6 @@ void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows, ShapeLog& sh
         [&shapes](const RouteRequest& request) { return startBuildAgain(shapes, request); });
 }
 
-void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId)
-{
-    const std::string now = internetNow();
-    shapes.upsert(userId, "NotebookCell",
-                  {{"id", crypto::newId("cell_")}, {"assetId", assetId}, {"orderKey", "a0"}, {"kind", "python"},
-                   {"language", "python"}, {"executable", "true"}, {"source", ""}, {"revision", "1"},
-                   {"updatedBy", userId}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
-}
-
 Reply exportCellResult(Store& store, const UploadSigner& signer, const RouteRequest& request)
 {
     const auto body = objectBody(request);

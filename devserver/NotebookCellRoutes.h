@@ -27,8 +27,6 @@ void addNotebookCellRoutes(Router& router, NotebookShapeRows& rows, ShapeLog& sh
 // The asset kind that is a notebook of cells, and the storage its data names.
 constexpr const char* notebookAssetKind = "scientific";
 constexpr const char* notebookCellStorage = "cells-v1";
-// A new notebook's first cell, an empty executable Python cell, in the notebook's cell shape.
-void seedNotebookCells(ShapeLog& shapes, const std::string& userId, const std::string& assetId);
 
 // A code cell's result exported by the result sheet: {"executionId", "ref", "format" "csv" or
 // "parquet"}, else 400; the reply's "url" is a signed storage address of a fixed CSV text of the

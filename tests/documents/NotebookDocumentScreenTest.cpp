@@ -5,6 +5,7 @@
 #include "app/MacTabSession.h"
 #include "core/Defaults.h"
 #include "devserver/NotebookCellRoutes.h"
+#include "devserver/NotebookShapeRows.h"
 #include "documents/DocumentTabState.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "notebooks/SandcellService.h"
@@ -49,7 +50,7 @@ protected:
                                      {"content", ""}, {"data", R"({"notebook":{"storage":"cells-v1"}})"},
                                      {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
                                      {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
-        devserver::seedNotebookCells(log(), user, id);
+        devserver::NotebookShapeRows(log()).insertCell(user, id, std::nullopt, true, "python", "");
     }
 
     AppState appState;
