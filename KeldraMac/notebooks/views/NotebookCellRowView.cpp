@@ -117,6 +117,8 @@ void NotebookCellRowView::setMarks(bool selected, bool editing)
     bar_->update();
     if (editingChanged)
         rebuildContent();
+    if (editingChanged && textView_)
+        textView_->setFocus(Qt::OtherFocusReason);
     refreshToolbar();
     refreshAccessibleName();
 }
