@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -121,6 +123,33 @@ TEST(CellTextViewTest, SizesFollowTheFrameAndTheProposal)
     const std::unique_ptr<CellTextView> bare(plain.value(QString(), false).makeView());
     EXPECT_EQ(bare->textContainerOrigin(), QPointF(4, 8));
     EXPECT_TRUE(bare->lineNumbers().empty());
+}
+
+TEST(CellTextViewTest, GrowsWithItsLinesInALayout)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    CodeTextHost host;
+    host.text = QStringLiteral("x");
+    CellTextView* view = host.value().makeView(&page);
+    column->addWidget(view);
+    column->addStretch();
+    page.resize(300, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    const int oneLine = view->height();
+    EXPECT_EQ(oneLine, 33);
+    putCaret(*view, 1);
+    for (int line = 0; line < 3; ++line)
+        QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->height(), static_cast<int>(std::ceil(view->intrinsicHeight())));
+    EXPECT_GT(view->height(), oneLine + 2 * view->fontMetrics().height());
+    // Nothing scrolled out of sight: the text fits the view, also while the last line is typed on.
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    QTest::keyClicks(view, QStringLiteral("y = 2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
 TEST(CellTextViewTest, MarksTheBracketBesideTheCaretAndItsPartner)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -362,6 +363,10 @@ void CellTextView::resizeEvent(QResizeEvent* event)
 {
     layOutMargins();
     QPlainTextEdit::resizeEvent(event);
+    // A line typed before the view grew scrolled the text up by a line; grown to hold it all, the
+    // view shows it from the top again.
+    if (intrinsicHeight() <= height())
+        verticalScrollBar()->setValue(0);
 }
 
 void CellTextView::keyPressEvent(QKeyEvent* event)
