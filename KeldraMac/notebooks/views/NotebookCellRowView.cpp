@@ -1,6 +1,7 @@
 #include "notebooks/views/NotebookCellRowView.h"
 
 #include "notebooks/NotebookEditor.h"
+#include "notebooks/views/CellTextView.h"
 #include "notebooks/views/NotebookRunButton.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace keldra {
@@ -102,8 +102,8 @@ void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentB
     rebuildGutter();
     if (!shown_.editing || kindChanged || !textView_)
         rebuildContent();
-    else if (textView_->toPlainText() != editor_.text(shown_.cell))
-        textView_->setPlainText(editor_.text(shown_.cell));
+    else
+        textValue().updateView(*textView_);
     rebuildBadge();
     refreshToolbar();
     refreshAccessibleName();
@@ -297,6 +297,16 @@ void NotebookCellRowView::rebuildContent()
         watchClicks(content);
 }
 
+// The edited text is the editor's: its draft, else the cell's source.
+CodeTextView NotebookCellRowView::textValue() const
+{
+    const QString id = shown_.cell.id;
+    Binding<QString> text{[this] { return editor_.text(shown_.cell); },
+                          [this, id](QString typed) { editor_.setDraft(id, typed); }};
+    return CodeTextView{std::move(text), editorLanguage(shown_.cell), shown_.cell.kind != QLatin1String("markdown"),
+                        onCommand_};
+}
+
 QWidget* NotebookCellRowView::makeTextView()
 {
     auto* box = new QWidget(this);
@@ -308,15 +318,8 @@ QWidget* NotebookCellRowView::makeTextView()
     frame->setStroke([] { return accentAt(0.6); });
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(1, 2, 1, 2);
-    textView_ = new QPlainTextEdit(frame);
+    textView_ = textValue().makeView(frame);
     textView_->setObjectName(QStringLiteral("cellTextView"));
-    textView_->setFrameShape(QFrame::NoFrame);
-    textView_->viewport()->setAutoFillBackground(false);
-    textView_->setPlainText(editor_.text(shown_.cell));
-    textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QString id = shown_.cell.id;
-    connect(textView_, &QPlainTextEdit::textChanged, this,
-            [this, id] { editor_.setDraft(id, textView_->toPlainText()); });
     inside->addWidget(textView_);
     layout->addWidget(frame);
     return box;

@@ -4,9 +4,10 @@
 #include "notebooks/NotebookActions.h"
 #include "notebooks/NotebookCellRow.h"
 #include "notebooks/NotebookCommand.h"
+#include "notebooks/views/CellTextView.h"
+#include "notebooks/views/CodeTextView.h"
 #include "ui/RoundedFill.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -65,7 +66,7 @@ public:
     // The view of one rendered block, by the block's id; none when it is not shown.
     QWidget* blockView(const QString& blockId) const;
     // The text view of the edited cell; none while the cell is not edited.
-    QPlainTextEdit* textView() const { return textView_; }
+    CellTextView* textView() const { return textView_; }
 
     // Selects the row's cell, clears a pending delete and sends the command.
     void send(NotebookCommand command);
@@ -92,6 +93,7 @@ private:
     void rebuildGutter();
     void rebuildContent();
     void rebuildBadge();
+    CodeTextView textValue() const;
     QWidget* makeTextView();
     QWidget* makeRenderedContent();
     QWidget* makeHiddenButton();
@@ -116,7 +118,7 @@ private:
     QVBoxLayout* contentColumn_ = nullptr;
     QPointer<QWidget> content_;
     QPointer<QWidget> badge_;
-    QPointer<QPlainTextEdit> textView_;
+    QPointer<CellTextView> textView_;
     std::vector<std::pair<QString, QPointer<QWidget>>> blockViews_;
     RoundedFill* toolbar_ = nullptr;
     QToolButton* doneTool_ = nullptr;
