@@ -24,6 +24,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -233,6 +235,24 @@ TEST(CodeCellViewTest, RunButtonOnlyInANotebookForARunnableCell)
         view.runButton()->click();
         EXPECT_EQ(log.runs, QStringList{"cell-1"});
     }
+}
+
+TEST(CodeCellViewTest, LongSourceLinesScrollSidewaysBelowTheWholeCode)
+{
+    CodeCellBlock cell = cellOf();
+    cell.body = QStringLiteral("short\n") + QString(400, u'x') + QStringLiteral("\nlast");
+    CodeCellView view(cell, std::nullopt);
+    view.resize(300, view.heightForWidth(300) > 0 ? view.heightForWidth(300) : view.sizeHint().height());
+    view.show();
+    QApplication::processEvents();
+    auto* text = view.source()->findChild<QWidget*>(QStringLiteral("codeCellSourceText"));
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->width(), 300);
+    auto* scroll = view.source()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    // The scroll bar sits under the code, not over its last line.
+    EXPECT_GE(scroll->viewport()->height(), text->height() + 24);
 }
 
 TEST(CodeCellViewTest, SetCellDrawsTheNewerBlock)

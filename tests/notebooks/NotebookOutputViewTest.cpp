@@ -219,14 +219,14 @@ TEST_F(NotebookOutputViewTest, MarkdownLosesRawHtmlAndRemoteImages)
 {
     const QString markdown = QStringLiteral("Hello <b>bold</b> & <span onclick='x'>plain</span>\n\n"
                                             "<div>a whole block</div>\n\n"
-                                            "![remote picture](https://example.com/p.png) "
+                                            "![remote picture](https://example.com/p.png) ![<i>marked</i> alt](ftp://x) "
                                             "![inline picture](data:image/png;base64,AAAA) [a link](https://example.com)");
     NotebookOutputView view(outputOf(Kind{Kind::Markdown{markdown}}));
     auto* text = dynamic_cast<MarkdownOutputText*>(view.content());
     ASSERT_TRUE(text);
     const QString shown = text->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Hello bold & plain"))) << shown.toStdString();
-    for (const char* gone : {"<b>", "<span", "a whole block", "remote picture", "onclick"})
+    for (const char* gone : {"<b>", "<span", "a whole block", "remote picture", "onclick", "marked"})
         EXPECT_FALSE(shown.contains(QString::fromLatin1(gone))) << gone;
     EXPECT_TRUE(shown.contains(QStringLiteral("inline picture")));
     EXPECT_TRUE(shown.contains(QStringLiteral("a link")));
