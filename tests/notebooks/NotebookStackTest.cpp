@@ -4,6 +4,9 @@
 #include "notebooks/views/NotebookCellRowView.h"
 #include "notebooks/views/NotebookOutline.h"
 #include "notebooks/views/NotebookStack.h"
+#include "notebooks/views/NotebookOutputView.h"
+#include "notebooks/views/RunGutter.h"
+#include "charts/views/ResultGridSheet.h"
 #include "ui/LazyColumn.h"
 #include "ui/MotionPreference.h"
 
@@ -432,6 +435,45 @@ TEST(NotebookCellRowViewTest, ClicksSelectAndEditAndAnEditedCellKeepsItsTextView
     editor.setSelectedId(QStringLiteral("other"));
     QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(editor.selectedId(), "other");
+}
+
+// The descendants of a type that has no meta-object of its own, which findChildren cannot tell apart.
+template <class T>
+std::vector<T*> descendantsOf(const QWidget& root)
+{
+    std::vector<T*> found;
+    for (QWidget* each : root.findChildren<QWidget*>())
+        if (auto* typed = dynamic_cast<T*>(each))
+            found.push_back(typed);
+    return found;
+}
+
+TEST(NotebookCellRowViewTest, ACodeCellShowsItsRunGutterFoldItemsAndFadedOutputsWhileEdited)
+{
+    RowFixture fixture;
+    DocumentBlock block = codeBlock("c1", {CodeCellBlock::RunState::Finished{"ok", 3}});
+    CodeCellBlock& code = std::get<CodeCellBlock>(block.kind);
+    NotebookOutputItem output;
+    output.id = 1;
+    output.kind.value = NotebookOutputItem::Kind::Stream{QStringLiteral("stdout"), QStringLiteral("1\n")};
+    code.outputs = {output, output};
+    auto row = fixture.make({cellOf("c1", "python"), {block}, false, false, 0});
+    ASSERT_EQ(descendantsOf<RunGutter>(*row).size(), 1u);
+    const RunGutter* gutter = descendantsOf<RunGutter>(*row).front();
+    EXPECT_EQ(row->findChild<QToolButton*>("foldSection"), nullptr);
+    const QStringList titles = menuTitles(row->contextMenu());
+    EXPECT_TRUE(titles.contains("Collapse code"));
+    EXPECT_TRUE(titles.contains("Collapse output"));
+
+    // While edited the outputs stay below the text, and a newer block keeps the same gutter.
+    EXPECT_EQ(row->findChild<QWidget*>("editedCellOutputs"), nullptr);
+    row->setMarks(true, true);
+    const QWidget* outputs = row->findChild<QWidget*>("editedCellOutputs");
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(descendantsOf<NotebookOutputView>(*outputs).size(), 2u);
+    row->setContent(cellOf("c1", "python"), {block}, 0);
+    EXPECT_EQ(descendantsOf<RunGutter>(*row), std::vector<RunGutter*>{const_cast<RunGutter*>(gutter)});
+    EXPECT_EQ(descendantsOf<NotebookOutputView>(*row).size(), 2u);
 }
 
 // A notebook of five cells: two sections under headings, a paragraph and code.

@@ -1,8 +1,13 @@
 #include "notebooks/views/NotebookCellRowView.h"
 
 #include "notebooks/NotebookEditor.h"
+#include "charts/views/ResultGridSheet.h"
+#include "core/Clock.h"
 #include "notebooks/views/CellTextView.h"
+#include "notebooks/views/CodeCellView.h"
+#include "notebooks/views/NotebookOutputView.h"
 #include "notebooks/views/NotebookRunButton.h"
+#include "notebooks/views/RunGutter.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -102,8 +107,10 @@ void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentB
     rebuildGutter();
     if (!shown_.editing || kindChanged || !textView_)
         rebuildContent();
-    else
+    else {
         textValue().updateView(*textView_);
+        rebuildEditedOutputs(*static_cast<QVBoxLayout*>(content_->layout()));
+    }
     rebuildBadge();
     refreshToolbar();
     refreshAccessibleName();
@@ -254,9 +261,23 @@ void NotebookCellRowView::placeToolbar()
 void NotebookCellRowView::rebuildGutter()
 {
     QLayout* layout = gutter_->layout();
+    const CodeCellBlock* code = codeBlock();
+    if (code && layout->count() == 1)
+        if (auto* run = dynamic_cast<RunGutter*>(layout->itemAt(0)->widget())) {
+            run->setCell(*code);
+            return;
+        }
     discardLayoutItems(*layout);
+    gutter_->setMinimumHeight(0);
+    gutter_->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (code) {
+        layout->setContentsMargins(0, 2, 0, 0);
+        layout->addWidget(new RunGutter(*code, actions_, Clock::system(), gutter_));
+        return;
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
     const std::optional<int> level = NotebookEditor::headingLevel(shown_.cell);
-    if (codeBlock() || !level) {
+    if (!level) {
         gutter_->setFixedHeight(1);
         return;
     }
@@ -281,6 +302,8 @@ void NotebookCellRowView::rebuildGutter()
 void NotebookCellRowView::rebuildContent()
 {
     discardWidget(content_);
+    textView_ = nullptr;
+    editedOutputs_ = nullptr;
     blockViews_.clear();
     QWidget* content = nullptr;
     if (shown_.editing)
@@ -322,7 +345,29 @@ QWidget* NotebookCellRowView::makeTextView()
     textView_->setObjectName(QStringLiteral("cellTextView"));
     inside->addWidget(textView_);
     layout->addWidget(frame);
+    rebuildEditedOutputs(*layout);
     return box;
+}
+
+// Under the edited text, the outputs of its last run, faded.
+void NotebookCellRowView::rebuildEditedOutputs(QVBoxLayout& layout)
+{
+    discardWidget(editedOutputs_);
+    const CodeCellBlock* code = codeBlock();
+    if (!code || code->outputs.empty())
+        return;
+    auto* group = new QWidget(layout.parentWidget());
+    group->setObjectName(QStringLiteral("editedCellOutputs"));
+    auto* outputs = new QVBoxLayout(group);
+    outputs->setContentsMargins(0, 0, 0, 0);
+    outputs->setSpacing(8);
+    for (const NotebookOutputItem& output : code->outputs)
+        outputs->addWidget(new NotebookOutputView(output, group));
+    auto* fade = new QGraphicsOpacityEffect(group);
+    fade->setOpacity(0.6);
+    group->setGraphicsEffect(fade);
+    editedOutputs_ = group;
+    layout.addWidget(group);
 }
 
 QWidget* NotebookCellRowView::makeRenderedContent()
@@ -418,7 +463,11 @@ void NotebookCellRowView::fillMenu(QMenu& menu)
 
 void NotebookCellRowView::addCollapseItem(QMenu& menu)
 {
-    if (codeBlock() || shown_.editing)
+    if (const CodeCellBlock* code = codeBlock()) {
+        menu.addActions(CodeCellView::collapseMenuItems(*code, actions_, &menu));
+        return;
+    }
+    if (shown_.editing)
         return;
     const bool showing = shown_.cell.outputCollapsed();
     const QString kind = kindLabel(shown_.cell).toLower();

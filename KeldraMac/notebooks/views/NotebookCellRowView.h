@@ -95,6 +95,7 @@ private:
     void rebuildBadge();
     CodeTextView textValue() const;
     QWidget* makeTextView();
+    void rebuildEditedOutputs(QVBoxLayout& layout);
     QWidget* makeRenderedContent();
     QWidget* makeHiddenButton();
     QWidget* makeEmptyText();
@@ -119,6 +120,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<QWidget> badge_;
     QPointer<CellTextView> textView_;
+    QPointer<QWidget> editedOutputs_;
     std::vector<std::pair<QString, QPointer<QWidget>>> blockViews_;
     RoundedFill* toolbar_ = nullptr;
     QToolButton* doneTool_ = nullptr;
