@@ -151,13 +151,10 @@ QCoro::Task<void> UpkeptHost::watchIdle(std::weak_ptr<ContainerizationKernelHost
 QCoro::Task<void> UpkeptHost::sweepIdle()
 {
     const std::chrono::steady_clock::time_point cutoff = clock_.now() - settings_.idleTimeout;
-    std::vector<QString> idle;
-    for (const auto& [id, session] : live_) {
-        if (!session.busy && session.lastUsed < cutoff)
-            idle.push_back(id);
-    }
-    // An earlier stop of this sweep may have let a session be used again meanwhile.
-    for (const QString& id : idle) {
+    // Each session is judged as it is when its turn comes: an earlier stop of this sweep may
+    // have let it be used meanwhile.
+    const std::vector<QString> ids = running();
+    for (const QString& id : ids) {
         const auto session = live_.find(id);
         if (session != live_.end() && !session->second.busy && session->second.lastUsed < cutoff)
             co_await end(id, SessionEndReason::idle);
