@@ -155,6 +155,13 @@ Host::ContainerizationKernelHost(Settings settings, RuntimeLayout layout, Notebo
 {
 }
 
+std::shared_ptr<Host> Host::standard(CurrentRuntime currentRuntime, OnStopped onStopped, SessionLaunch::Launcher launch)
+{
+    return std::make_shared<Host>(Settings(), RuntimeLayout::standard(), NotebookFolders::defaultFolders(),
+                                  SocketFolder(SocketFolder::defaultRoot()), std::move(currentRuntime),
+                                  std::move(onStopped), nullptr, std::move(launch));
+}
+
 Host::~ContainerizationKernelHost() = default;
 
 QCoro::Task<KernelSessionInfo> Host::session(const QString& notebookId, const KernelSessionSetup& setup)

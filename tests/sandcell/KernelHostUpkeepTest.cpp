@@ -138,7 +138,12 @@ TEST_F(KernelHostUpkeepTest, ResettingStopsTheSessionAndRemovesOnlyTheEnvironmen
     start(id("a"));
     const QString work = folders.work(id("a"));
     writeFile(work + QStringLiteral("data.csv"), "x");
+    // The venv is the guest's to write: a link planted there goes, not what it names.
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("keep")), "x");
+    QFile::link(outside.path(), machines.requests.back().environment.writable + QStringLiteral("/planted"));
     runTask(host->resetEnvironment(id("a")));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep"))));
     EXPECT_EQ(stops, (Stops{{id("a"), Reason::reset}}));
     EXPECT_FALSE(QFileInfo::exists(folders.environment(id("a"))));
     EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("data.csv")));

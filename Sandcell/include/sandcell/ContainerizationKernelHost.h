@@ -29,7 +29,8 @@ struct EnvironmentMounts;
 
 // One sandboxed machine per open notebook, each reached through a kernel channel: sessions are
 // started, shared between concurrent callers, evicted to make room, idled out and stopped. Lives
-// on the main thread; hold it by shared pointer. Callbacks are called on the main thread.
+// on the main thread; hold it by shared pointer. onStopped is called on the main thread, after the
+// session's tear-down; onProxyDecision on the proxy's connection threads.
 class ContainerizationKernelHost : public KernelHost, public std::enable_shared_from_this<ContainerizationKernelHost> {
 public:
     struct Settings {
@@ -91,6 +92,10 @@ public:
     ContainerizationKernelHost(Settings settings, RuntimeLayout layout, NotebookFolders folders, SocketFolder sockets,
                                CurrentRuntime currentRuntime, OnStopped onStopped, OnProxyDecision onProxyDecision,
                                SessionLaunch::Launcher launch, Clock clock = Clock::system());
+    // The program's host: default settings, the user's runtime and notebook folders, the socket
+    // folder under SocketFolder::defaultRoot(), and no proxy decisions reported.
+    static std::shared_ptr<ContainerizationKernelHost> standard(CurrentRuntime currentRuntime, OnStopped onStopped,
+                                                                SessionLaunch::Launcher launch);
     ~ContainerizationKernelHost() override;
     ContainerizationKernelHost(const ContainerizationKernelHost&) = delete;
     ContainerizationKernelHost& operator=(const ContainerizationKernelHost&) = delete;
