@@ -2,6 +2,7 @@
 
 #include "ContainerManager.h"
 #include "NotebookEnvironment.h"
+#include "ReferenceDate.h"
 #include "Sleep.h"
 #include "Waiter.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 using Host = ContainerizationKernelHost;
 
-// Seconds from 1970-01-01 to 2001-01-01, the environment record's reference date.
-constexpr double hostReferenceDateOffset = 978307200;
 constexpr double tunnelConnectTimeout = 10;
 constexpr std::chrono::seconds kernelInterruptGrace{3};
 
@@ -65,7 +64,7 @@ QString newSessionName()
 
 double environmentTimestamp(std::chrono::system_clock::time_point now)
 {
-    return std::chrono::duration<double>(now.time_since_epoch()).count() - hostReferenceDateOffset;
+    return std::chrono::duration<double>(now.time_since_epoch()).count() - referenceDateOffset;
 }
 
 EnvironmentMounts prepareEnvironmentNow(const NotebookFolders& folders, const QString& notebookId,

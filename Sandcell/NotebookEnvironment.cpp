@@ -23,25 +23,31 @@ fs::path environmentPath(const QString& folder)
 
 constexpr int venvTimeoutMilliseconds = 120000;
 
+NotebookEnvironment::BuildError venvFailure(const std::string& how)
+{
+    return NotebookEnvironment::BuildError("Python's environment could not be made: "
+                                           + NotebookEnvironment::interpreter.toStdString() + " -m venv " + how + ".");
+}
+
 // Isolated from the user's Python settings; the system's packages stay visible, pip among them.
 void makeVenv(const fs::path& folder)
 {
     QProcess venv;
-    venv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     venv.setStandardOutputFile(QProcess::nullDevice());
+    venv.setStandardErrorFile(QProcess::nullDevice());
     venv.start(NotebookEnvironment::interpreter,
                {QStringLiteral("-I"), QStringLiteral("-m"), QStringLiteral("venv"),
                 QStringLiteral("--system-site-packages"), QStringLiteral("--without-pip"),
                 QFile::decodeName(folder.c_str())});
+    if (!venv.waitForStarted())
+        throw venvFailure("could not be started");
     if (!venv.waitForFinished(venvTimeoutMilliseconds)) {
         venv.kill();
         venv.waitForFinished();
-        throw NotebookEnvironment::BuildError("Python's environment could not be made: " + NotebookEnvironment::interpreter.toStdString()
-                                              + " did not finish.");
+        throw venvFailure("did not finish");
     }
     if (venv.exitStatus() != QProcess::NormalExit || venv.exitCode() != 0)
-        throw NotebookEnvironment::BuildError("Python's environment could not be made: " + NotebookEnvironment::interpreter.toStdString()
-                                              + " -m venv ended with code " + std::to_string(venv.exitCode()) + ".");
+        throw venvFailure("ended with code " + std::to_string(venv.exitCode()));
 }
 
 void writeEnvironmentRecord(const fs::path& file, const NotebookFolders::Environment& record)

@@ -140,12 +140,13 @@ protected:
         keldra::test::runTask(host->sweepAtLaunch());
     }
 
-    void makeHost(ContainerizationKernelHost::Settings settings)
+    void makeHost(ContainerizationKernelHost::Settings settings,
+                  ContainerizationKernelHost::OnProxyDecision onProxyDecision = nullptr)
     {
         host = std::make_shared<ContainerizationKernelHost>(
             settings, layout, folders, sockets, [this] { return currentRuntime(); },
-            [this](QString id, SessionEndReason reason) { stops.emplace_back(id, reason); }, nullptr,
-            machines.launcher(), clock.clock());
+            [this](QString id, SessionEndReason reason) { stops.emplace_back(id, reason); },
+            std::move(onProxyDecision), machines.launcher(), clock.clock());
     }
     QCoro::Task<std::optional<PreparedRuntime>> currentRuntime()
     {

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+
 using namespace sandcell;
 using keldra::test::runTask;
 using Host = ContainerizationKernelHost;
@@ -87,6 +89,35 @@ TEST_F(KernelHostTest, AStartSetsUpTheSessionsSurroundingsAndReportsIt)
     EXPECT_EQ(info.startedAt, clock.wallNow);
     EXPECT_EQ(info.readySeconds, 2.0);
     EXPECT_EQ(host->running(), std::vector<QString>{QStringLiteral("nb1")});
+}
+
+TEST_F(KernelHostTest, EachSessionsProxyReportsItsDecisionsWithTheNotebook)
+{
+    std::mutex lock;
+    std::vector<std::pair<QString, AllowlistProxy::Decision>> decisions;
+    makeHost({}, [&](const QString& id, const AllowlistProxy::Decision& decision) {
+        const std::lock_guard guard(lock);
+        decisions.emplace_back(id, decision);
+    });
+    current = installRuntime(QStringLiteral("1"));
+    start(QStringLiteral("nb1"));
+    const int client = UnixSockets::connect(machines.requests[0].proxySocket);
+    UnixSockets::writeAll(client, "CONNECT elsewhere.test:443 HTTP/1.1\r\nHost: elsewhere.test:443\r\n\r\n");
+    char reply[64] = {};
+    EXPECT_GT(::read(client, reply, sizeof reply - 1), 0);
+    EXPECT_TRUE(QByteArray(reply).startsWith("HTTP/1.1 403")) << reply;
+    ::close(client);
+    // Reported from the proxy's own thread.
+    ASSERT_TRUE(keldra::test::waitUntil([&] {
+        const std::lock_guard guard(lock);
+        return !decisions.empty();
+    }));
+    const std::lock_guard guard(lock);
+    ASSERT_EQ(decisions.size(), 1u);
+    EXPECT_EQ(decisions[0].first, QStringLiteral("nb1"));
+    const auto* refused = std::get_if<AllowlistProxy::Decision::Refused>(&decisions[0].second.value);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->host, QStringLiteral("elsewhere.test"));
 }
 
 TEST_F(KernelHostTest, ALiveSessionIsReturnedAgainAndConcurrentCallsShareOneStart)
