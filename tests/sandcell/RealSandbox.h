@@ -1,0 +1,63 @@
+#pragma once
+
+#include "support/RunTask.h"
+
+#include <sandcell/NotebookVM.h>
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace sandcell::test {
+
+// Why bubblewrap cannot make a sandbox on this machine, or an empty text when it can.
+inline QString sandboxUnavailableReason()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("bwrap"), {QStringLiteral("--unshare-all"), QStringLiteral("--unshare-user"),
+                                          QStringLiteral("--disable-userns"), QStringLiteral("--ro-bind"),
+                                          QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000))
+        return QStringLiteral("bubblewrap (bwrap) is not installed or did not finish");
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("bubblewrap cannot create namespaces here: ") + QString::fromUtf8(probe.readAllStandardError()).trimmed();
+    return {};
+}
+
+#define SKIP_WITHOUT_SANDBOX()                                                                                           \
+    if (const QString reason = sandcell::test::sandboxUnavailableReason(); !reason.isEmpty())                            \
+    GTEST_SKIP() << reason.toStdString()
+
+// The folders of one notebook's sandbox in a temporary folder, with the guest's own programs.
+struct SandboxFolders {
+    QTemporaryDir root;
+    QString notebookId = QStringLiteral("nb1");
+
+    NotebookVM::Inputs inputs(const QString& guest = QStringLiteral(SANDCELL_GUEST_DIR)) const
+    {
+        NotebookVM::Inputs inputs;
+        inputs.notebookId = notebookId;
+        inputs.folders = NotebookFolders(root.filePath(QStringLiteral("notebooks")) + QLatin1Char('/'));
+        inputs.sockets = SocketFolder(root.path());
+        inputs.sockets.prepareAndSweep();
+        inputs.runtimeFolder = root.filePath(QStringLiteral("runtime"));
+        inputs.runtimeVersion = QStringLiteral("test-runtime");
+        inputs.guest = guest;
+        inputs.bootTimeout = 60;
+        return inputs;
+    }
+    QString containers() const { return root.filePath(QStringLiteral("runtime/store/containers")); }
+    QString bridgeLog() const { return root.filePath(QStringLiteral("notebooks/nb1/bridge.log")); }
+};
+
+inline constexpr auto sandboxTaskLimit = std::chrono::seconds(90);
+
+inline std::shared_ptr<NotebookVM> startSandbox(NotebookVM::Inputs inputs)
+{
+    return keldra::test::runTask(NotebookVM::start(std::move(inputs)), sandboxTaskLimit);
+}
+
+} // namespace sandcell::test
