@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ r["netlink"] = attempt(lambda: socket.socket(socket.AF_NETLINK, socket.SOCK_RAW)
 libc = ctypes.CDLL(None, use_errno=True)
 r["unshare"] = "ok" if libc.unshare(0x00020000) == 0 else errno.errorcode[ctypes.get_errno()]
 r["mount"] = "ok" if libc.mount(b"none", b"/tmp", b"tmpfs", 0, None) == 0 else errno.errorcode[ctypes.get_errno()]
+import resource
+r["limits"] = [resource.getrlimit(resource.RLIMIT_AS)[0], len(os.sched_getaffinity(0))]
 r["pids"] = sorted(int(p) for p in os.listdir("/proc") if p.isdigit())[:1]
 print(json.dumps(r))
 )PY";
@@ -109,6 +112,8 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write("region,total\n");
         inputs.setup.shares = {{QStringLiteral("sales"), share}};
+        inputs.cpus = 1;
+        inputs.memoryBytes = quint64{3} << 30;
         inputs.setup.allowedHosts = {QStringLiteral("allowed.test"), QStringLiteral("private.test")};
         inputs.setup.tunnels = {{5432, QStringLiteral("127.0.0.1"), tunnelEcho.address().port}};
         const ResolvedAddress echo = allowedEcho.address();
@@ -188,6 +193,10 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(field(seen, key), QString::fromUtf8(value)) << key;
+    // Without a delegated cgroup each process is held by its own limits.
+    if (!vm->limitGroup()) {
+        EXPECT_EQ(field(seen, "limits"), QStringLiteral("[3221225472,1]"));
+    }
     QFile written(vm->workFolder() + QStringLiteral("/from-cell.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "written");
@@ -203,4 +212,37 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
     EXPECT_FALSE(QFileInfo::exists(vm->tunnels().front()->path()));
     EXPECT_FALSE(QFileInfo::exists(folders.containers() + QLatin1Char('/') + vm->containerId()));
     EXPECT_TRUE(QFileInfo::exists(folders.bridgeLog()));
+}
+
+TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeIsReported)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxFolders folders;
+    const QString venv = folders.root.filePath(QStringLiteral("venv"));
+    QProcess making;
+    making.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"),
+                  QStringLiteral("--without-pip"), venv});
+    ASSERT_TRUE(making.waitForFinished(60000) && making.exitCode() == 0) << making.readAllStandardError().toStdString();
+    NotebookVM::Inputs inputs = folders.inputs();
+    inputs.environment = venv;
+    std::vector<QString> lost;
+    inputs.onLost = [&lost](const QString& reason) { lost.push_back(reason); };
+    const std::shared_ptr<NotebookVM> vm = test::startSandbox(inputs);
+
+    const KernelChannel::Outcome outcome = runTask(
+        vm->channel()->execute(QStringLiteral("import sys, site, keldra\n"
+                                              "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
+                                              "print(sys.prefix)"),
+                               false),
+        test::sandboxTaskLimit);
+    EXPECT_EQ(printedText(outcome), QStringLiteral("/usr/local\n"));
+    const QStringList pythons = QDir(venv + QStringLiteral("/lib")).entryList({QStringLiteral("python3*")}, QDir::Dirs);
+    ASSERT_EQ(pythons.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(venv + QStringLiteral("/lib/") + pythons[0] + QStringLiteral("/site-packages/installed_here.py")));
+
+    // The bridge is the kernel's parent: killing it from the cell is a crash the host must hear of.
+    auto killing = vm->channel()->execute(QStringLiteral("import os, signal\nos.kill(os.getppid(), signal.SIGKILL)"), false);
+    EXPECT_TRUE(keldra::test::waitUntil([&] { return !lost.empty(); }, std::chrono::seconds(30)));
+    runTask(vm->stop(), test::sandboxTaskLimit);
 }

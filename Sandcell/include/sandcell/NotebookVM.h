@@ -85,6 +85,9 @@ public:
     // With links resolved.
     const QString& workFolder() const { return workFolder_; }
     const QString& outFolder() const { return outFolder_; }
+    // The cgroup that holds the sandbox's CPU and memory limits, none where the limits are set on
+    // each process instead.
+    const std::optional<QString>& limitGroup() const { return group_; }
     std::chrono::system_clock::time_point startedAt() const { return startedAt_; }
     // From the start to a ready bridge, on a monotonic clock.
     double readySeconds() const { return readySeconds_; }
