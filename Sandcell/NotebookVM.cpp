@@ -111,6 +111,8 @@ void NotebookVM::Start::prepareFolders()
     vm->sessionName_ = newSessionName();
     vm->containerId_ = QStringLiteral("knb-") + vm->sessionName_;
     vm->sockets_ = inputs.sockets;
+    vm->notebookId_ = inputs.notebookId;
+    vm->runtimeVersion_ = inputs.runtimeVersion;
     proxySocket = inputs.sockets.proxySocket(vm->sessionName_);
     kernelSocket = inputs.sockets.kernelSocket(vm->sessionName_);
 }
@@ -195,6 +197,20 @@ std::shared_ptr<NotebookVM> NotebookVM::Start::finish(std::pair<std::shared_ptr<
 }
 
 NotebookVM::~NotebookVM() = default;
+
+KernelSessionInfo NotebookVM::sessionInfo(const QString& imageDigest) const
+{
+    KernelSessionInfo info;
+    info.notebookId = notebookId_;
+    info.channel = channel_;
+    info.imageDigest = imageDigest;
+    info.runtimeVersion = runtimeVersion_;
+    info.resultsFolder = outFolder_;
+    info.workFolder = workFolder_;
+    info.startedAt = startedAt_;
+    info.readySeconds = readySeconds_;
+    return info;
+}
 
 QCoro::Task<std::shared_ptr<NotebookVM>> NotebookVM::start(Inputs inputs)
 {

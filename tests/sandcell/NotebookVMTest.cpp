@@ -178,7 +178,12 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
     EXPECT_EQ(vm->sessionName().size(), 9);
     EXPECT_EQ(vm->containerId(), QStringLiteral("knb-") + vm->sessionName());
     EXPECT_TRUE(QFileInfo(folders.containers() + QLatin1Char('/') + vm->containerId()).isDir());
-    EXPECT_GT(vm->readySeconds(), 0);
+    const KernelSessionInfo info = vm->sessionInfo(QStringLiteral("sha256:abc"));
+    EXPECT_EQ(info.notebookId, QStringLiteral("nb1"));
+    EXPECT_EQ(info.channel, vm->channel());
+    EXPECT_EQ(info.runtimeVersion, QStringLiteral("test-runtime"));
+    EXPECT_EQ(info.workFolder, QFileInfo(folders.root.filePath(QStringLiteral("notebooks/nb1/work"))).canonicalFilePath());
+    EXPECT_GT(info.readySeconds, 0);
 
     const KernelChannel::Outcome outcome = runTask(vm->channel()->execute(QString::fromUtf8(gateProbe), false), test::sandboxTaskLimit);
     const QString printed = printedText(outcome);

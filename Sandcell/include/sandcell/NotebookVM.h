@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandcell/AllowlistProxy.h"
+#include "sandcell/KernelHost.h"
 #include "sandcell/KernelChannel.h"
 #include "sandcell/KernelSessionSetup.h"
 #include "sandcell/NotebookFolders.h"
@@ -22,7 +23,8 @@ class SandboxProcess;
 class TunnelRelay;
 
 // One notebook's sandbox, started: a bubblewrap sandbox with the notebook's folders, its egress
-// proxy and tunnel relays, and the kernel channel to the bridge inside. Lives on the main thread.
+// proxy and tunnel relays, and the kernel channel to the bridge inside. Lives on the main thread,
+// and is started there: the sandbox ends with the thread that started it.
 class NotebookVM {
 public:
     class StartError : public std::runtime_error {
@@ -92,6 +94,9 @@ public:
     // From the start to a ready bridge, on a monotonic clock.
     double readySeconds() const { return readySeconds_; }
 
+    // What a kernel host hands out for this sandbox; the image digest is the runtime's.
+    KernelSessionInfo sessionInfo(const QString& imageDigest) const;
+
     // Closes the channel, ends the sandbox and waits for it, removes its container folder and
     // stops the proxy and relays. Never fails; a second call does nothing.
     QCoro::Task<void> stop();
@@ -108,6 +113,8 @@ private:
     std::vector<std::shared_ptr<TunnelRelay>> tunnels_;
     std::unique_ptr<SandboxProcess> process_;
     SocketFolder sockets_{QString()};
+    QString notebookId_;
+    QString runtimeVersion_;
     QString sessionName_;
     QString containerId_;
     QString containerFolder_;
