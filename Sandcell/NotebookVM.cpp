@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -197,6 +198,19 @@ std::shared_ptr<NotebookVM> NotebookVM::Start::finish(std::pair<std::shared_ptr<
 }
 
 NotebookVM::~NotebookVM() = default;
+
+std::optional<QString> NotebookVM::sandboxProblem()
+{
+    QProcess probe;
+    probe.start(QStandardPaths::findExecutable(QStringLiteral("bwrap")),
+                {QStringLiteral("--unshare-all"), QStringLiteral("--unshare-user"), QStringLiteral("--disable-userns"),
+                 QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000))
+        return QStringLiteral("bubblewrap (bwrap) is not installed or did not finish");
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("bubblewrap cannot create namespaces here: ") + QString::fromUtf8(probe.readAllStandardError()).trimmed();
+    return std::nullopt;
+}
 
 KernelSessionInfo NotebookVM::sessionInfo(const QString& imageDigest) const
 {

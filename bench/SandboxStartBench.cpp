@@ -2,12 +2,12 @@
 
 #include "BenchStats.h"
 #include "BenchTask.h"
+#include "sandcell/GuestBridge.h"
 
 #include <sandcell/KernelChannel.h>
 #include <sandcell/NotebookVM.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -22,46 +22,6 @@ using namespace sandcell;
 constexpr int startRounds = 5;
 constexpr int executeRounds = 200;
 constexpr double startTimeout = 60;
-
-// The guest's bridge run by Debian's Python with no sandbox, as the reference start.
-class BareBridge {
-public:
-    BareBridge()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KELDRA_KERNEL_SOCK"), socketPath());
-        environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(SANDCELL_GUEST_DIR));
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(folder_.path());
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SANDCELL_GUEST_DIR "/keldra-kernel-bridge")});
-    }
-    ~BareBridge()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(2000);
-    }
-    BareBridge(const BareBridge&) = delete;
-    BareBridge& operator=(const BareBridge&) = delete;
-
-    QString socketPath() const { return folder_.filePath(QStringLiteral("k.sock")); }
-
-private:
-    QTemporaryDir folder_;
-    QProcess process_;
-};
-
-bool sandboxAvailable()
-{
-    QProcess probe;
-    probe.start(QStringLiteral("bwrap"), {QStringLiteral("--unshare-all"), QStringLiteral("--unshare-user"),
-                                          QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
-                                          QStringLiteral("true")});
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-}
 
 NotebookVM::Inputs benchInputs(const QTemporaryDir& root)
 {
@@ -126,7 +86,7 @@ void bareRound(StartFigures& figures, bool measureExecute)
 {
     QElapsedTimer clock;
     clock.start();
-    const BareBridge bridge;
+    const sandcell::test::GuestBridge bridge;
     const std::shared_ptr<KernelChannel> channel = runLoop(connectBare(bridge.socketPath()));
     figures.readyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     if (measureExecute)
@@ -138,8 +98,8 @@ void bareRound(StartFigures& figures, bool measureExecute)
 
 void benchSandboxStart()
 {
-    if (!sandboxAvailable()) {
-        std::printf("note: bubblewrap cannot make a sandbox here; ready_ratio and execute_ratio not measured\n");
+    if (const std::optional<QString> problem = NotebookVM::sandboxProblem()) {
+        std::printf("note: %s; ready_ratio and execute_ratio not measured\n", qPrintable(*problem));
         return;
     }
     StartFigures ours;

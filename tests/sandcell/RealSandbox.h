@@ -4,7 +4,6 @@
 
 #include <sandcell/NotebookVM.h>
 
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,23 +12,9 @@
 
 namespace sandcell::test {
 
-// Why bubblewrap cannot make a sandbox on this machine, or an empty text when it can.
-inline QString sandboxUnavailableReason()
-{
-    QProcess probe;
-    probe.start(QStringLiteral("bwrap"), {QStringLiteral("--unshare-all"), QStringLiteral("--unshare-user"),
-                                          QStringLiteral("--disable-userns"), QStringLiteral("--ro-bind"),
-                                          QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("true")});
-    if (!probe.waitForFinished(10000))
-        return QStringLiteral("bubblewrap (bwrap) is not installed or did not finish");
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("bubblewrap cannot create namespaces here: ") + QString::fromUtf8(probe.readAllStandardError()).trimmed();
-    return {};
-}
-
 #define SKIP_WITHOUT_SANDBOX()                                                                                           \
-    if (const QString reason = sandcell::test::sandboxUnavailableReason(); !reason.isEmpty())                            \
-    GTEST_SKIP() << reason.toStdString()
+    if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())                                   \
+    GTEST_SKIP() << problem->toStdString()
 
 // The folders of one notebook's sandbox in a temporary folder, with the guest's own programs.
 struct SandboxFolders {

@@ -72,6 +72,10 @@ public:
     NotebookVM(const NotebookVM&) = delete;
     NotebookVM& operator=(const NotebookVM&) = delete;
 
+    // Why no sandbox can be made on this machine (bubblewrap missing, or no namespaces for this
+    // user), or none when it can. Runs bubblewrap once and waits for it.
+    static std::optional<QString> sandboxProblem();
+
     // Starts the sandbox and connects to its bridge. A failure undoes what was set up and
     // throws: StartError, the file system's FileError, or the proxy's, a relay's or the
     // channel's std::system_error (ETIMEDOUT once bootTimeout has passed).
