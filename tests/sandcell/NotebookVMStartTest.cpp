@@ -24,8 +24,14 @@ while True:
     connection.sendall(json.dumps({"type": "hello", "protocol": 2}).encode() + b"\n")
 )PY";
 constexpr const char* exitingBridge = R"PY(#!/usr/bin/env python3
-import sys
-print("the bridge could not start", file=sys.stderr)
+import os, sys
+def is_open(fd):
+    try:
+        os.fstat(fd)
+        return True
+    except OSError:
+        return False
+print("the bridge could not start; open:", [fd for fd in range(64) if is_open(fd)], file=sys.stderr)
 sys.exit(1)
 )PY";
 constexpr const char* floodingBridge = R"PY(#!/usr/bin/env python3
@@ -117,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{"oldProtocol", oldProtocolBridge, 60, "The notebook runtime speaks bridge protocol 2; this app needs 1.",
                     "stand-in bridge up"},
         FailedStart{"exits", exitingBridge, 60, "The notebook sandbox ended before Python was ready; see bridge.log.",
-                    "the bridge could not start"},
+                    "the bridge could not start; open: [0, 1, 2, 3]"},
         FailedStart{"floods", floodingBridge, 60, "The notebook sandbox ended before Python was ready; see bridge.log.",
                     "[bridge.log is full; later output was dropped]"},
         FailedStart{"silent", silentBridge, 1.5, "timeout", ""}),
