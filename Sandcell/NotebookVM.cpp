@@ -84,6 +84,7 @@ struct NotebookVM::Start {
     void startSandbox(std::shared_ptr<FileLogWriter> log);
     SandboxConfiguration configuration() const;
     void release();
+    KernelChannel::OnLost channelLoss() const;
     std::shared_ptr<NotebookVM> finish(std::pair<std::shared_ptr<KernelChannel>, qint64> connected);
 
     // Steps that undo the earlier ones when they fail.
@@ -185,6 +186,13 @@ void NotebookVM::Start::release()
     vm->releaseHostSide();
 }
 
+KernelChannel::OnLost NotebookVM::Start::channelLoss() const
+{
+    if (!inputs.onLost)
+        return nullptr;
+    return [onLost = inputs.onLost, containerId = vm->containerId_](const QString& reason) { onLost(containerId, reason); };
+}
+
 std::shared_ptr<NotebookVM> NotebookVM::Start::finish(std::pair<std::shared_ptr<KernelChannel>, qint64> connected)
 {
     vm->channel_ = std::move(connected.first);
@@ -238,7 +246,7 @@ QCoro::Task<std::shared_ptr<NotebookVM>> NotebookVM::start(Inputs inputs)
     try {
         const QString path = start->kernelSocket;
         const std::chrono::milliseconds grace = interruptGrace;
-        KernelChannel::OnLost onLost = start->inputs.onLost;
+        KernelChannel::OnLost onLost = start->channelLoss();
         const std::stop_token ended = start->sandboxEnded.get_token();
         auto connected = co_await KernelChannel::connect(path, start->inputs.bootTimeout, grace, std::move(onLost), ended);
         co_return start->finish(std::move(connected));

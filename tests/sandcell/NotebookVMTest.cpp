@@ -232,7 +232,7 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeIs
     NotebookVM::Inputs inputs = folders.inputs();
     inputs.environment = venv;
     std::vector<QString> lost;
-    inputs.onLost = [&lost](const QString& reason) { lost.push_back(reason); };
+    inputs.onLost = [&lost](const QString& containerId, const QString&) { lost.push_back(containerId); };
     const std::shared_ptr<NotebookVM> vm = test::startSandbox(inputs);
 
     const KernelChannel::Outcome outcome = runTask(
@@ -249,5 +249,6 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeIs
     // The bridge is the kernel's parent: killing it from the cell is a crash the host must hear of.
     auto killing = vm->channel()->execute(QStringLiteral("import os, signal\nos.kill(os.getppid(), signal.SIGKILL)"), false);
     EXPECT_TRUE(keldra::test::waitUntil([&] { return !lost.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(lost, std::vector<QString>{vm->containerId()});
     runTask(vm->stop(), test::sandboxTaskLimit);
 }

@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +41,10 @@ public:
         qint64 protocolVersion_;
     };
 
+    // Told which sandbox lost its bridge, so that a loss reported for an earlier sandbox of the
+    // notebook can be told from one of its current sandbox; called on the main thread.
+    using OnLost = std::function<void(const QString& containerId, const QString& reason)>;
+
     struct Inputs {
         QString notebookId;
         NotebookFolders folders{QString()};
@@ -60,7 +65,7 @@ public:
         AllowlistProxy::Resolver resolver;
         AllowlistProxy::IsUsable isUsable;
         AllowlistProxy::OnDecision onDecision;
-        KernelChannel::OnLost onLost;
+        OnLost onLost;
     };
 
     // The guest's bridge protocol this host speaks.
