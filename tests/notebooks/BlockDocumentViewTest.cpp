@@ -17,6 +17,7 @@
 #include "support/RecordingPasteboard.h"
 #include "support/RunTask.h"
 #include "ui/LazyColumn.h"
+#include "ui/MotionPreference.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -262,6 +263,8 @@ TEST(BlockDocumentViewTest, ScreenshotsOfEveryKindOfBlockWithASelection)
         "```math\n\\bar{x} = \\frac{1}{n}\\sum_i x_i\n```\n\n"
         "The mean above is taken over the four weeks.\n");
     test::RecordingPasteboard pasteboard;
+    // Unfolded blocks fade in; the picture shows them as they end.
+    MotionPreference::shared().setOverride(true);
     QWidget page;
     test::screenshotColumn(page)->setContentsMargins(0, 0, 0, 0);
     auto* view = new BlockDocumentView(markdown, [](const QString&) {}, &pasteboard, &page);
@@ -279,6 +282,7 @@ TEST(BlockDocumentViewTest, ScreenshotsOfEveryKindOfBlockWithASelection)
     ShownStack::settle();
     ASSERT_TRUE(stack.selectionBar()->isVisible());
     test::screenshotsLightAndDark(page, QStringLiteral("block-document"));
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "notebooks/views/BlockFoldHeader.h"
 
 #include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -13,6 +14,7 @@ namespace keldra {
 namespace {
 
 constexpr int foldChevronSize = 10;
+constexpr int foldFadeMilliseconds = 150;
 
 } // namespace
 
@@ -46,6 +48,11 @@ void BlockFoldHeader::setExpanded(bool expanded)
     expanded_ = expanded;
     paintChevron();
     content_->setVisible(expanded_);
+    if (expanded_) {
+        // Unfolding fades the content in; folding takes it away at once.
+        fade::to(content_, 0, 0);
+        fade::to(content_, 1, foldFadeMilliseconds);
+    }
     emit expandedChanged(expanded_);
 }
 
