@@ -145,9 +145,10 @@ std::optional<QRect> LazyColumn::visibleBand() const
 
 int LazyColumn::place(QWidget& widget, int y, int width)
 {
-    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-    widget.setGeometry(contentsMargins().left(), y, width, qMax(0, height));
-    return qMax(0, height);
+    const int wanted = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    const int height = qBound(widget.minimumHeight(), wanted, widget.maximumHeight());
+    widget.setGeometry(contentsMargins().left(), y, width, height);
+    return height;
 }
 
 QWidget* LazyColumn::build(const QString& key)
