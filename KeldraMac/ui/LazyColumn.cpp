@@ -1,217 +1,250 @@
 #include "ui/LazyColumn.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
+#include "ui/Easing.h"
+#include "ui/LayoutItems.h"
+#include "ui/MotionPreference.h"
+
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace keldra {
 
-LazyColumn::LazyColumn(Delegate delegate, QWidget* parent) : QWidget(parent), delegate_(std::move(delegate))
+namespace {
+
+const char lazyColumnKeyProperty[] = "lazyColumnKey";
+// The height a row is taken to have before it is made.
+constexpr int estimatedRowHeight = 44;
+
+// Lays out what changed now, so that positions can be read at once.
+void flushLayouts()
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-void LazyColumn::setKeys(const QStringList& keys)
-{
-    const QSet<QString> kept(keys.cbegin(), keys.cend());
-    for (const QString& key : builtKeys())
-        if (!kept.contains(key))
-            release(key);
-    for (auto it = heights_.begin(); it != heights_.end();)
-        it = kept.contains(it.key()) ? std::next(it) : heights_.erase(it);
-    keys_ = keys;
-    if (delegate_.update)
-        for (const QString& key : keys_)
-            if (QWidget* built = built_.value(key))
-                delegate_.update(built, key);
-    layOutNow();
-}
+} // namespace
 
-void LazyColumn::setHeader(QWidget* header)
+LazyColumn::LazyColumn(MakeRow makeRow, QWidget* parent) : QScrollArea(parent), makeRow_(std::move(makeRow))
 {
-    delete header_;
-    header_ = header;
-    if (header_) {
-        header_->setParent(this);
-        header_->show();
-    }
-    layOutNow();
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(0, 0, 0, 0);
+    column_ = new QWidget(content);
+    column_->setObjectName(QStringLiteral("lazyColumn"));
+    centring->addWidget(column_);
+    rows_ = new QVBoxLayout(column_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->addStretch(1);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    animation_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    animation_->setEasingCurve(Easing::easeOut());
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleRows(); });
 }
 
 void LazyColumn::setSpacing(int spacing)
 {
-    spacing_ = spacing;
-    scheduleLayout();
+    rows_->setSpacing(spacing);
 }
 
-void LazyColumn::setOverscan(int overscan)
+void LazyColumn::setColumnMargins(const QMargins& margins)
 {
-    overscan_ = overscan;
-    scheduleLayout();
+    rows_->setContentsMargins(margins);
+}
+
+void LazyColumn::setMaximumColumnWidth(int width)
+{
+    column_->setMaximumWidth(width);
+    lastViewportWidth_ = -1;
+    relayout();
+}
+
+void LazyColumn::setHeader(QWidget* header)
+{
+    if (header_) {
+        rows_->removeWidget(header_);
+        discardWidget(header_);
+    }
+    header_ = header;
+    if (header) {
+        header->setParent(column_);
+        rows_->insertWidget(0, header);
+        header->show();
+    }
+}
+
+void LazyColumn::setKeys(const QStringList& keys)
+{
+    const std::map<QString, Slot> old = std::exchange(slots_, {});
+    for (const QString& key : keys) {
+        const auto kept = old.find(key);
+        slots_[key] = kept != old.end() ? kept->second : Slot{placeholder(), false};
+    }
+    for (const auto& [key, slot] : old) {
+        if (slots_.count(key) || !slot.widget)
+            continue;
+        rows_->removeWidget(slot.widget);
+        discardWidget(slot.widget);
+        if (slot.made)
+            emit rowRemoved(key);
+    }
+    keys_ = keys;
+    while (QLayoutItem* item = rows_->takeAt(0))
+        delete item;
+    if (header_)
+        rows_->addWidget(header_);
+    for (const QString& key : keys_)
+        if (QWidget* widget = slots_[key].widget)
+            rows_->addWidget(widget);
+    rows_->addStretch(1);
+    makeVisibleRows();
 }
 
 QWidget* LazyColumn::row(const QString& key) const
 {
-    return built_.value(key);
+    const auto slot = slots_.find(key);
+    return slot != slots_.end() && slot->second.made ? slot->second.widget.data() : nullptr;
 }
 
-QStringList LazyColumn::builtKeys() const
+QWidget* LazyColumn::makeRow(const QString& key)
 {
-    QStringList keys;
-    for (const QString& key : keys_)
-        if (built_.contains(key))
-            keys << key;
-    return keys;
-}
-
-QSize LazyColumn::sizeHint() const
-{
-    const int width = header_ ? header_->sizeHint().width() : 0;
-    return {width + contentsMargins().left() + contentsMargins().right(), totalHeight_};
-}
-
-QSize LazyColumn::minimumSizeHint() const
-{
-    return {0, totalHeight_};
-}
-
-bool LazyColumn::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::LayoutRequest:
-        // A row's size hint changed (a fold opened, text arrived): measure again.
-        scheduleLayout();
-        break;
-    case QEvent::ParentChange:
-    case QEvent::Show:
-        followScrollArea();
-        scheduleLayout();
-        break;
-    default:
-        break;
+    const auto slot = slots_.find(key);
+    if (slot == slots_.end())
+        return nullptr;
+    if (slot->second.made)
+        return slot->second.widget;
+    QWidget* row = makeRow_(key, column_);
+    row->setProperty(lazyColumnKeyProperty, key);
+    row->installEventFilter(this);
+    if (QWidget* stand = slot->second.widget) {
+        delete rows_->replaceWidget(stand, row);
+        discardWidget(stand);
     }
-    return QWidget::event(event);
+    slot->second = Slot{row, true};
+    row->show();
+    return row;
+}
+
+void LazyColumn::scrollToKey(const QString& key, Anchor anchor, int durationMs)
+{
+    if (QWidget* row = makeRow(key))
+        scrollToWidget(row, anchor, durationMs);
+}
+
+void LazyColumn::scrollToWidget(QWidget* target, Anchor anchor, int durationMs)
+{
+    if (!target || !widget()->isAncestorOf(target))
+        return;
+    flushLayouts();
+    const int top = target->mapTo(widget(), QPoint(0, 0)).y();
+    const int bottom = top + target->height();
+    const int shown = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    if (anchor == Anchor::top)
+        scrollTo(top, durationMs);
+    else if (top < shown)
+        scrollTo(top, durationMs);
+    else if (bottom > shown + height)
+        scrollTo(std::min(top, bottom - height), durationMs);
+}
+
+void LazyColumn::scrollTo(int value, int durationMs)
+{
+    QScrollBar* bar = verticalScrollBar();
+    value = std::clamp(value, bar->minimum(), bar->maximum());
+    animation_->stop();
+    if (durationMs <= 0 || MotionPreference::shared().reduceMotion()) {
+        bar->setValue(value);
+        return;
+    }
+    animation_->setDuration(durationMs);
+    animation_->setStartValue(bar->value());
+    animation_->setEndValue(value);
+    animation_->start();
 }
 
 bool LazyColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == viewport_ && event->type() == QEvent::Resize)
-        scheduleLayout();
-    return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        auto* row = static_cast<QWidget*>(watched);
+        const QString key = row->property(lazyColumnKeyProperty).toString();
+        const auto slot = slots_.find(key);
+        if (slot != slots_.end() && slot->second.widget == row)
+            emit rowFrameChanged(key, row->geometry());
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void LazyColumn::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layOutNow();
+    QScrollArea::resizeEvent(event);
+    relayout();
+    makeVisibleRows();
 }
 
-void LazyColumn::scheduleLayout()
+void LazyColumn::showEvent(QShowEvent* event)
 {
-    if (pending_)
+    QScrollArea::showEvent(event);
+    // Positions hold only once the first layout after showing has run.
+    QTimer::singleShot(0, this, &LazyColumn::makeVisibleRows);
+}
+
+// Centres the column at its maximum width by the side margins of the content.
+void LazyColumn::relayout()
+{
+    const int width = viewport()->width();
+    if (width == lastViewportWidth_)
         return;
-    pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (pending_)
-            layOutNow();
-    }, Qt::QueuedConnection);
+    lastViewportWidth_ = width;
+    const int side = std::max(0, (width - column_->maximumWidth()) / 2);
+    widget()->layout()->setContentsMargins(side, 0, side, 0);
+    emit viewportWidthChanged(width);
 }
 
-void LazyColumn::followScrollArea()
+void LazyColumn::makeVisibleRows()
 {
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* above = parentWidget(); above && !area; above = above->parentWidget())
-        area = qobject_cast<QAbstractScrollArea*>(above);
-    QWidget* viewport = area ? area->viewport() : nullptr;
-    if (viewport == viewport_)
+    if (!column_->isVisible())
         return;
-    if (viewport_)
-        viewport_->removeEventFilter(this);
-    viewport_ = viewport;
-    if (!area)
-        return;
-    viewport->installEventFilter(this);
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyColumn::layOutNow, Qt::UniqueConnection);
-}
-
-std::optional<QRect> LazyColumn::visibleBand() const
-{
-    if (!viewport_ || !viewport_->isAncestorOf(this))
-        return std::nullopt;
-    const QRect visible(mapFrom(viewport_, QPoint(0, 0)), viewport_->size());
-    return visible.adjusted(0, -overscan_, 0, overscan_);
-}
-
-int LazyColumn::place(QWidget& widget, int y, int width)
-{
-    const int wanted = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-    const int height = qBound(widget.minimumHeight(), wanted, widget.maximumHeight());
-    widget.setGeometry(contentsMargins().left(), y, width, height);
-    return height;
-}
-
-QWidget* LazyColumn::build(const QString& key)
-{
-    QWidget* made = delegate_.make(key, this);
-    built_.insert(key, made);
-    made->show();
-    return made;
-}
-
-void LazyColumn::release(const QString& key)
-{
-    QWidget* gone = built_.take(key);
-    placed_.remove(key);
-    if (!gone)
-        return;
-    // It may be inside one of its own event handlers: let the event loop delete it.
-    gone->hide();
-    gone->deleteLater();
-    emit rowRemoved(key);
-}
-
-bool LazyColumn::holdsFocus(const QWidget& row) const
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == &row || row.isAncestorOf(focus));
-}
-
-void LazyColumn::layOutNow()
-{
-    pending_ = false;
-    const QMargins margins = contentsMargins();
-    const int width = qMax(0, this->width() - margins.left() - margins.right());
-    const std::optional<QRect> band = visibleBand();
-    int y = margins.top();
-    if (header_)
-        y += place(*header_, y, width) + spacing_;
-    for (const QString& key : std::as_const(keys_)) {
-        QWidget* built = built_.value(key);
-        const int guess = heights_.value(key, estimatedHeight);
-        const bool near = !band || (y < band->bottom() && y + guess > band->top()) || (built && holdsFocus(*built));
-        if (!near) {
-            release(key);
-            y += guess + spacing_;
-            continue;
+    // Made rows may be shorter than their placeholders and bring further ones into view.
+    for (bool madeAny = true; madeAny;) {
+        madeAny = false;
+        flushLayouts();
+        const int reach = viewport()->height();
+        const int from = verticalScrollBar()->value() - reach;
+        const int to = verticalScrollBar()->value() + 2 * reach;
+        for (const QString& key : keys_) {
+            const Slot& slot = slots_[key];
+            if (slot.made || !slot.widget)
+                continue;
+            const int top = slot.widget->mapTo(widget(), QPoint(0, 0)).y();
+            if (top > to)
+                break;
+            if (top + slot.widget->height() >= from) {
+                makeRow(key);
+                madeAny = true;
+            }
         }
-        QWidget* shown = built ? built : build(key);
-        const int height = place(*shown, y, width);
-        heights_.insert(key, height);
-        const QRect frame = shown->geometry();
-        if (placed_.value(key) != frame) {
-            placed_.insert(key, frame);
-            emit rowPlaced(key, frame);
-        }
-        y += height + spacing_;
     }
-    if (header_ || !keys_.isEmpty())
-        y -= spacing_;
-    const int total = y + margins.bottom();
-    if (total != totalHeight_) {
-        totalHeight_ = total;
-        updateGeometry();
-    }
+}
+
+QWidget* LazyColumn::placeholder()
+{
+    auto* stand = new QWidget(column_);
+    stand->setFixedHeight(estimatedRowHeight);
+    stand->show();
+    return stand;
 }
 
 } // namespace keldra

@@ -1,86 +1,85 @@
 #pragma once
 
-#include <QHash>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
+#include <QScrollArea>
+#include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
-#include <optional>
+#include <map>
+
+class QPropertyAnimation;
+class QVBoxLayout;
 
 namespace keldra {
 
-// A vertical column of keyed rows that builds only the rows near the visible part of the scroll
-// area it sits in (every row when it sits in none). A row further away is released and its last
-// measured height keeps its place. Rows whose key stays across setKeys are kept and brought up to
-// date in place, so what they hold (caret, undo, input method, folds) survives; a row holding the
-// focus is never released. Rows fill the column's width inside its contents margins.
-class LazyColumn : public QWidget {
+// A scrolling column of rows identified by keys. A row is made only when it comes near the visible
+// part; until then a placeholder of an estimated height keeps its place. Giving the column a new list
+// of keys keeps the rows of keys that stay (moved into their new places, never rebuilt, so focus,
+// caret, undo and input method survive), deletes those of keys that went and leaves new ones to be
+// made on demand. Above the rows sits an optional header.
+class LazyColumn : public QScrollArea {
     Q_OBJECT
-
 public:
-    struct Delegate {
-        // A new row for the key.
-        std::function<QWidget*(const QString& key, QWidget* parent)> make;
-        // Brings a built row up to date with its key's current value; may be empty.
-        std::function<void(QWidget* row, const QString& key)> update;
-    };
+    using MakeRow = std::function<QWidget*(const QString& key, QWidget* parent)>;
+    enum class Anchor { nearest, top };
 
-    // The height a row that was never built is given.
-    static constexpr int estimatedHeight = 120;
+    explicit LazyColumn(MakeRow makeRow, QWidget* parent = nullptr);
 
-    explicit LazyColumn(Delegate delegate, QWidget* parent = nullptr);
+    // The widget the header and the rows are children of; row frames are in its coordinates.
+    QWidget* column() const { return column_; }
+    void setSpacing(int spacing);
+    void setColumnMargins(const QMargins& margins);
+    // The column keeps at most this width and is centred in the viewport.
+    void setMaximumColumnWidth(int width);
+    // Replaces the header (the old one is deleted later); none removes it.
+    void setHeader(QWidget* header);
+    QWidget* header() const { return header_; }
 
     void setKeys(const QStringList& keys);
     const QStringList& keys() const { return keys_; }
-    // A widget above the rows, always built; the column takes it over.
-    void setHeader(QWidget* header);
-    void setSpacing(int spacing);
-    // How far beyond the visible part rows are still built, in points.
-    void setOverscan(int overscan);
-
-    // The built row of the key; none when it is not built.
+    // The row made for the key; none while it is still a placeholder or for an unknown key.
     QWidget* row(const QString& key) const;
-    // The keys of the built rows, in order.
-    QStringList builtKeys() const;
+    // Makes the key's row now if it is not yet made; none for an unknown key.
+    QWidget* makeRow(const QString& key);
 
-    // Builds, releases and places rows now rather than at the next turn of the event loop.
-    void layOutNow();
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    // Scrolls so that the key's row, or a widget inside the column, is in view: `nearest` moves the
+    // least, `top` puts it at the top. Animated ease-out over the duration unless it is 0 or motion is
+    // reduced.
+    void scrollToKey(const QString& key, Anchor anchor, int durationMs);
+    void scrollToWidget(QWidget* widget, Anchor anchor, int durationMs);
 
 signals:
-    // A built row was placed or moved, in the column's coordinates.
-    void rowPlaced(const QString& key, const QRect& frame);
-    // A built row was released, or its key went away.
+    void rowFrameChanged(const QString& key, const QRect& frame);
     void rowRemoved(const QString& key);
+    void viewportWidthChanged(int width);
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void scheduleLayout();
-    void followScrollArea();
-    std::optional<QRect> visibleBand() const;
-    int place(QWidget& widget, int y, int width);
-    QWidget* build(const QString& key);
-    void release(const QString& key);
-    bool holdsFocus(const QWidget& row) const;
+    struct Slot {
+        QPointer<QWidget> widget;
+        bool made = false;
+    };
 
-    Delegate delegate_;
-    QStringList keys_;
-    QHash<QString, QWidget*> built_;
-    QHash<QString, QRect> placed_;
-    QHash<QString, int> heights_;
+    void relayout();
+    void makeVisibleRows();
+    QWidget* placeholder();
+    void scrollTo(int value, int durationMs);
+
+    MakeRow makeRow_;
+    QWidget* column_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
     QPointer<QWidget> header_;
-    QPointer<QWidget> viewport_;
-    int spacing_ = 0;
-    int overscan_ = 600;
-    int totalHeight_ = 0;
-    bool pending_ = false;
+    QStringList keys_;
+    std::map<QString, Slot> slots_;
+    QPropertyAnimation* animation_ = nullptr;
+    int lastViewportWidth_ = -1;
 };
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 namespace keldra {
 
@@ -12,9 +13,10 @@ RoundedFill::RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* pa
 {
 }
 
-void RoundedFill::setOutline(std::function<QColor()> outline)
+void RoundedFill::setStroke(std::function<QColor()> colour, qreal width)
 {
-    outline_ = std::move(outline);
+    stroke_ = std::move(colour);
+    strokeWidth_ = width;
     update();
 }
 
@@ -23,12 +25,14 @@ void RoundedFill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    // A stroke is centred on its path: inset by half its width, the whole line shows.
-    const qreal inset = outline_ ? 0.5 : 0;
-    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_, radius_);
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
     painter.fillPath(shape, fill_());
-    if (outline_)
-        painter.strokePath(shape, QPen(outline_(), 1));
+    if (!stroke_)
+        return;
+    const qreal inset = strokeWidth_ / 2;
+    painter.setPen(QPen(stroke_(), strokeWidth_));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_ - inset, radius_ - inset);
 }
 
 } // namespace keldra

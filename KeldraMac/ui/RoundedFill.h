@@ -13,8 +13,8 @@ class RoundedFill : public QWidget {
 public:
     RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* parent = nullptr);
 
-    // A 1-point line along the edge, in a colour also asked for at each paint.
-    void setOutline(std::function<QColor()> outline);
+    // Outlines the shape with a line of the width, inside its edge.
+    void setStroke(std::function<QColor()> colour, qreal width = 1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,7 +22,8 @@ protected:
 private:
     qreal radius_;
     std::function<QColor()> fill_;
-    std::function<QColor()> outline_;
+    std::function<QColor()> stroke_;
+    qreal strokeWidth_ = 1;
 };
 
 } // namespace keldra

@@ -84,6 +84,15 @@ ChartBlock chartOf(const char* json = pointChart)
     return chart;
 }
 
+ChartRender drawnRender()
+{
+    ChartRender render;
+    render.lightSVG = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'/>");
+    render.width = 300;
+    render.height = 200;
+    return render;
+}
+
 TEST(CodeBlockViewTest, TitleLineCountAndFolding)
 {
     const struct {
@@ -274,10 +283,7 @@ TEST(BlockContentTest, FormulasOutputsAndProse)
 
 TEST(BlockContentTest, ChartPresentationFollowsTheChartsState)
 {
-    ChartRender render;
-    render.lightSVG = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'/>");
-    render.width = 300;
-    render.height = 200;
+    const ChartRender render = drawnRender();
     ChartBlock rendered = chartOf();
     rendered.render = render;
     rendered.renderError = QStringLiteral("stale");
@@ -363,10 +369,7 @@ TEST(BlockContentTest, ANotebookChartWithoutADrawingAsksForOneOncePerAppearance)
 
 TEST(BlockContentTest, ARenderedChartRedrawsThroughTheNotebookOnlyWithACell)
 {
-    ChartRender render;
-    render.lightSVG = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200'/>");
-    render.width = 300;
-    render.height = 200;
+    const ChartRender render = drawnRender();
     ChartBlock chart = chartOf();
     chart.render = render;
     chart.renderNote = QStringLiteral("Drawn before the last edit");

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -61,6 +60,14 @@ struct ShownStack {
     }
 
     QStringList ids() const { return stack.dragSelection().order; }
+    QStringList built() const
+    {
+        QStringList keys;
+        for (const QString& id : ids())
+            if (stack.row(id))
+                keys << id;
+        return keys;
+    }
 
     test::RecordingPasteboard pasteboard;
     BlockStack stack;
@@ -89,30 +96,29 @@ TEST(BlockDocumentViewTest, BuildsOnceForEachTextAndEndsWithTheNewest)
 TEST(BlockStackTest, OnlyRowsNearTheVisiblePartAreBuiltAndReportFrames)
 {
     ShownStack shown(paragraphs(300), QSize(700, 500));
-    const QStringList built = shown.stack.column()->builtKeys();
+    const QStringList built = shown.built();
     ASSERT_FALSE(built.isEmpty());
     EXPECT_LT(built.size(), 100) << "far rows are not built";
     EXPECT_EQ(built.first(), shown.ids().first());
     EXPECT_EQ(QSet<QString>(built.cbegin(), built.cend()),
-              QSet<QString>(shown.stack.dragSelection().frames.keyBegin(), shown.stack.dragSelection().frames.keyEnd()));
+              QSet<QString>(shown.stack.dragSelection().frames.keyBegin(), shown.stack.dragSelection().frames.keyEnd()))
+        << "only built rows report frames";
 
-    QScrollBar* bar = shown.stack.scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    ShownStack::settle();
-    bar->setValue(bar->maximum());
-    ShownStack::settle();
-    const QStringList after = shown.stack.column()->builtKeys();
-    EXPECT_TRUE(after.contains(shown.ids().last())) << "the last row is built at the bottom";
-    EXPECT_FALSE(after.contains(shown.ids().first()));
-    EXPECT_FALSE(shown.stack.dragSelection().frames.contains(shown.ids().first())) << "a released row has no frame";
+    QScrollBar* bar = shown.stack.column()->verticalScrollBar();
+    for (int i = 0; i < 20 && !shown.stack.row(shown.ids().last()); ++i) {
+        bar->setValue(bar->maximum());
+        ShownStack::settle();
+    }
+    EXPECT_NE(shown.stack.row(shown.ids().last()), nullptr) << "the last row is built at the bottom";
+    EXPECT_TRUE(shown.stack.dragSelection().frames.contains(shown.ids().last()));
 }
 
 TEST(BlockStackTest, AWidePaneKeepsTheColumnAt860PointsCentred)
 {
     ShownStack shown(QStringLiteral("Alpha\n\nBeta"), QSize(1400, 600));
-    LazyColumn* column = shown.stack.column();
+    QWidget* column = shown.stack.column()->column();
     EXPECT_EQ(column->width(), BlockStack::columnWidth);
-    const int viewport = shown.stack.scrollArea()->viewport()->width();
+    const int viewport = shown.stack.column()->viewport()->width();
     EXPECT_EQ(column->x(), (viewport - BlockStack::columnWidth) / 2);
     BlockRow* row = shown.stack.row(shown.ids().first());
     ASSERT_NE(row, nullptr);
@@ -157,7 +163,7 @@ TEST(BlockStackTest, DraggingAcrossRowsSelectsThem)
         const QRectF frame = shown.stack.dragSelection().frames.value(shown.ids()[index]);
         return QPointF(100, frame.center().y());
     };
-    LazyColumn& column = *shown.stack.column();
+    QWidget& column = *shown.stack.column()->column();
     test::sendMouse(column, QEvent::MouseButtonPress, middle(1));
     test::sendMouse(column, QEvent::MouseMove, middle(2));
     test::sendMouse(column, QEvent::MouseMove, middle(3));

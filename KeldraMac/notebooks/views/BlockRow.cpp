@@ -47,7 +47,7 @@ void BlockRow::makeToolbar()
 {
     toolbar_ = new RoundedFill(6, Palette::warmPanelBackground, this);
     toolbar_->setObjectName(QStringLiteral("blockRowToolbar"));
-    toolbar_->setOutline(Palette::tableBorder);
+    toolbar_->setStroke(Palette::tableBorder);
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(2);

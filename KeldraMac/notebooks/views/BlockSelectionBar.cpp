@@ -16,7 +16,7 @@ BlockSelectionBar::BlockSelectionBar(int count, std::function<void()> copy, std:
     : RoundedFill(8, Palette::warmPanelBackground, parent), count_(count)
 {
     setObjectName(QStringLiteral("blockSelectionBar"));
-    setOutline(Palette::tableBorder);
+    setStroke(Palette::tableBorder);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 20));
     shadow->setBlurRadius(6);

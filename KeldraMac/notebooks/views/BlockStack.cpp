@@ -13,9 +13,8 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 namespace keldra {
@@ -31,35 +30,21 @@ BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<v
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("blockStackScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    page_ = new QWidget;
-    page_->setAutoFillBackground(false);
-    column_ = new LazyColumn({[this](const QString& id, QWidget* parent) { return makeRow(id, parent); },
-                              [this](QWidget* row, const QString& id) {
-                                  if (const DocumentBlock* shown = block(id))
-                                      static_cast<BlockRow*>(row)->setBlock(*shown);
-                              }},
-                             page_);
-    column_->setObjectName(QStringLiteral("blockColumn"));
+    column_ = new LazyColumn([this](const QString& id, QWidget* parent) { return makeRow(id, parent); }, this);
+    column_->setObjectName(QStringLiteral("blockStackScroll"));
+    column_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The rows carry the highlight's reach inside them, so the column gives up that much.
     const QMargins reach = BlockRow::highlightReach;
-    column_->setContentsMargins(columnPadding.left() - reach.left(), columnPadding.top() - reach.top(),
-                                columnPadding.right() - reach.right(), columnPadding.bottom() - reach.bottom());
+    column_->setColumnMargins(columnPadding - reach);
     column_->setSpacing(blockSpacing - reach.top() - reach.bottom());
+    column_->setMaximumColumnWidth(columnWidth);
     column_->setHeader(makeHeader());
-    scroll_->setWidget(page_);
-    page_->installEventFilter(this);
-    scroll_->viewport()->installEventFilter(this);
-    layout->addWidget(scroll_);
+    layout->addWidget(column_);
 
-    connect(column_, &LazyColumn::rowPlaced, this,
+    connect(column_, &LazyColumn::rowFrameChanged, this,
             [this](const QString& id, const QRect& frame) { dragSelection_->frames.insert(id, QRectF(frame)); });
     connect(column_, &LazyColumn::rowRemoved, this, [this](const QString& id) { dragSelection_->frames.remove(id); });
-    new BlockSelectionGestures(column_, dragSelection_);
+    new BlockSelectionGestures(column_->column(), dragSelection_);
     new BlockKeyMonitor(dragSelection_, this);
 
     bar_ = new BlockSelectionBar(
@@ -150,13 +135,17 @@ void BlockStack::setDocument(BlockDocument document, QString markdown)
         dragSelection_->setSelection(std::move(kept));
     }
     column_->setKeys(ids);
+    for (const QString& id : ids)
+        if (BlockRow* built = row(id))
+            built->setBlock(*block(id));
 }
 
 void BlockStack::showSelection()
 {
     const std::set<QString>& selected = dragSelection_->selection().selected;
-    for (const QString& id : column_->builtKeys())
-        row(id)->setSelected(selected.contains(id));
+    for (const QString& id : column_->keys())
+        if (BlockRow* built = row(id))
+            built->setSelected(selected.contains(id));
     bar_->setCount(int(selected.size()));
     bar_->setVisible(!selected.empty());
     if (!selected.empty()) {
@@ -165,28 +154,10 @@ void BlockStack::showSelection()
     }
 }
 
-bool BlockStack::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool pageGrew = watched == page_ && event->type() == QEvent::LayoutRequest;
-    const bool viewportResized = watched == scroll_->viewport() && event->type() == QEvent::Resize;
-    if (pageGrew || viewportResized)
-        fitPage();
-    return QWidget::eventFilter(watched, event);
-}
-
 void BlockStack::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeBar();
-}
-
-void BlockStack::fitPage()
-{
-    const QSize viewport = scroll_->viewport()->size();
-    const int width = std::min(columnWidth, viewport.width());
-    const int height = column_->sizeHint().height();
-    column_->setGeometry((viewport.width() - width) / 2, 0, width, height);
-    page_->resize(viewport.width(), std::max(height, viewport.height()));
 }
 
 void BlockStack::placeBar()

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QScrollArea;
 class QToolButton;
 
 namespace keldra {
@@ -43,8 +42,8 @@ public:
     const QString& markdown() const { return markdown_; }
 
     BlockDragSelection& dragSelection() const { return *dragSelection_; }
+    // The scrolling column; block frames and pointer positions are in its column() widget.
     LazyColumn* column() const { return column_; }
-    QScrollArea* scrollArea() const { return scroll_; }
     QToolButton* copyButton() const { return copyButton_; }
     BlockSelectionBar* selectionBar() const { return bar_; }
     bool copied() const { return copied_; }
@@ -52,7 +51,6 @@ public:
     BlockRow* row(const QString& blockId) const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -62,7 +60,6 @@ private:
     QStringList blockIds() const;
     void setCopied(bool copied);
     void showSelection();
-    void fitPage();
     void placeBar();
 
     BlockDocument document_;
@@ -73,8 +70,6 @@ private:
     QHash<QString, int> positions_;
     bool copied_ = false;
     BlockDragSelection* dragSelection_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QWidget* page_ = nullptr;
     LazyColumn* column_ = nullptr;
     QToolButton* copyButton_ = nullptr;
     BlockSelectionBar* bar_ = nullptr;
