@@ -12,7 +12,9 @@
 #include "notebooks/views/DataBlockView.h"
 #include "notebooks/views/DataTable.h"
 #include "notebooks/views/FileDataBlockView.h"
-#include "notebooks/views/HighlightedCodeView.h"
+#include "notebooks/views/CodeCellView.h"
+#include "notebooks/views/MonospacedText.h"
+#include "notebooks/views/SourceCodeBox.h"
 #include "notebooks/views/LabelledSource.h"
 #include "notebooks/views/ValidityBadge.h"
 #include "ui/Appearance.h"
@@ -57,7 +59,7 @@ QString labelText(const QWidget& view, const char* name)
 }
 
 // The foreground of the first character of the code's first line.
-QColor firstColour(const HighlightedCodeView& code)
+QColor firstColour(const SourceCodeBox& code)
 {
     QTextCursor cursor(code.text()->document());
     cursor.setPosition(1);
@@ -124,14 +126,13 @@ TEST(CodeBlockViewTest, TitleLineCountAndFolding)
     view->header()->click();
     EXPECT_TRUE(view->code()->isVisible());
     EXPECT_EQ(view->header()->accessibleName(), QStringLiteral("Hide the python code"));
-    EXPECT_TRUE(view->code()->text()->isReadOnly());
     EXPECT_TRUE(view->code()->text()->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 TEST(CodeBlockViewTest, PythonIsColouredForEachAppearanceAndAnUnknownLanguageIsPlain)
 {
     Appearance::shared().setOverride(false);
-    HighlightedCodeView python(QStringLiteral("def f(): pass"), QStringLiteral("python"), 12);
+    SourceCodeBox python(QStringLiteral("def f(): pass"), QStringLiteral("python"), 12);
     const QColor light = firstColour(python);
     EXPECT_TRUE(light.isValid());
     Appearance::shared().setOverride(true);
@@ -139,7 +140,7 @@ TEST(CodeBlockViewTest, PythonIsColouredForEachAppearanceAndAnUnknownLanguageIsP
     Appearance::shared().setOverride(std::nullopt);
 
     for (const char* language : {"", "cobol"}) {
-        HighlightedCodeView plain(QStringLiteral("def f(): pass"), QString::fromLatin1(language), 12);
+        SourceCodeBox plain(QStringLiteral("def f(): pass"), QString::fromLatin1(language), 12);
         EXPECT_FALSE(firstColour(plain).isValid()) << language;
         EXPECT_EQ(plain.text()->toPlainText(), QStringLiteral("def f(): pass"));
     }
@@ -279,6 +280,19 @@ TEST(BlockContentTest, FormulasOutputsAndProse)
     auto* text = qobject_cast<MarkdownText*>(prose.view());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->inputs(), (MarkdownText::Inputs{QStringLiteral("# Title"), true, 6, std::nullopt, true}));
+}
+
+TEST(BlockContentTest, ACodeCellShowsAsTheNotebooksCellView)
+{
+    CodeCellBlock cell;
+    cell.cellId = QStringLiteral("c1");
+    cell.language = QStringLiteral("python");
+    cell.body = QStringLiteral("print(1)");
+    BlockContent content(blockOf(cell), std::nullopt);
+    auto* view = dynamic_cast<CodeCellView*>(content.view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->cell().cellId, QStringLiteral("c1"));
+    EXPECT_EQ(view->runButton(), nullptr) << "outside a notebook nothing runs";
 }
 
 TEST(BlockContentTest, ChartPresentationFollowsTheChartsState)

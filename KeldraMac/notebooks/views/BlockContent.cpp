@@ -5,9 +5,9 @@
 #include "notebooks/views/ChartReferenceIssueView.h"
 #include "notebooks/views/ChartUnavailableView.h"
 #include "notebooks/views/CodeBlockView.h"
+#include "notebooks/views/CodeCellView.h"
 #include "notebooks/views/DataBlockView.h"
 #include "notebooks/views/FileDataBlockView.h"
-#include "notebooks/views/HighlightedCodeView.h"
 #include "notebooks/views/LabelledSource.h"
 #include "notebooks/views/ValidityBadge.h"
 #include "ui/MarkdownText.h"
@@ -85,7 +85,7 @@ QWidget* BlockContent::makeView(const DocumentBlock& block)
     if (const auto* output = block.as<DocumentBlock::Output>())
         return new LabelledSource(QStringLiteral("output"), output->text, this);
     if (const auto* cell = block.as<CodeCellBlock>())
-        return new HighlightedCodeView(cell->body, cell->language, 12, this);
+        return new CodeCellView(*cell, actions_, this);
     return new MarkdownText({block.source, true, 6, std::nullopt, true}, this);
 }
 

@@ -1,7 +1,7 @@
 #include "notebooks/views/CodeBlockView.h"
 
 #include "notebooks/views/BlockFoldHeader.h"
-#include "notebooks/views/HighlightedCodeView.h"
+#include "notebooks/views/SourceCodeBox.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -16,7 +16,7 @@ CodeBlockView::CodeBlockView(QString language, QString code, std::optional<QStri
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    code_ = new HighlightedCodeView(code, language_, 12, this);
+    code_ = new SourceCodeBox(code, language_, 12, this);
     header_ = new BlockFoldHeader(QStringLiteral("chevron.left.forwardslash.chevron.right"), 11, code_, this);
     header_->addLabel(QStringLiteral("codeBlockTitle"), title(language_, status), Fonts::system(12, QFont::Medium),
                       Palette::secondaryLabel);

@@ -7,7 +7,7 @@
 namespace keldra {
 
 class BlockFoldHeader;
-class HighlightedCodeView;
+class SourceCodeBox;
 
 // A fenced code block that is shown but not run: a header with its language, status and line
 // count that unfolds the highlighted code. It starts folded.
@@ -18,7 +18,7 @@ public:
     CodeBlockView(QString language, QString code, std::optional<QString> status, QWidget* parent = nullptr);
 
     BlockFoldHeader* header() const { return header_; }
-    HighlightedCodeView* code() const { return code_; }
+    SourceCodeBox* code() const { return code_; }
 
     // The language, or "code" without one, then the status after " · ".
     static QString title(const QString& language, const std::optional<QString>& status);
@@ -28,7 +28,7 @@ public:
 private:
     QString language_;
     BlockFoldHeader* header_ = nullptr;
-    HighlightedCodeView* code_ = nullptr;
+    SourceCodeBox* code_ = nullptr;
 };
 
 } // namespace keldra
