@@ -26,6 +26,7 @@
 #include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "notebooks/views/BlockDocumentView.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
@@ -345,7 +346,7 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
-    if (!showNotebook(asset))
+    if (!showNotebook(asset) && !showBlocks(asset, editing))
         showBody(asset, editing);
 }
 
@@ -361,6 +362,8 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     editingBar_->hide();
     editor_->hide();
     readerArea_->hide();
+    if (blockDocument_)
+        blockDocument_->hide();
     if (!notebookPane_) {
         std::optional<SandcellAttachment::Dependencies> deps;
         if (deps_.client)
@@ -373,6 +376,44 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     notebookPane_->setTitle(asset.title);
     showNotebookStatus();
     return true;
+}
+
+bool MacDocumentDetailView::showBlocks(const AssetDetailResponse& asset, bool editing)
+{
+    const bool blocks = !editing && isBlockPreviewDocument(asset, blockPreviewAllTypes());
+    if (blockDocument_)
+        blockDocument_->setVisible(blocks);
+    if (!blocks)
+        return false;
+    editingBar_->hide();
+    editor_->hide();
+    editor_->setCommandRouter(nullptr);
+    readerArea_->hide();
+    const QString content = asset.content.value_or(QString());
+    if (!blockDocument_) {
+        blockDocument_ = new BlockDocumentView(content, [this](const QString& text) { askAboutSelection(text); },
+                                               nullptr, documentPage_);
+        bodyColumn_->addWidget(blockDocument_, 1);
+        blockDocument_->show();
+    }
+    blockDocument_->setContent(content);
+    return true;
+}
+
+void MacDocumentDetailView::askAboutSelection(const QString& text)
+{
+    if (!session_)
+        return;
+    session_->state<DocumentTabState>().setChatComposeDraft(quotedForChat(text));
+    setChatPaneOpen(true);
+}
+
+QString MacDocumentDetailView::quotedForChat(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line.prepend(QStringLiteral("> "));
+    return lines.join(u'\n') + QStringLiteral("\n\n");
 }
 
 void MacDocumentDetailView::showNotebookStatus()
