@@ -2,6 +2,7 @@
 
 #include "core/Detached.h"
 #include "notebooks/SandcellService.h"
+#include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/SandcellMenuItems.h"
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
@@ -44,6 +45,7 @@ NotebookPanePlaceholder::NotebookPanePlaceholder(QString assetId, QString title,
     setObjectName(QStringLiteral("notebook-pane"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 24);
+    column->addWidget(new NotebookBuildBanner(assetId_, deps_, nullptr, this));
     auto* top = new QHBoxLayout;
     top->addStretch(1);
     menuButton_ = new QToolButton(this);
