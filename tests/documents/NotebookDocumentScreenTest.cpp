@@ -4,11 +4,15 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "core/Defaults.h"
+#include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/NotebookShapeRows.h"
 #include "documents/DocumentTabState.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "notebooks/SandcellService.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "api/APIClient.h"
@@ -19,7 +23,10 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 
 namespace keldra {
 namespace {
@@ -42,6 +49,16 @@ protected:
         screen.reset();
         manager->stopAll();
         manager->waitForStoppedSyncs();
+    }
+
+    void open(const QString& id)
+    {
+        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
+                                                         MacDocumentDependencies{client, manager, &appState, &clock});
+        screen->resize(900, 500);
+        test::fillWithPageBackground(*screen);
+        screen->show();
     }
 
     void newNotebook(const std::string& id)
@@ -67,13 +84,7 @@ protected:
 TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
 {
     newNotebook("asset-notebook-1");
-    session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QStringLiteral("asset-notebook-1"), true);
-    screen = std::make_unique<MacDocumentDetailView>(defaults, QStringLiteral("asset-notebook-1"), QStringLiteral("T1"),
-                                                     session, true, nullptr,
-                                                     MacDocumentDependencies{client, manager, &appState, &clock});
-    screen->resize(900, 500);
-    test::fillWithPageBackground(*screen);
-    screen->show();
+    open(QStringLiteral("asset-notebook-1"));
 
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
     auto* pane = screen->findChild<NotebookPanePlaceholder*>();
@@ -95,6 +106,26 @@ TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
 
     screen->hide();
     EXPECT_FALSE(SandcellService::shared().isShown("asset-notebook-1"));
+}
+
+TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksControls)
+{
+    open(QString::fromLatin1(devserver::stoppedBuildAssetId));
+    NotebookBuildBanner* banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = screen->findChild<NotebookBuildBanner*>();
+        return banner && banner->build() && banner->isVisible();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(banner->build()->reason, "The build stopped after its cohort cell failed twice.");
+    auto* outline = screen->findChild<QToolButton*>(QStringLiteral("notebook-outline-button"));
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::stoppedBuildAssetId));
+
+    QMenu& menu = screen->findChild<DocumentTitleRow*>()->menu();
+    emit menu.aboutToShow();
+    ASSERT_FALSE(menu.actions().isEmpty());
+    EXPECT_EQ(menu.actions().first()->text(), "Copy as Markdown");
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookMenuItems.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
@@ -232,9 +234,15 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
                                       [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
                                       [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
         moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
-        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+        actions.fillMenu = [this](QMenu& menu) {
+            if (notebookPane_ && !notebookPane_->isHidden())
+                NotebookMenuItems::addTo(menu, *notebookChrome_, assetId_);
+            moreMenu_->fill(menu);
+        };
     }
+    notebookChrome_ = new NotebookChrome(this);
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow_->setNotebookChrome(notebookChrome_);
     titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
@@ -375,11 +383,13 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     return true;
 }
 
+// The pane's facts reach the title bar and the menu through the notebook's chrome.
 void MacDocumentDetailView::showNotebookStatus()
 {
     const bool shown = notebookPane_ && !notebookPane_->isHidden();
-    titleRow_->setNotebookRuns(shown && notebookPane_->facts().hasRunnableCells,
-                               shown && notebookPane_->facts().hasActiveRuns);
+    notebookChrome_->setNotebookId(shown ? std::optional(assetId_) : std::nullopt);
+    notebookChrome_->setHasRunnableCells(shown && notebookPane_->facts().hasRunnableCells);
+    notebookChrome_->setHasActiveRuns(shown && notebookPane_->facts().hasActiveRuns);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

@@ -42,6 +42,7 @@ class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
 class MarkdownText;
+class NotebookChrome;
 class NotebookPanePlaceholder;
 class ShapeSyncManager;
 struct AssetDetailResponse;
@@ -88,6 +89,8 @@ public:
     MacEmailHeadersView* emailHeaders() const { return emailHeaders_; }
     // None without a session.
     DocumentRowFollower* follower() const { return follower_; }
+    // One per screen: the notebook pane fills it, the title row and the menu read it.
+    NotebookChrome& notebookChrome() const { return *notebookChrome_; }
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
@@ -167,6 +170,7 @@ private:
     DocumentGmailDrafts* gmailDrafts_ = nullptr;
     QVBoxLayout* bodyColumn_ = nullptr;
     NotebookPanePlaceholder* notebookPane_ = nullptr;
+    NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
