@@ -1,5 +1,6 @@
 #include "devserver/NotebookBuildSeed.h"
 
+#include "devserver/AdapterRoutes.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/ShapeLog.h"
@@ -19,11 +20,12 @@ void seedStoppedNotebookBuild(ShapeLog& shapes, Store& store, const std::string&
     storeAssets(store, userId,
                 {{stoppedBuildAssetId, std::nullopt, std::nullopt, notebookAssetKind, "Churn by cohort",
                   "# Churn by cohort\n", stoppedBuildAt}});
+    publishAsset(store, shapes, userId, stoppedBuildAssetId);
     const nlohmann::ordered_json summary{
         {"notebookBuild",
          {{"state", "stopped"}, {"at", stoppedBuildAt}, {"reason", "The build stopped after its cohort cell failed twice."}}}};
-    publishAsset(store, shapes, userId, stoppedBuildAssetId);
     shapes.upsert(userId, "Asset", {{"id", stoppedBuildAssetId}, {"workSummary", summary.dump()}});
+    addAdapterItems(store, userId, "asset", {{{"id", stoppedBuildAssetId}, {"title", "Churn by cohort"}}}, "title");
     shapes.upsert(userId, "NotebookCell",
                   {{"id", "cell-stopped-build-intro"}, {"assetId", stoppedBuildAssetId}, {"orderKey", "a0"},
                    {"kind", "markdown"}, {"language", "markdown"}, {"executable", "false"},

@@ -10,6 +10,8 @@
 #include "sync/DatabaseSwitchWatch.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <QPointer>
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -87,7 +89,7 @@ void NotebookBuildWatcher::start(Dependencies deps)
 QCoro::Task<void> NotebookBuildWatcher::loop(Bound bound, Dependencies deps, std::shared_ptr<std::stop_source> stop)
 {
     while (!stop->stop_requested()) {
-        if (std::shared_ptr<AppDatabase> database = deps.shapeSyncManager ? deps.shapeSyncManager->database() : nullptr)
+        if (std::shared_ptr<AppDatabase> database = deps.sync ? deps.sync->database() : nullptr)
             co_await bound(watch(deps, std::move(database), stop));
         if (stop->stop_requested())
             co_return;
@@ -101,12 +103,15 @@ QCoro::Task<void> NotebookBuildWatcher::watch(Dependencies deps, std::shared_ptr
 {
     auto observation = std::make_shared<BuildsObservation>(database->dbQueue(), &NotebookBuildWatcher::fetchBuilds,
                                                            ObservationOptions{true});
-    const auto end = [this, observation] {
+    // The frame may outlive the watcher until it resumes: a sign-out meanwhile reaches only the
+    // observation.
+    const auto end = [watcher = QPointer(this), observation] {
         observation->cancel();
-        setWatching(false);
+        if (watcher)
+            watcher->setWatching(false);
     };
     const std::stop_callback stopping(stop->get_token(), end);
-    const DatabaseSwitchWatch switching(*deps.shapeSyncManager, database, end);
+    const DatabaseSwitchWatch switching(*deps.sync, database, end);
     setWatching(true);
     const Bound bound(this);
     while (true) {
@@ -163,21 +168,21 @@ void NotebookBuildWatcher::serve(const QString& id, const QString& title, const 
                                  const std::shared_ptr<AppDatabase>& database)
 {
     serving_[id] = title;
-    deps.shapeSyncManager->startNotebookSync(id);
+    deps.sync->startNotebookSync(id);
     if (service_.building().contains(id))
         return;
     QSet<QString> building = service_.building();
     building.insert(id);
     service_.setBuilding(std::move(building));
-    service_.openNotebook(id, title, deps.apiClient, database->dbQueue());
+    service_.openNotebook(id, title, deps.client, database->dbQueue());
     if (service_.hasHost())
         service_.setHostBusy(id, true);
 }
 
 void NotebookBuildWatcher::endServing(const QString& id, const Dependencies& deps)
 {
-    if (deps.shapeSyncManager && !service_.onScreen().contains(id))
-        deps.shapeSyncManager->stopNotebookSync(id);
+    if (deps.sync && !service_.onScreen().contains(id))
+        deps.sync->stopNotebookSync(id);
     service_.buildEnded(id);
 }
 

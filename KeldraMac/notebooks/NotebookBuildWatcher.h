@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ShapePause.h"
+#include "notebooks/NotebookDependencies.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,11 +18,9 @@ class Database;
 
 namespace keldra {
 
-class APIClient;
 class AppDatabase;
 class Bound;
 class SandcellService;
-class ShapeSyncManager;
 
 // Serves, for the life of the program, the notebook builds the backend asks this computer to run:
 // it watches the local asset rows for notebooks whose build waits or runs, opens each in the
@@ -33,10 +32,7 @@ class NotebookBuildWatcher : public QObject {
     Q_OBJECT
 
 public:
-    struct Dependencies {
-        std::shared_ptr<APIClient> apiClient;
-        std::shared_ptr<ShapeSyncManager> shapeSyncManager;
-    };
+    using Dependencies = NotebookDependencies;
 
     // Asset id to title.
     using Builds = std::map<QString, QString>;

@@ -64,7 +64,7 @@ protected:
             page->resize(640, 200);
             column = screenshotColumn(*page);
         }
-        auto* banner = new NotebookBuildBanner(id, SandcellAttachment::Dependencies{backend.sharedClient(), sync},
+        auto* banner = new NotebookBuildBanner(id, NotebookDependencies{backend.sharedClient(), sync},
                                                &service, page.get());
         column->addWidget(banner);
         page->show();

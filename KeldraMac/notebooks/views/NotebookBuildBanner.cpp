@@ -50,7 +50,7 @@ QPushButton* bannerButton(const QString& title, const QString& objectName, QWidg
 
 const QString NotebookBuildBanner::failedText = QStringLiteral("Could not start again.");
 
-NotebookBuildBanner::NotebookBuildBanner(QString assetId, std::optional<SandcellAttachment::Dependencies> deps,
+NotebookBuildBanner::NotebookBuildBanner(QString assetId, std::optional<NotebookDependencies> deps,
                                          SandcellService* service, QWidget* parent)
     : QWidget(parent)
     , assetId_(std::move(assetId))

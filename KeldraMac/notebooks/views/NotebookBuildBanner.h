@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/WorkSummary.h"
-#include "notebooks/views/SandcellAttachment.h"
+#include "notebooks/NotebookDependencies.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -37,7 +37,7 @@ public:
 
     // Without the account's client and sync the banner stays empty. The shared service unless
     // another is given.
-    NotebookBuildBanner(QString assetId, std::optional<SandcellAttachment::Dependencies> deps,
+    NotebookBuildBanner(QString assetId, std::optional<NotebookDependencies> deps,
                         SandcellService* service = nullptr, QWidget* parent = nullptr);
     ~NotebookBuildBanner() override;
 
@@ -78,7 +78,7 @@ private:
     bool needsPythonSetup() const;
 
     QString assetId_;
-    std::optional<SandcellAttachment::Dependencies> deps_;
+    std::optional<NotebookDependencies> deps_;
     SandcellService& service_;
     std::optional<WorkSummary::NotebookBuild> build_;
     bool starting_ = false;
