@@ -4,14 +4,18 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "core/Defaults.h"
+#include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/NotebookShapeRows.h"
 #include "documents/DocumentTabState.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "notebooks/SandcellService.h"
 #include "notebooks/views/BlockDocumentView.h"
 #include "notebooks/views/BlockRow.h"
 #include "notebooks/views/BlockStack.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "api/APIClient.h"
@@ -24,6 +28,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
 #include <QToolButton>
 
 namespace keldra {
@@ -47,6 +53,16 @@ protected:
         screen.reset();
         manager->stopAll();
         manager->waitForStoppedSyncs();
+    }
+
+    void open(const QString& id)
+    {
+        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
+                                                         MacDocumentDependencies{client, manager, &appState, &clock});
+        screen->resize(900, 500);
+        test::fillWithPageBackground(*screen);
+        screen->show();
     }
 
     void newNotebook(const std::string& id)
@@ -128,6 +144,26 @@ TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatC
     row->askButton()->click();
     EXPECT_TRUE(screen->chatPaneOpen());
     EXPECT_EQ(session->state<DocumentTabState>().chatComposeDraft(), QStringLiteral("> ```math\n> x^2\n> ```\n\n"));
+}
+
+TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksControls)
+{
+    open(QString::fromLatin1(devserver::stoppedBuildAssetId));
+    NotebookBuildBanner* banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = screen->findChild<NotebookBuildBanner*>();
+        return banner && banner->build() && banner->isVisible();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(banner->build()->reason, "The build stopped after its cohort cell failed twice.");
+    auto* outline = screen->findChild<QToolButton*>(QStringLiteral("notebook-outline-button"));
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::stoppedBuildAssetId));
+
+    QMenu& menu = screen->findChild<DocumentTitleRow*>()->menu();
+    emit menu.aboutToShow();
+    ASSERT_FALSE(menu.actions().isEmpty());
+    EXPECT_EQ(menu.actions().first()->text(), "Copy as Markdown");
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "notebooks/views/BlockDocumentView.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookMenuItems.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
@@ -233,9 +235,15 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
                                       [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
                                       [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
         moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
-        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+        actions.fillMenu = [this](QMenu& menu) {
+            if (notebookPane_ && !notebookPane_->isHidden())
+                NotebookMenuItems::addTo(menu, *notebookChrome_, assetId_);
+            moreMenu_->fill(menu);
+        };
     }
+    notebookChrome_ = new NotebookChrome(this);
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow_->setNotebookChrome(notebookChrome_);
     titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
@@ -416,11 +424,13 @@ QString MacDocumentDetailView::quotedForChat(const QString& text)
     return lines.join(u'\n') + QStringLiteral("\n\n");
 }
 
+// The pane's facts reach the title bar and the menu through the notebook's chrome.
 void MacDocumentDetailView::showNotebookStatus()
 {
     const bool shown = notebookPane_ && !notebookPane_->isHidden();
-    titleRow_->setNotebookRuns(shown && notebookPane_->facts().hasRunnableCells,
-                               shown && notebookPane_->facts().hasActiveRuns);
+    notebookChrome_->setNotebookId(shown ? std::optional(assetId_) : std::nullopt);
+    notebookChrome_->setHasRunnableCells(shown && notebookPane_->facts().hasRunnableCells);
+    notebookChrome_->setHasActiveRuns(shown && notebookPane_->facts().hasActiveRuns);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

@@ -43,6 +43,7 @@ class MacMarkdownToolbar;
 class MacTabSession;
 class MarkdownText;
 class BlockDocumentView;
+class NotebookChrome;
 class NotebookPanePlaceholder;
 class ShapeSyncManager;
 struct AssetDetailResponse;
@@ -89,6 +90,8 @@ public:
     MacEmailHeadersView* emailHeaders() const { return emailHeaders_; }
     // None without a session.
     DocumentRowFollower* follower() const { return follower_; }
+    // One per screen: the notebook pane fills it, the title row and the menu read it.
+    NotebookChrome& notebookChrome() const { return *notebookChrome_; }
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
@@ -177,6 +180,7 @@ private:
     QVBoxLayout* bodyColumn_ = nullptr;
     NotebookPanePlaceholder* notebookPane_ = nullptr;
     BlockDocumentView* blockDocument_ = nullptr;
+    NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
