@@ -3,7 +3,7 @@
 #include "notebooks/views/MonospacedText.h"
 #include "notebooks/views/NotebookOutputView.h"
 #include "notebooks/views/NotebookRunButton.h"
-#include "notebooks/views/RoundedPanel.h"
+#include "notebooks/views/SourceCodeBox.h"
 #include "notebooks/views/ValidityBadge.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -16,8 +16,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -25,35 +23,6 @@ namespace keldra {
 namespace {
 
 constexpr qreal staleOutputOpacity = 0.6;
-
-// The source's sideways scroller: as tall as the code, and the scroll bar when the code is wider.
-class CodeCellSourceScroll final : public QScrollArea {
-public:
-    explicit CodeCellSourceScroll(QWidget* parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
-        const bool scrolls = content.width() > width();
-        return {content.width(), content.height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0)};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        updateGeometry();
-    }
-};
 
 QLabel* codeCellPlainLabel(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour,
                            QWidget* parent)
@@ -183,23 +152,11 @@ NotebookRunButton* CodeCellView::makeRunButton(QWidget* parent)
 
 QWidget* CodeCellView::makeSource(QWidget* parent)
 {
-    auto* panel = new RoundedPanel(Palette::sourceBackground, 1.0, parent);
-    panel->setObjectName(QStringLiteral("codeCellSource"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new CodeCellSourceScroll(panel);
-    auto* padded = new QWidget(scroll);
-    auto* padding = new QVBoxLayout(padded);
-    padding->setContentsMargins(12, 12, 12, 12);
-    auto* text = new MonospacedText(cell_.body, cell_.language, 12, MonospacedText::Lines::unwrapped, padded);
-    text->setObjectName(QStringLiteral("codeCellSourceText"));
-    padding->addWidget(text);
-    scroll->setWidget(padded);
-    // The scroller fills what it holds; the panel's colour shows through instead.
-    padded->setAutoFillBackground(false);
-    layout->addWidget(scroll);
-    source_ = panel;
-    return panel;
+    auto* box = new SourceCodeBox(cell_.body, cell_.language, 12, parent);
+    box->setObjectName(QStringLiteral("codeCellSource"));
+    box->text()->setObjectName(QStringLiteral("codeCellSourceText"));
+    source_ = box;
+    return box;
 }
 
 void CodeCellView::addOutputs(QVBoxLayout& layout, QWidget* parent)
