@@ -51,6 +51,7 @@ LazyColumn::LazyColumn(MakeRow makeRow, QWidget* parent) : QScrollArea(parent), 
     viewport()->setAutoFillBackground(false);
     animation_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
     animation_->setEasingCurve(Easing::easeOut());
+    connect(animation_, &QPropertyAnimation::finished, this, &LazyColumn::settleScroll);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleRows(); });
 }
 
@@ -147,32 +148,51 @@ void LazyColumn::scrollToWidget(QWidget* target, Anchor anchor, int durationMs)
 {
     if (!target || !widget()->isAncestorOf(target))
         return;
-    flushLayouts();
-    const int top = target->mapTo(widget(), QPoint(0, 0)).y();
-    const int bottom = top + target->height();
-    const int shown = verticalScrollBar()->value();
-    const int height = viewport()->height();
-    if (anchor == Anchor::top)
-        scrollTo(top, durationMs);
-    else if (top < shown)
-        scrollTo(top, durationMs);
-    else if (bottom > shown + height)
-        scrollTo(std::min(top, bottom - height), durationMs);
-}
-
-void LazyColumn::scrollTo(int value, int durationMs)
-{
-    QScrollBar* bar = verticalScrollBar();
-    value = std::clamp(value, bar->minimum(), bar->maximum());
     animation_->stop();
-    if (durationMs <= 0 || MotionPreference::shared().reduceMotion()) {
-        bar->setValue(value);
+    scrollTarget_ = target;
+    scrollAnchor_ = anchor;
+    const std::optional<int> value = scrollValueFor(*target, anchor);
+    if (!value)
+        return;
+    if (durationMs > 0 && !MotionPreference::shared().reduceMotion()) {
+        animation_->setDuration(durationMs);
+        animation_->setStartValue(verticalScrollBar()->value());
+        animation_->setEndValue(*value);
+        animation_->start();
         return;
     }
-    animation_->setDuration(durationMs);
-    animation_->setStartValue(bar->value());
-    animation_->setEndValue(value);
-    animation_->start();
+    verticalScrollBar()->setValue(*value);
+    settleScroll();
+}
+
+// Rows made on the way have their real heights, which can move the target: follow it until it stays.
+void LazyColumn::settleScroll()
+{
+    for (int pass = 0; pass < 4 && scrollTarget_; ++pass) {
+        const std::optional<int> value = scrollValueFor(*scrollTarget_, scrollAnchor_);
+        if (!value || *value == verticalScrollBar()->value())
+            break;
+        verticalScrollBar()->setValue(*value);
+    }
+    scrollTarget_ = nullptr;
+}
+
+// Where the scroll bar must stand for the widget to be in view; none when it already is.
+std::optional<int> LazyColumn::scrollValueFor(QWidget& target, Anchor anchor) const
+{
+    flushLayouts();
+    const int top = target.mapTo(widget(), QPoint(0, 0)).y();
+    const int bottom = top + target.height();
+    const int shown = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    std::optional<int> value;
+    if (anchor == Anchor::top || top < shown)
+        value = top;
+    else if (bottom > shown + height)
+        value = std::min(top, bottom - height);
+    if (value)
+        value = std::clamp(*value, verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+    return value;
 }
 
 bool LazyColumn::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class QPropertyAnimation;
 class QVBoxLayout;
@@ -70,7 +71,8 @@ private:
     void relayout();
     void makeVisibleRows();
     QWidget* placeholder();
-    void scrollTo(int value, int durationMs);
+    void settleScroll();
+    std::optional<int> scrollValueFor(QWidget& target, Anchor anchor) const;
 
     MakeRow makeRow_;
     QWidget* column_ = nullptr;
@@ -79,6 +81,8 @@ private:
     QStringList keys_;
     std::map<QString, Slot> slots_;
     QPropertyAnimation* animation_ = nullptr;
+    QPointer<QWidget> scrollTarget_;
+    Anchor scrollAnchor_ = Anchor::nearest;
     int lastViewportWidth_ = -1;
 };
 

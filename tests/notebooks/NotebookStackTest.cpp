@@ -390,7 +390,7 @@ TEST(NotebookCellRowViewTest, RunButtonOnlyForACellThatCanRunNow)
         RowFixture fixture;
         auto row = fixture.make({cellOf("c1", "python"), {codeBlock("c1", each.state)}, false, false, 0}, each.actions);
         EXPECT_EQ(row->canRun(), each.runs);
-        auto* run = row->findChild<QToolButton*>("notebook-run-button");
+        auto* run = row->toolbar()->findChild<QToolButton*>("notebook-run-button");
         EXPECT_EQ(run && run->isVisibleTo(row->toolbar()), each.runs);
         if (each.runs) {
             run->click();

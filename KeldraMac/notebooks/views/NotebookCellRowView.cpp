@@ -3,6 +3,7 @@
 #include "notebooks/NotebookEditor.h"
 #include "charts/views/ResultGridSheet.h"
 #include "core/Clock.h"
+#include "notebooks/views/BlockRow.h"
 #include "notebooks/views/CellTextView.h"
 #include "notebooks/views/CodeCellView.h"
 #include "notebooks/views/NotebookOutputView.h"
@@ -105,11 +106,11 @@ void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentB
     shown_.blocks = std::move(blocks);
     shown_.hidden = hidden;
     rebuildGutter();
-    if (!shown_.editing || kindChanged || !textView_)
-        rebuildContent();
-    else {
+    if (shown_.editing && textView_ && !kindChanged) {
         textValue().updateView(*textView_);
         rebuildEditedOutputs(*static_cast<QVBoxLayout*>(content_->layout()));
+    } else if (!updateRenderedContent()) {
+        rebuildContent();
     }
     rebuildBadge();
     refreshToolbar();
@@ -378,12 +379,26 @@ QWidget* NotebookCellRowView::makeRenderedContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (const DocumentBlock& block : shown_.blocks) {
-        QLabel* view = PaletteWidgets::paragraph(QStringLiteral("cellBlock"), block.source, Fonts::system(13),
-                                                 Palette::label, box);
+        auto* view = new BlockRow(block, onAsk_, false, false, actions_, pasteboard_, box);
         layout->addWidget(view);
         blockViews_.emplace_back(block.id, view);
     }
     return box;
+}
+
+// The same blocks in the same order keep their views, which follow their blocks' new state.
+bool NotebookCellRowView::updateRenderedContent()
+{
+    const bool showsBlocks = !shown_.editing && !(!codeBlock() && shown_.cell.outputCollapsed());
+    if (!showsBlocks || !content_ || content_->objectName() != QLatin1String("cellBlocks") ||
+        blockViews_.size() != shown_.blocks.size() || shown_.blocks.empty())
+        return false;
+    for (std::size_t i = 0; i < blockViews_.size(); ++i)
+        if (blockViews_[i].first != shown_.blocks[i].id || !blockViews_[i].second)
+            return false;
+    for (std::size_t i = 0; i < blockViews_.size(); ++i)
+        static_cast<BlockRow*>(blockViews_[i].second.data())->setBlock(shown_.blocks[i]);
+    return true;
 }
 
 QWidget* NotebookCellRowView::makeHiddenButton()

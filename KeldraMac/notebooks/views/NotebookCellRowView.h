@@ -97,6 +97,7 @@ private:
     QWidget* makeTextView();
     void rebuildEditedOutputs(QVBoxLayout& layout);
     QWidget* makeRenderedContent();
+    bool updateRenderedContent();
     QWidget* makeHiddenButton();
     QWidget* makeEmptyText();
     void fillMenu(QMenu& menu);
