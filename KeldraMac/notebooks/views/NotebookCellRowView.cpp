@@ -1,8 +1,8 @@
 #include "notebooks/views/NotebookCellRowView.h"
 
-#include "notebooks/NotebookEditor.h"
 #include "charts/views/ResultGridSheet.h"
 #include "core/Clock.h"
+#include "notebooks/NotebookEditor.h"
 #include "notebooks/views/BlockRow.h"
 #include "notebooks/views/CellTextView.h"
 #include "notebooks/views/CodeCellView.h"
