@@ -272,6 +272,7 @@ TEST_F(MacDocumentDetailViewTest, ASentDraftShowsWhatWentOut)
     EXPECT_EQ(view.notice(), nullptr) << "the sent header is the one notice";
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
     view.sentHeader()->findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.sentHeader()->isFolding(); }, syncWait)) << "the pictures show it unfolded";
     screenshots(QStringLiteral("document-sent"));
 }
 
