@@ -26,6 +26,7 @@ class AppState;
 class AssetKindBadge;
 class DocumentTabState;
 class MacWorkBreadcrumb;
+class ButtonSpinner;
 class ProgressSpinner;
 class SandcellStatus;
 struct DraftNoticeOverrides;
@@ -125,6 +126,7 @@ private:
     QLabel* gmailSyncSymbol_ = nullptr;
     QLabel* gmailSyncLabel_ = nullptr;
     QPushButton* gmailButton_ = nullptr;
+    ButtonSpinner* gmailSpinner_ = nullptr;
     QPushButton* editButton_ = nullptr;
     QWidget* stripDivider_ = nullptr;
     QPushButton* chatButton_ = nullptr;
