@@ -1,5 +1,6 @@
 #include "ui/ButtonSpinner.h"
 
+#include "ui/Appearance.h"
 #include "ui/ProgressSpinner.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,10 @@ ButtonSpinner::ButtonSpinner(QAbstractButton& button, int side, PaletteWidgets::
     connect(&timer_, &QTimer::timeout, this, [this] {
         step_ = (step_ + 1) % ProgressSpinner::spokes;
         showFrame();
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
+        if (isRunning())
+            showFrame();
     });
 }
 

@@ -4,7 +4,10 @@
 #include "documents/AssetKindColors.h"
 #include "documents/DocumentTitleRowState.h"
 #include "documents/views/DocumentTitleRow.h"
+#include "support/PageBackground.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
 #include "ui/ButtonSpinner.h"
 
 #include "api/models/AssetDetailResponse.h"
@@ -211,6 +214,12 @@ TEST(DocumentTitleRowTest, WhileAGmailSaveRunsTheButtonTurnsASpinnerBeforeSaving
     EXPECT_FALSE(first.isNull());
     EXPECT_NE(first, envelope);
     ASSERT_TRUE(test::waitUntil([&] { return picture() != first; }, std::chrono::seconds(5))) << "the spinner turns";
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        test::fillWithPageBackground(row);
+        test::saveScreenshot(row, dark ? QStringLiteral("document-gmail-saving-dark") : QStringLiteral("document-gmail-saving-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 
     email.gmailSaving = false;
     row.setFields(email);
