@@ -16,7 +16,8 @@
 #include "notebooks/views/BlockStack.h"
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/views/NotebookBuildBanner.h"
-#include "notebooks/views/NotebookPanePlaceholder.h"
+#include "notebooks/NotebookDocumentModel.h"
+#include "notebooks/views/NotebookDocumentView.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "api/APIClient.h"
 #include "api/APITransport.h"
@@ -101,9 +102,9 @@ TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
     open(QStringLiteral("asset-notebook-1"));
 
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
-    auto* pane = screen->findChild<NotebookPanePlaceholder*>();
+    auto* pane = screen->findChild<NotebookDocumentView*>();
     ASSERT_TRUE(pane && pane->isVisible());
-    EXPECT_TRUE(pane->facts().hasRunnableCells);
+    ASSERT_TRUE(waitUntil([&] { return pane->model().hasRunnableCells(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
     // Without the sandbox library Python cannot run, and the status line says why.
     auto* unsupported = screen->findChild<QLabel*>(QStringLiteral("sandcell-unsupported"));
@@ -136,7 +137,7 @@ TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatC
     }, std::chrono::seconds(30)));
     EXPECT_TRUE(blocks->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
-    EXPECT_EQ(screen->findChild<NotebookPanePlaceholder*>(), nullptr);
+    EXPECT_EQ(screen->findChild<NotebookDocumentView*>(), nullptr);
 
     QApplication::processEvents();
     BlockRow* row = blocks->stack()->row(blocks->stack()->document().blocks[2].id);
