@@ -37,6 +37,9 @@ CellOpRequest moveAfter(const NotebookCellRow& cell, std::optional<QString> afte
 std::optional<CellOpRequest> cellOpForCommand(NotebookCommand command, const std::optional<QString>& selectedId,
                                               const std::vector<NotebookCellRow>& cells)
 {
+    // A notebook without cells has nothing to select: an insert there makes its first cell.
+    if (cells.empty() && (command == NotebookCommand::insertAbove || command == NotebookCommand::insertBelow))
+        return newPythonCell(std::nullopt);
     const auto selected = std::find_if(cells.begin(), cells.end(),
                                        [&](const NotebookCellRow& cell) { return cell.id == selectedId; });
     if (!selectedId || selected == cells.end())

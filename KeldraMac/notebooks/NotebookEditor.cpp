@@ -213,8 +213,6 @@ void NotebookEditor::perform(NotebookCommand command, const std::vector<Notebook
     case NotebookCommand::moveDown:
         break;
     }
-    if (!selectedId_)
-        return;
     std::optional<CellOpRequest> op = cellOpForCommand(command, selectedId_, cells);
     if (!op)
         return;

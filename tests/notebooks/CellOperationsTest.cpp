@@ -61,6 +61,10 @@ TEST(CellOpCommandsTest, CommandsFormTheirOperations)
             << c.selected << " " << int(c.command);
     }
     EXPECT_FALSE(cellOpForCommand(NotebookCommand::insertBelow, std::nullopt, cells));
+    for (const NotebookCommand insert : {NotebookCommand::insertAbove, NotebookCommand::insertBelow})
+        EXPECT_EQ(encoded(cellOpForCommand(insert, std::nullopt, {})),
+                  ordered_json::parse(R"({"op":"insert","afterId":null,"kind":"python","source":""})"));
+    EXPECT_FALSE(cellOpForCommand(NotebookCommand::deleteCell, std::nullopt, {}));
 }
 
 TEST(CellOpCommandsTest, WireFormsKeepTheirTwoLevelsOfAbsence)

@@ -1,54 +1,178 @@
 #include "notebooks/views/NotebookCellRowView.h"
 
 #include "notebooks/NotebookEditor.h"
+#include "charts/views/ResultGridSheet.h"
+#include "core/Clock.h"
+#include "notebooks/views/CellTextView.h"
+#include "notebooks/views/CodeCellView.h"
+#include "notebooks/views/NotebookOutputView.h"
+#include "notebooks/views/NotebookRunButton.h"
+#include "notebooks/views/RunGutter.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
 namespace keldra {
 
-NotebookCellRowView::NotebookCellRowView(NotebookCellRow cell, NotebookEditor& editor,
+namespace {
+
+QColor accentAt(qreal opacity)
+{
+    QColor colour = Palette::accent();
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
+// A borderless text button of secondary colour with an optional symbol before its title.
+QToolButton* cellRowTextButton(const QString& objectName, const QString& title, const QString& symbol,
+                               QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(Fonts::system(11));
+    button->setText(Labels::menuText(title));
+    button->setToolButtonStyle(symbol.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    const auto restyle = [button, symbol] {
+        Labels::setTextColor(*button, Palette::secondaryLabel());
+        if (!symbol.isEmpty())
+            button->setIcon(Symbols::icon(symbol, 11, Palette::secondaryLabel()));
+    };
+    restyle();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, button, restyle);
+    return button;
+}
+
+} // namespace
+
+NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
                                          std::function<void(const QString&)> onAsk,
-                                         std::function<void(NotebookCommand)> onCommand, Pasteboard& pasteboard,
+                                         std::function<void(NotebookCommand)> onCommand,
+                                         std::optional<NotebookActions> actions, Pasteboard& pasteboard,
                                          QWidget* parent)
-    : QWidget(parent), cell_(std::move(cell)), editor_(editor), onAsk_(std::move(onAsk)),
-      onCommand_(std::move(onCommand)), pasteboard_(pasteboard)
+    : QWidget(parent), shown_(std::move(shown)), editor_(editor), onAsk_(std::move(onAsk)),
+      onCommand_(std::move(onCommand)), actions_(std::move(actions)), pasteboard_(pasteboard)
 {
     setObjectName(QStringLiteral("notebookCellRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    toolbar_ = new QWidget(this);
-    toolbar_->setObjectName(QStringLiteral("cellToolbar"));
-    auto* tools = new QHBoxLayout(toolbar_);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(2);
-    QToolButton* done = addTool(QStringLiteral("checkmark"), QStringLiteral("Done editing (Esc)"),
-                                QStringLiteral("doneEditing"), [this] { if (onCommand_) onCommand_(NotebookCommand::leave); });
-    const auto showDone = [this, done] { done->setVisible(editor_.editingId() == cell_.id); };
-    showDone();
-    connect(&editor_, &NotebookEditor::editingChanged, done, showDone);
-    if (onAsk_)
-        addTool(QStringLiteral("bubble.left"), QStringLiteral("Ask about this cell"), QStringLiteral("askAboutCell"),
-                [this] { onAsk_(cell_.source); });
-    addTool(QStringLiteral("doc.on.doc"), QStringLiteral("Copy this cell"), QStringLiteral("copyCell"),
-            [this] { copySource(); });
-    addTool(QStringLiteral("arrow.up"), QStringLiteral("Move up (Ctrl-↑)"), QStringLiteral("moveCellUp"),
-            [this] { send(NotebookCommand::moveUp); });
-    addTool(QStringLiteral("arrow.down"), QStringLiteral("Move down (Ctrl-↓)"), QStringLiteral("moveCellDown"),
-            [this] { send(NotebookCommand::moveDown); });
-    addTool(QStringLiteral("trash"), QStringLiteral("Delete this cell (D D)"), QStringLiteral("deleteCell"),
-            [this] { send(NotebookCommand::deleteCell); });
-    toolbar_->hide();
-    row->addWidget(toolbar_, 0, Qt::AlignTop);
-    buildMenu();
+    row->setSpacing(4);
+    gutter_ = new QWidget(this);
+    gutter_->setObjectName(QStringLiteral("cellGutter"));
+    gutter_->setFixedWidth(48);
+    auto* gutterLayout = new QVBoxLayout(gutter_);
+    gutterLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(gutter_, 0, Qt::AlignTop);
+    bar_ = new RoundedFill(1.5, [this] {
+        return shown_.editing ? accentAt(1) : shown_.selected ? accentAt(0.45) : QColor(Qt::transparent);
+    }, this);
+    bar_->setObjectName(QStringLiteral("selectionBar"));
+    bar_->setFixedWidth(3);
+    row->addWidget(bar_);
+    auto* column = new QWidget(this);
+    contentColumn_ = new QVBoxLayout(column);
+    contentColumn_->setContentsMargins(0, 0, 0, 0);
+    contentColumn_->setSpacing(8);
+    contentColumn_->setAlignment(Qt::AlignTop);
+    row->addWidget(column, 1);
+    buildToolbar();
+    rebuildGutter();
+    rebuildContent();
+    rebuildBadge();
+    refreshAccessibleName();
+    connect(&editor_, &NotebookEditor::foldedChanged, this, [this] { rebuildGutter(); });
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { bar_->update(); });
 }
+
+void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden)
+{
+    const bool kindChanged = cell.kind != shown_.cell.kind;
+    shown_.cell = std::move(cell);
+    shown_.blocks = std::move(blocks);
+    shown_.hidden = hidden;
+    rebuildGutter();
+    if (!shown_.editing || kindChanged || !textView_)
+        rebuildContent();
+    else {
+        textValue().updateView(*textView_);
+        rebuildEditedOutputs(*static_cast<QVBoxLayout*>(content_->layout()));
+    }
+    rebuildBadge();
+    refreshToolbar();
+    refreshAccessibleName();
+}
+
+void NotebookCellRowView::setMarks(bool selected, bool editing)
+{
+    const bool editingChanged = editing != shown_.editing;
+    shown_.selected = selected;
+    shown_.editing = editing;
+    bar_->update();
+    if (editingChanged)
+        rebuildContent();
+    if (editingChanged && textView_)
+        textView_->setFocus(Qt::OtherFocusReason);
+    refreshToolbar();
+    refreshAccessibleName();
+}
+
+const CodeCellBlock* NotebookCellRowView::codeBlock() const
+{
+    return shown_.blocks.empty() ? nullptr : shown_.blocks.front().as<CodeCellBlock>();
+}
+
+bool NotebookCellRowView::canRun() const
+{
+    const CodeCellBlock* code = codeBlock();
+    if (!code || !actions_)
+        return false;
+    const auto& state = code->state.value;
+    return std::holds_alternative<CodeCellBlock::RunState::NeverRun>(state) ||
+           std::holds_alternative<CodeCellBlock::RunState::Finished>(state);
+}
+
+QWidget* NotebookCellRowView::blockView(const QString& blockId) const
+{
+    for (const auto& [id, view] : blockViews_)
+        if (id == blockId)
+            return view;
+    return nullptr;
+}
+
+QString NotebookCellRowView::foldedText(int hidden)
+{
+    return QStringLiteral("%1 cell%2 folded").arg(hidden).arg(hidden == 1 ? QString() : QStringLiteral("s"));
+}
+
+void NotebookCellRowView::send(NotebookCommand command)
+{
+    editor_.setSelectedId(shown_.cell.id);
+    editor_.setPendingDelete(false);
+    if (onCommand_)
+        onCommand_(command);
+}
+
+void NotebookCellRowView::selectAndEdit()
+{
+    editor_.setSelectedId(shown_.cell.id);
+    editor_.setEditingId(shown_.cell.id);
+}
+
+// The toolbar
 
 QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& help, const QString& objectName,
                                           std::function<void()> action)
@@ -56,8 +180,16 @@ QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& 
     auto* button = new QToolButton(toolbar_);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
+    button->setFixedSize(24, 22);
     button->setToolTip(help);
-    const auto icon = [button, symbol] { button->setIcon(Symbols::icon(symbol, 12, Palette::secondaryLabel())); };
+    button->setAccessibleName(help);
+    const bool trash = symbol == QLatin1String("trash");
+    const auto icon = [button, symbol, trash] {
+        QColor colour = trash ? Palette::red() : Palette::secondaryLabel();
+        if (trash)
+            colour.setAlphaF(0.8f);
+        button->setIcon(Symbols::icon(symbol, 11, colour));
+    };
     icon();
     connect(&Appearance::shared(), &Appearance::changed, button, icon);
     connect(button, &QToolButton::clicked, this, std::move(action));
@@ -65,56 +197,370 @@ QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& 
     return button;
 }
 
-void NotebookCellRowView::buildMenu()
+void NotebookCellRowView::buildToolbar()
 {
-    menu_ = new QMenu(this);
-    const struct {
-        const char* title;
-        NotebookCommand command;
-    } items[] = {{"Insert Cell Above", NotebookCommand::insertAbove},
-                 {"Insert Cell Below", NotebookCommand::insertBelow},
-                 {"Move Up", NotebookCommand::moveUp},
-                 {"Move Down", NotebookCommand::moveDown}};
-    for (const auto& item : items) {
-        const NotebookCommand command = item.command;
-        connect(menu_->addAction(QString::fromUtf8(item.title)), &QAction::triggered, this, [this, command] { send(command); });
+    toolbar_ = new RoundedFill(6, Palette::warmPanelBackground, this);
+    toolbar_->setStroke(Palette::tableBorder);
+    toolbar_->setObjectName(QStringLiteral("cellToolbar"));
+    auto* tools = new QHBoxLayout(toolbar_);
+    tools->setContentsMargins(2, 2, 2, 2);
+    tools->setSpacing(0);
+    doneTool_ = addTool(QStringLiteral("checkmark"), QStringLiteral("Done editing (Esc)"), QStringLiteral("doneEditing"),
+                        [this] { if (onCommand_) onCommand_(NotebookCommand::leave); });
+    editTool_ = addTool(QStringLiteral("pencil"), QStringLiteral("Edit this cell (Enter)"), QStringLiteral("editCell"),
+                        [this] { selectAndEdit(); });
+    addTool(QStringLiteral("arrow.up"), QStringLiteral("Move up (Cmd-↑)"), QStringLiteral("moveCellUp"),
+            [this] { send(NotebookCommand::moveUp); });
+    addTool(QStringLiteral("arrow.down"), QStringLiteral("Move down (Cmd-↓)"), QStringLiteral("moveCellDown"),
+            [this] { send(NotebookCommand::moveDown); });
+    copyTool_ = addTool(QStringLiteral("doc.on.doc"), QStringLiteral("Copy this cell"), QStringLiteral("copyCell"),
+                        [this] { copySource(); });
+    if (onAsk_)
+        addTool(QStringLiteral("bubble.left"), QStringLiteral("Ask about this cell"), QStringLiteral("askAboutCell"),
+                [this] { onAsk_(shown_.cell.source); });
+    addTool(QStringLiteral("trash"), QStringLiteral("Delete this cell (D D)"), QStringLiteral("deleteCell"),
+            [this] { send(NotebookCommand::deleteCell); });
+    if (actions_) {
+        const NotebookActions actions = *actions_;
+        runTool_ = new NotebookRunButton(actions.runGate, QStringLiteral("Run this cell on this Mac"), [this, actions] {
+            if (const CodeCellBlock* code = codeBlock(); code && actions.run)
+                actions.run(code->cellId);
+        }, actions.fixRunGate ? actions.fixRunGate : std::function<void()>([] {}), QString(), toolbar_);
+        runTool_->setFixedSize(24, 22);
+        runTool_->setIcon(Symbols::icon(QStringLiteral("play.fill"), 11, Palette::secondaryLabel()));
+        runTool_->setAccessibleName(QStringLiteral("Run this cell"));
+        toolbar_->layout()->addWidget(runTool_);
     }
-    menu_->addSeparator();
-    QAction* remove = menu_->addAction(QStringLiteral("Delete Cell"));
+    refreshToolbar();
+}
+
+void NotebookCellRowView::refreshToolbar()
+{
+    doneTool_->setVisible(shown_.editing);
+    editTool_->setVisible(!shown_.editing);
+    copyTool_->setIcon(Symbols::icon(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 11,
+                                     Palette::secondaryLabel()));
+    if (runTool_)
+        runTool_->setVisible(canRun());
+    toolbar_->setVisible(hovering_ || shown_.editing);
+    placeToolbar();
+}
+
+// Over the row's top-right corner, inside the row, whose children cannot reach past its edges.
+void NotebookCellRowView::placeToolbar()
+{
+    if (!toolbar_->isVisible())
+        return;
+    toolbar_->adjustSize();
+    toolbar_->move(width() - toolbar_->width(), 0);
+    toolbar_->raise();
+}
+
+// The gutter, content and folded badge
+
+void NotebookCellRowView::rebuildGutter()
+{
+    QLayout* layout = gutter_->layout();
+    const CodeCellBlock* code = codeBlock();
+    if (code && layout->count() == 1)
+        if (auto* run = dynamic_cast<RunGutter*>(layout->itemAt(0)->widget())) {
+            run->setCell(*code);
+            return;
+        }
+    discardLayoutItems(*layout);
+    gutter_->setMinimumHeight(0);
+    gutter_->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (code) {
+        layout->setContentsMargins(0, 2, 0, 0);
+        layout->addWidget(new RunGutter(*code, actions_, Clock::system(), gutter_));
+        return;
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::optional<int> level = NotebookEditor::headingLevel(shown_.cell);
+    if (!level) {
+        gutter_->setFixedHeight(1);
+        return;
+    }
+    const bool folded = editor_.folded().count(shown_.cell.id) > 0;
+    auto* fold = new QToolButton(gutter_);
+    fold->setObjectName(QStringLiteral("foldSection"));
+    fold->setAutoRaise(true);
+    fold->setFixedHeight(22);
+    const QString symbol = folded ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
+    fold->setProperty("symbol", symbol);
+    const auto icon = [fold, symbol] { fold->setIcon(Symbols::icon(symbol, 10, Palette::tertiaryLabel())); };
+    icon();
+    connect(&Appearance::shared(), &Appearance::changed, fold, icon);
+    fold->setToolTip(folded ? QStringLiteral("Unfold this section") : QStringLiteral("Fold this section"));
+    fold->setAccessibleName(folded ? QStringLiteral("Unfold section") : QStringLiteral("Fold section"));
+    const QString id = shown_.cell.id;
+    connect(fold, &QToolButton::clicked, this, [this, id] { editor_.toggleFold(id); });
+    gutter_->setFixedHeight(22);
+    static_cast<QVBoxLayout*>(layout)->addWidget(fold, 0, Qt::AlignRight | Qt::AlignTop);
+}
+
+void NotebookCellRowView::rebuildContent()
+{
+    discardWidget(content_);
+    textView_ = nullptr;
+    editedOutputs_ = nullptr;
+    blockViews_.clear();
+    QWidget* content = nullptr;
+    if (shown_.editing)
+        content = makeTextView();
+    else if (!codeBlock() && shown_.cell.outputCollapsed())
+        content = makeHiddenButton();
+    else if (!shown_.blocks.empty())
+        content = makeRenderedContent();
+    else
+        content = makeEmptyText();
+    content_ = content;
+    contentColumn_->insertWidget(0, content);
+    if (!shown_.editing)
+        watchClicks(content);
+}
+
+// The edited text is the editor's: its draft, else the cell's source.
+CodeTextView NotebookCellRowView::textValue() const
+{
+    const QString id = shown_.cell.id;
+    Binding<QString> text{[this] { return editor_.text(shown_.cell); },
+                          [this, id](QString typed) { editor_.setDraft(id, typed); }};
+    return CodeTextView{std::move(text), editorLanguage(shown_.cell), shown_.cell.kind != QLatin1String("markdown"),
+                        onCommand_};
+}
+
+QWidget* NotebookCellRowView::makeTextView()
+{
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* frame = new RoundedFill(8, Palette::sourceBackground, box);
+    frame->setObjectName(QStringLiteral("cellEditorFrame"));
+    frame->setStroke([] { return accentAt(0.6); });
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(1, 2, 1, 2);
+    textView_ = textValue().makeView(frame);
+    textView_->setObjectName(QStringLiteral("cellTextView"));
+    inside->addWidget(textView_);
+    layout->addWidget(frame);
+    rebuildEditedOutputs(*layout);
+    return box;
+}
+
+// Under the edited text, the outputs of its last run, faded.
+void NotebookCellRowView::rebuildEditedOutputs(QVBoxLayout& layout)
+{
+    discardWidget(editedOutputs_);
+    const CodeCellBlock* code = codeBlock();
+    if (!code || code->outputs.empty())
+        return;
+    auto* group = new QWidget(layout.parentWidget());
+    group->setObjectName(QStringLiteral("editedCellOutputs"));
+    auto* outputs = new QVBoxLayout(group);
+    outputs->setContentsMargins(0, 0, 0, 0);
+    outputs->setSpacing(8);
+    for (const NotebookOutputItem& output : code->outputs)
+        outputs->addWidget(new NotebookOutputView(output, group));
+    auto* fade = new QGraphicsOpacityEffect(group);
+    fade->setOpacity(0.6);
+    group->setGraphicsEffect(fade);
+    editedOutputs_ = group;
+    layout.addWidget(group);
+}
+
+QWidget* NotebookCellRowView::makeRenderedContent()
+{
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("cellBlocks"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const DocumentBlock& block : shown_.blocks) {
+        QLabel* view = PaletteWidgets::paragraph(QStringLiteral("cellBlock"), block.source, Fonts::system(13),
+                                                 Palette::label, box);
+        layout->addWidget(view);
+        blockViews_.emplace_back(block.id, view);
+    }
+    return box;
+}
+
+QWidget* NotebookCellRowView::makeHiddenButton()
+{
+    QToolButton* button = cellRowTextButton(QStringLiteral("showHiddenCell"),
+                                            QStringLiteral("%1 hidden").arg(kindLabel(shown_.cell)),
+                                            QStringLiteral("eye.slash"), this);
+    const QString id = shown_.cell.id;
+    connect(button, &QToolButton::clicked, this, [this, id] {
+        if (actions_ && actions_->collapse)
+            actions_->collapse(id, std::nullopt);
+    });
+    return button;
+}
+
+QWidget* NotebookCellRowView::makeEmptyText()
+{
+    QLabel* label = PaletteWidgets::text(QStringLiteral("emptyCell"), Fonts::system(12), Palette::tertiaryLabel, this);
+    label->setText(shown_.cell.kind == QLatin1String("markdown")
+                       ? QStringLiteral("Empty text cell")
+                       : QStringLiteral("Empty %1 cell").arg(shown_.cell.kind));
+    label->setMinimumHeight(24);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+void NotebookCellRowView::rebuildBadge()
+{
+    discardWidget(badge_);
+    if (shown_.hidden < 1)
+        return;
+    auto* capsule = new RoundedFill(10, Palette::warmPanelBackground, this);
+    capsule->setObjectName(QStringLiteral("foldedBadge"));
+    auto* inside = new QHBoxLayout(capsule);
+    inside->setContentsMargins(8, 2, 8, 2);
+    QToolButton* button = cellRowTextButton(QStringLiteral("foldedCells"), foldedText(shown_.hidden), QString(), capsule);
+    const QString id = shown_.cell.id;
+    connect(button, &QToolButton::clicked, this, [this, id] { editor_.toggleFold(id); });
+    inside->addWidget(button);
+    capsule->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    badge_ = capsule;
+    contentColumn_->addWidget(capsule, 0, Qt::AlignLeft);
+}
+
+// The context menu
+
+QMenu* NotebookCellRowView::contextMenu()
+{
+    if (!menu_)
+        menu_ = new QMenu(this);
+    menu_->clear();
+    fillMenu(*menu_);
+    return menu_;
+}
+
+void NotebookCellRowView::fillMenu(QMenu& menu)
+{
+    const auto addCommand = [this, &menu](const QString& title, NotebookCommand command) {
+        connect(menu.addAction(title), &QAction::triggered, this, [this, command] { send(command); });
+    };
+    if (!shown_.editing)
+        connect(menu.addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { selectAndEdit(); });
+    addCommand(QStringLiteral("Insert Cell Above"), NotebookCommand::insertAbove);
+    addCommand(QStringLiteral("Insert Cell Below"), NotebookCommand::insertBelow);
+    menu.addSeparator();
+    addCommand(QStringLiteral("Move Up"), NotebookCommand::moveUp);
+    addCommand(QStringLiteral("Move Down"), NotebookCommand::moveDown);
+    menu.addSeparator();
+    addCollapseItem(menu);
+    menu.addSeparator();
+    QAction* remove = menu.addAction(QStringLiteral("Delete Cell"));
     remove->setObjectName(QStringLiteral("deleteCellItem"));
     remove->setIcon(Symbols::icon(QStringLiteral("trash"), 12, Palette::red()));
     connect(remove, &QAction::triggered, this, [this] { send(NotebookCommand::deleteCell); });
 }
 
-void NotebookCellRowView::send(NotebookCommand command)
+void NotebookCellRowView::addCollapseItem(QMenu& menu)
 {
-    editor_.setSelectedId(cell_.id);
-    editor_.setPendingDelete(false);
-    if (onCommand_)
-        onCommand_(command);
+    if (const CodeCellBlock* code = codeBlock()) {
+        menu.addActions(CodeCellView::collapseMenuItems(*code, actions_, &menu));
+        return;
+    }
+    if (shown_.editing)
+        return;
+    const bool showing = shown_.cell.outputCollapsed();
+    const QString kind = kindLabel(shown_.cell).toLower();
+    QAction* item = menu.addAction(showing ? QStringLiteral("Show %1").arg(kind) : QStringLiteral("Collapse %1").arg(kind));
+    const QString id = shown_.cell.id;
+    connect(item, &QAction::triggered, this, [this, id, showing] {
+        if (actions_ && actions_->collapse)
+            actions_->collapse(id, showing ? std::nullopt : std::optional<QString>(QStringLiteral("both")));
+    });
 }
+
+// Pointer and copy
 
 void NotebookCellRowView::copySource()
 {
-    pasteboard_.setContents(PasteboardContents{cell_.source, std::nullopt});
+    pasteboard_.setContents(PasteboardContents{shown_.cell.source, std::nullopt});
     copied_ = true;
+    refreshToolbar();
+}
+
+void NotebookCellRowView::refreshAccessibleName()
+{
+    setAccessibleName(QStringLiteral("%1 cell%2").arg(shown_.cell.kind,
+                                                      shown_.selected ? QStringLiteral(", selected") : QString()));
+}
+
+// Clicks on the rendered content reach the row as well as the content's own controls.
+void NotebookCellRowView::watchClicks(QWidget* content)
+{
+    content->installEventFilter(this);
+    for (QWidget* child : content->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void NotebookCellRowView::clicked(int count)
+{
+    if (shown_.editing)
+        return;
+    if (count == 2) {
+        selectAndEdit();
+        return;
+    }
+    editor_.setSelectedId(shown_.cell.id);
+    editor_.setPendingDelete(false);
+}
+
+bool NotebookCellRowView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if ((press || event->type() == QEvent::MouseButtonDblClick) && !qobject_cast<QAbstractButton*>(watched) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched != this)
+        clicked(press ? 1 : 2);
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotebookCellRowView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        clicked(1);
+    QWidget::mousePressEvent(event);
+}
+
+void NotebookCellRowView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        clicked(2);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void NotebookCellRowView::enterEvent(QEnterEvent* event)
 {
-    toolbar_->show();
+    hovering_ = true;
+    refreshToolbar();
     QWidget::enterEvent(event);
 }
 
 void NotebookCellRowView::leaveEvent(QEvent* event)
 {
-    toolbar_->hide();
+    hovering_ = false;
+    copied_ = false;
+    refreshToolbar();
     QWidget::leaveEvent(event);
 }
 
 void NotebookCellRowView::contextMenuEvent(QContextMenuEvent* event)
 {
-    menu_->popup(event->globalPos());
+    contextMenu()->popup(event->globalPos());
+}
+
+void NotebookCellRowView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToolbar();
 }
 
 } // namespace keldra
