@@ -3,7 +3,6 @@
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/NotebookDocumentModel.h"
 #include "notebooks/NotebookEditor.h"
-#include "notebooks/SandcellService.h"
 #include "notebooks/views/BlockStack.h"
 #include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/NotebookFilePanels.h"
@@ -37,9 +36,6 @@ NotebookDocumentView::NotebookDocumentView(QString assetId, QString title, QStri
                                          service);
     connect(model_, &NotebookDocumentModel::snapshotChanged, this, &NotebookDocumentView::snapshotChanged);
     connect(model_, &NotebookDocumentModel::documentChanged, this, &NotebookDocumentView::documentChanged);
-    SandcellService& sandcell = service ? *service : SandcellService::shared();
-    connect(&sandcell, &SandcellService::notebooksChanged, this, &NotebookDocumentView::refreshActions);
-    connect(&sandcell, &SandcellService::setupChanged, this, &NotebookDocumentView::refreshActions);
 }
 
 NotebookDocumentView::~NotebookDocumentView() = default;
@@ -132,14 +128,6 @@ std::optional<NotebookActions> NotebookDocumentView::actions() const
     return model_->actions([assetId = model_->assetId()](const NotebookResultRow& result, const QString& format) {
         NotebookFiles::exportResult(assetId, result, format);
     });
-}
-
-void NotebookDocumentView::refreshActions()
-{
-    if (notebookStack_)
-        notebookStack_->setActions(actions());
-    else if (blockStack_)
-        blockStack_->setActions(actions());
 }
 
 } // namespace keldra

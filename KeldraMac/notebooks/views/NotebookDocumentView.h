@@ -63,7 +63,6 @@ private:
     void publishSnapshot();
     BlockDocument shownBlocks() const;
     std::optional<NotebookActions> actions() const;
-    void refreshActions();
 
     NotebookChrome& chrome_;
     std::function<void(const QString&)> onAsk_;
