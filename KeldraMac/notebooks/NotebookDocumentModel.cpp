@@ -85,7 +85,7 @@ std::optional<QString> headingTitle(const QString& source)
 
 } // namespace
 
-NotebookDocumentModel::NotebookDocumentModel(QString assetId, std::optional<Dependencies> deps,
+NotebookDocumentModel::NotebookDocumentModel(QString assetId, std::optional<NotebookDependencies> deps,
                                              SandcellService* service, QObject* parent)
     : QObject(parent)
     , assetId_(std::move(assetId))

@@ -2,6 +2,7 @@
 
 #include "notebooks/BlockDocument.h"
 #include "notebooks/NotebookActions.h"
+#include "notebooks/NotebookDependencies.h"
 #include "notebooks/NotebookSnapshot.h"
 
 #include <QCoroTask>
@@ -18,12 +19,10 @@
 
 namespace keldra {
 
-class APIClient;
 class AppDatabase;
 struct CellOpRequest;
 class NotebookEditor;
 class SandcellService;
-class ShapeSyncManager;
 
 // What a notebook's pane shows and does, apart from its widgets: it follows the notebook's local
 // rows as one snapshot, builds their blocks off the main thread, makes the notebook's editor and
@@ -33,14 +32,9 @@ class NotebookDocumentModel : public QObject {
     Q_OBJECT
 
 public:
-    // The signed-in account's client and sync; without them nothing loads and no editor exists.
-    struct Dependencies {
-        std::shared_ptr<APIClient> client;
-        std::shared_ptr<ShapeSyncManager> sync;
-    };
-
-    // The shared service unless another is given.
-    NotebookDocumentModel(QString assetId, std::optional<Dependencies> deps, SandcellService* service = nullptr,
+    // Without the account's client and sync nothing loads and no editor exists. The shared service
+    // unless another is given.
+    NotebookDocumentModel(QString assetId, std::optional<NotebookDependencies> deps, SandcellService* service = nullptr,
                           QObject* parent = nullptr);
     ~NotebookDocumentModel() override;
 
@@ -92,7 +86,7 @@ private:
     SandcellService& service() const;
 
     QString assetId_;
-    std::optional<Dependencies> deps_;
+    std::optional<NotebookDependencies> deps_;
     SandcellService* service_;
     NotebookSnapshot snapshot_;
     BlockDocument document_;

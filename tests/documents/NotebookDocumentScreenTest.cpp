@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookCellRoutes.h"
+#include "devserver/NotebookDemoSeed.h"
 #include "devserver/NotebookShapeRows.h"
 #include "documents/DocumentTabState.h"
 #include "documents/views/DocumentTitleRow.h"
@@ -16,7 +17,10 @@
 #include "notebooks/views/BlockStack.h"
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/views/NotebookBuildBanner.h"
-#include "notebooks/views/NotebookPanePlaceholder.h"
+#include "notebooks/NotebookDocumentModel.h"
+#include "notebooks/NotebookEditor.h"
+#include "notebooks/views/NotebookDocumentView.h"
+#include "notebooks/views/NotebookStack.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "api/APIClient.h"
 #include "api/APITransport.h"
@@ -91,9 +95,9 @@ TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
     open(QStringLiteral("asset-notebook-1"));
 
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
-    auto* pane = screen->findChild<NotebookPanePlaceholder*>();
+    auto* pane = screen->findChild<NotebookDocumentView*>();
     ASSERT_TRUE(pane && pane->isVisible());
-    EXPECT_TRUE(pane->facts().hasRunnableCells);
+    ASSERT_TRUE(waitUntil([&] { return pane->model().hasRunnableCells(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
     // Without the sandbox library Python cannot run, and the status line says why.
     auto* unsupported = screen->findChild<QLabel*>(QStringLiteral("sandcell-unsupported"));
@@ -126,7 +130,7 @@ TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatC
     }, std::chrono::seconds(30)));
     EXPECT_TRUE(blocks->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
-    EXPECT_EQ(screen->findChild<NotebookPanePlaceholder*>(), nullptr);
+    EXPECT_EQ(screen->findChild<NotebookDocumentView*>(), nullptr);
 
     QApplication::processEvents();
     BlockRow* row = blocks->stack()->row(blocks->stack()->document().blocks[2].id);
@@ -154,6 +158,37 @@ TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksC
     emit menu.aboutToShow();
     ASSERT_FALSE(menu.actions().isEmpty());
     EXPECT_EQ(menu.actions().first()->text(), "Copy as Markdown");
+}
+
+TEST_F(NotebookDocumentScreenTest, TheSeededNotebookShowsItsCellsAndTakesAnInsert)
+{
+    open(QString::fromLatin1(devserver::demoNotebookAssetId));
+    NotebookDocumentView* pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pane = screen->findChild<NotebookDocumentView*>();
+        return pane && pane->notebookStack() && !pane->model().liveCells().empty()
+            && pane->notebookStack()->visibleEntries().size() == pane->model().liveCells().size();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(pane->blockStack(), nullptr);
+    EXPECT_EQ(screen->notebookChrome().editor(), pane->model().editor());
+    EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::demoNotebookAssetId));
+    QApplication::processEvents();
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        test::fillWithPageBackground(*screen);
+        QApplication::processEvents();
+        test::saveScreenshot(*screen, dark ? QStringLiteral("notebook-seeded-dark") : QStringLiteral("notebook-seeded-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    // An insert below the first cell goes to the backend and comes back by sync into the stack.
+    const std::size_t before = pane->model().liveCells().size();
+    NotebookEditor& editor = *pane->model().editor();
+    editor.setSelectedId(pane->model().liveCells().front().id);
+    editor.perform(NotebookCommand::insertBelow, pane->model().liveCells());
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->notebookStack()->visibleEntries().size() == before + 1;
+    }, std::chrono::seconds(30)));
 }
 
 } // namespace

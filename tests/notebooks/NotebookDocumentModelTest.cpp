@@ -104,7 +104,7 @@ protected:
     NotebookDocumentModel& open()
     {
         model = std::make_unique<NotebookDocumentModel>(
-            QStringLiteral("nb-1"), NotebookDocumentModel::Dependencies{backend.sharedClient(), sync}, &service);
+            QStringLiteral("nb-1"), NotebookDependencies{backend.sharedClient(), sync}, &service);
         model->appeared();
         model->startObserving();
         return *model;

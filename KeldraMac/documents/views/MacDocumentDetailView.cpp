@@ -29,7 +29,7 @@
 #include "notebooks/views/BlockDocumentView.h"
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/views/NotebookMenuItems.h"
-#include "notebooks/views/NotebookPanePlaceholder.h"
+#include "notebooks/views/NotebookDocumentView.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
@@ -373,16 +373,17 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     if (blockDocument_)
         blockDocument_->hide();
     if (!notebookPane_) {
-        std::optional<SandcellAttachment::Dependencies> deps;
+        std::optional<NotebookDependencies> deps;
         if (deps_.client)
-            deps = SandcellAttachment::Dependencies{deps_.client, deps_.sync};
-        notebookPane_ = new NotebookPanePlaceholder(assetId_, asset.title, std::move(deps), documentPage_);
-        connect(notebookPane_, &NotebookPanePlaceholder::factsChanged, this, &MacDocumentDetailView::showNotebookStatus);
+            deps = NotebookDependencies{deps_.client, deps_.sync};
+        notebookPane_ = new NotebookDocumentView(assetId_, asset.title, asset.content.value_or(QString()), *notebookChrome_,
+                                                 [this](const QString& text) { askAboutSelection(text); },
+                                                 std::move(deps), nullptr, nullptr, documentPage_);
         bodyColumn_->addWidget(notebookPane_, 1);
         notebookPane_->show();
     }
     notebookPane_->setTitle(asset.title);
-    showNotebookStatus();
+    notebookPane_->setMarkdown(asset.content.value_or(QString()));
     return true;
 }
 
@@ -424,13 +425,15 @@ QString MacDocumentDetailView::quotedForChat(const QString& text)
     return lines.join(u'\n') + QStringLiteral("\n\n");
 }
 
-// The pane's facts reach the title bar and the menu through the notebook's chrome.
+// A shown pane tells the chrome of its notebook itself; without one the chrome names none.
 void MacDocumentDetailView::showNotebookStatus()
 {
-    const bool shown = notebookPane_ && !notebookPane_->isHidden();
-    notebookChrome_->setNotebookId(shown ? std::optional(assetId_) : std::nullopt);
-    notebookChrome_->setHasRunnableCells(shown && notebookPane_->facts().hasRunnableCells);
-    notebookChrome_->setHasActiveRuns(shown && notebookPane_->facts().hasActiveRuns);
+    if (notebookPane_ && !notebookPane_->isHidden())
+        return;
+    notebookChrome_->setEditor(nullptr);
+    notebookChrome_->setNotebookId(std::nullopt);
+    notebookChrome_->setHasRunnableCells(false);
+    notebookChrome_->setHasActiveRuns(false);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

@@ -44,7 +44,7 @@ class MacTabSession;
 class MarkdownText;
 class BlockDocumentView;
 class NotebookChrome;
-class NotebookPanePlaceholder;
+class NotebookDocumentView;
 class ShapeSyncManager;
 struct AssetDetailResponse;
 
@@ -178,7 +178,7 @@ private:
     DocumentMoreMenu* moreMenu_ = nullptr;
     DocumentGmailDrafts* gmailDrafts_ = nullptr;
     QVBoxLayout* bodyColumn_ = nullptr;
-    NotebookPanePlaceholder* notebookPane_ = nullptr;
+    NotebookDocumentView* notebookPane_ = nullptr;
     BlockDocumentView* blockDocument_ = nullptr;
     NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
