@@ -77,6 +77,9 @@ public:
     bool resetFails = false;
     std::vector<std::pair<QString, bool>> busy;
     std::vector<std::pair<QString, sandcell::SessionEndReason>> stops;
+    // What a session is given: none, or a kernel for a real run loop to run cells on.
+    std::shared_ptr<sandcell::KernelChannel> channel;
+    QString workFolder;
 
     QCoro::Task<void> sweepAtLaunch() override
     {
@@ -107,7 +110,9 @@ public:
             throw SandcellDoubleError(*sessionFailure);
         if (std::find(live.begin(), live.end(), notebookId) == live.end())
             live.push_back(notebookId);
-        co_return sandcell::KernelSessionInfo{notebookId, nullptr, QStringLiteral("sha256:double"), {}, {}, {}};
+        sandcell::KernelSessionInfo info{notebookId, channel, QStringLiteral("sha256:double"), {}, {}, {}};
+        info.workFolder = workFolder;
+        co_return info;
     }
     QCoro::Task<void> resetEnvironment(const QString& notebookId) override
     {
