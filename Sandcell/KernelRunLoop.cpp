@@ -196,22 +196,24 @@ QCoro::Task<void> KernelRunLoop::finish(RunClaim claim, QString status)
 void KernelRunLoop::startHeartbeat(const RunClaim& claim)
 {
     heartbeat_ = std::stop_source();
-    heartbeat(weak_from_this(), state_.parameters(), claim, heartbeat_.get_token());
+    const Parameters& p = state_.parameters();
+    heartbeat(weak_from_this(), p.api, p.sleep, p.heartbeatInterval, claim, heartbeat_.get_token());
 }
 
-QCoro::Task<void> KernelRunLoop::heartbeat(std::weak_ptr<KernelRunLoop> loop, Parameters parameters, RunClaim claim,
-                                           std::stop_token stop)
+QCoro::Task<void> KernelRunLoop::heartbeat(std::weak_ptr<KernelRunLoop> loop, std::shared_ptr<NotebookRunAPI> api,
+                                           decltype(Parameters::sleep) sleep, std::chrono::milliseconds interval,
+                                           RunClaim claim, std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         try {
-            co_await parameters.sleep(parameters.heartbeatInterval, stop);
+            co_await sleep(interval, stop);
         } catch (...) {
         }
         if (stop.stop_requested())
             co_return;
         PostAnswer answer;
         try {
-            answer = co_await parameters.api->heartbeat(claim.runId, claim.attemptId);
+            answer = co_await api->heartbeat(claim.runId, claim.attemptId);
         } catch (...) {
             continue;
         }

@@ -6,7 +6,13 @@
 #include <sandcell/RuntimeProvisioner.h>
 
 #include "core/Error.h"
+#include "core/Defaults.h"
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/SandcellService.h"
+#include "notebooks/SandcellRuntime.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -149,5 +155,34 @@ public:
         endAborted = stop.stop_requested();
     }
 };
+
+// Sets the runtime's manifest and its provisioner and host factories to hand out these doubles.
+inline void useSandcellDoubles(SandcellRuntime& runtime, std::shared_ptr<DoubleProvisioner> provisioner,
+                               std::shared_ptr<DoubleHost> host)
+{
+    runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
+    runtime.makeProvisioner = [provisioner](const QString&) { return provisioner; };
+    runtime.makeHost = [host](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
+        host->currentRuntime = std::move(current);
+        host->onStopped = std::move(stopped);
+        return host;
+    };
+}
+
+// Launches the service on the runtime with its own defaults, setup store and folders below
+// `folder`, and reports the provisioner ready.
+inline void launchOnDoubles(SandcellService& service, SandcellRuntime runtime, Defaults& defaults, NotebookSetupStore& store,
+                            const QTemporaryDir& folder, DoubleProvisioner& provisioner)
+{
+    service.setRuntime(std::move(runtime));
+    service.setDefaults(defaults);
+    service.setSetupStore(store);
+    service.setWorkFolderLayout(
+        NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
+    service.launch(nullptr);
+    QCoreApplication::processEvents();
+    provisioner.report(sandcell::RuntimeProvisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+    QCoreApplication::processEvents();
+}
 
 } // namespace keldra::test

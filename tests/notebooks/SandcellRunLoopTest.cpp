@@ -41,23 +41,9 @@ protected:
         QDir().mkpath(folder.filePath(QStringLiteral("work")));
         host->workFolder = folder.filePath(QStringLiteral("work"));
         SandcellRuntime runtime = SandcellRuntime::installed();
-        runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
-        runtime.makeProvisioner = [this](const QString&) { return provisioner; };
-        runtime.makeHost = [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
-            host->currentRuntime = std::move(current);
-            host->onStopped = std::move(stopped);
-            return host;
-        };
+        useSandcellDoubles(runtime, provisioner, host);
         runtime.setupPackages = packages.checker();
-        service.setRuntime(std::move(runtime));
-        service.setDefaults(defaults);
-        service.setSetupStore(store);
-        service.setWorkFolderLayout(
-            NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
-        service.launch(nullptr);
-        QCoreApplication::processEvents();
-        provisioner->report(sandcell::RuntimeProvisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
-        QCoreApplication::processEvents();
+        launchOnDoubles(service, std::move(runtime), defaults, store, folder, *provisioner);
     }
     ~SandcellRunLoopTest() override
     {

@@ -49,14 +49,8 @@ protected:
     {
         QDir().mkpath(results);
         QDir().mkpath(work);
-        NotebookRunLoop::Parameters parameters;
-        parameters.assetId = QStringLiteral("asset-1");
-        parameters.deviceId = QStringLiteral("device-1");
-        parameters.api = api;
-        parameters.kernel.channel = channel;
-        parameters.kernel.imageDigest = QStringLiteral("sha256:image");
+        NotebookRunLoop::Parameters parameters = recordedLoopParameters(api, channel, work);
         parameters.kernel.resultsFolder = results;
-        parameters.kernel.workFolder = work;
         // The kernel runs unsandboxed here, so it sees the host's folders where they are.
         parameters.kernel.guestResultsPath = results;
         parameters.kernel.guestWorkPath = work;

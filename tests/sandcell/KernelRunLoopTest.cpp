@@ -67,13 +67,8 @@ protected:
     void startLoop()
     {
         QDir().mkpath(root.filePath(QStringLiteral("nb/work")));
-        NotebookRunLoop::Parameters parameters;
-        parameters.assetId = QStringLiteral("asset-1");
-        parameters.deviceId = QStringLiteral("device-1");
-        parameters.api = api;
-        parameters.kernel.channel = channel;
-        parameters.kernel.imageDigest = QStringLiteral("sha256:image");
-        parameters.kernel.workFolder = root.filePath(QStringLiteral("nb/work"));
+        NotebookRunLoop::Parameters parameters =
+            test::recordedLoopParameters(api, channel, root.filePath(QStringLiteral("nb/work")));
         parameters.kernel.resultsFolder = root.filePath(QStringLiteral("nb/out"));
         parameters.fileCells = [this]() -> QCoro::Task<std::vector<FileCellSnapshot>> { co_return std::vector(files); };
         parameters.onSessionEnded = [this](QString reason) { sessionEnds.push_back(reason); };

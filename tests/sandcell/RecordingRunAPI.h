@@ -2,6 +2,7 @@
 
 #include <sandcell/CancelledError.h>
 #include <sandcell/NotebookRunAPI.h>
+#include <sandcell/NotebookRunLoop.h>
 
 #include <QFile>
 
@@ -98,5 +99,20 @@ public:
         return all;
     }
 };
+
+// A loop's parameters over the backend and the kernel: asset "asset-1", device "device-1", image
+// "sha256:image", the notebook's work folder.
+inline NotebookRunLoop::Parameters recordedLoopParameters(std::shared_ptr<RecordingRunAPI> api,
+                                                          std::shared_ptr<KernelChannel> channel, QString workFolder)
+{
+    NotebookRunLoop::Parameters parameters;
+    parameters.assetId = QStringLiteral("asset-1");
+    parameters.deviceId = QStringLiteral("device-1");
+    parameters.api = std::move(api);
+    parameters.kernel.channel = std::move(channel);
+    parameters.kernel.imageDigest = QStringLiteral("sha256:image");
+    parameters.kernel.workFolder = std::move(workFolder);
+    return parameters;
+}
 
 } // namespace sandcell::test

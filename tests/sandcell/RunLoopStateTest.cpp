@@ -67,13 +67,7 @@ protected:
 
     RunLoopState state()
     {
-        NotebookRunLoop::Parameters parameters;
-        parameters.assetId = QStringLiteral("asset-1");
-        parameters.deviceId = QStringLiteral("device-1");
-        parameters.api = api;
-        parameters.kernel.channel = channel;
-        parameters.kernel.imageDigest = QStringLiteral("sha256:image");
-        parameters.kernel.workFolder = work;
+        NotebookRunLoop::Parameters parameters = test::recordedLoopParameters(api, channel, work);
         parameters.fileCells = [this]() -> QCoro::Task<std::vector<FileCellSnapshot>> { co_return std::vector<FileCellSnapshot>(files); };
         return RunLoopState(std::move(parameters), &network, RunLoopState::stagingFolderFor(work));
     }

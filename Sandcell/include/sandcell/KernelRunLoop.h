@@ -56,8 +56,10 @@ private:
     QCoro::Task<void> finish(RunClaim claim, QString status);
     void startHeartbeat(const RunClaim& claim);
     QCoro::Task<void> giveUpRun();
-    static QCoro::Task<void> heartbeat(std::weak_ptr<KernelRunLoop> loop, Parameters parameters, RunClaim claim,
-                                       std::stop_token stop);
+    // Holds the loop weakly and nothing of the kernel, so that a beat left waiting keeps neither.
+    static QCoro::Task<void> heartbeat(std::weak_ptr<KernelRunLoop> loop, std::shared_ptr<NotebookRunAPI> api,
+                                       decltype(Parameters::sleep) sleep, std::chrono::milliseconds interval,
+                                       RunClaim claim, std::stop_token stop);
 };
 
 } // namespace sandcell
