@@ -1,5 +1,6 @@
 #include "sandcell/PreparedRuntime.h"
 
+#include "ReferenceDate.h"
 #include "RuntimeRecordJSON.h"
 #include "sandcell/RuntimeLayout.h"
 #include "sandcell/RuntimeRecordError.h"
@@ -11,9 +12,6 @@
 namespace sandcell {
 
 namespace {
-
-// Seconds from 1970-01-01 to 2001-01-01, the records' reference date.
-constexpr double referenceDateOffset = 978307200;
 
 double secondsSinceReferenceDate(const QDateTime& date)
 {

@@ -114,15 +114,54 @@ void SocketServer::closeListening(int fd, const QString& path)
     ::unlink(QFile::encodeName(path).constData());
 }
 
+namespace {
+
+// One direction of a relay: what was read from one side and not yet written to the other. Each
+// direction reads again only once its chunk is out, and writes never block, so a peer that is
+// slow to read holds back only its own direction and can never stall the other one.
+struct RelayDirection {
+    int from;
+    int to;
+    std::vector<char> buffer = std::vector<char>(65536);
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    bool pending() const { return start < end; }
+};
+
+constexpr short relayFailure = POLLERR | POLLHUP | POLLNVAL;
+
+// False when the relay must end.
+bool flushRelayDirection(RelayDirection& direction)
+{
+    while (direction.pending()) {
+        const ssize_t sent = ::send(direction.to, direction.buffer.data() + direction.start, direction.end - direction.start,
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        direction.start += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace
+
 void SocketRelay::run(int client, int upstream) const
 {
     using Clock = std::chrono::steady_clock;
-    std::array<pollfd, 2> sockets{pollfd{client, POLLIN, 0}, pollfd{upstream, POLLIN, 0}};
-    std::vector<char> buffer(65536);
+    std::array<RelayDirection, 2> directions{RelayDirection{client, upstream}, RelayDirection{upstream, client}};
     Clock::time_point lastActivity = Clock::now();
     for (;;) {
-        for (pollfd& socket : sockets)
-            socket.revents = 0;
+        // sockets[0] is the client, sockets[1] upstream; direction i reads sockets[i] and writes the other.
+        std::array<pollfd, 2> sockets{pollfd{client, 0, 0}, pollfd{upstream, 0, 0}};
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            if (directions[i].pending())
+                sockets[1 - i].events |= POLLOUT;
+            else
+                sockets[i].events |= POLLIN;
+        }
         const int ready = ::poll(sockets.data(), sockets.size(), 1000);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -133,18 +172,25 @@ void SocketRelay::run(int client, int upstream) const
                 return;
             continue;
         }
-        for (std::size_t i = 0; i < sockets.size(); ++i) {
-            if (sockets[i].revents == 0)
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            RelayDirection& direction = directions[i];
+            if (direction.pending()) {
+                if ((sockets[1 - i].revents & (POLLOUT | relayFailure)) && !flushRelayDirection(direction))
+                    return;
                 continue;
-            const ssize_t count = ::read(sockets[i].fd, buffer.data(), buffer.size());
+            }
+            if (!(sockets[i].revents & (POLLIN | relayFailure)))
+                continue;
+            const ssize_t count = ::recv(direction.from, direction.buffer.data(), direction.buffer.size(), MSG_DONTWAIT);
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
             if (count <= 0 || (admit && !admit(count)))
                 return;
-            try {
-                UnixSockets::writeAll(sockets[1 - i].fd, QByteArray::fromRawData(buffer.data(), count));
-            } catch (const std::system_error&) {
-                return;
-            }
+            direction.start = 0;
+            direction.end = static_cast<std::size_t>(count);
             lastActivity = Clock::now();
+            if (!flushRelayDirection(direction))
+                return;
         }
     }
 }

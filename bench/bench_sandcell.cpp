@@ -1,12 +1,12 @@
 // The sandbox library's kernel path. bridge_parse_ratio: 10,000 stream lines of one execution read
 // from a bridge socket by the client and collected as outputs, against nlohmann parsing the same
 // lines from memory. proxy_throughput_ratio: 64 MiB sent and echoed back through a tunnel relay
-// (unix socket to TCP) against the same over a direct local TCP connection to the echo. The other
-// figures of the sandbox (executions, starts) need the sandbox itself and are not measured here
-// yet.
+// (unix socket to TCP) against the same over a direct local TCP connection to the echo.
+// ready_ratio and execute_ratio: SandboxStartBench.h.
 
 #include "BenchStats.h"
 #include "BenchTask.h"
+#include "SandboxStartBench.h"
 
 #include <sandcell/ExecutionOutputs.h>
 #include <sandcell/KernelBridgeClient.h>
@@ -188,5 +188,6 @@ int main(int argc, char** argv)
     std::printf("bridge_parse_bare_nlohmann_ms: %.2f\n", bareMedian);
     std::printf("bridge_parse_ratio: %.2f\n", oursMedian / bareMedian);
     benchTunnel();
+    keldra::bench::benchSandboxStart();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "devserver/DocumentRunSeed.h"
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
+#include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookDemoSeed.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ThreadRoutes.h"
@@ -383,6 +384,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     addAdapterItems(store, userId, "conversation", conversationRows, "name");
     seedNotebookDemo(log, store, userId);
     seedAssets(log, store, userId);
+    seedStoppedNotebookBuild(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }
 

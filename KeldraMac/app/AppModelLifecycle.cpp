@@ -8,6 +8,7 @@
 #include "codebase/ManagedCodebaseService.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
+#include "notebooks/NotebookBuildWatcher.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
 #include "notebooks/SystemProcessReaper.h"
@@ -49,6 +50,7 @@ QCoro::Task<void> AppModel::start()
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
 
     SandcellService::shared().launch(deps_->apiClient());
+    NotebookBuildWatcher::shared().start({deps_->apiClient(), deps_->shapeSyncManager()});
     PushRegistration::shared().start(deps_->apiClient());
     routeNotifications();
 

@@ -151,6 +151,8 @@ public:
     // the host stops it.
     void closeNotebook(const QString& notebookId);
     void buildEnded(const QString& notebookId);
+    // Marks the notebook's machine busy or idle; nothing without a host or a running machine.
+    void setHostBusy(const QString& notebookId, bool busy);
     void runsChanged(const QString& notebookId, bool active);
     void interrupt(const QString& notebookId);
     // Variables are lost, the work folder stays. Call only while there is a host.
@@ -202,7 +204,6 @@ private:
     // Takes the notebook's loop entry, its run task stopped.
     std::optional<LoopEntry> takeLoop(const QString& notebookId);
     void endLoopSession(const std::optional<LoopEntry>& entry, const QString& reason);
-    void setHostBusy(const QString& notebookId, bool busy);
     void stopQuietly(const QString& notebookId);
     QCoro::Task<void> restartWhileBuilding(Bound bound, QString notebookId);
     void forgetSession(const QString& notebookId, sandcell::SessionEndReason reason);

@@ -60,6 +60,8 @@ public:
 
     void cancel() { core_->cancel(); }
     bool isRefreshing() const { return core_->isRefreshing(); }
+    // A value waits that next() would hand over at once.
+    bool hasValue() const { return core_->hasResult(); }
     bool isFinished() const { return core_->isFinished() && !core_->hasResult(); }
 
 private:

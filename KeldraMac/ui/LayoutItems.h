@@ -1,6 +1,7 @@
 #pragma once
 
 class QLayout;
+class QWidget;
 
 namespace keldra {
 
@@ -8,5 +9,7 @@ namespace keldra {
 // that nothing finds them any more, and are deleted once control returns to the event loop, since
 // one of them may be the sender of the signal that asked for the rebuild.
 void discardLayoutItems(QLayout& layout);
+// The same for one widget, wherever it is.
+void discardWidget(QWidget* widget);
 
 } // namespace keldra

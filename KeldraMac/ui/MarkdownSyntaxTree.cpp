@@ -3,7 +3,10 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <QByteArray>
+
 #include <mutex>
+#include <vector>
 
 namespace keldra {
 
@@ -13,6 +16,19 @@ void attach(cmark_parser* parser, const char* name)
 {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
         cmark_parser_attach_syntax_extension(parser, extension);
+}
+
+bool isOutsideContent(cmark_node* node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_HTML_INLINE:
+        return true;
+    case CMARK_NODE_IMAGE:
+        return !QByteArray(cmark_node_get_url(node)).trimmed().toLower().startsWith("data:");
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -52,6 +68,24 @@ void MarkdownSyntaxTree::read(const QByteArray& utf8, Reader& reader)
     cmark_parser_feed(reader.parser_, utf8.constData(), std::size_t(utf8.size()));
     // Finishing also makes the parser ready for the next text.
     root_ = cmark_parser_finish(reader.parser_);
+}
+
+void MarkdownSyntaxTree::removeRawHtmlAndRemoteImages()
+{
+    std::vector<cmark_node*> removed;
+    cmark_iter* iter = cmark_iter_new(root_);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || !isOutsideContent(node))
+            continue;
+        removed.push_back(node);
+        // What lies inside goes with it.
+        if (cmark_node_first_child(node))
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+    }
+    cmark_iter_free(iter);
+    for (cmark_node* node : removed)
+        cmark_node_free(node);
 }
 
 MarkdownSyntaxTree::~MarkdownSyntaxTree()

@@ -42,6 +42,10 @@ public:
 
     cmark_node* root() const { return root_; }
 
+    // Takes raw HTML out of the tree, and images whose address is not a data: address, so that a
+    // text from outside can neither show markup nor point at anything to fetch.
+    void removeRawHtmlAndRemoteImages();
+
 private:
     void read(const QByteArray& utf8, Reader& reader);
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 namespace keldra {
 
@@ -12,6 +13,13 @@ RoundedFill::RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* pa
 {
 }
 
+void RoundedFill::setStroke(std::function<QColor()> colour, qreal width)
+{
+    stroke_ = std::move(colour);
+    strokeWidth_ = width;
+    update();
+}
+
 void RoundedFill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -19,6 +27,12 @@ void RoundedFill::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius_, radius_);
     painter.fillPath(shape, fill_());
+    if (!stroke_)
+        return;
+    const qreal inset = strokeWidth_ / 2;
+    painter.setPen(QPen(stroke_(), strokeWidth_));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_ - inset, radius_ - inset);
 }
 
 } // namespace keldra

@@ -3,12 +3,12 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "auth/views/AccountButtonLabel.h"
-#include "auth/views/LoginPlainButton.h"
 #include "auth/views/MacLoginView.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "settings/views/MacSettingsRail.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/PlainButton.h"
 #include "ui/ProgressSpinner.h"
 
 #include <QAction>
@@ -80,7 +80,7 @@ protected:
         return found;
     }
 
-    LoginPlainButton* button(const char* name) const { return find<LoginPlainButton>(name); }
+    PlainButton* button(const char* name) const { return find<PlainButton>(name); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(view.get()); }
     const AccountButtonLabel& mainFace() const
     {

@@ -4,11 +4,18 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "core/Defaults.h"
+#include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/NotebookShapeRows.h"
 #include "documents/DocumentTabState.h"
+#include "documents/views/DocumentTitleRow.h"
 #include "documents/views/MacDocumentDetailView.h"
 #include "notebooks/SandcellService.h"
+#include "notebooks/views/BlockDocumentView.h"
+#include "notebooks/views/BlockRow.h"
+#include "notebooks/views/BlockStack.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "api/APIClient.h"
@@ -19,7 +26,11 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 
 namespace keldra {
 namespace {
@@ -44,6 +55,16 @@ protected:
         manager->waitForStoppedSyncs();
     }
 
+    void open(const QString& id)
+    {
+        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
+                                                         MacDocumentDependencies{client, manager, &appState, &clock});
+        screen->resize(900, 500);
+        test::fillWithPageBackground(*screen);
+        screen->show();
+    }
+
     void newNotebook(const std::string& id)
     {
         log().upsert(user, "Asset", {{"id", id}, {"assetType", devserver::notebookAssetKind}, {"title", "Sales"},
@@ -51,6 +72,16 @@ protected:
                                      {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
                                      {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
         devserver::NotebookShapeRows(log()).insertCell(user, id, std::nullopt, true, "python", "");
+    }
+
+    void open(const QString& id)
+    {
+        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
+        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
+                                                         MacDocumentDependencies{client, manager, &appState, &clock});
+        screen->resize(900, 500);
+        test::fillWithPageBackground(*screen);
+        screen->show();
     }
 
     AppState appState;
@@ -67,13 +98,7 @@ protected:
 TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
 {
     newNotebook("asset-notebook-1");
-    session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QStringLiteral("asset-notebook-1"), true);
-    screen = std::make_unique<MacDocumentDetailView>(defaults, QStringLiteral("asset-notebook-1"), QStringLiteral("T1"),
-                                                     session, true, nullptr,
-                                                     MacDocumentDependencies{client, manager, &appState, &clock});
-    screen->resize(900, 500);
-    test::fillWithPageBackground(*screen);
-    screen->show();
+    open(QStringLiteral("asset-notebook-1"));
 
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
     auto* pane = screen->findChild<NotebookPanePlaceholder*>();
@@ -95,6 +120,50 @@ TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
 
     screen->hide();
     EXPECT_FALSE(SandcellService::shared().isShown("asset-notebook-1"));
+}
+
+TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatCanBeAskedAbout)
+{
+    log().upsert(user, "Asset", {{"id", "asset-analysis"}, {"assetType", "scientific"}, {"title", "Analysis"},
+                                 {"content", "# Signups\n\nThey rose.\n\n```math\nx^2\n```"}, {"data", std::nullopt},
+                                 {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
+                                 {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+    open(QStringLiteral("asset-analysis"));
+    BlockDocumentView* blocks = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        blocks = screen->blockDocument();
+        return blocks && blocks->stack()->document().blocks.size() == 3;
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(blocks->isVisible());
+    EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
+    EXPECT_EQ(screen->findChild<NotebookPanePlaceholder*>(), nullptr);
+
+    QApplication::processEvents();
+    BlockRow* row = blocks->stack()->row(blocks->stack()->document().blocks[2].id);
+    ASSERT_TRUE(row && row->askButton());
+    row->askButton()->click();
+    EXPECT_TRUE(screen->chatPaneOpen());
+    EXPECT_EQ(session->state<DocumentTabState>().chatComposeDraft(), QStringLiteral("> ```math\n> x^2\n> ```\n\n"));
+}
+
+TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksControls)
+{
+    open(QString::fromLatin1(devserver::stoppedBuildAssetId));
+    NotebookBuildBanner* banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = screen->findChild<NotebookBuildBanner*>();
+        return banner && banner->build() && banner->isVisible();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(banner->build()->reason, "The build stopped after its cohort cell failed twice.");
+    auto* outline = screen->findChild<QToolButton*>(QStringLiteral("notebook-outline-button"));
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::stoppedBuildAssetId));
+
+    QMenu& menu = screen->findChild<DocumentTitleRow*>()->menu();
+    emit menu.aboutToShow();
+    ASSERT_FALSE(menu.actions().isEmpty());
+    EXPECT_EQ(menu.actions().first()->text(), "Copy as Markdown");
 }
 
 } // namespace

@@ -95,6 +95,7 @@ public:
         co_return;
     }
     void setBusy(const QString& notebookId, bool isBusy) override { busy.emplace_back(notebookId, isBusy); }
+    std::vector<QString> running() const override { return live; }
     QCoro::Task<void> stop(const QString& notebookId, sandcell::SessionEndReason reason) override
     {
         stops.emplace_back(notebookId, reason);

@@ -61,6 +61,27 @@ TEST_F(TunnelRelayTest, CarriesEachConnectionOverItsOwnUpstream)
     ::close(b);
 }
 
+// An echo answers while the client is still sending: neither direction may wait on the other.
+TEST_F(TunnelRelayTest, CarriesBothDirectionsAtOnce)
+{
+    TCPPeer echo;
+    const auto relay = startRelay({echo.address()});
+    const int fd = client();
+    constexpr qint64 total = qint64{64} << 20;
+    std::thread writer([fd] {
+        const QByteArray chunk(65536, 'x');
+        for (qint64 sent = 0; sent < total; sent += chunk.size())
+            UnixSockets::writeAll(fd, chunk);
+    });
+    std::vector<char> buffer(65536);
+    qint64 received = 0;
+    for (ssize_t count; received < total && (count = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        received += count;
+    writer.join();
+    EXPECT_EQ(received, total);
+    ::close(fd);
+}
+
 TEST_F(TunnelRelayTest, ClosesAConnectionNothingAnswersAndEndsAtStop)
 {
     const auto refusing = startRelay({*ResolvedAddress::fromText("127.0.0.1", 1)});

@@ -1,5 +1,6 @@
 #include "api/catalog/NotebookCellEndpoints.h"
 
+#include "api/models/StartAgainBody.h"
 #include "core/JsonCoder.h"
 
 namespace keldra {
@@ -38,6 +39,12 @@ QCoro::Task<void> NotebookCellEndpoints::restoreCell(QString assetId, QString ce
 QCoro::Task<void> NotebookCellEndpoints::startRun(QString assetId, RunBody run) const
 {
     auto sending = client_.post<APIClient::EmptyResponse>(notebookCellsPath(assetId, "/runs"), std::move(run));
+    co_await std::move(sending);
+}
+
+QCoro::Task<void> NotebookCellEndpoints::startBuildAgain(QString assetId) const
+{
+    auto sending = client_.post<StartAgainAnswer>(notebookCellsPath(assetId, "/build/again"), StartAgainBody{});
     co_await std::move(sending);
 }
 

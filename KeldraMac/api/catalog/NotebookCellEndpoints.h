@@ -11,7 +11,7 @@
 
 namespace keldra {
 
-// A notebook's cell operations, restores and run requests. The changed rows come back through
+// A notebook's cell operations, restores, run requests and build restarts. The changed rows come back through
 // shape sync; these calls only hand the changes over. Errors reach the caller unchanged.
 class NotebookCellEndpoints {
 public:
@@ -21,6 +21,8 @@ public:
     QCoro::Task<QStringList> applyCellOps(QString assetId, std::vector<CellOpRequest> ops) const;
     QCoro::Task<void> restoreCell(QString assetId, QString cellId, qint64 revision) const;
     QCoro::Task<void> startRun(QString assetId, RunBody run) const;
+    // Asks the backend to build the notebook again; its new state arrives with the asset row.
+    QCoro::Task<void> startBuildAgain(QString assetId) const;
 
 private:
     APIClient client_;

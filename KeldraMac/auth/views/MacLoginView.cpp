@@ -4,7 +4,6 @@
 #include "auth/AuthState.h"
 #include "auth/OAuthService.h"
 #include "auth/views/AccountButtonLabel.h"
-#include "auth/views/LoginPlainButton.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "settings/views/MacSettingsOverlay.h"
@@ -14,6 +13,7 @@
 #include "ui/Labels.h"
 #include "ui/LaunchLogo.h"
 #include "ui/Palette.h"
+#include "ui/PlainButton.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
@@ -120,12 +120,12 @@ QWidget* MacLoginView::buildAccountButtons()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    mainButton_ = new LoginPlainButton(buttons);
+    mainButton_ = new PlainButton(buttons);
     mainButton_->setObjectName(QStringLiteral("login.mainButton"));
     connect(mainButton_, &QAbstractButton::clicked, this,
             [this] { startSignIn(!authState_.rememberedFirstName().has_value()); });
 
-    anotherAccountButton_ = new LoginPlainButton(buttons);
+    anotherAccountButton_ = new PlainButton(buttons);
     anotherAccountButton_->setObjectName(QStringLiteral("login.anotherAccountButton"));
     anotherAccountButton_->setContent(accountButtonLabel(QStringLiteral("Use Another Account"), false, false));
     connect(anotherAccountButton_, &QAbstractButton::clicked, this, [this] { startSignIn(true); });
@@ -141,11 +141,11 @@ QWidget* MacLoginView::buildAccountButtons()
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { authState_.oauthService().cancelSignIn(); });
 
     // The two account buttons share the width of the wider title.
-    for (LoginPlainButton* button : {mainButton_, anotherAccountButton_}) {
+    for (PlainButton* button : {mainButton_, anotherAccountButton_}) {
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         layout->addWidget(button);
     }
-    for (LoginPlainButton* button : {forgetButton_, cancelButton_})
+    for (PlainButton* button : {forgetButton_, cancelButton_})
         layout->addWidget(button, 0, Qt::AlignHCenter);
     return buttons;
 }
@@ -158,7 +158,7 @@ QWidget* MacLoginView::buildDeveloperOptions()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto* toggle = new LoginPlainButton(developerOptions_);
+    auto* toggle = new PlainButton(developerOptions_);
     toggle->setObjectName(QStringLiteral("login.developerOptionsToggle"));
     auto* toggleLabel = new QWidget;
     auto* toggleRow = new QHBoxLayout(toggleLabel);
@@ -175,7 +175,7 @@ QWidget* MacLoginView::buildDeveloperOptions()
     });
     layout->addWidget(toggle, 0, Qt::AlignHCenter);
 
-    environmentButton_ = new LoginPlainButton(developerOptions_);
+    environmentButton_ = new PlainButton(developerOptions_);
     environmentButton_->setObjectName(QStringLiteral("login.environmentButton"));
     auto* plate = new QFrame;
     plate->setObjectName(QStringLiteral("login.environmentPlate"));
@@ -205,10 +205,10 @@ QWidget* MacLoginView::buildDeveloperOptions()
     return developerOptions_;
 }
 
-LoginPlainButton* MacLoginView::textButton(const QString& objectName, const QString& text, const QFont& font,
+PlainButton* MacLoginView::textButton(const QString& objectName, const QString& text, const QFont& font,
                                            qreal opacity)
 {
-    auto* button = new LoginPlainButton(this);
+    auto* button = new PlainButton(this);
     button->setObjectName(objectName);
     button->setAccessibleName(text);
     button->setContent(textLabel(text, font, Color::white(opacity), nullptr));
@@ -293,7 +293,7 @@ void MacLoginView::refresh()
     mainButton_->setAccessibleName(title);
 
     forgetButton_->setVisible(authState_.rememberedFirstName().has_value());
-    for (LoginPlainButton* button : {mainButton_, anotherAccountButton_, forgetButton_})
+    for (PlainButton* button : {mainButton_, anotherAccountButton_, forgetButton_})
         button->setEnabled(!busy);
     cancelButton_->setVisible(isSigningIn_);
 

@@ -13,7 +13,7 @@ namespace keldra {
 
 class AccountButtonLabel;
 class AuthState;
-class LoginPlainButton;
+class PlainButton;
 class MacSettingsOverlay;
 class Navigation;
 
@@ -49,7 +49,7 @@ protected:
 private:
     QWidget* buildAccountButtons();
     QWidget* buildDeveloperOptions();
-    LoginPlainButton* textButton(const QString& objectName, const QString& text, const QFont& font, qreal opacity);
+    PlainButton* textButton(const QString& objectName, const QString& text, const QFont& font, qreal opacity);
     void startSignIn(bool freshLogin);
     void setSigningIn(bool value);
     void setForgettingAccount(bool value);
@@ -67,14 +67,14 @@ private:
     bool showDevSettings_ = false;
     ServerEnvironment selectedEnvironment_;
 
-    LoginPlainButton* mainButton_ = nullptr;
-    LoginPlainButton* anotherAccountButton_ = nullptr;
-    LoginPlainButton* forgetButton_ = nullptr;
-    LoginPlainButton* cancelButton_ = nullptr;
+    PlainButton* mainButton_ = nullptr;
+    PlainButton* anotherAccountButton_ = nullptr;
+    PlainButton* forgetButton_ = nullptr;
+    PlainButton* cancelButton_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QWidget* developerOptions_ = nullptr;
     QLabel* developerChevron_ = nullptr;
-    LoginPlainButton* environmentButton_ = nullptr;
+    PlainButton* environmentButton_ = nullptr;
     QLabel* environmentLabel_ = nullptr;
     QMenu* environmentMenu_ = nullptr;
     QPointer<MacSettingsOverlay> settingsOverlay_;

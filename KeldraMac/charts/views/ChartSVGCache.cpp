@@ -1,5 +1,7 @@
 #include "charts/views/ChartSVGCache.h"
 
+#include "ui/SafeSvg.h"
+
 #include <QCache>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -26,37 +28,6 @@ qsizetype chartSVGCost(const QString& svg, const ChartSVGCache::Parsed& parsed)
     return 4 * svg.size() + qsizetype(parsed.labels.size()) * qsizetype(sizeof(ChartLabel) + 32) + 1;
 }
 
-QString withoutForeignImageLinks(const QString& svg)
-{
-    static const QRegularExpression image(QStringLiteral("<(?:[\\w.-]+:)?image\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression link(
-        QStringLiteral("(?<![\\w.:-])(?:[\\w.-]+:)?href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"), QRegularExpression::CaseInsensitiveOption);
-    QString result;
-    qsizetype copied = 0;
-    for (auto tags = image.globalMatch(svg); tags.hasNext();) {
-        const auto tag = tags.next();
-        QString element = tag.captured();
-        for (qsizetype at = 0;;) {
-            const auto found = link.match(element, at);
-            if (!found.hasMatch())
-                break;
-            const QString address = found.hasCaptured(1) ? found.captured(1) : found.captured(2);
-            if (address.trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-                at = found.capturedEnd();
-            } else {
-                element.remove(found.capturedStart(), found.capturedLength());
-                at = found.capturedStart();
-            }
-        }
-        result += QStringView(svg).mid(copied, tag.capturedStart() - copied);
-        result += element;
-        copied = tag.capturedEnd();
-    }
-    result += QStringView(svg).mid(copied);
-    return result;
-}
-
 } // namespace
 
 QString ChartSVGCache::drawableShapes(const QString& svg)
@@ -64,12 +35,9 @@ QString ChartSVGCache::drawableShapes(const QString& svg)
     // A self-closing text element is no text to take out, and must not open a match that runs to
     // the next element's end.
     static const QRegularExpression text(QStringLiteral("<text\\b[^>]*(?<!/)>[\\s\\S]*?</text>"));
-    static const QRegularExpression internalSubset(QStringLiteral("<!DOCTYPE[^\\[>]*\\[[\\s\\S]*?\\]\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
     QString shapes = svg;
     shapes.remove(text);
-    shapes.remove(internalSubset);
-    return withoutForeignImageLinks(shapes);
+    return svgWithoutOutsideReferences(shapes);
 }
 
 std::shared_ptr<const ChartSVGCache::Parsed> ChartSVGCache::parsed(const QString& svg)

@@ -11,6 +11,8 @@
 #include "documents/NotebookDocument.h"
 #include "documents/views/AssetKindBadge.h"
 #include "email/GmailDraftSyncSetting.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookTitleButtons.h"
 #include "notebooks/views/SandcellStatus.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
@@ -282,16 +284,29 @@ void DocumentTitleRow::renderFacts()
     notSaved_->setVisible(fields_.saveState == document_title_row::SaveState::notSaved);
 }
 
-void DocumentTitleRow::setNotebookRuns(bool hasRunnableCells, bool hasActiveRuns)
+void DocumentTitleRow::setNotebookChrome(NotebookChrome* chrome)
 {
-    hasRunnableCells_ = hasRunnableCells;
-    hasActiveRuns_ = hasActiveRuns;
-    renderNotebookStatus();
+    if (notebookChrome_ == chrome)
+        return;
+    if (notebookChrome_)
+        disconnect(notebookChrome_, nullptr, this, nullptr);
+    delete notebookButtons_;
+    notebookButtons_ = nullptr;
+    notebookChrome_ = chrome;
+    if (chrome) {
+        connect(chrome, &NotebookChrome::hasRunnableCellsChanged, this, &DocumentTitleRow::renderNotebookStatus);
+        connect(chrome, &NotebookChrome::hasActiveRunsChanged, this, &DocumentTitleRow::renderNotebookStatus);
+        notebookButtons_ = new NotebookTitleButtons(*chrome, nullptr, strip_);
+        auto* row = static_cast<QBoxLayout*>(strip_->layout());
+        row->insertWidget(row->indexOf(stripDivider_), notebookButtons_);
+    }
+    render();
 }
 
 void DocumentTitleRow::renderNotebookStatus()
 {
-    const bool shown = fields_.notebook && hasRunnableCells_;
+    const bool hasActiveRuns = notebookChrome_ && notebookChrome_->hasActiveRuns();
+    const bool shown = fields_.notebook && notebookChrome_ && notebookChrome_->hasRunnableCells();
     if (notebookStatus_ && (!shown || notebookStatus_->notebookId() != fields_.asset.id)) {
         delete notebookStatus_;
         notebookStatus_ = nullptr;
@@ -299,10 +314,10 @@ void DocumentTitleRow::renderNotebookStatus()
     if (!shown)
         return;
     if (!notebookStatus_) {
-        notebookStatus_ = new SandcellStatus(fields_.asset.id, hasActiveRuns_, this);
+        notebookStatus_ = new SandcellStatus(fields_.asset.id, hasActiveRuns, this);
         facts_->insertWidget(2, notebookStatus_);
     }
-    notebookStatus_->setHasActiveRuns(hasActiveRuns_);
+    notebookStatus_->setHasActiveRuns(hasActiveRuns);
 }
 
 void DocumentTitleRow::renderStrip()
@@ -317,7 +332,10 @@ void DocumentTitleRow::renderStrip()
                                     .arg(titleRowRgba(accent)));
     const QString visible = fields_.editing ? tr("View preview") : document_title_row::editLabel(fields_.asset.assetType);
     editButton_->setToolTip(visible);
-    stripDivider_->setVisible(email || fields_.editable);
+    const bool notebookButtons = notebookButtons_ && fields_.notebook && !fields_.editing;
+    if (notebookButtons_)
+        notebookButtons_->setVisible(notebookButtons);
+    stripDivider_->setVisible(email || fields_.editable || notebookButtons);
 
     const QColor chatInk = fields_.chatOpen ? accent : Palette::mutedInk();
     chatButton_->setIcon(Symbols::icon(QStringLiteral("sidebar.right"), 13, chatInk));

@@ -26,6 +26,8 @@ class AppState;
 class AssetKindBadge;
 class DocumentTabState;
 class MacWorkBreadcrumb;
+class NotebookChrome;
+class NotebookTitleButtons;
 class ProgressSpinner;
 class SandcellStatus;
 struct DraftNoticeOverrides;
@@ -72,8 +74,9 @@ public:
     void setFields(Fields fields);
     // The edited text alone, as it changes with each keystroke.
     void setMailText(QString text);
-    // What the notebook's cells tell: its Python's line shows once it has cells to run.
-    void setNotebookRuns(bool hasRunnableCells, bool hasActiveRuns);
+    // The notebook's chrome, which the screen keeps: its buttons show in the strip while reading a
+    // notebook, and its Python's line once it reports cells to run.
+    void setNotebookChrome(NotebookChrome* chrome);
     SandcellStatus* notebookStatus() const { return notebookStatus_; }
     const document_title_row::GmailCatchUp& gmailCatchUp() const { return catchUp_; }
     void setGmailCatchUp(document_title_row::GmailCatchUp catchUp);
@@ -116,8 +119,8 @@ private:
     QLabel* date_ = nullptr;
     QHBoxLayout* facts_ = nullptr;
     SandcellStatus* notebookStatus_ = nullptr;
-    bool hasRunnableCells_ = false;
-    bool hasActiveRuns_ = false;
+    QPointer<NotebookChrome> notebookChrome_;
+    NotebookTitleButtons* notebookButtons_ = nullptr;
     QWidget* saving_ = nullptr;
     QLabel* notSaved_ = nullptr;
     QWidget* strip_ = nullptr;

@@ -26,6 +26,9 @@
 #include "documents/views/DocumentGmailPrompts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "notebooks/views/BlockDocumentView.h"
+#include "notebooks/NotebookChrome.h"
+#include "notebooks/views/NotebookMenuItems.h"
 #include "notebooks/views/NotebookPanePlaceholder.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
@@ -232,9 +235,15 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
                                       [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
                                       [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
         moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
-        actions.fillMenu = [this](QMenu& menu) { moreMenu_->fill(menu); };
+        actions.fillMenu = [this](QMenu& menu) {
+            if (notebookPane_ && !notebookPane_->isHidden())
+                NotebookMenuItems::addTo(menu, *notebookChrome_, assetId_);
+            moreMenu_->fill(menu);
+        };
     }
+    notebookChrome_ = new NotebookChrome(this);
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow_->setNotebookChrome(notebookChrome_);
     titleRow->addWidget(titleRow_, 1);
     column->addWidget(titleArea);
     column->addWidget(PaletteWidgets::divider(Palette::border, page));
@@ -345,7 +354,7 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     showNotice(asset);
     showChatPane();
     showEmailHeaders(asset);
-    if (!showNotebook(asset))
+    if (!showNotebook(asset) && !showBlocks(asset, editing))
         showBody(asset, editing);
 }
 
@@ -361,6 +370,8 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     editingBar_->hide();
     editor_->hide();
     readerArea_->hide();
+    if (blockDocument_)
+        blockDocument_->hide();
     if (!notebookPane_) {
         std::optional<SandcellAttachment::Dependencies> deps;
         if (deps_.client)
@@ -375,11 +386,51 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     return true;
 }
 
+bool MacDocumentDetailView::showBlocks(const AssetDetailResponse& asset, bool editing)
+{
+    const bool blocks = !editing && isBlockPreviewDocument(asset, blockPreviewAllTypes());
+    if (blockDocument_)
+        blockDocument_->setVisible(blocks);
+    if (!blocks)
+        return false;
+    editingBar_->hide();
+    editor_->hide();
+    editor_->setCommandRouter(nullptr);
+    readerArea_->hide();
+    const QString content = asset.content.value_or(QString());
+    if (!blockDocument_) {
+        blockDocument_ = new BlockDocumentView(content, [this](const QString& text) { askAboutSelection(text); },
+                                               nullptr, documentPage_);
+        bodyColumn_->addWidget(blockDocument_, 1);
+        blockDocument_->show();
+    }
+    blockDocument_->setContent(content);
+    return true;
+}
+
+void MacDocumentDetailView::askAboutSelection(const QString& text)
+{
+    if (!session_)
+        return;
+    session_->state<DocumentTabState>().setChatComposeDraft(quotedForChat(text));
+    setChatPaneOpen(true);
+}
+
+QString MacDocumentDetailView::quotedForChat(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line.prepend(QStringLiteral("> "));
+    return lines.join(u'\n') + QStringLiteral("\n\n");
+}
+
+// The pane's facts reach the title bar and the menu through the notebook's chrome.
 void MacDocumentDetailView::showNotebookStatus()
 {
     const bool shown = notebookPane_ && !notebookPane_->isHidden();
-    titleRow_->setNotebookRuns(shown && notebookPane_->facts().hasRunnableCells,
-                               shown && notebookPane_->facts().hasActiveRuns);
+    notebookChrome_->setNotebookId(shown ? std::optional(assetId_) : std::nullopt);
+    notebookChrome_->setHasRunnableCells(shown && notebookPane_->facts().hasRunnableCells);
+    notebookChrome_->setHasActiveRuns(shown && notebookPane_->facts().hasActiveRuns);
 }
 
 void MacDocumentDetailView::showNotice(const AssetDetailResponse& asset)

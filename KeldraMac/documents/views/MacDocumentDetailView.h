@@ -42,6 +42,8 @@ class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
 class MarkdownText;
+class BlockDocumentView;
+class NotebookChrome;
 class NotebookPanePlaceholder;
 class ShapeSyncManager;
 struct AssetDetailResponse;
@@ -88,6 +90,8 @@ public:
     MacEmailHeadersView* emailHeaders() const { return emailHeaders_; }
     // None without a session.
     DocumentRowFollower* follower() const { return follower_; }
+    // One per screen: the notebook pane fills it, the title row and the menu read it.
+    NotebookChrome& notebookChrome() const { return *notebookChrome_; }
     DocumentDraftActions* draftActions() const { return actions_; }
     // None while no notice is shown.
     DraftNoticeBar* notice() const { return notice_; }
@@ -114,6 +118,10 @@ public:
     void setBlockPreviewAllTypes(bool all);
     // The chat pane's width in a split area of the given width.
     static double chatPaneWidth(double containerWidth, double chatWidth);
+    // The text quoted as Markdown for a chat draft: every line after "> ", then a blank line.
+    static QString quotedForChat(const QString& text);
+    // None until a block document shows.
+    BlockDocumentView* blockDocument() const { return blockDocument_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,6 +139,10 @@ private:
     // A notebook shows its pane, and the title row its Python's line once it has runnable cells.
     bool showNotebook(const AssetDetailResponse& asset);
     void showNotebookStatus();
+    // A block preview document that is not a notebook of cells reads as a stack of blocks.
+    bool showBlocks(const AssetDetailResponse& asset, bool editing);
+    // Opens the chat with the text quoted as its draft.
+    void askAboutSelection(const QString& text);
     void retry();
     void showChatPane();
     void dragChat(double translation, bool first);
@@ -167,6 +179,8 @@ private:
     DocumentGmailDrafts* gmailDrafts_ = nullptr;
     QVBoxLayout* bodyColumn_ = nullptr;
     NotebookPanePlaceholder* notebookPane_ = nullptr;
+    BlockDocumentView* blockDocument_ = nullptr;
+    NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/Detached.h"
 #include "notebooks/SandcellService.h"
-#include "notebooks/views/SandcellMenuItems.h"
+#include "notebooks/views/NotebookBuildBanner.h"
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
@@ -10,11 +10,8 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <SQLiteCpp/Column.h>
@@ -44,20 +41,7 @@ NotebookPanePlaceholder::NotebookPanePlaceholder(QString assetId, QString title,
     setObjectName(QStringLiteral("notebook-pane"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 24);
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    menuButton_ = new QToolButton(this);
-    menuButton_->setObjectName(QStringLiteral("notebook-menu"));
-    menuButton_->setText(QStringLiteral("\u2026"));
-    menuButton_->setAutoRaise(true);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(menuButton_);
-    menu->setToolTipsVisible(true);
-    menuButton_->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &NotebookPanePlaceholder::fillMenu);
-    top->addWidget(menuButton_);
-    column->addLayout(top);
+    column->addWidget(new NotebookBuildBanner(assetId_, deps_, nullptr, this));
     column->addStretch(1);
     QLabel* text = PaletteWidgets::text(QStringLiteral("notebook-pane-text"), Fonts::system(13), Palette::mutedInk, this);
     text->setText(tr("Drop files here to copy them into the notebook's work folder."));
@@ -152,15 +136,6 @@ void NotebookPanePlaceholder::apply(const NotebookPaneFacts& facts)
     attachment_->setHasRunnableCells(facts.hasRunnableCells);
     attachment_->setHasActiveRuns(facts.hasActiveRuns);
     emit factsChanged();
-}
-
-void NotebookPanePlaceholder::fillMenu()
-{
-    QMenu* menu = menuButton_->menu();
-    menu->clear();
-    NotebookWorkFolderMenuItem::addTo(*menu, assetId_);
-    if (facts_.hasRunnableCells)
-        SandcellMenuItems::addTo(*menu, assetId_);
 }
 
 } // namespace keldra

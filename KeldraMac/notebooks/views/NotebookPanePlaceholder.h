@@ -10,8 +10,6 @@
 #include <optional>
 #include <stop_token>
 
-class QToolButton;
-
 namespace SQLite {
 class Database;
 }
@@ -32,7 +30,8 @@ struct NotebookPaneFacts {
 
 // The notebook's pane until its cell views exist: it keeps the notebook's rows syncing while it is
 // shown, follows whether the notebook has runnable cells and active runs, joins the notebook to
-// its Python (SandcellAttachment) and offers the notebook's Python entries in a "…" menu.
+// its Python (SandcellAttachment) and shows the notebook's build banner; the notebook's menu
+// entries are in the document's menu.
 class NotebookPanePlaceholder : public QWidget {
     Q_OBJECT
 
@@ -60,12 +59,10 @@ private:
     void stopObserving();
     QCoro::Task<void> observe(std::shared_ptr<AppDatabase> database, std::shared_ptr<std::stop_source> stop);
     void apply(const NotebookPaneFacts& facts);
-    void fillMenu();
 
     QString assetId_;
     std::optional<SandcellAttachment::Dependencies> deps_;
     SandcellAttachment* attachment_;
-    QToolButton* menuButton_;
     NotebookPaneFacts facts_;
     std::shared_ptr<std::stop_source> observation_;
 };

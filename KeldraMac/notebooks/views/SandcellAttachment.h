@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notebooks/NotebookDependencies.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,9 +14,7 @@ class QWidget;
 
 namespace keldra {
 
-class APIClient;
 class SandcellService;
-class ShapeSyncManager;
 
 // Joins a notebook on screen to the Sandcell service: while the content is shown it prepares the
 // work folder, registers the notebook and opens its Python when it has runnable cells, reports
@@ -24,11 +24,8 @@ class SandcellAttachment : public QObject {
     Q_OBJECT
 
 public:
-    // The signed-in account's client and sync; without them only the work folder is prepared.
-    struct Dependencies {
-        std::shared_ptr<APIClient> client;
-        std::shared_ptr<ShapeSyncManager> sync;
-    };
+    // Without the account only the work folder is prepared.
+    using Dependencies = NotebookDependencies;
 
     // Points of the pane's width that charts leave to the margins.
     static constexpr double chartMargin = 96;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sandcell {
 
@@ -38,14 +39,6 @@ struct KernelSessionInfo {
 // One sandboxed machine per notebook. Callbacks arrive on the host's own thread.
 class KernelHost {
 public:
-    struct Settings {
-        int maxSessions = 3;
-        int idleTimeoutSeconds = 900;
-        int cpus = 2;
-        qint64 memoryBytes = qint64{2} << 30;
-        qint64 quotaBytes = qint64{10} << 30;
-        int bootTimeoutSeconds = 60;
-    };
     // The runtime to boot from, or none when none is ready.
     using CurrentRuntime = std::function<QCoro::Task<std::optional<PreparedRuntime>>()>;
     // Called every time the host stops a live machine, whatever the reason.
@@ -55,7 +48,10 @@ public:
 
     // Prepares the socket folder and removes what an earlier run left; throws when that fails.
     virtual QCoro::Task<void> sweepAtLaunch() = 0;
+    // Marks the live session running work or not, and counts it as just used.
     virtual void setBusy(const QString& notebookId, bool busy) = 0;
+    // The notebooks with a live session, in no particular order; starts under way are not.
+    virtual std::vector<QString> running() const = 0;
     virtual QCoro::Task<void> stop(const QString& notebookId, SessionEndReason reason) = 0;
     virtual QCoro::Task<void> stopAll(SessionEndReason reason) = 0;
     // The running session, or a new machine booted with the setup; throws with a sentence.

@@ -1,4 +1,4 @@
-#include "auth/views/LoginPlainButton.h"
+#include "ui/PlainButton.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -13,7 +13,7 @@ constexpr qreal disabledOpacity = 0.6;
 
 } // namespace
 
-LoginPlainButton::LoginPlainButton(QWidget* parent)
+PlainButton::PlainButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     auto* layout = new QHBoxLayout(this);
@@ -21,11 +21,11 @@ LoginPlainButton::LoginPlainButton(QWidget* parent)
     layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::pressed, this, &LoginPlainButton::updateDimming);
-    connect(this, &QAbstractButton::released, this, &LoginPlainButton::updateDimming);
+    connect(this, &QAbstractButton::pressed, this, &PlainButton::updateDimming);
+    connect(this, &QAbstractButton::released, this, &PlainButton::updateDimming);
 }
 
-void LoginPlainButton::setContent(QWidget* content)
+void PlainButton::setContent(QWidget* content)
 {
     delete content_;
     content_ = content;
@@ -36,23 +36,23 @@ void LoginPlainButton::setContent(QWidget* content)
     updateGeometry();
 }
 
-void LoginPlainButton::setPadding(const QMargins& padding)
+void PlainButton::setPadding(const QMargins& padding)
 {
     layout()->setContentsMargins(padding);
 }
 
-void LoginPlainButton::paintEvent(QPaintEvent*)
+void PlainButton::paintEvent(QPaintEvent*)
 {
 }
 
-void LoginPlainButton::changeEvent(QEvent* event)
+void PlainButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
         updateDimming();
     QAbstractButton::changeEvent(event);
 }
 
-void LoginPlainButton::updateDimming()
+void PlainButton::updateDimming()
 {
     const qreal opacity = !isEnabled() ? disabledOpacity : isDown() ? pressedOpacity : 1.0;
     if (opacity == 1.0) {

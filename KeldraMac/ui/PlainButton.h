@@ -6,11 +6,11 @@ namespace keldra {
 
 // A button with no chrome of its own: it shows a content widget and takes clicks on its whole
 // rectangle. Its content dims while it is pressed or disabled.
-class LoginPlainButton : public QAbstractButton {
+class PlainButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit LoginPlainButton(QWidget* parent = nullptr);
+    explicit PlainButton(QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
     // Takes ownership and replaces the previous content.

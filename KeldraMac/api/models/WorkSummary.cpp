@@ -1,0 +1,122 @@
+#include "api/models/WorkSummary.h"
+
+#include "core/JsonCoder.h"
+#include "core/ServerDate.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace keldra {
+
+namespace {
+
+template <class E, std::size_t N>
+std::optional<E> caseNamed(const QString& raw, const std::array<std::pair<const char*, E>, N>& cases)
+{
+    for (const auto& [name, value] : cases)
+        if (raw == QLatin1String(name))
+            return value;
+    return std::nullopt;
+}
+
+std::optional<QString> summaryText(const json::Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<Timestamp> summaryDate(const json::Json& object, const char* key)
+{
+    const std::optional<QString> text = summaryText(object, key);
+    return text ? parseServerDate(*text) : std::nullopt;
+}
+
+// Integral numbers only, within range; booleans and texts do not count.
+std::optional<qint64> summaryCount(const json::Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return std::nullopt;
+    if (found->is_number_integer())
+        return found->is_number_unsigned() && found->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())
+            ? std::nullopt
+            : std::optional<qint64>(found->get<qint64>());
+    if (!found->is_number_float())
+        return std::nullopt;
+    const double value = found->get<double>();
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(value) || value != std::round(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18)
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+const json::Json* summaryObject(const json::Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_object() ? &*found : nullptr;
+}
+
+} // namespace
+
+std::optional<WorkSummary::ItemState> itemStateFromRaw(const QString& raw)
+{
+    using S = WorkSummary::ItemState;
+    return caseNamed(raw, std::array<std::pair<const char*, S>, 2>{{{"active", S::active}, {"shipped", S::shipped}}});
+}
+
+std::optional<WorkSummary::RunStatus> runStatusFromRaw(const QString& raw)
+{
+    using S = WorkSummary::RunStatus;
+    return caseNamed(raw, std::array<std::pair<const char*, S>, 5>{{{"queued", S::queued}, {"running", S::running},
+                                                                    {"done", S::done}, {"failed", S::failed},
+                                                                    {"interrupted", S::interrupted}}});
+}
+
+std::optional<WorkSummary::BuildState> buildStateFromRaw(const QString& raw)
+{
+    using S = WorkSummary::BuildState;
+    return caseNamed(raw, std::array<std::pair<const char*, S>, 5>{{{"waiting", S::waiting}, {"running", S::running},
+                                                                    {"done", S::done}, {"stopped", S::stopped},
+                                                                    {"expired", S::expired}}});
+}
+
+WorkSummary WorkSummary::fromDictionary(const json::Json& dictionary)
+{
+    WorkSummary summary;
+    if (!dictionary.is_object())
+        return summary;
+    summary.engagedAt = summaryDate(dictionary, "engagedAt");
+    summary.finishedAt = summaryDate(dictionary, "finishedAt");
+    summary.seenAt = summaryDate(dictionary, "seenAt");
+    if (const std::optional<QString> state = summaryText(dictionary, "state"))
+        summary.state = itemStateFromRaw(*state);
+    summary.done = summaryCount(dictionary, "done");
+    summary.total = summaryCount(dictionary, "total");
+    if (const json::Json* run = summaryObject(dictionary, "notebookRun")) {
+        const std::optional<QString> status = summaryText(*run, "status");
+        if (const std::optional<RunStatus> known = status ? runStatusFromRaw(*status) : std::nullopt)
+            summary.notebookRun = NotebookRun{*known, summaryDate(*run, "at")};
+    }
+    if (const json::Json* build = summaryObject(dictionary, "notebookBuild")) {
+        const std::optional<QString> state = summaryText(*build, "state");
+        if (const std::optional<BuildState> known = state ? buildStateFromRaw(*state) : std::nullopt)
+            summary.notebookBuild = NotebookBuild{*known, summaryDate(*build, "at"), summaryText(*build, "reason")};
+    }
+    return summary;
+}
+
+std::optional<WorkSummary> WorkSummary::fromColumn(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const json::Json parsed = json::Json::parse(text->toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    return fromDictionary(parsed);
+}
+
+} // namespace keldra

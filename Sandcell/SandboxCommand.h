@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sandcell {
+
+struct SandboxConfiguration;
+
+// The bubblewrap command line of a notebook sandbox. Every namespace is unshared, so the guest
+// has only its own loopback; the root is an empty tmpfs with the host's system files read-only
+// (/usr, /etc and the links or folders beside them), a private /proc and a minimal /dev, and no
+// sysfs. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
+// the guest's PATH, with the guest programs read-only at /usr/local/sbin.
+class SandboxCommand {
+public:
+    // The host folders that make up the guest's own system.
+    struct System {
+        // The guest's programs: "keldra-kernel-bridge" and the "keldra" module beside it.
+        QString guest;
+        // The notebook's venv, none for the host's own Python.
+        std::optional<QString> environment;
+        // The container folder: the guest's /tmp, on disk rather than in memory.
+        QString scratch;
+    };
+
+    SandboxCommand() = delete;
+
+    // The guest's end of the kernel socket: a listening socket it inherits as this descriptor.
+    static constexpr int kernelSocketDescriptor = 3;
+    static constexpr int seccompDescriptor = 4;
+    static inline const QString guestPrograms = QStringLiteral("/usr/local/sbin");
+
+    // bubblewrap's arguments, without the program itself. The relays out of the guest are not
+    // here: the kernel socket arrives as a descriptor.
+    static QStringList arguments(const SandboxConfiguration& configuration, const System& system);
+};
+
+} // namespace sandcell

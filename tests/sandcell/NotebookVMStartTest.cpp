@@ -1,0 +1,146 @@
+#include "RealSandbox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+
+using namespace sandcell;
+
+namespace {
+
+// Stand-ins for the guest's bridge, each failing a start in its own way.
+constexpr const char* oldProtocolBridge = R"PY(#!/usr/bin/env python3
+import json, socket, sys
+print("stand-in bridge up", file=sys.stderr, flush=True)
+listener = socket.socket(fileno=3)
+while True:
+    connection, _ = listener.accept()
+    connection.recv(4096)
+    connection.sendall(json.dumps({"type": "hello", "protocol": 2}).encode() + b"\n")
+)PY";
+constexpr const char* exitingBridge = R"PY(#!/usr/bin/env python3
+import os, sys
+def is_open(fd):
+    try:
+        os.fstat(fd)
+        return True
+    except OSError:
+        return False
+print("the bridge could not start; open:", [fd for fd in range(64) if is_open(fd)], file=sys.stderr)
+sys.exit(1)
+)PY";
+constexpr const char* floodingBridge = R"PY(#!/usr/bin/env python3
+import sys
+for _ in range(20):
+    sys.stdout.write("x" * (1 << 20))
+)PY";
+constexpr const char* silentBridge = R"PY(#!/usr/bin/env python3
+import time
+time.sleep(600)
+)PY";
+
+struct FailedStart {
+    const char* name;
+    const char* bridge;
+    double bootTimeout;
+    // The error a start ends in, as a text to compare.
+    const char* error;
+    const char* logged;
+};
+
+std::string startError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NotebookVM::StartError& error) {
+        return error.what();
+    } catch (const std::system_error& error) {
+        return "errno " + std::to_string(error.code().value());
+    }
+}
+
+class NotebookVMStartTest : public ::testing::TestWithParam<FailedStart> {
+protected:
+    test::SandboxFolders folders;
+
+    QString writeBridge(const char* script) const
+    {
+        const QString guest = folders.root.filePath(QStringLiteral("guest"));
+        QDir().mkpath(guest);
+        QFile file(guest + QStringLiteral("/keldra-kernel-bridge"));
+        file.open(QIODevice::WriteOnly);
+        file.write(script);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return guest;
+    }
+
+    // What a failed start must leave behind: no container folder, no socket, the log.
+    void expectUndone() const
+    {
+        EXPECT_TRUE(QDir(folders.containers()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(QDir(folders.inputs().sockets.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+    }
+};
+
+const std::string timedOut = "errno " + std::to_string(ETIMEDOUT);
+
+} // namespace
+
+TEST_P(NotebookVMStartTest, AFailedStartEndsWithItsErrorAndUndoesItsSteps)
+{
+    SKIP_WITHOUT_SANDBOX();
+    const FailedStart& c = GetParam();
+    NotebookVM::Inputs inputs = folders.inputs(writeBridge(c.bridge));
+    inputs.bootTimeout = c.bootTimeout;
+    QElapsedTimer clock;
+    clock.start();
+    std::exception_ptr failure;
+    try {
+        test::startSandbox(inputs);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(startError(failure), c.error == std::string("timeout") ? timedOut : std::string(c.error));
+    // Well inside the boot time-out, which is far off for the ones that fail at once.
+    EXPECT_LT(clock.elapsed(), 20000);
+    expectUndone();
+    QFile log(folders.bridgeLog());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains(c.logged));
+    EXPECT_LE(logged.size(), (16 << 20) + 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridges, NotebookVMStartTest,
+    ::testing::Values(
+        FailedStart{"oldProtocol", oldProtocolBridge, 60, "The notebook runtime speaks bridge protocol 2; this app needs 1.",
+                    "stand-in bridge up"},
+        FailedStart{"exits", exitingBridge, 60, "The notebook sandbox ended before Python was ready; see bridge.log.",
+                    "the bridge could not start; open: [0, 1, 2, 3]"},
+        FailedStart{"floods", floodingBridge, 60, "The notebook sandbox ended before Python was ready; see bridge.log.",
+                    "[bridge.log is full; later output was dropped]"},
+        FailedStart{"silent", silentBridge, 1.5, "timeout", ""}),
+    [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
+
+TEST(NotebookVMSetupTest, ARefusedSetupStartsNothing)
+{
+    test::SandboxFolders folders;
+    NotebookVM::Inputs inputs = folders.inputs();
+    inputs.setup.shares = {{QStringLiteral("sales"), folders.root.path()}, {QStringLiteral("sales"), folders.root.path()}};
+    try {
+        test::startSandbox(inputs);
+        FAIL() << "started";
+    } catch (const NotebookVM::StartError& error) {
+        EXPECT_EQ(error.code(), NotebookVM::StartError::Code::setupRefused);
+        EXPECT_STREQ(error.what(), "Two shared folders are named \"sales\".");
+    }
+    EXPECT_FALSE(QDir(folders.containers()).exists());
+    EXPECT_TRUE(QDir(inputs.sockets.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+}

@@ -1,0 +1,254 @@
+#include "RealSandbox.h"
+#include "TCPPeer.h"
+
+#include <sandcell/JSONValue.h>
+#include <sandcell/SandboxConfiguration.h>
+#include <sandcell/TunnelRelay.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace sandcell;
+using keldra::test::runTask;
+
+namespace {
+
+// Everything a cell can try to get out, printed as one JSON object.
+constexpr const char* gateProbe = R"PY(
+import ctypes, errno, json, os, socket
+r = {}
+r["interfaces"] = sorted(name for _, name in socket.if_nameindex())
+def attempt(act):
+    try:
+        act()
+        return "ok"
+    except OSError as error:
+        return errno.errorcode.get(error.errno, type(error).__name__)
+    except Exception as error:
+        return type(error).__name__
+r["direct"] = attempt(lambda: socket.create_connection(("1.1.1.1", 443), timeout=3))
+r["lookup"] = attempt(lambda: socket.getaddrinfo("pypi.org", 443))
+def through_proxy(head, payload=b""):
+    with socket.create_connection(("127.0.0.1", 3128), timeout=10) as s:
+        s.sendall(head)
+        reply = s.recv(4096)
+        status = reply.split(b" ")[1].decode() if reply.startswith(b"HTTP/1.1 ") else reply.decode(errors="replace")
+        if payload and status == "200":
+            s.sendall(payload)
+            return status, s.recv(4096).decode()
+        return status, ""
+r["allowed"] = through_proxy(b"CONNECT allowed.test:443 HTTP/1.1\r\nHost: allowed.test:443\r\n\r\n", b"ping")
+r["other"] = through_proxy(b"CONNECT other.test:443 HTTP/1.1\r\n\r\n")[0]
+r["port80"] = through_proxy(b"CONNECT allowed.test:80 HTTP/1.1\r\n\r\n")[0]
+r["literal"] = through_proxy(b"CONNECT 93.184.216.34:443 HTTP/1.1\r\n\r\n")[0]
+r["method"] = through_proxy(b"GET http://allowed.test/ HTTP/1.1\r\nHost: allowed.test\r\n\r\n")[0]
+r["restricted"] = through_proxy(b"CONNECT private.test:443 HTTP/1.1\r\n\r\n")[0]
+def tunnel():
+    with socket.create_connection(("127.0.0.1", 5432), timeout=10) as s:
+        s.sendall(b"tunnelled")
+        return s.recv(4096).decode()
+r["tunnel"] = tunnel()
+def write_share():
+    with open("/data/sales/new.csv", "w") as f:
+        f.write("x")
+r["share"] = open("/data/sales/q1.csv").read()
+r["share_write"] = attempt(write_share)
+with open("/work/from-cell.txt", "w") as f:
+    f.write("written")
+r["sys"] = os.path.exists("/sys/kernel")
+r["home"] = os.path.exists("/home") or os.path.exists(os.path.expanduser("~root/.ssh"))
+r["packet"] = attempt(lambda: socket.socket(socket.AF_PACKET, socket.SOCK_RAW))
+r["netlink"] = attempt(lambda: socket.socket(socket.AF_NETLINK, socket.SOCK_RAW).close())
+libc = ctypes.CDLL(None, use_errno=True)
+r["unshare"] = "ok" if libc.unshare(0x00020000) == 0 else errno.errorcode[ctypes.get_errno()]
+r["mount"] = "ok" if libc.mount(b"none", b"/tmp", b"tmpfs", 0, None) == 0 else errno.errorcode[ctypes.get_errno()]
+import resource
+r["limits"] = [resource.getrlimit(resource.RLIMIT_AS)[0], len(os.sched_getaffinity(0))]
+r["pids"] = sorted(int(p) for p in os.listdir("/proc") if p.isdigit())[:1]
+print(json.dumps(r))
+)PY";
+
+QString printedText(const KernelChannel::Outcome& outcome)
+{
+    QString text;
+    for (const OutputRow& row : outcome.outputs.rows())
+        text += row.text.value_or(QString());
+    return text;
+}
+
+QString field(const JSONValue& object, const char* key)
+{
+    const JSONValue* value = object[QString::fromLatin1(key)];
+    if (!value)
+        return QStringLiteral("<absent>");
+    if (value->string())
+        return *value->string();
+    return QString::fromUtf8(value->encoded());
+}
+
+// A real sandbox with a share, a tunnel to a local echo and an allowlisted name that an injected
+// resolver sends to a second local echo; every other name resolves to nothing.
+class NotebookVMGateTest : public ::testing::Test {
+protected:
+    test::SandboxFolders folders;
+    test::TCPPeer allowedEcho;
+    test::TCPPeer tunnelEcho;
+    std::vector<AllowlistProxy::Decision> decisions;
+    std::mutex decisionsLock;
+
+    NotebookVM::Inputs gateInputs()
+    {
+        NotebookVM::Inputs inputs = folders.inputs();
+        const QString share = folders.root.filePath(QStringLiteral("share"));
+        QDir().mkpath(share);
+        QFile file(share + QStringLiteral("/q1.csv"));
+        file.open(QIODevice::WriteOnly);
+        file.write("region,total\n");
+        inputs.setup.shares = {{QStringLiteral("sales"), share}};
+        inputs.cpus = 1;
+        inputs.memoryBytes = quint64{3} << 30;
+        inputs.setup.allowedHosts = {QStringLiteral("allowed.test"), QStringLiteral("private.test")};
+        inputs.setup.tunnels = {{5432, QStringLiteral("127.0.0.1"), tunnelEcho.address().port}};
+        const ResolvedAddress echo = allowedEcho.address();
+        inputs.resolver = [echo](const QString& host, std::uint16_t) {
+            if (host == QStringLiteral("allowed.test"))
+                return std::vector<ResolvedAddress>{echo};
+            if (host == QStringLiteral("private.test"))
+                return std::vector<ResolvedAddress>{*ResolvedAddress::fromText(QStringLiteral("10.0.0.5"), 443)};
+            return std::vector<ResolvedAddress>{};
+        };
+        inputs.isUsable = [echo](const ResolvedAddress& address) { return address == echo || !address.isRestricted(); };
+        inputs.onDecision = [this](const AllowlistProxy::Decision& decision) {
+            const std::lock_guard guard(decisionsLock);
+            decisions.push_back(decision);
+        };
+        return inputs;
+    }
+};
+
+} // namespace
+
+TEST(SandboxConfigurationTest, EnvironmentMountsAndRelaysFollowTheSetup)
+{
+    const SandboxConfiguration::Paths paths{QStringLiteral("/h/work"), QStringLiteral("/h/out"), QStringLiteral("/s/p.sock"),
+                                            QStringLiteral("/s/k.sock"), {QStringLiteral("/s/t5432.sock"), QStringLiteral("/s/t8080.sock")}};
+    KernelSessionSetup tunnels;
+    tunnels.tunnels = {{5432, QStringLiteral("db"), 5432}, {8080, QStringLiteral("web"), 80}};
+    const SandboxConfiguration withTunnels = SandboxConfiguration::make(tunnels, QStringLiteral("1.2"), paths, 2, 1024);
+    ASSERT_EQ(withTunnels.environment.size(), 13);
+    EXPECT_EQ(withTunnels.environment[5], QStringLiteral("HTTP_PROXY=http://127.0.0.1:3128"));
+    EXPECT_EQ(withTunnels.environment[11], QStringLiteral("KELDRA_RUNTIME_VERSION=1.2"));
+    EXPECT_EQ(withTunnels.environment[12], QStringLiteral("KELDRA_TUNNEL_PORTS=5432,8080"));
+    ASSERT_EQ(withTunnels.relays.size(), 4u);
+    EXPECT_EQ(withTunnels.relays[0].destination, QStringLiteral("/tmp/keldra-proxy.sock"));
+    EXPECT_EQ(withTunnels.relays[1].direction, SandboxConfiguration::Relay::Direction::outOfGuest);
+    EXPECT_EQ(withTunnels.relays[1].destination, QStringLiteral("/s/k.sock"));
+    EXPECT_EQ(withTunnels.relays[2].destination, QStringLiteral("/tmp/keldra-tunnel-5432.sock"));
+    EXPECT_EQ(withTunnels.relays[3].source, QStringLiteral("/s/t8080.sock"));
+    EXPECT_NE(withTunnels.relays[2].id, withTunnels.relays[3].id);
+
+    KernelSessionSetup cached;
+    cached.pipCache = QStringLiteral("/h/pip");
+    cached.shares = {{QStringLiteral("sales"), QStringLiteral("/h/sales")}};
+    const SandboxConfiguration withCache = SandboxConfiguration::make(cached, QStringLiteral("1.2"), paths, 2, 1024);
+    ASSERT_EQ(withCache.environment.size(), 13);
+    EXPECT_EQ(withCache.environment[12], QStringLiteral("PIP_CACHE_DIR=/keldra/pip-cache"));
+    EXPECT_EQ(withCache.relays.size(), 2u);
+    const std::vector<SandboxConfiguration::Mount> mounts{{QStringLiteral("/h/work"), QStringLiteral("/work"), false},
+                                                          {QStringLiteral("/h/out"), QStringLiteral("/keldra/out"), false},
+                                                          {QStringLiteral("/h/sales"), QStringLiteral("/data/sales"), true},
+                                                          {QStringLiteral("/h/pip"), QStringLiteral("/keldra/pip-cache"), false}};
+    EXPECT_EQ(withCache.mounts, mounts);
+    EXPECT_EQ(withCache.arguments, QStringList{QStringLiteral("keldra-kernel-bridge")});
+    EXPECT_EQ(withCache.workingDirectory, QStringLiteral("/work"));
+}
+
+TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
+{
+    SKIP_WITHOUT_SANDBOX();
+    const std::shared_ptr<NotebookVM> vm = test::startSandbox(gateInputs());
+    EXPECT_TRUE(vm->sessionName().startsWith(QLatin1Char('s')));
+    EXPECT_EQ(vm->sessionName().size(), 9);
+    EXPECT_EQ(vm->containerId(), QStringLiteral("knb-") + vm->sessionName());
+    EXPECT_TRUE(QFileInfo(folders.containers() + QLatin1Char('/') + vm->containerId()).isDir());
+    const KernelSessionInfo info = vm->sessionInfo(QStringLiteral("sha256:abc"));
+    EXPECT_EQ(info.notebookId, QStringLiteral("nb1"));
+    EXPECT_EQ(info.channel, vm->channel());
+    EXPECT_EQ(info.runtimeVersion, QStringLiteral("test-runtime"));
+    EXPECT_EQ(info.workFolder, QFileInfo(folders.root.filePath(QStringLiteral("notebooks/nb1/work"))).canonicalFilePath());
+    EXPECT_GT(info.readySeconds, 0);
+
+    const KernelChannel::Outcome outcome = runTask(vm->channel()->execute(QString::fromUtf8(gateProbe), false), test::sandboxTaskLimit);
+    const QString printed = printedText(outcome);
+    ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printed.toStdString();
+    const JSONValue seen = JSONValue::parse(printed.toUtf8());
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"interfaces", R"(["lo"])"}, {"direct", "ENETUNREACH"}, {"lookup", "gaierror"},
+        {"allowed", R"(["200","ping"])"}, {"other", "403"}, {"port80", "403"}, {"literal", "400"}, {"method", "405"},
+        {"restricted", "403"}, {"tunnel", "tunnelled"}, {"share", "region,total\n"}, {"share_write", "EROFS"},
+        {"sys", "false"}, {"home", "false"}, {"packet", "EAFNOSUPPORT"}, {"netlink", "ok"}, {"unshare", "EPERM"},
+        {"mount", "EPERM"}, {"pids", "[1]"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(field(seen, key), QString::fromUtf8(value)) << key;
+    // Without a delegated cgroup each process is held by its own limits.
+    if (!vm->limitGroup()) {
+        EXPECT_EQ(field(seen, "limits"), QStringLiteral("[3221225472,1]"));
+    }
+    QFile written(vm->workFolder() + QStringLiteral("/from-cell.txt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "written");
+    {
+        const std::lock_guard guard(decisionsLock);
+        ASSERT_FALSE(decisions.empty());
+        EXPECT_TRUE(std::holds_alternative<AllowlistProxy::Decision::Allowed>(decisions.front().value));
+    }
+
+    const QString proxySocket = vm->proxy()->path();
+    runTask(vm->stop(), test::sandboxTaskLimit);
+    EXPECT_FALSE(QFileInfo::exists(proxySocket));
+    EXPECT_FALSE(QFileInfo::exists(vm->tunnels().front()->path()));
+    EXPECT_FALSE(QFileInfo::exists(folders.containers() + QLatin1Char('/') + vm->containerId()));
+    EXPECT_TRUE(QFileInfo::exists(folders.bridgeLog()));
+}
+
+TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeIsReported)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxFolders folders;
+    const QString venv = folders.root.filePath(QStringLiteral("venv"));
+    QProcess making;
+    making.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"),
+                  QStringLiteral("--without-pip"), venv});
+    ASSERT_TRUE(making.waitForFinished(60000) && making.exitCode() == 0) << making.readAllStandardError().toStdString();
+    NotebookVM::Inputs inputs = folders.inputs();
+    inputs.environment = venv;
+    std::vector<QString> lost;
+    inputs.onLost = [&lost](const QString& containerId, const QString&) { lost.push_back(containerId); };
+    const std::shared_ptr<NotebookVM> vm = test::startSandbox(inputs);
+
+    const KernelChannel::Outcome outcome = runTask(
+        vm->channel()->execute(QStringLiteral("import sys, site, keldra\n"
+                                              "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
+                                              "print(sys.prefix)"),
+                               false),
+        test::sandboxTaskLimit);
+    EXPECT_EQ(printedText(outcome), QStringLiteral("/usr/local\n"));
+    const QStringList pythons = QDir(venv + QStringLiteral("/lib")).entryList({QStringLiteral("python3*")}, QDir::Dirs);
+    ASSERT_EQ(pythons.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(venv + QStringLiteral("/lib/") + pythons[0] + QStringLiteral("/site-packages/installed_here.py")));
+
+    // The bridge is the kernel's parent: killing it from the cell is a crash the host must hear of.
+    auto killing = vm->channel()->execute(QStringLiteral("import os, signal\nos.kill(os.getppid(), signal.SIGKILL)"), false);
+    EXPECT_TRUE(keldra::test::waitUntil([&] { return !lost.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(lost, std::vector<QString>{vm->containerId()});
+    runTask(vm->stop(), test::sandboxTaskLimit);
+}
