@@ -176,7 +176,7 @@ struct DevServer::Impl {
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
         addEmailSearchRoutes(router);
-        addGmailRoutes(router, store);
+        addGmailRoutes(router, store, shapes, gmailRefusals);
         addSettingsRoutes(router);
         addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
         addNotebookRunRequestRoute(router, notebookRows, notebookRuns);
@@ -229,6 +229,7 @@ struct DevServer::Impl {
     EmailDraftScript emailDrafts;
     ExecuteScript executions;
     ConnectScript connects;
+    GmailDraftScript gmailRefusals;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -635,6 +636,11 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+void DevServer::refuseGmailDraft(const std::string& assetId, GmailDraftRefusal refusal, const std::string& userId)
+{
+    devserver::refuseGmailDraft(impl_->gmailRefusals, impl_->shapes, userId, assetId, refusal);
 }
 
 void DevServer::scriptActionExecute(ExecuteOutcome outcome)

@@ -3,6 +3,7 @@
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/DocumentGenerations.h"
+#include "devserver/GmailRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
@@ -168,6 +169,10 @@ public:
     // Finishes the email drafts being written (the job clock does it on its own while it runs);
     // answers how many.
     std::size_t finishEmailDrafts();
+
+    // Gmail changed, deleted or sent the copy of the user's email draft: its saves are refused so
+    // until one answers the refusal (a sent draft, for good).
+    void refuseGmailDraft(const std::string& assetId, GmailDraftRefusal refusal, const std::string& userId = "demo-user");
 
     // How the next execution of an action that reaches the provider ends; unscripted ones succeed.
     void scriptActionExecute(ExecuteOutcome outcome);

@@ -1,14 +1,16 @@
 #include "devserver/GmailRoutes.h"
 
+#include "devserver/AssetShapeData.h"
+#include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <mutex>
 #include <set>
 
 namespace keldra::devserver {
@@ -28,7 +30,14 @@ struct GmailState {
     std::set<std::string> dismissed;
     // "user|asset" of the drafts saved so far.
     std::set<std::string> saved;
+    // "user|asset" and how many new drafts took the place of one gone from Gmail.
+    std::map<std::string, int> replaced;
 };
+
+std::string draftKey(const std::string& userId, const std::string& assetId)
+{
+    return userId + '|' + assetId;
+}
 
 ordered_json setupState(bool dismissed)
 {
@@ -74,7 +83,42 @@ Reply draftRefusal(int status, const std::string& code, const std::string& error
     return jsonReply(status, body);
 }
 
-Reply draftReply(const Store& store, GmailState& state, const RouteRequest& request)
+// The Gmail copy that the asset's shape row names, when it names one.
+std::optional<ordered_json> storedGmailDraft(const ShapeLog& shapes, const std::string& userId, const std::string& assetId)
+{
+    const std::optional<ordered_json> data = assetShapeData(shapes, userId, assetId);
+    if (!data || !data->contains("gmailDraft") || !(*data)["gmailDraft"].is_object())
+        return std::nullopt;
+    return (*data)["gmailDraft"];
+}
+
+// A refusal stands until the save answers it: an overwrite of the changes made in Gmail, a new
+// draft in place of the one gone. A sent draft is never saved again.
+std::optional<Reply> refusalReply(std::optional<GmailDraftRefusal> refusal, bool replaceSent, bool overwrite)
+{
+    if (refusal == GmailDraftRefusal::sent)
+        return draftRefusal(409, "sent", "This draft was sent from Gmail.");
+    if (refusal == GmailDraftRefusal::editedInGmail && !overwrite)
+        return draftRefusal(409, "edited_in_gmail", "This draft was changed in Gmail.");
+    if (refusal == GmailDraftRefusal::gone && !replaceSent)
+        return draftRefusal(410, "gmail_draft_gone", "This draft is no longer in Gmail.");
+    return std::nullopt;
+}
+
+// The saved copy on the asset's row, as the backend notes it; its changes in Gmail are gone now.
+void recordGmailDraft(ShapeLog& shapes, const std::string& userId, const std::string& assetId, const ordered_json& saved)
+{
+    const std::string now = internetNow();
+    editAssetShapeData(shapes, userId, assetId,
+        [&](ordered_json& data) {
+            data["gmailDraft"] = {{"draftId", saved["draftId"]}, {"threaded", saved["threaded"]}, {"url", saved["url"]},
+                {"savedAt", now}};
+        },
+        {{"updatedAt", now}});
+}
+
+Reply draftReply(const Store& store, ShapeLog& shapes, GmailState& state, GmailDraftScript& refusals,
+    const RouteRequest& request)
 {
     const std::string& assetId = request.params.at("id");
     const auto body = objectBody(request);
@@ -84,9 +128,14 @@ Reply draftReply(const Store& store, GmailState& state, const RouteRequest& requ
         return draftRefusal(400, "invalid_request", "The draft request is not valid.");
     if (!draftAssetExists(store, request.userId, assetId))
         return draftRefusal(404, "not_found", "That draft doesn't exist.");
-    const std::string key = request.userId + '|' + assetId;
+    const std::optional<GmailDraftRefusal> refusal = refusals.find(request.userId, assetId);
+    if (auto refused = refusalReply(refusal, body->value("replaceSent", false), body->value("overwrite", false)))
+        return std::move(*refused);
+    const std::optional<ordered_json> stored = storedGmailDraft(shapes, request.userId, assetId);
+    const std::string key = draftKey(request.userId, assetId);
     std::lock_guard lock(state.mutex);
-    const bool savedBefore = state.saved.contains(key);
+    // A draft with a copy in Gmail was saved into the main account.
+    const bool savedBefore = state.saved.contains(key) || stored || refusal;
     const std::string providerId = body->value("providerId", savedBefore ? gmailMainAccount : "");
     if (providerId.empty())
         return draftRefusal(409, "choose_account", "Choose the Gmail account to save the draft in.",
@@ -97,14 +146,41 @@ Reply draftReply(const Store& store, GmailState& state, const RouteRequest& requ
     if (providerId != gmailMainAccount)
         return draftRefusal(404, "unknown_account", "That Gmail account isn't connected.");
     state.saved.insert(key);
-    const std::string draftId = "draft-" + assetId;
-    return jsonReply(200, ordered_json{{"draftId", draftId}, {"threaded", false}, {"updated", savedBefore},
-        {"providerId", providerId}, {"url", "https://mail.google.com/mail/u/0/?authuser=demo@keldra.local#drafts?compose=" + draftId}});
+    refusals.clear(request.userId, assetId);
+    const bool replacing = refusal == GmailDraftRefusal::gone;
+    std::string draftId = "draft-" + assetId;
+    if (replacing)
+        draftId += '-' + std::to_string(++state.replaced[key]);
+    else if (stored && stored->contains("draftId") && (*stored)["draftId"].is_string())
+        draftId = (*stored)["draftId"].get<std::string>();
+    const ordered_json saved{{"draftId", draftId}, {"threaded", false}, {"updated", savedBefore && !replacing},
+        {"providerId", providerId}, {"url", "https://mail.google.com/mail/u/0/?authuser=demo@keldra.local#drafts?compose=" + draftId}};
+    recordGmailDraft(shapes, request.userId, assetId, saved);
+    return jsonReply(200, saved);
 }
 
 } // namespace
 
-void addGmailRoutes(Router& router, Store& store)
+void GmailDraftScript::set(const std::string& userId, const std::string& assetId, GmailDraftRefusal refusal)
+{
+    std::lock_guard lock(mutex_);
+    refusals_[draftKey(userId, assetId)] = refusal;
+}
+
+std::optional<GmailDraftRefusal> GmailDraftScript::find(const std::string& userId, const std::string& assetId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = refusals_.find(draftKey(userId, assetId));
+    return found == refusals_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void GmailDraftScript::clear(const std::string& userId, const std::string& assetId)
+{
+    std::lock_guard lock(mutex_);
+    refusals_.erase(draftKey(userId, assetId));
+}
+
+void addGmailRoutes(Router& router, Store& store, ShapeLog& shapes, GmailDraftScript& refusals)
 {
     const auto state = std::make_shared<GmailState>();
     router.add("GET", "/api/private/mobile/gmail/setup", true,
@@ -112,7 +188,20 @@ void addGmailRoutes(Router& router, Store& store)
     router.add("POST", "/api/private/mobile/gmail/setup/dismiss", true,
         [state](const RouteRequest& request) { return setupReply(*state, request, true); });
     router.add("POST", "/api/private/mobile/assets/{id}/gmail-draft", true,
-        [&store, state](const RouteRequest& request) { return draftReply(store, *state, request); });
+        [&store, &shapes, &refusals, state](const RouteRequest& request) {
+            return draftReply(store, shapes, *state, refusals, request);
+        });
+}
+
+void refuseGmailDraft(GmailDraftScript& refusals, ShapeLog& shapes, const std::string& userId,
+    const std::string& assetId, GmailDraftRefusal refusal)
+{
+    refusals.set(userId, assetId, refusal);
+    if (refusal != GmailDraftRefusal::editedInGmail || !storedGmailDraft(shapes, userId, assetId))
+        return;
+    const std::string now = internetNow();
+    editAssetShapeData(shapes, userId, assetId, [&](ordered_json& data) { data["gmailDraft"]["editedInGmailAt"] = now; },
+        {{"updatedAt", now}});
 }
 
 } // namespace keldra::devserver

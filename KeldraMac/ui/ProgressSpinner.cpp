@@ -4,13 +4,6 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr int spokes = 8;
-constexpr int stepMilliseconds = 90;
-
-} // namespace
-
 ProgressSpinner::ProgressSpinner(QColor tint, QWidget* parent, int side)
     : QWidget(parent)
     , tint_(tint)
@@ -40,15 +33,21 @@ QSize ProgressSpinner::sizeHint() const
 void ProgressSpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paintFrame(painter, rect(), tint_, step_);
+}
+
+void ProgressSpinner::paintFrame(QPainter& painter, const QRectF& area, const QColor& tint, int step)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = qMin(width(), height()) / 2.0;
-    painter.translate(width() / 2.0, height() / 2.0);
-    QPen pen(tint_, radius * 0.22, Qt::SolidLine, Qt::RoundCap);
+    const qreal radius = qMin(area.width(), area.height()) / 2.0;
+    painter.translate(area.center());
+    QPen pen(tint, radius * 0.22, Qt::SolidLine, Qt::RoundCap);
     // The leading spoke is opaque; the ones behind it fade out.
     for (int spoke = 0; spoke < spokes; ++spoke) {
-        const int age = (step_ - spoke + spokes) % spokes;
-        QColor color = tint_;
-        color.setAlphaF(tint_.alphaF() * float(1.0 - age * 0.8 / spokes));
+        const int age = (step - spoke + spokes) % spokes;
+        QColor color = tint;
+        color.setAlphaF(tint.alphaF() * float(1.0 - age * 0.8 / spokes));
         pen.setColor(color);
         painter.setPen(pen);
         painter.save();
@@ -56,6 +55,7 @@ void ProgressSpinner::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.85));
         painter.restore();
     }
+    painter.restore();
 }
 
 void ProgressSpinner::showEvent(QShowEvent* event)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
+
+class QPainter;
 
 namespace keldra {
 
@@ -11,7 +14,13 @@ class ProgressSpinner : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int spokes = 8;
+    static constexpr int stepMilliseconds = 90;
+
     explicit ProgressSpinner(QColor tint = Qt::white, QWidget* parent = nullptr, int side = 16);
+
+    // The spinner as it looks at one step of its turn, for places that take a picture, not a widget.
+    static void paintFrame(QPainter& painter, const QRectF& area, const QColor& tint, int step);
 
     QColor tint() const { return tint_; }
     void setTint(QColor tint);

@@ -8,6 +8,7 @@
 #include "documents/DocumentGmailDrafts.h"
 #include "email/GmailDraftSaver.h"
 #include "email/GmailDraftSyncSetting.h"
+#include "devserver/DevServer.h"
 #include "support/OpenedLinks.h"
 #include "support/RecordingPasteboard.h"
 #include "support/ScriptedReply.h"
@@ -272,57 +273,88 @@ protected:
     }
 };
 
+// Every answer here is the stand-in's own: its accounts, its refusal of a blocked account, and the
+// refusals of a copy that Gmail changed, deleted or sent.
 TEST_F(DocumentGmailPromptsTest, ARefusedSaveAsksAndTheAnswerSavesAgain)
 {
+    test::OpenedLinks links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
     MacDocumentDetailView& view = open("asset-demo-email");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
-    struct Case {
-        const char* refusal;
-        QString title;
-        QString answer;
-        const char* resent;
-    };
-    const Case cases[] = {
-        {R"({"code":"edited_in_gmail"})", QStringLiteral("Changed in Gmail"), QStringLiteral("Replace"),
-         R"({"replaceSent":false,"overwrite":true})"},
-        {R"({"code":"gmail_draft_gone"})", QStringLiteral("Not in Gmail any more"), QStringLiteral("Save a new one"),
-         R"({"replaceSent":true,"overwrite":false})"},
-    };
-    for (const Case& test : cases) {
-        server->failNext("POST", draftPath, test::scriptedReply(409, test.refusal));
-        const std::size_t before = saveBodies().size();
-        view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
-        QMessageBox* alert = waitForPrompt("document-gmail-prompt");
-        ASSERT_NE(alert, nullptr) << test.refusal;
-        EXPECT_EQ(alert->text(), test.title);
-        promptScreenshots(*alert, test.answer == u"Replace" ? QStringLiteral("document-gmail-replace")
-                                                            : QStringLiteral("document-gmail-save-new"));
-        QAbstractButton* answer = button(*alert, test.answer);
-        ASSERT_NE(answer, nullptr);
-        answer->click();
-        ASSERT_TRUE(waitUntil([&] { return saveBodies().size() == before + 2; }, syncWait));
-        EXPECT_EQ(saveBodies().back(), test.resent);
-        // The stand-in then asks which account: the dialog comes up, and closing it puts it away.
-        QMessageBox* accounts = waitForPrompt("document-gmail-accounts");
-        ASSERT_NE(accounts, nullptr);
-        accounts->reject();
-        ASSERT_TRUE(waitUntil([&] { return !view.gmailDrafts()->gmailSaver().prompt(); }, syncWait));
-    }
+    auto* gmail = view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"));
 
-    // A blocked account names itself and offers a web message instead.
-    server->failNext("POST", draftPath,
-                     test::scriptedReply(403, R"({"code":"blocked","accounts":[{"id":"g2","email":"lee@acme.io"}]})"));
-    view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->click();
+    // The second account may not hold drafts: it names itself and offers a web message instead.
+    gmail->click();
+    QMessageBox* accounts = waitForPrompt("document-gmail-accounts");
+    ASSERT_NE(accounts, nullptr);
+    QAbstractButton* second = button(*accounts, QStringLiteral("demo@acme.io"));
+    ASSERT_NE(second, nullptr);
+    second->click();
     QMessageBox* blocked = waitForPrompt("document-gmail-prompt");
     ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->text(), "Gmail needs your permission");
     EXPECT_EQ(blocked->informativeText(),
-              "Keldra can't make drafts in Gmail yet. (lee@acme.io) Connect Gmail opens your browser; finish there, "
-              "then click Open in Gmail again.");
+              "Keldra can't make drafts in this Gmail account yet. (demo@acme.io) Connect Gmail opens your browser; "
+              "finish there, then click Open in Gmail again.");
     promptScreenshots(*blocked, QStringLiteral("document-gmail-blocked"));
     EXPECT_NE(button(*blocked, QStringLiteral("Connect Gmail")), nullptr);
     EXPECT_NE(button(*blocked, QStringLiteral("Open a new message instead")), nullptr);
     button(*blocked, QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(view.gmailDrafts()->gmailSaver().prompt());
+    EXPECT_TRUE(links.urls.empty());
+
+    struct Case {
+        devserver::GmailDraftRefusal refusal;
+        QString title;
+        QString answer;
+        const char* resent;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {devserver::GmailDraftRefusal::editedInGmail, QStringLiteral("Changed in Gmail"), QStringLiteral("Replace"),
+         R"({"replaceSent":false,"overwrite":true})", "document-gmail-replace"},
+        {devserver::GmailDraftRefusal::gone, QStringLiteral("Not in Gmail any more"), QStringLiteral("Save a new one"),
+         R"({"replaceSent":true,"overwrite":false})", "document-gmail-save-new"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.screenshot);
+        server->refuseGmailDraft("asset-demo-email", test.refusal);
+        const std::size_t before = saveBodies().size();
+        // As "Update Gmail draft" saves, once the document has a copy in Gmail.
+        view.gmailDrafts()->saveToGmail(std::nullopt, false, false);
+        QMessageBox* alert = waitForPrompt("document-gmail-prompt");
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), test.title);
+        promptScreenshots(*alert, QString::fromLatin1(test.screenshot));
+        links.urls.clear();
+        QAbstractButton* answer = button(*alert, test.answer);
+        ASSERT_NE(answer, nullptr);
+        answer->click();
+        ASSERT_TRUE(waitUntil([&] { return !links.urls.empty(); }, syncWait)) << "the saved draft opens in Gmail";
+        EXPECT_EQ(saveBodies().size(), before + 2);
+        EXPECT_EQ(saveBodies().back(), test.resent);
+        EXPECT_FALSE(view.gmailDrafts()->gmailSaver().prompt());
+        // The copy reaches the document's row, and the button opens it from there.
+        const QString draftId = view.gmailDrafts()->gmailSaver().lastSaved()->draftId;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& data = tab().asset()->data;
+            return data && data->gmailDraft && data->gmailDraft->draftId == draftId;
+        }, syncWait));
+        EXPECT_EQ(gmail->text(), "Open in Gmail");
+    }
+
+    // A draft sent from Gmail is not saved there again, whatever the answer.
+    server->refuseGmailDraft("asset-demo-email", devserver::GmailDraftRefusal::sent);
+    view.gmailDrafts()->saveToGmail(std::nullopt, false, false);
+    QMessageBox* sent = waitForPrompt("document-gmail-prompt");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->text(), "Sent from Gmail");
+    EXPECT_EQ(sent->informativeText(), "This draft was sent from Gmail, so it is not saved there again.");
+    promptScreenshots(*sent, QStringLiteral("document-gmail-sent"));
+    ASSERT_EQ(sent->buttons().size(), 1);
+    sent->buttons().front()->click();
+    EXPECT_FALSE(view.gmailDrafts()->gmailSaver().prompt());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "documents/AssetKindColors.h"
 #include "documents/DocumentTitleRowState.h"
 #include "documents/views/DocumentTitleRow.h"
+#include "support/PageBackground.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/ButtonSpinner.h"
 
 #include "api/models/AssetDetailResponse.h"
 
@@ -182,6 +187,45 @@ TEST(DocumentTitleRowTest, ANarrowRowShowsTheButtonsAsIcons)
     EXPECT_TRUE(row.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->text().isEmpty());
     row.resize(1000, 80);
     EXPECT_FALSE(row.isCompact());
+}
+
+TEST(DocumentTitleRowTest, WhileAGmailSaveRunsTheButtonTurnsASpinnerBeforeSaving)
+{
+    DocumentTitleRow row(nullptr, QStringLiteral("a1"), QStringLiteral("T1"), {});
+    row.resize(1000, 80);
+    row.show();
+    DocumentTitleRow::Fields email;
+    email.asset = emailDraft(false, false);
+    email.text = email.asset.content.value();
+    row.setFields(email);
+    auto* gmail = row.findChild<QPushButton*>(QStringLiteral("open-in-gmail"));
+    const auto picture = [&] { return gmail->icon().pixmap(QSize(13, 13)).toImage(); };
+    const QImage envelope = picture();
+    auto* spinner = gmail->findChild<ButtonSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isRunning());
+
+    email.gmailSaving = true;
+    row.setFields(email);
+    EXPECT_EQ(gmail->text(), "Saving…");
+    EXPECT_FALSE(gmail->isEnabled());
+    EXPECT_TRUE(spinner->isRunning());
+    const QImage first = picture();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_NE(first, envelope);
+    ASSERT_TRUE(test::waitUntil([&] { return picture() != first; }, std::chrono::seconds(5))) << "the spinner turns";
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        test::fillWithPageBackground(row);
+        test::saveScreenshot(row, dark ? QStringLiteral("document-gmail-saving-dark") : QStringLiteral("document-gmail-saving-light"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    email.gmailSaving = false;
+    row.setFields(email);
+    EXPECT_FALSE(spinner->isRunning());
+    EXPECT_EQ(gmail->text(), "Draft in Gmail");
+    EXPECT_EQ(picture(), envelope);
 }
 
 } // namespace

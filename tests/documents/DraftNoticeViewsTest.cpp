@@ -2,9 +2,12 @@
 
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/DraftSentHeader.h"
+#include "ui/MotionPreference.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -50,22 +53,84 @@ TEST(DraftSentHeaderTest, TheHeaderTellsWhatItKnowsOfTheSending)
     }
 }
 
-TEST(DraftSentHeaderTest, WhatWasSentUnfoldsAndFoldsAgain)
+class DraftSentHeaderFoldTest : public ::testing::Test {
+protected:
+    DraftSentHeaderFoldTest()
+    {
+        MotionPreference::shared().setOverride(false);
+        header.resize(480, 200);
+        header.show();
+    }
+    ~DraftSentHeaderFoldTest() override { MotionPreference::shared().setOverride(std::nullopt); }
+
+    // Runs the fold to its end at once, as if its 0.2 s had passed.
+    void finishFold()
+    {
+        auto* fold = header.findChild<QVariantAnimation*>();
+        ASSERT_NE(fold, nullptr);
+        EXPECT_EQ(fold->duration(), 200);
+        fold->setCurrentTime(fold->duration());
+        EXPECT_FALSE(header.isFolding());
+    }
+
+    DraftSentHeader header{sentRecord(nullptr, true, QStringLiteral("Thursday works for me."))};
+    QPushButton* toggle = header.findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"));
+    QLabel* body = header.findChild<QLabel*>(QStringLiteral("draft-sent-body"));
+};
+
+TEST_F(DraftSentHeaderFoldTest, WhatWasSentUnfoldsAndFoldsAgainOverAFifthOfASecond)
 {
-    DraftSentHeader header(sentRecord(nullptr, true, QStringLiteral("Thursday works for me.")));
-    auto* toggle = header.findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"));
-    auto* body = header.findChild<QLabel*>(QStringLiteral("draft-sent-body"));
     EXPECT_FALSE(header.showsSentText());
     EXPECT_TRUE(body->isHidden());
     toggle->click();
     EXPECT_TRUE(header.showsSentText());
+    EXPECT_TRUE(header.isFolding());
     EXPECT_FALSE(body->isHidden());
+    EXPECT_EQ(body->maximumHeight(), 0) << "it grows from nothing";
+    EXPECT_EQ(toggle->text(), "Hide what was sent");
+    header.findChild<QVariantAnimation*>()->setCurrentTime(199);
+    const int nearlyThere = body->maximumHeight();
+    finishFold();
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
+    header.resize(header.width(), header.heightForWidth(header.width()));
+    header.layout()->activate();
+    EXPECT_NEAR(body->height(), nearlyThere, 1) << "the box grows to the text's own height, with no jump at the end";
+    EXPECT_EQ(body->graphicsEffect(), nullptr);
     EXPECT_EQ(body->text(), "Thursday works for me.");
     EXPECT_EQ(body->textFormat(), Qt::PlainText);
-    EXPECT_EQ(toggle->text(), "Hide what was sent");
+
+    toggle->click();
+    EXPECT_TRUE(header.isFolding());
+    EXPECT_FALSE(body->isHidden()) << "still shrinking away";
+    EXPECT_EQ(toggle->text(), "What was sent");
+    finishFold();
+    EXPECT_TRUE(body->isHidden());
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(DraftSentHeaderFoldTest, AFoldTurnedBackHalfwayReturnsFromWhereItGot)
+{
+    toggle->click();
+    auto* fold = header.findChild<QVariantAnimation*>();
+    fold->setCurrentTime(100);
+    const int halfway = body->maximumHeight();
+    EXPECT_GT(halfway, 0);
+    toggle->click();
+    EXPECT_EQ(body->maximumHeight(), halfway);
+    EXPECT_DOUBLE_EQ(fold->endValue().toReal(), 0.0);
+    finishFold();
+    EXPECT_TRUE(body->isHidden());
+}
+
+TEST_F(DraftSentHeaderFoldTest, WithLessMotionTheTextFoldsAtOnce)
+{
+    MotionPreference::shared().setOverride(true);
+    toggle->click();
+    EXPECT_FALSE(header.isFolding());
+    EXPECT_FALSE(body->isHidden());
+    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
     toggle->click();
     EXPECT_TRUE(body->isHidden());
-    EXPECT_EQ(toggle->text(), "What was sent");
 }
 
 TEST(DraftNoticeBarTest, ButtonsFollowInOrderAndAWarningIsNamedApart)

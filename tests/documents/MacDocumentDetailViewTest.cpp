@@ -150,6 +150,12 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     first->click();
     ASSERT_TRUE(waitUntil([&] { return !links.urls.empty(); }, syncWait));
     EXPECT_TRUE(links.urls.front().scheme().startsWith(QStringLiteral("http")));
+    // The saved copy comes back on the document's row: the button now opens it in Gmail.
+    ASSERT_TRUE(waitUntil([&] { return tab().asset()->data && tab().asset()->data->gmailDraft; }, syncWait));
+    EXPECT_EQ(tab().asset()->data->gmailDraft->draftId, "draft-asset-demo-email");
+    EXPECT_EQ(tab().asset()->data->gmailDraft->url, links.urls.front().toString());
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->toolTip(), "Open this draft in Gmail");
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
@@ -272,6 +278,7 @@ TEST_F(MacDocumentDetailViewTest, ASentDraftShowsWhatWentOut)
     EXPECT_EQ(view.notice(), nullptr) << "the sent header is the one notice";
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text(), "Open in Gmail");
     view.sentHeader()->findChild<QPushButton*>(QStringLiteral("draft-sent-toggle"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.sentHeader()->isFolding(); }, syncWait)) << "the pictures show it unfolded";
     screenshots(QStringLiteral("document-sent"));
 }
 

@@ -74,16 +74,6 @@ protected:
         devserver::NotebookShapeRows(log()).insertCell(user, id, std::nullopt, true, "python", "");
     }
 
-    void open(const QString& id)
-    {
-        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
-        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
-                                                         MacDocumentDependencies{client, manager, &appState, &clock});
-        screen->resize(900, 500);
-        test::fillWithPageBackground(*screen);
-        screen->show();
-    }
-
     AppState appState;
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};

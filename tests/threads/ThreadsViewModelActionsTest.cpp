@@ -39,8 +39,10 @@ TEST_F(ThreadListActionsTest, ArchiveRemovesAtOnceWritesTheRowAndUndoesOnRefusal
         model.setActionError(std::nullopt);
         addThread(c.id);
         const std::string path = threadsPath + c.id.toStdString();
-        if (c.refusal)
-            backend.server().failNext("DELETE", path, scriptedReply(*c.refusal, R"({"message":"no"})"));
+        // The answer waits, so that the row is read before a refusal can undo the archive.
+        devserver::Fault answer = c.refusal ? scriptedReply(*c.refusal, R"({"message":"no"})") : devserver::Fault{};
+        answer.delay = std::chrono::milliseconds(300);
+        backend.server().failNext("DELETE", path, answer);
 
         QCoro::Task<void> archiving = model.archive(c.id);
         EXPECT_EQ(listed(c.id), nullptr);

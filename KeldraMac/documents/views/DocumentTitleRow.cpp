@@ -16,6 +16,7 @@
 #include "notebooks/views/SandcellStatus.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonSpinner.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr int titleRowBadgeSide = 36;
 constexpr int titleRowMinTitleWidth = 160;
 constexpr int titleRowSpacing = 12;
+// The mini spinner of the fact line's saving state and of the Gmail button while it saves.
+constexpr int titleRowSpinnerSide = 10;
 
 QString titleRowRgba(const QColor& colour, double opacity = 1.0)
 {
@@ -135,7 +138,7 @@ QWidget* DocumentTitleRow::buildFactLine()
     saving_ = new QWidget(line);
     saving_->setObjectName(QStringLiteral("document-saving"));
     auto* savingRow = titleRowLine(saving_, 4);
-    savingRow->addWidget(PaletteWidgets::spinner(Palette::faintInk, 10, saving_));
+    savingRow->addWidget(PaletteWidgets::spinner(Palette::faintInk, titleRowSpinnerSide, saving_));
     auto* savingText = PaletteWidgets::text(QStringLiteral("document-saving-text"), Fonts::system(11), Palette::faintInk, saving_);
     savingText->setText(tr("Saving..."));
     savingRow->addWidget(savingText);
@@ -168,6 +171,7 @@ QWidget* DocumentTitleRow::buildActionStrip()
 
     gmailButton_ = new QPushButton(strip_);
     gmailButton_->setObjectName(QStringLiteral("open-in-gmail"));
+    gmailSpinner_ = new ButtonSpinner(*gmailButton_, titleRowSpinnerSide, Palette::primaryText);
     connect(gmailButton_, &QPushButton::clicked, this, [this] {
         if (actions_.openInGmail)
             actions_.openInGmail();
@@ -362,7 +366,9 @@ void DocumentTitleRow::renderGmail()
     }
     const document_title_row::GmailButton button =
         document_title_row::gmailButton(fields_.asset, fields_.effectiveOutcome, fields_.gmailSaving, fields_.text);
-    gmailButton_->setIcon(button.symbol.isEmpty() ? QIcon() : Symbols::icon(button.symbol, 13, Palette::primaryText()));
+    gmailSpinner_->setRunning(fields_.gmailSaving);
+    if (!fields_.gmailSaving)
+        gmailButton_->setIcon(Symbols::icon(button.symbol, 13, Palette::primaryText()));
     gmailButton_->setToolTip(button.help);
     gmailButton_->setEnabled(button.enabled);
 }

@@ -28,6 +28,7 @@ class DocumentTabState;
 class MacWorkBreadcrumb;
 class NotebookChrome;
 class NotebookTitleButtons;
+class ButtonSpinner;
 class ProgressSpinner;
 class SandcellStatus;
 struct DraftNoticeOverrides;
@@ -128,6 +129,7 @@ private:
     QLabel* gmailSyncSymbol_ = nullptr;
     QLabel* gmailSyncLabel_ = nullptr;
     QPushButton* gmailButton_ = nullptr;
+    ButtonSpinner* gmailSpinner_ = nullptr;
     QPushButton* editButton_ = nullptr;
     QWidget* stripDivider_ = nullptr;
     QPushButton* chatButton_ = nullptr;

@@ -3,21 +3,31 @@
 #include "core/ServerDate.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace keldra {
+
+namespace {
+
+constexpr int sentTextFoldMilliseconds = 200;
+
+} // namespace
 
 DraftSentHeader::DraftSentHeader(std::optional<AssetDraftSent> sent, QWidget* parent)
     : QWidget(parent), sent_(std::move(sent))
@@ -54,8 +64,15 @@ DraftSentHeader::DraftSentHeader(std::optional<AssetDraftSent> sent, QWidget* pa
         body_->setText(*sent_->body);
         body_->setWordWrap(true);
         body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Clipped while it unfolds, the text shows from its first line down.
+        body_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         body_->hide();
         column->addWidget(body_);
+        fold_ = new QVariantAnimation(this);
+        fold_->setDuration(sentTextFoldMilliseconds);
+        fold_->setEasingCurve(Easing::easeInOut());
+        connect(fold_, &QVariantAnimation::valueChanged, this, [this](const QVariant& shown) { reveal(shown.toReal()); });
+        connect(fold_, &QVariantAnimation::finished, this, &DraftSentHeader::settleFold);
     }
     connect(&Appearance::shared(), &Appearance::changed, this, &DraftSentHeader::restyle);
     restyle();
@@ -75,8 +92,48 @@ void DraftSentHeader::toggleSentText()
     if (!body_)
         return;
     showsSentText_ = !showsSentText_;
-    body_->setVisible(showsSentText_);
     toggle_->setText(showsSentText_ ? tr("Hide what was sent") : tr("What was sent"));
+    const qreal target = showsSentText_ ? 1 : 0;
+    // A fold turned back halfway returns from where it got to.
+    const qreal from = isFolding() ? fold_->currentValue().toReal() : 1 - target;
+    fold_->stop();
+    if (MotionPreference::shared().reduceMotion()) {
+        settleFold();
+        return;
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int width = this->width() - margins.left() - margins.right();
+    unfoldedHeight_ = width > 0 ? body_->heightForWidth(width) : body_->sizeHint().height();
+    if (!fade_) {
+        fade_ = new QGraphicsOpacityEffect(body_);
+        body_->setGraphicsEffect(fade_);
+    }
+    reveal(from);
+    body_->show();
+    fold_->setStartValue(from);
+    fold_->setEndValue(target);
+    fold_->start();
+}
+
+bool DraftSentHeader::isFolding() const
+{
+    return fold_ && fold_->state() == QAbstractAnimation::Running;
+}
+
+// The text fades in as the box grows to it, and out as it shrinks away.
+void DraftSentHeader::reveal(qreal shown)
+{
+    body_->setMaximumHeight(qRound(shown * unfoldedHeight_));
+    if (fade_)
+        fade_->setOpacity(shown);
+}
+
+void DraftSentHeader::settleFold()
+{
+    body_->setGraphicsEffect(nullptr);
+    fade_ = nullptr;
+    body_->setMaximumHeight(QWIDGETSIZE_MAX);
+    body_->setVisible(showsSentText_);
 }
 
 void DraftSentHeader::restyle()
