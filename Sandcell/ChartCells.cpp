@@ -63,6 +63,16 @@ std::optional<JSONValue::Object> renderedBundle(const ExecutionOutputs& outputs)
     return std::nullopt;
 }
 
+// A data cell as the renderer reads it: CSV unless it says otherwise; its source is not sent.
+JSONValue chartDataItem(const DataCellSnapshot& cell)
+{
+    JSONValue::Object item;
+    item.emplace(QStringLiteral("id"), cell.id);
+    item.emplace(QStringLiteral("format"), cell.format.value_or(QStringLiteral("csv")));
+    item.emplace(QStringLiteral("body"), cell.body);
+    return item;
+}
+
 const JSONValue* vegaLiteSpec(const JSONValue::Object& bundle)
 {
     for (const auto& [key, value] : bundle)
@@ -156,15 +166,16 @@ JSONValue ChartCells::renderArgument(const RunClaim::Entry& entry, const std::ve
 {
     JSONValue::Array cells;
     for (const DataCellSnapshot& cell : data)
-        cells.push_back(JSONValue::Object{
-            {"id", cell.id}, {"format", cell.format.value_or(QStringLiteral("csv"))}, {"body", cell.body}});
-    return JSONValue::Object{
-        {"spec", entry.source},
-        {"width", static_cast<double>(width)},
-        {"parquet", std::move(parquet)},
-        {"data", std::move(cells)},
-        {"extra", JSONValue::Object{{"revision", entry.revision}}},
-    };
+        cells.push_back(chartDataItem(cell));
+    JSONValue::Object extra;
+    extra.emplace(QStringLiteral("revision"), entry.revision);
+    JSONValue::Object argument;
+    argument.emplace(QStringLiteral("spec"), entry.source);
+    argument.emplace(QStringLiteral("width"), static_cast<double>(width));
+    argument.emplace(QStringLiteral("parquet"), std::move(parquet));
+    argument.emplace(QStringLiteral("data"), std::move(cells));
+    argument.emplace(QStringLiteral("extra"), std::move(extra));
+    return argument;
 }
 
 QCoro::Task<std::vector<QString>> ChartCells::missingResultRefs(std::vector<QString> refs)
