@@ -49,6 +49,15 @@ void ExecutionOutputs::add(const QString& msgType, const JSONValue& content)
     }
 }
 
+QString ExecutionOutputs::printed() const
+{
+    QString text;
+    for (const OutputRow& row : rows_)
+        if (row.text)
+            text += *row.text;
+    return text;
+}
+
 void ExecutionOutputs::merge(const JSONValue::Object& bundle, qint64 intoRow)
 {
     if (intoRow < 0 || intoRow >= static_cast<qint64>(rows_.size()))

@@ -1,5 +1,7 @@
 #include "sandcell/NotebookRunAPI.h"
 
+#include "sandcell/OutputRow.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -54,6 +56,15 @@ QString ExecutionReport::dateText(Instant instant)
                   static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
                   static_cast<int>(time.subseconds().count()));
     return QString::fromLatin1(text);
+}
+
+std::vector<QByteArray> ExecutionReport::encodedRows(const std::vector<OutputRow>& rows)
+{
+    std::vector<QByteArray> encoded;
+    encoded.reserve(rows.size());
+    for (const OutputRow& row : rows)
+        encoded.push_back(row.toJSON().encoded());
+    return encoded;
 }
 
 QByteArray ExecutionReport::encoded() const

@@ -2,16 +2,13 @@
 
 #include "CacheFolders.h"
 #include "FileDigest.h"
+#include "TransferDownload.h"
 #include "sandcell/JSONValue.h"
 #include "sandcell/UnixSockets.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <cerrno>
 #include <map>
@@ -25,8 +22,6 @@ namespace sandcell {
 namespace {
 
 using CacheError = NotebookFileCache::CacheError;
-
-constexpr int cacheTransferTimeoutMs = 300000;
 
 // Decimal units in the platform's file-size style: "345 bytes", "12 KB", "1.2 MB", "1.25 GB".
 QString cacheByteCount(qint64 bytes)
@@ -212,7 +207,7 @@ QCoro::Task<void> NotebookFileCache::fetch(FileCellSnapshot file) const
         if (!isTransferAddress(url))
             throw CacheError::downloadFailed(file.name, 0);
         const QByteArray temporary = file.fileName().toUtf8() + ".download";
-        const int status = co_await download(url, have, stagingFolder_ + u'/' + QString::fromUtf8(temporary));
+        const int status = co_await downloadToFile(session_, url, stagingFolder_ + u'/' + QString::fromUtf8(temporary), have);
         if (status == 200) {
             ::unlinkat(staging.get(), partial.constData(), 0);
             CacheFolders::move(staging.get(), temporary, staging.get(), partial);
@@ -240,37 +235,6 @@ QCoro::Task<void> NotebookFileCache::fetch(FileCellSnapshot file) const
     const QByteArray name = file.fileName().toUtf8();
     CacheFolders::removeEntry(cache.get(), name);
     CacheFolders::move(staging.get(), partial, cache.get(), name);
-}
-
-QCoro::Task<int> NotebookFileCache::download(QUrl url, qint64 have, QString temporaryPath) const
-{
-    QFile out(temporaryPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw UnixSockets::posixError(EIO, EIO);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(cacheTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    if (have >= 1)
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
-    QNetworkReply* reply = session_->get(request);
-    bool written = true;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { written = written && out.write(reply->readAll()) >= 0; });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isTransferAddress(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    co_await reply;
-    written = written && out.write(reply->readAll()) >= 0;
-    out.close();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    reply->deleteLater();
-    if (!written)
-        throw UnixSockets::posixError(EIO, EIO);
-    if (!status.isValid())
-        throw TransferError("The data file could not be downloaded.");
-    co_return status.toInt();
 }
 
 void NotebookFileCache::removeUnused(const std::vector<FileCellSnapshot>& files, const QDateTime& now) const

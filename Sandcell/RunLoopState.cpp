@@ -14,15 +14,6 @@ namespace sandcell {
 
 namespace {
 
-QString textOfRows(const ExecutionOutputs& outputs)
-{
-    QString text;
-    for (const OutputRow& row : outputs.rows())
-        if (row.text)
-            text += *row.text;
-    return text;
-}
-
 // The entry the report stands for: the lowest order, the first of equal ones.
 const RunClaim::Entry& firstEntry(const RunClaim& claim)
 {
@@ -43,7 +34,7 @@ ExecutionReport unavailableReport(qint64 order, const QString& message)
     report.status = QStringLiteral("error");
     report.startedAt = now;
     report.finishedAt = now;
-    report.outputs = std::vector<QByteArray>{row.toJSON().encoded()};
+    report.outputs = ExecutionReport::encodedRows({row});
     report.results = std::vector<QByteArray>{};
     return report;
 }
@@ -103,7 +94,7 @@ QCoro::Task<std::optional<bool>> RunLoopState::probeCharts()
         co_return std::nullopt;
     try {
         const KernelChannel::Outcome outcome = co_await channel->execute(chartProbeCode, true);
-        co_return textOfRows(outcome.outputs).contains(QStringLiteral("KELDRA_CHARTS True"));
+        co_return outcome.outputs.printed().contains(QStringLiteral("KELDRA_CHARTS True"));
     } catch (const KernelChannel::ChannelError&) {
         co_return std::nullopt;
     }
@@ -159,6 +150,23 @@ QCoro::Task<void> RunLoopState::reportFilesUnavailable(RunClaim claim, QString m
         throw;
     } catch (...) {
     }
+}
+
+std::shared_ptr<KernelChannel> RunLoopState::channel() const
+{
+    if (!parameters_.kernel.channel)
+        throw KernelChannel::ChannelError(KernelChannel::ChannelError::Code::closed);
+    return parameters_.kernel.channel;
+}
+
+QCoro::Task<bool> RunLoopState::report(RunClaim claim, QString sessionId, ExecutionReport execution)
+{
+    const PostAnswer answer = co_await parameters_.api->reportExecution(claim.runId, claim.attemptId, sessionId,
+                                                                        parameters_.kernel.imageDigest, execution);
+    if (!answer.stop)
+        co_return false;
+    stopRequested = QStringLiteral("lost");
+    co_return true;
 }
 
 std::vector<ExecutionReport::FileCount> RunLoopState::newFileCounts()

@@ -1,5 +1,6 @@
 #include "sandcell/SetupPackages.h"
 
+#include "sandcell/JSONLiteral.h"
 #include "sandcell/JSONValue.h"
 #include "sandcell/KernelChannel.h"
 
@@ -110,9 +111,8 @@ std::optional<SetupPackages::Report> SetupPackages::Report::decode(const QByteAr
 QString SetupPackages::code(const std::vector<QString>& requirements, bool install)
 {
     const JSONValue list(JSONValue::Array(requirements.begin(), requirements.end()));
-    const QByteArray literal = JSONValue(QString::fromUtf8(list.encoded())).encoded();
     return QString::fromUtf8(setupFunction) + QStringLiteral("__keldra_setup(__import__('json').loads(")
-           + QString::fromUtf8(literal) + (install ? QStringLiteral("), True)\n") : QStringLiteral("), False)\n"))
+           + jsonLiteral(QString::fromUtf8(list.encoded())) + (install ? QStringLiteral("), True)\n") : QStringLiteral("), False)\n"))
            + QStringLiteral("del __keldra_setup\n");
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/BootClock.h"
 
+#include <sandcell/KernelRunLoop.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -30,7 +32,7 @@ QCoro::Task<void> sandcellSleep(std::chrono::milliseconds duration, std::stop_to
 
 SandcellRuntime SandcellRuntime::installed()
 {
-    return SandcellRuntime{sandcellManifestPath, {}, {}, {}, {}, sandcellSleep};
+    return SandcellRuntime{sandcellManifestPath, {}, {}, sandcell::KernelRunLoop::make, {}, sandcellSleep};
 }
 
 } // namespace keldra

@@ -45,13 +45,7 @@ protected:
         static std::atomic<int> folders{0};
         database = std::make_shared<AppDatabase>(QStringLiteral("sessions-%1").arg(++folders));
         SandcellRuntime runtime;
-        runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
-        runtime.makeProvisioner = [this](const QString&) { return provisioner; };
-        runtime.makeHost = [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
-            host->currentRuntime = std::move(current);
-            host->onStopped = std::move(stopped);
-            return host;
-        };
+        useSandcellDoubles(runtime, provisioner, host);
         runtime.makeRunLoop = [this](sandcell::NotebookRunLoop::Parameters parameters) {
             parameters.pollInterval = std::chrono::milliseconds(20);
             loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters), kernel));
@@ -59,15 +53,7 @@ protected:
         };
         runtime.setupPackages = packages.checker();
         runtime.sleep = [this](std::chrono::milliseconds duration, std::stop_token) { return sleep.sleeper()(duration); };
-        service.setRuntime(std::move(runtime));
-        service.setDefaults(defaults);
-        service.setSetupStore(store);
-        service.setWorkFolderLayout(
-            NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
-        service.launch(nullptr);
-        QCoreApplication::processEvents();
-        provisioner->report(Provisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
-        QCoreApplication::processEvents();
+        launchOnDoubles(service, std::move(runtime), defaults, store, folder, *provisioner);
     }
     ~NotebookSessionsTest() override
     {

@@ -6,7 +6,13 @@
 #include <sandcell/RuntimeProvisioner.h>
 
 #include "core/Error.h"
+#include "core/Defaults.h"
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/SandcellService.h"
+#include "notebooks/SandcellRuntime.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -77,6 +83,9 @@ public:
     bool resetFails = false;
     std::vector<std::pair<QString, bool>> busy;
     std::vector<std::pair<QString, sandcell::SessionEndReason>> stops;
+    // What a session is given: none, or a kernel for a real run loop to run cells on.
+    std::shared_ptr<sandcell::KernelChannel> channel;
+    QString workFolder;
 
     QCoro::Task<void> sweepAtLaunch() override
     {
@@ -108,7 +117,9 @@ public:
             throw SandcellDoubleError(*sessionFailure);
         if (std::find(live.begin(), live.end(), notebookId) == live.end())
             live.push_back(notebookId);
-        co_return sandcell::KernelSessionInfo{notebookId, nullptr, QStringLiteral("sha256:double"), {}, {}, {}};
+        sandcell::KernelSessionInfo info{notebookId, channel, QStringLiteral("sha256:double"), {}, {}, {}};
+        info.workFolder = workFolder;
+        co_return info;
     }
     QCoro::Task<void> resetEnvironment(const QString& notebookId) override
     {
@@ -145,5 +156,34 @@ public:
         endAborted = stop.stop_requested();
     }
 };
+
+// Sets the runtime's manifest and its provisioner and host factories to hand out these doubles.
+inline void useSandcellDoubles(SandcellRuntime& runtime, std::shared_ptr<DoubleProvisioner> provisioner,
+                               std::shared_ptr<DoubleHost> host)
+{
+    runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
+    runtime.makeProvisioner = [provisioner](const QString&) { return provisioner; };
+    runtime.makeHost = [host](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
+        host->currentRuntime = std::move(current);
+        host->onStopped = std::move(stopped);
+        return host;
+    };
+}
+
+// Launches the service on the runtime with its own defaults, setup store and folders below
+// `folder`, and reports the provisioner ready.
+inline void launchOnDoubles(SandcellService& service, SandcellRuntime runtime, Defaults& defaults, NotebookSetupStore& store,
+                            const QTemporaryDir& folder, DoubleProvisioner& provisioner)
+{
+    service.setRuntime(std::move(runtime));
+    service.setDefaults(defaults);
+    service.setSetupStore(store);
+    service.setWorkFolderLayout(
+        NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
+    service.launch(nullptr);
+    QCoreApplication::processEvents();
+    provisioner.report(sandcell::RuntimeProvisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+    QCoreApplication::processEvents();
+}
 
 } // namespace keldra::test

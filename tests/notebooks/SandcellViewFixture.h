@@ -25,13 +25,7 @@ protected:
     void launch()
     {
         SandcellRuntime runtime;
-        runtime.manifestPath = [] { return std::optional<QString>(QStringLiteral("/manifest.json")); };
-        runtime.makeProvisioner = [this](const QString&) { return provisioner; };
-        runtime.makeHost = [this](sandcell::KernelHost::CurrentRuntime current, sandcell::KernelHost::OnStopped stopped) {
-            host->currentRuntime = std::move(current);
-            host->onStopped = std::move(stopped);
-            return host;
-        };
+        useSandcellDoubles(runtime, provisioner, host);
         runtime.makeRunLoop = [](sandcell::NotebookRunLoop::Parameters) { return std::make_shared<DoubleRunLoop>(); };
         runtime.setupPackages = [](std::shared_ptr<sandcell::KernelChannel>, std::vector<QString>, bool)
             -> QCoro::Task<std::optional<sandcell::SetupPackages::Report>> { co_return std::nullopt; };

@@ -1,5 +1,6 @@
 #include "FakeBridgePeer.h"
 #include "FileServer.h"
+#include "RecordingRunAPI.h"
 #include "support/RunTask.h"
 
 #include <sandcell/KernelChannel.h>
@@ -13,49 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 using namespace sandcell;
 using keldra::test::runTask;
 
 namespace {
 
-// The backend as a run loop sees it: records sessions and reports; a session start can fail.
-class RecordingRunAPI : public NotebookRunAPI {
-public:
-    std::vector<std::vector<QString>> started;
-    std::vector<std::pair<QString, QString>> ended;
-    std::vector<std::pair<QString, ExecutionReport>> reports;
-    bool failStart = false;
-    bool failEnd = false;
-    std::function<QUrl(QString)> downloadAddress;
-
-    QCoro::Task<ClaimAnswer> claim(QString, QString, std::vector<QString>) override { co_return ClaimAnswer{}; }
-    QCoro::Task<QString> startSession(QString assetId, QString deviceId, QString imageDigest) override
-    {
-        if (failStart)
-            throw std::runtime_error("no session");
-        started.push_back({assetId, deviceId, imageDigest});
-        co_return QStringLiteral("session-%1").arg(started.size());
-    }
-    QCoro::Task<PostAnswer> heartbeat(QString, QString) override { co_return PostAnswer{}; }
-    QCoro::Task<PostAnswer> reportExecution(QString runId, QString attemptId, QString sessionId, QString,
-                                            ExecutionReport execution) override
-    {
-        reports.push_back({runId + u'/' + attemptId + u'/' + sessionId, std::move(execution)});
-        co_return PostAnswer{};
-    }
-    QCoro::Task<PostAnswer> finish(QString, QString, QString) override { co_return PostAnswer{}; }
-    QCoro::Task<void> endSession(QString assetId, QString sessionId, QString reason) override
-    {
-        ended.push_back({assetId + u'/' + sessionId, reason});
-        if (failEnd)
-            throw std::runtime_error("gone");
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> uploadResult(QString, QString) override { co_return std::nullopt; }
-    QCoro::Task<QUrl> fileDownloadURL(QString, QString fileId) override { co_return downloadAddress(fileId); }
-};
+using test::RecordingRunAPI;
 
 // Answers the execution the peer was just sent with printed lines and a reply status.
 void answerProbe(test::FakeBridgePeer& peer, const std::vector<const char*>& printed, const char* status)
@@ -102,13 +67,7 @@ protected:
 
     RunLoopState state()
     {
-        NotebookRunLoop::Parameters parameters;
-        parameters.assetId = QStringLiteral("asset-1");
-        parameters.deviceId = QStringLiteral("device-1");
-        parameters.api = api;
-        parameters.kernel.channel = channel;
-        parameters.kernel.imageDigest = QStringLiteral("sha256:image");
-        parameters.kernel.workFolder = work;
+        NotebookRunLoop::Parameters parameters = test::recordedLoopParameters(api, channel, work);
         parameters.fileCells = [this]() -> QCoro::Task<std::vector<FileCellSnapshot>> { co_return std::vector<FileCellSnapshot>(files); };
         return RunLoopState(std::move(parameters), &network, RunLoopState::stagingFolderFor(work));
     }

@@ -30,6 +30,8 @@ public:
     const std::vector<OutputRow>& rows() const { return rows_; }
     const std::vector<PublishedResult>& results() const { return results_; }
     bool clearPending() const { return clearPending_; }
+    // The texts of the rows that have one, joined in row order: what the execution printed.
+    QString printed() const;
 
     bool operator==(const ExecutionOutputs&) const = default;
 

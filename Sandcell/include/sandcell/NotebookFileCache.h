@@ -72,7 +72,6 @@ private:
     QString stagingFolder_;
 
     QCoro::Task<void> fetch(FileCellSnapshot file) const;
-    QCoro::Task<int> download(QUrl url, qint64 have, QString temporaryPath) const;
 };
 
 } // namespace sandcell

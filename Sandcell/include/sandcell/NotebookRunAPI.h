@@ -16,6 +16,8 @@
 
 namespace sandcell {
 
+struct OutputRow;
+
 // A claimed run: the cells to execute, frozen when the run was queued.
 struct RunClaim {
     struct Entry {
@@ -94,6 +96,8 @@ struct ExecutionReport {
     using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
     static QString keyText(Keys key);
+    // Output rows in the form `outputs` carries.
+    static std::vector<QByteArray> encodedRows(const std::vector<OutputRow>& rows);
     // ISO 8601 in UTC with milliseconds: 2025-03-04T09:15:02.250Z.
     static QString dateText(Instant instant);
 

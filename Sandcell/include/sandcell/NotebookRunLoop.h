@@ -37,6 +37,10 @@ public:
         std::function<QCoro::Task<void>(std::shared_ptr<KernelChannel>)> afterRun;
         // The width charts are rendered at, in points.
         std::function<int()> chartWidth;
+        // The clock the poll and heartbeat waits count on, one that goes on while the machine
+        // sleeps, and a sleep on it that ends early when the token stops. Empty: the library's own.
+        std::function<std::chrono::nanoseconds()> now;
+        std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)> sleep;
     };
 
     virtual ~NotebookRunLoop() = default;

@@ -47,6 +47,12 @@ public:
     // Row counts of staged files not reported before in this loop's life.
     std::vector<ExecutionReport::FileCount> newFileCounts();
 
+    // The session's channel; throws ChannelError closed when it has none.
+    std::shared_ptr<KernelChannel> channel() const;
+    // Sends a cell's report under the session; a stop answer marks the run lost. True when the
+    // backend said to stop.
+    QCoro::Task<bool> report(RunClaim claim, QString sessionId, ExecutionReport execution);
+
     // The run's state, read and changed by the steps that perform it.
     std::vector<FileCellSnapshot> runFiles;
     qint64 executionSeq = 0;
