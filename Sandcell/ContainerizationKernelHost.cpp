@@ -25,7 +25,6 @@ namespace {
 using Host = ContainerizationKernelHost;
 
 constexpr double tunnelConnectTimeout = 10;
-constexpr std::chrono::seconds kernelInterruptGrace{3};
 
 QString hostErrorText(Host::HostError::Code code, qint64 number, const QString& payload)
 {
@@ -147,10 +146,11 @@ Host::Clock Host::Clock::system()
 
 Host::ContainerizationKernelHost(Settings settings, RuntimeLayout layout, NotebookFolders folders, SocketFolder sockets,
                                  CurrentRuntime currentRuntime, OnStopped onStopped, OnProxyDecision onProxyDecision,
-                                 SessionLaunch::Launcher launch, Clock clock)
+                                 SessionLaunch::Launcher launch, Clock clock, ProxyLookup proxyLookup)
     : settings_(settings), layout_(std::move(layout)), folders_(std::move(folders)), sockets_(std::move(sockets)),
       currentRuntime_(std::move(currentRuntime)), onStopped_(std::move(onStopped)),
-      onProxyDecision_(std::move(onProxyDecision)), launch_(std::move(launch)), clock_(std::move(clock))
+      onProxyDecision_(std::move(onProxyDecision)), launch_(std::move(launch)), clock_(std::move(clock)),
+      proxyLookup_(std::move(proxyLookup))
 {
 }
 
@@ -313,9 +313,12 @@ std::shared_ptr<Host::Surroundings> Host::surround(const QString& notebookId, co
     AllowlistProxy::OnDecision onDecision;
     if (onProxyDecision_)
         onDecision = [report = onProxyDecision_, notebookId](const AllowlistProxy::Decision& d) { report(notebookId, d); };
-    auto proxy = std::make_shared<AllowlistProxy>(
-        sockets_.proxySocket(around->sessionName), allowedHosts, AllowlistProxy::Limits(), AllowlistProxy::Resolver(),
-        [](const ResolvedAddress& address) { return !address.isRestricted(); }, std::move(onDecision));
+    AllowlistProxy::IsUsable isUsable = proxyLookup_.isUsable;
+    if (!isUsable)
+        isUsable = [](const ResolvedAddress& address) { return !address.isRestricted(); };
+    auto proxy = std::make_shared<AllowlistProxy>(sockets_.proxySocket(around->sessionName), allowedHosts,
+                                                  AllowlistProxy::Limits(), proxyLookup_.resolver, std::move(isUsable),
+                                                  std::move(onDecision));
     proxy->start();
     around->proxy = proxy;
     try {

@@ -3,12 +3,12 @@
 #include "BenchStats.h"
 #include "BenchTask.h"
 #include "sandcell/GuestBridge.h"
+#include "sandcell/SandboxHost.h"
 
 #include <sandcell/KernelChannel.h>
 #include <sandcell/NotebookVM.h>
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -23,29 +23,21 @@ constexpr int startRounds = 5;
 constexpr int executeRounds = 200;
 constexpr double startTimeout = 60;
 
-NotebookVM::Inputs benchInputs(const QTemporaryDir& root)
-{
-    NotebookVM::Inputs inputs;
-    inputs.notebookId = QStringLiteral("bench");
-    inputs.folders = NotebookFolders(root.filePath(QStringLiteral("notebooks")) + QLatin1Char('/'));
-    inputs.sockets = SocketFolder(root.path());
-    inputs.sockets.prepareAndSweep();
-    inputs.runtimeFolder = root.filePath(QStringLiteral("runtime"));
-    inputs.runtimeVersion = QStringLiteral("bench");
-    inputs.guest = QStringLiteral(SANDCELL_GUEST_DIR);
-    inputs.bootTimeout = startTimeout;
-    return inputs;
-}
-
 QCoro::Task<std::shared_ptr<KernelChannel>> connectBare(QString path)
 {
     auto connected = co_await KernelChannel::connect(path, startTimeout, std::chrono::seconds(3), nullptr);
     co_return connected.first;
 }
 
-QCoro::Task<int> stopSandbox(std::shared_ptr<NotebookVM> vm)
+QCoro::Task<int> sweep(std::shared_ptr<ContainerizationKernelHost> host)
 {
-    co_await vm->stop();
+    co_await host->sweepAtLaunch();
+    co_return 0;
+}
+
+QCoro::Task<int> stopSandbox(std::shared_ptr<ContainerizationKernelHost> host, QString notebookId)
+{
+    co_await host->stop(notebookId, SessionEndReason::restart);
     co_return 0;
 }
 
@@ -70,16 +62,18 @@ struct StartFigures {
     std::vector<double> executeMs;
 };
 
-void sandboxRound(StartFigures& figures, bool measureExecute)
+// Through the kernel host, as the program starts it; the notebook's venv is built before the
+// first measured round and reused after.
+void sandboxRound(sandcell::test::SandboxHost& sandbox, StartFigures* figures, bool measureExecute)
 {
-    QTemporaryDir root;
     QElapsedTimer clock;
     clock.start();
-    const std::shared_ptr<NotebookVM> vm = runLoop(NotebookVM::start(benchInputs(root)));
-    figures.readyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    if (measureExecute)
-        figures.executeMs.push_back(medianExecute(vm->channel()));
-    runLoop(stopSandbox(vm));
+    const KernelSessionInfo info = runLoop(sandbox.host->session(sandbox.notebookId, KernelSessionSetup::empty()));
+    if (figures)
+        figures->readyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (figures && measureExecute)
+        figures->executeMs.push_back(medianExecute(info.channel));
+    runLoop(stopSandbox(sandbox.host, sandbox.notebookId));
 }
 
 void bareRound(StartFigures& figures, bool measureExecute)
@@ -102,10 +96,14 @@ void benchSandboxStart()
         std::printf("note: %s; ready_ratio and execute_ratio not measured\n", qPrintable(*problem));
         return;
     }
+    sandcell::test::SandboxHost sandbox;
+    sandbox.make();
+    runLoop(sweep(sandbox.host));
+    sandboxRound(sandbox, nullptr, false);
     StartFigures ours;
     StartFigures bare;
     for (int round = 0; round < startRounds; ++round) {
-        sandboxRound(ours, round == 0);
+        sandboxRound(sandbox, &ours, round == 0);
         bareRound(bare, round == 0);
     }
     const double oursReady = percentile(ours.readyMs, 0.5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestRuntime.h"
 #include "support/RunTask.h"
 
 #include <sandcell/ContainerizationKernelHost.h>
@@ -154,30 +155,8 @@ protected:
         co_return answer;
     }
 
-    // A prepared runtime folder with its record, an image store holding its kernel image and a root.
-    PreparedRuntime installRuntime(const QString& version)
-    {
-        PreparedRuntime runtime;
-        runtime.version = version;
-        runtime.folder = layout.version(version);
-        runtime.manifest.runtimeVersion = version;
-        runtime.manifest.images.kernelPython.indexDigest = QStringLiteral("sha256:digest-") + version;
-        runtime.manifest.kernel.url = QUrl(QStringLiteral("https://runtime.example/vmlinux"));
-        runtime.preparedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-        QDir().mkpath(runtime.folder + QStringLiteral("/store"));
-        QDir().mkpath(runtime.baseRootfs());
-        writeFile(runtime.imageStore() + QStringLiteral("/index.json"),
-                  R"({"schemaVersion":2,"manifests":[{"annotations":{"org.opencontainers.image.ref.name":")"
-                      + runtime.imageName().toUtf8() + R"("}}]})");
-        writeFile(runtime.folder + QStringLiteral("/prepared.json"), runtime.encoded());
-        return runtime;
-    }
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    PreparedRuntime installRuntime(const QString& version) { return installTestRuntime(layout, version); }
+    static void writeFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeTestFile(path, bytes)); }
 
     KernelSessionInfo start(const QString& id, const KernelSessionSetup& setup = KernelSessionSetup::empty())
     {

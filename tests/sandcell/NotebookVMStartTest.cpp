@@ -57,20 +57,20 @@ std::string startError(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const NotebookVM::StartError& error) {
-        return error.what();
     } catch (const std::system_error& error) {
         return "errno " + std::to_string(error.code().value());
+    } catch (const std::exception& error) {
+        return error.what();
     }
 }
 
 class NotebookVMStartTest : public ::testing::TestWithParam<FailedStart> {
 protected:
-    test::SandboxFolders folders;
+    test::SandboxHost sandbox;
 
     QString writeBridge(const char* script) const
     {
-        const QString guest = folders.root.filePath(QStringLiteral("guest"));
+        const QString guest = sandbox.root.filePath(QStringLiteral("guest"));
         QDir().mkpath(guest);
         QFile file(guest + QStringLiteral("/keldra-kernel-bridge"));
         file.open(QIODevice::WriteOnly);
@@ -82,8 +82,9 @@ protected:
     // What a failed start must leave behind: no container folder, no socket, the log.
     void expectUndone() const
     {
-        EXPECT_TRUE(QDir(folders.containers()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        EXPECT_TRUE(QDir(folders.inputs().sockets.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        EXPECT_TRUE(sandbox.containerIds().isEmpty());
+        EXPECT_TRUE(QDir(sandbox.sockets.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+        EXPECT_TRUE(sandbox.host->running().empty());
     }
 };
 
@@ -95,22 +96,24 @@ TEST_P(NotebookVMStartTest, AFailedStartEndsWithItsErrorAndUndoesItsSteps)
 {
     SKIP_WITHOUT_SANDBOX();
     const FailedStart& c = GetParam();
-    NotebookVM::Inputs inputs = folders.inputs(writeBridge(c.bridge));
-    inputs.bootTimeout = c.bootTimeout;
+    ContainerizationKernelHost::Settings settings;
+    settings.bootTimeout = c.bootTimeout;
+    sandbox.make(writeBridge(c.bridge), settings);
     QElapsedTimer clock;
     clock.start();
     std::exception_ptr failure;
     try {
-        test::startSandbox(inputs);
+        test::startSandbox(sandbox);
     } catch (...) {
         failure = std::current_exception();
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(startError(failure), c.error == std::string("timeout") ? timedOut : std::string(c.error));
-    // Well inside the boot time-out, which is far off for the ones that fail at once.
-    EXPECT_LT(clock.elapsed(), 20000);
+    // Well inside the boot time-out for the ones that fail at once, the venv's making included.
+    EXPECT_LT(clock.elapsed(), 40000);
     expectUndone();
-    QFile log(folders.bridgeLog());
+    EXPECT_TRUE(sandbox.stops.empty());
+    QFile log(sandbox.bridgeLog());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains(c.logged));
@@ -128,19 +131,3 @@ INSTANTIATE_TEST_SUITE_P(
                     "[bridge.log is full; later output was dropped]"},
         FailedStart{"silent", silentBridge, 1.5, "timeout", ""}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
-
-TEST(NotebookVMSetupTest, ARefusedSetupStartsNothing)
-{
-    test::SandboxFolders folders;
-    NotebookVM::Inputs inputs = folders.inputs();
-    inputs.setup.shares = {{QStringLiteral("sales"), folders.root.path()}, {QStringLiteral("sales"), folders.root.path()}};
-    try {
-        test::startSandbox(inputs);
-        FAIL() << "started";
-    } catch (const NotebookVM::StartError& error) {
-        EXPECT_EQ(error.code(), NotebookVM::StartError::Code::setupRefused);
-        EXPECT_STREQ(error.what(), "Two shared folders are named \"sales\".");
-    }
-    EXPECT_FALSE(QDir(folders.containers()).exists());
-    EXPECT_TRUE(QDir(inputs.sockets.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
-}

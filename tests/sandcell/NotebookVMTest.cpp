@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -97,39 +96,45 @@ QString field(const JSONValue& object, const char* key)
 // resolver sends to a second local echo; every other name resolves to nothing.
 class NotebookVMGateTest : public ::testing::Test {
 protected:
-    test::SandboxFolders folders;
+    test::SandboxHost sandbox;
     test::TCPPeer allowedEcho;
     test::TCPPeer tunnelEcho;
-    std::vector<AllowlistProxy::Decision> decisions;
+    std::vector<std::pair<QString, AllowlistProxy::Decision>> decisions;
     std::mutex decisionsLock;
 
-    NotebookVM::Inputs gateInputs()
+    void makeGateHost()
     {
-        NotebookVM::Inputs inputs = folders.inputs();
-        const QString share = folders.root.filePath(QStringLiteral("share"));
-        QDir().mkpath(share);
-        QFile file(share + QStringLiteral("/q1.csv"));
-        file.open(QIODevice::WriteOnly);
-        file.write("region,total\n");
-        inputs.setup.shares = {{QStringLiteral("sales"), share}};
-        inputs.cpus = 1;
-        inputs.memoryBytes = quint64{3} << 30;
-        inputs.setup.allowedHosts = {QStringLiteral("allowed.test"), QStringLiteral("private.test")};
-        inputs.setup.tunnels = {{5432, QStringLiteral("127.0.0.1"), tunnelEcho.address().port}};
+        ContainerizationKernelHost::Settings settings;
+        settings.cpus = 1;
+        settings.memoryBytes = quint64{3} << 30;
         const ResolvedAddress echo = allowedEcho.address();
-        inputs.resolver = [echo](const QString& host, std::uint16_t) {
+        ContainerizationKernelHost::ProxyLookup lookup;
+        lookup.resolver = [echo](const QString& host, std::uint16_t) {
             if (host == QStringLiteral("allowed.test"))
                 return std::vector<ResolvedAddress>{echo};
             if (host == QStringLiteral("private.test"))
                 return std::vector<ResolvedAddress>{*ResolvedAddress::fromText(QStringLiteral("10.0.0.5"), 443)};
             return std::vector<ResolvedAddress>{};
         };
-        inputs.isUsable = [echo](const ResolvedAddress& address) { return address == echo || !address.isRestricted(); };
-        inputs.onDecision = [this](const AllowlistProxy::Decision& decision) {
-            const std::lock_guard guard(decisionsLock);
-            decisions.push_back(decision);
-        };
-        return inputs;
+        lookup.isUsable = [echo](const ResolvedAddress& address) { return address == echo || !address.isRestricted(); };
+        sandbox.make(QStringLiteral(SANDCELL_GUEST_DIR), settings, std::move(lookup),
+                     [this](const QString& notebookId, const AllowlistProxy::Decision& decision) {
+                         const std::lock_guard guard(decisionsLock);
+                         decisions.emplace_back(notebookId, decision);
+                     });
+    }
+    KernelSessionSetup gateSetup() const
+    {
+        const QString share = sandbox.root.filePath(QStringLiteral("share"));
+        QDir().mkpath(share);
+        QFile file(share + QStringLiteral("/q1.csv"));
+        file.open(QIODevice::WriteOnly);
+        file.write("region,total\n");
+        KernelSessionSetup setup;
+        setup.shares = {{QStringLiteral("sales"), share}};
+        setup.allowedHosts = {QStringLiteral("allowed.test"), QStringLiteral("private.test")};
+        setup.tunnels = {{5432, QStringLiteral("127.0.0.1"), tunnelEcho.address().port}};
+        return setup;
     }
 };
 
@@ -173,19 +178,21 @@ TEST(SandboxConfigurationTest, EnvironmentMountsAndRelaysFollowTheSetup)
 TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
 {
     SKIP_WITHOUT_SANDBOX();
-    const std::shared_ptr<NotebookVM> vm = test::startSandbox(gateInputs());
-    EXPECT_TRUE(vm->sessionName().startsWith(QLatin1Char('s')));
-    EXPECT_EQ(vm->sessionName().size(), 9);
-    EXPECT_EQ(vm->containerId(), QStringLiteral("knb-") + vm->sessionName());
-    EXPECT_TRUE(QFileInfo(folders.containers() + QLatin1Char('/') + vm->containerId()).isDir());
-    const KernelSessionInfo info = vm->sessionInfo(QStringLiteral("sha256:abc"));
+    makeGateHost();
+    const KernelSessionInfo info = test::startSandbox(sandbox, gateSetup());
+    const QStringList containers = sandbox.containerIds();
+    ASSERT_EQ(containers.size(), 1);
+    const QString sessionName = containers.front().mid(4);
+    EXPECT_TRUE(containers.front().startsWith(QStringLiteral("knb-s")));
+    EXPECT_EQ(sessionName.size(), 9);
     EXPECT_EQ(info.notebookId, QStringLiteral("nb1"));
-    EXPECT_EQ(info.channel, vm->channel());
     EXPECT_EQ(info.runtimeVersion, QStringLiteral("test-runtime"));
-    EXPECT_EQ(info.workFolder, QFileInfo(folders.root.filePath(QStringLiteral("notebooks/nb1/work"))).canonicalFilePath());
+    EXPECT_EQ(info.imageDigest, QStringLiteral("sha256:digest-test-runtime"));
+    EXPECT_EQ(QDir(info.workFolder).canonicalPath(),
+              QFileInfo(sandbox.root.filePath(QStringLiteral("notebooks/nb1/work"))).canonicalFilePath());
     EXPECT_GT(info.readySeconds, 0);
 
-    const KernelChannel::Outcome outcome = runTask(vm->channel()->execute(QString::fromUtf8(gateProbe), false), test::sandboxTaskLimit);
+    const KernelChannel::Outcome outcome = runTask(info.channel->execute(QString::fromUtf8(gateProbe), false), test::sandboxTaskLimit);
     const QString printed = printedText(outcome);
     ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printed.toStdString();
     const JSONValue seen = JSONValue::parse(printed.toUtf8());
@@ -198,57 +205,50 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(field(seen, key), QString::fromUtf8(value)) << key;
-    // Without a delegated cgroup each process is held by its own limits.
-    if (!vm->limitGroup()) {
-        EXPECT_EQ(field(seen, "limits"), QStringLiteral("[3221225472,1]"));
-    }
-    QFile written(vm->workFolder() + QStringLiteral("/from-cell.txt"));
+    // Without a delegated cgroup each process is held by its own limits; with one, the group is.
+    const QString limits = field(seen, "limits");
+    EXPECT_TRUE(limits == QStringLiteral("[3221225472,1]") || limits.startsWith(QStringLiteral("[-1,"))) << limits.toStdString();
+    QFile written(info.workFolder + QStringLiteral("/from-cell.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "written");
     {
         const std::lock_guard guard(decisionsLock);
         ASSERT_FALSE(decisions.empty());
-        EXPECT_TRUE(std::holds_alternative<AllowlistProxy::Decision::Allowed>(decisions.front().value));
+        EXPECT_EQ(decisions.front().first, QStringLiteral("nb1"));
+        EXPECT_TRUE(std::holds_alternative<AllowlistProxy::Decision::Allowed>(decisions.front().second.value));
     }
 
-    const QString proxySocket = vm->proxy()->path();
-    runTask(vm->stop(), test::sandboxTaskLimit);
-    EXPECT_FALSE(QFileInfo::exists(proxySocket));
-    EXPECT_FALSE(QFileInfo::exists(vm->tunnels().front()->path()));
-    EXPECT_FALSE(QFileInfo::exists(folders.containers() + QLatin1Char('/') + vm->containerId()));
-    EXPECT_TRUE(QFileInfo::exists(folders.bridgeLog()));
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+    EXPECT_FALSE(QFileInfo::exists(sandbox.sockets.proxySocket(sessionName)));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.sockets.tunnelSocket(sessionName, 5432)));
+    EXPECT_TRUE(sandbox.containerIds().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(sandbox.bridgeLog()));
+    EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::restart}}));
 }
 
-TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeIsReported)
+TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeEndsTheSession)
 {
     SKIP_WITHOUT_SANDBOX();
-    test::SandboxFolders folders;
-    const QString venv = folders.root.filePath(QStringLiteral("venv"));
-    QProcess making;
-    making.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"),
-                  QStringLiteral("--without-pip"), venv});
-    ASSERT_TRUE(making.waitForFinished(60000) && making.exitCode() == 0) << making.readAllStandardError().toStdString();
-    NotebookVM::Inputs inputs = folders.inputs();
-    inputs.environment = venv;
-    std::vector<QString> lost;
-    inputs.onLost = [&lost](const QString& containerId, const QString&) { lost.push_back(containerId); };
-    const std::shared_ptr<NotebookVM> vm = test::startSandbox(inputs);
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
 
     const KernelChannel::Outcome outcome = runTask(
-        vm->channel()->execute(QStringLiteral("import sys, site, keldra\n"
-                                              "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
-                                              "print(sys.prefix)"),
-                               false),
+        info.channel->execute(QStringLiteral("import sys, site, keldra\n"
+                                             "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
+                                             "print(sys.prefix)"),
+                              false),
         test::sandboxTaskLimit);
     EXPECT_EQ(printedText(outcome), QStringLiteral("/usr/local\n"));
+    const QString venv = sandbox.folders.environment(sandbox.notebookId) + QStringLiteral("/venv");
     const QStringList pythons = QDir(venv + QStringLiteral("/lib")).entryList({QStringLiteral("python3*")}, QDir::Dirs);
     ASSERT_EQ(pythons.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(venv + QStringLiteral("/lib/") + pythons[0] + QStringLiteral("/site-packages/installed_here.py")));
 
     // The bridge is the kernel's parent: killing it from the cell is a crash the host must hear of.
-    auto killing = vm->channel()->execute(QStringLiteral("import os, signal\nos.kill(os.getppid(), signal.SIGKILL)"), false);
-    EXPECT_TRUE(keldra::test::waitUntil([&] { return !lost.empty(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(lost, std::vector<QString>{vm->containerId()});
-    runTask(vm->stop(), test::sandboxTaskLimit);
+    auto killing = info.channel->execute(QStringLiteral("import os, signal\nos.kill(os.getppid(), signal.SIGKILL)"), false);
+    EXPECT_TRUE(keldra::test::waitUntil([&] { return !sandbox.stops.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::crash}}));
+    EXPECT_TRUE(sandbox.host->running().empty());
+    EXPECT_TRUE(sandbox.containerIds().isEmpty());
 }

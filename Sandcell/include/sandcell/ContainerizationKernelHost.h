@@ -83,6 +83,13 @@ public:
 
     using OnProxyDecision = std::function<void(const QString& notebookId, const AllowlistProxy::Decision& decision)>;
 
+    // How each session's egress proxy resolves names and which addresses it may reach: the system
+    // resolver and unrestricted addresses where not set.
+    struct ProxyLookup {
+        AllowlistProxy::Resolver resolver;
+        AllowlistProxy::IsUsable isUsable;
+    };
+
     // Protocol version of the kernel bridge this host speaks.
     static constexpr qint64 bridgeProtocolVersion = 1;
     // How often the idle watch looks for sessions to stop.
@@ -91,7 +98,8 @@ public:
     // Stores the arguments; touches no disk and starts nothing.
     ContainerizationKernelHost(Settings settings, RuntimeLayout layout, NotebookFolders folders, SocketFolder sockets,
                                CurrentRuntime currentRuntime, OnStopped onStopped, OnProxyDecision onProxyDecision,
-                               SessionLaunch::Launcher launch, Clock clock = Clock::system());
+                               SessionLaunch::Launcher launch, Clock clock = Clock::system(),
+                               ProxyLookup proxyLookup = {});
     // The program's host: default settings, the user's runtime and notebook folders, the socket
     // folder under SocketFolder::defaultRoot(), and no proxy decisions reported.
     static std::shared_ptr<ContainerizationKernelHost> standard(CurrentRuntime currentRuntime, OnStopped onStopped,
@@ -140,6 +148,7 @@ private:
     OnProxyDecision onProxyDecision_;
     SessionLaunch::Launcher launch_;
     Clock clock_;
+    ProxyLookup proxyLookup_;
     std::map<QString, Live> live_;
     std::map<QString, std::shared_ptr<Start>> starting_;
     std::map<QString, std::shared_ptr<ContainerManager>> managers_;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TestRuntime.h"
+
+#include <sandcell/ContainerizationKernelHost.h>
+#include <sandcell/NotebookVM.h>
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sandcell::test {
+
+// A kernel host that starts real sandboxes, over a runtime and notebook folders in a temporary
+// folder; the sessions it stops are kept with their reasons.
+struct SandboxHost {
+    QTemporaryDir root;
+    QString notebookId = QStringLiteral("nb1");
+    RuntimeLayout layout{root.filePath(QStringLiteral("runtime"))};
+    NotebookFolders folders{root.filePath(QStringLiteral("notebooks")) + QLatin1Char('/')};
+    SocketFolder sockets{root.path()};
+    PreparedRuntime runtime = installTestRuntime(layout, QStringLiteral("test-runtime"));
+    std::vector<std::pair<QString, SessionEndReason>> stops;
+    std::shared_ptr<ContainerizationKernelHost> host;
+
+    // Call sweepAtLaunch() on the host before its first session.
+    void make(const QString& guest = QStringLiteral(SANDCELL_GUEST_DIR), ContainerizationKernelHost::Settings settings = {},
+              ContainerizationKernelHost::ProxyLookup lookup = {},
+              ContainerizationKernelHost::OnProxyDecision onDecision = nullptr)
+    {
+        host = std::make_shared<ContainerizationKernelHost>(
+            settings, layout, folders, sockets, [this] { return currentRuntime(); },
+            [this](QString id, SessionEndReason reason) { stops.emplace_back(id, reason); }, std::move(onDecision),
+            NotebookVM::launcher(guest), ContainerizationKernelHost::Clock::system(), std::move(lookup));
+    }
+    QCoro::Task<std::optional<PreparedRuntime>> currentRuntime()
+    {
+        std::optional<PreparedRuntime> ready = runtime;
+        co_return ready;
+    }
+
+    QString containers() const { return runtime.imageStore() + QStringLiteral("/containers"); }
+    QString bridgeLog() const { return folders.folder(notebookId) + QStringLiteral("bridge.log"); }
+    // The container folders of the sessions live now.
+    QStringList containerIds() const { return QDir(containers()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+} // namespace sandcell::test
