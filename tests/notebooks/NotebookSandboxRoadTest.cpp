@@ -61,6 +61,8 @@ protected:
         const std::optional<QString> manifest = prepareDevelopmentRuntime(complaint);
         ASSERT_TRUE(manifest) << complaint.toStdString();
         qputenv("KELDRA_RUNTIME_MANIFEST", manifest->toUtf8());
+        // The launch sweep empties the socket folder: tests running side by side keep theirs apart.
+        qputenv("XDG_RUNTIME_DIR", sockets.path().toUtf8());
         manager->setDatabase(database, builder, tokens);
         service.setDefaults(defaults);
         service.setSetupStore(store);
@@ -77,6 +79,10 @@ protected:
         manager->stopAll();
         manager->waitForStoppedSyncs();
         qunsetenv("KELDRA_RUNTIME_MANIFEST");
+        if (previousRuntimeDir.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previousRuntimeDir);
     }
 
     std::string newNotebook(const std::string& source)
@@ -133,6 +139,8 @@ protected:
     std::size_t openSessions() const { return server->notebookRuns().openSessions().size(); }
 
     QTemporaryDir folder;
+    QTemporaryDir sockets;
+    const QByteArray previousRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     NotebookSetupStore store;
     SandcellService service;
