@@ -43,20 +43,28 @@ protected:
             [&](SQLite::Database& db) { return NotebookSnapshot::load(db, QString::fromLatin1(assetId)); });
     }
 
+    // How many rows the seed gives each table of a notebook: each table syncs on its own.
+    struct Counts {
+        std::size_t cells, executions, outputs, results, sessions, files;
+    };
+
     // The notebook once every one of its tables has caught up with the seed.
-    NotebookSnapshot synced(const char* assetId, std::size_t outputs, std::size_t results, std::size_t files)
+    NotebookSnapshot synced(const char* assetId, Counts counts)
     {
         sync.startNotebookSync(QString::fromLatin1(assetId));
         NotebookSnapshot snapshot;
         waitUntil(
             [&] {
                 snapshot = load(assetId);
-                return snapshot.outputs.size() == outputs && snapshot.results.size() == results
-                    && snapshot.files.size() == files && !snapshot.executions.empty() && !snapshot.cells.empty();
+                return snapshot.cells.size() == counts.cells && snapshot.executions.size() == counts.executions
+                    && snapshot.outputs.size() == counts.outputs && snapshot.results.size() == counts.results
+                    && snapshot.sessions.size() == counts.sessions && snapshot.files.size() == counts.files;
             },
             std::chrono::seconds(20));
         return snapshot;
     }
+
+    static constexpr Counts outputKinds{11, 8, 11, 1, 1, 1};
 
     TestBackend backend;
     std::shared_ptr<AppDatabase> database;
@@ -84,7 +92,7 @@ QStringList seededKindNames(const CodeCellBlock& cell)
 
 TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindShowsEachOutput)
 {
-    const NotebookSnapshot snapshot = synced(devserver::outputKindsAssetId, 11, 1, 1);
+    const NotebookSnapshot snapshot = synced(devserver::outputKindsAssetId, outputKinds);
     ASSERT_EQ(snapshot.outputs.size(), 11u);
     EXPECT_EQ(snapshot.cells.size(), 11u);
     EXPECT_TRUE(snapshot.activeRuns.empty());
@@ -143,7 +151,7 @@ TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindShowsEachOutput)
 
 TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindHasItsHeadingFileAndChart)
 {
-    const NotebookSnapshot snapshot = synced(devserver::outputKindsAssetId, 11, 1, 1);
+    const NotebookSnapshot snapshot = synced(devserver::outputKindsAssetId, outputKinds);
     const std::vector<DocumentBlock> blocks = NotebookBlocks::blocks(snapshot);
     ASSERT_FALSE(blocks.empty());
     EXPECT_TRUE(std::holds_alternative<DocumentBlock::Prose>(blocks[0].kind));
@@ -172,7 +180,7 @@ TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindHasItsHeadingFileAndChar
 
 TEST_F(SeededNotebooksTest, TheSignupsNotebookChartsItsResultFromAShortPreview)
 {
-    const NotebookSnapshot snapshot = synced(devserver::demoNotebookAssetId, 0, 2, 0);
+    const NotebookSnapshot snapshot = synced(devserver::demoNotebookAssetId, {3, 1, 0, 2, 0, 0});
     ASSERT_EQ(snapshot.results.size(), 2u);
     const std::vector<DocumentBlock> blocks = NotebookBlocks::blocks(snapshot);
     const DocumentBlock* chart = seededBlock(blocks, "cell-demo-chart");
