@@ -243,20 +243,20 @@ QCoro::Task<ExecutionOutputs> ChartCells::renderCharts(ExecutionOutputs outputs)
         const OutputRow& row = outputs.rows()[i];
         if (!row.data || row.data->contains(ExecutionOutputs::chartRenderMIME))
             continue;
-        const JSONValue* spec = vegaLiteSpec(*row.data);
-        if (!spec)
+        const JSONValue* definition = vegaLiteSpec(*row.data);
+        if (!definition)
             continue;
-        JSONValue found = *spec;
+        JSONValue found = *definition;
         co_await renderRow(outputs, static_cast<qint64>(i), std::move(found), width);
     }
     co_return outputs;
 }
 
-QCoro::Task<void> ChartCells::renderRow(ExecutionOutputs& outputs, qint64 row, JSONValue spec, int width)
+QCoro::Task<void> ChartCells::renderRow(ExecutionOutputs& outputs, qint64 row, JSONValue definition, int width)
 {
     std::optional<KernelChannel::Outcome> outcome;
     try {
-        const JSONValue argument = JSONValue::Object{{"spec", std::move(spec)}, {"width", static_cast<double>(width)}};
+        const JSONValue argument = JSONValue::Object{{"spec", std::move(definition)}, {"width", static_cast<double>(width)}};
         const QString code = renderCode(QString::fromUtf8(argument.encoded()));
         const std::shared_ptr<KernelChannel> channel = loop_.channel();
         outcome = co_await channel->execute(code, true);

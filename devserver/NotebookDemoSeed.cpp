@@ -1,6 +1,7 @@
 #include "devserver/NotebookDemoSeed.h"
 
 #include "devserver/DocumentRoutes.h"
+#include "devserver/OutputKindsSeed.h"
 #include "devserver/ShapeLog.h"
 
 #include <nlohmann/json.hpp>
@@ -57,19 +58,22 @@ std::string visitsChartFence()
 }
 
 ShapeLog::Row notebookCell(const std::string& id, const std::string& orderKey, const std::string& kind,
-                           const std::string& source, const std::string& revision)
+                           const std::string& source, const std::string& revision,
+                           const std::optional<std::string>& attributes = std::nullopt)
 {
     return {{"id", id}, {"assetId", demoNotebookAssetId}, {"orderKey", orderKey}, {"kind", kind},
             {"language", kind == "chart" ? std::nullopt : std::optional<std::string>(kind)},
-            {"executable", kind == "chart" ? "false" : "true"}, {"source", source}, {"revision", revision},
+            {"executable", kind == "chart" ? "false" : "true"}, {"source", source}, {"attributes", attributes},
+            {"revision", revision},
             {"updatedBy", "demo-user"}, {"createdAt", demoSeedAt}, {"updatedAt", demoSeedAt}};
 }
 
-ShapeLog::Row notebookResult(const std::string& id, const std::string& ref, const ordered_json& schema, int rowCount,
-                             const ordered_json& previewRows)
+// A result of the "weekly" cell: its main one, or one published under a name of its own.
+ShapeLog::Row notebookResult(const std::string& id, const std::optional<std::string>& name, const ordered_json& schema,
+                             int rowCount, const ordered_json& previewRows)
 {
     return {{"id", id}, {"executionId", "exec-demo-weekly"}, {"assetId", demoNotebookAssetId}, {"cellId", "cell-demo-weekly"},
-            {"name", ref}, {"ref", ref}, {"schema", schema.dump()}, {"rowCount", std::to_string(rowCount)},
+            {"name", name}, {"ref", name ? "#weekly." + *name : "#weekly"}, {"schema", schema.dump()}, {"rowCount", std::to_string(rowCount)},
             {"previewRows", previewRows.dump()}, {"createdAt", demoSeedAt}};
 }
 
@@ -86,9 +90,9 @@ void seedDemoNotebookShapes(ShapeLog& shapes, const std::string& userId)
     const std::string sql = "SELECT week, signups, region FROM signups ORDER BY week";
     shapes.upsertMany(userId, "NotebookCell",
                       {notebookCell("cell-demo-load", "a0", "python", "signups = load_csv('signups.csv')\nsignups.head()", "1"),
-                       notebookCell("cell-demo-weekly", "a1", "sql", sql, "3"),
+                       notebookCell("cell-demo-weekly", "a1", "sql", sql, "3", R"({"id": "weekly"})"),
                        notebookCell("cell-demo-chart", "a2", "chart",
-                                    R"({"data": {"name": "weekly"}, "mark": "line", "encoding": {"x": {"field": "week", "type": "temporal"}, "y": {"field": "signups", "type": "quantitative"}}})",
+                                    R"({"data": {"name": "#weekly"}, "mark": "line", "encoding": {"x": {"field": "week", "type": "temporal"}, "y": {"field": "signups", "type": "quantitative"}}})",
                                     "1")});
     shapes.upsert(userId, "NotebookRun",
                   {{"id", "run-demo-weekly"}, {"assetId", demoNotebookAssetId}, {"kind", "cell"}, {"requestedBy", userId},
@@ -108,7 +112,7 @@ void seedDemoNotebookShapes(ShapeLog& shapes, const std::string& userId)
                                                       {{"first_signup", "2025-01-03"}, {"share", 0.22}, {"region", "South"}},
                                                       {{"first_signup", "2025-01-05"}, {"share", 0.27}, {"region", "West"}}});
     shapes.upsertMany(userId, "NotebookResult",
-                      {notebookResult("res-demo-weekly", "weekly", columns({{"week", "date"}, {"signups", "number"}, {"region", "string"}}),
+                      {notebookResult("res-demo-weekly", std::nullopt, columns({{"week", "date"}, {"signups", "number"}, {"region", "string"}}),
                                       52, weekly),
                        notebookResult("res-demo-regions", "regions",
                                       columns({{"first_signup", "date"}, {"share", "number"}, {"region", "string"}}), 12, regions)});
@@ -124,6 +128,7 @@ void seedNotebookDemo(ShapeLog& shapes, Store& store, const std::string& userId)
                  {demoNotebookAssetId, std::nullopt, std::nullopt, "scientific", "Signups by week",
                   "# Signups by week\n", demoSeedAt}});
     seedDemoNotebookShapes(shapes, userId);
+    seedOutputKindsNotebook(shapes, store, userId);
 }
 
 } // namespace keldra::devserver

@@ -24,14 +24,6 @@ using ObservedMessages = std::vector<ConversationMessage>;
 using ObservedMessagesObservation = ValueObservation<ObservedMessages>;
 using TranscriptConversationObservation = ValueObservation<std::optional<QString>>;
 
-template <class T>
-QCoro::Task<void> nextObservedValue(std::shared_ptr<ValueObservation<T>> observation,
-                                    std::shared_ptr<const T>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 QCoro::Task<void> loadCachedChatMessages(std::shared_ptr<CacheManager> cache, QString conversationId,
                                          std::vector<ChatMessage>& messages)
 {

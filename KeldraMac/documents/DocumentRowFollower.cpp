@@ -39,13 +39,6 @@ std::optional<AssetRecord> fetchDocumentRow(SQLite::Database& db, const QByteArr
     return AssetRecord::fromRow(query);
 }
 
-QCoro::Task<void> nextDocumentRow(std::shared_ptr<DocumentRowObservation> observation,
-                                  std::shared_ptr<const std::optional<AssetRecord>>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 QCoro::Task<void> readDocumentRow(std::shared_ptr<AppDatabase> database, QByteArray id,
                                   std::optional<AssetRecord>& row)
 {
@@ -175,7 +168,7 @@ QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> data
     while (true) {
         std::shared_ptr<const std::optional<AssetRecord>> value;
         std::exception_ptr failure;
-        co_await bound(keepingFailure(nextDocumentRow(observation, value), failure));
+        co_await bound(keepingFailure(nextObservedValue(observation, value), failure));
         if (stop->stop_requested())
             co_return;
         if (failure) {

@@ -48,13 +48,6 @@ QCoro::Task<void> readMemoryRow(std::shared_ptr<AppDatabase> database, QByteArra
     row = co_await std::move(reading);
 }
 
-QCoro::Task<void> nextMemoryRow(std::shared_ptr<RowObservation> observation,
-                                std::shared_ptr<const std::optional<TranscriptRecord>>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 QCoro::Task<void> fetchServerNotes(std::shared_ptr<APIClient> client, QString id, std::optional<QString>& notes)
 {
     const MemoryEndpoints endpoints(*client);
@@ -479,7 +472,7 @@ void MemoryDetailViewModel::observeDetail(std::shared_ptr<AppDatabase> database,
         while (true) {
             std::shared_ptr<const std::optional<TranscriptRecord>> value;
             std::exception_ptr failure;
-            auto next = nextMemoryRow(observation, value);
+            auto next = nextObservedValue(observation, value);
             co_await bound(keepingFailure(std::move(next), failure));
             if (task->stop_requested() || generation != loadGeneration_)
                 co_return;

@@ -37,13 +37,6 @@ bool buildIsUnderWay(const std::optional<QString>& workSummary)
     return state == WorkSummary::BuildState::waiting || state == WorkSummary::BuildState::running;
 }
 
-QCoro::Task<void> nextBuilds(std::shared_ptr<BuildsObservation> observation,
-                             std::shared_ptr<const NotebookBuildWatcher::Builds>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 void logWatchStopped(const std::exception_ptr& failure)
 {
     if (const std::shared_ptr<RemoteLog> log = RemoteLog::current())
@@ -117,7 +110,7 @@ QCoro::Task<void> NotebookBuildWatcher::watch(Dependencies deps, std::shared_ptr
     while (true) {
         std::shared_ptr<const Builds> builds;
         std::exception_ptr failure;
-        co_await bound(keepingFailure(nextBuilds(observation, builds), failure));
+        co_await bound(keepingFailure(nextObservedValue(observation, builds), failure));
         if (failure)
             logWatchStopped(failure);
         if (failure || !builds || stop->stop_requested())

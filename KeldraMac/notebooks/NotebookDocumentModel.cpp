@@ -34,13 +34,6 @@ QSet<QString>& renderedChartKeys()
     return keys;
 }
 
-QCoro::Task<void> nextSnapshot(std::shared_ptr<SnapshotObservation> observation,
-                               std::shared_ptr<const NotebookSnapshot>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 // Off the main thread: the blocks parse chart definitions and outputs.
 QCoro::Task<void> buildBlocks(NotebookSnapshot snapshot, std::shared_ptr<std::vector<DocumentBlock>> blocks)
 {
@@ -251,7 +244,7 @@ QCoro::Task<void> NotebookDocumentModel::observe(std::shared_ptr<AppDatabase> da
         std::exception_ptr failure;
         // Snapshots that queued up during a build are passed over for the newest.
         do
-            co_await bound(keepingFailure(nextSnapshot(observation, value), failure));
+            co_await bound(keepingFailure(nextObservedValue(observation, value), failure));
         while (!failure && value && observation->hasValue());
         if (failure && !stop->stop_requested() && !closedPool(failure))
             logObservationFailure(failure);

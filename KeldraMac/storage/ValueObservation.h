@@ -104,4 +104,13 @@ private:
     std::unique_ptr<DatabaseObservation> core_;
 };
 
+// Awaits the observation's next value into `value` (none once cancelled), as a step a Bound can
+// await. Throws what next() throws.
+template <class T>
+QCoro::Task<void> nextObservedValue(std::shared_ptr<ValueObservation<T>> observation, std::shared_ptr<const T>& value)
+{
+    auto next = observation->next();
+    value = co_await std::move(next);
+}
+
 } // namespace keldra

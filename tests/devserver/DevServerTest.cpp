@@ -227,15 +227,25 @@ TEST_F(DevServerTest, GenerationStreamsEventsInPiecesWithEveryLineEnding)
     request.headers = authorised({{"Accept", "text/event-stream"}, {"Accept-Encoding", "gzip, deflate"},
         {"Content-Type", "application/json"}});
     request.body = generationBody("asset-1");
+    std::atomic<std::size_t> received{0};
     request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
         pieces.emplace_back(data, size);
+        ++received;
         return true;
     };
-    // The stream follows the writing, which the test moves on until the stream ends.
+    // The stream follows the writing, which the test moves on once the last step has arrived (or
+    // after a pause), so that a loaded machine cannot fold several steps into one read.
     std::atomic<bool> ended{false};
     std::thread writer([&] {
+        std::size_t seen = 0;
+        auto last = std::chrono::steady_clock::now();
         while (!ended) {
-            server->advanceGenerations();
+            const auto now = std::chrono::steady_clock::now();
+            if (received != seen || now - last > std::chrono::milliseconds(200)) {
+                seen = received;
+                last = now;
+                server->advanceGenerations();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });

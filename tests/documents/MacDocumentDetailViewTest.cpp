@@ -95,6 +95,7 @@ TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     auto* toggle = view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"));
     toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.editor()->markdownText().isEmpty(); }, syncWait));
     const QString edited = view.editor()->markdownText() + QStringLiteral("\nA closing line");
     typeInto(*view.editor(), edited);
     toggle->click();

@@ -19,6 +19,7 @@
 #include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/NotebookDocumentModel.h"
 #include "notebooks/NotebookEditor.h"
+#include "notebooks/views/CodeCellView.h"
 #include "notebooks/views/NotebookDocumentView.h"
 #include "notebooks/views/NotebookStack.h"
 #include "notebooks/views/SandcellStatus.h"
@@ -76,6 +77,17 @@ protected:
                                      {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
                                      {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
         devserver::NotebookShapeRows(log()).insertCell(user, id, std::nullopt, true, "python", "");
+    }
+
+    void saveScreenshots(const QString& name)
+    {
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            test::fillWithPageBackground(*screen);
+            QApplication::processEvents();
+            test::saveScreenshot(*screen, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        }
+        Appearance::shared().setOverride(std::nullopt);
     }
 
     AppState appState;
@@ -160,6 +172,22 @@ TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksC
     EXPECT_EQ(menu.actions().first()->text(), "Copy as Markdown");
 }
 
+TEST_F(NotebookDocumentScreenTest, EveryOutputKindShowsInTheNotebook)
+{
+    open(QString::fromLatin1(devserver::outputKindsAssetId));
+    screen->resize(900, 2400);
+    NotebookDocumentView* pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pane = screen->findChild<NotebookDocumentView*>();
+        return pane && pane->notebookStack() && pane->model().snapshot().outputs.size() > 8
+            && !pane->model().document().blocks.empty();
+    }, std::chrono::seconds(30)));
+    // Rows draw their cells once laid out in the taller window.
+    ASSERT_TRUE(waitUntil([&] { return screen->findChildren<CodeCellView*>().size() >= 6; }, std::chrono::seconds(10)));
+    QApplication::processEvents();
+    saveScreenshots(QStringLiteral("notebook-output-kinds"));
+}
+
 TEST_F(NotebookDocumentScreenTest, TheSeededNotebookShowsItsCellsAndTakesAnInsert)
 {
     open(QString::fromLatin1(devserver::demoNotebookAssetId));
@@ -173,13 +201,7 @@ TEST_F(NotebookDocumentScreenTest, TheSeededNotebookShowsItsCellsAndTakesAnInser
     EXPECT_EQ(screen->notebookChrome().editor(), pane->model().editor());
     EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::demoNotebookAssetId));
     QApplication::processEvents();
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        test::fillWithPageBackground(*screen);
-        QApplication::processEvents();
-        test::saveScreenshot(*screen, dark ? QStringLiteral("notebook-seeded-dark") : QStringLiteral("notebook-seeded-light"));
-    }
-    Appearance::shared().setOverride(std::nullopt);
+    saveScreenshots(QStringLiteral("notebook-seeded"));
 
     // An insert below the first cell goes to the backend and comes back by sync into the stack.
     const std::size_t before = pane->model().liveCells().size();

@@ -1,6 +1,10 @@
 #include "notebooks/NotebookDocumentModel.h"
 
+#include "notebooks/NotebookChrome.h"
 #include "notebooks/NotebookEditor.h"
+#include "notebooks/views/NotebookDocumentView.h"
+#include "notebooks/views/NotebookRunButton.h"
+#include "notebooks/views/NotebookStack.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
@@ -186,6 +190,34 @@ TEST_F(NotebookDocumentModelTest, LeavingStopsTheSyncsUnlessTheNotebookIsBuildin
     service.setBuilding({});
     pane.disappeared();
     EXPECT_TRUE(sync->detailTasks().empty());
+}
+
+TEST_F(NotebookDocumentModelTest, TheCellsRunButtonsFollowTheNotebooksPython)
+{
+    NotebookChrome chrome;
+    NotebookDocumentView pane(QStringLiteral("nb-1"), QStringLiteral("Sales"), QString(), chrome, {},
+                              NotebookDependencies{backend.sharedClient(), sync}, nullptr, &service);
+    pane.resize(800, 600);
+    pane.show();
+    // Buttons drawn over are hidden until they are deleted.
+    const auto runButtons = [&] {
+        QList<NotebookRunButton*> shown = pane.findChildren<NotebookRunButton*>();
+        shown.removeIf([](const NotebookRunButton* button) { return !button->isVisibleTo(button->window()); });
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return pane.notebookStack() && !runButtons().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(chrome.editor(), pane.model().editor());
+    EXPECT_TRUE(chrome.hasRunnableCells());
+    const NotebookRunGate before = runButtons().front()->gate();
+
+    provisioner->report(Provisioner::Failed{QStringLiteral("The download broke off."), std::nullopt});
+    settle();
+    const NotebookRunGate after = NotebookRunGate::forState(service.pythonState(QStringLiteral("nb-1")));
+    ASSERT_NE(before, after);
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<NotebookRunButton*> buttons = runButtons();
+        return !buttons.isEmpty() && buttons.front()->gate() == after;
+    }));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ using keldra::test::runTask;
 namespace {
 
 // A renderer in the guest that shows what it was given: its argument and the bytes of each fetched
-// result file. A "broken" spec fails.
+// result file. A "broken" definition fails.
 const char* const chartRenderer = R"(import json
 from IPython.display import display
 _k = __import__('keldra')
@@ -53,9 +53,9 @@ protected:
     }
 };
 
-RunClaim::Entry chartEntry(QString spec, std::vector<QString> refs)
+RunClaim::Entry chartEntry(QString definition, std::vector<QString> refs)
 {
-    RunClaim::Entry entry = cellEntry(5, "chart", std::move(spec));
+    RunClaim::Entry entry = cellEntry(5, "chart", std::move(definition));
     entry.revision = 7;
     entry.refs = std::move(refs);
     return entry;
@@ -95,8 +95,8 @@ TEST_F(ChartCellsTest, RendersAChartCellWithTheMissingResultsFetched)
         return std::nullopt;
     };
     data = {{QStringLiteral("d1"), std::nullopt, QStringLiteral("a\n1\n"), QStringLiteral("d.csv")}};
-    const QString spec = QStringLiteral(R"({"mark":"bar"})");
-    EXPECT_EQ(run(chartEntry(spec, {"#sales", "#loaded@2", "plain", "#gone", "#far", "#none"})), KernelChannel::Status::ok);
+    const QString definition = QStringLiteral(R"({"mark":"bar"})");
+    EXPECT_EQ(run(chartEntry(definition, {"#sales", "#loaded@2", "plain", "#gone", "#far", "#none"})), KernelChannel::Status::ok);
 
     EXPECT_EQ(asked, (std::vector<QString>{"#sales", "#gone", "#far", "#none"}));
     ASSERT_EQ(api->statuses(), (std::vector<QString>{"running", "ok"}));
@@ -106,7 +106,7 @@ TEST_F(ChartCellsTest, RendersAChartCellWithTheMissingResultsFetched)
     EXPECT_EQ(state->executionSeq, 0);
     const JSONValue chart = rendered(firstOutput(report));
     const JSONValue& argument = *chart[QStringLiteral("argument")];
-    EXPECT_EQ(*argument[QStringLiteral("spec")], JSONValue(spec));
+    EXPECT_EQ(*argument[QStringLiteral("spec")], JSONValue(definition));
     EXPECT_EQ(*argument[QStringLiteral("width")], JSONValue(640));
     EXPECT_EQ(*argument[QStringLiteral("extra")], JSONValue(JSONValue::Object{{"revision", 7}}));
     EXPECT_EQ(*argument[QStringLiteral("data")],

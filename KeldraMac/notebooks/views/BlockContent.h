@@ -28,6 +28,8 @@ public:
 
     // Shows another block (or the same block's new state) in place of the one shown.
     void setBlock(const DocumentBlock& block);
+    // Takes effect with the next block set.
+    void setActions(std::optional<NotebookActions> actions) { actions_ = std::move(actions); }
     QWidget* view() const { return view_; }
 
 protected:

@@ -92,6 +92,12 @@ void BlockRow::setBlock(const DocumentBlock& block)
         content_->setBlock(block_);
 }
 
+void BlockRow::setActions(std::optional<NotebookActions> actions)
+{
+    content_->setActions(std::move(actions));
+    content_->setBlock(block_);
+}
+
 void BlockRow::setSelected(bool selected)
 {
     if (selected == selected_)

@@ -36,6 +36,8 @@ public:
     // Shows the block's new state; a block whose text alone decides what it shows and whose text
     // is unchanged keeps its view (and its folds).
     void setBlock(const DocumentBlock& block);
+    // Draws the block again with these actions.
+    void setActions(std::optional<NotebookActions> actions);
     const DocumentBlock& block() const { return block_; }
     void setSelected(bool selected);
     bool selected() const { return selected_; }

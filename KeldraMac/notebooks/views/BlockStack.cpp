@@ -140,6 +140,14 @@ void BlockStack::setDocument(BlockDocument document, QString markdown)
             built->setBlock(*block(id));
 }
 
+void BlockStack::setActions(std::optional<NotebookActions> actions)
+{
+    actions_ = std::move(actions);
+    for (const QString& id : column_->keys())
+        if (BlockRow* built = row(id))
+            built->setActions(actions_);
+}
+
 void BlockStack::showSelection()
 {
     const std::set<QString>& selected = dragSelection_->selection().selected;

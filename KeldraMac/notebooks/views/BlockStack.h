@@ -38,6 +38,8 @@ public:
     // A new document and its Markdown: rows of blocks that stay are updated in place; a new
     // Markdown ends the "Copied" feedback and drops selected blocks that are gone.
     void setDocument(BlockDocument document, QString markdown);
+    // Built rows draw their blocks again with these actions.
+    void setActions(std::optional<NotebookActions> actions);
     const BlockDocument& document() const { return document_; }
     const QString& markdown() const { return markdown_; }
 

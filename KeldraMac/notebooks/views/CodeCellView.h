@@ -25,6 +25,8 @@ class ValidityBadge;
 // validity badge, the run button), the coloured source and the outputs. It holds no model: folding
 // and running go through the notebook's actions, and the new state comes with the next block.
 class CodeCellView : public QWidget {
+    Q_OBJECT
+
 public:
     enum class CollapseChange { toggleCode, toggleOutputs, showBoth };
 

@@ -32,13 +32,6 @@ using WorkSummaryObservation = ValueObservation<std::optional<QString>>;
 
 constexpr int bannerSpinnerSide = 12;
 
-QCoro::Task<void> nextWorkSummary(std::shared_ptr<WorkSummaryObservation> observation,
-                                  std::shared_ptr<const std::optional<QString>>& value)
-{
-    auto next = observation->next();
-    value = co_await std::move(next);
-}
-
 QPushButton* bannerButton(const QString& title, const QString& objectName, QWidget* parent)
 {
     QPushButton* button = Labels::plainButton(objectName, title, Fonts::system(11), parent);
@@ -157,7 +150,7 @@ QCoro::Task<void> NotebookBuildBanner::observe(std::shared_ptr<AppDatabase> data
     while (!stop->stop_requested()) {
         std::shared_ptr<const std::optional<QString>> value;
         std::exception_ptr failure;
-        co_await bound(keepingFailure(nextWorkSummary(observation, value), failure));
+        co_await bound(keepingFailure(nextObservedValue(observation, value), failure));
         if (failure)
             setBuild(std::nullopt);
         if (failure || !value || stop->stop_requested())

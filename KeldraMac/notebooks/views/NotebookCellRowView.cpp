@@ -131,6 +131,17 @@ void NotebookCellRowView::setMarks(bool selected, bool editing)
     refreshAccessibleName();
 }
 
+void NotebookCellRowView::setActions(std::optional<NotebookActions> actions)
+{
+    actions_ = std::move(actions);
+    rebuildGutter();
+    if (shown_.editing && textView_)
+        rebuildEditedOutputs(*static_cast<QVBoxLayout*>(content_->layout()));
+    else
+        rebuildContent();
+    refreshToolbar();
+}
+
 const CodeCellBlock* NotebookCellRowView::codeBlock() const
 {
     return shown_.blocks.empty() ? nullptr : shown_.blocks.front().as<CodeCellBlock>();

@@ -51,6 +51,8 @@ public:
     // A new snapshot of the cell: what it shows is rebuilt, but an edited cell's text view stays.
     void setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden);
     void setMarks(bool selected, bool editing);
+    // Draws the cell again with these actions; an edited cell keeps its text view.
+    void setActions(std::optional<NotebookActions> actions);
 
     const NotebookCellRow& cell() const { return shown_.cell; }
     bool selected() const { return shown_.selected; }

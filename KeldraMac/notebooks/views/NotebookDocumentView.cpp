@@ -3,6 +3,7 @@
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/NotebookDocumentModel.h"
 #include "notebooks/NotebookEditor.h"
+#include "notebooks/SandcellService.h"
 #include "notebooks/views/BlockStack.h"
 #include "notebooks/views/NotebookBuildBanner.h"
 #include "notebooks/views/NotebookFilePanels.h"
@@ -36,6 +37,9 @@ NotebookDocumentView::NotebookDocumentView(QString assetId, QString title, QStri
                                          service);
     connect(model_, &NotebookDocumentModel::snapshotChanged, this, &NotebookDocumentView::snapshotChanged);
     connect(model_, &NotebookDocumentModel::documentChanged, this, &NotebookDocumentView::documentChanged);
+    SandcellService& sandcell = service ? *service : SandcellService::shared();
+    connect(&sandcell, &SandcellService::notebooksChanged, this, &NotebookDocumentView::refreshActions);
+    connect(&sandcell, &SandcellService::setupChanged, this, &NotebookDocumentView::refreshActions);
 }
 
 NotebookDocumentView::~NotebookDocumentView() = default;
@@ -123,11 +127,34 @@ BlockDocument NotebookDocumentView::shownBlocks() const
     return model_->document();
 }
 
-std::optional<NotebookActions> NotebookDocumentView::actions() const
+std::optional<NotebookActions> NotebookDocumentView::makeActions() const
 {
     return model_->actions([assetId = model_->assetId()](const NotebookResultRow& result, const QString& format) {
         NotebookFiles::exportResult(assetId, result, format);
     });
+}
+
+std::optional<NotebookActions> NotebookDocumentView::actions()
+{
+    std::optional<NotebookActions> made = makeActions();
+    shownGate_ = made ? std::optional(made->runGate) : std::nullopt;
+    shownDraws_ = made && made->rerenderChart;
+    return made;
+}
+
+// The run gate and whether charts can be drawn follow the notebook's Python; the views get new
+// actions only when either changed, since each hand-over draws the cells again.
+void NotebookDocumentView::refreshActions()
+{
+    const std::optional<NotebookActions> next = makeActions();
+    const std::optional<NotebookRunGate> gate = next ? std::optional(next->runGate) : std::nullopt;
+    if (gate == shownGate_ && (next && next->rerenderChart) == shownDraws_)
+        return;
+    actions();
+    if (notebookStack_)
+        notebookStack_->setActions(next);
+    else if (blockStack_)
+        blockStack_->setActions(next);
 }
 
 } // namespace keldra

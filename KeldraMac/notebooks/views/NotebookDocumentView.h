@@ -62,7 +62,10 @@ private:
     void showContent();
     void publishSnapshot();
     BlockDocument shownBlocks() const;
-    std::optional<NotebookActions> actions() const;
+    std::optional<NotebookActions> makeActions() const;
+    // What the views are given; remembered to tell when they need new ones.
+    std::optional<NotebookActions> actions();
+    void refreshActions();
 
     NotebookChrome& chrome_;
     std::function<void(const QString&)> onAsk_;
@@ -74,6 +77,8 @@ private:
     BlockStack* blockStack_ = nullptr;
     NotebookStack* notebookStack_ = nullptr;
     SandcellAttachment* attachment_;
+    std::optional<NotebookRunGate> shownGate_;
+    bool shownDraws_ = false;
 };
 
 } // namespace keldra

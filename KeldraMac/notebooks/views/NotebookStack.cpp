@@ -185,6 +185,14 @@ void NotebookStack::refreshRows(bool contentChanged)
     }
 }
 
+void NotebookStack::setActions(std::optional<NotebookActions> actions)
+{
+    actions_ = std::move(actions);
+    for (const NotebookEditor::VisibleCell& entry : visible_)
+        if (NotebookCellRowView* shown = row(entry.cell.id))
+            shown->setActions(actions_);
+}
+
 void NotebookStack::refreshMarks()
 {
     for (const NotebookEditor::VisibleCell& entry : visible_)

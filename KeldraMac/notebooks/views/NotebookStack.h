@@ -45,6 +45,8 @@ public:
 
     // A new snapshot of the notebook: cells in notebook order without the deleted ones.
     void setNotebook(BlockDocument document, std::vector<NotebookCellRow> cells);
+    // Built rows draw their cells again with these actions.
+    void setActions(std::optional<NotebookActions> actions);
 
     // The rules of the layout, by the width of the cell column.
     static int outlineWidth(double width);

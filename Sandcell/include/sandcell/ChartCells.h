@@ -55,7 +55,7 @@ private:
     QCoro::Task<std::optional<QString>> fetchResult(QString ref);
     QCoro::Task<KernelChannel::Status> renderAndReport(RunClaim::Entry entry, RunClaim claim, QString sessionId,
                                                        JSONValue::Object parquet);
-    QCoro::Task<void> renderRow(ExecutionOutputs& outputs, qint64 row, JSONValue spec, int width);
+    QCoro::Task<void> renderRow(ExecutionOutputs& outputs, qint64 row, JSONValue definition, int width);
     JSONValue renderArgument(const RunClaim::Entry& entry, const std::vector<DataCellSnapshot>& data, int width,
                              JSONValue::Object parquet) const;
 };
