@@ -69,6 +69,11 @@ QCoro::Task<KernelChannel::Outcome> CellRunner::executeCell(RunClaim::Entry entr
     const QString argument = co_await prepareArgument(entry);
     const QString prepare = QStringLiteral("__import__('keldra')._prepare(") + argument + u')';
     co_await channel->execute(prepare, true);
+    // An interrupt that came while the cell was being readied found nothing running in the kernel.
+    if (loop_.stopRequested) {
+        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        co_return KernelChannel::Outcome{Status::interrupted, std::nullopt, {}, now, now, false};
+    }
     const QString code = cellCode(entry);
     co_return co_await channel->execute(code, false);
 }

@@ -163,6 +163,17 @@ TEST_F(CellRunnerTest, AStopAnswerOrARestartEndsTheCellsPart)
     EXPECT_EQ(state->executionSeq, 0);
     EXPECT_FALSE(QFile::exists(marker));
 
+    // An interrupt that comes while the cell is readied stops it before its code runs.
+    state->stopRequested.reset();
+    api->answerReport = [this](const ExecutionReport& report) {
+        if (report.status == u"running")
+            state->stopRequested = QStringLiteral("interrupted");
+        return PostAnswer{};
+    };
+    EXPECT_EQ(run(cellEntry(1, "python", touch)), KernelChannel::Status::interrupted);
+    EXPECT_EQ(api->statuses().back(), QStringLiteral("interrupted"));
+    EXPECT_FALSE(QFile::exists(marker));
+
     state->stopRequested.reset();
     api->answerReport = [](const ExecutionReport& report) {
         return PostAnswer{report.status == u"ok" ? std::optional<QString>(QStringLiteral("stale_attempt")) : std::nullopt};
@@ -173,13 +184,14 @@ TEST_F(CellRunnerTest, AStopAnswerOrARestartEndsTheCellsPart)
 
     // A cell that outlasts its interrupt gets the kernel restarted: the session ends with it.
     const QString stubborn = QStringLiteral("import time\nwhile True:\n    try:\n        time.sleep(60)\n    except KeyboardInterrupt:\n        pass");
+    state->stopRequested.reset();
     api->answerReport = [](const ExecutionReport&) { return PostAnswer{}; };
     auto running = runner->runEntry(cellEntry(3, "python", stubborn), cellClaim);
-    ASSERT_TRUE(keldra::test::waitUntil([&] { return api->reports.size() == 4; }));
+    ASSERT_TRUE(keldra::test::waitUntil([&] { return api->reports.size() == 6; }));
     keldra::test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(runTask(channel->interrupt(), cellTaskLimit).kind, KernelChannel::InterruptResult::Kind::restarted);
     runTask(std::move(running), cellTaskLimit);
-    EXPECT_EQ(api->reports.size(), 5u);
+    EXPECT_EQ(api->reports.size(), 7u);
     ASSERT_EQ(api->ended.size(), 1u);
     EXPECT_EQ(api->ended[0], (std::pair<QString, QString>{"asset-1/session-1", "restart"}));
     EXPECT_EQ(sessionEnds, std::vector<QString>{"restart"});
