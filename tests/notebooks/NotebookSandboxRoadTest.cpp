@@ -184,7 +184,8 @@ TEST_F(NotebookSandboxRoadTest, AnInterruptKeepsTheSessionAndARestartEndsIt)
     const QString sleeping = NotebookFolders::defaultFolders().work(notebookId) + QStringLiteral("sleeping");
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(sleeping); }, sandboxRoad));
     service.interrupt(notebookId);
-    ASSERT_TRUE(waitUntil([&] { return finished(first); }, sandboxRoad));
+    // The execution's row can sync in before its outputs.
+    ASSERT_TRUE(waitUntil([&] { return finished(first) && !printed(first).isEmpty(); }, sandboxRoad));
     EXPECT_EQ(lastExecution(first)->status, "interrupted");
     EXPECT_TRUE(printed(first).join(QString()).contains(QStringLiteral("KeyboardInterrupt")));
     // The kernel kept its variables: the interrupt ended the cell, not the session.
