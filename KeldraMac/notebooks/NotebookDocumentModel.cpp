@@ -283,13 +283,20 @@ void NotebookDocumentModel::requestRun(const QString& kind, const QStringList& c
     }, QStringLiteral("NotebookDocument"));
 }
 
+// Deleted cells included; the first of a repeated id.
+const NotebookCellRow* NotebookDocumentModel::findCell(const QString& cellId) const
+{
+    const auto cell = std::find_if(snapshot_.cells.begin(), snapshot_.cells.end(),
+                                   [&cellId](const NotebookCellRow& row) { return row.id == cellId; });
+    return cell == snapshot_.cells.end() ? nullptr : &*cell;
+}
+
 void NotebookDocumentModel::restore(const QString& cellId)
 {
     if (!deps_ || !deps_->client)
         return;
-    const auto cell = std::find_if(snapshot_.cells.begin(), snapshot_.cells.end(),
-                                   [&cellId](const NotebookCellRow& row) { return row.id == cellId; });
-    if (cell == snapshot_.cells.end())
+    const NotebookCellRow* cell = findCell(cellId);
+    if (!cell)
         return;
     const std::shared_ptr<APIClient> client = deps_->client;
     detach([client, assetId = assetId_, cellId, revision = cell->revision]() -> QCoro::Task<void> {
@@ -300,9 +307,8 @@ void NotebookDocumentModel::restore(const QString& cellId)
 
 void NotebookDocumentModel::rerenderChart(const QString& cellId, int width)
 {
-    const auto cell = std::find_if(snapshot_.cells.begin(), snapshot_.cells.end(),
-                                   [&cellId](const NotebookCellRow& row) { return row.id == cellId; });
-    const qint64 revision = cell == snapshot_.cells.end() ? 0 : cell->revision;
+    const NotebookCellRow* cell = findCell(cellId);
+    const qint64 revision = cell ? cell->revision : 0;
     const QString key = renderKey(cellId, revision, width);
     if (renderedChartKeys().contains(key))
         return;

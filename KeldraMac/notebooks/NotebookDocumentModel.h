@@ -83,6 +83,7 @@ private:
     void setDocument(std::vector<DocumentBlock> blocks);
     QCoro::Task<QStringList> sendOps(QString assetId, std::vector<CellOpRequest> ops);
     void createEditor();
+    const NotebookCellRow* findCell(const QString& cellId) const;
     SandcellService& service() const;
 
     QString assetId_;

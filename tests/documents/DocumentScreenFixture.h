@@ -18,6 +18,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace keldra {
@@ -88,6 +89,7 @@ protected:
         for (const bool dark : {false, true}) {
             Appearance::shared().setOverride(dark);
             test::fillWithPageBackground(*screen);
+            QCoreApplication::processEvents();
             test::saveScreenshot(*screen, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
         }
         Appearance::shared().setOverride(std::nullopt);

@@ -1,16 +1,13 @@
 // A notebook on the document screen, over the stand-in's real shapes: a new notebook's first cell
 // syncs in, the title row shows its Python's status line and the pane joins it to the service.
 
-#include "app/AppState.h"
-#include "app/MacTabSession.h"
-#include "core/Defaults.h"
 #include "devserver/NotebookBuildSeed.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/NotebookDemoSeed.h"
 #include "devserver/NotebookShapeRows.h"
+#include "DocumentScreenFixture.h"
 #include "documents/DocumentTabState.h"
 #include "documents/views/DocumentTitleRow.h"
-#include "documents/views/MacDocumentDetailView.h"
 #include "notebooks/SandcellService.h"
 #include "notebooks/views/BlockDocumentView.h"
 #include "notebooks/views/BlockRow.h"
@@ -23,12 +20,6 @@
 #include "notebooks/views/NotebookDocumentView.h"
 #include "notebooks/views/NotebookStack.h"
 #include "notebooks/views/SandcellStatus.h"
-#include "api/APIClient.h"
-#include "api/APITransport.h"
-#include "support/PageBackground.h"
-#include "support/Screenshot.h"
-#include "sync/ShapeSyncFixture.h"
-#include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -40,34 +31,14 @@
 namespace keldra {
 namespace {
 
-using test::waitUntil;
 
-class NotebookDocumentScreenTest : public test::ShapeSyncFixture {
+class NotebookDocumentScreenTest : public DocumentScreenFixture {
 protected:
     NotebookDocumentScreenTest()
     {
-        server->seedDemoShapes(user);
-        manager->setDatabase(database, builder, tokens);
         SandcellService::shared().setWorkFolderLayout(
             NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
         SandcellService::shared().launch(nullptr);
-    }
-
-    ~NotebookDocumentScreenTest() override
-    {
-        screen.reset();
-        manager->stopAll();
-        manager->waitForStoppedSyncs();
-    }
-
-    void open(const QString& id)
-    {
-        session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, id, true);
-        screen = std::make_unique<MacDocumentDetailView>(defaults, id, QStringLiteral("T1"), session, true, nullptr,
-                                                         MacDocumentDependencies{client, manager, &appState, &clock});
-        screen->resize(900, 500);
-        test::fillWithPageBackground(*screen);
-        screen->show();
     }
 
     void newNotebook(const std::string& id)
@@ -78,33 +49,12 @@ protected:
                                      {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
         devserver::NotebookShapeRows(log()).insertCell(user, id, std::nullopt, true, "python", "");
     }
-
-    void saveScreenshots(const QString& name)
-    {
-        for (const bool dark : {false, true}) {
-            Appearance::shared().setOverride(dark);
-            test::fillWithPageBackground(*screen);
-            QApplication::processEvents();
-            test::saveScreenshot(*screen, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-        }
-        Appearance::shared().setOverride(std::nullopt);
-    }
-
-    AppState appState;
-    QTemporaryDir folder;
-    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
-    std::shared_ptr<APITransport> transport = std::make_shared<APITransport>(builder, tokens);
-    std::shared_ptr<APIClient> client = std::make_shared<APIClient>(transport, builder);
-    std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
-        &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
-    std::shared_ptr<MacTabSession> session;
-    std::unique_ptr<MacDocumentDetailView> screen;
 };
 
 TEST_F(NotebookDocumentScreenTest, ANewNotebookShowsItsPythonInTheTitleRow)
 {
     newNotebook("asset-notebook-1");
-    open(QStringLiteral("asset-notebook-1"));
+    open("asset-notebook-1");
 
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<SandcellStatus*>(); }, std::chrono::seconds(30)));
     auto* pane = screen->findChild<NotebookDocumentView*>();
@@ -134,7 +84,7 @@ TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatC
                                  {"content", "# Signups\n\nThey rose.\n\n```math\nx^2\n```"}, {"data", std::nullopt},
                                  {"isFavorite", "false"}, {"processingStatus", "ready"}, {"deletedAt", std::nullopt},
                                  {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
-    open(QStringLiteral("asset-analysis"));
+    open("asset-analysis");
     BlockDocumentView* blocks = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         blocks = screen->blockDocument();
@@ -154,7 +104,7 @@ TEST_F(NotebookDocumentScreenTest, AScientificMarkdownDocumentReadsAsBlocksThatC
 
 TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksControls)
 {
-    open(QString::fromLatin1(devserver::stoppedBuildAssetId));
+    open(devserver::stoppedBuildAssetId);
     NotebookBuildBanner* banner = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         banner = screen->findChild<NotebookBuildBanner*>();
@@ -174,7 +124,7 @@ TEST_F(NotebookDocumentScreenTest, AStoppedBuildShowsItsBannerUnderTheNotebooksC
 
 TEST_F(NotebookDocumentScreenTest, EveryOutputKindShowsInTheNotebook)
 {
-    open(QString::fromLatin1(devserver::outputKindsAssetId));
+    open(devserver::outputKindsAssetId);
     screen->resize(900, 2400);
     NotebookDocumentView* pane = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -185,12 +135,12 @@ TEST_F(NotebookDocumentScreenTest, EveryOutputKindShowsInTheNotebook)
     // Rows draw their cells once laid out in the taller window.
     ASSERT_TRUE(waitUntil([&] { return screen->findChildren<CodeCellView*>().size() >= 6; }, std::chrono::seconds(10)));
     QApplication::processEvents();
-    saveScreenshots(QStringLiteral("notebook-output-kinds"));
+    screenshots(QStringLiteral("notebook-output-kinds"));
 }
 
 TEST_F(NotebookDocumentScreenTest, TheSeededNotebookShowsItsCellsAndTakesAnInsert)
 {
-    open(QString::fromLatin1(devserver::demoNotebookAssetId));
+    open(devserver::demoNotebookAssetId);
     NotebookDocumentView* pane = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         pane = screen->findChild<NotebookDocumentView*>();
@@ -201,7 +151,7 @@ TEST_F(NotebookDocumentScreenTest, TheSeededNotebookShowsItsCellsAndTakesAnInser
     EXPECT_EQ(screen->notebookChrome().editor(), pane->model().editor());
     EXPECT_EQ(screen->notebookChrome().notebookId(), std::optional<QString>(devserver::demoNotebookAssetId));
     QApplication::processEvents();
-    saveScreenshots(QStringLiteral("notebook-seeded"));
+    screenshots(QStringLiteral("notebook-seeded"));
 
     // An insert below the first cell goes to the backend and comes back by sync into the stack.
     const std::size_t before = pane->model().liveCells().size();
