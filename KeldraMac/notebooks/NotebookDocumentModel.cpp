@@ -9,8 +9,8 @@
 #include "notebooks/NotebookEditor.h"
 #include "notebooks/SandcellService.h"
 #include "storage/AppDatabase.h"
-#include "storage/DatabaseError.h"
 #include "storage/ValueObservation.h"
+#include "sync/DatabaseSwitchWatch.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <QCoroFuture>
@@ -41,17 +41,6 @@ QCoro::Task<void> buildBlocks(NotebookSnapshot snapshot, std::shared_ptr<std::ve
         QtConcurrent::run([snapshot = std::move(snapshot)] { return NotebookBlocks::blocks(snapshot); });
     std::vector<DocumentBlock> built = co_await building;
     *blocks = std::move(built);
-}
-
-bool closedPool(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DatabaseError& error) {
-        return error.kind() == DatabaseError::Kind::closed;
-    } catch (...) {
-        return false;
-    }
 }
 
 void logObservationFailure(const std::exception_ptr& failure)
@@ -238,6 +227,8 @@ QCoro::Task<void> NotebookDocumentModel::observe(std::shared_ptr<AppDatabase> da
         database->dbQueue(), [id](SQLite::Database& db) { return NotebookSnapshot::load(db, id); },
         ObservationOptions{true});
     const std::stop_callback stopping(stop->get_token(), [observation] { observation->cancel(); });
+    // Sign-out drops the database before its pool closes: the observation ends quietly first.
+    const DatabaseSwitchWatch switching(*deps_->sync, database, [observation] { observation->cancel(); });
     const Bound bound(this);
     while (!stop->stop_requested()) {
         std::shared_ptr<const NotebookSnapshot> value;
@@ -246,7 +237,7 @@ QCoro::Task<void> NotebookDocumentModel::observe(std::shared_ptr<AppDatabase> da
         do
             co_await bound(keepingFailure(nextObservedValue(observation, value), failure));
         while (!failure && value && observation->hasValue());
-        if (failure && !stop->stop_requested() && !closedPool(failure))
+        if (failure && !stop->stop_requested())
             logObservationFailure(failure);
         if (failure || !value || stop->stop_requested())
             co_return;
