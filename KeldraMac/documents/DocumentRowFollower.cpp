@@ -187,11 +187,13 @@ QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> data
 
 QCoro::Task<void> DocumentRowFollower::rereadAfterCatchUp(std::shared_ptr<AppDatabase> database)
 {
-    state().setDetailCaughtUp(true);
     std::optional<AssetRecord> row;
     std::exception_ptr failure;
     const Bound bound(this);
     co_await bound(keepingFailure(readDocumentRow(database, assetId_.toUtf8(), row), failure));
+    // Marked only now: a row read before the detail arrived may still be on its way, and while
+    // caught up it would show as an empty document rather than one still loading.
+    state().setDetailCaughtUp(true);
     if (row && !failure)
         applyAssetRow(*row);
     else

@@ -37,7 +37,7 @@ TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTy
 {
     MacDocumentDetailView& view = open("asset-demo-brief");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
-    EXPECT_FALSE(tab().asset()->content.value_or(QString()).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !tab().asset()->content.value_or(QString()).isEmpty(); }, syncWait));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
     screenshots(QStringLiteral("document-reading"));
 
@@ -203,10 +203,12 @@ TEST_F(MacDocumentDetailViewTest, AWritingDraftStopsAndIsWrittenAgainStepByStep)
     const QString firstStep = tab().asset()->content.value_or(QString());
     EXPECT_EQ(rewritten.follower()->draftRun().kind, DraftRun::Kind::writing);
     server->finishGenerations();
-    ASSERT_TRUE(waitUntil([&] { return rewritten.follower()->draftRun().kind == DraftRun::Kind::idle; }, syncWait));
-    const QString whole = tab().asset()->content.value_or(QString());
-    EXPECT_TRUE(whole.startsWith(firstStep));
-    EXPECT_GT(whole.size(), firstStep.size());
+    // The run's end and the whole text can reach the screen one after the other.
+    ASSERT_TRUE(waitUntil([&] {
+        return rewritten.follower()->draftRun().kind == DraftRun::Kind::idle
+            && tab().asset()->content.value_or(QString()).size() > firstStep.size();
+    }, syncWait));
+    EXPECT_TRUE(tab().asset()->content.value_or(QString()).startsWith(firstStep));
     EXPECT_TRUE(rewritten.notice() == nullptr || !rewritten.notice()->isVisible());
 }
 
