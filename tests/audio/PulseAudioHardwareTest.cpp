@@ -208,6 +208,8 @@ TEST_F(PulseAudioHardwareTest, InputFormatWatcherHearsTheDeviceComeBackAtAnother
     modules_->load({QStringLiteral("sink_name=keldra_h1_other rate=48000")});
     modules_->unloadLast();
     modules_->unloadLast();
+    // The server unloads after it answers: a name still held would be taken with a suffix.
+    ASSERT_TRUE(waitUntil([&] { return !idOf(QStringLiteral("keldra_h1_probe.monitor")); }));
     modules_->load({QStringLiteral("sink_name=keldra_h1_probe rate=48000")});
     ASSERT_TRUE(waitUntil([&] { return calls >= 1; }));
     EXPECT_EQ(calls, 1) << "another device coming and going, or this one leaving, changes no format";

@@ -230,7 +230,9 @@ TEST_F(ChatViewModelTest, SendStreamsTheAnswerRowAndKeepsItOnce)
     ASSERT_TRUE(waitUntil(settled)) << sectionIds(model).join(',').toStdString();
     EXPECT_EQ(model.rawMessages()[1].id, QStringLiteral("m-1"));
     EXPECT_EQ(model.rawMessages()[1].content, QStringLiteral("Hello there!"));
-    EXPECT_EQ(answerText(model.sections()[1]), QStringLiteral("Hello there!"));
+    // The sections are built off the main thread, after the rows they show.
+    EXPECT_TRUE(waitUntil([&] { return answerText(model.sections()[1]) == QStringLiteral("Hello there!"); }))
+        << answerText(model.sections()[1]).toStdString();
     EXPECT_EQ(model.streamingMessageId(), std::nullopt);
     EXPECT_EQ(model.streamingContent(), QString());
     EXPECT_EQ(model.error(), std::nullopt);

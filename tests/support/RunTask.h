@@ -50,8 +50,10 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
 }
 
 // Spins the event loop until the condition holds or the limit passes; returns the condition.
+// The default is generous: a loaded machine runs these several times slower, and only a failing
+// test waits it out.
 template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     QEventLoop loop;
     QTimer poll;
