@@ -1,6 +1,7 @@
 #include "notebooks/NotebookEditor.h"
 
 #include "api/APIError.h"
+#include "core/AssignChanged.h"
 #include "core/Detached.h"
 #include "notebooks/CellOpCommands.h"
 #include "notebooks/NotebookBlocks.h"
@@ -86,18 +87,12 @@ NotebookEditor::NotebookEditor(QString assetId, Send send, RunCell runCell, RunE
 
 void NotebookEditor::setSelectedId(const std::optional<QString>& id)
 {
-    if (id == selectedId_)
-        return;
-    selectedId_ = id;
-    emit selectionChanged();
+    assignChanged(*this, selectedId_, id, &NotebookEditor::selectionChanged);
 }
 
 void NotebookEditor::setEditingId(const std::optional<QString>& id)
 {
-    if (id == editingId_)
-        return;
-    editingId_ = id;
-    emit editingChanged();
+    assignChanged(*this, editingId_, id, &NotebookEditor::editingChanged);
 }
 
 std::optional<QString> NotebookEditor::draft(const QString& cellId) const
@@ -123,26 +118,17 @@ void NotebookEditor::removeDraft(const QString& cellId)
 
 void NotebookEditor::setNotice(const std::optional<Notice>& notice)
 {
-    if (notice == notice_)
-        return;
-    notice_ = notice;
-    emit noticeChanged();
+    assignChanged(*this, notice_, notice, &NotebookEditor::noticeChanged);
 }
 
 void NotebookEditor::setFolded(std::set<QString> folded)
 {
-    if (folded == folded_)
-        return;
-    folded_ = std::move(folded);
-    emit foldedChanged();
+    assignChanged(*this, folded_, std::move(folded), &NotebookEditor::foldedChanged);
 }
 
 void NotebookEditor::setShowsOutline(bool shows)
 {
-    if (shows == showsOutline_)
-        return;
-    showsOutline_ = shows;
-    emit showsOutlineChanged();
+    assignChanged(*this, showsOutline_, shows, &NotebookEditor::showsOutlineChanged);
 }
 
 std::optional<qint64> NotebookEditor::awaitedRevision(const QString& cellId) const
@@ -164,18 +150,12 @@ void NotebookEditor::setAwaitedRevision(const QString& cellId, std::optional<qin
 
 void NotebookEditor::setPendingDelete(bool pending)
 {
-    if (pending == pendingDelete_)
-        return;
-    pendingDelete_ = pending;
-    emit pendingDeleteChanged();
+    assignChanged(*this, pendingDelete_, pending, &NotebookEditor::pendingDeleteChanged);
 }
 
 void NotebookEditor::setEditWhenArrives(const std::optional<QString>& id)
 {
-    if (id == editWhenArrives_)
-        return;
-    editWhenArrives_ = id;
-    emit editWhenArrivesChanged();
+    assignChanged(*this, editWhenArrives_, id, &NotebookEditor::editWhenArrivesChanged);
 }
 
 void NotebookEditor::startTask(std::function<QCoro::Task<void>()> work)
