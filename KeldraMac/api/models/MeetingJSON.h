@@ -8,8 +8,8 @@
 
 namespace keldra::meeting_json {
 
-// The readers of a memory's stored meeting JSON take a member only in its exact JSON kind, with no
-// conversion between kinds: anything else counts as missing.
+// The readers of stored JSON (a memory's meeting JSON, an asset's work summary) take a member only in
+// its exact JSON kind, with no conversion between kinds: anything else counts as missing.
 
 // The member when it is a string.
 std::optional<QString> text(const json::Json& object, const char* key);

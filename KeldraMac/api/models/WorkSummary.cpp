@@ -1,5 +1,6 @@
 #include "api/models/WorkSummary.h"
 
+#include "api/models/MeetingJSON.h"
 #include "core/JsonCoder.h"
 #include "core/ServerDate.h"
 
@@ -21,17 +22,9 @@ std::optional<E> caseNamed(const QString& raw, const std::array<std::pair<const 
     return std::nullopt;
 }
 
-std::optional<QString> summaryText(const json::Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
 std::optional<Timestamp> summaryDate(const json::Json& object, const char* key)
 {
-    const std::optional<QString> text = summaryText(object, key);
+    const std::optional<QString> text = meeting_json::text(object, key);
     return text ? parseServerDate(*text) : std::nullopt;
 }
 
@@ -52,12 +45,6 @@ std::optional<qint64> summaryCount(const json::Json& object, const char* key)
     if (!std::isfinite(value) || value != std::round(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18)
         return std::nullopt;
     return static_cast<qint64>(value);
-}
-
-const json::Json* summaryObject(const json::Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_object() ? &*found : nullptr;
 }
 
 } // namespace
@@ -92,19 +79,19 @@ WorkSummary WorkSummary::fromDictionary(const json::Json& dictionary)
     summary.engagedAt = summaryDate(dictionary, "engagedAt");
     summary.finishedAt = summaryDate(dictionary, "finishedAt");
     summary.seenAt = summaryDate(dictionary, "seenAt");
-    if (const std::optional<QString> state = summaryText(dictionary, "state"))
+    if (const std::optional<QString> state = meeting_json::text(dictionary, "state"))
         summary.state = itemStateFromRaw(*state);
     summary.done = summaryCount(dictionary, "done");
     summary.total = summaryCount(dictionary, "total");
-    if (const json::Json* run = summaryObject(dictionary, "notebookRun")) {
-        const std::optional<QString> status = summaryText(*run, "status");
+    if (const json::Json* run = meeting_json::object(dictionary, "notebookRun")) {
+        const std::optional<QString> status = meeting_json::text(*run, "status");
         if (const std::optional<RunStatus> known = status ? runStatusFromRaw(*status) : std::nullopt)
             summary.notebookRun = NotebookRun{*known, summaryDate(*run, "at")};
     }
-    if (const json::Json* build = summaryObject(dictionary, "notebookBuild")) {
-        const std::optional<QString> state = summaryText(*build, "state");
+    if (const json::Json* build = meeting_json::object(dictionary, "notebookBuild")) {
+        const std::optional<QString> state = meeting_json::text(*build, "state");
         if (const std::optional<BuildState> known = state ? buildStateFromRaw(*state) : std::nullopt)
-            summary.notebookBuild = NotebookBuild{*known, summaryDate(*build, "at"), summaryText(*build, "reason")};
+            summary.notebookBuild = NotebookBuild{*known, summaryDate(*build, "at"), meeting_json::text(*build, "reason")};
     }
     return summary;
 }
