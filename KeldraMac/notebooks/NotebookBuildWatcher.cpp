@@ -6,13 +6,13 @@
 #include "logging/RemoteLog.h"
 #include "notebooks/SandcellService.h"
 #include "storage/AppDatabase.h"
+#include "storage/RowReader.h"
 #include "storage/ValueObservation.h"
 #include "sync/DatabaseSwitchWatch.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <QPointer>
 
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace keldra {
@@ -20,13 +20,6 @@ namespace keldra {
 namespace {
 
 using BuildsObservation = ValueObservation<NotebookBuildWatcher::Builds>;
-
-std::optional<QString> buildWatchText(const SQLite::Column& column)
-{
-    if (column.isNull())
-        return std::nullopt;
-    return QString::fromStdString(column.getString());
-}
 
 bool buildIsUnderWay(const std::optional<QString>& workSummary)
 {
@@ -124,11 +117,12 @@ NotebookBuildWatcher::Builds NotebookBuildWatcher::fetchBuilds(SQLite::Database&
 {
     SQLite::Statement query(db, "SELECT id, title, workSummary FROM asset\n"
                                 "WHERE deletedAt IS NULL AND workSummary LIKE '%notebookBuild%'");
+    const RowReader row(query);
     Builds builds;
     while (query.executeStep()) {
-        const std::optional<QString> title = buildWatchText(query.getColumn(1));
-        if (title && buildIsUnderWay(buildWatchText(query.getColumn(2))))
-            builds[QString::fromStdString(query.getColumn(0).getString())] = *title;
+        const std::optional<QString> title = row.optionalText("title");
+        if (title && buildIsUnderWay(row.optionalText("workSummary")))
+            builds[row.text("id")] = *title;
     }
     return builds;
 }
