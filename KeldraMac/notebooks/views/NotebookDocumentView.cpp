@@ -82,7 +82,6 @@ void NotebookDocumentView::snapshotChanged()
     publishSnapshot();
     attachment_->setHasRunnableCells(model_->hasRunnableCells());
     attachment_->setHasActiveRuns(model_->hasActiveRuns());
-    emit factsChanged();
 }
 
 void NotebookDocumentView::publishSnapshot()

@@ -48,10 +48,6 @@ public:
     // The notebook's Markdown text as the document screen has it.
     void setMarkdown(const QString& markdown);
 
-signals:
-    // Whether the notebook has runnable cells or active runs changed.
-    void factsChanged();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
