@@ -136,9 +136,14 @@ std::optional<NotebookActions> NotebookDocumentView::makeActions() const
 std::optional<NotebookActions> NotebookDocumentView::actions()
 {
     std::optional<NotebookActions> made = makeActions();
-    shownGate_ = made ? std::optional(made->runGate) : std::nullopt;
-    shownDraws_ = made && made->rerenderChart;
+    remember(made);
     return made;
+}
+
+void NotebookDocumentView::remember(const std::optional<NotebookActions>& shown)
+{
+    shownGate_ = shown ? std::optional(shown->runGate) : std::nullopt;
+    shownDraws_ = shown && shown->rerenderChart;
 }
 
 // The run gate and whether charts can be drawn follow the notebook's Python; the views get new
@@ -149,7 +154,7 @@ void NotebookDocumentView::refreshActions()
     const std::optional<NotebookRunGate> gate = next ? std::optional(next->runGate) : std::nullopt;
     if (gate == shownGate_ && (next && next->rerenderChart) == shownDraws_)
         return;
-    actions();
+    remember(next);
     if (notebookStack_)
         notebookStack_->setActions(next);
     else if (blockStack_)

@@ -61,6 +61,7 @@ private:
     std::optional<NotebookActions> makeActions() const;
     // What the views are given; remembered to tell when they need new ones.
     std::optional<NotebookActions> actions();
+    void remember(const std::optional<NotebookActions>& shown);
     void refreshActions();
 
     NotebookChrome& chrome_;
