@@ -7,6 +7,7 @@
 #include "logging/RemoteLog.h"
 #include "notebooks/NotebookBlocks.h"
 #include "notebooks/NotebookEditor.h"
+#include "notebooks/OutputValidity.h"
 #include "notebooks/SandcellService.h"
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
@@ -94,7 +95,7 @@ std::vector<NotebookCellRow> NotebookDocumentModel::liveCells(const NotebookSnap
     std::copy_if(snapshot.cells.begin(), snapshot.cells.end(), std::back_inserter(cells),
                  [](const NotebookCellRow& cell) { return !cell.deleted; });
     std::stable_sort(cells.begin(), cells.end(),
-                     [](const NotebookCellRow& a, const NotebookCellRow& b) { return a.orderKey < b.orderKey; });
+                     [](const NotebookCellRow& a, const NotebookCellRow& b) { return codePointLess(a.orderKey, b.orderKey); });
     return cells;
 }
 

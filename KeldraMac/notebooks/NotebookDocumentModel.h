@@ -64,7 +64,7 @@ public:
     void rerenderChart(const QString& cellId, int width);
     void fixRunGate();
 
-    // Not deleted, by orderKey; equal keys keep their order.
+    // Not deleted, by orderKey in code point order as the blocks are; equal keys keep their order.
     static std::vector<NotebookCellRow> liveCells(const NotebookSnapshot& snapshot);
     // A live, executable Python or SQL cell.
     static bool hasRunnableCells(const NotebookSnapshot& snapshot);
