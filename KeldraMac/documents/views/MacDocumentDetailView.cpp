@@ -425,11 +425,9 @@ QString MacDocumentDetailView::quotedForChat(const QString& text)
     return lines.join(u'\n') + QStringLiteral("\n\n");
 }
 
-// A shown pane tells the chrome of its notebook itself; without one the chrome names none.
+// A shown pane tells the chrome of its notebook itself; once it is hidden the chrome names none.
 void MacDocumentDetailView::showNotebookStatus()
 {
-    if (notebookPane_ && !notebookPane_->isHidden())
-        return;
     notebookChrome_->setEditor(nullptr);
     notebookChrome_->setNotebookId(std::nullopt);
     notebookChrome_->setHasRunnableCells(false);
