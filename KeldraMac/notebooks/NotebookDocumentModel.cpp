@@ -186,7 +186,6 @@ void NotebookDocumentModel::createEditor()
             if (self)
                 self->requestRun(restart ? QStringLiteral("restartRunAll") : QStringLiteral("runAll"), {});
         });
-    emit editorChanged();
 }
 
 QCoro::Task<QStringList> NotebookDocumentModel::sendOps(QString assetId, std::vector<CellOpRequest> ops)

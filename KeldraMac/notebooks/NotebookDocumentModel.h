@@ -75,7 +75,6 @@ public:
 signals:
     void snapshotChanged();
     void documentChanged();
-    void editorChanged();
 
 private:
     QCoro::Task<void> observe(std::shared_ptr<AppDatabase> database, std::shared_ptr<std::stop_source> stop);
