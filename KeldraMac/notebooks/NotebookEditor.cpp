@@ -103,17 +103,12 @@ std::optional<QString> NotebookEditor::draft(const QString& cellId) const
 
 void NotebookEditor::setDraft(const QString& cellId, const QString& text)
 {
-    const auto found = drafts_.find(cellId);
-    if (found != drafts_.end() && found->second == text)
-        return;
     drafts_[cellId] = text;
-    emit draftsChanged();
 }
 
 void NotebookEditor::removeDraft(const QString& cellId)
 {
-    if (drafts_.erase(cellId) > 0)
-        emit draftsChanged();
+    drafts_.erase(cellId);
 }
 
 void NotebookEditor::setNotice(const std::optional<Notice>& notice)
@@ -139,23 +134,15 @@ std::optional<qint64> NotebookEditor::awaitedRevision(const QString& cellId) con
 
 void NotebookEditor::setAwaitedRevision(const QString& cellId, std::optional<qint64> revision)
 {
-    if (awaitedRevision(cellId) == revision)
-        return;
     if (revision)
         awaitedRevisions_[cellId] = *revision;
     else
         awaitedRevisions_.erase(cellId);
-    emit awaitedRevisionsChanged();
 }
 
 void NotebookEditor::setPendingDelete(bool pending)
 {
-    assignChanged(*this, pendingDelete_, pending, &NotebookEditor::pendingDeleteChanged);
-}
-
-void NotebookEditor::setEditWhenArrives(const std::optional<QString>& id)
-{
-    assignChanged(*this, editWhenArrives_, id, &NotebookEditor::editWhenArrivesChanged);
+    pendingDelete_ = pending;
 }
 
 void NotebookEditor::startTask(std::function<QCoro::Task<void>()> work)
@@ -250,7 +237,7 @@ QCoro::Task<void> NotebookEditor::submitChange(CellOpRequest op)
     const std::optional<QStringList> written = co_await submit(std::move(ops));
     if (!inserting || !written || written->isEmpty())
         co_return;
-    setEditWhenArrives(written->front());
+    editWhenArrives_ = written->front();
     setSelectedId(written->front());
     setPendingDelete(false);
 }
@@ -369,7 +356,7 @@ void NotebookEditor::reconcile(const std::vector<NotebookCellRow>& cells)
     }
     if (editWhenArrives_ && findCell(cells, editWhenArrives_)) {
         const QString id = *editWhenArrives_;
-        setEditWhenArrives(std::nullopt);
+        editWhenArrives_.reset();
         setSelectedId(id);
         setEditingId(id);
     }

@@ -24,7 +24,8 @@ namespace keldra {
 // selected cell, the cell being edited, the texts typed but not yet confirmed by the backend and the
 // revisions their saves await, the notice shown after a failed save, the folded sections and the
 // outline. It never keeps the cells: every operation takes the current ones, in display order and
-// without the deleted rows. Setting a field to the value it holds announces nothing.
+// without the deleted rows. The selection, the edit, the notice, the folds and the outline announce
+// their changes; setting one to the value it holds announces nothing.
 class NotebookEditor : public QObject {
     Q_OBJECT
 public:
@@ -130,20 +131,15 @@ public:
 signals:
     void selectionChanged();
     void editingChanged();
-    void draftsChanged();
     void noticeChanged();
     void foldedChanged();
     void showsOutlineChanged();
-    void awaitedRevisionsChanged();
-    void pendingDeleteChanged();
-    void editWhenArrivesChanged();
 
 private:
     // Sends the operations; the ids written, or none after a failure, which sets the notice.
     QCoro::Task<std::optional<QStringList>> submit(std::vector<CellOpRequest> ops);
     // Saves the draft of the cell at `revision`; on a refusal the cell is edited again.
     QCoro::Task<void> saveDraft(QString cellId, qint64 revision, QString draft);
-    void setEditWhenArrives(const std::optional<QString>& id);
     void setAwaitedRevision(const QString& cellId, std::optional<qint64> revision);
     void removeDraft(const QString& cellId);
     void startTask(std::function<QCoro::Task<void>()> work);
