@@ -61,11 +61,8 @@ void NotebookBuildWatcher::start(Dependencies deps)
 {
     if (const auto running = std::exchange(task_, nullptr))
         running->request_stop();
-    const Builds served = std::exchange(serving_, {});
-    for (const auto& [id, title] : served)
+    for (const auto& [id, title] : std::exchange(serving_, {}))
         endServing(id, deps);
-    if (!served.empty())
-        emit servingChanged();
     task_ = std::make_shared<std::stop_source>();
     detach(this, [this, deps = std::move(deps), stop = task_](Bound bound) -> QCoro::Task<void> {
         co_await loop(bound, deps, stop);
@@ -94,11 +91,11 @@ QCoro::Task<void> NotebookBuildWatcher::watch(Dependencies deps, std::shared_ptr
     const auto end = [watcher = QPointer(this), observation] {
         observation->cancel();
         if (watcher)
-            watcher->setWatching(false);
+            watcher->watching_ = false;
     };
     const std::stop_callback stopping(stop->get_token(), end);
     const DatabaseSwitchWatch switching(*deps.sync, database, end);
-    setWatching(true);
+    watching_ = true;
     const Bound bound(this);
     while (true) {
         std::shared_ptr<const Builds> builds;
@@ -110,7 +107,7 @@ QCoro::Task<void> NotebookBuildWatcher::watch(Dependencies deps, std::shared_ptr
             break;
         apply(*builds, deps, database);
     }
-    setWatching(false);
+    watching_ = false;
 }
 
 NotebookBuildWatcher::Builds NotebookBuildWatcher::fetchBuilds(SQLite::Database& db)
@@ -130,12 +127,9 @@ NotebookBuildWatcher::Builds NotebookBuildWatcher::fetchBuilds(SQLite::Database&
 void NotebookBuildWatcher::apply(const Builds& builds, const Dependencies& deps,
                                  const std::shared_ptr<AppDatabase>& database)
 {
-    bool changed = false;
     for (const auto& [id, title] : builds) {
-        if (serving_.contains(id))
-            continue;
-        serve(id, title, deps, database);
-        changed = true;
+        if (!serving_.contains(id))
+            serve(id, title, deps, database);
     }
     for (auto served = serving_.begin(); served != serving_.end();) {
         if (builds.contains(served->first)) {
@@ -145,10 +139,7 @@ void NotebookBuildWatcher::apply(const Builds& builds, const Dependencies& deps,
         const QString id = served->first;
         served = serving_.erase(served);
         endServing(id, deps);
-        changed = true;
     }
-    if (changed)
-        emit servingChanged();
 }
 
 void NotebookBuildWatcher::serve(const QString& id, const QString& title, const Dependencies& deps,
@@ -171,14 +162,6 @@ void NotebookBuildWatcher::endServing(const QString& id, const Dependencies& dep
     if (deps.sync && !service_.onScreen().contains(id))
         deps.sync->stopNotebookSync(id);
     service_.buildEnded(id);
-}
-
-void NotebookBuildWatcher::setWatching(bool watching)
-{
-    if (watching_ == watching)
-        return;
-    watching_ = watching;
-    emit watchingChanged();
 }
 
 } // namespace keldra

@@ -54,10 +54,6 @@ public:
     // The notebooks whose build waits or runs, with their titles. Throws the database's error.
     static Builds fetchBuilds(SQLite::Database& db);
 
-signals:
-    void servingChanged();
-    void watchingChanged();
-
 private:
     QCoro::Task<void> loop(Bound bound, Dependencies deps, std::shared_ptr<std::stop_source> stop);
     QCoro::Task<void> watch(Dependencies deps, std::shared_ptr<AppDatabase> database,
@@ -66,7 +62,6 @@ private:
     void serve(const QString& id, const QString& title, const Dependencies& deps,
                const std::shared_ptr<AppDatabase>& database);
     void endServing(const QString& id, const Dependencies& deps);
-    void setWatching(bool watching);
 
     SandcellService& service_;
     ShapePause pause_;
