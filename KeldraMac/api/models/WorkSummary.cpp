@@ -47,8 +47,6 @@ std::optional<qint64> summaryCount(const json::Json& object, const char* key)
     return static_cast<qint64>(value);
 }
 
-} // namespace
-
 std::optional<WorkSummary::ItemState> itemStateFromRaw(const QString& raw)
 {
     using S = WorkSummary::ItemState;
@@ -70,6 +68,8 @@ std::optional<WorkSummary::BuildState> buildStateFromRaw(const QString& raw)
                                                                     {"done", S::done}, {"stopped", S::stopped},
                                                                     {"expired", S::expired}}});
 }
+
+} // namespace
 
 WorkSummary WorkSummary::fromDictionary(const json::Json& dictionary)
 {

@@ -48,8 +48,4 @@ struct WorkSummary {
     static std::optional<WorkSummary> fromColumn(const std::optional<QString>& text);
 };
 
-std::optional<WorkSummary::ItemState> itemStateFromRaw(const QString& raw);
-std::optional<WorkSummary::RunStatus> runStatusFromRaw(const QString& raw);
-std::optional<WorkSummary::BuildState> buildStateFromRaw(const QString& raw);
-
 } // namespace keldra
