@@ -16,10 +16,11 @@
 
 #include <QCoroFuture>
 #include <QPointer>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace keldra {
 
@@ -29,10 +30,10 @@ using SnapshotObservation = ValueObservation<NotebookSnapshot>;
 
 // Chart renders already asked for, by cell, revision and width: laying a chart out again must not
 // ask again.
-QSet<QString>& renderedChartKeys()
+std::set<std::tuple<QString, qint64, int>>& requestedChartRenders()
 {
-    static QSet<QString> keys;
-    return keys;
+    static std::set<std::tuple<QString, qint64, int>> renders;
+    return renders;
 }
 
 // Off the main thread: the blocks parse chart definitions and outputs.
@@ -115,11 +116,6 @@ QString NotebookDocumentModel::exportTitle(const NotebookSnapshot& snapshot)
     if (markdown == snapshot.cells.end())
         return QStringLiteral("Notebook");
     return headingTitle(markdown->source).value_or(QStringLiteral("Notebook"));
-}
-
-QString NotebookDocumentModel::renderKey(const QString& cellId, qint64 revision, int width)
-{
-    return cellId + QLatin1Char('|') + QString::number(revision) + QLatin1Char('|') + QString::number(width);
 }
 
 std::optional<NotebookActions> NotebookDocumentModel::actions(
@@ -300,10 +296,8 @@ void NotebookDocumentModel::rerenderChart(const QString& cellId, int width)
 {
     const NotebookCellRow* cell = findCell(cellId);
     const qint64 revision = cell ? cell->revision : 0;
-    const QString key = renderKey(cellId, revision, width);
-    if (renderedChartKeys().contains(key))
+    if (!requestedChartRenders().emplace(cellId, revision, width).second)
         return;
-    renderedChartKeys().insert(key);
     service().setChartColumn(assetId_, width);
     requestRun(QStringLiteral("render"), {cellId});
 }

@@ -70,7 +70,6 @@ public:
     static bool hasRunnableCells(const NotebookSnapshot& snapshot);
     // The first heading of the first Markdown cell, else "Notebook".
     static QString exportTitle(const NotebookSnapshot& snapshot);
-    static QString renderKey(const QString& cellId, qint64 revision, int width);
 
 signals:
     void snapshotChanged();
