@@ -47,8 +47,7 @@ BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<v
     new BlockSelectionGestures(column_->column(), dragSelection_);
     new BlockKeyMonitor(dragSelection_, this);
 
-    bar_ = new BlockSelectionBar(
-        0, [this] { dragSelection_->copy(); }, [this] { dragSelection_->setSelection({}); }, this);
+    bar_ = new BlockSelectionBar([this] { dragSelection_->copy(); }, [this] { dragSelection_->setSelection({}); }, this);
     bar_->hide();
     connect(dragSelection_, &BlockDragSelection::selectionChanged, this, &BlockStack::showSelection);
 
