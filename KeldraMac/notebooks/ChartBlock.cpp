@@ -45,4 +45,10 @@ ChartBlock ChartBlock::fromCell(const ScientificCell& cell, const std::map<QStri
     return block;
 }
 
+const QString& ChartBlock::drawnByPythonError()
+{
+    static const QString text = QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it.");
+    return text;
+}
+
 } // namespace keldra

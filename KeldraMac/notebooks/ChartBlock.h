@@ -37,6 +37,8 @@ struct ChartBlock {
 
     // The fence attribute "caption".
     static std::optional<QString> captionOf(const FenceAttributes& attributes);
+    // The render error of a notebook chart that only Python draws, until it is drawn.
+    static const QString& drawnByPythonError();
 
     bool translated() const { return std::holds_alternative<ChartModel>(model); }
 };

@@ -257,7 +257,7 @@ ChartBlock NotebookBlocks::applyRenderState(ChartBlock block, const NotebookCell
     } else if (!native && !block.issue) {
         block.renderError = std::holds_alternative<RenderState::Rendering>(state.value)
             ? QStringLiteral("Rendering this chart in Python\u2026")
-            : QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it.");
+            : ChartBlock::drawnByPythonError();
     }
     return block;
 }

@@ -335,7 +335,7 @@ TEST(BlockContentTest, ANotebookChartWithoutADrawingAsksForOneOncePerAppearance)
 {
     ChartBlock drawnByPython = chartOf();
     drawnByPython.cellId = QStringLiteral("c1");
-    drawnByPython.renderError = BlockContent::drawnByPythonError();
+    drawnByPython.renderError = ChartBlock::drawnByPythonError();
     ChartBlock otherError = drawnByPython;
     otherError.renderError = QStringLiteral("Python stopped.");
     ChartBlock translated = chartOf();

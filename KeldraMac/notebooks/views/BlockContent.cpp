@@ -42,12 +42,6 @@ QWidget* badgedChart(const ChartBlock& chart, QWidget* drawing, QWidget* parent)
 
 } // namespace
 
-const QString& BlockContent::drawnByPythonError()
-{
-    static const QString text = QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it.");
-    return text;
-}
-
 BlockContent::BlockContent(const DocumentBlock& block, std::optional<NotebookActions> actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions))
 {
@@ -101,7 +95,8 @@ QWidget* BlockContent::makeChart(const ChartBlock& chart)
     if (chart.render)
         return makeRendered(chart);
     if (chart.renderError) {
-        if (*chart.renderError == drawnByPythonError())
+        // A chart that only Python draws asks for its drawing.
+        if (*chart.renderError == ChartBlock::drawnByPythonError())
             wantsRender_ = renderAsk(unavailableChart, chart);
         return new ChartUnavailableView(chart.json, *chart.renderError, this);
     }

@@ -21,8 +21,6 @@ class BlockContent : public QWidget {
 
 public:
     static constexpr int chartRenderWidth = 720;
-    // The render error of a chart that only Python draws; such a chart asks for its drawing.
-    static const QString& drawnByPythonError();
 
     BlockContent(const DocumentBlock& block, std::optional<NotebookActions> actions, QWidget* parent = nullptr);
 

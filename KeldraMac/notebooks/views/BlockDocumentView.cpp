@@ -1,5 +1,6 @@
 #include "notebooks/views/BlockDocumentView.h"
 
+#include "notebooks/BlockDocument.h"
 #include "notebooks/views/BlockStack.h"
 
 #include <QFutureWatcher>

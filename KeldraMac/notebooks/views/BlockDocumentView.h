@@ -1,7 +1,5 @@
 #pragma once
 
-#include "notebooks/BlockDocument.h"
-
 #include <QWidget>
 
 #include <functional>

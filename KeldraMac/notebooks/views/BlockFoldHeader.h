@@ -25,7 +25,6 @@ public:
     // A label that takes the room left and ends with "…" where its text does not fit.
     QLabel* addTruncatedLabel(const QString& objectName, const QString& text, const QFont& font,
                               PaletteWidgets::Role colour);
-    QLabel* chevron() const { return chevron_; }
 
 signals:
     void expandedChanged(bool expanded);

@@ -41,11 +41,6 @@ BlockKeyMonitor::~BlockKeyMonitor()
     qApp->removeEventFilter(this);
 }
 
-void BlockKeyMonitor::setController(BlockDragSelection* controller)
-{
-    controller_ = controller;
-}
-
 bool BlockKeyMonitor::watches(QObject* receiver) const
 {
     const auto* widget = qobject_cast<const QWidget*>(receiver);

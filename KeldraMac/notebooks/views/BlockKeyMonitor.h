@@ -15,8 +15,6 @@ public:
     BlockKeyMonitor(BlockDragSelection* controller, QWidget* parent);
     ~BlockKeyMonitor() override;
 
-    void setController(BlockDragSelection* controller);
-
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 

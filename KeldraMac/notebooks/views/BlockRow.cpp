@@ -116,7 +116,6 @@ void BlockRow::copySource()
 void BlockRow::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    hovering_ = true;
     if (showsActions_) {
         placeToolbar();
         toolbar_->show();
@@ -127,7 +126,6 @@ void BlockRow::enterEvent(QEnterEvent* event)
 void BlockRow::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    hovering_ = false;
     copied_ = false;
     paintTools();
     toolbar_->hide();

@@ -38,10 +38,8 @@ public:
     void setBlock(const DocumentBlock& block);
     // Draws the block again with these actions.
     void setActions(std::optional<NotebookActions> actions);
-    const DocumentBlock& block() const { return block_; }
     void setSelected(bool selected);
     bool selected() const { return selected_; }
-    bool hovering() const { return hovering_; }
     bool copied() const { return copied_; }
 
     BlockContent* content() const { return content_; }
@@ -68,7 +66,6 @@ private:
     bool selected_;
     bool showsActions_;
     Pasteboard& pasteboard_;
-    bool hovering_ = false;
     bool copied_ = false;
     BlockContent* content_ = nullptr;
     RoundedFill* toolbar_ = nullptr;

@@ -12,8 +12,8 @@
 
 namespace keldra {
 
-BlockSelectionBar::BlockSelectionBar(int count, std::function<void()> copy, std::function<void()> clear, QWidget* parent)
-    : RoundedFill(8, Palette::warmPanelBackground, parent), count_(count)
+BlockSelectionBar::BlockSelectionBar(std::function<void()> copy, std::function<void()> clear, QWidget* parent)
+    : RoundedFill(8, Palette::warmPanelBackground, parent)
 {
     setObjectName(QStringLiteral("blockSelectionBar"));
     setStroke(Palette::tableBorder);

@@ -15,7 +15,7 @@ class BlockSelectionBar : public RoundedFill {
     Q_OBJECT
 
 public:
-    BlockSelectionBar(int count, std::function<void()> copy, std::function<void()> clear, QWidget* parent = nullptr);
+    BlockSelectionBar(std::function<void()> copy, std::function<void()> clear, QWidget* parent = nullptr);
 
     void setCount(int count);
     int count() const { return count_; }

@@ -21,7 +21,7 @@ namespace keldra {
 
 BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<void(const QString&)> onAsk,
                        std::optional<NotebookActions> actions, Pasteboard* pasteboard, QWidget* parent)
-    : QWidget(parent), markdown_(std::move(markdown)), onAsk_(std::move(onAsk)), actions_(std::move(actions)),
+    : QWidget(parent), onAsk_(std::move(onAsk)), actions_(std::move(actions)),
       pasteboard_(pasteboard ? *pasteboard : Pasteboard::general())
 {
     setObjectName(QStringLiteral("blockStack"));
@@ -47,14 +47,11 @@ BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<v
     new BlockSelectionGestures(column_->column(), dragSelection_);
     new BlockKeyMonitor(dragSelection_, this);
 
-    bar_ = new BlockSelectionBar(
-        0, [this] { dragSelection_->copy(); }, [this] { dragSelection_->setSelection({}); }, this);
+    bar_ = new BlockSelectionBar([this] { dragSelection_->copy(); }, [this] { dragSelection_->setSelection({}); }, this);
     bar_->hide();
     connect(dragSelection_, &BlockDragSelection::selectionChanged, this, &BlockStack::showSelection);
 
-    const QString shown = markdown_;
-    markdown_.clear();
-    setDocument(std::move(document), shown);
+    setDocument(std::move(document), std::move(markdown));
 }
 
 QWidget* BlockStack::makeHeader()
@@ -123,8 +120,7 @@ void BlockStack::setDocument(BlockDocument document, QString markdown)
     for (std::size_t i = 0; i < document_.blocks.size(); ++i)
         positions_.insert(document_.blocks[i].id, int(i));
     const QStringList ids = blockIds();
-    if (ids != dragSelection_->order)
-        dragSelection_->order = ids;
+    dragSelection_->order = ids;
     if (markdown != markdown_) {
         markdown_ = std::move(markdown);
         setCopied(false);

@@ -12,9 +12,9 @@
 
 namespace keldra {
 
-ChartReferenceIssueView::ChartReferenceIssueView(ChartReferenceIssue issue, std::optional<NotebookActions> actions,
-                                                 QWidget* parent)
-    : RoundedPanel(Palette::warmPanelBackground, 1.0, parent), actions_(std::move(actions))
+ChartReferenceIssueView::ChartReferenceIssueView(const ChartReferenceIssue& issue,
+                                                 const std::optional<NotebookActions>& actions, QWidget* parent)
+    : RoundedPanel(Palette::warmPanelBackground, 1.0, parent)
 {
     setObjectName(QStringLiteral("chartReferenceIssue"));
     auto* layout = new QHBoxLayout(this);
@@ -26,15 +26,15 @@ ChartReferenceIssueView::ChartReferenceIssueView(ChartReferenceIssue issue, std:
     message_->setText(issue.message);
     message_->setWordWrap(true);
     layout->addWidget(message_, 1, Qt::AlignTop);
-    if (actions_ && issue.action) {
-        control_ = makeControl(*issue.action);
+    if (actions && issue.action) {
+        control_ = makeControl(*issue.action, *actions);
         layout->addWidget(control_, 0, Qt::AlignTop);
     }
 }
 
-QWidget* ChartReferenceIssueView::makeControl(const ChartReferenceIssue::Action& action)
+QWidget* ChartReferenceIssueView::makeControl(const ChartReferenceIssue::Action& action,
+                                              const NotebookActions& actions)
 {
-    const NotebookActions& actions = *actions_;
     if (const auto* run = std::get_if<ChartReferenceIssue::Run>(&action)) {
         const QString cellId = run->cellId;
         return new NotebookRunButton(

@@ -14,7 +14,7 @@ namespace keldra {
 // and, inside an editable notebook, the control that restores or runs that cell.
 class ChartReferenceIssueView : public RoundedPanel {
 public:
-    ChartReferenceIssueView(ChartReferenceIssue issue, std::optional<NotebookActions> actions,
+    ChartReferenceIssueView(const ChartReferenceIssue& issue, const std::optional<NotebookActions>& actions,
                             QWidget* parent = nullptr);
 
     QLabel* message() const { return message_; }
@@ -22,9 +22,8 @@ public:
     QWidget* control() const { return control_; }
 
 private:
-    QWidget* makeControl(const ChartReferenceIssue::Action& action);
+    QWidget* makeControl(const ChartReferenceIssue::Action& action, const NotebookActions& actions);
 
-    std::optional<NotebookActions> actions_;
     QLabel* message_ = nullptr;
     QWidget* control_ = nullptr;
 };

@@ -13,37 +13,38 @@
 
 namespace keldra {
 
-DataBlockView::DataBlockView(DataBlock data, QWidget* parent) : QWidget(parent), data_(std::move(data))
+DataBlockView::DataBlockView(const DataBlock& data, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dataBlock"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QWidget* content = makeContent();
+    QWidget* content = makeContent(data);
+    const QString provenance = provenanceLine(data);
     header_ = new BlockFoldHeader(QStringLiteral("tablecells"), 11, content, this);
-    header_->setToolTip(Labels::plainToolTip(provenanceLine(data_)));
-    header_->addLabel(QStringLiteral("dataBlockTitle"), tr("Data · #") + data_.id, Fonts::system(12, QFont::Medium),
+    header_->setToolTip(Labels::plainToolTip(provenance));
+    header_->addLabel(QStringLiteral("dataBlockTitle"), tr("Data · #") + data.id, Fonts::system(12, QFont::Medium),
                       Palette::secondaryLabel);
-    if (data_.dataset)
-        header_->addLabel(QStringLiteral("dataBlockRows"), rowCount(qint64(data_.dataset->rows.size())),
+    if (data.dataset)
+        header_->addLabel(QStringLiteral("dataBlockRows"), rowCount(qint64(data.dataset->rows.size())),
                           Fonts::system(11), Palette::tertiaryLabel);
-    header_->addTruncatedLabel(QStringLiteral("dataBlockProvenance"), provenanceLine(data_), Fonts::system(11),
+    header_->addTruncatedLabel(QStringLiteral("dataBlockProvenance"), provenance, Fonts::system(11),
                                Palette::secondaryLabel);
     layout->addWidget(header_);
     layout->addWidget(content);
 }
 
-QWidget* DataBlockView::makeContent()
+QWidget* DataBlockView::makeContent(const DataBlock& data)
 {
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    if (!data_.dataset)
+    if (!data.dataset)
         return content;
-    table_ = new DataTable(*data_.dataset, shownRows, content);
+    table_ = new DataTable(*data.dataset, shownRows, content);
     layout->addWidget(table_);
-    const qint64 total = qint64(data_.dataset->rows.size());
+    const qint64 total = qint64(data.dataset->rows.size());
     if (total > shownRows) {
         note_ = PaletteWidgets::text(QStringLiteral("dataBlockNote"), Fonts::system(11), Palette::tertiaryLabel, content);
         note_->setText(tr("Showing the first ") + QString::number(shownRows) + tr(" of ") + QLocale().toString(total)

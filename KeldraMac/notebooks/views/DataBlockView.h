@@ -19,7 +19,7 @@ class DataBlockView : public QWidget {
 public:
     static constexpr int shownRows = 200;
 
-    explicit DataBlockView(DataBlock data, QWidget* parent = nullptr);
+    explicit DataBlockView(const DataBlock& data, QWidget* parent = nullptr);
 
     BlockFoldHeader* header() const { return header_; }
     // None without a dataset.
@@ -34,9 +34,8 @@ public:
     static QString rowCount(qint64 count);
 
 private:
-    QWidget* makeContent();
+    QWidget* makeContent(const DataBlock& data);
 
-    DataBlock data_;
     BlockFoldHeader* header_ = nullptr;
     DataTable* table_ = nullptr;
     QLabel* note_ = nullptr;

@@ -18,20 +18,21 @@
 
 namespace keldra {
 
-FileDataBlockView::FileDataBlockView(QString id, DataBlock::DataFile file, std::optional<ScientificDataset> preview,
-                                     std::optional<QString> source, QWidget* parent)
-    : QWidget(parent), id_(std::move(id)), file_(std::move(file)), preview_(std::move(preview))
+FileDataBlockView::FileDataBlockView(const QString& id, const DataBlock::DataFile& file,
+                                     const std::optional<ScientificDataset>& preview,
+                                     const std::optional<QString>& source, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("fileDataBlock"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QWidget* content = makeContent();
+    QWidget* content = makeContent(id, file, preview);
     header_ = new BlockFoldHeader(QStringLiteral("doc.text"), 11, content, this);
-    header_->setToolTip(Labels::plainToolTip(source ? *source : file_.name));
-    header_->addLabel(QStringLiteral("fileDataBlockTitle"), tr("Data · #") + id_, Fonts::system(12, QFont::Medium),
+    header_->setToolTip(Labels::plainToolTip(source ? *source : file.name));
+    header_->addLabel(QStringLiteral("fileDataBlockTitle"), tr("Data · #") + id, Fonts::system(12, QFont::Medium),
                       Palette::secondaryLabel);
-    header_->addLabel(QStringLiteral("fileDataBlockSummary"), summary(file_), Fonts::system(11), Palette::tertiaryLabel);
+    header_->addLabel(QStringLiteral("fileDataBlockSummary"), summary(file), Fonts::system(11), Palette::tertiaryLabel);
     if (source)
         header_->addTruncatedLabel(QStringLiteral("fileDataBlockSource"), tr("source: ") + *source, Fonts::system(11),
                                    Palette::secondaryLabel);
@@ -39,7 +40,8 @@ FileDataBlockView::FileDataBlockView(QString id, DataBlock::DataFile file, std::
     layout->addWidget(content);
 }
 
-QWidget* FileDataBlockView::makeContent()
+QWidget* FileDataBlockView::makeContent(const QString& id, const DataBlock::DataFile& file,
+                                        const std::optional<ScientificDataset>& preview)
 {
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -51,21 +53,21 @@ QWidget* FileDataBlockView::makeContent()
         layout->addWidget(label);
         return label;
     };
-    if (!file_.available) {
+    if (!file.available) {
         note_ = note(tr("The attached file has not synced to this Mac yet."));
         return content;
     }
-    columns_ = PaletteWidgets::paragraph(QStringLiteral("fileDataBlockColumns"), columnTypes(file_), monospacedFont(11),
+    columns_ = PaletteWidgets::paragraph(QStringLiteral("fileDataBlockColumns"), columnTypes(file), monospacedFont(11),
                                          Palette::secondaryLabel, content);
     columns_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(columns_);
-    if (!preview_ || preview_->rows.empty())
+    if (!preview || preview->rows.empty())
         return content;
-    const int rows = int(std::min<std::size_t>(preview_->rows.size(), std::size_t(INT_MAX)));
-    table_ = new DataTable(*preview_, rows, content);
+    const int rows = int(std::min<std::size_t>(preview->rows.size(), std::size_t(INT_MAX)));
+    table_ = new DataTable(*preview, rows, content);
     layout->addWidget(table_);
-    note_ = note(tr("The first ") + QLocale().toString(rows) + tr(" rows of ") + file_.name
-                 + tr(". Code reads every row: SQL over ") + id_ + tr(", or the ") + id_ + tr(" DataFrame in Python."));
+    note_ = note(tr("The first ") + QLocale().toString(rows) + tr(" rows of ") + file.name
+                 + tr(". Code reads every row: SQL over ") + id + tr(", or the ") + id + tr(" DataFrame in Python."));
     return content;
 }
 

@@ -20,8 +20,9 @@ class FileDataBlockView : public QWidget {
     Q_OBJECT
 
 public:
-    FileDataBlockView(QString id, DataBlock::DataFile file, std::optional<ScientificDataset> preview,
-                      std::optional<QString> source, QWidget* parent = nullptr);
+    FileDataBlockView(const QString& id, const DataBlock::DataFile& file,
+                      const std::optional<ScientificDataset>& preview, const std::optional<QString>& source,
+                      QWidget* parent = nullptr);
 
     BlockFoldHeader* header() const { return header_; }
     // None while the file has not synced.
@@ -36,11 +37,9 @@ public:
     static QString columnTypes(const DataBlock::DataFile& file);
 
 private:
-    QWidget* makeContent();
+    QWidget* makeContent(const QString& id, const DataBlock::DataFile& file,
+                         const std::optional<ScientificDataset>& preview);
 
-    QString id_;
-    DataBlock::DataFile file_;
-    std::optional<ScientificDataset> preview_;
     BlockFoldHeader* header_ = nullptr;
     QLabel* columns_ = nullptr;
     DataTable* table_ = nullptr;
