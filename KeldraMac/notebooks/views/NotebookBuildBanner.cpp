@@ -6,7 +6,6 @@
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
@@ -66,7 +65,6 @@ NotebookBuildBanner::NotebookBuildBanner(QString assetId, std::optional<Notebook
         });
     connect(&service_, &SandcellService::setupChanged, this, &NotebookBuildBanner::render);
     connect(&service_, &SandcellService::notebooksChanged, this, &NotebookBuildBanner::render);
-    connect(&Appearance::shared(), &Appearance::changed, panel_, qOverload<>(&QWidget::update));
     render();
 }
 

@@ -96,7 +96,6 @@ NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
     rebuildBadge();
     refreshAccessibleName();
     connect(&editor_, &NotebookEditor::foldedChanged, this, [this] { rebuildGutter(); });
-    connect(&Appearance::shared(), &Appearance::changed, this, [this] { bar_->update(); });
 }
 
 void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden)
