@@ -149,11 +149,7 @@ const CodeCellBlock* NotebookCellRowView::codeBlock() const
 bool NotebookCellRowView::canRun() const
 {
     const CodeCellBlock* code = codeBlock();
-    if (!code || !actions_)
-        return false;
-    const auto& state = code->state.value;
-    return std::holds_alternative<CodeCellBlock::RunState::NeverRun>(state) ||
-           std::holds_alternative<CodeCellBlock::RunState::Finished>(state);
+    return code && actions_ && CodeCellView::runnable(*code);
 }
 
 QWidget* NotebookCellRowView::blockView(const QString& blockId) const
