@@ -8,6 +8,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -205,12 +206,9 @@ QCoro::Task<void> NotebookBuildBanner::sendStartAgain()
 void NotebookBuildBanner::render()
 {
     const bool shown = build_ && build_->state != WorkSummary::BuildState::done;
-    // Rendering may run inside a click of one of the buttons it replaces.
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-        content_ = nullptr;
-    }
+    // Rendering may run inside a click of one of the buttons it replaces, so they go later.
+    discardWidget(content_);
+    content_ = nullptr;
     // Empty without a build under way: no margins either.
     layout()->setContentsMargins(shown ? QMargins(16, 8, 16, 0) : QMargins());
     panel_->setVisible(shown);
