@@ -5,7 +5,6 @@
 #include "notebooks/views/NotebookOutline.h"
 #include "notebooks/views/NotebookWindowMonitor.h"
 #include "platform/Pasteboard.h"
-#include "ui/Fonts.h"
 #include "ui/LazyColumn.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
