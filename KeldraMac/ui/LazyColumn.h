@@ -37,7 +37,6 @@ public:
     void setMaximumColumnWidth(int width);
     // Replaces the header (the old one is deleted later); none removes it.
     void setHeader(QWidget* header);
-    QWidget* header() const { return header_; }
 
     void setKeys(const QStringList& keys);
     const QStringList& keys() const { return keys_; }

@@ -1,5 +1,7 @@
 #include "ui/RoundedFill.h"
 
+#include "ui/Appearance.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -11,6 +13,7 @@ RoundedFill::RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* pa
     , radius_(radius)
     , fill_(std::move(fill))
 {
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
 void RoundedFill::setStroke(std::function<QColor()> colour, qreal width)

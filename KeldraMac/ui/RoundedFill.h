@@ -7,8 +7,8 @@
 
 namespace keldra {
 
-// A plain rounded rectangle behind its children; the colour is asked for at each paint so that it
-// follows the appearance.
+// A plain rounded rectangle behind its children; the colours are asked for at each paint, and it
+// repaints when the appearance changes, so that it follows the appearance.
 class RoundedFill : public QWidget {
 public:
     RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* parent = nullptr);

@@ -130,9 +130,7 @@ PlainButton* CodeCellView::makeCodeToggle(QWidget* parent)
 
 NotebookRunButton* CodeCellView::makeRunButton(QWidget* parent)
 {
-    const bool runnable = std::holds_alternative<CodeCellBlock::RunState::Finished>(cell_.state.value)
-                          || std::holds_alternative<CodeCellBlock::RunState::NeverRun>(cell_.state.value);
-    if (!actions_ || !runnable)
+    if (!actions_ || !runnable(cell_))
         return nullptr;
     runButton_ = new NotebookRunButton(
         actions_->runGate, tr("Run this cell on this Mac"),
@@ -202,6 +200,12 @@ QString CodeCellView::hiddenLinesText(const QString& body)
 QString CodeCellView::hiddenOutputsText(std::size_t outputs)
 {
     return QString::number(outputs) + (outputs == 1 ? tr(" output hidden") : tr(" outputs hidden"));
+}
+
+bool CodeCellView::runnable(const CodeCellBlock& cell)
+{
+    return std::holds_alternative<CodeCellBlock::RunState::Finished>(cell.state.value)
+        || std::holds_alternative<CodeCellBlock::RunState::NeverRun>(cell.state.value);
 }
 
 std::optional<QString> CodeCellView::badgeText(OutputValidity validity)

@@ -55,6 +55,8 @@ public:
     static QString title(const CodeCellBlock& cell);
     static QString hiddenLinesText(const QString& body);
     static QString hiddenOutputsText(std::size_t outputs);
+    // Whether a run can start from the cell's state: never run, or finished.
+    static bool runnable(const CodeCellBlock& cell);
     // None where no badge shows.
     static std::optional<QString> badgeText(OutputValidity validity);
     // The stored form of which parts are folded: none, "input", "output" or "both".

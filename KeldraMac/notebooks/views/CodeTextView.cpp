@@ -10,12 +10,6 @@ namespace keldra {
 
 namespace {
 
-std::optional<QString>& lastAppliedCodeTextTheme()
-{
-    static std::optional<QString> name;
-    return name;
-}
-
 CodeTextView::Coordinator* coordinatorOf(const CellTextView& view)
 {
     return dynamic_cast<CodeTextView::Coordinator*>(view.delegate());
@@ -101,10 +95,8 @@ void CodeTextView::applyTheme(CellTextView& view, ColorScheme colorScheme)
 {
     const bool dark = colorScheme == ColorScheme::dark;
     const QString name = dark ? QStringLiteral("atom-one-dark") : QStringLiteral("github");
-    if (lastAppliedCodeTextTheme() != name) {
-        CodeTextHighlighter::shared().setTheme(name);
-        lastAppliedCodeTextTheme() = name;
-    }
+    if (CodeTextHighlighter& highlighter = CodeTextHighlighter::shared(); highlighter.themeName() != name)
+        highlighter.setTheme(name);
     // The caret is drawn in the text colour; the highlighter colours the tokens over it. Typed text
     // takes the document's default font, the code font.
     QPalette palette = view.palette();

@@ -3,7 +3,6 @@
 #include "notebooks/views/RoundedPanel.h"
 
 class QLabel;
-class QScrollArea;
 class QToolButton;
 
 namespace keldra {

@@ -6,9 +6,9 @@
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -66,7 +66,6 @@ NotebookBuildBanner::NotebookBuildBanner(QString assetId, std::optional<Notebook
         });
     connect(&service_, &SandcellService::setupChanged, this, &NotebookBuildBanner::render);
     connect(&service_, &SandcellService::notebooksChanged, this, &NotebookBuildBanner::render);
-    connect(&Appearance::shared(), &Appearance::changed, panel_, qOverload<>(&QWidget::update));
     render();
 }
 
@@ -207,12 +206,9 @@ QCoro::Task<void> NotebookBuildBanner::sendStartAgain()
 void NotebookBuildBanner::render()
 {
     const bool shown = build_ && build_->state != WorkSummary::BuildState::done;
-    // Rendering may run inside a click of one of the buttons it replaces.
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-        content_ = nullptr;
-    }
+    // Rendering may run inside a click of one of the buttons it replaces, so they go later.
+    discardWidget(content_);
+    content_ = nullptr;
     // Empty without a build under way: no margins either.
     layout()->setContentsMargins(shown ? QMargins(16, 8, 16, 0) : QMargins());
     panel_->setVisible(shown);

@@ -96,7 +96,6 @@ NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
     rebuildBadge();
     refreshAccessibleName();
     connect(&editor_, &NotebookEditor::foldedChanged, this, [this] { rebuildGutter(); });
-    connect(&Appearance::shared(), &Appearance::changed, this, [this] { bar_->update(); });
 }
 
 void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden)
@@ -150,11 +149,7 @@ const CodeCellBlock* NotebookCellRowView::codeBlock() const
 bool NotebookCellRowView::canRun() const
 {
     const CodeCellBlock* code = codeBlock();
-    if (!code || !actions_)
-        return false;
-    const auto& state = code->state.value;
-    return std::holds_alternative<CodeCellBlock::RunState::NeverRun>(state) ||
-           std::holds_alternative<CodeCellBlock::RunState::Finished>(state);
+    return code && actions_ && CodeCellView::runnable(*code);
 }
 
 QWidget* NotebookCellRowView::blockView(const QString& blockId) const

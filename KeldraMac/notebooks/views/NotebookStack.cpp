@@ -5,7 +5,6 @@
 #include "notebooks/views/NotebookOutline.h"
 #include "notebooks/views/NotebookWindowMonitor.h"
 #include "platform/Pasteboard.h"
-#include "ui/Fonts.h"
 #include "ui/LazyColumn.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -129,6 +128,12 @@ std::map<QString, std::vector<DocumentBlock>> NotebookStack::blocksByCell(const 
     return byCell;
 }
 
+std::vector<DocumentBlock> NotebookStack::blocksOf(const QString& cellId) const
+{
+    const auto blocks = blocksByCell_.find(cellId);
+    return blocks != blocksByCell_.end() ? blocks->second : std::vector<DocumentBlock>{};
+}
+
 NotebookCellRowView* NotebookStack::row(const QString& cellId) const
 {
     return qobject_cast<NotebookCellRowView*>(column_->row(cellId));
@@ -152,9 +157,8 @@ QWidget* NotebookStack::makeRow(const QString& cellId, QWidget* parent)
 {
     const auto entry = std::find_if(visible_.begin(), visible_.end(),
                                     [&](const NotebookEditor::VisibleCell& each) { return each.cell.id == cellId; });
-    const auto blocks = blocksByCell_.find(cellId);
-    NotebookCellRowView::Shown shown{entry->cell, blocks != blocksByCell_.end() ? blocks->second : std::vector<DocumentBlock>{},
-                                     editor_.selectedId() == cellId, editor_.editingId() == cellId, entry->hiddenCount};
+    NotebookCellRowView::Shown shown{entry->cell, blocksOf(cellId), editor_.selectedId() == cellId,
+                                     editor_.editingId() == cellId, entry->hiddenCount};
     return new NotebookCellRowView(std::move(shown), editor_, onAsk_, [this](NotebookCommand command) {
         perform(command);
         if (returnsFocus(command))
@@ -179,9 +183,7 @@ void NotebookStack::refreshRows(bool contentChanged)
         const auto old = shownBefore.find(entry.cell.id);
         if (!shown || (!contentChanged && old != shownBefore.end() && *old->second == entry))
             continue;
-        const auto blocks = blocksByCell_.find(entry.cell.id);
-        shown->setContent(entry.cell, blocks != blocksByCell_.end() ? blocks->second : std::vector<DocumentBlock>{},
-                          entry.hiddenCount);
+        shown->setContent(entry.cell, blocksOf(entry.cell.id), entry.hiddenCount);
     }
 }
 

@@ -80,6 +80,8 @@ protected:
 private:
     void perform(NotebookCommand command);
     std::optional<NotebookKeyCommand> keyCommand(const QKeyEvent& event) const;
+    // The cell's rendered blocks; none for a cell the document does not show.
+    std::vector<DocumentBlock> blocksOf(const QString& cellId) const;
     QWidget* makeRow(const QString& cellId, QWidget* parent);
     void refreshRows(bool contentChanged);
     void refreshMarks();

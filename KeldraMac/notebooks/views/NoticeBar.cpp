@@ -1,7 +1,6 @@
 #include "notebooks/views/NoticeBar.h"
 
 #include "core/Detached.h"
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -51,7 +50,6 @@ NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std:
     QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), false, this);
     connect(dismiss, &QPushButton::clicked, this, [this] { editor_.setNotice(std::nullopt); });
     layout->addWidget(dismiss);
-    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
 void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
