@@ -1,5 +1,10 @@
 #include "TestBackend.h"
 
+#include "platform/URLSession.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 namespace keldra::test {
 
 TestBackend::TestBackend(std::chrono::milliseconds requestTimeout)
@@ -14,12 +19,20 @@ TestBackend::TestBackend(std::chrono::milliseconds requestTimeout)
     pointAt(QUrl(QString::fromStdString(server_->baseURL())));
 
     builder_ = std::make_shared<RequestBuilder>(tokens, tokenStore, requestTimeout);
-    transport_ = std::make_shared<APITransport>(builder_, tokens);
+    // A session of its own, so that what this backend's requests leave running ends with it.
+    session_ = std::make_shared<URLSession>();
+    transport_ = std::make_shared<APITransport>(builder_, tokens, session_);
     client_ = std::make_shared<APIClient>(transport_, builder_);
 }
 
 TestBackend::~TestBackend()
 {
+    // Requests still in flight end now, while the transport and client they resume into exist;
+    // otherwise their replies would arrive inside the next test, after both are gone.
+    for (QNetworkReply* reply : session_->manager().findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
     qunsetenv("KELDRA_API_BASE_URL");
     server_->stop();
 }

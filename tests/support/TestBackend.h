@@ -36,6 +36,7 @@ private:
     QTemporaryDir data_;
     std::unique_ptr<devserver::DevServer> server_;
     std::shared_ptr<RequestBuilder> builder_;
+    std::shared_ptr<URLSession> session_;
     std::shared_ptr<APITransport> transport_;
     std::shared_ptr<APIClient> client_;
 };
