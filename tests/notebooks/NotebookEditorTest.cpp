@@ -610,8 +610,9 @@ TEST_F(NotebookEditorOverHTTPTest, AnEditorThatGoesWhileTheBackendAnswersIsLeftA
     gone->setDraft("c-1", "unsent");
     gone->perform(NotebookCommand::leave, synced());
     delete gone;
-    // The time-out arrives after the editor went; nothing touches it.
-    waitUntil([] { return false; }, std::chrono::milliseconds(2500));
+    // The time-out arrives after the editor went; nothing touches it. Waiting for the client to
+    // close keeps the request from ending inside the next test, after this transport is gone.
+    waitUntil([&] { return silent.connectionCount() > 0 && silent.closedCount() == silent.connectionCount(); });
 }
 
 } // namespace

@@ -27,6 +27,7 @@ void FaultServer::accept()
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         ++connectionCount_;
         socket->setParent(this);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedCount_; });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (!socket->readAll().contains("\r\n\r\n") && behaviour_ != Behaviour::neverAnswer)
                 return;

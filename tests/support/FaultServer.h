@@ -23,6 +23,8 @@ public:
 
     QUrl baseURL() const;
     int connectionCount() const { return connectionCount_; }
+    // Connections the client has closed since.
+    int closedCount() const { return closedCount_; }
 
     // A base URL on which nothing listens: connecting is refused.
     static QUrl refusedURL();
@@ -32,6 +34,7 @@ private:
     QTcpServer server_;
     Behaviour behaviour_;
     int connectionCount_ = 0;
+    int closedCount_ = 0;
     QList<QTcpSocket*> silent_;
 };
 
