@@ -19,7 +19,6 @@ namespace sandcell {
 // only on the main thread; the loop that owns it outlives every call it makes.
 class RunLoopState {
 public:
-    static inline const QString chartRenderMIME = QStringLiteral("application/vnd.keldra.chart-render+json");
     // Asks the guest module whether it can render charts; printed, so a missing module is an answer.
     static inline const QString chartProbeCode =
         QStringLiteral("print('KELDRA_CHARTS', hasattr(__import__('keldra'), '_render_chart'))");
