@@ -165,7 +165,7 @@ QCoro::Task<bool> RunLoopState::report(RunClaim claim, QString sessionId, Execut
                                                                         parameters_.kernel.imageDigest, execution);
     if (!answer.stop)
         co_return false;
-    stopRequested = QStringLiteral("lost");
+    stopRequested = lostRun;
     co_return true;
 }
 
