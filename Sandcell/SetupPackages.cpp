@@ -81,14 +81,6 @@ std::optional<std::vector<QString>> setupTexts(const JSONValue* value)
     return texts;
 }
 
-QString printedText(const ExecutionOutputs& outputs)
-{
-    QString text;
-    for (const OutputRow& row : outputs.rows())
-        text += row.text.value_or(QString());
-    return text;
-}
-
 } // namespace
 
 std::optional<SetupPackages::Report> SetupPackages::Report::decode(const QByteArray& json)
@@ -130,7 +122,7 @@ QCoro::Task<std::optional<SetupPackages::Report>> SetupPackages::run(std::shared
                                                                      std::vector<QString> requirements, bool install)
 {
     const KernelChannel::Outcome outcome = co_await channel->execute(code(requirements, install), true);
-    co_return reportIn(printedText(outcome.outputs));
+    co_return reportIn(outcome.outputs.printed());
 }
 
 } // namespace sandcell
