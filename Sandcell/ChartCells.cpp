@@ -35,21 +35,6 @@ ExecutionReport chartReport(const RunClaim::Entry& entry, const KernelChannel::O
     return report;
 }
 
-std::optional<std::vector<QString>> chartTexts(const JSONValue& value)
-{
-    const JSONValue::Array* array = value.array();
-    if (!array)
-        return std::nullopt;
-    std::vector<QString> texts;
-    for (const JSONValue& item : *array) {
-        const std::optional<QString> text = item.string();
-        if (!text)
-            return std::nullopt;
-        texts.push_back(*text);
-    }
-    return texts;
-}
-
 // The rendered bundle of a render's outputs, without its plain text, or none.
 std::optional<JSONValue::Object> renderedBundle(const ExecutionOutputs& outputs)
 {
@@ -114,7 +99,7 @@ std::optional<std::vector<QString>> ChartCells::missingIn(const QString& printed
         if (!line->startsWith(missingMarker))
             continue;
         try {
-            return chartTexts(JSONValue::parse(line->mid(missingMarker.size()).toUtf8()));
+            return JSONValue::parse(line->mid(missingMarker.size()).toUtf8()).strings();
         } catch (const JSONValue::ParseError&) {
             return std::nullopt;
         }

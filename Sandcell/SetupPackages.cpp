@@ -70,15 +70,7 @@ const char* const setupFunction = R"PY(def __keldra_setup(requirements, install)
 
 std::optional<std::vector<QString>> setupTexts(const JSONValue* value)
 {
-    if (!value || !value->array())
-        return std::nullopt;
-    std::vector<QString> texts;
-    for (const JSONValue& item : *value->array()) {
-        if (!item.string())
-            return std::nullopt;
-        texts.push_back(*item.string());
-    }
-    return texts;
+    return value ? value->strings() : std::nullopt;
 }
 
 } // namespace
