@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -94,17 +93,14 @@ QString ChartCells::missingProbeCode(const QString& refsArray)
 
 std::optional<std::vector<QString>> ChartCells::missingIn(const QString& printed)
 {
-    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->startsWith(missingMarker))
-            continue;
-        try {
-            return JSONValue::parse(line->mid(missingMarker.size()).toUtf8()).strings();
-        } catch (const JSONValue::ParseError&) {
-            return std::nullopt;
-        }
+    const std::optional<QString> answer = ExecutionOutputs::markedLine(printed, missingMarker);
+    if (!answer)
+        return std::nullopt;
+    try {
+        return JSONValue::parse(answer->toUtf8()).strings();
+    } catch (const JSONValue::ParseError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void ChartCells::removeFiles(const std::vector<QString>& files)

@@ -4,8 +4,6 @@
 #include "sandcell/JSONValue.h"
 #include "sandcell/KernelChannel.h"
 
-#include <QStringList>
-
 namespace sandcell {
 
 namespace {
@@ -102,12 +100,8 @@ QString SetupPackages::code(const std::vector<QString>& requirements, bool insta
 
 std::optional<SetupPackages::Report> SetupPackages::reportIn(const QString& printed)
 {
-    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (line->startsWith(marker))
-            return Report::decode(line->mid(marker.size()).toUtf8());
-    }
-    return std::nullopt;
+    const std::optional<QString> answer = ExecutionOutputs::markedLine(printed, marker);
+    return answer ? Report::decode(answer->toUtf8()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<SetupPackages::Report>> SetupPackages::run(std::shared_ptr<KernelChannel> channel,
