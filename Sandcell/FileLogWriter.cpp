@@ -33,12 +33,6 @@ void FileLogWriter::close()
         throw UnixSockets::posixError(errno, EIO);
 }
 
-qint64 FileLogWriter::writtenBytes() const
-{
-    const std::lock_guard guard(lock_);
-    return written_;
-}
-
 void FileLogWriter::writeAll(const char* data, qint64 size)
 {
     while (size > 0) {
