@@ -35,16 +35,8 @@ void FileLogWriter::close()
 
 void FileLogWriter::writeAll(const char* data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t wrote = ::write(handle_.get(), data, static_cast<std::size_t>(size));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            throw UnixSockets::posixError(errno, EIO);
-        data += wrote;
-        size -= wrote;
-        written_ += wrote;
-    }
+    UnixSockets::writeAll(handle_.get(), QByteArray::fromRawData(data, size));
+    written_ += size;
 }
 
 } // namespace sandcell
