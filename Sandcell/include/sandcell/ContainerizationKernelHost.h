@@ -108,8 +108,6 @@ public:
     ContainerizationKernelHost(const ContainerizationKernelHost&) = delete;
     ContainerizationKernelHost& operator=(const ContainerizationKernelHost&) = delete;
 
-    const Settings& settings() const { return settings_; }
-
     // Ignores SIGPIPE, readies the socket folder, removes the sockets and "knb-" container
     // folders an earlier run left, then starts the idle watch. Throws the socket folder's error.
     QCoro::Task<void> sweepAtLaunch() override;
