@@ -7,8 +7,6 @@
 
 #include <QCryptographicHash>
 
-#include <chrono>
-
 #include <unistd.h>
 
 namespace sandcell {
@@ -22,7 +20,7 @@ ExecutionReport runningReport(const RunClaim::Entry& entry)
     ExecutionReport report;
     report.order = entry.order;
     report.status = QStringLiteral("running");
-    report.startedAt = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    report.startedAt = KernelChannel::now();
     return report;
 }
 
@@ -71,7 +69,7 @@ QCoro::Task<KernelChannel::Outcome> CellRunner::executeCell(RunClaim::Entry entr
     co_await channel->execute(prepare, true);
     // An interrupt that came while the cell was being readied found nothing running in the kernel.
     if (loop_.stopRequested) {
-        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        const KernelChannel::Instant now = KernelChannel::now();
         co_return KernelChannel::Outcome{Status::interrupted, std::nullopt, {}, now, now, false};
     }
     const QString code = cellCode(entry);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -33,21 +32,6 @@ ExecutionReport chartReport(const RunClaim::Entry& entry, const KernelChannel::O
     report.outputs = ExecutionReport::encodedRows(outcome.outputs.rows());
     report.results = std::vector<QByteArray>{};
     return report;
-}
-
-std::optional<std::vector<QString>> chartTexts(const JSONValue& value)
-{
-    const JSONValue::Array* array = value.array();
-    if (!array)
-        return std::nullopt;
-    std::vector<QString> texts;
-    for (const JSONValue& item : *array) {
-        const std::optional<QString> text = item.string();
-        if (!text)
-            return std::nullopt;
-        texts.push_back(*text);
-    }
-    return texts;
 }
 
 // The rendered bundle of a render's outputs, without its plain text, or none.
@@ -109,17 +93,14 @@ QString ChartCells::missingProbeCode(const QString& refsArray)
 
 std::optional<std::vector<QString>> ChartCells::missingIn(const QString& printed)
 {
-    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->startsWith(missingMarker))
-            continue;
-        try {
-            return chartTexts(JSONValue::parse(line->mid(missingMarker.size()).toUtf8()));
-        } catch (const JSONValue::ParseError&) {
-            return std::nullopt;
-        }
+    const std::optional<QString> answer = ExecutionOutputs::markedLine(printed, missingMarker);
+    if (!answer)
+        return std::nullopt;
+    try {
+        return JSONValue::parse(answer->toUtf8()).strings();
+    } catch (const JSONValue::ParseError&) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void ChartCells::removeFiles(const std::vector<QString>& files)

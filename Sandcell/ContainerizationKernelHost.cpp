@@ -247,8 +247,7 @@ QCoro::Task<KernelSessionInfo> Host::launchInSurroundings(QString notebookId, Ke
     const auto readySeconds = std::chrono::duration<double>(clock_.now() - startInstant).count();
     KernelSessionInfo info{notebookId, machine->channel, runtime.manifest.images.kernelPython.indexDigest,
                            runtime.manifest.runtimeVersion, around->out, around->work, clock_.wallNow(), readySeconds};
-    live_[notebookId] = Live{info,           machine->stop, around->containerId, around->sessionName, around->proxy,
-                             around->tunnels, runtime,       clock_.now(),        false};
+    live_[notebookId] = Live{info, machine->stop, around, clock_.now(), false};
     co_return info;
 }
 
@@ -374,7 +373,8 @@ SessionLaunch::Request Host::launchRequest(const QString& notebookId, const Kern
     return request;
 }
 
-// What a failed start set up around the sandbox goes, in the reverse order of its making.
+// What a start set up around the sandbox goes, in the reverse order of its making: after a failed
+// start, or once the session's sandbox has stopped.
 void Host::release(const Surroundings& around) const
 {
     if (around.containerFolderMade)
@@ -389,7 +389,7 @@ void Host::release(const Surroundings& around) const
 QCoro::Task<void> Host::kernelLost(QString notebookId, QString containerId)
 {
     const auto found = live_.find(notebookId);
-    if (found != live_.end() && found->second.containerId == containerId)
+    if (found != live_.end() && found->second.around->containerId == containerId)
         co_await end(notebookId, SessionEndReason::crash);
 }
 

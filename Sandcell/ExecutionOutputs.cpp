@@ -1,5 +1,7 @@
 #include "sandcell/ExecutionOutputs.h"
 
+#include <QStringList>
+
 namespace sandcell {
 
 namespace {
@@ -56,6 +58,16 @@ QString ExecutionOutputs::printed() const
         if (row.text)
             text += *row.text;
     return text;
+}
+
+std::optional<QString> ExecutionOutputs::markedLine(const QString& printed, const QString& marker)
+{
+    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->startsWith(marker))
+            return line->mid(marker.size());
+    }
+    return std::nullopt;
 }
 
 void ExecutionOutputs::merge(const JSONValue::Object& bundle, qint64 intoRow)

@@ -33,24 +33,10 @@ void FileLogWriter::close()
         throw UnixSockets::posixError(errno, EIO);
 }
 
-qint64 FileLogWriter::writtenBytes() const
-{
-    const std::lock_guard guard(lock_);
-    return written_;
-}
-
 void FileLogWriter::writeAll(const char* data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t wrote = ::write(handle_.get(), data, static_cast<std::size_t>(size));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            throw UnixSockets::posixError(errno, EIO);
-        data += wrote;
-        size -= wrote;
-        written_ += wrote;
-    }
+    UnixSockets::writeAll(handle_.get(), QByteArray::fromRawData(data, size));
+    written_ += size;
 }
 
 } // namespace sandcell

@@ -25,14 +25,12 @@ public:
     // Throws std::system_error when the close fails.
     void close();
 
-    qint64 writtenBytes() const;
-
     static inline const QByteArray cutNote = QByteArrayLiteral("\n[bridge.log is full; later output was dropped]\n");
 
 private:
     void writeAll(const char* data, qint64 size);
 
-    mutable std::mutex lock_;
+    std::mutex lock_;
     Descriptor handle_;
     qint64 capBytes_;
     qint64 written_ = 0;

@@ -211,6 +211,21 @@ std::optional<QString> JSONValue::text() const
     return joined;
 }
 
+std::optional<std::vector<QString>> JSONValue::strings() const
+{
+    const Array* items = array();
+    if (!items)
+        return std::nullopt;
+    std::vector<QString> texts;
+    for (const JSONValue& item : *items) {
+        const auto* text = std::get_if<QString>(&item.value_);
+        if (!text)
+            return std::nullopt;
+        texts.push_back(*text);
+    }
+    return texts;
+}
+
 std::optional<bool> JSONValue::boolean() const
 {
     if (const auto* flag = std::get_if<bool>(&value_))

@@ -21,11 +21,6 @@ constexpr auto channelHelloTimeout = std::chrono::seconds(2);
 constexpr auto channelRetryPause = std::chrono::milliseconds(100);
 constexpr auto channelInterruptPoll = std::chrono::milliseconds(20);
 
-Channel::Instant channelNow()
-{
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 Channel::Status replyStatus(const JSONValue& reply)
 {
     const JSONValue* statusValue = reply["status"];
@@ -76,6 +71,11 @@ KernelChannel::~KernelChannel()
     // The pump waits on the client's next message: closing ends its wait.
     *pumpStopped_ = true;
     client_->close();
+}
+
+KernelChannel::Instant KernelChannel::now()
+{
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
 QString KernelChannel::toRaw(Status status)
@@ -209,7 +209,7 @@ QCoro::Task<KernelChannel::Outcome> KernelChannel::execute(QString code, bool si
         throw ChannelError(Code::busy);
     pending_ = std::make_unique<Pending>();
     pending_->msgId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    pending_->startedAt = channelNow();
+    pending_->startedAt = now();
     const Waiter<std::variant<Outcome, ChannelError>> finished = pending_->continuation;
     try {
         client_->sendExecute(code, silent, pending_->msgId);
@@ -253,7 +253,7 @@ void KernelChannel::complete()
     const std::unique_ptr<Pending> done = std::move(pending_);
     const JSONValue* count = (*done->reply)["execution_count"];
     Outcome outcome{replyStatus(*done->reply), count ? count->integer() : std::nullopt, std::move(done->outputs),
-                    done->startedAt, channelNow(), false};
+                    done->startedAt, now(), false};
     done->continuation.resume(std::move(outcome));
 }
 
@@ -301,7 +301,7 @@ QCoro::Task<KernelChannel::RestartResult> KernelChannel::restart()
     if (const std::unique_ptr<Pending> cut = std::move(pending_)) {
         const JSONValue::Object error{{"ename", "KernelRestarted"}, {"evalue", restartedText}, {"traceback", JSONValue::Array()}};
         cut->outputs.add(QStringLiteral("error"), error);
-        cut->continuation.resume(Outcome{Status::interrupted, std::nullopt, std::move(cut->outputs), cut->startedAt, channelNow(), true});
+        cut->continuation.resume(Outcome{Status::interrupted, std::nullopt, std::move(cut->outputs), cut->startedAt, now(), true});
     }
     const Waiter<RestartResult> answer;
     restartWaiters_.push_back(answer);

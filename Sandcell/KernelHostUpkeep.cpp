@@ -2,11 +2,9 @@
 // the launch sweep and the environment reset.
 #include "sandcell/ContainerizationKernelHost.h"
 
-#include "ContainerManager.h"
 #include "NotebookEnvironment.h"
 
 #include "sandcell/KernelChannel.h"
-#include "sandcell/TunnelRelay.h"
 #include "sandcell/UnixSockets.h"
 
 #include <QCoroFuture>
@@ -72,12 +70,7 @@ QCoro::Task<void> UpkeptHost::tearDown(Live live)
         live.info.channel->close();
     if (live.stopMachine)
         co_await live.stopMachine();
-    if (const auto manager = managers_.find(live.runtime.manifest.runtimeVersion); manager != managers_.end())
-        manager->second->deleteContainer(live.containerId);
-    live.proxy->stop();
-    for (const std::shared_ptr<TunnelRelay>& relay : live.tunnels)
-        relay->stop();
-    sockets_.remove(live.socketName);
+    release(*live.around);
 }
 
 QCoro::Task<void> UpkeptHost::end(QString notebookId, SessionEndReason reason)

@@ -14,8 +14,6 @@ namespace {
 
 using Status = KernelChannel::Status;
 
-const QString lostRun = QStringLiteral("lost");
-
 // The loop's state, on the library's own boot clock unless given another.
 RunLoopState kernelLoopState(NotebookRunLoop::Parameters parameters, QNetworkAccessManager* network)
 {
@@ -146,7 +144,7 @@ QCoro::Task<void> KernelRunLoop::carryOut(RunClaim claim)
         co_return;
     }
     const QString status = co_await restartIfAsked(claim) ? co_await runEntries(claim) : QStringLiteral("interrupted");
-    if (state_.stopRequested != lostRun)
+    if (state_.stopRequested != RunLoopState::lostRun)
         co_await finish(claim, status);
 }
 
@@ -177,7 +175,7 @@ QCoro::Task<QString> KernelRunLoop::runEntries(RunClaim claim)
         } catch (...) {
             co_return QStringLiteral("interrupted");
         }
-        if (state_.stopRequested == lostRun || status == Status::interrupted)
+        if (state_.stopRequested == RunLoopState::lostRun || status == Status::interrupted)
             co_return QStringLiteral("interrupted");
         if (status == Status::error)
             co_return QStringLiteral("failed");
@@ -230,7 +228,7 @@ QCoro::Task<void> KernelRunLoop::heartbeat(std::weak_ptr<KernelRunLoop> loop, st
 // The backend gave the run up: the running cell stops, and the run ends without a finish.
 QCoro::Task<void> KernelRunLoop::giveUpRun()
 {
-    state_.stopRequested = lostRun;
+    state_.stopRequested = RunLoopState::lostRun;
     if (const std::shared_ptr<KernelChannel> channel = state_.parameters().kernel.channel)
         co_await channel->interrupt();
 }
@@ -257,8 +255,8 @@ QCoro::Task<void> KernelRunLoop::endSession(const QString& reason)
 QCoro::Task<void> KernelRunLoop::endForShutdown(const QString& reason, std::stop_token stop)
 {
     QString ending = reason;
-    if (state_.current && state_.stopRequested != lostRun) {
-        state_.stopRequested = lostRun;
+    if (state_.current && state_.stopRequested != RunLoopState::lostRun) {
+        state_.stopRequested = RunLoopState::lostRun;
         RunClaim claim = *state_.current;
         co_await finish(std::move(claim), QStringLiteral("interrupted"));
     }

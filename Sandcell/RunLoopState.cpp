@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 
 namespace sandcell {
 
@@ -28,7 +27,7 @@ ExecutionReport unavailableReport(qint64 order, const QString& message)
     row.ename = QStringLiteral("DataFileUnavailable");
     row.evalue = message;
     row.traceback = std::vector<QString>{message};
-    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const KernelChannel::Instant now = KernelChannel::now();
     ExecutionReport report;
     report.order = order;
     report.status = QStringLiteral("error");
@@ -165,7 +164,7 @@ QCoro::Task<bool> RunLoopState::report(RunClaim claim, QString sessionId, Execut
                                                                         parameters_.kernel.imageDigest, execution);
     if (!answer.stop)
         co_return false;
-    stopRequested = QStringLiteral("lost");
+    stopRequested = lostRun;
     co_return true;
 }
 

@@ -16,9 +16,6 @@ class SandboxLimits {
 public:
     SandboxLimits(qint64 cpus, quint64 memoryBytes);
 
-    qint64 cpus() const { return cpus_; }
-    quint64 memoryBytes() const { return memoryBytes_; }
-
     // The cgroup folder new sandbox groups go under: "keldra-notebooks" in the highest cgroup of
     // this process's own path that this user owns, when that is on cgroup v2 with the cpu and
     // memory controllers given to its children. Created when missing; none when not delegated.

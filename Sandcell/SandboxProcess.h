@@ -45,7 +45,6 @@ public:
     static std::unique_ptr<SandboxProcess> start(const Launch& launch, const SandboxLimits& limits,
                                                  std::shared_ptr<FileLogWriter> log, OnExit onExit);
 
-    qint64 pid() const { return pid_; }
     bool hasExited() const;
     // Asks it to end, then kills it after the grace; every process in the sandbox ends with it.
     // Never fails.

@@ -4,8 +4,6 @@
 #include "sandcell/JSONValue.h"
 #include "sandcell/KernelChannel.h"
 
-#include <QStringList>
-
 namespace sandcell {
 
 namespace {
@@ -70,23 +68,7 @@ const char* const setupFunction = R"PY(def __keldra_setup(requirements, install)
 
 std::optional<std::vector<QString>> setupTexts(const JSONValue* value)
 {
-    if (!value || !value->array())
-        return std::nullopt;
-    std::vector<QString> texts;
-    for (const JSONValue& item : *value->array()) {
-        if (!item.string())
-            return std::nullopt;
-        texts.push_back(*item.string());
-    }
-    return texts;
-}
-
-QString printedText(const ExecutionOutputs& outputs)
-{
-    QString text;
-    for (const OutputRow& row : outputs.rows())
-        text += row.text.value_or(QString());
-    return text;
+    return value ? value->strings() : std::nullopt;
 }
 
 } // namespace
@@ -118,19 +100,15 @@ QString SetupPackages::code(const std::vector<QString>& requirements, bool insta
 
 std::optional<SetupPackages::Report> SetupPackages::reportIn(const QString& printed)
 {
-    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (line->startsWith(marker))
-            return Report::decode(line->mid(marker.size()).toUtf8());
-    }
-    return std::nullopt;
+    const std::optional<QString> answer = ExecutionOutputs::markedLine(printed, marker);
+    return answer ? Report::decode(answer->toUtf8()) : std::nullopt;
 }
 
 QCoro::Task<std::optional<SetupPackages::Report>> SetupPackages::run(std::shared_ptr<KernelChannel> channel,
                                                                      std::vector<QString> requirements, bool install)
 {
     const KernelChannel::Outcome outcome = co_await channel->execute(code(requirements, install), true);
-    co_return reportIn(printedText(outcome.outputs));
+    co_return reportIn(outcome.outputs.printed());
 }
 
 } // namespace sandcell

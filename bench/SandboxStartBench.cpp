@@ -21,14 +21,6 @@ using namespace sandcell;
 
 constexpr int startRounds = 5;
 constexpr int executeRounds = 200;
-constexpr double startTimeout = 60;
-
-QCoro::Task<std::shared_ptr<KernelChannel>> connectBare(QString path)
-{
-    auto connected = co_await KernelChannel::connect(path, startTimeout, std::chrono::seconds(3), nullptr);
-    co_return connected.first;
-}
-
 QCoro::Task<int> sweep(std::shared_ptr<ContainerizationKernelHost> host)
 {
     co_await host->sweepAtLaunch();
@@ -81,7 +73,7 @@ void bareRound(StartFigures& figures, bool measureExecute)
     QElapsedTimer clock;
     clock.start();
     const sandcell::test::GuestBridge bridge;
-    const std::shared_ptr<KernelChannel> channel = runLoop(connectBare(bridge.socketPath()));
+    const std::shared_ptr<KernelChannel> channel = runLoop(bridge.connect(std::chrono::seconds(3)));
     figures.readyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     if (measureExecute)
         figures.executeMs.push_back(medianExecute(channel));

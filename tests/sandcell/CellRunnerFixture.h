@@ -63,9 +63,7 @@ protected:
 
     void connectKernel(GuestBridge& bridge, std::chrono::milliseconds grace = std::chrono::milliseconds(1500))
     {
-        channel = keldra::test::runTask(KernelChannel::connect(bridge.socketPath(), guestStartSeconds, grace, [](const QString&) {}),
-                          cellTaskLimit)
-                      .first;
+        channel = keldra::test::runTask(bridge.connect(grace), cellTaskLimit);
     }
 
     KernelChannel::Status run(RunClaim::Entry entry) { return keldra::test::runTask(runner->runEntry(std::move(entry), cellClaim), cellTaskLimit); }

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <sandcell/KernelChannel.h>
+
+#include <QCoroTask>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <memory>
+
 namespace sandcell::test {
+
+// Enough for the kernel to start on a loaded machine.
+inline constexpr double guestStartSeconds = 60;
 
 // The guest's bridge program with a real kernel, run by Debian's Python outside any sandbox.
 class GuestBridge {
@@ -38,13 +47,16 @@ public:
 
     QString socketPath() const { return folder_.filePath(QStringLiteral("kernel.sock")); }
     QString workFolder() const { return folder_.path(); }
+    // A channel to its kernel once it is up, with that interrupt grace; a lost bridge is not reported.
+    QCoro::Task<std::shared_ptr<KernelChannel>> connect(std::chrono::milliseconds grace = std::chrono::milliseconds(1500)) const
+    {
+        auto connected = co_await KernelChannel::connect(socketPath(), guestStartSeconds, grace, [](const QString&) {});
+        co_return connected.first;
+    }
 
 private:
     QTemporaryDir folder_;
     QProcess process_;
 };
-
-// Enough for the kernel to start on a loaded machine.
-inline constexpr double guestStartSeconds = 60;
 
 } // namespace sandcell::test

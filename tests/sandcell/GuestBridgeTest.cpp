@@ -25,26 +25,28 @@ std::optional<Client::Message> nextGuestMessage(Client& client, Matches matches)
     }
 }
 
-bool isExecuteReplyTo(const Client::Message& message, const QString& msgId)
+// The message when it is a Jupyter message on the channel answering msgId, else null.
+const Client::Jupyter* guestAnswer(const Client::Message& message, QStringView channel, const QString& msgId)
 {
     const auto* jupyter = std::get_if<Client::Jupyter>(&message);
-    if (!jupyter || jupyter->channel != u"shell")
-        return false;
+    if (!jupyter || jupyter->channel != channel)
+        return nullptr;
     const JSONValue* parent = jupyter->msg["parent_header"];
     const JSONValue* id = parent ? (*parent)["msg_id"] : nullptr;
-    return id && id->string() == msgId;
+    return id && id->string() == msgId ? jupyter : nullptr;
+}
+
+bool isExecuteReplyTo(const Client::Message& message, const QString& msgId)
+{
+    return guestAnswer(message, u"shell", msgId) != nullptr;
 }
 
 bool isIdleAfter(const Client::Message& message, const QString& msgId)
 {
-    const auto* jupyter = std::get_if<Client::Jupyter>(&message);
-    if (!jupyter || jupyter->channel != u"iopub")
-        return false;
-    const JSONValue* parent = jupyter->msg["parent_header"];
-    const JSONValue* id = parent ? (*parent)["msg_id"] : nullptr;
-    const JSONValue* content = jupyter->msg["content"];
+    const Client::Jupyter* jupyter = guestAnswer(message, u"iopub", msgId);
+    const JSONValue* content = jupyter ? jupyter->msg["content"] : nullptr;
     const JSONValue* state = content ? (*content)["execution_state"] : nullptr;
-    return id && id->string() == msgId && state && state->string() == u"idle";
+    return state && state->string() == u"idle";
 }
 
 // The text the execution printed, once both its reply and its idle status have come: the two

@@ -58,10 +58,7 @@ protected:
     void startKernel()
     {
         bridge = std::make_unique<test::GuestBridge>();
-        channel = runTask(KernelChannel::connect(bridge->socketPath(), test::guestStartSeconds, std::chrono::milliseconds(1500),
-                                                 [](const QString&) {}),
-                          loopTaskLimit)
-                      .first;
+        channel = runTask(bridge->connect(), loopTaskLimit);
     }
 
     void startLoop()

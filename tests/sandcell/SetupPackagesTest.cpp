@@ -55,10 +55,7 @@ protected:
         bridge.emplace(environment + QStringLiteral("/bin/python"));
         qunsetenv("PIP_NO_INDEX");
         qunsetenv("PIP_DISABLE_PIP_VERSION_CHECK");
-        channel = runTask(KernelChannel::connect(bridge->socketPath(), test::guestStartSeconds, std::chrono::milliseconds(1500),
-                                                 [](const QString&) {}),
-                          std::chrono::seconds(90))
-                      .first;
+        channel = runTask(bridge->connect(), std::chrono::seconds(90));
     }
     std::optional<Report> check(std::vector<QString> requirements, bool install)
     {

@@ -36,8 +36,6 @@ public:
     // The code an entry runs: its source, or for "sql" the guest's `_run_sql` of it.
     static QString cellCode(const RunClaim::Entry& entry);
 
-    ChartCells& charts() { return charts_; }
-
 private:
     RunLoopState& loop_;
     ChartCells charts_;

@@ -108,8 +108,6 @@ public:
     ContainerizationKernelHost(const ContainerizationKernelHost&) = delete;
     ContainerizationKernelHost& operator=(const ContainerizationKernelHost&) = delete;
 
-    const Settings& settings() const { return settings_; }
-
     // Ignores SIGPIPE, readies the socket folder, removes the sockets and "knb-" container
     // folders an earlier run left, then starts the idle watch. Throws the socket folder's error.
     QCoro::Task<void> sweepAtLaunch() override;
@@ -122,22 +120,19 @@ public:
     QCoro::Task<void> resetEnvironment(const QString& notebookId) override;
 
 private:
+    // What a start has set up around the sandbox so far.
+    struct Surroundings;
     struct Live {
         KernelSessionInfo info;
         // Stops the sandbox.
         std::function<QCoro::Task<void>()> stopMachine;
-        QString containerId;
-        QString socketName;
-        std::shared_ptr<AllowlistProxy> proxy;
-        std::vector<std::shared_ptr<TunnelRelay>> tunnels;
-        PreparedRuntime runtime;
+        // Released once the sandbox has stopped.
+        std::shared_ptr<Surroundings> around;
         std::chrono::steady_clock::time_point lastUsed;
         bool busy = false;
     };
     // A start under way, which later callers for the notebook join.
     struct Start;
-    // What a start has set up around the sandbox so far.
-    struct Surroundings;
 
     Settings settings_;
     RuntimeLayout layout_;

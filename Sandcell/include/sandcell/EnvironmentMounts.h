@@ -9,11 +9,9 @@ namespace sandcell {
 struct EnvironmentMounts {
     // The runtime's unpacked root file system; mounted read-only at "/".
     QString root;
-    // The notebook's venv (over the system's Python and its packages); mounted read-write at
-    // guestPath, its interpreter at guestPath + "/bin/python".
+    // The notebook's venv (over the system's Python and its packages); mounted read-write as the
+    // guest's /usr/local, so its python3 comes first on the guest's PATH.
     QString writable;
-
-    static inline const QString guestPath = QStringLiteral("/keldra/env");
 
     bool operator==(const EnvironmentMounts&) const = default;
 };

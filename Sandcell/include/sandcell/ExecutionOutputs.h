@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace sandcell {
@@ -32,6 +33,9 @@ public:
     bool clearPending() const { return clearPending_; }
     // The texts of the rows that have one, joined in row order: what the execution printed.
     QString printed() const;
+    // What follows the marker on the last line of the printed text that begins with it, or none:
+    // how code run for the host hands back its answer among whatever else it printed.
+    static std::optional<QString> markedLine(const QString& printed, const QString& marker);
 
     bool operator==(const ExecutionOutputs&) const = default;
 

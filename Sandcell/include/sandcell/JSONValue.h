@@ -54,6 +54,8 @@ public:
     std::optional<QString> string() const;
     // A string, or the strings of an array joined with nothing between them.
     std::optional<QString> text() const;
+    // The strings of an array of strings; none for anything else.
+    std::optional<std::vector<QString>> strings() const;
     const Object* object() const { return std::get_if<Object>(&value_); }
     Object* object() { return std::get_if<Object>(&value_); }
     const Array* array() const { return std::get_if<Array>(&value_); }

@@ -89,6 +89,8 @@ public:
 
     static QString toRaw(Status status);
     static std::optional<Status> statusFromRaw(const QString& raw);
+    // The wall clock to the microsecond, as outcomes and execution reports carry it.
+    static Instant now();
 
 private:
     struct Pending;

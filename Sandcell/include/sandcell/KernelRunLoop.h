@@ -37,7 +37,6 @@ public:
     QCoro::Task<void> endForShutdown(const QString& reason, std::stop_token stop) override;
 
     bool isRunning() const { return state_.isRunning(); }
-    std::optional<QString> currentSessionId() const { return state_.currentSessionId(); }
 
 private:
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -19,10 +19,11 @@ namespace sandcell {
 // only on the main thread; the loop that owns it outlives every call it makes.
 class RunLoopState {
 public:
-    static inline const QString chartRenderMIME = QStringLiteral("application/vnd.keldra.chart-render+json");
     // Asks the guest module whether it can render charts; printed, so a missing module is an answer.
     static inline const QString chartProbeCode =
         QStringLiteral("print('KELDRA_CHARTS', hasattr(__import__('keldra'), '_render_chart'))");
+    // What stopRequested holds once the backend has given the run up.
+    static inline const QString lostRun = QStringLiteral("lost");
 
     // The staging folder must be out of the sandbox's reach, on the work folder's file system.
     RunLoopState(NotebookRunLoop::Parameters parameters, QNetworkAccessManager* network, QString stagingFolder);
