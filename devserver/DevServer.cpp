@@ -519,6 +519,12 @@ ShapeLog& DevServer::shapeLog()
     return impl_->shapes;
 }
 
+bool DevServer::setWorkSummary(const std::string& assetId, const std::optional<std::string>& summary,
+                               const std::string& userId)
+{
+    return impl_->shapes.update(userId, "Asset", {{"id", assetId}, {"workSummary", summary}}) != 0;
+}
+
 void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)
 {
     ThreadStore(impl_->store).setSpeechScript(threadId, speechOutcomeName(outcome));

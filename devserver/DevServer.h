@@ -98,6 +98,10 @@ public:
     ShapeLog& shapeLog();
     // The notebook runs handed out: tests queue runs and read what was reported.
     NotebookRuns& notebookRuns();
+    // The asset's work summary as the backend would write it (a build's state, say), JSON text or
+    // NULL; false when the user has no live row of that asset.
+    bool setWorkSummary(const std::string& assetId, const std::optional<std::string>& summary,
+                        const std::string& userId = "demo-user");
     // Turns the simulated notebook runner on or off for the runs queued from now on.
     void simulateNotebookRuns(bool on);
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
