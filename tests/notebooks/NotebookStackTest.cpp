@@ -14,6 +14,7 @@
 
 #include "support/RecordingPasteboard.h"
 #include "support/RunTask.h"
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
@@ -720,6 +721,19 @@ TEST(NotebookStackTest, OutlineJumpsSelectAndEndEvenWhenTheStackGoes)
     fixture.stack.reset();
     QTest::qWait(NotebookStack::jumpPauseMs * 2);
     editor.setShowsOutline(false);
+}
+
+TEST(NotebookStackTest, TheOutlineDividerFollowsTheAppearance)
+{
+    StackFixture fixture;
+    fixture.notebook.editor.setShowsOutline(true);
+    const auto* divider = fixture.stack->findChild<QWidget*>(QStringLiteral("outlineDivider"));
+    ASSERT_NE(divider, nullptr);
+    for (const bool dark : {true, false}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_EQ(divider->palette().color(QPalette::Window), Palette::separator()) << dark;
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(NotebookStackTest, Screenshots)

@@ -248,13 +248,12 @@ void NotebookStack::refreshOutline()
     outline_->setFixedWidth(outlineWidth(width_));
     layout_->insertWidget(0, outline_);
     if (!divider_) {
-        divider_ = new QWidget(this);
+        // The shared line follows the appearance; standing upright, it takes the stack's height.
+        divider_ = PaletteWidgets::divider(Palette::separator, this);
         divider_->setObjectName(QStringLiteral("outlineDivider"));
         divider_->setFixedWidth(1);
-        divider_->setAutoFillBackground(true);
-        QPalette palette = divider_->palette();
-        palette.setColor(QPalette::Window, Palette::separator());
-        divider_->setPalette(palette);
+        divider_->setMinimumHeight(0);
+        divider_->setMaximumHeight(QWIDGETSIZE_MAX);
         layout_->insertWidget(1, divider_);
     }
 }
