@@ -30,6 +30,14 @@ namespace keldra {
 
 namespace {
 
+// Draws the symbol now and again whenever the appearance changes.
+void keepSymbolIcon(QAbstractButton* button, const QString& symbol, int pointSize, const std::function<QColor()>& colour)
+{
+    const auto draw = [button, symbol, pointSize, colour] { button->setIcon(Symbols::icon(symbol, pointSize, colour())); };
+    draw();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, button, draw);
+}
+
 QColor accentAt(qreal opacity)
 {
     QColor colour = Palette::accent();
@@ -191,14 +199,12 @@ QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& 
     button->setToolTip(help);
     button->setAccessibleName(help);
     const bool trash = symbol == QLatin1String("trash");
-    const auto icon = [button, symbol, trash] {
+    keepSymbolIcon(button, symbol, 11, [trash] {
         QColor colour = trash ? Palette::red() : Palette::secondaryLabel();
         if (trash)
             colour.setAlphaF(0.8f);
-        button->setIcon(Symbols::icon(symbol, 11, colour));
-    };
-    icon();
-    connect(&Appearance::shared(), &Appearance::changed, button, icon);
+        return colour;
+    });
     connect(button, &QToolButton::clicked, this, std::move(action));
     toolbar_->layout()->addWidget(button);
     return button;
@@ -234,7 +240,7 @@ void NotebookCellRowView::buildToolbar()
                 actions.run(code->cellId);
         }, actions.fixRunGate ? actions.fixRunGate : std::function<void()>([] {}), QString(), toolbar_);
         runTool_->setFixedSize(24, 22);
-        runTool_->setIcon(Symbols::icon(QStringLiteral("play.fill"), 11, Palette::secondaryLabel()));
+        keepSymbolIcon(runTool_, QStringLiteral("play.fill"), 11, Palette::secondaryLabel);
         runTool_->setAccessibleName(QStringLiteral("Run this cell"));
         toolbar_->layout()->addWidget(runTool_);
     }
@@ -295,9 +301,7 @@ void NotebookCellRowView::rebuildGutter()
     fold->setFixedHeight(22);
     const QString symbol = folded ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
     fold->setProperty("symbol", symbol);
-    const auto icon = [fold, symbol] { fold->setIcon(Symbols::icon(symbol, 10, Palette::tertiaryLabel())); };
-    icon();
-    connect(&Appearance::shared(), &Appearance::changed, fold, icon);
+    keepSymbolIcon(fold, symbol, 10, Palette::tertiaryLabel);
     fold->setToolTip(folded ? QStringLiteral("Unfold this section") : QStringLiteral("Fold this section"));
     fold->setAccessibleName(folded ? QStringLiteral("Unfold section") : QStringLiteral("Fold section"));
     const QString id = shown_.cell.id;
