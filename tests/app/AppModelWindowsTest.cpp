@@ -122,7 +122,7 @@ TEST_F(AppModelWindowsTest, TheScenesOpenTheMainWindowAndFollowTheMenuBarSetting
     QWidget* window = scenes.openMainWindow();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), MacAppScenes::defaultWindowSize);
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the desktop frames it";
     EXPECT_NE(window->findChild<MacRootView*>(), nullptr);
     ASSERT_TRUE(model->openMainWindow);
 

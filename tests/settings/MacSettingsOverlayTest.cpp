@@ -157,7 +157,6 @@ TEST_F(MacSettingsOverlayTest, OnlyTheDimmedAreaAndTheCloseButtonClose)
     open(false, SettingsSection::updates);
     const QRect frame = panel().geometry();
     clickOverlay(frame.center());
-    clickOverlay(QPoint(frame.center().x(), MacSettingsOverlay::dragStripHeight / 2));
     EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::updates);
     clickOverlay(QPoint(frame.left() / 2, frame.center().y()));
     EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
@@ -178,12 +177,12 @@ struct GeometryCase {
     QRect panel;
 };
 
-TEST_F(MacSettingsOverlayTest, ThePanelIsCentredBelowTheDragStripAndKeepsItsLimits)
+TEST_F(MacSettingsOverlayTest, ThePanelIsCentredAndKeepsItsLimits)
 {
     const GeometryCase cases[] = {
-        {"roomy window", {1100, 800}, false, {0, 0, 1100, 800}, {170, 122, 760, 600}},
-        {"small window", {500, 400}, false, {0, 0, 500, 400}, {12, 56, 476, 332}},
-        {"beside the sidebar", {1100, 800}, true, {80, 0, 1020, 800}, {130, 122, 760, 600}},
+        {"roomy window", {1100, 800}, false, {0, 0, 1100, 800}, {170, 100, 760, 600}},
+        {"small window", {500, 400}, false, {0, 0, 500, 400}, {12, 12, 476, 376}},
+        {"beside the sidebar", {1100, 800}, true, {80, 0, 1020, 800}, {130, 100, 760, 600}},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -153,7 +153,7 @@ TEST_F(MacTabBarViewTest, ClicksSelectCloseAndToggleTheSidebar)
     const int expandedX = bar->sidebarToggle()->x();
     bar->sidebarToggle()->click();
     EXPECT_TRUE(appState.navigation().sidebarCollapsed());
-    EXPECT_EQ(bar->sidebarToggle()->x(), expandedX + 64);
+    EXPECT_EQ(bar->sidebarToggle()->x(), expandedX) << "no window buttons to make room for";
     bar->sidebarToggle()->click();
     EXPECT_FALSE(appState.navigation().sidebarCollapsed());
 }

@@ -5,7 +5,6 @@
 #include "app/Navigation.h"
 #include "home/views/MacHomeListView.h"
 #include "memories/views/MacMemoriesListView.h"
-#include "ui/WindowDragArea.h"
 #include "window/views/MacListPaneView.h"
 #include "work/views/MacWorkListView.h"
 
@@ -61,7 +60,7 @@ TEST_F(MacListPaneViewTest, AListIsBuiltOnTheFirstVisitOfItsSection)
     EXPECT_EQ(mounted(), (std::set<MacSection>{MacSection::home, MacSection::memories, MacSection::work}));
 }
 
-TEST_F(MacListPaneViewTest, TheDebugSectionLeavesOnlyTheDragArea)
+TEST_F(MacListPaneViewTest, TheDebugSectionLeavesAnEmptyArea)
 {
     app().navigation().setSelectedSection(MacSection::debug);
     show();
@@ -69,7 +68,7 @@ TEST_F(MacListPaneViewTest, TheDebugSectionLeavesOnlyTheDragArea)
     ASSERT_NE(debug, nullptr);
     EXPECT_EQ(debug->children().size(), 0);
     EXPECT_FALSE(pane->list(MacSection::home)->isVisible());
-    EXPECT_EQ(pane->dragArea()->geometry(), pane->rect());
+    EXPECT_EQ(debug->geometry(), pane->rect());
 }
 
 TEST_F(MacListPaneViewTest, ASectionPutThereByOthersGetsAListThatNeverShows)

@@ -20,7 +20,6 @@
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
 #include "ui/ScreenRegistry.h"
-#include "ui/WindowConfigurator.h"
 #include "window/SharedFeatureModels.h"
 
 #include <QSystemTrayIcon>
@@ -125,7 +124,6 @@ QWidget* MacAppScenes::openMainWindow()
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MacAppRoot(app_.model(), [this] { openMainWindow(); }, window));
-    new WindowConfigurator(window);
     commands_->attach(window);
     windows_.removeAll(nullptr);
     windows_.append(window);

@@ -1,10 +1,8 @@
 #include "launch/views/StorageTransitionView.h"
 
 #include "ui/Palette.h"
-#include "ui/WindowDragArea.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace keldra {
 
@@ -12,9 +10,6 @@ StorageTransitionView::StorageTransitionView(DirectLaunch&, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("storage-transition"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WindowDragArea(this));
 }
 
 void StorageTransitionView::paintEvent(QPaintEvent*)

@@ -7,14 +7,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace keldra {
 
 namespace {
 
 constexpr QSize panelMaximum(760, 600);
-constexpr QMargins panelInsets(12, 4, 12, 12);
+constexpr QMargins panelInsets(12, 12, 12, 12);
 
 // The panel's shadow, black at 18 % blurred over 24 points and 8 points down, approximated by
 // stacked translucent outlines. Painted here, not as a graphics effect on the panel: that effect
@@ -78,7 +77,7 @@ void MacSettingsOverlay::followParent()
 
 void MacSettingsOverlay::layoutPanel()
 {
-    const QRect room = rect().adjusted(0, dragStripHeight, 0, 0).marginsRemoved(panelInsets);
+    const QRect room = rect().marginsRemoved(panelInsets);
     const QSize size = room.size().boundedTo(panelMaximum).expandedTo(QSize(0, 0));
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(room.center());
@@ -105,12 +104,7 @@ void MacSettingsOverlay::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (at.y() < dragStripHeight) {
-        if (QWindow* window = this->window()->windowHandle())
-            window->startSystemMove();
-    } else {
-        close();
-    }
+    close();
     event->accept();
 }
 

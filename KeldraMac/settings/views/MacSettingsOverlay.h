@@ -11,13 +11,12 @@ class Navigation;
 
 // Lies over its host while a settings section is open: dims the host, centres the settings panel,
 // closes the settings on Escape or a click on the dimmed area, and gives the keyboard focus back
-// when it goes. A strip along the top stays free for moving the window. The overlay covers its
+// when it goes. The overlay covers its
 // parent widget and follows its size.
 class MacSettingsOverlay : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int dragStripHeight = 52;
     static constexpr int sidebarInset = 80;
 
     // besideSidebar: the host is the main window, whose sidebar stays uncovered on the leading side.

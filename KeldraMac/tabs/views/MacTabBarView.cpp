@@ -7,7 +7,6 @@
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
-#include "ui/WindowDragArea.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -27,8 +26,6 @@ constexpr int addButtonSide = 28;
 MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
     : QWidget(parent)
     , appState_(&appState)
-    , topDragArea_(new WindowDragArea(this))
-    , trailingDragArea_(new WindowDragArea(this))
     , sidebarToggle_(new MacTabBarButton(QStringLiteral("sidebar.left"), 13, MacShellColors::quietForeground(),
                                          QSize(iconButtonSide, iconButtonSide), this))
     , back_(new MacTabBarButton(QStringLiteral("chevron.left"), 12, MacShellColors::quietForeground(),
@@ -38,7 +35,7 @@ MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
     , add_(new MacTabBarButton(QStringLiteral("plus"), 11, MacShellColors::faintForeground(),
                                QSize(addButtonSide, addButtonSide), this))
 {
-    setFixedHeight(tabBarHeight + titlebarClearance);
+    setFixedHeight(tabBarHeight);
     setAcceptDrops(true);
     sidebarToggle_->setObjectName(QStringLiteral("tabbar-sidebar-toggle"));
     sidebarToggle_->setAccessibleName(QStringLiteral("Toggle Sidebar"));
@@ -74,7 +71,7 @@ MacTabBarView::MacTabBarView(AppState& appState, QWidget* parent)
 
 QSize MacTabBarView::sizeHint() const
 {
-    return {600, tabBarHeight + titlebarClearance};
+    return {600, tabBarHeight};
 }
 
 int MacTabBarView::tabWidth(int rowWidth, int tabCount)
@@ -201,10 +198,8 @@ void MacTabBarView::layoutRow()
 {
     if (!appState_)
         return;
-    topDragArea_->setGeometry(0, 0, width(), titlebarClearance);
-    const int rowTop = titlebarClearance;
-    const auto centred = [rowTop](int side) { return rowTop + (tabBarHeight - side) / 2; };
-    int x = appState_->navigation().sidebarCollapsed() ? 72 : 8;
+    const auto centred = [](int side) { return (tabBarHeight - side) / 2; };
+    int x = 8;
     sidebarToggle_->move(x, centred(iconButtonSide));
     x += iconButtonSide + 8;
     back_->move(x, centred(iconButtonSide));
@@ -215,13 +210,11 @@ void MacTabBarView::layoutRow()
     for (const MacTab& tab : appState_->tabs()) {
         MacTabBarTab* view = tabView(tab.id);
         view->setTabWidth(w);
-        view->move(x, rowTop);
+        view->move(x, 0);
         x += w;
     }
     x += 4;
     add_->move(x, centred(addButtonSide));
-    x += addButtonSide;
-    trailingDragArea_->setGeometry(x, rowTop, std::max(0, width() - x), tabBarHeight);
 }
 
 void MacTabBarView::setHoveredTabId(std::optional<QString> tabId)

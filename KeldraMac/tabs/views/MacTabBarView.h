@@ -13,11 +13,9 @@ namespace keldra {
 class AppState;
 class MacTabBarButton;
 class MacTabBarTab;
-class WindowDragArea;
 
-// The strip across the top of the detail pane, which doubles as the title bar: the sidebar toggle,
-// back and forward, one tab per tab of the application state, the add button and empty space that
-// moves the window. Tabs are reordered by dragging them across each other; the order changes
+// The first row of the detail pane, below the desktop's own title bar: the sidebar toggle, back and
+// forward, one tab per tab of the application state and the add button. Tabs are reordered by dragging them across each other; the order changes
 // live as the pointer enters another tab, and any end of the drag, dropped or not, undims the
 // dragged tab. It changes tabs, history and the sidebar only through the application state.
 class MacTabBarView : public QWidget {
@@ -25,7 +23,6 @@ class MacTabBarView : public QWidget {
 
 public:
     static constexpr int tabBarHeight = 38;
-    static constexpr int titlebarClearance = 14;
     static constexpr int sidebarToggleWidth = 32;
     static constexpr int navAreaWidth = 64;
     static constexpr int addButtonWidth = 36;
@@ -76,8 +73,6 @@ private:
     // The tab the drag last entered, so that a move happens once per tab entered.
     std::optional<QString> enteredTabId_;
     bool isTabRecordingPulse_ = false;
-    WindowDragArea* topDragArea_;
-    WindowDragArea* trailingDragArea_;
     MacTabBarButton* sidebarToggle_;
     MacTabBarButton* back_;
     MacTabBarButton* forward_;

@@ -3,11 +3,9 @@
 #include "ui/LaunchLogo.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
-#include "ui/WindowDragArea.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -24,23 +22,15 @@ MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("launch-loading"));
-    auto* content = new QWidget(this);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, spinnerBottomSpace);
     column->setSpacing(launchSpacing);
     column->addStretch(1);
-    column->addWidget(LaunchLogo::label(launchLogoWidth, content), 0, Qt::AlignHCenter);
+    column->addWidget(LaunchLogo::label(launchLogoWidth, this), 0, Qt::AlignHCenter);
     column->addStretch(1);
-    auto* spinner = new ProgressSpinner(Qt::white, content);
+    auto* spinner = new ProgressSpinner(Qt::white, this);
     spinner->setObjectName(QStringLiteral("launch-loading.spinner"));
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-
-    auto* layers = new QStackedLayout(this);
-    layers->setStackingMode(QStackedLayout::StackAll);
-    layers->addWidget(content);
-    layers->addWidget(new WindowDragArea(this));
-    content->raise();
 }
 
 void MacLaunchLoadingView::paintEvent(QPaintEvent*)

@@ -4,7 +4,6 @@
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
 #include "ui/ScreenRegistry.h"
-#include "ui/WindowDragArea.h"
 
 #include <QPainter>
 
@@ -13,7 +12,6 @@ namespace keldra {
 MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
     : QWidget(parent)
     , env_(env)
-    , dragArea_(new WindowDragArea(this))
 {
     setObjectName(QStringLiteral("list-pane"));
     Navigation& navigation = env_.navigation;
@@ -73,7 +71,6 @@ void MacListPaneView::showVisible()
 
 void MacListPaneView::resizeEvent(QResizeEvent*)
 {
-    dragArea_->setGeometry(rect());
     for (const auto& entry : lists_)
         entry.second->setGeometry(rect());
 }

@@ -10,7 +10,6 @@
 
 namespace keldra {
 
-class WindowDragArea;
 
 // The middle column: the list of the current section over an area that drags the window. A list
 // is built the first time its section is shown and then kept, hidden while another section is
@@ -26,7 +25,6 @@ public:
     static MacSection listSection(MacSection section);
     // The list built for a section, if it is mounted.
     QWidget* list(MacSection section) const;
-    WindowDragArea* dragArea() const { return dragArea_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,7 +36,6 @@ private:
     void showVisible();
 
     MacViewEnvironment env_;
-    WindowDragArea* dragArea_;
     std::map<MacSection, QPointer<QWidget>> lists_;
 };
 

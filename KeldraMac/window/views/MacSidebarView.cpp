@@ -6,7 +6,6 @@
 #include "launcher/LauncherController.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
-#include "ui/WindowDragArea.h"
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarLauncherButton.h"
@@ -67,9 +66,7 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* dragArea = new WindowDragArea(this);
-    dragArea->setFixedHeight(52);
-    layout->addWidget(dragArea);
+    layout->addSpacing(topSpacing);
     layout->addWidget(compose_, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(search_, 0, Qt::AlignHCenter);

@@ -34,6 +34,7 @@ class MacSidebarView : public QWidget {
 
 public:
     static constexpr int sidebarWidth = 80;
+    static constexpr int topSpacing = 12;
 
     MacSidebarView(AppState& appState, AuthState& authState, LauncherController* launcher, QWidget* parent = nullptr);
     ~MacSidebarView() override;
