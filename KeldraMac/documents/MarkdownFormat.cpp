@@ -1,5 +1,7 @@
 #include "documents/MarkdownFormat.h"
 
+#include "ui/ShortcutText.h"
+
 #include <QCoreApplication>
 
 namespace keldra::markdown_format {
@@ -10,15 +12,16 @@ struct Info {
     const char* id;
     const char* symbol;
     const char* helpText;
+    QKeyCombination keys = {};
 };
 
 Info info(MarkdownFormat format)
 {
     switch (format) {
     case MarkdownFormat::bold:
-        return {"bold", "bold", QT_TRANSLATE_NOOP("MarkdownFormat", "Bold (⌘B)")};
+        return {"bold", "bold", QT_TRANSLATE_NOOP("MarkdownFormat", "Bold"), Qt::CTRL | Qt::Key_B};
     case MarkdownFormat::italic:
-        return {"italic", "italic", QT_TRANSLATE_NOOP("MarkdownFormat", "Italic (⌘I)")};
+        return {"italic", "italic", QT_TRANSLATE_NOOP("MarkdownFormat", "Italic"), Qt::CTRL | Qt::Key_I};
     case MarkdownFormat::heading1:
         return {"heading1", "textformat.size.larger", QT_TRANSLATE_NOOP("MarkdownFormat", "Heading 1")};
     case MarkdownFormat::heading2:
@@ -34,11 +37,12 @@ Info info(MarkdownFormat format)
     case MarkdownFormat::code:
         return {"code", "chevron.left.forwardslash.chevron.right", QT_TRANSLATE_NOOP("MarkdownFormat", "Code")};
     case MarkdownFormat::link:
-        return {"link", "link", QT_TRANSLATE_NOOP("MarkdownFormat", "Link (⌘K)")};
+        return {"link", "link", QT_TRANSLATE_NOOP("MarkdownFormat", "Link"), Qt::CTRL | Qt::Key_K};
     case MarkdownFormat::strikethrough:
         return {"strikethrough", "strikethrough", QT_TRANSLATE_NOOP("MarkdownFormat", "Strikethrough")};
     case MarkdownFormat::clearFormatting:
-        return {"clearFormatting", "eraser", QT_TRANSLATE_NOOP("MarkdownFormat", "Clear Formatting (⇧⌘\\)")};
+        return {"clearFormatting", "eraser", QT_TRANSLATE_NOOP("MarkdownFormat", "Clear Formatting"),
+                Qt::CTRL | Qt::SHIFT | Qt::Key_Backslash};
     }
     return {"", "", ""};
 }
@@ -57,7 +61,9 @@ QString symbol(MarkdownFormat format)
 
 QString helpText(MarkdownFormat format)
 {
-    return QCoreApplication::translate("MarkdownFormat", info(format).helpText);
+    const Info found = info(format);
+    const QString label = QCoreApplication::translate("MarkdownFormat", found.helpText);
+    return found.keys == QKeyCombination() ? label : ShortcutText::hint(label, found.keys);
 }
 
 } // namespace keldra::markdown_format

@@ -67,9 +67,9 @@ TEST(MacMarkdownToolbarTest, ButtonsHandTheirFormatsToTheHost)
     EXPECT_EQ(sent, std::vector<MarkdownFormat>({MarkdownFormat::bold, MarkdownFormat::code, MarkdownFormat::blockquote,
                         MarkdownFormat::link, MarkdownFormat::clearFormatting, MarkdownFormat::heading1,
                         MarkdownFormat::heading2, MarkdownFormat::heading3}));
-    EXPECT_EQ(toolbar.findChild<QToolButton*>(QStringLiteral("format-bold"))->toolTip(), "Bold (⌘B)");
+    EXPECT_EQ(toolbar.findChild<QToolButton*>(QStringLiteral("format-bold"))->toolTip(), "Bold (Ctrl+B)");
     EXPECT_EQ(toolbar.findChild<QToolButton*>(QStringLiteral("format-clearFormatting"))->toolTip(),
-        "Clear Formatting (⇧⌘\\)");
+        "Clear Formatting (Ctrl+Shift+\\)");
 }
 
 TEST(MacMarkdownToolbarTest, OnlyFormatButtonsShowThePointingHand)
@@ -93,8 +93,8 @@ TEST(MacMarkdownToolbarTest, UndoAndRedoFollowTheHistorySnapshot)
     auto* redo = toolbar.findChild<QToolButton*>(QStringLiteral("redo-edit"));
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
-    EXPECT_EQ(undo->toolTip(), "Undo (⌘Z)");
-    EXPECT_EQ(redo->toolTip(), "Redo (⇧⌘Z)");
+    EXPECT_EQ(undo->toolTip(), "Undo (Ctrl+Z)");
+    EXPECT_EQ(redo->toolTip(), "Redo (Ctrl+Shift+Z)");
     undo->click();
     redo->click();
     EXPECT_EQ(undos, 1);

@@ -166,8 +166,8 @@ TEST_F(MacSidebarViewTest, LauncherButtonsOpenTheLauncher)
     auto* compose = sidebar->findChild<QAbstractButton*>(QStringLiteral("sidebar-compose"));
     auto* search = sidebar->findChild<QAbstractButton*>(QStringLiteral("sidebar-search"));
     ASSERT_TRUE(compose && search);
-    EXPECT_EQ(compose->toolTip(), "Compose (⌘N)");
-    EXPECT_EQ(search->toolTip(), "Find (⌘K)");
+    EXPECT_EQ(compose->toolTip(), "Compose (Ctrl+N)");
+    EXPECT_EQ(search->toolTip(), "Find (Ctrl+K)");
     compose->click();
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
     search->click();
@@ -182,7 +182,7 @@ TEST_F(MacSidebarViewTest, WithoutAccountsTheProfileButtonTogglesSettings)
     EXPECT_EQ(button->objectName(), "sidebar-profile");
     EXPECT_EQ(button->stackWidth(), 40);
     EXPECT_TRUE(button->otherAvatars().empty());
-    EXPECT_EQ(button->toolTip(), "Profile and settings (⌘,)");
+    EXPECT_EQ(button->toolTip(), "Profile and settings (Ctrl+,)");
     EXPECT_EQ(button->accessibleName(), "Profile");
     button->click();
     EXPECT_TRUE(app().navigation().settingsSection());

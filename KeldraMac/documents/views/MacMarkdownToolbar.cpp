@@ -3,6 +3,7 @@
 #include "documents/MacEditorCommandRouter.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
+#include "ui/ShortcutText.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -167,7 +168,8 @@ void MacMarkdownToolbar::addHistoryButton(bool isUndo)
     auto* button = new QToolButton(this);
     button->setObjectName(isUndo ? QStringLiteral("undo-edit") : QStringLiteral("redo-edit"));
     button->setProperty(historyKindProperty, isUndo);
-    button->setToolTip(isUndo ? tr("Undo (⌘Z)") : tr("Redo (⇧⌘Z)"));
+    button->setToolTip(isUndo ? ShortcutText::hint(tr("Undo"), Qt::CTRL | Qt::Key_Z)
+                              : ShortcutText::hint(tr("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     button->setAccessibleName(button->toolTip());
     button->setFixedSize(buttonSide, buttonSide);
     button->setIconSize(QSize(glyphSize, glyphSize));

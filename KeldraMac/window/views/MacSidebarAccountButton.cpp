@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MacShellColors.h"
+#include "ui/ShortcutText.h"
 #include "window/views/MacAvatarView.h"
 
 #include <QLabel>
@@ -75,7 +76,8 @@ void MacSidebarAccountButton::setState(Variant variant, const std::optional<Auth
     settingsOpen_ = settingsOpen;
     const bool isSwitcher = variant == Variant::switcher;
     setObjectName(isSwitcher ? QStringLiteral("sidebar-account-switcher") : QStringLiteral("sidebar-profile"));
-    setToolTip(isSwitcher ? QStringLiteral("Switch accounts, or open Settings") : QStringLiteral("Profile and settings (⌘,)"));
+    setToolTip(isSwitcher ? QStringLiteral("Switch accounts, or open Settings")
+                          : ShortcutText::hint(QStringLiteral("Profile and settings"), Qt::CTRL | Qt::Key_Comma));
     setAccessibleName(isSwitcher ? QStringLiteral("Switch Accounts") : QStringLiteral("Profile"));
     // Qt has no accessible value for a button: the switcher's description names the active account.
     setAccessibleDescription(isSwitcher ? activeDisplayName : QStringLiteral("Opens Settings"));

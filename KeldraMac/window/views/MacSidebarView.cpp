@@ -6,6 +6,7 @@
 #include "launcher/LauncherController.h"
 #include "ui/Appearance.h"
 #include "ui/MacShellColors.h"
+#include "ui/ShortcutText.h"
 #include "window/views/MacSidebarAccountButton.h"
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarLauncherButton.h"
@@ -49,10 +50,10 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     compose_->setObjectName(QStringLiteral("sidebar-compose"));
-    compose_->setToolTip(QStringLiteral("Compose (⌘N)"));
+    compose_->setToolTip(ShortcutText::hint(QStringLiteral("Compose"), Qt::CTRL | Qt::Key_N));
     compose_->setAccessibleName(QStringLiteral("Compose"));
     search_->setObjectName(QStringLiteral("sidebar-search"));
-    search_->setToolTip(QStringLiteral("Find (⌘K)"));
+    search_->setToolTip(ShortcutText::hint(QStringLiteral("Find"), Qt::CTRL | Qt::Key_K));
     search_->setAccessibleName(QStringLiteral("Search"));
     connect(compose_, &QAbstractButton::clicked, this, [this] {
         if (launcher_)
