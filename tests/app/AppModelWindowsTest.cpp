@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSystemTrayIcon>
 
 namespace keldra::test {
@@ -134,6 +136,35 @@ TEST_F(AppModelWindowsTest, TheScenesOpenTheMainWindowAndFollowTheMenuBarSetting
     model->menuBar().setVisible(true);
     EXPECT_TRUE(scenes.menuBarItem().isVisible());
     EXPECT_EQ(scenes.menuBarItem().toolTip(), QStringLiteral("Keldra"));
+}
+
+// Under the offscreen platform Qt has no global menu bar, as on most desktops here.
+TEST_F(AppModelWindowsTest, WithoutAGlobalMenuBarTheWindowShowsItsMenus)
+{
+    KeldraMacApp app(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(app);
+    QWidget* window = scenes.openMainWindow();
+    QCoreApplication::processEvents();
+    auto* bar = window->findChild<QMenuBar*>(QStringLiteral("main-menu-bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isNativeMenuBar());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), 0) << "above the content";
+    QStringList titles;
+    for (const QAction* action : bar->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Window", "&Help"}));
+
+    QMenu* file = bar->actions().first()->menu();
+    QStringList entries;
+    for (const QAction* action : file->actions()) {
+        if (!action->isSeparator())
+            entries << action->text() + u'|' + action->shortcut().toString(QKeySequence::NativeText);
+    }
+    EXPECT_EQ(entries, QStringList({"&Create New|Ctrl+N", "&Import…|Ctrl+Shift+I", "I&mport|", "&New Tab|Ctrl+T",
+                                    "C&lose Tab|Ctrl+W", "N&ext Tab|Ctrl+Shift+]", "&Previous Tab|Ctrl+Shift+[",
+                                    "&Quit Keldra|Ctrl+Q"}));
+    EXPECT_FALSE(file->actions().at(1)->isEnabled()) << "importing waits for a signed-in user";
 }
 
 // The whole window with its chrome at each screen, for a look: loading, sign-in and main.

@@ -6,9 +6,11 @@
 #include "app/MacAppDelegate.h"
 #include "app/Navigation.h"
 #include "launcher/LauncherController.h"
+#include "ui/ShortcutText.h"
 #include "work/PlanContainers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -26,9 +28,42 @@ const std::pair<ImportMenuChoice, const char*> importChoices[] = {
     {ImportMenuChoice::notebook, "Jupyter Notebook…"},
 };
 
+// The text editing commands of the focused field, by the slot every Qt text field has.
+const std::tuple<const char*, const char*, QKeyCombination> editingCommands[] = {
+    {"Undo", "undo()", Qt::CTRL | Qt::Key_Z},
+    {"Redo", "redo()", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+    {nullptr, nullptr, {}},
+    {"Cut", "cut()", Qt::CTRL | Qt::Key_X},
+    {"Copy", "copy()", Qt::CTRL | Qt::Key_C},
+    {"Paste", "paste()", Qt::CTRL | Qt::Key_V},
+    {"Select All", "selectAll()", Qt::CTRL | Qt::Key_A},
+};
+
 QKeySequence keys(QKeyCombination combination)
 {
     return QKeySequence(combination);
+}
+
+// The title with an access key on its first letter that no other entry of the menu has taken.
+QString withAccessKey(const QString& title, const QMenu& menu)
+{
+    QString taken;
+    for (const QAction* action : menu.actions()) {
+        const QString text = action->text();
+        const qsizetype at = text.indexOf(u'&');
+        if (at >= 0 && at + 1 < text.size())
+            taken += text[at + 1].toLower();
+    }
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i].isLetter() && !taken.contains(title[i].toLower()))
+            return QString(title).insert(i, u'&');
+    }
+    return title;
+}
+
+bool hasSlot(const QWidget* widget, const char* slot)
+{
+    return widget && widget->metaObject()->indexOfSlot(slot) >= 0;
 }
 
 } // namespace
@@ -36,9 +71,11 @@ QKeySequence keys(QKeyCombination combination)
 MacAppCommands::MacAppCommands(KeldraMacApp& app, QObject* parent)
     : QObject(parent), app_(app)
 {
-    buildApplicationMenu();
     buildFileMenu();
+    buildEditMenu();
     buildViewMenu();
+    buildWindowMenu();
+    buildHelpMenu();
     AppModel& model = app_.model();
     connect(&model.authState(), &AuthState::isAuthenticatedChanged, this, &MacAppCommands::updateEnabled);
     for (auto signal : {&AppState::tabsChanged, &AppState::activeTabIdChanged})
@@ -54,7 +91,7 @@ MacAppCommands::~MacAppCommands()
 
 QAction* MacAppCommands::add(QMenu* menu, const QString& title, QList<QKeySequence> shortcuts, std::function<void()> run)
 {
-    QAction* action = menu->addAction(title);
+    QAction* action = menu->addAction(withAccessKey(title, *menu));
     action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, std::move(run));
@@ -67,30 +104,22 @@ void MacAppCommands::closeOverlay()
     app_.model().appState().navigation().setSettingsSection(std::nullopt);
 }
 
-void MacAppCommands::buildApplicationMenu()
+QMenu* MacAppCommands::addMenu(const QString& title)
 {
-    auto* menu = new QMenu(QStringLiteral("Keldra"));
+    auto* menu = new QMenu(title);
     menus_.append(menu);
-    // The updater cannot check yet; the item stays until it can.
-    add(menu, QStringLiteral("Check for Updates…"), {}, [] {})->setEnabled(false);
-    menu->addSeparator();
-    add(menu, QStringLiteral("Settings…"), {keys(Qt::CTRL | Qt::Key_Comma)},
-        [this] { app_.model().appState().navigation().openSettings(); });
-    menu->addSeparator();
-    add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
-        [this] { app_.delegate().requestTermination(); });
+    return menu;
 }
 
 void MacAppCommands::buildFileMenu()
 {
-    auto* menu = new QMenu(QStringLiteral("File"));
-    menus_.append(menu);
+    QMenu* menu = addMenu(QStringLiteral("&File"));
     LauncherController* launcher = app_.model().launcher();
     add(menu, QStringLiteral("Create New"), {keys(Qt::CTRL | Qt::Key_N)},
         [launcher] { launcher->present(LauncherController::Mode::create); });
     add(menu, QStringLiteral("Import…"), {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
         [launcher] { launcher->present(LauncherController::Mode::importFile); });
-    importMenu_ = menu->addMenu(QStringLiteral("Import"));
+    importMenu_ = menu->addMenu(withAccessKey(QStringLiteral("Import"), *menu));
     for (const auto& [choice, title] : importChoices)
         add(importMenu_, QString::fromUtf8(title), {}, [this, choice] { app_.importFromMenu(choice); });
     menu->addSeparator();
@@ -116,12 +145,41 @@ void MacAppCommands::buildFileMenu()
             if (!app_.model().appState().navigation().settingsSection())
                 app_.cycleTab(-1);
         });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
+        [this] { app_.delegate().requestTermination(); });
+}
+
+// The editing entries name the keys the focused field already answers to and bind none, so no
+// shortcut of the window competes with the field's own.
+void MacAppCommands::buildEditMenu()
+{
+    QMenu* menu = addMenu(QStringLiteral("&Edit"));
+    QList<std::pair<QAction*, const char*>> editing;
+    for (const auto& [title, slot, combination] : editingCommands) {
+        if (!title) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = add(menu, QLatin1String(title), {}, [slot = slot] {
+            if (QWidget* focused = QApplication::focusWidget(); hasSlot(focused, slot))
+                QMetaObject::invokeMethod(focused, QByteArray(slot).chopped(2).constData());
+        });
+        action->setText(action->text() + u'\t' + ShortcutText::of(combination));
+        editing.append({action, slot});
+    }
+    connect(menu, &QMenu::aboutToShow, this, [editing] {
+        for (const auto& [action, slot] : editing)
+            action->setEnabled(hasSlot(QApplication::focusWidget(), slot));
+    });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Settings…"), {keys(Qt::CTRL | Qt::Key_Comma)},
+        [this] { app_.model().appState().navigation().openSettings(); });
 }
 
 void MacAppCommands::buildViewMenu()
 {
-    auto* menu = new QMenu(QStringLiteral("View"));
-    menus_.append(menu);
+    QMenu* menu = addMenu(QStringLiteral("&View"));
     AppState& state = app_.model().appState();
     // The same switch as the sidebar's items, so the content follows the section, not only the mark.
     const std::tuple<const char*, Qt::Key, MacSection> sections[] = {
@@ -143,6 +201,34 @@ void MacAppCommands::buildViewMenu()
         [launcher] { launcher->present(LauncherController::Mode::search); });
     add(menu, QStringLiteral("Find in Keldra"), {keys(Qt::CTRL | Qt::Key_F)},
         [launcher] { launcher->present(LauncherController::Mode::search); });
+}
+
+void MacAppCommands::buildWindowMenu()
+{
+    QMenu* menu = addMenu(QStringLiteral("&Window"));
+    add(menu, QStringLiteral("Minimize"), {}, [] {
+        if (QWidget* window = QApplication::activeWindow())
+            window->showMinimized();
+    });
+    add(menu, QStringLiteral("Maximize"), {}, [] {
+        if (QWidget* window = QApplication::activeWindow())
+            window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
+    });
+}
+
+void MacAppCommands::buildHelpMenu()
+{
+    QMenu* menu = addMenu(QStringLiteral("&Help"));
+    // The updater cannot check yet; the item stays until it can.
+    add(menu, QStringLiteral("Check for Updates…"), {}, [] {})->setEnabled(false);
+    menu->addSeparator();
+    add(menu, QStringLiteral("About Keldra"), {},
+        [this] { app_.model().appState().navigation().openSettings(MacSettingsSection::about); });
+}
+
+QList<QMenu*> MacAppCommands::menus() const
+{
+    return menus_;
 }
 
 void MacAppCommands::updateEnabled()
@@ -170,12 +256,13 @@ void MacAppCommands::attach(QWidget* window)
         window->addActions(menu->actions());
     window->addActions(importMenu_->actions());
     auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("main-menu-bar"));
     bar->setNativeMenuBar(true);
     for (QMenu* menu : menus_)
         bar->addMenu(menu);
-    // Without a desktop menu bar the menus would cover the content; the shortcuts stay.
-    if (!bar->isNativeMenuBar())
-        bar->hide();
+    // Without a global menu bar on the desktop the window shows the menus above its content.
+    if (!bar->isNativeMenuBar() && window->layout())
+        window->layout()->setMenuBar(bar);
 }
 
 } // namespace keldra
