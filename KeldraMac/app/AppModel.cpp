@@ -14,6 +14,7 @@
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/PlatformWords.h"
 #include "core/TestMode.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
@@ -163,10 +164,10 @@ std::optional<QString> AppModel::accountSwitchBlockReason()
     if (const std::optional<QString> reason = LocalWork::shared().blockingReason())
         return reason;
     if (ManagedCodebaseService::shared().hasActiveDesigns())
-        return QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
+        return PlatformWords::local(QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac."));
     if (SandcellService::shared().hasActiveWork())
-        return QStringLiteral("Switching accounts waits for Python running a notebook on this Mac. Stop it from the "
-                              "notebook to switch now.");
+        return PlatformWords::local(QStringLiteral("Switching accounts waits for Python running a notebook on this Mac. Stop it from the "
+                              "notebook to switch now."));
     return std::nullopt;
 }
 

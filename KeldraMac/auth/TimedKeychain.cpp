@@ -1,5 +1,7 @@
 #include "TimedKeychain.h"
 
+#include "core/PlatformWords.h"
+
 #include <QTimer>
 
 #include <coroutine>
@@ -104,7 +106,7 @@ QCoro::Task<T> within(std::chrono::milliseconds limit, QCoro::Task<T> operation)
 
 QString KeychainTimeoutError::userMessage() const
 {
-    return QStringLiteral("The keychain did not answer in time. Unlock your keyring and try again.");
+    return PlatformWords::local(QStringLiteral("The keychain did not answer in time. Unlock your keyring and try again."));
 }
 
 TimedKeychain::TimedKeychain(std::shared_ptr<Keychain> keychain, std::chrono::milliseconds limit)

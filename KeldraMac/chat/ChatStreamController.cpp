@@ -2,6 +2,7 @@
 
 #include "core/Graphemes.h"
 #include "core/JsonCoder.h"
+#include "core/PlatformWords.h"
 #include "core/StoreIfChanged.h"
 #include "storage/AppDatabase.h"
 #include "sync/ProcessingStatusObserver.h"
@@ -280,7 +281,7 @@ std::optional<QString> codexStageLabel(const std::optional<WorkflowProgressData>
         count = QStringLiteral(" (%1 of %2)").arg(progress->answered.value_or(0)).arg(*progress->asked);
     const QString& stage = *progress->stage;
     if (stage == QLatin1String("waiting_for_computer"))
-        return QStringLiteral("Waiting for ") + progress->workerLabel.value_or(QStringLiteral("your Mac")) + QChar(0x2026);
+        return QStringLiteral("Waiting for ") + progress->workerLabel.value_or(PlatformWords::local(QStringLiteral("your Mac"))) + QChar(0x2026);
     if (stage == QLatin1String("reading_code"))
         return QStringLiteral("Codex is reading the code") + count + QChar(0x2026);
     if (stage == QLatin1String("writing"))

@@ -1,6 +1,7 @@
 #include "NotebookToolActivity.h"
 
 #include "core/Graphemes.h"
+#include "core/PlatformWords.h"
 #include "core/SpacesAndTabs.h"
 
 #include <QLocale>
@@ -11,7 +12,7 @@ namespace keldra {
 
 namespace {
 
-const QString kNothingRan = QStringLiteral("Nothing ran: no Mac with this notebook open picked it up");
+const QString kNothingRan = PlatformWords::local(QStringLiteral("Nothing ran: no Mac with this notebook open picked it up"));
 
 struct NotebookToolLook {
     const char* name;
@@ -159,7 +160,7 @@ QString runOutcome(const std::optional<NotebookToolArguments>& input, const std:
     if (status == QLatin1String("interrupted"))
         return QStringLiteral("Ran ") + phrase + QStringLiteral(": interrupted");
     if (status == QLatin1String("queued") || status == QLatin1String("claimed") || status == QLatin1String("running"))
-        return QStringLiteral("Running ") + phrase + QStringLiteral(" on the Mac");
+        return QStringLiteral("Running ") + phrase + PlatformWords::local(QStringLiteral(" on the Mac"));
     return QStringLiteral("Ran ") + phrase;
 }
 
@@ -276,7 +277,7 @@ std::optional<QString> notebookToolSummary(const QString& name, const std::optio
     }
     if (key == QLatin1String("listfiles")) {
         if (textMemberIs(output, "code", "not_reported"))
-            return QStringLiteral("The Mac hasn't listed its files yet");
+            return PlatformWords::local(QStringLiteral("The Mac hasn't listed its files yet"));
         const auto* files = memberAs<AnyCodableValue::Array>(output, "files");
         if (!files)
             return std::nullopt;

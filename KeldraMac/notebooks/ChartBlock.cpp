@@ -2,6 +2,7 @@
 
 #include "charts/ScientificCell.h"
 #include "charts/VLSpec.h"
+#include "core/PlatformWords.h"
 
 namespace keldra {
 
@@ -47,7 +48,7 @@ ChartBlock ChartBlock::fromCell(const ScientificCell& cell, const std::map<QStri
 
 const QString& ChartBlock::drawnByPythonError()
 {
-    static const QString text = QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it.");
+    static const QString text = PlatformWords::local(QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it."));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "notebooks/NotebookRunGate.h"
 
+#include "core/PlatformWords.h"
 #include "notebooks/SandcellRepairs.h"
 #include "notebooks/SandcellService.h"
 #include "notebooks/SetupProgressText.h"
@@ -75,8 +76,8 @@ QString NotebookRunGate::explanation() const
 {
     switch (kind) {
     case Kind::needsSetup:
-        return QStringLiteral("Cells run in Python on this Mac, in a private VM that reads only the folders you choose. "
-                              "Setting it up downloads ")
+        return PlatformWords::local(QStringLiteral("Cells run in Python on this Mac, in a private VM that reads only the folders you choose. "
+                              "Setting it up downloads "))
             + FileTypes::byteCountText(downloadBytes) + QStringLiteral(" once, for every notebook.");
     case Kind::settingUp:
         return text + QStringLiteral(". Run the cell again once it's done.");
@@ -86,7 +87,7 @@ QString NotebookRunGate::explanation() const
     case Kind::stopped:
         return text + QStringLiteral(" Restarting Python clears its variables; files in /work are kept.");
     case Kind::ready:
-        return QStringLiteral("Cells run on this Mac.");
+        return PlatformWords::local(QStringLiteral("Cells run on this Mac."));
     case Kind::starting:
         break;
     }

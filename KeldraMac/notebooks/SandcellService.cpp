@@ -3,6 +3,7 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "core/PlatformWords.h"
 #include "logging/RemoteLog.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/TrackedSessionsAPI.h"
@@ -212,12 +213,12 @@ LocalPythonStatus SandcellService::chatPythonStatus() const
         return notReady("python_not_set_up", QStringLiteral("Set up Python in Settings \u203A Setup to run Python in chat."));
     if (std::holds_alternative<Provisioner::Working>(setup_))
         return notReady("python_setting_up",
-                        QStringLiteral("Python is still being set up on this Mac. Try again when it is done."));
+                        PlatformWords::local(QStringLiteral("Python is still being set up on this Mac. Try again when it is done.")));
     if (const auto* failed = std::get_if<Provisioner::Failed>(&setup_))
         return notReady("python_setup_failed", QStringLiteral("Python setup stopped (") + failed->message
                                                    + QStringLiteral("). Retry it in Settings \u203A Setup."));
     const auto& unsupported = std::get<Provisioner::Unsupported>(setup_);
-    return notReady("python_unsupported", QStringLiteral("Python can't run on this Mac: ") + unsupported.reason);
+    return notReady("python_unsupported", PlatformWords::local(QStringLiteral("Python can't run on this Mac: ")) + unsupported.reason);
 }
 
 NotebookPythonState SandcellService::pythonState(const QString& notebookId) const

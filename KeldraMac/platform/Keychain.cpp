@@ -1,5 +1,7 @@
 #include "Keychain.h"
 
+#include "core/PlatformWords.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <coroutine>
@@ -73,13 +75,13 @@ QString KeychainError::userMessage() const
 {
     switch (code_) {
     case Code::accessDenied:
-        return QStringLiteral("Access to the keychain was denied.");
+        return PlatformWords::local(QStringLiteral("Access to the keychain was denied."));
     case Code::unavailable:
-        return QStringLiteral("No keychain is available. Install and unlock a Secret Service keyring.");
+        return PlatformWords::local(QStringLiteral("No keychain is available. Install and unlock a Secret Service keyring."));
     case Code::failed:
         break;
     }
-    return QStringLiteral("The keychain could not complete the operation.");
+    return PlatformWords::local(QStringLiteral("The keychain could not complete the operation."));
 }
 
 QCoro::Task<std::optional<QString>> SecretServiceKeychain::value(QString service, QString key)

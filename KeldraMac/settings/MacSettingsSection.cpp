@@ -1,5 +1,7 @@
 #include "settings/MacSettingsSection.h"
 
+#include "core/PlatformWords.h"
+
 #include <array>
 
 namespace keldra::MacSettingsSectionInfo {
@@ -78,7 +80,7 @@ Scope scope(MacSettingsSection section)
 
 QString title(Scope scope)
 {
-    return scope == Scope::account ? QStringLiteral("Account") : QStringLiteral("This Mac");
+    return scope == Scope::account ? QStringLiteral("Account") : PlatformWords::local(QStringLiteral("This Mac"));
 }
 
 std::vector<MacSettingsSection> visibleSections(bool accountSettingsAvailable)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/PlatformWords.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -50,7 +51,7 @@ public:
     static constexpr std::uint32_t channels = 1;
     static constexpr std::int64_t tapBufferFrames = 4096;
     static inline const QString accessDeniedMessage =
-        QStringLiteral("Microphone access denied — open System Settings → Privacy & Security → Microphone");
+        PlatformWords::local(QStringLiteral("Microphone access denied — open System Settings → Privacy & Security → Microphone"));
 
     // Records from the session's sound server.
     explicit ChatVoiceInputViewModel(QObject* parent = nullptr);

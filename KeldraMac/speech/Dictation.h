@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/PlatformWords.h"
 #include "speech/DictationEngine.h"
 #include "speech/DictationTextTarget.h"
 
@@ -49,8 +50,8 @@ public:
     // giving none, stands for a missing editor.
     using TargetFactory = std::function<std::unique_ptr<DictationTextTarget>()>;
 
-    static inline const QString microphoneMessage = QStringLiteral(
-        "Dictation needs the microphone. Allow Keldra in System Settings ▸ Privacy & Security ▸ Microphone, then try again.");
+    static inline const QString microphoneMessage = PlatformWords::local(QStringLiteral(
+        "Dictation needs the microphone. Allow Keldra in System Settings ▸ Privacy & Security ▸ Microphone, then try again."));
     static inline const QString couldNotHearMessage = QStringLiteral(
         "Dictation stopped: it could not hear anything. Check the microphone, then try again.");
     static inline const QString couldNotStartMessage = QStringLiteral("Dictation could not start. Typing still works.");

@@ -3,6 +3,7 @@
 #include "SphinxDecoder.h"
 #include "audio/AudioHardware.h"
 #include "audio/LazyConverter.h"
+#include "core/PlatformWords.h"
 #include "speech/SphinxDecoderPool.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ SpeechDictationEngine::~SpeechDictationEngine()
 void SpeechDictationEngine::start(UpdateHandler onUpdate)
 {
     if (!SphinxDecoderPool::recognizes(locale_))
-        throw DictationError::unavailable(QStringLiteral("Dictation is not available for this language on this Mac."));
+        throw DictationError::unavailable(PlatformWords::local(QStringLiteral("Dictation is not available for this language on this Mac.")));
     AudioHardware& hardware = hardware_ ? *hardware_ : AudioHardware::system();
     std::unique_ptr<MicEngine> audio = hardware.makeMicEngine();
     const std::optional<InputFormat> format = audio->inputFormat();

@@ -139,9 +139,9 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
 TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
 {
     runTask(model->start());
-    const QString codebase = QStringLiteral("Switching accounts waits for the codebase investigation running on this Mac.");
+    const QString codebase = QStringLiteral("Switching accounts waits for the codebase investigation running on this computer.");
     const QString notebook = QStringLiteral(
-        "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook to switch now.");
+        "Switching accounts waits for Python running a notebook on this computer. Stop it from the notebook to switch now.");
     const QString recording = QStringLiteral("Switching accounts waits for your recording to end.");
     struct Case {
         bool recording;

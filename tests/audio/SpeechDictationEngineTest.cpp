@@ -56,7 +56,7 @@ TEST(SpeechDictationEngineTest, OtherLanguagesAreUnavailable)
         engine.start([](DictationUpdate) {});
         FAIL() << "started";
     } catch (const DictationError& error) {
-        EXPECT_EQ(error.userMessage(), "Dictation is not available for this language on this Mac.");
+        EXPECT_EQ(error.userMessage(), "Dictation is not available for this language on this computer.");
     }
 }
 

@@ -318,7 +318,7 @@ TEST_F(AuthStateSignInTest, AKeychainFailureWhileStoringTheTokensIsShown)
     keychain = std::make_shared<RefusingKeychain>();
     state = makeState();
     EXPECT_FALSE(signInAs(QStringLiteral("demo-user")));
-    EXPECT_EQ(state->error(), QStringLiteral("Access to the keychain was denied."));
+    EXPECT_EQ(state->error(), QStringLiteral("Access to the keyring was denied."));
     EXPECT_FALSE(state->isAuthenticated());
     keychain = std::make_shared<SecretServiceKeychain>();
     store = std::make_shared<KeychainTokenStore>(keychain, QLatin1String(TokenStore::defaultService), clock);

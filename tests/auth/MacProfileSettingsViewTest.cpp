@@ -147,7 +147,7 @@ TEST_F(MacProfileSettingsViewTest, SigningOutOneOfTwoKeepsTheSettingsOpenAndTheL
     QMessageBox* box = alert("settings-accounts-sign-out-alert");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Sign out of " + first.displayName() + "?");
-    EXPECT_EQ(box->informativeText(), "Its data on this Mac is removed. Your other accounts stay signed in.");
+    EXPECT_EQ(box->informativeText(), "Its data on this computer is removed. Your other accounts stay signed in.");
     choose(box, QStringLiteral("Sign Out"));
     ASSERT_TRUE(waitUntil([&] { return state->accountList().accounts.size() == 1; }));
     EXPECT_EQ(state->accountList().accounts.front().key, second.key);
@@ -178,7 +178,7 @@ TEST_F(MacProfileSettingsViewTest, SigningOutAllLeavesEditModeAndClosesTheSettin
     QMessageBox* box = alert("settings-accounts-sign-out-all-alert");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Sign out of all accounts?");
-    EXPECT_EQ(box->informativeText(), "Their data on this Mac is removed.");
+    EXPECT_EQ(box->informativeText(), "Their data on this computer is removed.");
     choose(box, QStringLiteral("Sign Out All Accounts"));
     ASSERT_TRUE(waitUntil([&] { return !appState.navigation().settingsSection(); }));
     EXPECT_TRUE(state->accountList().accounts.empty());
@@ -323,10 +323,10 @@ TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirst
     EXPECT_EQ(row(first)->opacity(), 1.0);
 
     SandcellService::shared().setStarting({QStringLiteral("nb")});
-    EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this Mac. Stop it from the notebook "
+    EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this computer. Stop it from the notebook "
                         "to switch now.");
     ManagedCodebaseService::shared().setHasActiveDesigns(true);
-    EXPECT_EQ(reason(), "Switching accounts waits for the codebase investigation running on this Mac.");
+    EXPECT_EQ(reason(), "Switching accounts waits for the codebase investigation running on this computer.");
     leases.push_back(LocalWork::shared().begin(LocalWork::Kind::recording));
     EXPECT_EQ(reason(), *LocalWork::shared().blockingReason());
 
@@ -459,6 +459,11 @@ TEST_F(MacProfileSettingsViewTest, Screenshots)
         saveScreenshot(*page, "profile-two-accounts" + suffix);
         page->setEditing(true);
         saveScreenshot(*page, "profile-edit" + suffix);
+        inRow<QPushButton>(state->accountList().accounts.front(), "settings-accounts-sign-out")->click();
+        QMessageBox* box = alert("settings-accounts-sign-out-alert");
+        ASSERT_TRUE(box);
+        saveScreenshot(*box, "profile-sign-out-alert" + suffix);
+        choose(box, QStringLiteral("Cancel"));
     }
     runTask(state->markNeedsSignIn(state->accountList().accounts.front().key));
     ManagedCodebaseService::shared().setHasActiveDesigns(true);

@@ -60,7 +60,7 @@ void expectTimeout(Run run)
         ADD_FAILURE() << "no time-out";
     } catch (const KeychainTimeoutError& error) {
         EXPECT_EQ(error.userMessage(),
-                  QStringLiteral("The keychain did not answer in time. Unlock your keyring and try again."));
+                  QStringLiteral("The keyring did not answer in time. Unlock your keyring and try again."));
     }
 }
 

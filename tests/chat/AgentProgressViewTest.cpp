@@ -97,7 +97,7 @@ TEST(AgentProgressViewTest, PlanRowsMarksWaitingLineAndBudgetText)
         view.setProgress(progress);
         EXPECT_EQ(textsOf(view, "agent-progress-waiting-text").size(), waiting.value_or(false) ? 1 : 0);
     }
-    EXPECT_EQ(textsOf(view, "agent-progress-waiting-text"), QStringList({"Waiting for your Mac to run Python"}));
+    EXPECT_EQ(textsOf(view, "agent-progress-waiting-text"), QStringList({"Waiting for your computer to run Python"}));
 }
 
 TEST(AgentProgressViewTest, NotebookCardStatusSpinnerRunAndOpen)
@@ -112,7 +112,7 @@ TEST(AgentProgressViewTest, NotebookCardStatusSpinnerRunAndOpen)
     } cases[] = {
         {std::nullopt, run, "Starting \u00b7 1 of 3 steps", true, true},
         {QStringLiteral("running"), run, "Building \u00b7 1 of 3 steps", true, true},
-        {QStringLiteral("waiting"), std::nullopt, "Waiting for your Mac to run Python", true, false},
+        {QStringLiteral("waiting"), std::nullopt, "Waiting for your computer to run Python", true, false},
         {QStringLiteral("running"), progressOf({}), "Building", true, false}, // an empty plan: label alone
         {QStringLiteral("done"), run, "Built", false, false},
         {QStringLiteral("Running"), run, "Starting", false, false}, // states compare exactly

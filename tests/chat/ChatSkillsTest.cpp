@@ -61,7 +61,7 @@ TEST(ChatSkillsTest, BuiltInSkillsPerSurfaceAndDevice)
     EXPECT_EQ(chatPhone[1].status, SkillStatus::notHere);
     EXPECT_EQ(chatPhone[1].reason, "needs_mac");
     EXPECT_EQ(chatPhone[1].action, "open-mac");
-    EXPECT_EQ(chatPhone[2].note, "Runs on your Mac");
+    EXPECT_EQ(chatPhone[2].note, "Runs on your computer");
 }
 
 TEST(ChatSkillsTest, DetailsTextListsOnlyWhatIsPresent)

@@ -283,7 +283,7 @@ TEST(ChatStreamLabelsTest, ToolAndCodexStageLabels)
         {progress("reading_code", 5, 3), QStringLiteral("Codex is reading the code (3 of 5)…")},
         {progress("reading_code", 1, 1), QStringLiteral("Codex is reading the code…")},
         {progress("reading_code", 4, std::nullopt), QStringLiteral("Codex is reading the code (0 of 4)…")},
-        {progress("waiting_for_computer", std::nullopt, std::nullopt), QStringLiteral("Waiting for your Mac…")},
+        {progress("waiting_for_computer", std::nullopt, std::nullopt), QStringLiteral("Waiting for your computer…")},
         {progress("waiting_for_computer", 2, 0, QStringLiteral("build box")), QStringLiteral("Waiting for build box…")},
         {progress("writing", 9, 9), QStringLiteral("Writing the answer…")},
         {progress("planning", 9, 9), std::nullopt},

@@ -59,7 +59,7 @@ TEST(ToolDisplayNameTest, NotebookCallsTellTheirOutcome)
         std::optional<QString> detail;
     } cases[] = {
         {"runcells", std::nullopt, Args{{"code", text("no_runtime")}, {"error", text("x")}},
-            QStringLiteral("Nothing ran: no Mac with this notebook open picked it up")},
+            QStringLiteral("Nothing ran: no computer with this notebook open picked it up")},
         {"updatecell", std::nullopt, Args{{"code", text("read_only")}, {"error", text("x")}},
             QStringLiteral("Not allowed here: this chat can only read the notebook")},
         {"listCells", std::nullopt, Args{{"code", text("read_only")}, {"cells", list(1)}}, QStringLiteral("1 cell")},
@@ -72,14 +72,14 @@ TEST(ToolDisplayNameTest, NotebookCallsTellTheirOutcome)
             QStringLiteral("a Python cell #load")},
         {"insertcell", Args{{"kind", text("Markdown")}}, std::nullopt, QStringLiteral("Added a Markdown cell")},
         {"updatecell", std::nullopt, std::nullopt, std::nullopt},
-        {"runcells", Args{{"all", {true}}}, Args{{"status", text("running")}}, QStringLiteral("Running every cell on the Mac")},
+        {"runcells", Args{{"all", {true}}}, Args{{"status", text("running")}}, QStringLiteral("Running every cell on this computer")},
         {"getrun", std::nullopt, Args{{"status", text("failed")}, {"executions", list(3)}}, QStringLiteral("Ran 3 cells: it failed")},
         {"readoutput", std::nullopt, Args{{"chart", {AnyCodableValue::Dictionary{{QStringLiteral("series"), list(0)}}}}},
             QStringLiteral("Looked at the chart ()")},
         {"readresult", Args{{"ref", text("r1")}}, Args{{"rowCount", {qint64(1)}}}, QString::fromUtf8("r1 \u00b7 1 row")},
         {"listfiles", Args{{"under", text("data")}}, Args{{"files", list(2)}}, QStringLiteral("2 files under data")},
         {"listfiles", std::nullopt, Args{{"code", text("not_reported")}, {"files", list(2)}},
-            QStringLiteral("The Mac hasn't listed its files yet")},
+            QStringLiteral("The computer hasn't listed its files yet")},
     };
     for (const auto& c : cases) {
         ToolUseItem item = toolCallNamed(QString::fromLatin1(c.name));

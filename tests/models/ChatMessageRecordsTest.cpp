@@ -122,12 +122,12 @@ TEST(ChatMessageRecordsTest, DerivedTexts)
         const char* label;
     } labels[] = {
         {std::nullopt, "Starting"},
-        {QStringLiteral("waiting"), "Waiting for your Mac to run Python"},
+        {QStringLiteral("waiting"), "Waiting for your computer to run Python"},
         {QStringLiteral("running"), "Building"},
         {QStringLiteral("done"), "Built"},
         {QStringLiteral("Done"), "Starting"},
         {QStringLiteral("stopped"), "Stopped"},
-        {QStringLiteral("expired"), "Waited too long for your Mac"},
+        {QStringLiteral("expired"), "Waited too long for your computer"},
     };
     for (const auto& c : labels)
         EXPECT_EQ(NotebookCard({QStringLiteral("n"), QStringLiteral("T"), std::nullopt, c.state}).stateLabel(),

@@ -259,7 +259,7 @@ TEST(FileDataBlockViewTest, ExpandedShowsColumnsPreviewAndWhatIsMissing)
     FileDataBlockView missing(data.id, *data.file, data.dataset, std::nullopt);
     EXPECT_EQ(missing.columnList(), nullptr);
     EXPECT_EQ(missing.table(), nullptr);
-    EXPECT_EQ(missing.note()->text(), QStringLiteral("The attached file has not synced to this Mac yet."));
+    EXPECT_EQ(missing.note()->text(), QStringLiteral("The attached file has not synced to this computer yet."));
 }
 
 TEST(BlockContentTest, FormulasOutputsAndProse)

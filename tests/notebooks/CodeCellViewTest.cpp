@@ -231,7 +231,7 @@ TEST(CodeCellViewTest, RunButtonOnlyInANotebookForARunnableCell)
         if (!c.shown)
             continue;
         EXPECT_EQ(view.runButton()->accessibleName(), QStringLiteral("Run cell"));
-        EXPECT_TRUE(view.runButton()->toolTip().contains(QStringLiteral("Run this cell on this Mac")));
+        EXPECT_TRUE(view.runButton()->toolTip().contains(QStringLiteral("Run this cell on this computer")));
         view.runButton()->click();
         EXPECT_EQ(log.runs, QStringList{"cell-1"});
     }

@@ -256,7 +256,7 @@ TEST_F(NotebookChartTest, DrawingStatesFollowRevisionsRunsAndInputs)
     addResult(2);
     const auto state = [this] { return NotebookBlocks::renderState(chart(), snapshot); };
     EXPECT_EQ(state(), RenderState{RenderState::None{}});
-    EXPECT_EQ(built().renderError, QStringLiteral("This chart is drawn by Python on this Mac: run the notebook to draw it."));
+    EXPECT_EQ(built().renderError, QStringLiteral("This chart is drawn by Python on this computer: run the notebook to draw it."));
     snapshot.activeRuns = {NotebookRunRow{"r1", "running", {"chart"}}};
     EXPECT_EQ(state(), RenderState{RenderState::Rendering{}});
     snapshot.activeRuns.clear();

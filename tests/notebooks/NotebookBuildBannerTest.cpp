@@ -106,12 +106,12 @@ TEST_F(NotebookBuildBannerTest, EachBuildStateShowsWhatTheBuildIsDoing)
         bool startAgain;
     };
     const std::vector<Case> cases{
-        {R"({"notebookBuild":{"state":"waiting"}})", "Waiting for your Mac to run Python", true, false},
+        {R"({"notebookBuild":{"state":"waiting"}})", "Waiting for your computer to run Python", true, false},
         {R"({"notebookBuild":{"state":"running"}})", "Keldra is building this notebook", false, false},
         {R"({"notebookBuild":{"state":"stopped","reason":"The cohort cell failed twice & gave up."}})",
          "The cohort cell failed twice & gave up.", false, true},
         {R"({"notebookBuild":{"state":"stopped"}})", "This build stopped.", false, true},
-        {R"({"notebookBuild":{"state":"expired","reason":42}})", "This build waited too long for your Mac.", false, true},
+        {R"({"notebookBuild":{"state":"expired","reason":42}})", "This build waited too long for your computer.", false, true},
         {R"({"notebookBuild":{"state":"done"}})", "", false, false},
         {R"(notebookBuild: waiting)", "", false, false},
         {std::nullopt, "", false, false},
@@ -140,7 +140,7 @@ TEST_F(NotebookBuildBannerTest, SetUpPythonShowsOnlyWhileThisComputerNeedsIt)
     ASSERT_TRUE(waitUntil([&] { return provisioner->ensureCalls == 1; }));
     // Set up now: the button goes.
     EXPECT_TRUE(waitUntil([&] { return button(banner, "build-banner-set-up") == nullptr; }));
-    EXPECT_EQ(shownText(banner), "Waiting for your Mac to run Python");
+    EXPECT_EQ(shownText(banner), "Waiting for your computer to run Python");
 }
 
 TEST_F(NotebookBuildBannerTest, StartAgainAsksOnceAndTheNewStateArrivesBySync)
@@ -156,7 +156,7 @@ TEST_F(NotebookBuildBannerTest, StartAgainAsksOnceAndTheNewStateArrivesBySync)
     ASSERT_TRUE(pending);
     EXPECT_FALSE(pending->isEnabled());
     pending->click();
-    ASSERT_TRUE(waitUntil([&] { return shownText(banner) == "Waiting for your Mac to run Python"; }));
+    ASSERT_TRUE(waitUntil([&] { return shownText(banner) == "Waiting for your computer to run Python"; }));
     EXPECT_FALSE(banner.starting());
     EXPECT_EQ(backend.server().requests("POST", startAgainPath).size(), 1u);
     EXPECT_EQ(backend.server().requests("POST", startAgainPath).front().body, "{}");

@@ -122,7 +122,7 @@ TEST_F(NotebookChromeTest, RunAllNeedsRunnableCellsAndAnEditorAndFollowsTheGate)
 TEST_F(NotebookChromeTest, MenuEntriesFollowWhatTheNotebookHas)
 {
     service.prepareWorkFolder("nb-1", "Sales");
-    const QString folder = "Reveal Work Folder in Finder";
+    const QString folder = "Reveal Work Folder in Files";
     auto editor = makeEditor();
     struct Case {
         bool runnable;

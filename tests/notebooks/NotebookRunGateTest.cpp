@@ -83,7 +83,7 @@ TEST_F(NotebookRunGateTest, WordsAndRepairOfEachGate)
     };
     const std::vector<Case> cases = {
         {{Gate::needsSetup, 420'000'000, {}}, "Set up Python to run cells",
-         "Cells run in Python on this Mac, in a private VM that reads only the folders you choose. Setting it up "
+         "Cells run in Python on this computer, in a private sandbox that reads only the folders you choose. Setting it up "
          "downloads 420 MB once, for every notebook.",
          "exclamationmark.circle", "Set Up Python"},
         {{Gate::settingUp, 0, "Verifying\u2026"}, "Python is being set up",
@@ -96,7 +96,7 @@ TEST_F(NotebookRunGateTest, WordsAndRepairOfEachGate)
         {{Gate::unavailable, 0, "This build has no notebook runtime. Notebooks can still be read and edited."},
          "Python can't run here", "This build has no notebook runtime. Notebooks can still be read and edited.",
          "info.circle", {}},
-        {{Gate::ready, 0, {}}, "Python is running", "Cells run on this Mac.", "info.circle", {}},
+        {{Gate::ready, 0, {}}, "Python is running", "Cells run on this computer.", "info.circle", {}},
         {{Gate::starting, 0, {}}, "Python is starting", "The cell runs as soon as Python is up.", "info.circle", {}},
     };
     for (const Case& c : cases) {

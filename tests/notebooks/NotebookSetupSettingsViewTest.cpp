@@ -209,8 +209,8 @@ TEST_F(NotebookSetupSettingsViewTest, TunnelsNeedAHostAndAWholePort)
     page->addTunnelButton()->click();
     EXPECT_EQ(shown("notebook-setup.tunnel.name"), "Warehouse\ndb");
     EXPECT_EQ(shown("notebook-setup.tunnel.description"),
-              "127.0.0.1:5432 in the notebook \u2192 db:5432 from this Mac\n"
-              "127.0.0.1:5433 in the notebook \u2192 db:5433 from this Mac");
+              "127.0.0.1:5432 in the notebook \u2192 db:5432 from this computer\n"
+              "127.0.0.1:5433 in the notebook \u2192 db:5433 from this computer");
     button("notebook-setup.tunnel.remove", 0)->click();
     EXPECT_EQ(shown("notebook-setup.tunnel.name"), "db");
 }

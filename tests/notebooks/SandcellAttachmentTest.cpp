@@ -197,7 +197,7 @@ TEST_F(SandcellAttachmentTest, MenuOffersResetAndPackagesOnlyInThisNotebook)
     QMenu menu;
     NotebookWorkFolderMenuItem::addTo(menu, "nb-1", &service);
     SandcellMenuItems::addTo(menu, "nb-1", &service);
-    EXPECT_EQ(actionTexts(menu), (QStringList{"Reveal Work Folder in Finder", "Reset Python Environment",
+    EXPECT_EQ(actionTexts(menu), (QStringList{"Reveal Work Folder in Files", "Reset Python Environment",
                                               "Only in This Notebook (2)"}));
     auto* only = menu.findChild<QMenu*>("sandcell-notebook-only");
     ASSERT_TRUE(only);

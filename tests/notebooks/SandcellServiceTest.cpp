@@ -75,7 +75,7 @@ TEST_F(SandcellServiceTest, WithoutARuntimeNothingCanRunPython)
     EXPECT_FALSE(service.hasProvisioner());
     EXPECT_EQ(service.setup(), Provisioner::State(Provisioner::Unsupported{"This build has no notebook runtime."}));
     EXPECT_EQ(service.chatPythonStatus(),
-              (LocalPythonStatus{false, "python_unsupported", "Python can't run on this Mac: This build has no notebook runtime."}));
+              (LocalPythonStatus{false, "python_unsupported", "Python can't run on this computer: This build has no notebook runtime."}));
     EXPECT_EQ(service.pythonState("nb").kind, Kind::unsupported);
     EXPECT_FALSE(service.hasActiveWork());
     runTask(service.shutdown(std::chrono::seconds(5)));
@@ -132,10 +132,10 @@ TEST_F(SandcellServiceTest, ChatStatusAndNotebookStateFollowSetupAndSessions)
     } cases[] = {
         {Provisioner::NeedsSetup{5}, {false, "python_not_set_up", "Set up Python in Settings \u203A Setup to run Python in chat."}, Kind::needsSetup},
         {Provisioner::Working{Provisioner::Phase::verifying, 1, 2},
-         {false, "python_setting_up", "Python is still being set up on this Mac. Try again when it is done."}, Kind::settingUp},
+         {false, "python_setting_up", "Python is still being set up on this computer. Try again when it is done."}, Kind::settingUp},
         {Provisioner::Failed{"no space", std::nullopt},
          {false, "python_setup_failed", "Python setup stopped (no space). Retry it in Settings \u203A Setup."}, Kind::setupFailed},
-        {Provisioner::Unsupported{"old CPU"}, {false, "python_unsupported", "Python can't run on this Mac: old CPU"}, Kind::unsupported},
+        {Provisioner::Unsupported{"old CPU"}, {false, "python_unsupported", "Python can't run on this computer: old CPU"}, Kind::unsupported},
         {Provisioner::Ready{}, {true, std::nullopt, std::nullopt}, Kind::starting},
     };
     for (const auto& c : cases) {

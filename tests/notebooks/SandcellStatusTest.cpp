@@ -64,7 +64,7 @@ TEST_F(SandcellStatusTest, EachStateShowsItsItemAndTooltip)
     const Provisioner::Ready ready{{QStringLiteral("1"), QStringLiteral("/rt")}};
     const std::vector<Case> cases = {
         {Provisioner::NeedsSetup{1'500'000'000}, {"Set up Python"}, "sandcell-set-up",
-         "Python runs on this Mac in a private VM. The first setup downloads 1.5 GB."},
+         "Python runs on this computer in a private sandbox. The first setup downloads 1.5 GB."},
         {Provisioner::Working{Provisioner::Phase::downloading, 0, 2'000'000}, {"Downloading Python: Zero KB of 2 MB"},
          nullptr, {}},
         {Provisioner::Working{Provisioner::Phase::verifying, 5, 5}, {"Verifying\u2026"}, nullptr, {}},
@@ -105,7 +105,7 @@ TEST_F(SandcellStatusTest, PythonStatesOfANotebookWithTheRuntimeReady)
     running(QStringLiteral("nb"));
     show(true);
     EXPECT_EQ(shownTexts(*status), (QStringList{"Python running", "Interrupt"}));
-    EXPECT_EQ(find<QWidget>("sandcell-running")->toolTip(), "Python is running on this Mac");
+    EXPECT_EQ(find<QWidget>("sandcell-running")->toolTip(), "Python is running on this computer");
     status->setHasActiveRuns(false);
     EXPECT_EQ(shownTexts(*status), QStringList{"Python running"});
 
@@ -121,7 +121,7 @@ TEST_F(SandcellStatusTest, PythonStatesOfANotebookWithTheRuntimeReady)
     EXPECT_EQ(shownTexts(*status), QStringList{"Installing your setup's packages\u2026"});
     EXPECT_EQ(find<QLabel>("sandcell-installing")->toolTip(),
               "Checking numpy, pandas and installing what this notebook doesn't have yet. Downloads are kept for "
-              "every notebook on this Mac.");
+              "every notebook on this computer.");
 }
 
 TEST_F(SandcellStatusTest, NoticeAndRestartOfferFollowTheState)

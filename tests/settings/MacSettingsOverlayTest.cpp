@@ -83,12 +83,12 @@ protected:
 TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
 {
     open(false, SettingsSection::about);
-    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates", "About *"}));
+    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS COMPUTER", "Updates", "About *"}));
     EXPECT_EQ(panel().pane()->objectName(), "settings.pane.about");
 
     appState.navigation().setAccountSettingsAvailable(true);
     const std::vector<QString> all{"Settings", "ACCOUNT", "Profile", "Shortcuts", "Display", "Models", "Email",
-                                   "Calendars", "AI assistants", "Activity", "Setup", "Experimental", "THIS MAC",
+                                   "Calendars", "AI assistants", "Activity", "Setup", "Experimental", "THIS COMPUTER",
                                    "Updates", "About *"};
     EXPECT_EQ(railTexts(), all);
 
@@ -104,7 +104,7 @@ TEST_F(MacSettingsOverlayTest, AnInvisibleOpenSectionShowsTheFirstVisibleOneWith
     open(false, SettingsSection::about);
     appState.navigation().setSettingsSection(SettingsSection::profile);
     EXPECT_EQ(panel().selectedSection(), SettingsSection::updates);
-    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS MAC", "Updates *", "About"}));
+    EXPECT_EQ(railTexts(), (std::vector<QString>{"Settings", "THIS COMPUTER", "Updates *", "About"}));
     EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::profile);
     EXPECT_EQ(built[SettingsSection::profile], 0);
 }

@@ -1,6 +1,7 @@
 #include "ChatSkillState.h"
 
 #include "core/JsonCoder.h"
+#include "core/PlatformWords.h"
 
 #include <QStringList>
 
@@ -81,7 +82,7 @@ std::vector<ChatSkillState> makeBuiltInSkills(ChatSkillSurface surface, ChatSkil
     else {
         coding.status = Status::notHere;
         coding.reason = QStringLiteral("needs_mac");
-        coding.fix = QStringLiteral("Asking Codex needs Keldra on the Mac that has your codebase connected.");
+        coding.fix = PlatformWords::local(QStringLiteral("Asking Codex needs Keldra on the Mac that has your codebase connected."));
         coding.action = QStringLiteral("open-mac");
     }
     skills.push_back(std::move(coding));
@@ -89,11 +90,11 @@ std::vector<ChatSkillState> makeBuiltInSkills(ChatSkillSurface surface, ChatSkil
     ChatSkillState python;
     python.id = python.command = QStringLiteral("python");
     python.title = QStringLiteral("Python");
-    python.description = QStringLiteral("Analyze data with Python in a notebook on your Mac");
+    python.description = PlatformWords::local(QStringLiteral("Analyze data with Python in a notebook on your Mac"));
     python.argumentHint = QStringLiteral("chart the stock prices in my data");
     python.kind = QStringLiteral("python");
     if (platform == ChatSkillPlatform::iphone)
-        python.note = QStringLiteral("Runs on your Mac");
+        python.note = PlatformWords::local(QStringLiteral("Runs on your Mac"));
     skills.push_back(std::move(python));
 
     const auto addPrompts = [&skills](const auto& rows) {

@@ -1,13 +1,14 @@
 #include "NotebookCard.h"
 
 #include "core/JsonCoder.h"
+#include "core/PlatformWords.h"
 
 namespace keldra {
 
 QString NotebookCard::stateLabel() const
 {
     if (state == QLatin1String("waiting"))
-        return QStringLiteral("Waiting for your Mac to run Python");
+        return PlatformWords::local(QStringLiteral("Waiting for your Mac to run Python"));
     if (state == QLatin1String("running"))
         return QStringLiteral("Building");
     if (state == QLatin1String("done"))
@@ -15,7 +16,7 @@ QString NotebookCard::stateLabel() const
     if (state == QLatin1String("stopped"))
         return QStringLiteral("Stopped");
     if (state == QLatin1String("expired"))
-        return QStringLiteral("Waited too long for your Mac");
+        return PlatformWords::local(QStringLiteral("Waited too long for your Mac"));
     return QStringLiteral("Starting");
 }
 

@@ -10,6 +10,7 @@
 #include "auth/views/LinkButton.h"
 #include "auth/views/ProfileAccountList.h"
 #include "auth/views/ProfileAccountRow.h"
+#include "core/PlatformWords.h"
 #include "settings/views/MacSettingsPage.h"
 #include "ui/Labels.h"
 #include "codebase/CLISignIns.h"
@@ -310,7 +311,7 @@ void MacProfileSettingsView::presentSignOut(const Account& account)
     dialog_ = AlertDialog::open(
         this, {.objectName = QStringLiteral("settings-accounts-sign-out-alert"),
                .title = QStringLiteral("Sign out of ") + account.displayName() + u'?',
-               .message = QStringLiteral("Its data on this Mac is removed. Your other accounts stay signed in."),
+               .message = PlatformWords::local(QStringLiteral("Its data on this Mac is removed. Your other accounts stay signed in.")),
                .action = QStringLiteral("Sign Out"),
                .onAction = [this] { signOutConfirmed(); },
                .onDismiss = [this] { signingOut_.reset(); }});
@@ -338,7 +339,7 @@ void MacProfileSettingsView::presentSignOutAll()
 {
     dialog_ = AlertDialog::open(this, {.objectName = QStringLiteral("settings-accounts-sign-out-all-alert"),
                                        .title = QStringLiteral("Sign out of all accounts?"),
-                                       .message = QStringLiteral("Their data on this Mac is removed."),
+                                       .message = PlatformWords::local(QStringLiteral("Their data on this Mac is removed.")),
                                        .action = QStringLiteral("Sign Out All Accounts"),
                                        .onAction = [this] { signOutAllConfirmed(); },
                                        .onDismiss = {}});

@@ -1,6 +1,7 @@
 #include "chat/views/AgentProgressView.h"
 
 #include "chat/views/AgentBudgetBar.h"
+#include "core/PlatformWords.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -77,7 +78,7 @@ QWidget* agentWaitingRow(QWidget* parent)
     layout->addWidget(PaletteWidgets::symbol(QStringLiteral("hourglass"), agentRowFontSize, &Palette::secondaryLabel, row));
     QLabel* text = PaletteWidgets::text(QStringLiteral("agent-progress-waiting-text"), Fonts::system(agentRowFontSize),
         &Palette::secondaryLabel, row);
-    text->setText(QStringLiteral("Waiting for your Mac to run Python"));
+    text->setText(PlatformWords::local(QStringLiteral("Waiting for your Mac to run Python")));
     layout->addWidget(text);
     layout->addStretch(1);
     return row;
@@ -87,8 +88,8 @@ QWidget* agentBudgetLine(const AgentProgress& progress, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("agent-progress-budget"));
-    line->setToolTip(QStringLiteral(
-        "Spend and time used of this task's budget, which you can change in Settings \u203a Setup on the Mac"));
+    line->setToolTip(PlatformWords::local(QStringLiteral(
+        "Spend and time used of this task's budget, which you can change in Settings \u203a Setup on the Mac")));
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(agentRowSpacing);

@@ -1,5 +1,6 @@
 #include "codebase/views/CodebaseSettingsView.h"
 
+#include "core/PlatformWords.h"
 #include "settings/views/MacSettingsCard.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -31,7 +32,7 @@ CodebaseSettingsView::CodebaseSettingsView(QWidget* parent)
         QStringLiteral("None yet. Choose a folder from a plan step, under Codebase."), connections));
     connections->content().addWidget(codebaseDetail(
         QStringLiteral("settings.codebases.local"),
-        QStringLiteral("These are kept on this Mac only. Their locations are never sent to Keldra."), connections));
+        PlatformWords::local(QStringLiteral("These are kept on this Mac only. Their locations are never sent to Keldra.")), connections));
     column->addWidget(connections);
 }
 

@@ -1,5 +1,6 @@
 #include "notebooks/views/CodeCellView.h"
 
+#include "core/PlatformWords.h"
 #include "notebooks/views/MonospacedText.h"
 #include "notebooks/views/NotebookOutputView.h"
 #include "notebooks/views/NotebookRunButton.h"
@@ -133,7 +134,7 @@ NotebookRunButton* CodeCellView::makeRunButton(QWidget* parent)
     if (!actions_ || !runnable(cell_))
         return nullptr;
     runButton_ = new NotebookRunButton(
-        actions_->runGate, tr("Run this cell on this Mac"),
+        actions_->runGate, PlatformWords::local(tr("Run this cell on this Mac")),
         [run = actions_->run, cellId = cell_.cellId] {
             if (run)
                 run(cellId);

@@ -1,5 +1,6 @@
 #include "notebooks/views/FileDataBlockView.h"
 
+#include "core/PlatformWords.h"
 #include "notebooks/views/BlockFoldHeader.h"
 #include "notebooks/views/DataBlockView.h"
 #include "notebooks/views/DataTable.h"
@@ -54,7 +55,7 @@ QWidget* FileDataBlockView::makeContent(const QString& id, const DataBlock::Data
         return label;
     };
     if (!file.available) {
-        note_ = note(tr("The attached file has not synced to this Mac yet."));
+        note_ = note(PlatformWords::local(tr("The attached file has not synced to this Mac yet.")));
         return content;
     }
     columns_ = PaletteWidgets::paragraph(QStringLiteral("fileDataBlockColumns"), columnTypes(file), monospacedFont(11),

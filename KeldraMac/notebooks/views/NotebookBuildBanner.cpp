@@ -2,6 +2,7 @@
 
 #include "api/catalog/NotebookCellEndpoints.h"
 #include "core/Detached.h"
+#include "core/PlatformWords.h"
 #include "notebooks/SandcellService.h"
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
@@ -104,7 +105,7 @@ QString NotebookBuildBanner::stoppedText(const WorkSummary::NotebookBuild& build
 {
     if (build.reason)
         return *build.reason;
-    return build.state == WorkSummary::BuildState::expired ? tr("This build waited too long for your Mac.")
+    return build.state == WorkSummary::BuildState::expired ? PlatformWords::local(tr("This build waited too long for your Mac."))
                                                            : tr("This build stopped.");
 }
 
@@ -219,7 +220,7 @@ void NotebookBuildBanner::render()
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
         if (build_->state == WorkSummary::BuildState::waiting)
-            renderUnderWay(*row, tr("Waiting for your Mac to run Python"), needsPythonSetup());
+            renderUnderWay(*row, PlatformWords::local(tr("Waiting for your Mac to run Python")), needsPythonSetup());
         else if (build_->state == WorkSummary::BuildState::running)
             renderUnderWay(*row, tr("Keldra is building this notebook"), false);
         else

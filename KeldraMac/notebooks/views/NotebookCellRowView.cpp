@@ -2,6 +2,7 @@
 
 #include "charts/views/ResultGridSheet.h"
 #include "core/Clock.h"
+#include "core/PlatformWords.h"
 #include "notebooks/NotebookEditor.h"
 #include "notebooks/views/BlockRow.h"
 #include "notebooks/views/CellTextView.h"
@@ -235,7 +236,7 @@ void NotebookCellRowView::buildToolbar()
             [this] { send(NotebookCommand::deleteCell); });
     if (actions_) {
         const NotebookActions actions = *actions_;
-        runTool_ = new NotebookRunButton(actions.runGate, QStringLiteral("Run this cell on this Mac"), [this, actions] {
+        runTool_ = new NotebookRunButton(actions.runGate, PlatformWords::local(QStringLiteral("Run this cell on this Mac")), [this, actions] {
             if (const CodeCellBlock* code = codeBlock(); code && actions.run)
                 actions.run(code->cellId);
         }, actions.fixRunGate ? actions.fixRunGate : std::function<void()>([] {}), QString(), toolbar_);

@@ -2,6 +2,7 @@
 
 #include "codebase/views/CodebaseSettingsView.h"
 #include "codebase/views/OpenPanelPicker.h"
+#include "core/PlatformWords.h"
 #include "core/SpacesAndTabs.h"
 #include "notebooks/NotebookSetupError.h"
 #include "notebooks/NotebookSetupStore.h"
@@ -143,8 +144,8 @@ QWidget* NotebookSetupSettingsView::buildFoldersCard(QWidget* parent)
     card->content().addWidget(addFolder_, 0, Qt::AlignLeft);
     card->content().addWidget(setupSmallText(
         QStringLiteral("notebook-setup.folders.note"),
-        QStringLiteral("Each folder is read-only in every notebook at /data/<name>; a notebook can never change it. "
-                       "Their locations stay on this Mac."),
+        PlatformWords::local(QStringLiteral("Each folder is read-only in every notebook at /data/<name>; a notebook can never change it. "
+                       "Their locations stay on this Mac.")),
         card));
     connect(addFolder_, &QPushButton::clicked, this, &NotebookSetupSettingsView::chooseFolder);
     return card;
@@ -161,8 +162,8 @@ QWidget* NotebookSetupSettingsView::buildPackagesCard(QWidget* parent)
     card->content().addWidget(entryRow(packageField_, addPackage_, card));
     card->content().addWidget(setupSmallText(
         QStringLiteral("notebook-setup.packages.note"),
-        QStringLiteral("Installed in every notebook when its Python starts, downloaded once for this Mac. Versions "
-                       "aren't pinned unless you type one."),
+        PlatformWords::local(QStringLiteral("Installed in every notebook when its Python starts, downloaded once for this Mac. Versions "
+                       "aren't pinned unless you type one.")),
         card));
     const auto add = [this] { addText(*packageField_, &NotebookSetupStore::addPackage); };
     connect(addPackage_, &QPushButton::clicked, this, add);
@@ -388,7 +389,7 @@ QString NotebookSetupSettingsView::locationLine(const QString& path, const QStri
 QString NotebookSetupSettingsView::tunnelLine(const NotebookSetup::Tunnel& tunnel)
 {
     return QStringLiteral("127.0.0.1:") + QString::number(tunnel.localPort) + QStringLiteral(" in the notebook \u2192 ")
-        + tunnel.host + QLatin1Char(':') + QString::number(tunnel.port) + QStringLiteral(" from this Mac");
+        + tunnel.host + QLatin1Char(':') + QString::number(tunnel.port) + PlatformWords::local(QStringLiteral(" from this Mac"));
 }
 
 std::optional<qint64> NotebookSetupSettingsView::wholeNumber(const QString& text)

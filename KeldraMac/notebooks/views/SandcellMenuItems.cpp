@@ -1,5 +1,6 @@
 #include "notebooks/views/SandcellMenuItems.h"
 
+#include "core/PlatformWords.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellRepairs.h"
 #include "notebooks/SandcellService.h"
@@ -85,7 +86,7 @@ void NotebookWorkFolderMenuItem::addTo(QMenu& menu, const QString& notebookId, S
     if (folder == target.workFolders().constEnd())
         return;
     QAction* reveal = menuEntry(menu, QStringLiteral("sandcell-reveal-work-folder"), QStringLiteral("folder"),
-                                QStringLiteral("Reveal Work Folder in Finder"),
+                                PlatformWords::local(QStringLiteral("Reveal Work Folder in Finder")),
                                 QStringLiteral("Files here are in /work for this notebook's code. Drop files on the "
                                                "notebook to copy them in."));
     QObject::connect(reveal, &QAction::triggered, &menu, [path = *folder] { FileViewer::revealItems({path}); });

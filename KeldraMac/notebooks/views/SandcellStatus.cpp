@@ -1,5 +1,6 @@
 #include "notebooks/views/SandcellStatus.h"
 
+#include "core/PlatformWords.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellRepairs.h"
 #include "notebooks/SandcellService.h"
@@ -97,7 +98,7 @@ void SandcellStatus::addStateItem(const NotebookPythonState& state)
     switch (state.kind) {
     case Kind::needsSetup: {
         QPushButton* setUp = addButton(QStringLiteral("sandcell-set-up"), QStringLiteral("Set up Python"), false);
-        setUp->setToolTip(QStringLiteral("Python runs on this Mac in a private VM. The first setup downloads ")
+        setUp->setToolTip(PlatformWords::local(QStringLiteral("Python runs on this Mac in a private VM. The first setup downloads "))
                           + FileTypes::byteCountText(state.downloadBytes) + QStringLiteral("."));
         connect(setUp, &QPushButton::clicked, this, &SandcellStatus::runSetup);
         break;
@@ -135,8 +136,8 @@ void SandcellStatus::addStateItem(const NotebookPythonState& state)
         text->setText(QStringLiteral("Installing your setup's packages\u2026"));
         text->setToolTip(Labels::plainToolTip(
             QStringLiteral("Checking ") + state.packages.join(QStringLiteral(", "))
-            + QStringLiteral(" and installing what this notebook doesn't have yet. Downloads are kept for every "
-                             "notebook on this Mac.")));
+            + PlatformWords::local(QStringLiteral(" and installing what this notebook doesn't have yet. Downloads are kept for every "
+                             "notebook on this Mac."))));
         items_->addWidget(text);
         break;
     }
@@ -162,7 +163,7 @@ void SandcellStatus::addRunning()
 {
     auto* group = new QWidget(row_);
     group->setObjectName(QStringLiteral("sandcell-running"));
-    group->setToolTip(QStringLiteral("Python is running on this Mac"));
+    group->setToolTip(PlatformWords::local(QStringLiteral("Python is running on this Mac")));
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);

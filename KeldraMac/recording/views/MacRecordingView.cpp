@@ -7,6 +7,7 @@
 #include "audio/AudioRecorder.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/PlatformWords.h"
 #include "memories/MemoryCalendarLinking.h"
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/RecordingCalendarEventChip.h"
@@ -177,7 +178,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     systemAudioBanner_->setMessage(
         tr("No system audio yet. If other people on a call aren't being picked up, allow Keldra under System Audio "
            "Recording Only, then start a new recording."));
-    auto* openSettings = plainButton(QStringLiteral("system-audio-open-settings"), tr("Open System Settings"),
+    auto* openSettings = plainButton(QStringLiteral("system-audio-open-settings"), PlatformWords::local(tr("Open System Settings")),
                                      Fonts::system(11, QFont::DemiBold), systemAudioBanner_);
     auto* dismissSystemAudio = plainButton(QStringLiteral("system-audio-dismiss"), tr("Dismiss"),
                                            Fonts::system(11, QFont::Medium), systemAudioBanner_);

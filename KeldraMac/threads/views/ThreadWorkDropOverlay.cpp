@@ -1,5 +1,6 @@
 #include "threads/views/ThreadWorkDropOverlay.h"
 
+#include "core/PlatformWords.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -42,8 +43,8 @@ ThreadWorkDropOverlay::ThreadWorkDropOverlay(QWidget* parent) : QWidget(parent)
     Labels::setTextColor(*title_, Palette::headingInk());
     column->addWidget(title_, 0, Qt::AlignHCenter);
     auto* explanation = Labels::plainText(QStringLiteral("thread-work-drop-explanation"), Fonts::system(13), this);
-    explanation->setText(QStringLiteral("An OpenSpec change folder or a Markdown checklist. Keldra follows its "
-                                        "progress; the file stays on your Mac."));
+    explanation->setText(PlatformWords::local(QStringLiteral("An OpenSpec change folder or a Markdown checklist. Keldra follows its "
+                                        "progress; the file stays on your Mac.")));
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setMaximumWidth(explanationWidth);

@@ -1,0 +1,46 @@
+#include "core/PlatformWords.h"
+
+namespace keldra::PlatformWords {
+
+namespace {
+
+// The settings a text sends the user to are the ones platform/SoundSettings opens.
+constexpr Mapping mappings[] = {
+    {"System Settings \u25B8 Privacy & Security \u25B8 Microphone", "Sound settings \u25B8 Input"},
+    {"System Settings \u2192 Privacy & Security \u2192 Microphone", "Sound settings \u2192 Input"},
+    {"System Settings", "Sound settings"},
+    {"on the Mac that", "on the computer that"},
+    {"on the Mac", "on this computer"},
+    {"this Mac", "this computer"},
+    {"This Mac", "This Computer"},
+    {"THIS MAC", "THIS COMPUTER"},
+    {"your Mac", "your computer"},
+    {"The Mac", "The computer"},
+    {"no Mac", "no computer"},
+    {"in Finder", "in Files"},
+    {"Finder", "Files"},
+    {"the Keychain", "the keyring"},
+    {"the keychain", "the keyring"},
+    {"The keychain", "The keyring"},
+    {"No keychain", "No keyring"},
+    {"Keychain", "the keyring"},
+    {"a private VM", "a private sandbox"},
+    {"macOS", "Linux"},
+};
+
+} // namespace
+
+std::span<const Mapping> table()
+{
+    return mappings;
+}
+
+QString local(const QString& text)
+{
+    QString shown = text;
+    for (const Mapping& mapping : mappings)
+        shown.replace(QString::fromUtf8(mapping.written), QString::fromUtf8(mapping.shown));
+    return shown;
+}
+
+} // namespace keldra::PlatformWords

@@ -1,0 +1,53 @@
+#include "core/PlatformWords.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+TEST(PlatformWordsTest, EveryTextNamingThePlatformReadsAsThisDesktop)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Its data on this Mac is removed.", "Its data on this computer is removed."},
+        {"THIS MAC", "THIS COMPUTER"},
+        {"This Mac", "This Computer"},
+        {"Waiting for your Mac to run Python", "Waiting for your computer to run Python"},
+        {"Running every cell on the Mac", "Running every cell on this computer"},
+        {"Asking Codex needs Keldra on the Mac that has your codebase connected.",
+         "Asking Codex needs Keldra on the computer that has your codebase connected."},
+        {"The Mac hasn't listed its files yet", "The computer hasn't listed its files yet"},
+        {"Nothing ran: no Mac with this notebook open picked it up",
+         "Nothing ran: no computer with this notebook open picked it up"},
+        {"Open System Settings", "Open Sound settings"},
+        {"Allow Keldra in System Settings \u25B8 Privacy & Security \u25B8 Microphone, then try again.",
+         "Allow Keldra in Sound settings \u25B8 Input, then try again."},
+        {"Microphone access denied \u2014 open System Settings \u2192 Privacy & Security \u2192 Microphone",
+         "Microphone access denied \u2014 open Sound settings \u2192 Input"},
+        {"Reveal Work Folder in Finder", "Reveal Work Folder in Files"},
+        {"Access to the keychain was denied.", "Access to the keyring was denied."},
+        {"The keychain did not answer in time.", "The keyring did not answer in time."},
+        {"No keychain is available.", "No keyring is available."},
+        {"Saved in Keychain", "Saved in the keyring"},
+        {"Python runs on this Mac in a private VM.", "Python runs on this computer in a private sandbox."},
+        {"Platform: macOS", "Platform: Linux"},
+        {"Machine learning on a MacBook", "Machine learning on a MacBook"},
+    };
+    for (const auto& [written, shown] : cases)
+        EXPECT_EQ(PlatformWords::local(QString::fromUtf8(written)), QString::fromUtf8(shown)) << written;
+}
+
+TEST(PlatformWordsTest, NoShownPhraseIsWrittenAgainAndLongerPhrasesComeFirst)
+{
+    const auto table = PlatformWords::table();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const QString written = QString::fromUtf8(table[i].written);
+        EXPECT_EQ(PlatformWords::local(QString::fromUtf8(table[i].shown)), QString::fromUtf8(table[i].shown))
+            << "the words shown for " << table[i].written << " change again";
+        for (size_t later = i + 1; later < table.size(); ++later)
+            EXPECT_FALSE(QString::fromUtf8(table[later].written).contains(written))
+                << table[later].written << " is never reached after " << table[i].written;
+    }
+}
+
+} // namespace
+} // namespace keldra
