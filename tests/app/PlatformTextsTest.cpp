@@ -22,7 +22,7 @@ namespace keldra::test {
 namespace {
 
 // Words of the other platform and its key glyphs, which no text a user reads may hold.
-const QRegularExpression otherPlatform(QStringLiteral("⌘|⇧|⌥|⌃|\\bMac\\b|\\bMAC\\b|Finder|System Settings"));
+const QRegularExpression otherPlatform(QStringLiteral("⌘|⇧|⌥|⌃|\\bMac\\b|\\bMAC\\b|\\bCmd\\b|Finder|System Settings"));
 
 // Texts that keep their words because they go over the wire or into stored files and are shown as
 // they came: the device record's label, which names a computer without a host name.

@@ -296,7 +296,7 @@ TEST(NotebookCellRowViewTest, ControlsSelectTheirCellBeforeSending)
     EXPECT_EQ(editor.selectedId(), "c1");
     row->findChild<QToolButton*>("deleteCell")->click();
     EXPECT_EQ(row->findChild<QToolButton*>("deleteCell")->toolTip(), "Delete this cell (D D)");
-    EXPECT_EQ(row->findChild<QToolButton*>("moveCellUp")->toolTip(), "Move up (Cmd-↑)");
+    EXPECT_EQ(row->findChild<QToolButton*>("moveCellUp")->toolTip(), "Move up (Ctrl+Up)");
 
     // "Done editing" leaves without selecting; ask and copy send no command.
     editor.setSelectedId(QStringLiteral("other"));

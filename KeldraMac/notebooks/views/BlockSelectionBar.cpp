@@ -4,6 +4,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/ShortcutText.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -31,7 +32,9 @@ BlockSelectionBar::BlockSelectionBar(std::function<void()> copy, std::function<v
     countLabel_->setText(countText(count_));
     row->addWidget(countLabel_);
     QLabel* hint = PaletteWidgets::text(QStringLiteral("blockSelectionHint"), Fonts::system(11), Palette::secondaryLabel, this);
-    hint->setText(tr("Cmd-C to copy · Shift-click to extend · Cmd-A for all · Esc to clear"));
+    hint->setText(tr("%1 to copy · Shift-click to extend · %2 for all · %3 to clear")
+                      .arg(ShortcutText::of(Qt::CTRL | Qt::Key_C), ShortcutText::of(Qt::CTRL | Qt::Key_A),
+                           ShortcutText::of(QKeyCombination(Qt::Key_Escape))));
     row->addWidget(hint);
     row->addStretch(1);
     copyButton_ = Labels::plainButton(QStringLiteral("blockSelectionCopy"), tr("Copy"), Fonts::system(11), this);

@@ -18,6 +18,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
+#include "ui/ShortcutText.h"
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
@@ -223,9 +224,9 @@ void NotebookCellRowView::buildToolbar()
                         [this] { if (onCommand_) onCommand_(NotebookCommand::leave); });
     editTool_ = addTool(QStringLiteral("pencil"), QStringLiteral("Edit this cell (Enter)"), QStringLiteral("editCell"),
                         [this] { selectAndEdit(); });
-    addTool(QStringLiteral("arrow.up"), QStringLiteral("Move up (Cmd-↑)"), QStringLiteral("moveCellUp"),
+    addTool(QStringLiteral("arrow.up"), ShortcutText::hint(QStringLiteral("Move up"), Qt::CTRL | Qt::Key_Up), QStringLiteral("moveCellUp"),
             [this] { send(NotebookCommand::moveUp); });
-    addTool(QStringLiteral("arrow.down"), QStringLiteral("Move down (Cmd-↓)"), QStringLiteral("moveCellDown"),
+    addTool(QStringLiteral("arrow.down"), ShortcutText::hint(QStringLiteral("Move down"), Qt::CTRL | Qt::Key_Down), QStringLiteral("moveCellDown"),
             [this] { send(NotebookCommand::moveDown); });
     copyTool_ = addTool(QStringLiteral("doc.on.doc"), QStringLiteral("Copy this cell"), QStringLiteral("copyCell"),
                         [this] { copySource(); });
