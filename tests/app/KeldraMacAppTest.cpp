@@ -17,6 +17,9 @@
 #include "storage/DatabasePool.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -179,6 +182,31 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
     EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories);
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
+}
+
+TEST_F(KeldraMacAppTest, EditCommandsActOnTheFocusedFieldAndAreGreyWithoutOne)
+{
+    MacAppCommands commands(*app);
+    QMenu* edit = commands.menus().at(1);
+    QWidget window;
+    auto* field = new QLineEdit(QStringLiteral("draft"), &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    emit edit->aboutToShow();
+    ASSERT_TRUE(commands.action("Select All")->isEnabled());
+    EXPECT_EQ(commands.action("Select All")->text(), "&Select All\tCtrl+A");
+    commands.action("Select All")->trigger();
+    EXPECT_EQ(field->selectedText(), "draft");
+    commands.action("Cut")->trigger();
+    EXPECT_EQ(field->text(), "");
+    commands.action("Undo")->trigger();
+    EXPECT_EQ(field->text(), "draft");
+
+    field->clearFocus();
+    emit edit->aboutToShow();
+    EXPECT_FALSE(commands.action("Paste")->isEnabled()) << "no field to paste into";
 }
 
 TEST_F(KeldraMacAppTest, QuittingClosesTheDatabaseWithItsRowsInTheMainFile)
