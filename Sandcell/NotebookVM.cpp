@@ -96,7 +96,12 @@ void Sandbox::start(const QString& guest, const SessionLaunch::Request& request)
     if (!QFileInfo(guest + QStringLiteral("/keldra-kernel-bridge")).isFile())
         throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
                                      QStringLiteral("The notebook runtime has no kernel bridge."));
-    const SandboxCommand::System system{guest, guestEnvironment(request), request.containerFolder};
+    const QString scratch = request.containerFolder + QStringLiteral("/tmp");
+    const QString configuration = request.containerFolder + QStringLiteral("/etc");
+    if (!QDir().mkpath(scratch))
+        throw UnixSockets::posixError(EACCES, EACCES);
+    SandboxCommand::writeConfiguration(configuration);
+    const SandboxCommand::System system{guest, guestEnvironment(request), scratch, configuration};
     const QString program = sandboxProgram();
     const SandboxLimits limits(request.cpus, request.memoryBytes);
     if (const std::optional<QString> parent = SandboxLimits::delegatedParent())

@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sandcell;
 using keldra::test::runTask;
@@ -62,7 +65,6 @@ r["share_write"] = attempt(write_share)
 with open("/work/from-cell.txt", "w") as f:
     f.write("written")
 r["sys"] = os.path.exists("/sys/kernel")
-r["home"] = os.path.exists("/home") or os.path.exists(os.path.expanduser("~root/.ssh"))
 r["packet"] = attempt(lambda: socket.socket(socket.AF_PACKET, socket.SOCK_RAW))
 r["netlink"] = attempt(lambda: socket.socket(socket.AF_NETLINK, socket.SOCK_RAW).close())
 libc = ctypes.CDLL(None, use_errno=True)
@@ -200,7 +202,7 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
         {"interfaces", R"(["lo"])"}, {"direct", "ENETUNREACH"}, {"lookup", "gaierror"},
         {"allowed", R"(["200","ping"])"}, {"other", "403"}, {"port80", "403"}, {"literal", "400"}, {"method", "405"},
         {"restricted", "403"}, {"tunnel", "tunnelled"}, {"share", "region,total\n"}, {"share_write", "EROFS"},
-        {"sys", "false"}, {"home", "false"}, {"packet", "EAFNOSUPPORT"}, {"netlink", "ok"}, {"unshare", "EPERM"},
+        {"sys", "false"}, {"packet", "EAFNOSUPPORT"}, {"netlink", "ok"}, {"unshare", "EPERM"},
         {"mount", "EPERM"}, {"pids", "[1]"},
     };
     for (const auto& [key, value] : expected)
@@ -251,4 +253,81 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeEn
     EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::crash}}));
     EXPECT_TRUE(sandbox.host->running().empty());
     EXPECT_TRUE(sandbox.containerIds().isEmpty());
+}
+
+namespace {
+
+// What a cell can see of the host's secrets and of the user who runs the program.
+constexpr const char* secretsProbe = R"PY(
+import errno, json, os, pwd
+def seen(path):
+    try:
+        if os.path.isdir(path):
+            return sorted(os.listdir(path))
+        with open(path, "rb") as f:
+            return "read %d" % len(f.read())
+    except OSError as error:
+        return errno.errorcode.get(error.errno, "?")
+r = {name: seen(name) for name in ("/etc/shadow", "/etc/gshadow", "/etc/ssh", "/etc/ssl/private", "/etc/sudoers")}
+r["home"] = seen(HOST_HOME)
+r["uid"] = [os.getuid(), os.getgid(), pwd.getpwuid(os.getuid()).pw_name]
+r["users"] = sorted(entry.pw_name for entry in pwd.getpwall())
+print(json.dumps(r))
+)PY";
+
+// Run as another user from a root run: the child's own run of the direct case.
+constexpr const char* secretsCase = "NotebookVMSecretsTest.ACellSeesNoHostSecretsAndRunsUnprivileged";
+constexpr uid_t otherUser = 65534;
+
+} // namespace
+
+TEST(NotebookVMSecretsTest, ACellSeesNoHostSecretsAndRunsUnprivileged)
+{
+    SKIP_WITHOUT_SANDBOX();
+    const QString home = QDir::homePath();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    QString probe = QString::fromUtf8(secretsProbe);
+    probe.replace(QStringLiteral("HOST_HOME"), QString::fromUtf8(JSONValue(home).encoded()));
+    const KernelChannel::Outcome outcome = runTask(info.channel->execute(probe, false), test::sandboxTaskLimit);
+    const QString printed = printedText(outcome);
+    ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printed.toStdString();
+    const JSONValue seen = JSONValue::parse(printed.toUtf8());
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"/etc/shadow", "ENOENT"}, {"/etc/gshadow", "ENOENT"}, {"/etc/ssh", "ENOENT"}, {"/etc/ssl/private", "ENOENT"},
+        {"/etc/sudoers", "ENOENT"}, {"home", "ENOENT"}, {"uid", R"([1000,1000,"keldra"])"},
+        {"users", R"(["keldra","nobody"])"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(field(seen, key).toStdString(), value) << key;
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
+
+// The same case as an ordinary user, whose home holds a file of its own.
+TEST(NotebookVMSecretsTest, AnUnprivilegedProgramGetsTheSameSandbox)
+{
+    SKIP_WITHOUT_SANDBOX();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the direct case runs as this user";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(test::writeTestFile(home.filePath(QStringLiteral("notes.txt")), "private"));
+    for (const QString& path : {home.path(), home.filePath(QStringLiteral("notes.txt"))})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), otherUser, otherUser), 0);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(otherUser), QStringLiteral("--regid=%1").arg(otherUser),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--inh-caps=-all"),
+                                            QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                                            QStringLiteral("--gtest_filter=") + QString::fromLatin1(secretsCase)});
+    ASSERT_TRUE(child.waitForFinished(std::chrono::milliseconds(test::sandboxTaskLimit).count()));
+    const QByteArray output = child.readAll();
+    if (output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
