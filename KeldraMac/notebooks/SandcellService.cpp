@@ -115,7 +115,7 @@ NotebookSetupStore& SandcellService::setupStore() const
     return setupStore_ ? *setupStore_ : NotebookSetupStore::shared();
 }
 
-void SandcellService::launch(std::shared_ptr<APIClient> client)
+void SandcellService::launch()
 {
     if (launched_)
         return;
@@ -127,8 +127,11 @@ void SandcellService::launch(std::shared_ptr<APIClient> client)
         return;
     }
     createSandbox(*manifest);
-    if (client)
-        TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
+}
+
+void SandcellService::endStaleSessions(std::shared_ptr<APIClient> client)
+{
+    TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
 }
 
 Defaults& SandcellService::defaults() const
