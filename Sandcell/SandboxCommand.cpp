@@ -59,7 +59,7 @@ void addGuestSystem(QStringList& arguments, const SandboxCommand::System& system
         const QString file = QString::fromLatin1(name);
         arguments << QStringLiteral("--ro-bind") << system.configuration + u'/' + file << QStringLiteral("/etc/") + file;
     }
-    arguments << QStringLiteral("--dir") << SandboxCommand::guestHome;
+    arguments << QStringLiteral("--bind") << system.home << SandboxCommand::guestHome;
     if (system.environment)
         arguments << QStringLiteral("--bind") << *system.environment << QStringLiteral("/usr/local");
     else
@@ -116,6 +116,7 @@ QStringList SandboxCommand::arguments(const SandboxConfiguration& configuration,
     addHostSystem(arguments);
     addGuestSystem(arguments, system);
     addMountsAndRelays(arguments, configuration);
+    arguments << QStringLiteral("--remount-ro") << QStringLiteral("/");
     addProcess(arguments, configuration);
     return arguments;
 }

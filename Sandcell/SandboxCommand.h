@@ -12,8 +12,8 @@ struct SandboxConfiguration;
 // The bubblewrap command line of a notebook sandbox. Every namespace is unshared, so the guest
 // has only its own loopback; the root is an empty tmpfs with the host's /usr read-only (and the
 // links or folders beside it), of /etc only the few files its programs read, its own generated
-// accounts, a private /proc and a minimal /dev, and no sysfs. The kernel runs as the guest's one
-// unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
+// accounts, a private /proc and a minimal /dev, and no sysfs; the root is then made read-only, so
+// the guest writes only into host folders. The kernel runs as the guest's one unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
 // the guest's PATH, with the guest programs read-only at /usr/local/sbin.
 class SandboxCommand {
 public:
@@ -23,8 +23,9 @@ public:
         QString guest;
         // The notebook's venv, none for the host's own Python.
         std::optional<QString> environment;
-        // The guest's /tmp, on disk rather than in memory.
+        // The guest's /tmp and its user's home, on disk rather than in memory.
         QString scratch;
+        QString home;
         // Holds the files writeConfiguration() made.
         QString configuration;
     };

@@ -337,6 +337,8 @@ TEST_F(NotebookSessionsTest, AStoppedMachineEndsItsLoopAndAnswersByReason)
         std::optional<QString> notice;
     } notices[] = {{Reason::idle, "Python stopped after 15 minutes idle; variables were cleared."},
                    {Reason::evicted, "Python was stopped to free memory; variables were cleared."},
+                   {Reason::diskFull, "This notebook's disk quota is full, so Python was stopped; variables were "
+                                      "cleared. Remove files from /work, or reset the environment, and run again."},
                    {Reason::restart, std::nullopt}, {Reason::quit, std::nullopt}};
     for (const auto& c : notices) {
         service.dismissNotice("untracked");

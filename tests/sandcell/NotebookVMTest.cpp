@@ -331,3 +331,48 @@ TEST(NotebookVMSecretsTest, AnUnprivilegedProgramGetsTheSameSandbox)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
+
+// The guest's folders are host folders, which no disk image bounds: the session stops once they
+// take more than the environment's quota, wherever the guest writes.
+TEST(NotebookVMDiskTest, WritingPastTheQuotaStopsTheSession)
+{
+    SKIP_WITHOUT_SANDBOX();
+    constexpr quint64 quota = quint64{48} << 20;
+    const struct {
+        const char* folder;
+    } cases[] = {{"/work"}, {"/tmp"}, {"/home/keldra"}, {"/usr/local/lib"}};
+    for (const auto& c : cases) {
+        test::SandboxHost sandbox;
+        ContainerizationKernelHost::Settings settings;
+        settings.quotaBytes = quota;
+        sandbox.make(QStringLiteral(SANDCELL_GUEST_DIR), settings);
+        const KernelSessionInfo info = test::startSandbox(sandbox);
+        const QString below = QStringLiteral("open('%1/small', 'wb').write(b'x' * (8 << 20))").arg(QString::fromLatin1(c.folder));
+        const KernelChannel::Outcome written = runTask(info.channel->execute(below, false), test::sandboxTaskLimit);
+        ASSERT_EQ(written.status, KernelChannel::Status::ok) << printedText(written).toStdString() << c.folder;
+        const QString past = QStringLiteral("with open('%1/big', 'wb') as f:\n"
+                                            "    for _ in range(64):\n"
+                                            "        f.write(b'x' * (1 << 20))\n")
+                                 .arg(QString::fromLatin1(c.folder));
+        auto writing = info.channel->execute(past, false);
+        EXPECT_TRUE(keldra::test::waitUntil([&] { return !sandbox.stops.empty(); }, std::chrono::seconds(30))) << c.folder;
+        EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::diskFull}}))
+            << c.folder;
+        EXPECT_TRUE(sandbox.host->running().empty());
+    }
+}
+
+TEST(NotebookVMDiskTest, TheGuestsRootIsReadOnly)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const KernelChannel::Outcome outcome = runTask(
+        info.channel->execute(QStringLiteral("import errno\ntry:\n    open('/anywhere', 'w')\n    print('written')\n"
+                                             "except OSError as e:\n    print(errno.errorcode[e.errno])"),
+                              false),
+        test::sandboxTaskLimit);
+    EXPECT_EQ(printedText(outcome), QStringLiteral("EROFS\n"));
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
