@@ -1,6 +1,8 @@
 #include "RealSandbox.h"
 #include "TCPPeer.h"
 
+#include <sandcell/ChartCells.h>
+#include <sandcell/ExecutionOutputs.h>
 #include <sandcell/JSONValue.h>
 #include <sandcell/SandboxConfiguration.h>
 #include <sandcell/TunnelRelay.h>
@@ -374,5 +376,76 @@ TEST(NotebookVMDiskTest, TheGuestsRootIsReadOnly)
                               false),
         test::sandboxTaskLimit);
     EXPECT_EQ(printedText(outcome), QStringLiteral("EROFS\n"));
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
+
+namespace {
+
+// A chart render as the run loop asks for one, in the sandbox.
+KernelChannel::Outcome renderInSandbox(const KernelSessionInfo& info, const char* argument)
+{
+    const QString code = ChartCells::renderCode(QString::fromUtf8(argument));
+    return runTask(info.channel->execute(code, true), test::sandboxTaskLimit);
+}
+
+const JSONValue* member(const JSONValue::Object& object, const QString& key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+// The guest draws the chart with Vega-Lite under Node: an SVG per appearance, the PNG from librsvg
+// and the hover index; a chart it cannot draw fails with its reason alone.
+TEST(NotebookVMChartTest, TheGuestDrawsAChartOrGivesItsReason)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const KernelChannel::Outcome drawn = renderInSandbox(
+        info, R"({"data":[{"body":"region,total\nNorth,3\nSouth,5\n","format":"csv","id":"sales"}],"extra":{"revision":4},)"
+              R"("parquet":{},"spec":"{\"data\":{\"name\":\"sales\"},\"mark\":\"bar\",\"encoding\":{\"x\":{\"field\":\"region\",)"
+              R"(\"type\":\"nominal\"},\"y\":{\"field\":\"total\",\"type\":\"quantitative\"}}}","width":480})");
+    ASSERT_EQ(drawn.status, KernelChannel::Status::ok) << printedText(drawn).toStdString();
+    ASSERT_EQ(drawn.outputs.rows().size(), 1u);
+    const JSONValue::Object& bundle = *drawn.outputs.rows()[0].data;
+    const JSONValue* description = member(bundle, ExecutionOutputs::chartRenderMIME);
+    ASSERT_TRUE(description && description->object());
+    const JSONValue::Object& render = *description->object();
+    EXPECT_EQ(field(*description, "width"), "480");
+    EXPECT_GT(field(*description, "height").toDouble(), 0);
+    EXPECT_EQ(field(*description, "revision"), "4");
+    EXPECT_TRUE(field(*description, "darkSvg").startsWith(QStringLiteral("<svg")));
+    EXPECT_NE(field(*description, "darkSvg"), field(JSONValue(bundle), "image/svg+xml"));
+    EXPECT_TRUE(field(JSONValue(bundle), "image/svg+xml").startsWith(QStringLiteral("<svg")));
+    EXPECT_TRUE(field(JSONValue(bundle), "image/png").startsWith(QStringLiteral("iVBORw0KGgo")));
+    const JSONValue* hover = member(render, QStringLiteral("hover"));
+    ASSERT_TRUE(hover);
+    EXPECT_EQ(field(*hover, "rows"), R"([[["region","North"],["total","3"]],[["region","South"],["total","5"]]])");
+    const JSONValue* points = (*hover)[QStringLiteral("points")];
+    ASSERT_TRUE(points && points->array());
+    ASSERT_EQ(points->array()->size(), 2u);
+
+    const struct {
+        const char* argument;
+        const char* reason;
+    } failures[] = {
+        {R"({"data":[],"spec":"{\"data\":{\"name\":\"nosuch\"},\"mark\":\"bar\"}","width":480})", R"(No data cell has the id "nosuch".)"},
+        {R"({"data":[],"spec":"{not json","width":480})", "The chart is not in the supported form."},
+        {R"({"data":[],"spec":"{\"data\":{\"values\":[{\"a\":1}]},\"mark\":\"nosuchmark\"}","width":480})",
+         "The chart is not in the supported form."},
+        {R"({"data":[],"spec":"{\"data\":{\"values\":[{\"a\":1}]}}","width":480})", "The chart has no mark."},
+        {R"({"data":[],"spec":"{\"mark\":\"bar\"}","width":480})", "The chart has no data."},
+    };
+    for (const auto& c : failures) {
+        const KernelChannel::Outcome failed = renderInSandbox(info, c.argument);
+        EXPECT_EQ(failed.status, KernelChannel::Status::error) << c.reason;
+        ASSERT_EQ(failed.outputs.rows().size(), 1u) << c.reason;
+        const OutputRow& error = failed.outputs.rows()[0];
+        EXPECT_EQ(error.evalue.value_or(QString()).toStdString(), c.reason);
+        EXPECT_EQ(error.traceback, std::vector<QString>{QString::fromUtf8(c.reason)}) << c.reason;
+    }
     runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
 }
