@@ -40,6 +40,28 @@ qint64 usageBelow(int folder, int depth)
     return total;
 }
 
+qint64 allocatedBelow(int folder, int depth)
+{
+    constexpr qint64 blockBytes = 512;
+    struct stat own {};
+    qint64 total = ::fstat(folder, &own) == 0 ? own.st_blocks * blockBytes : 0;
+    if (depth > maxCacheWalkDepth)
+        return total;
+    for (const CacheFolders::Entry& entry : CacheFolders::list(folder)) {
+        struct stat status {};
+        if (::fstatat(folder, entry.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode)) {
+            total += status.st_blocks * blockBytes;
+            continue;
+        }
+        const Descriptor child(::openat(folder, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.isOpen())
+            total += allocatedBelow(child.get(), depth + 1);
+    }
+    return total;
+}
+
 void removeBelow(int folder, const QByteArray& name, int depth)
 {
     if (::unlinkat(folder, name.constData(), 0) == 0 || depth > maxCacheWalkDepth)
@@ -111,6 +133,11 @@ std::optional<qint64> CacheFolders::regularFileSize(int folder, const QByteArray
 qint64 CacheFolders::usage(int folder)
 {
     return usageBelow(folder, 0);
+}
+
+qint64 CacheFolders::allocated(int folder)
+{
+    return allocatedBelow(folder, 0);
 }
 
 std::vector<CacheFolders::Entry> CacheFolders::list(int folder)

@@ -23,6 +23,8 @@ Descriptor openChild(int folder, const char* name, bool create);
 std::optional<qint64> regularFileSize(int folder, const QByteArray& name);
 // The sizes of every regular file below the folder, links not followed.
 qint64 usage(int folder);
+// The bytes the file system gives the folder and everything below it, links not followed.
+qint64 allocated(int folder);
 struct Entry {
     QByteArray name;
     std::optional<std::time_t> modified;

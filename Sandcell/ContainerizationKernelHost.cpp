@@ -360,16 +360,20 @@ SessionLaunch::Request Host::launchRequest(const QString& notebookId, const Kern
     request.cpus = settings_.cpus;
     request.memoryBytes = settings_.memoryBytes;
     request.bootTimeout = settings_.bootTimeout;
-    // Reaches the host later, never inside the channel's own report.
-    request.onLost = [host = weak_from_this(), notebookId, containerId = around.containerId](const QString&) {
+    const std::optional<NotebookFolders::Environment> environmentRecord = folders_.readEnvironment(notebookId);
+    request.diskBytes = environmentRecord ? environmentRecord->quotaBytes : settings_.quotaBytes;
+    // Both reach the host later, never inside the channel's or the watch's own call.
+    const auto endsOnMainThread = [host = weak_from_this(), notebookId, containerId = around.containerId](SessionEndReason reason) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [host, notebookId, containerId] {
+            [host, notebookId, containerId, reason] {
                 if (const std::shared_ptr<ContainerizationKernelHost> self = host.lock())
-                    self->kernelLost(notebookId, containerId);
+                    self->sandboxEnded(notebookId, containerId, reason);
             },
             Qt::QueuedConnection);
     };
+    request.onLost = [endsOnMainThread](const QString&) { endsOnMainThread(SessionEndReason::crash); };
+    request.onDiskFull = [endsOnMainThread] { endsOnMainThread(SessionEndReason::diskFull); };
     return request;
 }
 
@@ -386,11 +390,11 @@ void Host::release(const Surroundings& around) const
     sockets_.remove(around.sessionName);
 }
 
-QCoro::Task<void> Host::kernelLost(QString notebookId, QString containerId)
+QCoro::Task<void> Host::sandboxEnded(QString notebookId, QString containerId, SessionEndReason reason)
 {
     const auto found = live_.find(notebookId);
     if (found != live_.end() && found->second.around->containerId == containerId)
-        co_await end(notebookId, SessionEndReason::crash);
+        co_await end(notebookId, reason);
 }
 
 } // namespace sandcell

@@ -1,6 +1,7 @@
 #include "sandcell/NotebookVM.h"
 
 #include "Descriptor.h"
+#include "DiskWatch.h"
 #include "FileLogWriter.h"
 #include "SandboxCommand.h"
 #include "SandboxLimits.h"
@@ -67,7 +68,18 @@ std::optional<QString> guestEnvironment(const SessionLaunch::Request& request)
     return venv;
 }
 
-// One started sandbox process and the cgroup that holds it.
+// Every host folder the guest can write to but the shared pip cache.
+std::unique_ptr<DiskWatch> watchDisk(const SessionLaunch::Request& request)
+{
+    if (request.diskBytes == 0 || !request.onDiskFull)
+        return nullptr;
+    QStringList folders{request.workFolder, request.resultsFolder, request.containerFolder};
+    if (!request.environment.writable.isEmpty())
+        folders.append(request.environment.writable);
+    return std::make_unique<DiskWatch>(folders, request.diskBytes, request.onDiskFull);
+}
+
+// One started sandbox process, the cgroup that holds it and the watch on its disk use.
 class Sandbox {
 public:
     std::stop_source ended;
@@ -76,6 +88,7 @@ public:
 
     QCoro::Task<void> stop()
     {
+        disk_.reset();
         if (process_)
             co_await process_->stop(NotebookVM::stopGrace);
         process_.reset();
@@ -85,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<SandboxProcess> process_;
+    std::unique_ptr<DiskWatch> disk_;
     std::optional<QString> group_;
 
     void start(const QString& guest, const SessionLaunch::Request& request);
@@ -96,7 +110,13 @@ void Sandbox::start(const QString& guest, const SessionLaunch::Request& request)
     if (!QFileInfo(guest + QStringLiteral("/keldra-kernel-bridge")).isFile())
         throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
                                      QStringLiteral("The notebook runtime has no kernel bridge."));
-    const SandboxCommand::System system{guest, guestEnvironment(request), request.containerFolder};
+    const QString scratch = request.containerFolder + QStringLiteral("/tmp");
+    const QString home = request.containerFolder + QStringLiteral("/home");
+    const QString configuration = request.containerFolder + QStringLiteral("/etc");
+    if (!QDir().mkpath(scratch) || !QDir().mkpath(home))
+        throw UnixSockets::posixError(EACCES, EACCES);
+    SandboxCommand::writeConfiguration(configuration);
+    const SandboxCommand::System system{guest, guestEnvironment(request), scratch, home, configuration};
     const QString program = sandboxProgram();
     const SandboxLimits limits(request.cpus, request.memoryBytes);
     if (const std::optional<QString> parent = SandboxLimits::delegatedParent())
@@ -107,6 +127,7 @@ void Sandbox::start(const QString& guest, const SessionLaunch::Request& request)
         const SandboxProcess::Launch launch{program, SandboxCommand::arguments(sandboxConfiguration(request), system),
                                             listener.get(), filter.get(), group_};
         process_ = SandboxProcess::start(launch, limits, std::move(log), [ended = ended]() mutable { ended.request_stop(); });
+        disk_ = watchDisk(request);
     } catch (...) {
         if (group_)
             SandboxLimits::removeGroup(*group_);

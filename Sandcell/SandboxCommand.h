@@ -10,9 +10,10 @@ namespace sandcell {
 struct SandboxConfiguration;
 
 // The bubblewrap command line of a notebook sandbox. Every namespace is unshared, so the guest
-// has only its own loopback; the root is an empty tmpfs with the host's system files read-only
-// (/usr, /etc and the links or folders beside them), a private /proc and a minimal /dev, and no
-// sysfs. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
+// has only its own loopback; the root is an empty tmpfs with the host's /usr read-only (and the
+// links or folders beside it), of /etc only the few files its programs read, its own generated
+// accounts, a private /proc and a minimal /dev, and no sysfs; the root is then made read-only, so
+// the guest writes only into host folders. The kernel runs as the guest's one unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
 // the guest's PATH, with the guest programs read-only at /usr/local/sbin.
 class SandboxCommand {
 public:
@@ -22,8 +23,11 @@ public:
         QString guest;
         // The notebook's venv, none for the host's own Python.
         std::optional<QString> environment;
-        // The container folder: the guest's /tmp, on disk rather than in memory.
+        // The guest's /tmp and its user's home, on disk rather than in memory.
         QString scratch;
+        QString home;
+        // Holds the files writeConfiguration() made.
+        QString configuration;
     };
 
     SandboxCommand() = delete;
@@ -32,6 +36,12 @@ public:
     static constexpr int kernelSocketDescriptor = 3;
     static constexpr int seccompDescriptor = 4;
     static inline const QString guestPrograms = QStringLiteral("/usr/local/sbin");
+    static constexpr int guestUid = 1000;
+    static inline const QString guestHome = QStringLiteral("/home/keldra");
+
+    // Writes the guest's passwd, group and hosts into the folder, made when missing; throws
+    // std::system_error.
+    static void writeConfiguration(const QString& folder);
 
     // bubblewrap's arguments, without the program itself. The relays out of the guest are not
     // here: the kernel socket arrives as a descriptor.

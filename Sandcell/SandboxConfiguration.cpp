@@ -11,7 +11,7 @@ QStringList sandboxEnvironment(const KernelSessionSetup& setup, const QString& r
     const QString proxy = QStringLiteral("http://127.0.0.1:3128");
     QStringList environment{
         QStringLiteral("PATH=/usr/local/bin:/usr/local/sbin:/usr/bin:/usr/sbin:/bin:/sbin"),
-        QStringLiteral("HOME=/root"),
+        QStringLiteral("HOME=/home/keldra"),
         QStringLiteral("PYTHONUNBUFFERED=1"),
         QStringLiteral("KELDRA_KERNEL_SOCK=") + SandboxConfiguration::guestKernelSocket,
         QStringLiteral("KELDRA_PROXY_SOCK=") + SandboxConfiguration::guestProxySocket,

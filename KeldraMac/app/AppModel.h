@@ -140,6 +140,8 @@ private:
     QPointer<QWindow> lastMainWindow_;
     bool suppressInitialWindow_ = false;
     bool hasStarted_ = false;
+    // The sessions an earlier run left open are ended at the first sign-in of this one.
+    bool staleSessionsEnded_ = false;
 };
 
 } // namespace keldra

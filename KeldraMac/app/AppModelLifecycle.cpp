@@ -49,7 +49,7 @@ QCoro::Task<void> AppModel::start()
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
 
-    SandcellService::shared().launch(deps_->apiClient());
+    SandcellService::shared().launch();
     NotebookBuildWatcher::shared().start({deps_->apiClient(), deps_->shapeSyncManager()});
     PushRegistration::shared().start(deps_->apiClient());
     routeNotifications();
@@ -93,6 +93,8 @@ QCoro::Task<void> AppModel::didSignIn()
         co_return;
     appState_->resetForAccount();
     deps_->activate(*account);
+    if (!std::exchange(staleSessionsEnded_, true))
+        SandcellService::shared().endStaleSessions(deps_->apiClient());
     imports_->setAccount(account->key);
     co_await ManagedCodebaseService::shared().bindScope(account->userId, account->server, deps_->apiClient(),
                                                         ServiceCommandStopReason::accountChange);

@@ -101,14 +101,16 @@ std::optional<QString> NotebookEditor::draft(const QString& cellId) const
     return found == drafts_.end() ? std::nullopt : std::optional<QString>(found->second);
 }
 
-void NotebookEditor::setDraft(const QString& cellId, const QString& text)
+void NotebookEditor::setDraft(const QString& cellId, const QString& text, qint64 rowRevision)
 {
     drafts_[cellId] = text;
+    draftBases_.try_emplace(cellId, rowRevision);
 }
 
 void NotebookEditor::removeDraft(const QString& cellId)
 {
     drafts_.erase(cellId);
+    draftBases_.erase(cellId);
 }
 
 void NotebookEditor::setNotice(const std::optional<Notice>& notice)
@@ -247,8 +249,12 @@ QCoro::Task<void> NotebookEditor::saveDraft(QString cellId, qint64 revision, QSt
     setAwaitedRevision(cellId, nextRevision(revision));
     std::vector<CellOpRequest> ops{updateOf(cellId, revision, draft)};
     const std::optional<QStringList> written = co_await submit(std::move(ops));
-    if (written)
+    if (written) {
+        // Typing on before sync brings the saved row goes on from what was saved.
+        if (drafts_.contains(cellId))
+            draftBases_[cellId] = nextRevision(revision);
         co_return;
+    }
     setAwaitedRevision(cellId, std::nullopt);
     setEditingId(cellId);
 }
@@ -269,7 +275,8 @@ QCoro::Task<void> NotebookEditor::leave(std::vector<NotebookCellRow> cells)
         removeDraft(id);
         co_return;
     }
-    co_await saveDraft(id, cell->revision, *text);
+    const auto base = draftBases_.find(id);
+    co_await saveDraft(id, base == draftBases_.end() ? cell->revision : base->second, *text);
 }
 
 QCoro::Task<void> NotebookEditor::run(NotebookCommand command, std::vector<NotebookCellRow> cells,

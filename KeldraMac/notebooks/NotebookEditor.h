@@ -67,8 +67,10 @@ public:
     void setEditingId(const std::optional<QString>& id);
     const std::map<QString, QString>& drafts() const { return drafts_; }
     std::optional<QString> draft(const QString& cellId) const;
-    // Every change of a cell's text while it is edited lands here.
-    void setDraft(const QString& cellId, const QString& text);
+    // Every change of a cell's text while it is edited lands here, with the revision of the row the
+    // text was typed over: the first one is the revision the edit began from, which its save
+    // sends, so a change another device made meanwhile is refused rather than written over.
+    void setDraft(const QString& cellId, const QString& text, qint64 rowRevision);
     const std::optional<Notice>& notice() const { return notice_; }
     void setNotice(const std::optional<Notice>& notice);
     const std::set<QString>& folded() const { return folded_; }
@@ -151,6 +153,8 @@ private:
     std::set<QString> folded_;
     bool showsOutline_ = false;
     std::map<QString, qint64> awaitedRevisions_;
+    // The revision each draft's save is made against.
+    std::map<QString, qint64> draftBases_;
     bool pendingDelete_ = false;
     std::optional<QString> editWhenArrives_;
     QString assetId_;

@@ -116,7 +116,7 @@ NotebookSetupStore& SandcellService::setupStore() const
     return setupStore_ ? *setupStore_ : NotebookSetupStore::shared();
 }
 
-void SandcellService::launch(std::shared_ptr<APIClient> client)
+void SandcellService::launch()
 {
     if (launched_)
         return;
@@ -128,8 +128,11 @@ void SandcellService::launch(std::shared_ptr<APIClient> client)
         return;
     }
     createSandbox(*manifest);
-    if (client)
-        TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
+}
+
+void SandcellService::endStaleSessions(std::shared_ptr<APIClient> client)
+{
+    TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
 }
 
 Defaults& SandcellService::defaults() const

@@ -70,7 +70,10 @@ public:
     void setSetupStore(NotebookSetupStore& store);
     NotebookSetupStore& setupStore() const;
 
-    void launch(std::shared_ptr<APIClient> client);
+    void launch();
+    // Ends the backend sessions an earlier run left open as crashed. Call it once a launch, when
+    // the client has an account: before that every request fails and the sessions would be lost.
+    void endStaleSessions(std::shared_ptr<APIClient> client);
     // Ends every run loop, waiting at most `limit` for their backend sessions to end, then stops
     // every machine (not bounded by the limit).
     QCoro::Task<void> shutdown(std::chrono::milliseconds limit);

@@ -23,6 +23,9 @@ std::optional<QString> stopNotice(sandcell::SessionEndReason reason)
         return QStringLiteral("Python was stopped to free memory; variables were cleared.");
     case Reason::crash:
         return QStringLiteral("Python stopped unexpectedly; variables were cleared.");
+    case Reason::diskFull:
+        return QStringLiteral("This notebook's disk quota is full, so Python was stopped; variables were cleared. "
+                              "Remove files from /work, or reset the environment, and run again.");
     case Reason::restart:
     case Reason::quit:
     case Reason::reset:

@@ -13,6 +13,8 @@
 #include "codebase/CodebaseDesignController.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
+#include "notebooks/TrackedSessionsAPI.h"
+#include "devserver/NotebookRunRoutes.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <nlohmann/json.hpp>
@@ -94,6 +96,22 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     const auto database = deps.shapeSyncManager()->database();
     deps.activate(account);
     EXPECT_EQ(deps.shapeSyncManager()->database(), database);
+}
+
+// A killed program leaves its kernel sessions open at the backend: the next launch ends them as
+// crashed once an account can send, rather than forgetting them while it cannot.
+TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramEndAsCrashedAtTheNextSignIn)
+{
+    SandcellService::shared().setDefaults(defaults);
+    defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"s-left", "nb-left"}});
+    runTask(model->start());
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    ASSERT_TRUE(waitUntil([&] { return !server->notebookRuns().endReasons().empty(); }));
+    EXPECT_EQ(server->notebookRuns().endReasons(), std::vector<std::string>{"crash"});
+    const auto ends = server->requests("POST", "/api/private/mobile/notebooks/nb-left/session");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(ends.front().body).at("sessionId"), "s-left");
+    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults), (std::map<QString, QString>{}));
 }
 
 TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)

@@ -38,7 +38,7 @@ protected:
     {
         SandcellService::shared().setWorkFolderLayout(
             NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
-        SandcellService::shared().launch(nullptr);
+        SandcellService::shared().launch();
     }
 
     void newNotebook(const std::string& id)

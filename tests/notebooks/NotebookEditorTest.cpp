@@ -275,7 +275,7 @@ TEST(NotebookEditorTest, LeavingSavesOnlyAChangedDraftAndAwaitsTheNextRevision)
 
     editor.setSelectedId(QStringLiteral("a"));
     editor.perform(NotebookCommand::edit, cells);
-    editor.setDraft("a", "same");
+    editor.setDraft("a", "same", 3);
     runTask(editor.leave(cells));
     EXPECT_TRUE(notebook.sent.empty());
     EXPECT_EQ(editor.draft("a"), std::nullopt);
@@ -283,7 +283,7 @@ TEST(NotebookEditorTest, LeavingSavesOnlyAChangedDraftAndAwaitsTheNextRevision)
 
     // The revision awaited after the largest one stays put.
     editor.setEditingId(QStringLiteral("b"));
-    editor.setDraft("b", "new");
+    editor.setDraft("b", "new", top);
     EXPECT_EQ(editor.text(cells[1]), "new");
     runTask(editor.leave(cells));
     ASSERT_EQ(notebook.sent.size(), 1u);
@@ -304,9 +304,9 @@ TEST(NotebookEditorTest, ReconcilingDropsConfirmedDraftsAndStartsAwaitedEdits)
     ScriptedNotebook notebook;
     NotebookEditor& editor = notebook.editor;
     Cells cells{cell("a", "python", "old", 3), cell("b", "python", "b", 1), cell("c", "python", "c", 1)};
-    for (const char* id : {"a", "b", "c"}) {
-        editor.setEditingId(QString::fromUtf8(id));
-        editor.setDraft(QString::fromUtf8(id), "mine");
+    for (const NotebookCellRow& row : cells) {
+        editor.setEditingId(row.id);
+        editor.setDraft(row.id, "mine", row.revision);
         runTask(editor.leave(cells));
     }
     EXPECT_EQ(editor.awaitedRevisions(), (std::map<QString, qint64>{{"a", 4}, {"b", 2}, {"c", 2}}));
@@ -364,7 +364,7 @@ TEST(NotebookEditorTest, RunsSaveFirstAndRunOnlyExecutableCells)
     // runAndNext on a Markdown cell saves its draft, runs nothing, and walks the visible cells.
     editor.setSelectedId(QStringLiteral("p"));
     editor.setEditingId(QStringLiteral("m"));
-    editor.setDraft("m", "# New");
+    editor.setDraft("m", "# New", 2);
     runTask(editor.run(NotebookCommand::runAndNext, cells, visible));
     EXPECT_EQ(notebook.sent, (std::vector<CellOpRequest>{update("m", 2, "# New")}));
     EXPECT_TRUE(notebook.runs.isEmpty());
@@ -373,7 +373,7 @@ TEST(NotebookEditorTest, RunsSaveFirstAndRunOnlyExecutableCells)
     // A failed save still runs the cell, and leaves it in edit mode with its draft.
     notebook.failure = std::make_exception_ptr(APIError::timeout());
     editor.setEditingId(QStringLiteral("p"));
-    editor.setDraft("p", "2");
+    editor.setDraft("p", "2", 4);
     editor.perform(NotebookCommand::run, cells);
     EXPECT_EQ(notebook.runs, QStringList{"p"});
     EXPECT_EQ(editor.editingId(), "p");
@@ -510,7 +510,7 @@ TEST_F(NotebookEditorOverHTTPTest, AConflictShowsItsNoticeAndBothAnswersWork)
     stale[0].revision = 1;
     editor.setSelectedId(QStringLiteral("c-1"));
     editor.perform(NotebookCommand::edit, stale);
-    editor.setDraft("c-1", "mine");
+    editor.setDraft("c-1", "mine", stale[0].revision);
     editor.perform(NotebookCommand::leave, stale);
     EXPECT_EQ(editor.awaitedRevision("c-1"), 2);
     settle([&] { return editor.notice().has_value(); });
@@ -535,9 +535,9 @@ TEST_F(NotebookEditorOverHTTPTest, AConflictShowsItsNoticeAndBothAnswersWork)
 
     // Discard my edit: the second conflict gives the text up.
     editor.setEditingId(QStringLiteral("c-2"));
-    editor.setDraft("c-2", "lost");
     Cells behind = after;
     behind[1].revision = 1;
+    editor.setDraft("c-2", "lost", behind[1].revision);
     runTask(editor.leave(behind));
     ASSERT_EQ(editor.notice(), (NotebookEditor::Notice{NotebookEditor::conflictMessage, QStringLiteral("c-2")}));
     editor.discardEdit("c-2");
@@ -545,6 +545,37 @@ TEST_F(NotebookEditorOverHTTPTest, AConflictShowsItsNoticeAndBothAnswersWork)
     EXPECT_EQ(editor.editingId(), std::nullopt);
     EXPECT_EQ(editor.text(after[1]), "2");
     EXPECT_EQ(synced()[1].source, "2");
+}
+
+// Another device changes the cell while it is edited here: the save is made against the revision
+// the edit began from, so the backend refuses it and the notice offers the choice.
+TEST_F(NotebookEditorOverHTTPTest, ASaveAfterAnotherDevicesChangeIsAConflictNotAnOverwrite)
+{
+    const Cells before = synced();
+    editor.setSelectedId(QStringLiteral("c-1"));
+    editor.perform(NotebookCommand::edit, before);
+    editor.setDraft("c-1", "mine", before[0].revision);
+    CellOpRequest theirs{"update", QStringLiteral("c-1"), before[0].revision, {}, {}, QStringLiteral("theirs"), {}};
+    runTask(endpoints.applyCellOps("nb/1", {theirs}));
+    const Cells changed = synced();
+    ASSERT_EQ(changed[0].revision, before[0].revision + 1);
+    editor.reconcile(changed);
+    editor.setDraft("c-1", "mine, typed on", changed[0].revision);
+
+    runTask(editor.leave(changed));
+    EXPECT_EQ(editor.notice(), (NotebookEditor::Notice{NotebookEditor::conflictMessage, QStringLiteral("c-1")}));
+    EXPECT_EQ(synced()[0].source, "theirs");
+    EXPECT_EQ(editor.draft("c-1"), "mine, typed on");
+    EXPECT_EQ(editor.editingId(), "c-1");
+
+    // Choosing mine writes over their text; typing on before sync comes back saves again.
+    runTask(editor.saveMine("c-1", changed));
+    EXPECT_EQ(synced()[0].source, "mine, typed on");
+    editor.setEditingId(QStringLiteral("c-1"));
+    editor.setDraft("c-1", "mine again", changed[0].revision);
+    runTask(editor.leave(changed));
+    EXPECT_EQ(editor.notice(), std::nullopt);
+    EXPECT_EQ(synced()[0].source, "mine again");
 }
 
 TEST_F(NotebookEditorOverHTTPTest, CommandsInsertMoveFoldDeleteAndRunThroughTheBackend)
@@ -557,7 +588,7 @@ TEST_F(NotebookEditorOverHTTPTest, CommandsInsertMoveFoldDeleteAndRunThroughTheB
     EXPECT_EQ(idsOf(synced()), (QStringList{"c-1", created, "c-2"}));
     EXPECT_EQ(editor.editingId(), created);
 
-    editor.setDraft(created, "print('hi')");
+    editor.setDraft(created, "print('hi')", 1);
     editor.perform(NotebookCommand::runAndNext, synced());
     settle([&] { return !runs.isEmpty(); });
     EXPECT_EQ(runs, QStringList{created});
@@ -589,7 +620,7 @@ TEST_F(NotebookEditorOverHTTPTest, ASilentBackendGivesTheConnectionNotice)
     FaultServer silent(FaultServer::Behaviour::neverAnswer);
     backend.pointAt(silent.baseURL());
     editor.setEditingId(QStringLiteral("c-1"));
-    editor.setDraft("c-1", "unsent");
+    editor.setDraft("c-1", "unsent", 2);
     editor.perform(NotebookCommand::leave, synced());
     settle([&] { return editor.notice().has_value(); });
     EXPECT_EQ(editor.notice(), (NotebookEditor::Notice{NotebookEditor::unsavedMessage, std::nullopt}));
@@ -607,7 +638,7 @@ TEST_F(NotebookEditorOverHTTPTest, AnEditorThatGoesWhileTheBackendAnswersIsLeftA
                                     },
                                     {}, {});
     gone->setEditingId(QStringLiteral("c-1"));
-    gone->setDraft("c-1", "unsent");
+    gone->setDraft("c-1", "unsent", 2);
     gone->perform(NotebookCommand::leave, synced());
     delete gone;
     // The time-out arrives after the editor went; nothing touches it. Waiting for the client to

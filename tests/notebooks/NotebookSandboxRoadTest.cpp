@@ -68,7 +68,7 @@ protected:
         service.setSetupStore(store);
         service.setWorkFolderLayout(
             NotebookWorkFolder{NotebookFolders::defaultFolders(), folder.filePath(QStringLiteral("visible/")), nullptr});
-        service.launch(nullptr);
+        service.launch();
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<sandcell::RuntimeProvisioner::Ready>(service.setup()); },
                               std::chrono::seconds(10)));
     }

@@ -151,25 +151,16 @@ TEST_F(NotebookSessionsTest, AQueuedRunIsClaimedAndExecutedOverTheBackend)
     EXPECT_EQ(runs().endReasons(), std::vector<std::string>{"quit"});
 }
 
-TEST_F(NotebookSessionsTest, ALaunchWithAClientEndsTheSessionsACrashLeftOpen)
+// The launch comes before any account can send; the sessions a crash left open wait for it.
+TEST_F(NotebookSessionsTest, TheSessionsACrashLeftOpenEndWhenAnAccountCanSend)
 {
     defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"session-old", "nb-1"}});
     SandcellService next;
     next.setDefaults(defaults);
     next.setRuntime(SandcellRuntime{});
-    next.launch(backend.sharedClient());
+    next.launch();
     EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).size(), 1u);
-
-    SandcellService launched;
-    launched.setDefaults(defaults);
-    launched.setRuntime(SandcellRuntime{[] { return std::optional<QString>("/m.json"); },
-                                        [](const QString&) -> std::shared_ptr<Provisioner> {
-                                            throw SandcellDoubleError(QStringLiteral("Another build's runtime."));
-                                        },
-                                        [this](auto, auto) { return host; },
-                                        [](auto) { return std::shared_ptr<sandcell::NotebookRunLoop>(); },
-                                        packages.checker(), {}});
-    launched.launch(backend.sharedClient());
+    next.endStaleSessions(backend.sharedClient());
     EXPECT_TRUE(TrackedSessionsAPI::openSessions(defaults).empty());
     ASSERT_TRUE(waitUntil([&] { return runs().endReasons() == std::vector<std::string>{"crash"}; }));
 }
@@ -346,6 +337,8 @@ TEST_F(NotebookSessionsTest, AStoppedMachineEndsItsLoopAndAnswersByReason)
         std::optional<QString> notice;
     } notices[] = {{Reason::idle, "Python stopped after 15 minutes idle; variables were cleared."},
                    {Reason::evicted, "Python was stopped to free memory; variables were cleared."},
+                   {Reason::diskFull, "This notebook's disk quota is full, so Python was stopped; variables were "
+                                      "cleared. Remove files from /work, or reset the environment, and run again."},
                    {Reason::restart, std::nullopt}, {Reason::quit, std::nullopt}};
     for (const auto& c : notices) {
         service.dismissNotice("untracked");

@@ -99,7 +99,7 @@ TEST(NoticeBarTest, ConflictButtonsDiscardSaveAndDismiss)
     ASSERT_NE(plain.findChild<QPushButton*>("dismissNotice"), nullptr);
 
     const NotebookEditor::Notice conflict{QStringLiteral("This cell changed"), QStringLiteral("c1")};
-    editor.setDraft("c1", "mine");
+    editor.setDraft("c1", "mine", 4);
     editor.setNotice(conflict);
     NoticeBar dismissing(conflict, editor, cells);
     dismissing.findChild<QPushButton*>("dismissNotice")->click();
@@ -127,7 +127,7 @@ TEST(NoticeBarTest, ConflictButtonsDiscardSaveAndDismiss)
 
     // Without a draft or a row there is nothing to save.
     test::runTask(editor.saveMine("c1", cells));
-    editor.setDraft("gone", "text");
+    editor.setDraft("gone", "text", 1);
     test::runTask(editor.saveMine("gone", cells));
     EXPECT_EQ(notebook.sent.size(), 1u);
 }

@@ -180,7 +180,7 @@ inline void launchOnDoubles(SandcellService& service, SandcellRuntime runtime, D
     service.setSetupStore(store);
     service.setWorkFolderLayout(
         NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
-    service.launch(nullptr);
+    service.launch();
     QCoreApplication::processEvents();
     provisioner.report(sandcell::RuntimeProvisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
     QCoreApplication::processEvents();

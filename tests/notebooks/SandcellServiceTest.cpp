@@ -45,7 +45,7 @@ protected:
     void launchWithDoubles()
     {
         service.setRuntime(doubles());
-        service.launch(nullptr);
+        service.launch();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -68,9 +68,9 @@ protected:
 TEST_F(SandcellServiceTest, WithoutARuntimeNothingCanRunPython)
 {
     service.setRuntime(doubles(std::nullopt));
-    service.launch(nullptr);
+    service.launch();
     service.setRuntime(doubles());
-    service.launch(nullptr);
+    service.launch();
     EXPECT_EQ(provisionersMade, 0);
     EXPECT_FALSE(service.hasProvisioner());
     EXPECT_EQ(service.setup(), Provisioner::State(Provisioner::Unsupported{"This build has no notebook runtime."}));
@@ -94,7 +94,7 @@ TEST_F(SandcellServiceTest, LaunchFollowsTheProvisionerOnce)
 {
     host->sweepFails = true;
     launchWithDoubles();
-    service.launch(nullptr);
+    service.launch();
     QCoreApplication::processEvents();
     EXPECT_EQ(provisionersMade, 1);
     EXPECT_EQ(hostsMade, 1);

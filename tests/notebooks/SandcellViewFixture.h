@@ -30,7 +30,7 @@ protected:
         runtime.setupPackages = [](std::shared_ptr<sandcell::KernelChannel>, std::vector<QString>, bool)
             -> QCoro::Task<std::optional<sandcell::SetupPackages::Report>> { co_return std::nullopt; };
         service.setRuntime(std::move(runtime));
-        service.launch(nullptr);
+        service.launch();
         settle();
     }
 

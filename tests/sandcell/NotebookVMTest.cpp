@@ -1,6 +1,8 @@
 #include "RealSandbox.h"
 #include "TCPPeer.h"
 
+#include <sandcell/ChartCells.h>
+#include <sandcell/ExecutionOutputs.h>
 #include <sandcell/JSONValue.h>
 #include <sandcell/SandboxConfiguration.h>
 #include <sandcell/TunnelRelay.h>
@@ -8,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sandcell;
 using keldra::test::runTask;
@@ -62,7 +67,6 @@ r["share_write"] = attempt(write_share)
 with open("/work/from-cell.txt", "w") as f:
     f.write("written")
 r["sys"] = os.path.exists("/sys/kernel")
-r["home"] = os.path.exists("/home") or os.path.exists(os.path.expanduser("~root/.ssh"))
 r["packet"] = attempt(lambda: socket.socket(socket.AF_PACKET, socket.SOCK_RAW))
 r["netlink"] = attempt(lambda: socket.socket(socket.AF_NETLINK, socket.SOCK_RAW).close())
 libc = ctypes.CDLL(None, use_errno=True)
@@ -200,7 +204,7 @@ TEST_F(NotebookVMGateTest, ACellReachesOnlyWhatTheAllowlistAndTunnelsGive)
         {"interfaces", R"(["lo"])"}, {"direct", "ENETUNREACH"}, {"lookup", "gaierror"},
         {"allowed", R"(["200","ping"])"}, {"other", "403"}, {"port80", "403"}, {"literal", "400"}, {"method", "405"},
         {"restricted", "403"}, {"tunnel", "tunnelled"}, {"share", "region,total\n"}, {"share_write", "EROFS"},
-        {"sys", "false"}, {"home", "false"}, {"packet", "EAFNOSUPPORT"}, {"netlink", "ok"}, {"unshare", "EPERM"},
+        {"sys", "false"}, {"packet", "EAFNOSUPPORT"}, {"netlink", "ok"}, {"unshare", "EPERM"},
         {"mount", "EPERM"}, {"pids", "[1]"},
     };
     for (const auto& [key, value] : expected)
@@ -251,4 +255,197 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeEn
     EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::crash}}));
     EXPECT_TRUE(sandbox.host->running().empty());
     EXPECT_TRUE(sandbox.containerIds().isEmpty());
+}
+
+namespace {
+
+// What a cell can see of the host's secrets and of the user who runs the program.
+constexpr const char* secretsProbe = R"PY(
+import errno, json, os, pwd
+def seen(path):
+    try:
+        if os.path.isdir(path):
+            return sorted(os.listdir(path))
+        with open(path, "rb") as f:
+            return "read %d" % len(f.read())
+    except OSError as error:
+        return errno.errorcode.get(error.errno, "?")
+r = {name: seen(name) for name in ("/etc/shadow", "/etc/gshadow", "/etc/ssh", "/etc/ssl/private", "/etc/sudoers")}
+r["home"] = seen(HOST_HOME)
+r["uid"] = [os.getuid(), os.getgid(), pwd.getpwuid(os.getuid()).pw_name]
+r["users"] = sorted(entry.pw_name for entry in pwd.getpwall())
+print(json.dumps(r))
+)PY";
+
+// Run as another user from a root run: the child's own run of the direct case.
+constexpr const char* secretsCase = "NotebookVMSecretsTest.ACellSeesNoHostSecretsAndRunsUnprivileged";
+constexpr uid_t otherUser = 65534;
+
+} // namespace
+
+TEST(NotebookVMSecretsTest, ACellSeesNoHostSecretsAndRunsUnprivileged)
+{
+    SKIP_WITHOUT_SANDBOX();
+    const QString home = QDir::homePath();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    QString probe = QString::fromUtf8(secretsProbe);
+    probe.replace(QStringLiteral("HOST_HOME"), QString::fromUtf8(JSONValue(home).encoded()));
+    const KernelChannel::Outcome outcome = runTask(info.channel->execute(probe, false), test::sandboxTaskLimit);
+    const QString printed = printedText(outcome);
+    ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printed.toStdString();
+    const JSONValue seen = JSONValue::parse(printed.toUtf8());
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"/etc/shadow", "ENOENT"}, {"/etc/gshadow", "ENOENT"}, {"/etc/ssh", "ENOENT"}, {"/etc/ssl/private", "ENOENT"},
+        {"/etc/sudoers", "ENOENT"}, {"home", "ENOENT"}, {"uid", R"([1000,1000,"keldra"])"},
+        {"users", R"(["keldra","nobody"])"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(field(seen, key).toStdString(), value) << key;
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
+
+// The same case as an ordinary user, whose home holds a file of its own.
+TEST(NotebookVMSecretsTest, AnUnprivilegedProgramGetsTheSameSandbox)
+{
+    SKIP_WITHOUT_SANDBOX();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the direct case runs as this user";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(test::writeTestFile(home.filePath(QStringLiteral("notes.txt")), "private"));
+    for (const QString& path : {home.path(), home.filePath(QStringLiteral("notes.txt"))})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), otherUser, otherUser), 0);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(otherUser), QStringLiteral("--regid=%1").arg(otherUser),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--inh-caps=-all"),
+                                            QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                                            QStringLiteral("--gtest_filter=") + QString::fromLatin1(secretsCase)});
+    ASSERT_TRUE(child.waitForFinished(std::chrono::milliseconds(test::sandboxTaskLimit).count()));
+    const QByteArray output = child.readAll();
+    if (output.contains("[  SKIPPED ]"))
+        GTEST_SKIP() << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// The guest's folders are host folders, which no disk image bounds: the session stops once they
+// take more than the environment's quota, wherever the guest writes.
+TEST(NotebookVMDiskTest, WritingPastTheQuotaStopsTheSession)
+{
+    SKIP_WITHOUT_SANDBOX();
+    constexpr quint64 quota = quint64{48} << 20;
+    const struct {
+        const char* folder;
+    } cases[] = {{"/work"}, {"/tmp"}, {"/home/keldra"}, {"/usr/local/lib"}};
+    for (const auto& c : cases) {
+        test::SandboxHost sandbox;
+        ContainerizationKernelHost::Settings settings;
+        settings.quotaBytes = quota;
+        sandbox.make(QStringLiteral(SANDCELL_GUEST_DIR), settings);
+        const KernelSessionInfo info = test::startSandbox(sandbox);
+        const QString below = QStringLiteral("open('%1/small', 'wb').write(b'x' * (8 << 20))").arg(QString::fromLatin1(c.folder));
+        const KernelChannel::Outcome written = runTask(info.channel->execute(below, false), test::sandboxTaskLimit);
+        ASSERT_EQ(written.status, KernelChannel::Status::ok) << printedText(written).toStdString() << c.folder;
+        const QString past = QStringLiteral("with open('%1/big', 'wb') as f:\n"
+                                            "    for _ in range(64):\n"
+                                            "        f.write(b'x' * (1 << 20))\n")
+                                 .arg(QString::fromLatin1(c.folder));
+        auto writing = info.channel->execute(past, false);
+        EXPECT_TRUE(keldra::test::waitUntil([&] { return !sandbox.stops.empty(); }, std::chrono::seconds(30))) << c.folder;
+        EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::diskFull}}))
+            << c.folder;
+        EXPECT_TRUE(sandbox.host->running().empty());
+    }
+}
+
+TEST(NotebookVMDiskTest, TheGuestsRootIsReadOnly)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const KernelChannel::Outcome outcome = runTask(
+        info.channel->execute(QStringLiteral("import errno\ntry:\n    open('/anywhere', 'w')\n    print('written')\n"
+                                             "except OSError as e:\n    print(errno.errorcode[e.errno])"),
+                              false),
+        test::sandboxTaskLimit);
+    EXPECT_EQ(printedText(outcome), QStringLiteral("EROFS\n"));
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
+
+namespace {
+
+// A chart render as the run loop asks for one, in the sandbox.
+KernelChannel::Outcome renderInSandbox(const KernelSessionInfo& info, const char* argument)
+{
+    const QString code = ChartCells::renderCode(QString::fromUtf8(argument));
+    return runTask(info.channel->execute(code, true), test::sandboxTaskLimit);
+}
+
+const JSONValue* member(const JSONValue::Object& object, const QString& key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+// The guest draws the chart with Vega-Lite under Node: an SVG per appearance, the PNG from librsvg
+// and the hover index; a chart it cannot draw fails with its reason alone.
+TEST(NotebookVMChartTest, TheGuestDrawsAChartOrGivesItsReason)
+{
+    SKIP_WITHOUT_SANDBOX();
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const KernelChannel::Outcome drawn = renderInSandbox(
+        info, R"({"data":[{"body":"region,total\nNorth,3\nSouth,5\n","format":"csv","id":"sales"}],"extra":{"revision":4},)"
+              R"("parquet":{},"spec":"{\"data\":{\"name\":\"sales\"},\"mark\":\"bar\",\"encoding\":{\"x\":{\"field\":\"region\",)"
+              R"(\"type\":\"nominal\"},\"y\":{\"field\":\"total\",\"type\":\"quantitative\"}}}","width":480})");
+    ASSERT_EQ(drawn.status, KernelChannel::Status::ok) << printedText(drawn).toStdString();
+    ASSERT_EQ(drawn.outputs.rows().size(), 1u);
+    const JSONValue::Object& bundle = *drawn.outputs.rows()[0].data;
+    const JSONValue* description = member(bundle, ExecutionOutputs::chartRenderMIME);
+    ASSERT_TRUE(description && description->object());
+    const JSONValue::Object& render = *description->object();
+    EXPECT_EQ(field(*description, "width"), "480");
+    EXPECT_GT(field(*description, "height").toDouble(), 0);
+    EXPECT_EQ(field(*description, "revision"), "4");
+    EXPECT_TRUE(field(*description, "darkSvg").startsWith(QStringLiteral("<svg")));
+    EXPECT_NE(field(*description, "darkSvg"), field(JSONValue(bundle), "image/svg+xml"));
+    EXPECT_TRUE(field(JSONValue(bundle), "image/svg+xml").startsWith(QStringLiteral("<svg")));
+    EXPECT_TRUE(field(JSONValue(bundle), "image/png").startsWith(QStringLiteral("iVBORw0KGgo")));
+    const JSONValue* hover = member(render, QStringLiteral("hover"));
+    ASSERT_TRUE(hover);
+    EXPECT_EQ(field(*hover, "rows"), R"([[["region","North"],["total","3"]],[["region","South"],["total","5"]]])");
+    const JSONValue* points = (*hover)[QStringLiteral("points")];
+    ASSERT_TRUE(points && points->array());
+    ASSERT_EQ(points->array()->size(), 2u);
+
+    const struct {
+        const char* argument;
+        const char* reason;
+    } failures[] = {
+        {R"({"data":[],"spec":"{\"data\":{\"name\":\"nosuch\"},\"mark\":\"bar\"}","width":480})", R"(No data cell has the id "nosuch".)"},
+        {R"({"data":[],"spec":"{not json","width":480})", "The chart is not in the supported form."},
+        {R"({"data":[],"spec":"{\"data\":{\"values\":[{\"a\":1}]},\"mark\":\"nosuchmark\"}","width":480})",
+         "The chart is not in the supported form."},
+        {R"({"data":[],"spec":"{\"data\":{\"values\":[{\"a\":1}]}}","width":480})", "The chart has no mark."},
+        {R"({"data":[],"spec":"{\"mark\":\"bar\"}","width":480})", "The chart has no data."},
+    };
+    for (const auto& c : failures) {
+        const KernelChannel::Outcome failed = renderInSandbox(info, c.argument);
+        EXPECT_EQ(failed.status, KernelChannel::Status::error) << c.reason;
+        ASSERT_EQ(failed.outputs.rows().size(), 1u) << c.reason;
+        const OutputRow& error = failed.outputs.rows()[0];
+        EXPECT_EQ(error.evalue.value_or(QString()).toStdString(), c.reason);
+        EXPECT_EQ(error.traceback, std::vector<QString>{QString::fromUtf8(c.reason)}) << c.reason;
+    }
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
 }

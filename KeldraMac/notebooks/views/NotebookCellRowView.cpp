@@ -338,7 +338,7 @@ CodeTextView NotebookCellRowView::textValue() const
 {
     const QString id = shown_.cell.id;
     Binding<QString> text{[this] { return editor_.text(shown_.cell); },
-                          [this, id](QString typed) { editor_.setDraft(id, typed); }};
+                          [this, id](QString typed) { editor_.setDraft(id, typed, shown_.cell.revision); }};
     return CodeTextView{std::move(text), editorLanguage(shown_.cell), shown_.cell.kind != QLatin1String("markdown"),
                         onCommand_};
 }

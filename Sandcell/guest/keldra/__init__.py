@@ -1,21 +1,27 @@
 """What the notebook host calls in the kernel.
 
 The host hands each cell's data over with `_prepare` (data cells inline, data files by their path in
-the work folder), runs SQL cells with `_run_sql`, and asks which tables are loaded through
-`_table_of` and `_datasets`. Every call takes one string of JSON text. Tables are kept as plain
+the work folder), runs SQL cells with `_run_sql`, draws charts with `_render_chart`, and asks which
+tables are loaded through `_table_of` and `_datasets`. Every call takes one string of JSON text. Tables are kept as plain
 columns and rows; SQL runs in an in-memory SQLite database over them, and its result is published
 as a table the host reports.
 """
 
+import base64
 import csv
 import io
 import json
 import os
 import sqlite3
+import subprocess
 import sys
 import uuid
 
 RESULT_MIME = "application/vnd.keldra.result+json"
+CHART_RENDER_MIME = "application/vnd.keldra.chart-render+json"
+# The Vega-Lite renderer beside this module, with its npm packages (Node runs it).
+CHART_RENDERER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "chart", "render.mjs")
+CHART_SECONDS = 60
 PREVIEW_ROWS = 100
 OUT_FOLDER = os.environ.get("KELDRA_OUT_FOLDER", "/keldra/out")
 
@@ -171,3 +177,103 @@ def _store(table):
     except (OSError, pyarrow.ArrowException) as error:
         return {"stored": False, "notStoredReason": f"The table could not be stored: {error}"}
     return {"stored": True, "parquet": name}
+
+
+class ChartError(Exception):
+    """A chart that cannot be drawn; users see only its reason."""
+
+    def _render_traceback_(self):
+        return [str(self)]
+
+
+def _render_chart(argument):
+    request = json.loads(argument)
+    spec = _chart_definition(request.get("spec"))
+    _inline_chart_data(spec, request)
+    drawn = _draw(spec, request.get("width") or 720)
+    description = {"width": drawn["width"], "height": drawn["height"], "darkSvg": drawn["dark"], "hover": drawn["hover"]}
+    revision = (request.get("extra") or {}).get("revision")
+    if isinstance(revision, (int, float)):
+        description["revision"] = revision
+    bundle = {CHART_RENDER_MIME: description, "image/svg+xml": drawn["light"], "text/plain": "chart"}
+    png = _png_of(drawn["light"])
+    if png:
+        bundle["image/png"] = base64.b64encode(png).decode("ascii")
+    from IPython.display import display
+
+    display(bundle, raw=True)
+
+
+def _chart_definition(spec):
+    if isinstance(spec, str):
+        try:
+            spec = json.loads(spec)
+        except ValueError:
+            spec = None
+    if not isinstance(spec, dict):
+        raise ChartError("The chart is not in the supported form.")
+    if "mark" not in spec and not spec.get("layer"):
+        raise ChartError("The chart has no mark.")
+    return spec
+
+
+def _inline_chart_data(spec, request):
+    units = [spec] + [unit for unit in spec.get("layer", []) if isinstance(unit, dict)]
+    found = False
+    for unit in units:
+        data = unit.get("data")
+        if not isinstance(data, dict):
+            continue
+        if isinstance(data.get("name"), str):
+            unit["data"] = {"values": _named_records(data["name"], request)}
+            found = True
+        elif "values" in data or "url" in data:
+            found = True
+    if not found:
+        raise ChartError("The chart has no data.")
+
+
+def _named_records(name, request):
+    if name.startswith("#"):
+        table = _result_table(name, request.get("parquet") or {})
+    else:
+        table = next((_parse_text(item.get("body", ""), item.get("format") or "csv")
+                      for item in request.get("data", []) if item.get("id") == name), None)
+    if table is None:
+        raise ChartError(f'No data cell has the id "{name}".')
+    return [dict(zip(table["columns"], row)) for row in table["rows"]]
+
+
+def _result_table(ref, parquet):
+    loaded = _datasets.get(_table_of(ref).split("@")[0])
+    if loaded is not None or ref not in parquet:
+        return loaded
+    try:
+        return _read_file(parquet[ref], "parquet")
+    except (ImportError, OSError, ValueError):
+        return None
+
+
+def _draw(spec, width):
+    try:
+        done = subprocess.run(["node", CHART_RENDERER], input=json.dumps({"spec": spec, "width": width}, default=str),
+                              capture_output=True, text=True, timeout=CHART_SECONDS)
+    except (OSError, subprocess.SubprocessError):
+        raise ChartError("Vega couldn't render this chart.") from None
+    if done.returncode == 2:
+        raise ChartError("The chart is not in the supported form.")
+    try:
+        if done.returncode == 0:
+            return json.loads(done.stdout)
+    except ValueError:
+        pass
+    raise ChartError("Vega couldn't render this chart.")
+
+
+def _png_of(svg):
+    try:
+        done = subprocess.run(["rsvg-convert", "--format", "png"], input=svg.encode("utf-8"), capture_output=True,
+                              timeout=CHART_SECONDS)
+    except (OSError, subprocess.SubprocessError):
+        return None
+    return done.stdout if done.returncode == 0 and done.stdout.startswith(b"\x89PNG") else None

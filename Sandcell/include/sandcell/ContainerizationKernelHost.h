@@ -40,7 +40,8 @@ public:
         std::chrono::seconds idleTimeout{900};
         qint64 cpus = 2;
         quint64 memoryBytes = quint64{2} << 30;
-        // Recorded with each environment when it is built.
+        // Recorded with each environment when it is built: what the notebook's folders may take on
+        // disk while its session runs.
         quint64 quotaBytes = quint64{10} << 30;
         // Seconds to keep trying to reach a new machine's kernel bridge.
         double bootTimeout = 60.0;
@@ -170,7 +171,9 @@ private:
     void startIdleWatch();
     static QCoro::Task<void> watchIdle(std::weak_ptr<ContainerizationKernelHost> host, Clock clock);
     QCoro::Task<void> sweepIdle();
-    QCoro::Task<void> kernelLost(QString notebookId, QString containerId);
+    // The session's channel was lost (crash) or its disk use passed the quota (diskFull); nothing
+    // when the notebook's live session is another one by now.
+    QCoro::Task<void> sandboxEnded(QString notebookId, QString containerId, SessionEndReason reason);
     // Removes the session from live, tears it down and tells onStopped; nothing when it is gone.
     QCoro::Task<void> end(QString notebookId, SessionEndReason reason);
     QCoro::Task<void> tearDown(Live live);

@@ -8,9 +8,11 @@
 namespace sandcell {
 
 // Why a notebook's machine or kernel session ended; the raw texts are sent to the backend.
-enum class SessionEndReason { restart, idle, evicted, crash, quit, reset };
+// diskFull: the notebook's folders grew past its environment's quota.
+enum class SessionEndReason { restart, idle, evicted, crash, quit, reset, diskFull };
 
-inline constexpr std::array<const char*, 6> sessionEndReasonTexts{"restart", "idle", "evicted", "crash", "quit", "reset"};
+inline constexpr std::array<const char*, 7> sessionEndReasonTexts{"restart", "idle", "evicted", "crash",
+                                                                  "quit",    "reset", "diskFull"};
 
 inline QString toRaw(SessionEndReason reason)
 {

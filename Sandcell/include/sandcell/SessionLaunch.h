@@ -46,6 +46,11 @@ struct SessionLaunch {
         double bootTimeout = 0;
         // For the kernel channel: the host stops the session when it is lost.
         KernelChannel::OnLost onLost;
+        // The environment's quota: what the notebook's folders (environment, work, results and
+        // container folder) may take on disk together.
+        quint64 diskBytes = 0;
+        // Called once, from any thread, when they take more; the host stops the session.
+        std::function<void()> onDiskFull;
     };
     struct Machine {
         std::shared_ptr<KernelChannel> channel;
