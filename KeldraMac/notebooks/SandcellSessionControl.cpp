@@ -131,7 +131,7 @@ int SandcellService::chartWidth(const QString& notebookId) const
 void SandcellService::sessionEnded(const QString& notebookId, sandcell::SessionEndReason reason)
 {
     forgetSession(notebookId, reason);
-    endLoopSession(takeLoop(notebookId), toRaw(reason));
+    endLoopSession(takeLoop(notebookId), sandcell::wireText(reason));
     if (quietStops_.remove(notebookId))
         return;
     using Reason = sandcell::SessionEndReason;

@@ -324,13 +324,20 @@ TEST_F(NotebookSessionsTest, AStoppedMachineEndsItsLoopAndAnswersByReason)
     sleep.advance(std::chrono::seconds(5));
     EXPECT_EQ(loops.size(), 2u);
 
+    // The backend knows no disk-full reason: that stop reaches it as a machine that stopped unasked.
+    service.sessionEnded("nb-1", Reason::diskFull);
+    ASSERT_TRUE(waitUntil([&] { return !loops[1]->endReasons.empty(); }));
+    EXPECT_EQ(loops[1]->endReasons, std::vector<QString>{"crash"});
+    sleep.advance(std::chrono::seconds(5));
+    EXPECT_EQ(loops.size(), 3u);
+
     service.setExtras({{"nb-1", {"requests"}}});
     service.dismissNotice("nb-1");
     service.sessionEnded("nb-1", Reason::reset);
     EXPECT_FALSE(service.extras().contains("nb-1"));
     EXPECT_EQ(service.notice("nb-1"), std::nullopt);
     sleep.advance(std::chrono::seconds(5));
-    EXPECT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops.size(), 3u);
 
     const struct {
         Reason reason;
