@@ -536,7 +536,7 @@ const Reader readers[] = {
     {"MemoryCalendarEventInfo", record<MemoryCalendarEventInfo>},
     {"MemoryCalendarSuggestion", record<MemoryCalendarSuggestion>},
     {"MemoryDetailResponse", record<MemoryDetailResponse, Encoding::requestDates>},
-    {"MemoryItem", record<MemoryItem>},
+    {"MemoryItem", record<MemoryItem, Encoding::requestDates>},
     {"MemorySearchResponse", record<MemorySearchResponse>},
     {"MemorySummary", record<MemorySummary>},
     {"MemoryTranscript", record<MemoryTranscript>},
