@@ -4,8 +4,19 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Work still running this long after the last test would hold the process at exit.
+constexpr int pendingWorkLimitMs = 30000;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,5 +33,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("keldra-tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool waits for its work when it is destroyed: fail instead of hanging there.
+    if (!QThreadPool::globalInstance()->waitForDone(pendingWorkLimitMs)) {
+        std::fprintf(stderr, "Work left running on the thread pool after the tests would hold the process\n");
+        std::_Exit(EXIT_FAILURE);
+    }
+    return result;
 }
