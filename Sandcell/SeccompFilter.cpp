@@ -44,6 +44,13 @@ constexpr int seccompSocketFamilies[] = {AF_UNIX, AF_INET, AF_INET6, AF_NETLINK}
     throw UnixSockets::posixError(-result, EINVAL);
 }
 
+// A comparison of the call's argument at `index`: the library's SCMP_A* macros build it as a C
+// compound literal, which C++ compilers warn about.
+scmp_arg_cmp seccompArgument(unsigned int index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0)
+{
+    return scmp_arg_cmp{index, op, a, b};
+}
+
 void checkSeccomp(int result)
 {
     if (result < 0)
@@ -65,11 +72,11 @@ void refuseOtherSocketFamilies(scmp_filter_ctx context)
     for (const int family : seccompSocketFamilies) {
         for (int refused = previous + 1; refused < family; ++refused)
             checkSeccomp(seccomp_rule_add(context, SCMP_ACT_ERRNO(EAFNOSUPPORT), SCMP_SYS(socket), 1,
-                                          SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(refused))));
+                                          seccompArgument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(refused))));
         previous = family;
     }
     checkSeccomp(seccomp_rule_add(context, SCMP_ACT_ERRNO(EAFNOSUPPORT), SCMP_SYS(socket), 1,
-                                  SCMP_A0(SCMP_CMP_GT, static_cast<scmp_datum_t>(previous))));
+                                  seccompArgument(0, SCMP_CMP_GT, static_cast<scmp_datum_t>(previous))));
 }
 
 void refuseNewNamespaces(scmp_filter_ctx context)
@@ -78,7 +85,7 @@ void refuseNewNamespaces(scmp_filter_ctx context)
     for (const scmp_datum_t flag : {CLONE_NEWNS, CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC, CLONE_NEWUSER,
                                     CLONE_NEWPID, CLONE_NEWNET})
         checkSeccomp(seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                      SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)));
+                                      seccompArgument(0, SCMP_CMP_MASKED_EQ, flag, flag)));
 }
 
 } // namespace
@@ -96,9 +103,9 @@ Descriptor SeccompFilter::program()
     refuseNewNamespaces(context.get());
     refuseOtherSocketFamilies(context.get());
     checkSeccomp(seccomp_rule_add(context.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                                  SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCSTI)));
+                                  seccompArgument(1, SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCSTI)));
     checkSeccomp(seccomp_rule_add(context.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                                  SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCLINUX)));
+                                  seccompArgument(1, SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCLINUX)));
     Descriptor file(::memfd_create("keldra-seccomp", MFD_CLOEXEC));
     if (!file.isOpen())
         throw UnixSockets::posixError(errno, EIO);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ inline double statusMegabytes(const std::string& field, const std::string& pid =
             return std::stod(line.substr(prefix.size())) / 1024.0;
     }
     return -1;
+}
+
+// Prints a figure of ours and its reference's, each in milliseconds (given in seconds) as a
+// `name_ms: value` line, so that a ratio is never read without what it divides; returns the ratio.
+inline double printedRatio(const char* ours, double oursSeconds, const char* reference, double referenceSeconds)
+{
+    std::printf("%s_ms: %.4f\n", ours, oursSeconds * 1000);
+    std::printf("%s_ms: %.4f\n", reference, referenceSeconds * 1000);
+    return oursSeconds / referenceSeconds;
 }
 
 } // namespace keldra::bench

@@ -102,7 +102,7 @@ double lightChangeRatio()
     const double change = medianApplySeconds(model, light);
     if (model.snapshotApplyCount() != rebuilt)
         std::fprintf(stderr, "light changes rebuilt the detail\n");
-    return change / rebuild;
+    return printedRatio("light_change_apply", change, "rebuild_apply", rebuild);
 }
 
 

@@ -1,5 +1,7 @@
 #include "LiveAppendBench.h"
 
+#include "BenchStats.h"
+
 #include "audio/FakeAudioHardware.h"
 #include "recording/RecordingEnvironment.h"
 #include "recording/RecordingViewModel.h"
@@ -69,7 +71,7 @@ double liveAppendRatio()
     QCoreApplication::processEvents();
     const double last = appendLines(session, *list.viewport(), lines, liveLineCount - liveTimedLines, liveTimedLines);
     session.setIsRecording(false);
-    return last / first;
+    return printedRatio("live_append_last", last, "live_append_first", first);
 }
 
 } // namespace keldra::bench

@@ -102,7 +102,8 @@ TranscriptSearchFigures transcriptSearchFigures()
     }
     if (found == 0)
         std::fprintf(stderr, "nothing found\n");
-    return {percentile(shared, 0.5) / percentile(plain, 0.5), percentile(refilter, 0.5) * 1000};
+    return {printedRatio("transcript_match", percentile(shared, 0.5), "plain_contains", percentile(plain, 0.5)),
+            percentile(refilter, 0.5) * 1000};
 }
 
 double transcriptFirstPaintRatio()
@@ -115,7 +116,7 @@ double transcriptFirstPaintRatio()
         small.push_back(firstPaintSeconds(100));
         large.push_back(firstPaintSeconds(searchSegmentCount));
     }
-    return percentile(large, 0.5) / percentile(small, 0.5);
+    return printedRatio("first_paint_large", percentile(large, 0.5), "first_paint_100", percentile(small, 0.5));
 }
 
 } // namespace keldra::bench

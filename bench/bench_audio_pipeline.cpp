@@ -234,6 +234,8 @@ int pathFigures(const CaptureMinute& minute)
     QTemporaryDir folder;
     AudioChunkProcessor processor(1, AudioMixer::sampleRate, 10);
     std::vector<double> ratios;
+    std::vector<double> mixedSeconds;
+    std::vector<double> aloneSeconds;
     std::vector<double> cpuPercents;
     for (int round = 0; round < pathRounds; ++round) {
         const PathRun mixed = mixerPathRun(minute, processor, folder.path());
@@ -243,8 +245,12 @@ int pathFigures(const CaptureMinute& minute)
             return 1;
         }
         ratios.push_back(mixed.seconds / alone.seconds);
+        mixedSeconds.push_back(mixed.seconds);
+        aloneSeconds.push_back(alone.seconds);
         cpuPercents.push_back(100.0 * mixed.cpuSeconds / double(feedSeconds));
     }
+    std::printf("mixer_path_s: %.4f\n", bench::percentile(mixedSeconds, 0.5));
+    std::printf("processor_alone_s: %.4f\n", bench::percentile(aloneSeconds, 0.5));
     std::printf("mixer_path_ratio: %.3f\n", bench::percentile(ratios, 0.5));
     std::printf("cpu_per_audio_pct: %.4f\n", bench::percentile(cpuPercents, 0.5));
     return 0;
@@ -306,6 +312,8 @@ double encodeRatio()
         const std::chrono::duration<double> took = Clock::now() - start;
         ratios.push_back(took.count() / seconds);
     }
+    std::printf("encode_s: %.3f\n", keldra::bench::percentile(ratios, 0.5) * seconds);
+    std::printf("recording_s: %d\n", seconds);
     return keldra::bench::percentile(ratios, 0.5);
 }
 

@@ -8,6 +8,7 @@
 #include "charts/views/ScientificChartCanvas.h"
 #include "charts/views/ScientificChartView.h"
 
+#include "BenchStats.h"
 #include "BenchTiming.h"
 #include "RenderedHoverBench.h"
 
@@ -112,7 +113,8 @@ int main(int argc, char** argv)
         if (!readout)
             return 1;
     }
-    std::printf("line_decimated_ratio: %.3f\n", median(thinned) / median(full));
+    std::printf("line_decimated_ratio: %.3f\n",
+                keldra::bench::printedRatio("line_decimated_paint", median(thinned), "line_full_paint", median(full)));
     std::printf("hover_ms: %.3f\n", median(hovering) * 1000);
     std::printf("rendered_hover_ratio: %.3f\n", keldra::bench::renderedHoverRatio());
     return 0;

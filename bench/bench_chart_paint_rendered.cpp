@@ -96,7 +96,8 @@ double renderedHoverRatio()
         fullSeconds.push_back(full);
         hoverSeconds.push_back(hover);
     }
-    return percentile(hoverSeconds, 0.5) / percentile(fullSeconds, 0.5);
+    return printedRatio("rendered_hover", percentile(hoverSeconds, 0.5), "rendered_full_draw",
+                        percentile(fullSeconds, 0.5));
 }
 
 } // namespace keldra::bench

@@ -7,6 +7,7 @@
 #include "charts/ChartModel.h"
 #include "charts/ResultGridModel.h"
 
+#include "BenchStats.h"
 #include "BenchTiming.h"
 
 #include <nlohmann/json.hpp>
@@ -124,7 +125,7 @@ void measureGrid()
         if (shown != expected)
             std::exit(1);
     }
-    std::printf("grid_ratio: %.3f\n", median(ours) / median(bare));
+    std::printf("grid_ratio: %.3f\n", bench::printedRatio("grid_rows", median(ours), "bare_grid_pass", median(bare)));
 }
 
 } // namespace
@@ -161,8 +162,9 @@ int main(int argc, char** argv)
         if (!dataset || dataset->rows.size() + 1 != lines)
             return 1;
     }
-    std::printf("translation_ratio: %.3f\n", median(translating) / median(building));
-    std::printf("csv_ratio: %.3f\n", median(reading) / median(splitting));
+    std::printf("translation_ratio: %.3f\n",
+                bench::printedRatio("chart_translation", median(translating), "dataset_build", median(building)));
+    std::printf("csv_ratio: %.3f\n", bench::printedRatio("csv_read", median(reading), "bare_line_split", median(splitting)));
     measureGrid();
     return 0;
 }

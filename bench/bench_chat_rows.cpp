@@ -124,7 +124,7 @@ double streamRedrawRatio()
         fewSeconds.push_back(few.showOneMore(round));
         manySeconds.push_back(many.showOneMore(round));
     }
-    return percentile(manySeconds, 0.5) / percentile(fewSeconds, 0.5);
+    return printedRatio("redraw_500", percentile(manySeconds, 0.5), "redraw_10", percentile(fewSeconds, 0.5));
 }
 
 double answerLayoutRatio()
@@ -160,7 +160,7 @@ double answerLayoutRatio()
         parseSeconds.push_back(parse);
         layoutSeconds.push_back(layout);
     }
-    return percentile(layoutSeconds, 0.5) / percentile(parseSeconds, 0.5);
+    return printedRatio("answer_layout", percentile(layoutSeconds, 0.5), "markdown_parse", percentile(parseSeconds, 0.5));
 }
 
 } // namespace

@@ -113,7 +113,8 @@ double historyScalingRatio()
     }
     if (built == 0)
         std::fprintf(stderr, "no sections built\n");
-    return percentile(largeSeconds, 0.5) / percentile(smallSeconds, 0.5);
+    return printedRatio("history_build_large", percentile(largeSeconds, 0.5), "history_build_200",
+                        percentile(smallSeconds, 0.5));
 }
 
 // Ticks only when told: the flush is timed alone.
@@ -291,7 +292,8 @@ double transcriptFilterRatio()
     }
     if (found == 0)
         std::fprintf(stderr, "nothing found\n");
-    return percentile(largeSeconds, 0.5) / percentile(smallSeconds, 0.5);
+    return printedRatio("transcript_filter_5000", percentile(largeSeconds, 0.5), "transcript_filter_500",
+                        percentile(smallSeconds, 0.5));
 }
 
 } // namespace

@@ -185,7 +185,11 @@ int main(int argc, char** argv)
 
     standIn.terminate();
     standIn.waitForFinished(10000);
+    std::printf("digest_s: %.3f\n", ours);
+    std::printf("sha256sum_s: %.3f\n", reference);
     std::printf("sha256_ratio: %.3f\n", ours / reference);
+    std::printf("upload_s: %.3f\n", upload);
+    std::printf("bare_upload_s: %.3f\n", bare);
     std::printf("upload_ratio: %.3f\n", bare / upload);
     std::printf("attach_rss_growth_mb: %.1f\n", residentPeak - residentBefore);
     return 0;

@@ -181,6 +181,8 @@ int main(int argc, char** argv)
     const double highlightedParseMs = parseMs(highlighted, highlightedBlocks);
     const EmailDocument document = EmailDocument::parse(highlighted, std::nullopt);
     const double mapMs = mapHighlightsMs(document, highlights(document.units.size(), 200));
+    std::printf("highlight_map_ms: %.3f\n", mapMs);
+    std::printf("highlighted_parse_ms: %.3f\n", highlightedParseMs);
     std::printf("display_ranges_ratio: %.4f\n", mapMs / highlightedParseMs);
     return 0;
 }

@@ -153,7 +153,8 @@ double keystrokeRatio(const std::vector<MemoryItem>& items)
     }
     if (kept == 0)
         std::fprintf(stderr, "nothing kept\n");
-    return bench::percentile(filtering, 0.5) / bench::percentile(copying, 0.5);
+    return bench::printedRatio("keystroke_filter", bench::percentile(filtering, 0.5), "plain_copy",
+                               bench::percentile(copying, 0.5));
 }
 
 // Transcript lines as speech gives them: a sentence or two each.
@@ -191,7 +192,8 @@ double searchRatio()
     }
     if (found == 0)
         std::fprintf(stderr, "nothing found\n");
-    return bench::percentile(shared, 0.5) / bench::percentile(plain, 0.5);
+    return bench::printedRatio("text_search", bench::percentile(shared, 0.5), "plain_contains",
+                               bench::percentile(plain, 0.5));
 }
 
 } // namespace
@@ -229,6 +231,8 @@ int main(int argc, char** argv)
 
     std::printf("emission_2000_ms: %.2f\n", small.seconds * 1000);
     std::printf("emission_10000_ms: %.2f\n", large.seconds * 1000);
+    std::printf("bare_select_2000_ms: %.2f\n", smallBare * 1000);
+    std::printf("bare_select_10000_ms: %.2f\n", largeBare * 1000);
     std::printf("emission_ratio: %.2f\n", std::max(small.seconds / smallBare, large.seconds / largeBare));
     std::printf("apply_ms: %.2f\n", small.mainCpuSeconds * 1000);
     std::printf("keystroke_ratio: %.2f\n", keystroke);

@@ -3,6 +3,7 @@
 // listing of a tree holding 100,000 listed files against one holding 2,000, for how well the
 // entry limit ends the scan.
 
+#include "BenchStats.h"
 #include "BenchTiming.h"
 
 #include "notebooks/NotebookFileListing.h"
@@ -72,12 +73,13 @@ int main(int argc, char** argv)
     const QString mixed = dir.filePath(QStringLiteral("mixed"));
     makeListingTree(mixed, 20000, 20);
     const double bare = medianSeconds([&] { bareWalk(mixed); });
-    std::printf("listing_scan_ratio: %.3f\n", scanSeconds(mixed) / bare);
+    std::printf("listing_scan_ratio: %.3f\n", bench::printedRatio("listing_scan", scanSeconds(mixed), "bare_walk", bare));
 
     const QString few = dir.filePath(QStringLiteral("few"));
     const QString many = dir.filePath(QStringLiteral("many"));
     makeListingTree(few, 2000, 1);
     makeListingTree(many, 100000, 1);
-    std::printf("listing_stop_ratio: %.3f\n", scanSeconds(many) / scanSeconds(few));
+    std::printf("listing_stop_ratio: %.3f\n",
+                bench::printedRatio("listing_scan_100000", scanSeconds(many), "listing_scan_2000", scanSeconds(few)));
     return 0;
 }

@@ -3,6 +3,7 @@
 // validity verdicts for 4,000 executed cells against 2,000; and the removal of colour codes from
 // 4 MB of coloured log text against a plain copy of the same text.
 
+#include "BenchStats.h"
 #include "BenchTiming.h"
 
 #include "notebooks/NotebookOutputItem.h"
@@ -104,18 +105,20 @@ int main(int argc, char** argv)
     const std::vector<NotebookOutputRow> many = stdoutChunks(20000);
     const double fewItems = medianCpuSeconds([&] { NotebookOutputItem::items(few); });
     const double manyItems = medianCpuSeconds([&] { NotebookOutputItem::items(many); });
-    std::printf("output_items_scaling: %.3f\n", manyItems / fewItems);
+    std::printf("output_items_scaling: %.3f\n",
+                bench::printedRatio("output_items_20000", manyItems, "output_items_10000", fewItems));
 
     const ValidityInput small = executedNotebook(2000);
     const ValidityInput large = executedNotebook(4000);
     const double smallVerdicts = medianCpuSeconds([&] { validities(small.cells, small.executions, small.sessions); });
     const double largeVerdicts = medianCpuSeconds([&] { validities(large.cells, large.executions, large.sessions); });
-    std::printf("validity_scaling: %.3f\n", largeVerdicts / smallVerdicts);
+    std::printf("validity_scaling: %.3f\n",
+                bench::printedRatio("validity_4000", largeVerdicts, "validity_2000", smallVerdicts));
 
     const QString text = colouredConsole(4 * 1024 * 1024);
     qsizetype kept = 0;
     const double cleaning = medianCpuSeconds([&] { kept += removingTerminalEscapes(text).size(); });
     const double copying = medianCpuSeconds([&] { kept += QString(text.constData(), text.size()).size(); });
-    std::printf("escape_clean_ratio: %.3f\n", cleaning / copying);
+    std::printf("escape_clean_ratio: %.3f\n", bench::printedRatio("escape_clean", cleaning, "plain_copy", copying));
     return kept > 0 ? 0 : 1;
 }

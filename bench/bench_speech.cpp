@@ -111,6 +111,8 @@ int main(int argc, char** argv)
 
     std::vector<double> rtfs;
     std::vector<double> pathRatios;
+    std::vector<double> clientRounds;
+    std::vector<double> straightRounds;
     for (int round = 0; round < rounds; ++round) {
         rtfs.push_back(decodeSeconds(engine, wav) / audioSeconds);
         double straight = 0;
@@ -126,6 +128,8 @@ int main(int argc, char** argv)
             }
         }
         pathRatios.push_back(throughClient / straight);
+        clientRounds.push_back(throughClient);
+        straightRounds.push_back(straight);
     }
 
     // One chunk five times, so that the queue's cost is not mixed with the chunks' own.
@@ -135,13 +139,19 @@ int main(int argc, char** argv)
         singles.push_back(clientSeconds(client, chunk, 0));
     }
     std::vector<double> drainRatios;
+    std::vector<double> drains;
     for (int round = 0; round < rounds; ++round) {
-        drainRatios.push_back(drainSeconds(client, five) / (5.0 * keldra::bench::percentile(singles, 0.5)));
+        drains.push_back(drainSeconds(client, five));
+        drainRatios.push_back(drains.back() / (5.0 * keldra::bench::percentile(singles, 0.5)));
     }
     local_whisper_free(engine);
 
     std::printf("rtf: %.3f\n", keldra::bench::percentile(rtfs, 0.5));
+    std::printf("chunks_through_client_s: %.3f\n", keldra::bench::percentile(clientRounds, 0.5));
+    std::printf("chunks_decoded_straight_s: %.3f\n", keldra::bench::percentile(straightRounds, 0.5));
     std::printf("chunk_path_ratio: %.3f\n", keldra::bench::percentile(pathRatios, 0.5));
+    std::printf("queue_drain_5_s: %.3f\n", keldra::bench::percentile(drains, 0.5));
+    std::printf("single_chunk_s: %.3f\n", keldra::bench::percentile(singles, 0.5));
     std::printf("queue_drain_ratio: %.3f\n", keldra::bench::percentile(drainRatios, 0.5));
     return 0;
 }

@@ -288,6 +288,8 @@ int main(int argc, char** argv)
 
     const auto small = std::make_shared<PreparedFetcher>(reply(reloadNodes));
     std::vector<double> ratios;
+    std::vector<double> firstLoads;
+    std::vector<double> quietLoads;
     int rowsRecreated = 0;
     for (int run = 0; run < runs; ++run) {
         ThreadDetailViewModel model(QStringLiteral("thr-bench"), {}, small);
@@ -297,13 +299,19 @@ int main(int argc, char** argv)
         const double quiet = timedLoad(model, false, false).mainCpuMs;
         rowsRecreated = std::max(rowsRecreated, section.rowsCreated() - rowsAfterFirst);
         ratios.push_back(quiet / first);
+        firstLoads.push_back(first);
+        quietLoads.push_back(quiet);
     }
 
     std::printf("load_stall_ms: %.2f\n", stall);
+    std::printf("timeline_build_ms: %.2f\n", build);
     std::printf("stall_over_build: %.3f\n", stall / build);
+    std::printf("quiet_reload_main_cpu_ms: %.3f\n", bench::percentile(quietLoads, 0.5));
+    std::printf("first_load_main_cpu_ms: %.3f\n", bench::percentile(firstLoads, 0.5));
     std::printf("quiet_reload_ratio: %.3f\n", bench::percentile(ratios, 0.5));
     std::printf("rows_recreated: %d\n", rowsRecreated);
-    const double growth = participantsMilliseconds(4 * participantNodes) / participantsMilliseconds(participantNodes);
+    const double growth = bench::printedRatio("participants_8000", participantsMilliseconds(4 * participantNodes) / 1000,
+                                              "participants_2000", participantsMilliseconds(participantNodes) / 1000);
     std::printf("participants_growth: %.2f\n", growth);
     std::printf("draft_requeries: %llu\n", static_cast<unsigned long long>(draftRequeries()));
     return 0;

@@ -108,5 +108,5 @@ function(keldra_unity_batches target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # gcc warns when a template uses a type of an anonymous namespace from an included file, which
   # every source of a batch is; compiled alone, the same code is fine.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

@@ -216,6 +216,23 @@ Json upToDate(std::int64_t lsn)
     return Json{{"headers", {{"control", "up-to-date"}, {"global_last_seen_lsn", std::to_string(lsn)}}}};
 }
 
+// The shape's columns with their types, as standard clients require on every non-live page. The
+// stand-in keeps every value as text and sends it as a string, so every column is text; id is the key.
+std::string schemaOf(const ShapeLog::Query& query)
+{
+    const auto& columns = query.columns.empty() ? ShapeLog::columnsOf(query.table) : query.columns;
+    Json schema = Json::object();
+    for (const std::string& column : columns) {
+        Json type{{"type", "text"}};
+        if (column == "id") {
+            type["not_null"] = true;
+            type["pk_index"] = 0;
+        }
+        schema[column] = std::move(type);
+    }
+    return schema.dump();
+}
+
 Reply badShapeRequest(const std::string& message)
 {
     return errorReply(400, message, "BAD_REQUEST");
@@ -314,6 +331,8 @@ Reply catchUp(const ShapeRequest& shape, ShapeLog& log, const ShapeServiceOption
     reply.headers = {{"electric-offset", offsetAfter(page)}, {"electric-handle", shape.handle}};
     if (shape.live)
         reply.headers.emplace_back("electric-cursor", cursorNow());
+    else
+        reply.headers.emplace_back("electric-schema", schemaOf(shape.query));
     if (page.reachedEnd)
         reply.headers.emplace_back("electric-up-to-date", "");
     return reply;

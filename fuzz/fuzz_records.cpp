@@ -200,17 +200,22 @@ private:
 
 InputTexts inputTexts;
 
-// The lenient records' reports as the console prints them.
+// The lenient records' reports as the console prints them, each as the remote log must receive it.
 std::mutex printedMutex;
 QStringList printed;
+
+// A task plan whose prompts fail as a whole prints this line and logs its own remote entry.
+constexpr QLatin1StringView wholePromptsPrinted("[TaskPlan] actionPrompts whole-dict decode failed, trying entry-by-entry: ");
+constexpr QLatin1StringView wholePromptsLogged("[TaskPlan] actionPrompts dict decode failed: ");
 
 void keepReports(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && qstrcmp(context.category, "keldra.api") == 0) {
-        if (message.startsWith(QLatin1String("[SafeDecode] "))) {
-            std::lock_guard lock(printedMutex);
+        std::lock_guard lock(printedMutex);
+        if (message.startsWith(QLatin1String("[SafeDecode] ")))
             printed.append(message);
-        }
+        else if (message.startsWith(wholePromptsPrinted))
+            printed.append(wholePromptsLogged + message.mid(wholePromptsPrinted.size()));
         return;
     }
     std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -536,7 +541,7 @@ const Reader readers[] = {
     {"MemoryCalendarEventInfo", record<MemoryCalendarEventInfo>},
     {"MemoryCalendarSuggestion", record<MemoryCalendarSuggestion>},
     {"MemoryDetailResponse", record<MemoryDetailResponse, Encoding::requestDates>},
-    {"MemoryItem", record<MemoryItem>},
+    {"MemoryItem", record<MemoryItem, Encoding::requestDates>},
     {"MemorySearchResponse", record<MemorySearchResponse>},
     {"MemorySummary", record<MemorySummary>},
     {"MemoryTranscript", record<MemoryTranscript>},

@@ -172,4 +172,44 @@ TEST_F(ShapeQueryTest, ARowMadeSinceTheOffsetArrivesAsAnInsert)
                               {"thr-1", {"update", "Budget 2025"}}, {"thr-3", {"insert", "Offsite in May"}}}));
 }
 
+// Standard clients refuse a non-live page without the schema of the shape's columns; live pages
+// carry none.
+TEST_F(ShapeQueryTest, EveryNonLivePageNamesItsColumnsAndTheirTypes)
+{
+    const auto& allColumns = keldra::devserver::ShapeLog::columnsOf("Thread");
+    struct Case {
+        const char* name;
+        httplib::Params query;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"every column", {}, allColumns},
+        {"chosen columns", {{"columns", R"(id,"subject")"}}, {"id", "subject"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = snapshot(c.query);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->status, 200);
+        ASSERT_TRUE(page->has_header("electric-schema"));
+        const auto schema = ordered_json::parse(page->get_header_value("electric-schema"));
+        std::vector<std::string> named;
+        for (const auto& [column, type] : schema.items()) {
+            named.push_back(column);
+            EXPECT_EQ(type["type"], "text") << column;
+        }
+        EXPECT_EQ(named, c.columns);
+        EXPECT_EQ(schema["id"], (ordered_json{{"type", "text"}, {"not_null", true}, {"pk_index", 0}}));
+
+        server.shapeLog().upsert(queryUser, "Thread", {{"id", std::string("thr-") + c.name}});
+        httplib::Params live{{"table", "Thread"}, {"live", "true"},
+                             {"offset", page->get_header_value("electric-offset")},
+                             {"handle", page->get_header_value("electric-handle")}};
+        live.insert(c.query.begin(), c.query.end());
+        const auto change = client->Get("/api/electric/shape", live, {{"Authorization", std::string("Bearer ") + queryToken}});
+        ASSERT_TRUE(change);
+        ASSERT_EQ(change->status, 200);
+        EXPECT_FALSE(change->has_header("electric-schema"));
+    }
+}
+
 } // namespace

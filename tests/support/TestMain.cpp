@@ -1,11 +1,37 @@
-// Test entry: a private home for every standard folder, the offscreen platform, then GoogleTest.
+// Test entry: a private home for every standard folder, the offscreen platform, what a machine
+// could otherwise vary (fonts, locale, time zone, the pool's size), then GoogleTest.
 
 #include "core/Console.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// As many workers as a small machine has cores would give: work that waits on the pool behaves the
+// same on two cores and on sixteen.
+constexpr int testPoolThreads = 4;
+// Work still running this long after the last test would hold the process at exit.
+constexpr int pendingWorkLimitMs = 30000;
+
+void fixMachineDependentSettings()
+{
+    // Only the families scripts/install-deps installs: text measures the same on every machine.
+    qputenv("FONTCONFIG_FILE", KELDRA_TEST_FONTCONFIG);
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+    qputenv("TZ", "UTC");
+    tzset();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,10 +43,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("KELDRA_API_BASE_URL");
+    fixMachineDependentSettings();
 
     keldra::installConsoleMessageHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("keldra-tests"));
+    QThreadPool::globalInstance()->setMaxThreadCount(testPoolThreads);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool waits for its work when it is destroyed: fail instead of hanging there.
+    if (!QThreadPool::globalInstance()->waitForDone(pendingWorkLimitMs)) {
+        std::fprintf(stderr, "Work left running on the thread pool after the tests would hold the process\n");
+        std::_Exit(EXIT_FAILURE);
+    }
+    return result;
 }

@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "support/PendingWork.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
@@ -92,6 +93,8 @@ std::exception_ptr serverError(int status)
 
 class ThreadDetailViewModelTest : public ::testing::Test {
 protected:
+    void TearDown() override { expectNoPendingPoolWork(); }
+
     std::shared_ptr<GatedFetcher> fetcher = std::make_shared<GatedFetcher>();
     std::unique_ptr<ThreadDetailViewModel> model = std::make_unique<ThreadDetailViewModel>(
         "thr-1", ThreadDetailViewModel::Shell{"Local title", "Local summary", false, std::nullopt}, fetcher);
@@ -269,6 +272,8 @@ TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
         fetcher->answer(0, reply("Late"));
         runTask(std::move(loading));
         EXPECT_TRUE(destroyed);
+        // The held workers may still be waking from the gate: it must outlive them.
+        expectNoPendingPoolWork();
     }
 }
 
