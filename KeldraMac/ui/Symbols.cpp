@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The icons are compiled into this static library; its resources must be registered by hand.
@@ -54,7 +55,9 @@ bool exists(const QString& name)
     return QFile::exists(resourcePath(base.isEmpty() ? name : base));
 }
 
-QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+namespace {
+
+QPixmap drawn(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
 {
     const int pixels = qMax(1, qRound(pointSize * devicePixelRatio));
     QPixmap result(pixels, pixels);
@@ -75,6 +78,25 @@ QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal de
     painter.drawEllipse(whole);
     const qreal inset = pointSize * 0.22;
     drawGlyph(painter, base, whole.adjusted(inset, inset, -inset, -inset), Qt::white);
+    return result;
+}
+
+} // namespace
+
+// Screens are built afresh on every tab switch and ask for the same few glyphs each time; parsing
+// the SVG again would cost more than the rest of a screen's construction.
+QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(pointSize)
+                            .arg(quint64(color.rgba64()), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = drawn(name, pointSize, color, devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

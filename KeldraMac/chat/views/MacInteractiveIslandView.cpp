@@ -389,8 +389,11 @@ void MacInteractiveIslandView::setStreaming(bool isStreaming)
     rebuildFace();
 }
 
+// The chat screen hands the model over on every show; the same model leaves the row as built.
 void MacInteractiveIslandView::setSelectedModel(ChatModel model)
 {
+    if (model == selectedModel_)
+        return;
     selectedModel_ = std::move(model);
     if (voiceArea_ && voiceArea_ == toolRow_)
         rebuildVoiceArea();
