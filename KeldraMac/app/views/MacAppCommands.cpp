@@ -9,10 +9,14 @@
 #include "work/PlanContainers.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <functional>
 
 namespace keldra {
 
@@ -30,6 +34,29 @@ QKeySequence keys(QKeyCombination combination)
 {
     return QKeySequence(combination);
 }
+
+// Runs its work once, in the event loop's next turn after the window's first paint.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(work_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
 
 } // namespace
 
@@ -169,6 +196,13 @@ void MacAppCommands::attach(QWidget* window)
     for (QMenu* menu : menus_)
         window->addActions(menu->actions());
     window->addActions(importMenu_->actions());
+    // Making a menu bar loads every image format plugin for the style's icons, and the bar shows
+    // nothing in the window itself: the first screen does not wait for it.
+    new AfterFirstPaint(window, [this, window] { attachMenuBar(window); });
+}
+
+void MacAppCommands::attachMenuBar(QWidget* window)
+{
     auto* bar = new QMenuBar(window);
     bar->setNativeMenuBar(true);
     for (QMenu* menu : menus_)

@@ -33,6 +33,7 @@ public:
 
 private:
     QAction* add(QMenu* menu, const QString& title, QList<QKeySequence> keys, std::function<void()> run);
+    void attachMenuBar(QWidget* window);
     void buildApplicationMenu();
     void buildFileMenu();
     void buildViewMenu();
