@@ -87,11 +87,9 @@ QPixmap drawn(const QString& name, int pointSize, const QColor& color, qreal dev
 // the SVG again would cost more than the rest of a screen's construction.
 QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
 {
-    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
-                            .arg(name)
-                            .arg(pointSize)
-                            .arg(quint64(color.rgba64()), 0, 16)
-                            .arg(devicePixelRatio);
+    // Built by hand: formatting through arg() costs more than finding the pixmap.
+    const QString key = QStringLiteral("symbol:") + name + u':' + QString::number(pointSize) + u':'
+        + QString::number(quint64(color.rgba64()), 16) + u':' + QString::number(qRound(devicePixelRatio * 1000));
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;
