@@ -3,6 +3,9 @@
 // alternating runs. Each run ends at the first paint of the first window; the program's memory is
 // read once it has been idle for a second after start-up.
 //
+// startup_scaling is the ratio with every feature's screens registered over the ratio of a run
+// that registers only Home's, signed out both times: what the features add to start-up.
+//
 // It needs a Secret Service of its own: unless already inside one, it runs itself again through
 // the tests' private keyring launcher.
 
@@ -204,6 +207,9 @@ int main(int argc, char** argv)
     const QProcessEnvironment environment = environmentFor(home, server.baseURL());
 
     const Series signedOut = measure(environment);
+    QProcessEnvironment homeOnly = environment;
+    homeOnly.insert(QStringLiteral("KELDRA_STARTUP_SCREENS"), QStringLiteral("home"));
+    const Series signedOutHomeOnly = measure(homeOnly);
     if (!signIn()) {
         std::fprintf(stderr, "signing the demo user in failed\n");
         return 1;
@@ -211,10 +217,14 @@ int main(int argc, char** argv)
     const Series restored = measure(environment);
 
     const double reference = percentile50(signedOut.reference);
+    const double ratio = percentile50(signedOut.program) / reference;
+    const double homeOnlyRatio = percentile50(signedOutHomeOnly.program) / percentile50(signedOutHomeOnly.reference);
     std::printf("startup_ms_p50_signed_out: %.1f\n", percentile50(signedOut.program));
+    std::printf("startup_ms_p50_signed_out_home_screens_only: %.1f\n", percentile50(signedOutHomeOnly.program));
     std::printf("startup_ms_p50_restored: %.1f\n", percentile50(restored.program));
     std::printf("startup_ms_p50_minimal: %.1f\n", reference);
-    std::printf("startup_ratio: %.2f\n", percentile50(signedOut.program) / reference);
+    std::printf("startup_ratio: %.2f\n", ratio);
+    std::printf("startup_scaling: %.2f\n", ratio / homeOnlyRatio);
     std::printf("idle_rss_mb: %.1f\n", restored.rss);
     std::printf("idle_rss_mb_signed_out: %.1f\n", signedOut.rss);
     server.stop();

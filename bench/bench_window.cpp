@@ -112,6 +112,7 @@ int main(int argc, char** argv)
     std::printf("tab_switch_ms_p99: %.3f\n", bench::percentile(times, 0.99));
     std::printf("reference_switch_ms_p50: %.3f\n", bench::percentile(referenceTimes, 0.50));
     std::printf("reference_switch_ms_p99: %.3f\n", bench::percentile(referenceTimes, 0.99));
+    std::printf("tab_switch_ratio: %.2f\n", bench::percentile(times, 0.50) / bench::percentile(referenceTimes, 0.50));
     std::printf("window_rss_mb: %.1f\n", bench::statusMegabytes("VmRSS"));
     return 0;
 }

@@ -1,11 +1,6 @@
 #include "audio/LazyConverter.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/Ffmpeg.h"
 
 namespace keldra {
 
@@ -17,17 +12,18 @@ constexpr int recordingRate = 16000;
 // on one side still records at full level.
 SwrContext* makeConverter(const MicTapBuffer& from)
 {
-    if (from.channelCount == 0 || !(from.sampleRate > 0))
+    if (from.channelCount == 0 || !(from.sampleRate > 0) || !ffmpeg::load())
         return nullptr;
     AVChannelLayout inLayout;
-    av_channel_layout_default(&inLayout, int(from.channelCount));
+    ffmpeg::api().av_channel_layout_default(&inLayout, int(from.channelCount));
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_MONO;
     SwrContext* context = nullptr;
-    const int made = swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, recordingRate, &inLayout,
+    const int made = ffmpeg::api().swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, recordingRate,
+        &inLayout,
         AV_SAMPLE_FMT_FLT, int(from.sampleRate), 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    if (made < 0 || swr_init(context) < 0) {
-        swr_free(&context);
+    ffmpeg::api().av_channel_layout_uninit(&inLayout);
+    if (made < 0 || ffmpeg::api().swr_init(context) < 0) {
+        ffmpeg::api().swr_free(&context);
         return nullptr;
     }
     return context;
@@ -37,7 +33,8 @@ SwrContext* makeConverter(const MicTapBuffer& from)
 
 LazyConverter::~LazyConverter()
 {
-    swr_free(&converter_);
+    if (converter_)
+        ffmpeg::api().swr_free(&converter_);
 }
 
 SwrContext* LazyConverter::converter(const MicTapBuffer& from)
@@ -77,11 +74,12 @@ bool LazyConverter::convert(const MicTapBuffer& buffer, std::int64_t outputCapac
     out.resize(before + outputCapacity * 2);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
     const auto* source = reinterpret_cast<const std::uint8_t*>(buffer.samples);
-    const int converted = swr_convert(context, &target, int(outputCapacity), &source, int(buffer.frameLength));
+    const int converted =
+        ffmpeg::api().swr_convert(context, &target, int(outputCapacity), &source, int(buffer.frameLength));
     out.resize(before + (converted > 0 ? converted * 2 : 0));
     if (converted < 0) {
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(converted, reason, sizeof reason);
+        ffmpeg::api().av_strerror(converted, reason, sizeof reason);
         lastError_ = QString::fromUtf8(reason);
         return false;
     }

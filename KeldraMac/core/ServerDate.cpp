@@ -72,7 +72,8 @@ QString normalizeFractionalSeconds(const QString& text)
     while (end < text.size() && text[end].isNumber())
         ++end;
     const qsizetype runLength = end - dot - 1;
-    if (runLength == 0)
+    // The server's own form already has three digits: nothing to copy.
+    if (runLength == 0 || runLength == 3)
         return text;
     QString result = text.left(dot + 1);
     result += QStringView(text).mid(dot + 1, std::min<qsizetype>(runLength, 3));

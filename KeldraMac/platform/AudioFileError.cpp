@@ -1,8 +1,6 @@
 #include "platform/AudioFileError.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "platform/Ffmpeg.h"
 
 namespace keldra {
 
@@ -35,9 +33,16 @@ void AudioFileError::check(int averror, Step step)
 
 QString AudioFileError::userMessage() const
 {
-    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(averror_, reason, sizeof reason);
+    char reason[AV_ERROR_MAX_STRING_SIZE] = "the FFmpeg libraries could not be loaded";
+    if (const ffmpeg::Functions* av = ffmpeg::load())
+        av->av_strerror(averror_, reason, sizeof reason);
     return stepText(step_) + QStringLiteral(" (") + QString::fromUtf8(reason) + QStringLiteral(").");
+}
+
+void AudioFileError::checkLibraries(Step step)
+{
+    if (!ffmpeg::load())
+        throw AudioFileError(step, AVERROR(ENOSYS));
 }
 
 } // namespace keldra

@@ -12,6 +12,8 @@ public:
     AudioFileError(Step step, int averror);
     // Throws for a negative FFmpeg result.
     static void check(int averror, Step step);
+    // Throws when FFmpeg's libraries cannot be opened.
+    static void checkLibraries(Step step);
 
     Step step() const { return step_; }
     int averror() const { return averror_; }

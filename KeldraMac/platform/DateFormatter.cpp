@@ -36,7 +36,26 @@ UDate icuDate(Timestamp instant)
         std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count());
 }
 
-enum class FormatterSource { pattern, skeleton };
+// A pattern or a skeleton is the formatter's text; the styles take none.
+enum class FormatterSource { pattern, skeleton, mediumDate, mediumDateShortTime, shortTime };
+
+icu::DateFormat* makeFormatter(FormatterSource source, const QString& text, const icu::Locale& locale,
+                               UErrorCode& status)
+{
+    switch (source) {
+    case FormatterSource::pattern:
+        return new icu::SimpleDateFormat(toUnicode(text), locale, status);
+    case FormatterSource::skeleton:
+        return icu::DateFormat::createInstanceForSkeleton(toUnicode(text), locale, status);
+    case FormatterSource::mediumDate:
+        return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale);
+    case FormatterSource::mediumDateShortTime:
+        return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale);
+    case FormatterSource::shortTime:
+        return icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale);
+    }
+    return nullptr;
+}
 
 // Making a formatter costs far more than formatting one date, and lists format thousands with
 // a few patterns. ICU formatters must not be shared between threads: each thread keeps its own.
@@ -50,10 +69,7 @@ icu::DateFormat* cachedFormatter(FormatterSource source, const QString& text, co
     if (found != formatters.end())
         return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> formatter(
-        source == FormatterSource::pattern
-            ? new icu::SimpleDateFormat(toUnicode(text), icuLocale(locale), status)
-            : icu::DateFormat::createInstanceForSkeleton(toUnicode(text), icuLocale(locale), status));
+    std::unique_ptr<icu::DateFormat> formatter(makeFormatter(source, text, icuLocale(locale), status));
     if (U_FAILURE(status) || !formatter)
         return nullptr;
     formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
@@ -71,16 +87,6 @@ QString formatCached(FormatterSource source, Timestamp instant, const QString& t
     return fromUnicode(formatted);
 }
 
-QString formatWith(icu::DateFormat* formatter, Timestamp instant, const QTimeZone& zone)
-{
-    if (!formatter)
-        return QString();
-    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toUnicode(QString::fromUtf8(zone.id()))));
-    icu::UnicodeString text;
-    formatter->format(icuDate(instant), text);
-    return fromUnicode(text);
-}
-
 } // namespace
 
 QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone, const QLocale& locale)
@@ -90,23 +96,17 @@ QString format(Timestamp instant, const QString& pattern, const QTimeZone& zone,
 
 QString abbreviatedDate(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
 {
-    const std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
-    return formatWith(formatter.get(), instant, zone);
+    return formatCached(FormatterSource::mediumDate, instant, {}, zone, locale);
 }
 
 QString abbreviatedDateShortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
 {
-    const std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
-    return formatWith(formatter.get(), instant, zone);
+    return formatCached(FormatterSource::mediumDateShortTime, instant, {}, zone, locale);
 }
 
 QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& locale)
 {
-    const std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale(locale)));
-    return formatWith(formatter.get(), instant, zone);
+    return formatCached(FormatterSource::shortTime, instant, {}, zone, locale);
 }
 
 QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale)

@@ -449,9 +449,15 @@ ThreadTimelineBuilder::Sender ThreadTimelineBuilder::parseSender(const std::opti
 std::optional<QString> ThreadTimelineBuilder::eventKey(const APIThreadNodeMetadata& metadata)
 {
     if (const APIEmailMetadata* email = metadata.email()) {
-        QString key = QStringLiteral("e");
-        for (const std::optional<QString>* part :
-             {&email->threadId, &email->from, &email->internalDate, &email->date, &email->subject}) {
+        const std::optional<QString>* parts[] = {&email->threadId, &email->from, &email->internalDate, &email->date,
+                                                 &email->subject};
+        qsizetype length = 1 + qsizetype(std::size(parts));
+        for (const std::optional<QString>* part : parts)
+            length += *part ? (*part)->size() : 0;
+        QString key;
+        key.reserve(length);
+        key += u'e';
+        for (const std::optional<QString>* part : parts) {
             key += u'|';
             if (*part)
                 key += **part;

@@ -2,13 +2,21 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QWidget>
 
 namespace keldra::accessibility {
 
 namespace {
 
-constexpr const char* hiddenProperty = "keldraAccessibilityHidden";
+// The factory asks for every widget that assistive technology meets, so the marks are looked up by
+// address rather than as properties, which Qt looks up by name through the whole class chain.
+// Each mark holds the connection that drops it when its widget goes.
+QHash<const QObject*, QMetaObject::Connection>& hiddenWidgets()
+{
+    static QHash<const QObject*, QMetaObject::Connection> widgets;
+    return widgets;
+}
 
 // What assistive technology sees of a hidden widget: an invisible element with nothing inside.
 class HiddenWidgetAccessible : public QAccessibleWidget {
@@ -53,9 +61,13 @@ void setHidden(QWidget* widget, bool hidden)
         return true;
     }();
     Q_UNUSED(installed);
-    if (widget->property(hiddenProperty).toBool() == hidden)
+    auto& marked = hiddenWidgets();
+    if (marked.contains(widget) == hidden)
         return;
-    widget->setProperty(hiddenProperty, hidden);
+    if (hidden)
+        marked.insert(widget, QObject::connect(widget, &QObject::destroyed, [widget] { hiddenWidgets().remove(widget); }));
+    else
+        QObject::disconnect(marked.take(widget));
     forgetInterfaces(widget);
     QAccessibleEvent event(widget, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);
@@ -63,8 +75,11 @@ void setHidden(QWidget* widget, bool hidden)
 
 bool isHidden(const QWidget* widget)
 {
+    const auto& marked = hiddenWidgets();
+    if (marked.isEmpty())
+        return false;
     for (const QWidget* each = widget; each; each = each->parentWidget()) {
-        if (each->property(hiddenProperty).toBool())
+        if (marked.contains(each))
             return true;
     }
     return false;

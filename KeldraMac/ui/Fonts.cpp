@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <atomic>
+
 namespace keldra::Fonts {
 
 namespace {
@@ -20,6 +22,25 @@ Style styleOf(const QString& postScriptName)
     const QString style = postScriptName.section(u'-', 1);
     return {style.startsWith(QLatin1String("Bold")) ? QFont::Bold : QFont::Normal,
         style.endsWith(QLatin1String("Italic"))};
+}
+
+// Asking the font database costs a fontconfig query; screens ask for their fonts each time they are
+// built, so the answer is kept until the database changes.
+bool hasSerifFamily()
+{
+    static std::atomic<int> known{-1};
+    static const bool watching = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { known = -1; });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    int answer = known;
+    if (answer < 0) {
+        answer = QFontDatabase::hasFamily(serifFamily) ? 1 : 0;
+        known = answer;
+    }
+    return answer == 1;
 }
 
 // Sizes are Qt pixels; QFont takes fractional sizes only in points, so convert at the screen's
@@ -45,7 +66,7 @@ QFont named(const QString& postScriptName, qreal pointSize)
 {
     const Style style = styleOf(postScriptName);
     QFont font = system(pointSize, style.weight);
-    if (postScriptName.startsWith(QLatin1String("Charter")) && QFontDatabase::hasFamily(serifFamily))
+    if (postScriptName.startsWith(QLatin1String("Charter")) && hasSerifFamily())
         font.setFamily(serifFamily);
     font.setItalic(style.italic);
     return font;

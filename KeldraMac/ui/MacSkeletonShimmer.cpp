@@ -51,12 +51,18 @@ bool MacSkeletonShimmer::eventFilter(QObject* watched, QEvent* event)
 
 void MacSkeletonShimmer::draw(QPainter* painter)
 {
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    const auto [left, right] = bandSpan(bounds.width());
+    // While the band lies outside the content it lights nothing: the content is drawn as it is,
+    // without first copying the whole skeleton into a pixmap.
+    if (right <= 0 || left >= bounds.width()) {
+        drawSource(painter);
+        return;
+    }
     QPoint offset;
     QPixmap lit = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (lit.isNull())
         return;
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-    const auto [left, right] = bandSpan(bounds.width());
     if (right > left) {
         // SourceAtop keeps the content's alpha: the band shows only where the content is drawn,
         // dimmed where the content is translucent.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The icons are compiled into this static library; its resources must be registered by hand.
@@ -54,7 +55,9 @@ bool exists(const QString& name)
     return QFile::exists(resourcePath(base.isEmpty() ? name : base));
 }
 
-QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+namespace {
+
+QPixmap drawn(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
 {
     const int pixels = qMax(1, qRound(pointSize * devicePixelRatio));
     QPixmap result(pixels, pixels);
@@ -75,6 +78,23 @@ QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal de
     painter.drawEllipse(whole);
     const qreal inset = pointSize * 0.22;
     drawGlyph(painter, base, whole.adjusted(inset, inset, -inset, -inset), Qt::white);
+    return result;
+}
+
+} // namespace
+
+// Screens are built afresh on every tab switch and ask for the same few glyphs each time; parsing
+// the SVG again would cost more than the rest of a screen's construction.
+QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+{
+    // Built by hand: formatting through arg() costs more than finding the pixmap.
+    const QString key = QStringLiteral("symbol:") + name + u':' + QString::number(pointSize) + u':'
+        + QString::number(quint64(color.rgba64()), 16) + u':' + QString::number(qRound(devicePixelRatio * 1000));
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = drawn(name, pointSize, color, devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

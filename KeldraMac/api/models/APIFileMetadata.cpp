@@ -8,10 +8,15 @@ std::optional<QString> APIFileMetadata::baseName() const
 {
     if (!file_name)
         return std::nullopt;
-    const QStringList pieces = file_name->split(u'.', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    // The first piece between dots that is not empty, found without splitting the whole name.
+    const QString& name = *file_name;
+    qsizetype start = 0;
+    while (start < name.size() && name[start] == u'.')
+        ++start;
+    if (start == name.size())
         return std::nullopt;
-    return pieces.first();
+    const qsizetype dot = name.indexOf(u'.', start);
+    return name.mid(start, dot < 0 ? -1 : dot - start);
 }
 
 void from_json(const json::Json& j, APIFileMetadata& metadata)

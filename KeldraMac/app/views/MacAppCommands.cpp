@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
+
 namespace keldra {
 
 namespace {
@@ -255,6 +257,11 @@ void MacAppCommands::attach(QWidget* window)
     for (QMenu* menu : menus_)
         window->addActions(menu->actions());
     window->addActions(importMenu_->actions());
+    attachMenuBar(window);
+}
+
+void MacAppCommands::attachMenuBar(QWidget* window)
+{
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("main-menu-bar"));
     bar->setNativeMenuBar(true);

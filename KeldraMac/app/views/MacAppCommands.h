@@ -38,6 +38,7 @@ public:
 private:
     QAction* add(QMenu* menu, const QString& title, QList<QKeySequence> keys, std::function<void()> run);
     QMenu* addMenu(const QString& title);
+    void attachMenuBar(QWidget* window);
     void buildFileMenu();
     void buildEditMenu();
     void buildViewMenu();

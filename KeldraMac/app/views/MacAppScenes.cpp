@@ -11,6 +11,7 @@
 #include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
 #include "app/views/MacFeatureScreens.h"
+#include "home/views/HomeScreens.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherSearchPanel.h"
@@ -34,7 +35,11 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
                                                   [&app] { app.delegate().requestTermination(); })),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
-    registerFeatureScreens(ScreenRegistry::shared());
+    // Start-up measurements compare the whole program with one that knows only Home's screens.
+    if (qEnvironmentVariable("KELDRA_STARTUP_SCREENS") == u"home")
+        registerHomeScreens(ScreenRegistry::shared());
+    else
+        registerFeatureScreens(ScreenRegistry::shared());
     tray_->setContextMenu(menu_.get());
     AppModel& model = app_.model();
     attachSharedFeatureModels(model.appState());

@@ -389,8 +389,11 @@ void MacInteractiveIslandView::setStreaming(bool isStreaming)
     rebuildFace();
 }
 
+// The chat screen hands the model over on every show; the same model leaves the row as built.
 void MacInteractiveIslandView::setSelectedModel(ChatModel model)
 {
+    if (model == selectedModel_)
+        return;
     selectedModel_ = std::move(model);
     if (voiceArea_ && voiceArea_ == toolRow_)
         rebuildVoiceArea();
@@ -763,9 +766,12 @@ void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
     if (!toolGroup_)
         return;
     const bool labelled = variant == ToolVariant::labelled;
+    const QString sheet = islandButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8);
     for (QToolButton* button : {fileButton_, notesButton_}) {
         button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setStyleSheet(islandButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8));
+        // Every resize fits the group again; Qt parses a style sheet anew even when it is the same.
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
     }
     static_cast<IslandModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
     toolGroup_->layout()->invalidate();

@@ -225,9 +225,9 @@ void MacThreadDetailSections::installToolbar(ThreadDetailViewModel* model)
         toolbarActions_->selectWorkspace(std::move(id));
         refreshToolbar();
     };
-    toolbar_ = new ThreadToolbar(ThreadToolbar::fieldsOf(model), std::move(acts));
+    // Built with its whole state at once: each rebuild of the toolbar makes all of its controls again.
+    toolbar_ = new ThreadToolbar(toolbarFields(), std::move(acts));
     view_.setSection(Section::toolbar, toolbar_);
-    refreshToolbar();
     if (model) {
         followModel(*model, perModel_, [this] { refreshToolbar(); });
         view_.controller().setMoveLater([this, held]() -> QCoro::Task<void> {
@@ -238,8 +238,12 @@ void MacThreadDetailSections::installToolbar(ThreadDetailViewModel* model)
 
 void MacThreadDetailSections::refreshToolbar()
 {
-    if (!toolbar_)
-        return;
+    if (toolbar_)
+        toolbar_->setFields(toolbarFields());
+}
+
+ThreadToolbar::Fields MacThreadDetailSections::toolbarFields()
+{
     ThreadToolbar::Fields fields = ThreadToolbar::fieldsOf(view_.controller().model());
     fields.neighbours = view_.controller().threadNeighbours();
     fields.sidebarOpen = view_.sidebarOpen();
@@ -258,7 +262,7 @@ void MacThreadDetailSections::refreshToolbar()
         };
         fields.thumbs = ThreadToolbar::Thumbs{signals_->state()->direction, std::move(onTap)};
     }
-    toolbar_->setFields(std::move(fields));
+    return fields;
 }
 
 void MacThreadDetailSections::installTitle(ThreadDetailViewModel& model)

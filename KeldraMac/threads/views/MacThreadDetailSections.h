@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MacViewEnvironment.h"
+#include "threads/views/ThreadToolbar.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +18,6 @@ class ThreadActionsController;
 class ThreadComposeSheet;
 class ThreadDetailViewModel;
 class ThreadSignalModel;
-class ThreadToolbar;
 class ThreadToolbarActions;
 
 // Fills a Thread screen's slots with its sections for the screen's model: toolbar, title row,
@@ -46,6 +46,7 @@ private:
     void presentSignalPanel();
     void installToolbar(ThreadDetailViewModel* model);
     void refreshToolbar();
+    ThreadToolbar::Fields toolbarFields();
     void installTitle(ThreadDetailViewModel& model);
     void installTimeline(ThreadDetailViewModel& model);
     void installNewEmail(ThreadDetailViewModel& model);
