@@ -7,6 +7,7 @@
 #include "actions/views/EmailIntentPanel.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/KeldraMacApp.h"
 #include "app/MacTab.h"
 #include "app/Navigation.h"
 #include "app/Screen.h"
@@ -22,13 +23,17 @@
 #include "ui/Appearance.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
+#include "window/SharedFeatureModels.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra::test {
 namespace {
@@ -286,6 +291,71 @@ TEST_F(TakenActionJourneyTest, AMemoryActionItemAndAThreadInvitationEachOpenOneT
     EXPECT_EQ(app().tabs().size(), withThread + 1);
     EXPECT_EQ(surface->face(), ActionSurfaceView::Face::gate);
     EXPECT_TRUE(taskScreen()->flow()->flow().viewModel()->isCalendarInvitation());
+}
+
+} // namespace
+} // namespace keldra::test
+
+namespace keldra::test {
+namespace {
+
+// The browser hands back a gate's return to the running program: the surface on screen that waits
+// for it refreshes its action; a return nobody waits for (its gate was started in an earlier run)
+// opens its task's tab on the action it names, which the backend is asked for.
+class GateReturnJourneyTest : public TakenActionJourneyTest {
+protected:
+    void handBack(KeldraMacApp& program, const QString& resume)
+    {
+        program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://oauth/complete?status=success&resume=") + resume));
+        QApplication::processEvents();
+    }
+
+    std::vector<std::string> decidedActions(const std::string& taskId) const
+    {
+        std::vector<std::string> actions;
+        for (const auto& request :
+             server->requests("POST", "/api/private/mobile/tasks/" + taskId + "/operationalization")) {
+            const auto body = nlohmann::json::parse(request.body);
+            actions.push_back(body.value("actionId", std::string("(task)")));
+        }
+        return actions;
+    }
+};
+
+TEST_F(GateReturnJourneyTest, AReturnNoSurfaceWaitsForOpensItsActionAndAWaitedOneRefreshesInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    attachSharedFeatureModels(app());
+    showRoot({1400, 900});
+
+    // No gate was started in this run: the task opens on the named action.
+    handBack(program, QStringLiteral("task-demo-actions:act-invite"));
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->taskId() == "task-demo-actions"; }));
+    ASSERT_NE(loadedSurface(), nullptr);
+    ActionSurfaceViewModel* action = taskScreen()->flow()->flow().viewModel();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionId(), "act-invite");
+    EXPECT_TRUE(action->isCalendarInvitation());
+    EXPECT_EQ(decidedActions("task-demo-actions"), std::vector<std::string>{"act-invite"});
+
+    // The same task's tab is on screen with its own action: a return for another of its actions
+    // turns the flow to that one.
+    const qsizetype tabs = app().tabs().size();
+    handBack(program, QStringLiteral("task-demo-actions:act-choose"));
+    ASSERT_TRUE(waitUntil([&] {
+        return taskScreen() && taskScreen()->flow() && taskScreen()->flow()->flow().viewModel() &&
+               taskScreen()->flow()->flow().viewModel()->actionId() == "act-choose";
+    }));
+    EXPECT_EQ(app().tabs().size(), tabs);
+
+    // A surface waits for this one: it refreshes there, and no tab opens.
+    server->clearRequests();
+    ASSERT_NE(loadedSurface(), nullptr);
+    handBack(program, QStringLiteral("task-demo-actions:act-choose"));
+    ASSERT_TRUE(waitUntil([&] { return !decidedActions("task-demo-actions").empty(); }));
+    EXPECT_EQ(decidedActions("task-demo-actions"), std::vector<std::string>{"act-choose"});
+    EXPECT_EQ(app().tabs().size(), tabs);
 }
 
 } // namespace
