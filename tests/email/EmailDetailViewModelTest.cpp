@@ -148,6 +148,23 @@ TEST_F(EmailDetailViewModelTest, AppliesOnlyTheNewestReadAndNothingAfterStop)
     EXPECT_EQ(m->load().failure, EmailFailure::network(true));
 }
 
+// The newest message of a thread is alone at the end of its page: the first page around it still
+// holds the messages before it, so the screen has rows to show besides the email itself.
+TEST_F(EmailDetailViewModelTest, TheFirstPageAroundTheNewestMessageHoldsTheOnesBeforeIt)
+{
+    auto m = model("em-demo-thread-5");
+    runTask(m->reload());
+    runTask(m->loadConversation());
+    ASSERT_EQ(m->conversationLoad().state, EmailDetailViewModel::ConversationLoad::State::loaded);
+    EXPECT_EQ(shownIds(*m), (std::vector<QString>{"em-demo-thread-3", "em-demo-thread-4", "em-demo-thread-5"}));
+    EXPECT_TRUE(m->conversation().back().isMatch);
+    ASSERT_TRUE(m->earlierCursor());
+    runTask(m->loadMoreConversation(m->earlierCursor(), true));
+    runTask(m->loadMoreConversation(m->earlierCursor(), true));
+    EXPECT_EQ(shownIds(*m).size(), 7u);
+    EXPECT_FALSE(m->earlierCursor() || m->laterCursor());
+}
+
 TEST_F(EmailDetailViewModelTest, PagesTheConversationBothWaysWithoutRepeats)
 {
     auto m = model("em-demo-thread-4");
