@@ -1,6 +1,7 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "devserver/DevServer.h"
 #include "email/EmailDetailViewModel.h"
+#include "email/EmailDocument.h"
 #include "logging/RemoteLog.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -65,6 +66,18 @@ TEST_F(EmailDetailViewModelTest, OpensAnEmailWithItsFlagAndMarksThePassagesOfIts
     started(*m);
     ASSERT_EQ(m->load().state, EmailDetailViewModel::Load::State::loaded);
     EXPECT_EQ(m->load().detail->subject, "Launch notes for January");
+    // Its list items keep their bullets, and its picture its whole alternative text.
+    const EmailDocument document = EmailDocument::parse(m->load().detail->body, m->load().detail->format);
+    QStringList items;
+    QStringList alts;
+    for (const EmailBlock& block : document.blocks) {
+        if (block.kind.kase == EmailBlock::Kind::Case::listItem && !block.inlines.empty())
+            items.append(block.inlines.front().display.left(2));
+        if (block.kind.kase == EmailBlock::Kind::Case::picture)
+            alts.append(block.kind.picture->alt);
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("\u2022 "), QStringLiteral("\u2022 ")}));
+    EXPECT_EQ(alts, QStringList{QStringLiteral("[image: Team photo]")});
     EXPECT_TRUE(m->capabilities()->interest);
     EXPECT_EQ(m->isFlagged(), false);
     EXPECT_EQ(log->messages, QStringList{QStringLiteral("Highlights: marked 2 passages, 2 drawn")});
