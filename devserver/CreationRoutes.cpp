@@ -11,6 +11,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 
 namespace keldra::devserver {
 
@@ -35,6 +37,15 @@ bool readText(const ordered_json& body, const char* key, bool required, std::opt
     return true;
 }
 
+// A document asked for as one kind of writing (its tag) is filed as that kind, when the asset kind
+// table has it, so its screen shows the kind: a "brief" document is a brief.
+std::string filedKind(const std::string& assetType, const std::optional<std::string>& tags)
+{
+    static const std::set<std::string> kinds{"brief", "summary", "proposal", "minutes", "report",
+                                             "outline", "creative", "review", "slides"};
+    return assetType == "document" && tags && kinds.count(*tags) ? *tags : assetType;
+}
+
 Reply createAsset(Store& store, ShapeLog& shapes, NotebookShapeRows& notebooks, const RouteRequest& request)
 {
     const ordered_json body = ordered_json::parse(request.http.body, nullptr, false);
@@ -42,6 +53,7 @@ Reply createAsset(Store& store, ShapeLog& shapes, NotebookShapeRows& notebooks, 
     if (!body.is_object() || !readText(body, "title", true, title) || !readText(body, "content", true, content)
         || !readText(body, "assetType", true, assetType) || !readText(body, "tags", false, tags))
         return invalid();
+    assetType = filedKind(*assetType, tags);
     const std::string id = crypto::newId("asset-");
     const std::string createdAt = createAssetRows(store, shapes, request.userId, id, *assetType, *title, *content, tags);
     // A new notebook starts with one empty Python cell.

@@ -111,8 +111,12 @@ std::optional<std::size_t> pageStart(const httplib::Request& http, const std::ve
     }
     const std::string match = http.get_param_value("match");
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (messages[i].at("ref").at("messageId") == match)
-            return i - i % conversationPageSize;
+        if (messages[i].at("ref").at("messageId") != match)
+            continue;
+        // The page around the email shows other messages too: the last one alone on its page
+        // brings the ones before it.
+        const std::size_t start = i - i % conversationPageSize;
+        return start + 1 == messages.size() && start > 0 ? i + 1 - std::min(i + 1, conversationPageSize) : start;
     }
     return 0;
 }

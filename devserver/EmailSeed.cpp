@@ -55,8 +55,8 @@ ordered_json formattedEmail()
         "Hi Dana, here is what changed this week.\n"
         "Pricing review\n"
         "Plans now renew monthly. Read the full notes before Friday.\n"
-        "Draft the budget slides\n"
-        "Book the review room\n"
+        "\xE2\x80\xA2 Draft the budget slides\n"
+        "\xE2\x80\xA2 Book the review room\n"
         "Good docs save meetings.\n"
         "[image: Team photo]\n"
         "Thanks, Priya \xF0\x9F\x8E\x89"; // one character outside the basic plane: two UTF-16 units

@@ -53,10 +53,10 @@ struct InputSpec {
 };
 
 struct ActionSpec {
-    const char* taskId;
-    const char* actionId;
+    std::string taskId;
+    std::string actionId;
     ActionKind kind;
-    const char* title;
+    std::string title;
     bool requiresConfirmation;
     // The gate in front of it: nullptr, "connect" (passed once the provider is connected) or
     // "choose_account" (passed once an account is chosen).
@@ -108,6 +108,10 @@ const std::vector<ActionSpec>& actionSpecs()
          "connect",
          R"({"inputs": {"start": "2025-01-16T15:00:00", "timeZone": "Europe/Paris",
                         "attendees": [{"name": "Dana Reyes", "email": "dana@example.com"}]}})"},
+        {"task-demo-invite", "act-invite-team", ActionKind::invitation, "Invite the team to the budget review", true,
+         "connect",
+         R"({"inputs": {"start": "2025-01-16T15:00:00", "timeZone": "Europe/Paris",
+                        "attendees": [{"name": "Dana Reyes", "email": "dana@example.com"}]}})"},
         {"task-demo-actions", "act-choose", ActionKind::email, "Reply from the right account", true,
          "choose_account", R"({"inputs": {"body": "Thanks, see you there."}})"},
         {"task-demo-actions", "act-fill", ActionKind::email, "Ask Sam for the contract", true, nullptr,
@@ -131,14 +135,36 @@ const std::vector<ActionSpec>& actionSpecs()
     return specs;
 }
 
-// The action of the task by id; without an id, the task's first action.
-const ActionSpec* findAction(const std::string& taskId, const std::optional<std::string>& actionId)
+// The one action of a task the user made without a seeded one (a memory's action item taken,
+// a thread's suggestion opened): a booking becomes an event, anything else an email about it.
+constexpr const char* ownTaskActionId = "act-task";
+
+std::optional<ActionSpec> ownTaskAction(SQLite::Database& db, const std::string& userId, const std::string& taskId)
 {
+    SQLite::Statement row(db, "SELECT name FROM shape_Task WHERE _user = ? AND id = ? AND _deleted = 0");
+    row.bind(1, userId);
+    row.bind(2, taskId);
+    if (!row.executeStep())
+        return std::nullopt;
+    const std::string name = row.getColumn(0).isNull() ? std::string("Follow up") : row.getColumn(0).getString();
+    const bool booking = name.rfind("Book", 0) == 0 || name.rfind("Schedule", 0) == 0;
+    return ActionSpec{taskId, ownTaskActionId, booking ? ActionKind::event : ActionKind::email, name, true, nullptr,
+                      "{}"};
+}
+
+// The action of the task by id; without an id, the task's first action.
+std::optional<ActionSpec> findAction(SQLite::Database& db, const std::string& userId, const std::string& taskId,
+                                     const std::optional<std::string>& actionId)
+{
+    bool seeded = false;
     for (const ActionSpec& seed : actionSpecs()) {
+        seeded = seeded || seed.taskId == taskId;
         if (seed.taskId == taskId && (!actionId || seed.actionId == *actionId))
-            return &seed;
+            return seed;
     }
-    return nullptr;
+    if (seeded || (actionId && *actionId != ownTaskActionId))
+        return std::nullopt;
+    return ownTaskAction(db, userId, taskId);
 }
 
 // The backend's action error body, which the client reads whole: {"error", "code", "fields"}.
@@ -470,13 +496,14 @@ Reply onAction(Store& store, const RouteRequest& request, const ActionStep& step
         return actionError(400, "invalid_body", "The request could not be read.");
     if (body->contains("actionId") && !(*body)["actionId"].is_null() && !(*body)["actionId"].is_string())
         return actionError(400, "invalid_body", "The request could not be read.");
-    const ActionSpec* seed = findAction(request.params.at("id"), bodyText(*body, "actionId"));
-    if (!seed)
-        return actionError(404, "not_found", "This action was not found.");
     return store.withDatabase([&](SQLite::Database& db) {
+        const std::optional<ActionSpec> seed =
+            findAction(db, request.userId, request.params.at("id"), bodyText(*body, "actionId"));
+        if (!seed)
+            return actionError(404, "not_found", "This action was not found.");
         ordered_json state = loadState(db, request.userId, *seed);
         bool changed = false;
-        Reply reply = step(db, ActionCall{seed, *body}, state, changed);
+        Reply reply = step(db, ActionCall{&*seed, *body}, state, changed);
         if (changed)
             storeState(db, request.userId, *seed, state);
         return reply;

@@ -277,7 +277,8 @@ void storeGeneratedAssets(Store& store, const std::string& userId, int count)
     storeAssets(store, userId, assets);
 }
 
-// The tasks the document routes hold plans for; the Threads' demo action is the first.
+// The tasks the document routes hold plans for; the Threads' demo action is the first, and the
+// calendar invitation of the Thread filed under other is the last.
 std::vector<Row> demoTasks()
 {
     const std::string at = daysAgo(2);
@@ -285,7 +286,10 @@ std::vector<Row> demoTasks()
                 {"transcriptId", "mem-demo-1"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at},
                 {"updatedAt", at}},
         {{"id", "task-demo-2"}, {"name", "Redesign the checkout"}, {"status", "todo"}, {"priority", "medium"},
-            {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at}, {"updatedAt", at}}};
+            {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at}, {"updatedAt", at}},
+        {{"id", "task-demo-invite"}, {"name", "Invite the team to the budget review"}, {"status", "todo"},
+            {"priority", "medium"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at},
+            {"updatedAt", at}}};
 }
 
 // The assets the document routes serve, the drafts among them filed under the first seeded Threads:

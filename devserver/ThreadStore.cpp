@@ -78,13 +78,14 @@ CREATE TABLE IF NOT EXISTS thread_reindex_jobs (
 );
 )sql";
 
-// The demo account starts with a favourite and a Thread filed under other, whose own action is the
-// task that holds an action in every state.
+// The demo account starts with a favourite and a Thread filed under other, whose own actions are the
+// task that holds an action in every state and the calendar invitation.
 constexpr const char* seedStates = R"sql(
 UPDATE thread_states SET is_favorite = 1 WHERE thread_id = 'thr-demo-1';
 UPDATE thread_states SET list_section = 'other' WHERE thread_id = 'thr-demo-2';
 INSERT INTO thread_started_actions (task_id, thread_id, title, position)
-    VALUES ('task-demo-actions', 'thr-demo-2', 'Email the landlord', 0);
+    VALUES ('task-demo-actions', 'thr-demo-2', 'Email the landlord', 0),
+           ('task-demo-invite', 'thr-demo-2', 'Invite the team to the budget review', 1);
 )sql";
 
 // Every Thread gets its state row with the defaults the first time it is seen.

@@ -39,10 +39,7 @@ QCoro::Task<void> ActionSurfaceViewModel::connect()
 
 QCoro::Task<void> ActionSurfaceViewModel::receiveGateReturn(ActionGateReturn gateReturn)
 {
-    const qsizetype colon = gateReturn.resume.indexOf(QLatin1Char(':'));
-    const QString task = colon < 0 ? gateReturn.resume : gateReturn.resume.left(colon);
-    const std::optional<QString> action = colon < 0 ? std::nullopt : std::optional<QString>(gateReturn.resume.mid(colon + 1));
-    if (task != taskId_ || action != actionId_)
+    if (gateReturn.taskId() != taskId_ || gateReturn.actionId() != actionId_)
         co_return;
     const QPointer<ActionSurfaceViewModel> self(this);
     const std::optional<QString> metricName = gateMetricName();

@@ -38,6 +38,13 @@ void KeldraMacApp::newTab()
     }
 }
 
+void KeldraMacApp::newChat()
+{
+    AppState& state = model_.appState();
+    state.navigation().setSettingsSection(std::nullopt);
+    state.openTab(MacSection::home, std::nullopt, QStringLiteral("New Chat"), MacViewHint::default_);
+}
+
 void KeldraMacApp::cycleTab(int step)
 {
     AppState& state = model_.appState();

@@ -34,8 +34,9 @@ void PortalSetting::read()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    // The change arrives as the whole message: a slot with typed arguments never got connected.
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << group_ << key_;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
@@ -47,10 +48,11 @@ void PortalSetting::read()
     });
 }
 
-void PortalSetting::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void PortalSetting::settingChanged(const QDBusMessage& message)
 {
-    if (group == group_ && key == key_)
-        emit valueChanged(unwrap(value.variant()));
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == group_ && arguments[1].toString() == key_)
+        emit valueChanged(unwrap(arguments[2]));
 }
 
 } // namespace keldra

@@ -14,6 +14,15 @@ void TaskFlowRouter::reset()
 {
     path_.clear();
     emit pathChanged();
+    setActionId(std::nullopt);
+}
+
+void TaskFlowRouter::setActionId(std::optional<QString> actionId)
+{
+    if (actionId == actionId_)
+        return;
+    actionId_ = std::move(actionId);
+    emit actionIdChanged();
 }
 
 } // namespace keldra

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 namespace keldra {
 
@@ -20,13 +23,21 @@ public:
     // Notifies only when the path changes.
     void setPath(QList<TaskFlowRoute> path);
     // Back to the root; notifies every time, so a flow that is already at its root still hears it.
+    // The action to open goes with it.
     void reset();
+
+    // The action of the task the flow opens on, when it was named (a gate return resuming it);
+    // none for the task's own action.
+    const std::optional<QString>& actionId() const { return actionId_; }
+    void setActionId(std::optional<QString> actionId);
 
 signals:
     void pathChanged();
+    void actionIdChanged();
 
 private:
     QList<TaskFlowRoute> path_;
+    std::optional<QString> actionId_;
 };
 
 } // namespace keldra

@@ -1,4 +1,5 @@
 #include "ui/MarkdownText.h"
+#include "ui/MarkdownTextAccessible.h"
 
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
@@ -44,6 +45,7 @@ MarkdownText::MarkdownText(Inputs inputs, WrittenLater, QWidget* parent)
     , document_(new QTextDocument(this))
     , cursor_(document_)
 {
+    markdown_text_accessible::install();
     document_->setUndoRedoEnabled(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::ClickFocus);
@@ -83,10 +85,15 @@ void MarkdownText::rebuild()
     colors.setColor(QPalette::Text, style.textColor.resolve(dark));
     setPalette(colors);
     cursor_ = QTextCursor(document_);
+    const QString before = document_->toPlainText();
     writeDocument(MarkdownDocumentBuilder(style, dark), *document_);
     alikeAtAnyWidth_ = laysOutAlikeAtAnyWidth(*document_);
     keepShapedGlyphs(*document_);
-    setAccessibleName(document_->toPlainText());
+    const QString after = document_->toPlainText();
+    setAccessibleName(after);
+    // Each rewrite is told as it happens, so a streamed answer, rewritten at the stream's pace of at
+    // most 15 a second, is heard as it grows.
+    markdown_text_accessible::announceChange(*this, before, after);
     forgetMeasures();
     update();
 }

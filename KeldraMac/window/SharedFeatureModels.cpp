@@ -3,6 +3,7 @@
 #include "email/GmailDraftSyncSetting.h"
 #include "email/GmailOnboardingViewModel.h"
 #include "home/HomeViewModel.h"
+#include "tasks/TaskGateResume.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadsViewModel.h"
 #include "work/SharedWorkList.h"
@@ -17,6 +18,7 @@ void attachSharedFeatureModels(AppState& state)
     HomeViewModel::shared(state);
     GmailDraftSyncSetting::shared(state);
     GmailOnboardingViewModel::shared(state);
+    TaskGateResume::of(state);
 }
 
 } // namespace keldra

@@ -13,10 +13,12 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
+#include "ui/MarkdownTextAccessible.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -632,6 +634,54 @@ TEST_F(ChatMessageViewsTest, Screenshots)
     QApplication::processEvents();
     rows.resize(640, rows.sizeHint().height());
     takeBothAppearances(rows, QStringLiteral("chat-rows-every-kind-reasoning-open"));
+}
+
+} // namespace
+} // namespace keldra
+
+namespace keldra {
+namespace {
+
+// What assistive technology was told about texts, in order: the insertions and rewrites.
+std::vector<std::pair<QAccessible::Event, QString>>& toldTexts()
+{
+    static std::vector<std::pair<QAccessible::Event, QString>> told;
+    return told;
+}
+
+void recordTextEvent(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TextInserted)
+        toldTexts().emplace_back(event->type(), static_cast<QAccessibleTextInsertEvent*>(event)->textInserted());
+    else if (event->type() == QAccessible::TextUpdated)
+        toldTexts().emplace_back(event->type(), static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted());
+}
+
+// A streamed answer is heard as it grows: each rewrite of the answer (the stream publishes at most 15
+// a second) tells what was added, and a rewrite of earlier text tells the whole new text. The text
+// can be read through its text interface.
+TEST_F(ChatMessageViewsTest, AStreamedAnswerTellsAssistiveTechnologyEachGrowth)
+{
+    toldTexts().clear();
+    const markdown_text_accessible::Sink previous = markdown_text_accessible::setSink(recordTextEvent);
+    MacAssistantResponseView answer({textRow("a-stream", "Response", "The")}, true, Timestamp{});
+    for (const char* grown : {"The budget", "The budget moved", "The budget moved to Thursday."})
+        answer.setContent({textRow("a-stream", "Response", QString::fromUtf8(grown))}, true);
+    answer.setContent({textRow("a-stream", "Response", "The review moved to Thursday.")}, true);
+    markdown_text_accessible::setSink(previous);
+
+    using Told = std::pair<QAccessible::Event, QString>;
+    EXPECT_EQ(toldTexts(), (std::vector<Told>{{QAccessible::TextInserted, "The"},
+                                              {QAccessible::TextInserted, " budget"},
+                                              {QAccessible::TextInserted, " moved"},
+                                              {QAccessible::TextInserted, " to Thursday."},
+                                              {QAccessible::TextUpdated, "The review moved to Thursday."}}));
+    AnswerTextRun* run = answer.findChild<AnswerTextRun*>();
+    ASSERT_NE(run, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(run);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->textInterface(), nullptr);
+    EXPECT_EQ(read->textInterface()->text(0, read->textInterface()->characterCount()), "The review moved to Thursday.");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "devserver/CreationRoutes.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/DraftWriter.h"
 #include "devserver/GenerationRoutes.h"
+#include "devserver/NotebookShapeRows.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
@@ -111,6 +113,31 @@ TEST_F(DocumentRoutesTest, OtherUsersAndUnknownIdsAreNotFound)
     EXPECT_EQ(ordered_json::parse(list.body)["items"].size(), 0u);
     const auto search = call("GET", "/api/private/mobile/documents/search", "someone-else", "", {{"q", ""}, {"limit", "5"}});
     EXPECT_EQ(ordered_json::parse(search.body)["items"].size(), 0u);
+}
+
+// A new document of a kind of writing the asset kinds know is filed as that kind; other tags, and
+// e-mails and notebooks, keep the type they were sent with.
+TEST_F(DocumentRoutesTest, ANewDocumentOfAKnownKindIsFiledAsThatKind)
+{
+    NotebookShapeRows notebooks(shapes);
+    addCreationRoutes(router, store, shapes, notebooks);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"title":"New Brief","content":"","assetType":"document","tags":"brief"})", "brief"},
+        {R"({"title":"New Slides","content":"","assetType":"document","tags":"slides"})", "slides"},
+        {R"({"title":"New Campaign","content":"","assetType":"document","tags":"campaign"})", "document"},
+        {R"({"title":"New Document","content":"","assetType":"document","tags":""})", "document"},
+        {R"({"title":"New Email","content":"","assetType":"email","tags":"email"})", "email"},
+    };
+    for (const auto& [body, kind] : cases) {
+        SCOPED_TRACE(body);
+        const Reply created = call("POST", "/api/private/mobile/assets", "demo-user", body);
+        ASSERT_EQ(created.status, 200);
+        const ordered_json reply = ordered_json::parse(created.body);
+        EXPECT_EQ(reply["assetType"], kind);
+        const auto detail = ordered_json::parse(
+            call("GET", "/api/private/mobile/assets/" + reply["id"].get<std::string>(), "demo-user").body);
+        EXPECT_EQ(detail["assetType"], kind);
+    }
 }
 
 TEST_F(DocumentRoutesTest, BodiesAndQueriesThatDoNotFitAreRefused)

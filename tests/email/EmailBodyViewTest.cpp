@@ -128,6 +128,32 @@ TEST(EmailBodyViewTest, OpensSafeLinksAtOnceAndAsksAboutTheRest)
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// Whoever opens the address, a mail link leaves the program with its mail fields alone: at once
+// when its text shows its address, and after the warning when the text names someone else.
+TEST(EmailBodyViewTest, AMailLinkOpensWithOnlyItsMailFields)
+{
+    const QString body = QStringLiteral("Write x@y.example or boss@corp.example");
+    const QString target = QStringLiteral("mailto:x@y.example?attach=/etc/passwd&subject=Hi&X-Evil=1&body=See");
+    EmailFormat format;
+    for (const auto& [lower, upper] : {std::pair{6, 17}, std::pair{21, 38}})
+        format.spans.push_back(EmailSpan{EmailSpan::Kind::link, lower, upper, target, {}, {}, {}, {}, {},
+                                         EmailSpan::Origin::server});
+    auto view = laidOutView(body, {}, format);
+    std::vector<QUrl> opened;
+    view->setOpenURL([&](const QUrl& url) { opened.push_back(url); });
+    ASSERT_EQ(view->document()->links.size(), 2u);
+    ASSERT_TRUE(view->openLink(QStringLiteral("keldra-email-link://0")));
+    ASSERT_FALSE(view->confirming());
+    ASSERT_TRUE(view->openLink(QStringLiteral("keldra-email-link://1")));
+    ASSERT_TRUE(view->confirming());
+    for (auto* button : view->confirmation()->buttons())
+        if (button->text().startsWith(QLatin1String("Open ")))
+            button->click();
+    ASSERT_EQ(opened.size(), 2u);
+    for (const QUrl& url : opened)
+        EXPECT_EQ(url.toString(), "mailto:x@y.example?subject=Hi&body=See");
+}
+
 TEST(EmailBodyViewTest, ABlocksMenuCopiesItsTextItsLinksOnceAndOpensGmail)
 {
     auto view = laidOutView(QStringLiteral("See https://b.example/x and https://a.example/y and https://b.example/x"));

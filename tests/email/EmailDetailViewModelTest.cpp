@@ -1,6 +1,7 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "devserver/DevServer.h"
 #include "email/EmailDetailViewModel.h"
+#include "email/EmailDocument.h"
 #include "logging/RemoteLog.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -65,6 +66,18 @@ TEST_F(EmailDetailViewModelTest, OpensAnEmailWithItsFlagAndMarksThePassagesOfIts
     started(*m);
     ASSERT_EQ(m->load().state, EmailDetailViewModel::Load::State::loaded);
     EXPECT_EQ(m->load().detail->subject, "Launch notes for January");
+    // Its list items keep their bullets, and its picture its whole alternative text.
+    const EmailDocument document = EmailDocument::parse(m->load().detail->body, m->load().detail->format);
+    QStringList items;
+    QStringList alts;
+    for (const EmailBlock& block : document.blocks) {
+        if (block.kind.kase == EmailBlock::Kind::Case::listItem && !block.inlines.empty())
+            items.append(block.inlines.front().display.left(2));
+        if (block.kind.kase == EmailBlock::Kind::Case::picture)
+            alts.append(block.kind.picture->alt);
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("\u2022 "), QStringLiteral("\u2022 ")}));
+    EXPECT_EQ(alts, QStringList{QStringLiteral("[image: Team photo]")});
     EXPECT_TRUE(m->capabilities()->interest);
     EXPECT_EQ(m->isFlagged(), false);
     EXPECT_EQ(log->messages, QStringList{QStringLiteral("Highlights: marked 2 passages, 2 drawn")});
@@ -146,6 +159,23 @@ TEST_F(EmailDetailViewModelTest, AppliesOnlyTheNewestReadAndNothingAfterStop)
     backend.server().failNext("GET", emailsPath + "google/em-demo-format", scriptedReply(502, "{}"));
     runTask(m->reload());
     EXPECT_EQ(m->load().failure, EmailFailure::network(true));
+}
+
+// The newest message of a thread is alone at the end of its page: the first page around it still
+// holds the messages before it, so the screen has rows to show besides the email itself.
+TEST_F(EmailDetailViewModelTest, TheFirstPageAroundTheNewestMessageHoldsTheOnesBeforeIt)
+{
+    auto m = model("em-demo-thread-5");
+    runTask(m->reload());
+    runTask(m->loadConversation());
+    ASSERT_EQ(m->conversationLoad().state, EmailDetailViewModel::ConversationLoad::State::loaded);
+    EXPECT_EQ(shownIds(*m), (std::vector<QString>{"em-demo-thread-3", "em-demo-thread-4", "em-demo-thread-5"}));
+    EXPECT_TRUE(m->conversation().back().isMatch);
+    ASSERT_TRUE(m->earlierCursor());
+    runTask(m->loadMoreConversation(m->earlierCursor(), true));
+    runTask(m->loadMoreConversation(m->earlierCursor(), true));
+    EXPECT_EQ(shownIds(*m).size(), 7u);
+    EXPECT_FALSE(m->earlierCursor() || m->laterCursor());
 }
 
 TEST_F(EmailDetailViewModelTest, PagesTheConversationBothWaysWithoutRepeats)

@@ -100,6 +100,28 @@ TEST_F(EmailPictureViewTest, APlaceholderKeepsTheAskedShapeWhileLoading)
     }
 }
 
+// A layout gives a failed picture its natural size: the whole alternative text fits there, as it
+// does with room to spare.
+TEST_F(EmailPictureViewTest, AFailedPictureAtItsNaturalSizeShowsItsWholeAlternativeText)
+{
+    for (const char* alt : {"Team photo", "Quarterly revenue by region, in dollars", "i", "WWW MMM"}) {
+        SCOPED_TRACE(alt);
+        EmailPictureView view(pictureAt(dataAddress("not a picture"), std::nullopt, std::nullopt, QString::fromUtf8(alt)));
+        showAndSettle(view);
+        ASSERT_EQ(view.phase().kase, Case::failed);
+        const QSize natural = view.sizeHint();
+        view.resize(natural.width() + 200, natural.height() + 50);
+        const QRect roomy(QPoint(0, 0), view.size());
+        const qsizetype withRoom = pixelsUnlike(rendered(view), roomy, Qt::transparent);
+        view.resize(natural);
+        EXPECT_EQ(view.heightForWidth(natural.width()), natural.height());
+        QImage tight(roomy.size(), QImage::Format_ARGB32);
+        tight.fill(Qt::transparent);
+        view.render(&tight, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(pixelsUnlike(tight, roomy, Qt::transparent), withRoom);
+    }
+}
+
 TEST_F(EmailPictureViewTest, AFailedPictureShowsItsAlternativeTextOrNothing)
 {
     auto missing = securePictureServer({404, solidPNG(4, 4, Qt::red)});

@@ -15,7 +15,6 @@
 #include "documents/views/MacMarkdownToolbar.h"
 #include "email/views/MacEmailDetailView.h"
 #include "home/views/MacDigestDetailView.h"
-#include "home/views/MacHomeLandingView.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportSheetView.h"
 #include "logging/views/MacDebugInspectorView.h"
@@ -186,7 +185,6 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          },
          {"d1", "T4", "session", "true", "false"}, QString() /* loading: without services it never loads */},
         {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(appState), {}}; }, {}, "New Document"},
-        {"home start", [&] { return Built{std::make_unique<MacHomeLandingView>(), {}}; }, {}, "Home"},
         {"digest",
          [&] {
              auto view = std::make_unique<MacDigestDetailView>("2026-01-05", "T5");

@@ -4,6 +4,8 @@
 #include "app/AppState.h"
 #include "app/MacWindowDefaults.h"
 #include "app/KeldraMacApp.h"
+#include "app/views/MacAppScenes.h"
+#include "launcher/LauncherController.h"
 #include "app/MacTabSession.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
@@ -21,11 +23,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <set>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra::test {
 namespace {
@@ -268,6 +272,93 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
     EXPECT_EQ(app().activeTab()->section, MacSection::write);
     EXPECT_EQ(app().activeTab()->itemId, "asset-demo-brief");
     EXPECT_EQ(app().activeTab()->title, "Document");
+}
+
+} // namespace
+} // namespace keldra::test
+
+namespace keldra::test {
+namespace {
+
+// A user starting chats of their own: a new tab's page takes the first question and becomes a chat
+// that the stand-in answers under a new conversation id; Create New and the sidebar's compose
+// button open such a page in a tab of its own.
+class NewChatJourneyTest : public ChatJourneyTest {
+protected:
+    MacChatView* newChatPage() const
+    {
+        MacChatView* page = chatScreen();
+        return page && page->arguments().startsNewChat ? page : nullptr;
+    }
+
+    static bool isNewChatId(const QString& itemId)
+    {
+        static const QRegularExpression form(
+            QStringLiteral("^new-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+        return form.match(itemId).hasMatch();
+    }
+};
+
+TEST_F(NewChatJourneyTest, ANewTabTakesTheFirstQuestionAndCreateNewAndComposeOpenANewChatPage)
+{
+    server->seedDemoShapes();
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(program);
+    showRoot({1400, 900});
+
+    program.newTab();
+    QApplication::processEvents();
+    const QString tabId = app().activeTabId().value_or(QString());
+    MacChatView* page = newChatPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->messageList()->emptyState()->isVisible());
+    EXPECT_TRUE(page->isComposeFocused());
+    page->tab().setComposeDraft(QStringLiteral("  Plan my week \n"));
+    page->island()->findChild<QAbstractButton*>(QStringLiteral("send-button"))->click();
+
+    // The tab becomes a new chat that sends the question once, under a fresh upper-case id.
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", "/api/private/chat").empty(); }));
+    const auto sent = server->requests("POST", "/api/private/chat");
+    ASSERT_EQ(sent.size(), 1u);
+    const auto body = nlohmann::json::parse(sent[0].body);
+    EXPECT_EQ(body.at("message"), "Plan my week");
+    const QString conversationId = QString::fromStdString(body.at("conversationId").get<std::string>());
+    EXPECT_TRUE(isNewChatId(QStringLiteral("new-") + conversationId)) << conversationId.toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<MacTab> tab = app().activeTab();
+        return tab && tab->id == tabId && tab->itemId && !tab->itemId->startsWith(QLatin1String("new-")) &&
+               tab->title == "Chat";
+    }));
+    MacChatView* chat = chatScreen();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(chat->arguments().startsNewChat);
+    EXPECT_EQ(questions(chat->chat()), std::vector<QString>{"Plan my week"});
+    server->finishChat();
+
+    // Create New (Control+N, the global shortcut) and the sidebar's compose button each open a page.
+    const auto opensAPage = [&](const std::function<void()>& open) {
+        const qsizetype before = app().tabs().size();
+        open();
+        QApplication::processEvents();
+        EXPECT_EQ(app().tabs().size(), before + 1);
+        const std::optional<MacTab> tab = app().activeTab();
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->section, MacSection::home);
+        EXPECT_EQ(tab->itemId, std::nullopt);
+        EXPECT_EQ(tab->title, "New Chat");
+        ASSERT_NE(newChatPage(), nullptr);
+        EXPECT_EQ(newChatPage()->arguments().tabId, tab->id);
+        EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::hidden);
+    };
+    opensAPage([&] { model->launcher()->present(LauncherController::Mode::create); });
+    opensAPage([&] { root->findChild<QAbstractButton*>(QStringLiteral("sidebar-compose"))->click(); });
+    // A page drafts for its own tab: the earlier page's tab keeps its own draft.
+    newChatPage()->tab().setComposeDraft(QStringLiteral("second"));
+    app().selectTab(app().tabs().at(app().tabs().size() - 2).id);
+    QApplication::processEvents();
+    ASSERT_NE(newChatPage(), nullptr);
+    EXPECT_EQ(newChatPage()->tab().composeDraft(), QString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/Screenshot.h"
 
 #include "api/models/EmailDetail.h"
+#include "app/KeldraMacApp.h"
 #include "app/Navigation.h"
 #include "email/EmailDetailViewModel.h"
 #include "email/views/EmailBodyView.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace keldra::test {
 namespace {
@@ -209,6 +211,47 @@ TEST(MacEmailDetailViewTest, ReadsTheReferenceAtItsFirstColonOnly)
     for (const auto& c : cases)
         EXPECT_EQ(MacEmailDetailView::emailRef(QString::fromUtf8(c.itemId)), c.ref) << c.itemId;
     EXPECT_EQ(MacEmailDetailView::emailRef(QStringLiteral("a:\u0301b:c")), (EmailRef{"a:\u0301b", "c"}));
+}
+
+} // namespace
+} // namespace keldra::test
+
+namespace keldra::test {
+namespace {
+
+using RecentEmailsJourneyTest = EmailScreenJourneyTest;
+
+// Links open emails in tabs: one opened again through a link, its tab still open or closed, comes
+// to the front of the recently opened emails the search offers.
+TEST_F(RecentEmailsJourneyTest, AnEmailOpenedAgainThroughALinkMovesToTheFront)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    showRoot({1400, 900});
+    EmailRecents::shared().clear();
+    const auto openLink = [&](const char* messageId) {
+        program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://email/google:") + QLatin1String(messageId)));
+        EXPECT_TRUE(waitUntil([&] {
+            return emailScreen() && emailScreen()->itemId().endsWith(QLatin1String(messageId)) &&
+                   emailScreen()->model()->load().state == EmailDetailViewModel::Load::State::loaded &&
+                   !EmailRecents::shared().items().empty() &&
+                   EmailRecents::shared().items().front().ref.messageId == QLatin1String(messageId);
+        })) << messageId;
+    };
+    const auto order = [] {
+        QStringList ids;
+        for (const EmailSearchItem& item : EmailRecents::shared().items())
+            ids.append(item.ref.messageId);
+        return ids;
+    };
+    openLink("em-demo-format");
+    openLink("em-demo-plain");
+    openLink("em-demo-format");
+    EXPECT_EQ(order(), (QStringList{"em-demo-format", "em-demo-plain"}));
+    app().closeTab(*app().activeTabId());
+    openLink("em-demo-plain");
+    openLink("em-demo-format");
+    EXPECT_EQ(order(), (QStringList{"em-demo-format", "em-demo-plain"}));
 }
 
 } // namespace

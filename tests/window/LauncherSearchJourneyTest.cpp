@@ -46,6 +46,7 @@ TEST_F(LauncherSearchJourneyTest, ControlKSearchesEmailAndOpensTheChosenOne)
 
     LauncherEmailRow* row = panel->findChildren<LauncherEmailRow*>().front();
     const QString id = row->item().id();
+    server->clearRequests();
     click(*row, QPointF(20, 10));
     ASSERT_TRUE(app().activeTab());
     EXPECT_EQ(app().activeTab()->section, MacSection::email);
@@ -53,6 +54,15 @@ TEST_F(LauncherSearchJourneyTest, ControlKSearchesEmailAndOpensTheChosenOne)
     EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::hidden);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(panel->field()->text(), QString());
+
+    // The email opens once: its detail, the capabilities and its flag are each asked for once.
+    const std::string path = "/api/private/mobile/emails/" + id.section(u':', 0, 0).toStdString() + "/" +
+                             id.section(u':', 1).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("GET", path + "/flag").empty(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(server->requests("GET", path).size(), 1u);
+    EXPECT_EQ(server->requests("GET", "/api/private/mobile/emails/capabilities").size(), 1u);
+    EXPECT_EQ(server->requests("GET", path + "/flag").size(), 1u);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
 #include "home/views/MacDigestDetailView.h"
-#include "home/views/MacHomeLandingView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/Screenshot.h"
 #include "tasks/views/MacTaskDetailView.h"
@@ -100,8 +99,13 @@ TEST_F(MacDetailPaneViewTest, WithoutAnItemTheSectionsEmptyStateShows)
     app().navigation().setSelectedSection(MacSection::work);
     EXPECT_NE(qobject_cast<MacDocumentsEmptyView*>(pane->content()), nullptr);
     app().navigation().setSelectedSection(MacSection::home);
-    EXPECT_NE(qobject_cast<MacHomeLandingView*>(pane->content()), nullptr);
-    saveScreenshot(*pane, QStringLiteral("detail-pane-home-landing"));
+    EXPECT_EQ(pane->content(), nullptr) << "the new chat page belongs to a tab";
+    app().setActiveTabId(MacTab::defaultId);
+    auto* page = qobject_cast<MacChatView*>(pane->content());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->arguments().startsNewChat);
+    EXPECT_EQ(page->arguments().tabId, MacTab::defaultId);
+    saveScreenshot(*pane, QStringLiteral("detail-pane-new-chat"));
 }
 
 TEST_F(MacDetailPaneViewTest, ATabWithoutASessionShowsTheEmptyStateAndKeepsItsToolbar)

@@ -7,6 +7,7 @@
 #include "actions/views/EmailIntentPanel.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "app/KeldraMacApp.h"
 #include "app/MacTab.h"
 #include "app/Navigation.h"
 #include "app/Screen.h"
@@ -22,10 +23,17 @@
 #include "ui/Appearance.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
+#include "window/SharedFeatureModels.h"
 
 #include <SQLiteCpp/Database.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QUrl>
+#include <QTest>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra::test {
 namespace {
@@ -206,6 +214,148 @@ TEST_F(TaskFlowJourneyTest, FinishingClosesTheTaskTabOrSendsTheLastTabHome)
     taskScreen()->flow()->flow().done();
     ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section == MacSection::home; }));
     EXPECT_EQ(app().tabs().front().title, "Conversations");
+}
+
+} // namespace
+} // namespace keldra::test
+
+namespace keldra::test {
+namespace {
+
+class TakenActionJourneyTest : public TaskFlowJourneyTest {
+protected:
+    // Waits for the button by its accessible name anywhere in the window, then clicks it once.
+    void clickNamed(const QString& name)
+    {
+        QAbstractButton* found = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+                if (button->accessibleName() == name && button->isEnabled())
+                    found = button;
+            return found != nullptr;
+        }, std::chrono::seconds(20))) << name.toStdString();
+        found->click();
+    }
+
+    // The surface of the task tab that opened, once its load has ended.
+    ActionSurfaceView* loadedSurface()
+    {
+        ActionSurfaceView* surface = nullptr;
+        const bool loaded = waitUntil([&] {
+            if (!taskScreen() || !taskScreen()->flow())
+                return false;
+            surface = qobject_cast<ActionSurfaceView*>(taskScreen()->flow()->flow().content());
+            return surface && surface->face() != ActionSurfaceView::Face::loading &&
+                   surface->face() != ActionSurfaceView::Face::none;
+        }, std::chrono::seconds(20));
+        return loaded ? surface : nullptr;
+    }
+
+    std::size_t firstUsefulUiReports() const
+    {
+        std::size_t reports = 0;
+        for (const auto& request : server->requests("POST", "/api/private/mobile/actions/metrics"))
+            reports += request.body.find("timeToFirstUsefulUiMs") != std::string::npos;
+        return reports;
+    }
+};
+
+// A memory's action item opens one task tab whose surface loads the action the stand-in made for it
+// and reports its first useful view once; the Thread's calendar invitation opens on its gate.
+TEST_F(TakenActionJourneyTest, AMemoryActionItemAndAThreadInvitationEachOpenOneTabOnALoadedSurface)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    showRoot({1400, 900});
+    app().openTab(MacSection::memories, QStringLiteral("mem-demo-1"), QStringLiteral("Planning sync"),
+                  MacViewHint::default_);
+    const qsizetype before = app().tabs().size();
+    ASSERT_NO_FATAL_FAILURE(clickNamed(QStringLiteral("Take action: Send Dana the agenda")));
+    ActionSurfaceView* surface = loadedSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(app().tabs().size(), before + 1);
+    EXPECT_NE(surface->face(), ActionSurfaceView::Face::error);
+    ActionSurfaceViewModel* action = taskScreen()->flow()->flow().viewModel();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->status(), ActionSurfaceViewModel::Status::ready);
+    EXPECT_FALSE(action->errorMessage());
+    ASSERT_TRUE(waitUntil([&] { return firstUsefulUiReports() > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(firstUsefulUiReports(), 1u);
+
+    app().openTab(MacSection::read, QStringLiteral("thr-demo-2"), QStringLiteral("Thread"), MacViewHint::default_);
+    const qsizetype withThread = app().tabs().size();
+    ASSERT_NO_FATAL_FAILURE(clickNamed(QStringLiteral("Invite the team to the budget review")));
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->taskId() == "task-demo-invite"; }));
+    surface = loadedSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(app().tabs().size(), withThread + 1);
+    EXPECT_EQ(surface->face(), ActionSurfaceView::Face::gate);
+    EXPECT_TRUE(taskScreen()->flow()->flow().viewModel()->isCalendarInvitation());
+}
+
+} // namespace
+} // namespace keldra::test
+
+namespace keldra::test {
+namespace {
+
+// The browser hands back a gate's return to the running program: the surface on screen that waits
+// for it refreshes its action; a return nobody waits for (its gate was started in an earlier run)
+// opens its task's tab on the action it names, which the backend is asked for.
+class GateReturnJourneyTest : public TakenActionJourneyTest {
+protected:
+    void handBack(KeldraMacApp& program, const QString& resume)
+    {
+        program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://oauth/complete?status=success&resume=") + resume));
+        QApplication::processEvents();
+    }
+
+    std::vector<std::string> decidedActions(const std::string& taskId) const
+    {
+        std::vector<std::string> actions;
+        for (const auto& request :
+             server->requests("POST", "/api/private/mobile/tasks/" + taskId + "/operationalization")) {
+            const auto body = nlohmann::json::parse(request.body);
+            actions.push_back(body.value("actionId", std::string("(task)")));
+        }
+        return actions;
+    }
+};
+
+TEST_F(GateReturnJourneyTest, AReturnNoSurfaceWaitsForOpensItsActionAndAWaitedOneRefreshesInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    attachSharedFeatureModels(app());
+    showRoot({1400, 900});
+
+    // No gate was started in this run: the task opens on the named action.
+    handBack(program, QStringLiteral("task-demo-actions:act-invite"));
+    ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->taskId() == "task-demo-actions"; }));
+    ASSERT_NE(loadedSurface(), nullptr);
+    ActionSurfaceViewModel* action = taskScreen()->flow()->flow().viewModel();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionId(), "act-invite");
+    EXPECT_TRUE(action->isCalendarInvitation());
+    EXPECT_EQ(decidedActions("task-demo-actions"), std::vector<std::string>{"act-invite"});
+
+    // The same task's tab is on screen with its own action: a return for another of its actions
+    // turns the flow to that one.
+    const qsizetype tabs = app().tabs().size();
+    handBack(program, QStringLiteral("task-demo-actions:act-choose"));
+    ASSERT_TRUE(waitUntil([&] {
+        return taskScreen() && taskScreen()->flow() && taskScreen()->flow()->flow().viewModel() &&
+               taskScreen()->flow()->flow().viewModel()->actionId() == "act-choose";
+    }));
+    EXPECT_EQ(app().tabs().size(), tabs);
+
+    // A surface waits for this one: it refreshes there, and no tab opens.
+    server->clearRequests();
+    ASSERT_NE(loadedSurface(), nullptr);
+    handBack(program, QStringLiteral("task-demo-actions:act-choose"));
+    ASSERT_TRUE(waitUntil([&] { return !decidedActions("task-demo-actions").empty(); }));
+    EXPECT_EQ(decidedActions("task-demo-actions"), std::vector<std::string>{"act-choose"});
+    EXPECT_EQ(app().tabs().size(), tabs);
 }
 
 } // namespace

@@ -86,6 +86,8 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
     : QWidget(parent)
     , viewModel_(viewModel)
     , model_(&viewModel)
+    , taskId_(viewModel.taskId())
+    , actionId_(viewModel.actionId())
     , onOpenLink_(std::move(onOpenLink))
     , onPlan_(std::move(onPlan))
     , onLegacy_(std::move(onLegacy))
@@ -141,6 +143,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
             onOpenDraft_(*id);
     });
     // Every surface on screen hears every return; the model keeps only its own.
+    ActionGateReturns::shared().surfaceOpened(taskId_, actionId_);
     connect(&ActionGateReturns::shared(), &ActionGateReturns::actionGateReturned, this,
             [model = model_](const ActionGateReturn& gateReturn) {
                 startOnModel(model, [gateReturn](ActionSurfaceViewModel& m) { return m.receiveGateReturn(gateReturn); });
@@ -164,6 +167,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
 
 ActionSurfaceView::~ActionSurfaceView()
 {
+    ActionGateReturns::shared().surfaceClosed(taskId_, actionId_);
     // Saves what is pending and drops the replies still out, after the surface is gone.
     startOnModel(model_, [](ActionSurfaceViewModel& m) { return m.leave(); });
 }

@@ -63,6 +63,9 @@ private:
 
     ActionSurfaceViewModel& viewModel_;
     const QPointer<ActionSurfaceViewModel> model_;
+    // The action whose gate returns this surface waits for.
+    const QString taskId_;
+    const std::optional<QString> actionId_;
     std::function<void(const QUrl&)> onOpenLink_;
     std::function<void()> onPlan_;
     std::function<void()> onLegacy_;

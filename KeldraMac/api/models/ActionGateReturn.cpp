@@ -82,6 +82,18 @@ bool ActionGateReturn::isValidResume(const QString& text)
     return true;
 }
 
+QString ActionGateReturn::taskId() const
+{
+    const qsizetype colon = resume.indexOf(QLatin1Char(':'));
+    return colon < 0 ? resume : resume.left(colon);
+}
+
+std::optional<QString> ActionGateReturn::actionId() const
+{
+    const qsizetype colon = resume.indexOf(QLatin1Char(':'));
+    return colon < 0 ? std::nullopt : std::optional<QString>(resume.mid(colon + 1));
+}
+
 std::optional<ActionGateReturn> ActionGateReturn::fromUrl(const QUrl& url)
 {
     if (url.host() != u"oauth" || url.path() != u"/complete")

@@ -22,6 +22,10 @@ struct ActionGateReturn {
     // One or two ":"-separated pieces of 1 to 64 letters, digits or "-".
     static bool isValidResume(const QString& text);
 
+    // The resume token's task, and its action when it names one (split at the first ":").
+    QString taskId() const;
+    std::optional<QString> actionId() const;
+
     static std::optional<Status> statusFromWire(const QString& text);
     static QString wireValue(Status status);
 

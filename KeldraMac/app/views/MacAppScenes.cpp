@@ -103,6 +103,13 @@ LauncherSearchPanel& MacAppScenes::searchPanel()
 void MacAppScenes::followLauncher()
 {
     LauncherController* launcher = app_.model().launcher();
+    // Create New has no panel of its own yet: it starts a new chat, the one thing it can make
+    // from a line the user types.
+    if (launcher->mode() == LauncherController::Mode::create) {
+        launcher->dismiss(0);
+        app_.newChat();
+        return;
+    }
     if (launcher->mode() != LauncherController::Mode::search) {
         if (searchPanel_ && searchPanel_->isVisible()) {
             searchPanel_->hide();

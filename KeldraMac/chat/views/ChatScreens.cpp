@@ -1,5 +1,6 @@
 #include "chat/views/ChatScreens.h"
 
+#include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/MacViewEnvironment.h"
 #include "chat/views/MacChatView.h"
@@ -20,6 +21,14 @@ void registerChatScreens(ScreenRegistry& registry)
                                 .owningItemId = *tab.itemId,
                                 .session = session},
                                parent);
+    });
+    // An empty home tab is the page from which a new chat starts.
+    registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment& env, QWidget* parent) -> QWidget* {
+        const std::optional<MacTab> tab = env.appState.activeTab();
+        std::shared_ptr<MacTabSession> session = env.appState.activeTabSession();
+        if (!tab || !session)
+            return nullptr;
+        return new MacChatView(env, {.tabId = tab->id, .session = std::move(session), .startsNewChat = true}, parent);
     });
 }
 

@@ -31,6 +31,8 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -109,6 +111,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
 MacChatView::~MacChatView()
 {
+    // A focused compose field hands its focus away while the children go.
+    disconnect(qApp, nullptr, this, nullptr);
     if (configuring_)
         configuring_->request_stop();
 }
@@ -219,7 +223,21 @@ void MacChatView::submit(const QString& message, const std::optional<QString>& c
     if (draft == DraftAfterSend::clear)
         tab().setComposeDraft({});
     attachments.clear();
+    if (arguments_.startsNewChat) {
+        // The pane replaces this page once the tab holds the chat, so the tab changes after the
+        // send button's click has returned.
+        QTimer::singleShot(0, &env_.appState,
+                           [state = &env_.appState, tabId = arguments_.tabId, item = newChatItemId(), text] {
+                               state->replaceTabItem(tabId, item, QStringLiteral("New Chat"), text);
+                           });
+        return;
+    }
     chat().sendMessage(text, selectedModelId(), command);
+}
+
+QString MacChatView::newChatItemId()
+{
+    return QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 void MacChatView::conversationDidChange(const std::optional<QString>& conversationId)
@@ -254,6 +272,9 @@ void MacChatView::followTab()
 
 void MacChatView::startConfiguring()
 {
+    // The page of an empty tab has no conversation to configure; its chat configures once it opens.
+    if (arguments_.startsNewChat)
+        return;
     if (configuring_)
         configuring_->request_stop();
     auto stop = std::make_shared<std::stop_source>();
@@ -354,6 +375,8 @@ void MacChatView::showEvent(QShowEvent* event)
     island_->setStreaming(chat().isStreaming());
     island_->setSelectedModel(selectedModel());
     startConfiguring();
+    if (arguments_.startsNewChat)
+        setComposeFocused(true);
 }
 
 void MacChatView::hideEvent(QHideEvent* event)

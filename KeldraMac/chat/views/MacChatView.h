@@ -44,6 +44,9 @@ public:
         std::shared_ptr<MacTabSession> session;
         int sectionPageSize = 80;
         QString bottomAnchorId = QStringLiteral("mac-chat-bottom");
+        // The page of a tab without a conversation: its first message turns the tab into a new
+        // chat that starts with it.
+        bool startsNewChat = false;
     };
 
     // Makes the panel from which a note is picked; the memories feature supplies it. Without one
@@ -82,6 +85,9 @@ public:
     static QString outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand);
     // Dictated text joins the draft after one space.
     static QString appendDictation(const QString& draft, const QString& dictated);
+    // The new chat a first message from the page of an empty tab opens in that tab: a new item
+    // id ("new-" and an upper-case UUID) and the message to send once.
+    static QString newChatItemId();
     // Points the tab that made this chat at the conversation once the model knows its id.
     void conversationDidChange(const std::optional<QString>& conversationId);
     // Opens a generated document in a writing tab.

@@ -1,6 +1,5 @@
 #include "email/views/EmailBodyView.h"
 
-#include "email/EmailLinkSafety.h"
 #include "email/views/EmailDetailParts.h"
 #include "email/views/EmailOriginalText.h"
 #include "ui/Appearance.h"
@@ -25,7 +24,7 @@ EmailBodyView::EmailBodyView(QString text, std::optional<EmailFormat> format, st
     , highlights_(std::move(highlights))
     , externalUrl_(std::move(externalUrl))
     , compact_(compact)
-    , openURL_([](const QUrl& url) { QDesktopServices::openUrl(EmailLinkSafety::addressToOpen(url)); })
+    , openURL_([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , column_(new QVBoxLayout(this))
 {
     column_->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ bool EmailBodyView::openLink(const QString& address)
         return false;
     const EmailLink& link = document_->links[std::size_t(*position)];
     if (EmailLinkSafety::opensAtOnce(link))
-        openURL_(*link.url);
+        openURL_(EmailLinkSafety::addressToOpen(*link.url));
     else
         confirm(link);
     return true;
@@ -62,7 +62,7 @@ void EmailBodyView::confirm(const EmailLink& link)
     dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, open, copy, link] {
         if (open && dialog->clickedButton() == open)
-            openURL_(*link.url);
+            openURL_(EmailLinkSafety::addressToOpen(*link.url));
         else if (dialog->clickedButton() == copy)
             copyToPasteboard(link.destination);
         confirming_.reset();

@@ -78,6 +78,11 @@ void EmailDetailContent::run(std::function<QCoro::Task<void>()> work)
 void EmailDetailContent::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    // A screen can hear a second show while it is on screen (its window brought forward): the
+    // email is read once per showing.
+    if (started_)
+        return;
+    started_ = true;
     if (apiClient_)
         model_.setService(std::make_shared<EmailEndpoints>(apiClient_->ownedBy(&model_)));
     model_.setDatabase(database_);
@@ -88,6 +93,7 @@ void EmailDetailContent::showEvent(QShowEvent* event)
 void EmailDetailContent::hideEvent(QHideEvent* event)
 {
     QScrollArea::hideEvent(event);
+    started_ = false;
     model_.stop();
 }
 

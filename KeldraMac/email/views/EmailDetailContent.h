@@ -78,6 +78,8 @@ private:
     std::shared_ptr<AppDatabase> database_;
     std::function<void(const QUrl&)> openURL_;
     std::optional<EmailDetail> lastLoaded_;
+    // The model was started for the current showing.
+    bool started_ = false;
     std::optional<double> titleProgress_;
     QWidget* page_ = nullptr;
     QPointer<EmailBodyView> bodyView_;

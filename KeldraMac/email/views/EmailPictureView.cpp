@@ -128,7 +128,8 @@ QSizeF EmailPictureView::captionSize(qreal available) const
     const QFontMetricsF metrics(captionFont());
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max<qreal>(available, 1), 1e6),
                                                Qt::TextWordWrap, picture_.alt);
-    return {std::min(bounds.width(), available), bounds.height()};
+    // Whole pixels: a width rounded down would wrap the caption's last word out of sight.
+    return {std::min(std::ceil(bounds.width()), std::max<qreal>(available, 1)), std::ceil(bounds.height())};
 }
 
 QSizeF EmailPictureView::contentSize(qreal available) const
@@ -163,7 +164,7 @@ QRectF EmailPictureView::contentRect() const
 QSize EmailPictureView::sizeHint() const
 {
     const QSizeF natural = contentSize(std::numeric_limits<int>::max() / 2);
-    return natural.toSize();
+    return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
 }
 
 int EmailPictureView::heightForWidth(int width) const

@@ -2,7 +2,6 @@
 
 #include "app/MacTab.h"
 #include "home/views/MacDigestDetailView.h"
-#include "home/views/MacHomeLandingView.h"
 #include "home/views/MacHomeListView.h"
 #include "ui/ScreenRegistry.h"
 
@@ -19,9 +18,6 @@ void registerHomeScreens(ScreenRegistry& registry)
 {
     registry.registerList(MacSection::home,
                           [](const MacViewEnvironment& env, QWidget* parent) { return new MacHomeListView(env, parent); });
-    registry.registerStartScreen(MacSection::home, [](const MacViewEnvironment&, QWidget* parent) {
-        return new MacHomeLandingView(parent);
-    });
     registry.registerItemScreen(
         MacSection::read,
         [](const MacViewEnvironment&, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {

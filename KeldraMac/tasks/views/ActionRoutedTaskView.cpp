@@ -123,7 +123,7 @@ void ActionRoutedTaskView::makeViewModel()
     if (deps->shapeSyncManager())
         draftWaiter = EmailDraftWait(*deps->shapeSyncManager()).waiter();
     viewModel_ = std::make_unique<ActionSurfaceViewModel>(
-        taskId_, std::nullopt, taskTitle_, std::make_shared<APIActionOperationalizing>(deps->apiClient()),
+        taskId_, actionId_, taskTitle_, std::make_shared<APIActionOperationalizing>(deps->apiClient()),
         std::move(connector), std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
 }
 

@@ -33,6 +33,10 @@ public:
                          std::function<void()> onDone, QWidget* parent = nullptr);
     ~ActionRoutedTaskView() override;
 
+    // The action of the task to show, set before the view is first shown; none for the task's own.
+    void setActionId(std::optional<QString> actionId) { actionId_ = std::move(actionId); }
+    const std::optional<QString>& actionId() const { return actionId_; }
+
     bool usesTaskPlan() const { return useTaskPlan_; }
     const std::optional<TaskRoute>& route() const { return route_; }
     // The action model, once the route asked for one; it stays when the plan takes over.
@@ -61,6 +65,7 @@ private:
     MacViewEnvironment env_;
     QString taskId_;
     QString taskTitle_;
+    std::optional<QString> actionId_;
     bool hasExistingPlan_;
     std::optional<QString> threadId_;
     std::function<void(const QString&)> onOpenDraft_;

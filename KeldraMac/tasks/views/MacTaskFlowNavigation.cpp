@@ -2,6 +2,7 @@
 
 #include "actions/ActionDrafts.h"
 #include "app/AppState.h"
+#include "tasks/TaskFlowRouter.h"
 #include "tasks/views/TaskFlowHost.h"
 
 #include <QVBoxLayout>
@@ -23,6 +24,14 @@ MacTaskFlowNavigation::MacTaskFlowNavigation(const MacViewEnvironment& env, QStr
     setObjectName(QStringLiteral("task-flow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A gate return names another action of the task: the flow opens anew on it.
+    connect(&router_, &TaskFlowRouter::actionIdChanged, this, [this] {
+        if (!flow_)
+            return;
+        delete flow_;
+        flow_ = nullptr;
+        showFlow(viewHint_ == MacViewHint::plan);
+    });
 }
 
 // The check re-points the tab, which replaces this screen: it runs after the pane has placed it.

@@ -15,6 +15,8 @@ TaskFlowHost::TaskFlowHost(const MacViewEnvironment& env, QString taskId, QStrin
     , flow_(new ActionRoutedTaskView(env, std::move(taskId), std::move(taskTitle), hasExistingPlan,
                                      std::move(threadId), std::move(onOpenDraft), std::move(onDone), this))
 {
+    if (router_)
+        flow_->setActionId(router_->actionId());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(flow_);

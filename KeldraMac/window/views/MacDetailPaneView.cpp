@@ -162,8 +162,10 @@ void MacDetailPaneView::refreshContent()
     const std::optional<MacTab> tab = appState.activeTab();
     const std::shared_ptr<MacTabSession> session = tab ? appState.tabSession(tab->id) : nullptr;
     const bool hasItem = tab && session && tab->itemId;
+    // An empty page belongs to its tab too: the new chat page writes into the tab's chat state.
     const QString identity = hasItem ? QStringLiteral("screen:") + screenIdentity(*tab)
-                                     : QStringLiteral("empty:") + mac_section::toRaw(currentSection());
+                                     : QStringLiteral("empty:") + mac_section::toRaw(currentSection()) +
+                                           QLatin1Char(':') + (tab ? tab->id : QString());
     if (contentIdentity_ == identity)
         return;
     delete content_;
