@@ -3,7 +3,7 @@
 
 #include "ActionSurfaceFixture.h"
 
-#include "core/Detached.h"
+#include "support/RunDetached.h"
 
 namespace keldra {
 namespace {
@@ -239,17 +239,10 @@ TEST_F(ActionSurfaceExecutionTest, AModelReleasedAtEachStepOfTheFinalControlEnds
         runTask(model->load());
         model->update(QStringLiteral("subject"), ActionJSON::string(QStringLiteral("Thank you, all")));
         fresh.server().failNext(c.method, c.path, {.delay = std::chrono::milliseconds(300)});
-        bool ended = false;
-        bool resumed = false;
-        detach([&, confirming = model.get()]() -> QCoro::Task<void> {
-            const std::shared_ptr<void> ending(nullptr, [&](void*) { ended = true; });
-            co_await confirming->confirm();
-            resumed = true;
-        }, QStringLiteral("test"));
+        auto confirming = model->confirm();
         ASSERT_TRUE(waitUntil([&] { return !fresh.server().requests(c.method, c.path).empty(); }));
         model.reset();
-        EXPECT_TRUE(waitUntil([&] { return ended; }));
-        EXPECT_FALSE(resumed);
+        EXPECT_FALSE(test::runDetachedToEnd(std::move(confirming)));
     }
 }
 

@@ -1,11 +1,11 @@
 #include "memories/MemoriesViewModel.h"
 
 #include "app/AppState.h"
-#include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
 #include "support/OutputCapture.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -352,17 +352,10 @@ TEST_F(MemoriesViewModelTest, AListReleasedDuringATrashEndsIt)
         backend.server().clearRequests();
         backend.server().failNext(
             "PATCH", path, {.delay = std::chrono::milliseconds(300), .status = trash.status, .body = trash.body});
-        bool ended = false;
-        bool resumed = false;
-        detach([&, trashing = list.get()]() -> QCoro::Task<void> {
-            const std::shared_ptr<void> ending(nullptr, [&](void*) { ended = true; });
-            co_await trashing->moveToTrash(QStringLiteral("mem-demo-1"));
-            resumed = true;
-        }, QStringLiteral("test"));
+        auto trashing = list->moveToTrash(QStringLiteral("mem-demo-1"));
         ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("PATCH", path).empty(); }));
         list.reset();
-        EXPECT_TRUE(waitUntil([&] { return ended; }));
-        EXPECT_FALSE(resumed);
+        EXPECT_FALSE(test::runDetachedToEnd(std::move(trashing)));
         EXPECT_EQ(column("id", QStringLiteral("mem-demo-1")), "mem-demo-1");
     }
 }
