@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
@@ -236,6 +237,7 @@ TEST_F(ThreadDetailViewModelTest, FailuresShowOnlyWhereTheLoadShowsItsState)
     }
 }
 
+
 // A tab drops its oldest model while that model still waits: the late reply and the late build
 // must not reach the destroyed model.
 TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
@@ -267,7 +269,7 @@ TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
         if (!duringBuild)
             model.reset();
         fetcher->answer(0, reply("Late"));
-        runTask(std::move(loading));
+        EXPECT_FALSE(runDetachedToEnd(std::move(loading))) << "the load ends at the await its model went during";
         EXPECT_TRUE(destroyed);
     }
 }
