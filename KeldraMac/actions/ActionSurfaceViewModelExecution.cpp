@@ -3,8 +3,7 @@
 #include "actions/ActionSurfaceViewModel.h"
 
 #include "actions/ActionSurfaceSteps.h"
-
-#include <QPointer>
+#include "core/Detached.h"
 
 namespace keldra {
 
@@ -24,20 +23,19 @@ QCoro::Task<void> ActionSurfaceViewModel::confirm()
     // A second press while the first still saves or confirms would execute the action twice.
     if (confirming_)
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     setConfirming(true);
     auto running = runFinalControl();
-    co_await std::move(running);
-    if (self)
-        setConfirming(false);
+    co_await bound(std::move(running));
+    setConfirming(false);
 }
 
 QCoro::Task<void> ActionSurfaceViewModel::runFinalControl()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     auto saving = saveNow();
-    const bool saved = co_await std::move(saving);
-    if (!self || !saved)
+    const bool saved = co_await bound(std::move(saving));
+    if (!saved)
         co_return;
     if (!view_ || !view_->canExecute) {
         const bool gated = view_ && view_->surface == ActionSurfaceKind::gate;
@@ -46,16 +44,14 @@ QCoro::Task<void> ActionSurfaceViewModel::runFinalControl()
     }
     if (!view_->requiresExplicitConfirmation || (view_->confirmation.current && !confirmationVoided_)) {
         auto executing = execute();
-        co_await std::move(executing);
+        co_await bound(std::move(executing));
         co_return;
     }
     auto confirming = confirmPreview();
-    co_await std::move(confirming);
-    if (!self)
-        co_return;
+    co_await bound(std::move(confirming));
     if (view_ && view_->confirmation.current && !notice_ && !errorMessage_) {
         auto executing = execute();
-        co_await std::move(executing);
+        co_await bound(std::move(executing));
     }
 }
 
@@ -78,22 +74,21 @@ QCoro::Task<void> ActionSurfaceViewModel::execute()
         setErrorMessage(QStringLiteral("You changed the preview. Confirm it again before it is created."));
         co_return;
     }
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     setStatus(Status::executing);
     setNotice(std::nullopt);
     setErrorMessage(std::nullopt);
     auto executing = attemptAction(client_->execute(taskId_, versionBody(*view_->confirmation.inputVersion)));
-    ActionAttempt<ActionExecutionResult> reply = co_await std::move(executing);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionExecutionResult> reply = co_await bound(std::move(executing));
+    if (epoch_ != epoch)
         co_return;
     if (reply.failure) {
         setStatus(Status::ready);
         if (isStaleOrUnconfirmed(*reply.failure)) {
             auto refreshing = refresh();
-            co_await std::move(refreshing);
-            if (self)
-                setNotice(QStringLiteral("The preview changed. Review and confirm it again."));
+            co_await bound(std::move(refreshing));
+            setNotice(QStringLiteral("The preview changed. Review and confirm it again."));
         } else {
             showFailure(*reply.failure);
         }
@@ -106,9 +101,8 @@ QCoro::Task<void> ActionSurfaceViewModel::execute()
     } else if (result.status == QStringLiteral("gate")) {
         setStatus(Status::ready);
         auto refreshing = refresh();
-        co_await std::move(refreshing);
-        if (self)
-            setNotice(QStringLiteral("That needs a step first."));
+        co_await bound(std::move(refreshing));
+        setNotice(QStringLiteral("That needs a step first."));
     } else {
         setStatus(Status::ready);
         const std::optional<QString> message = result.error ? std::optional<QString>(result.error->message) : std::nullopt;
@@ -121,12 +115,12 @@ QCoro::Task<void> ActionSurfaceViewModel::confirmPreview()
 {
     if (!view_ || !view_->confirmation.inputVersion)
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     setNotice(std::nullopt);
     auto confirming = attemptAction(client_->confirm(taskId_, versionBody(*view_->confirmation.inputVersion)));
-    ActionAttempt<ActionOperationalizationView> reply = co_await std::move(confirming);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(confirming));
+    if (epoch_ != epoch)
         co_return;
     if (reply.value) {
         setConfirmationVoided(false);
@@ -138,9 +132,8 @@ QCoro::Task<void> ActionSurfaceViewModel::confirmPreview()
         co_return;
     }
     auto refreshing = refresh();
-    co_await std::move(refreshing);
-    if (self)
-        setNotice(QStringLiteral("The preview changed. Review it again before confirming."));
+    co_await bound(std::move(refreshing));
+    setNotice(QStringLiteral("The preview changed. Review it again before confirming."));
 }
 
 void ActionSurfaceViewModel::dismissResult()
@@ -154,17 +147,15 @@ void ActionSurfaceViewModel::dismissResult()
 
 QCoro::Task<void> ActionSurfaceViewModel::chooseRoute(std::optional<QString> override)
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     setRouteOverride(override);
     auto saving = saveNow();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
+    co_await bound(std::move(saving));
     const int epoch = startEpoch();
     setStatus(Status::loading);
     auto deciding = attemptAction(client_->decide(taskId_, DecideBody{actionId_, override, timeZone()}));
-    ActionAttempt<ActionOperationalizationView> reply = co_await std::move(deciding);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(deciding));
+    if (epoch_ != epoch)
         co_return;
     if (reply.value) {
         apply(std::move(*reply.value));

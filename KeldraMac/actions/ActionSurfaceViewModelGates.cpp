@@ -3,9 +3,8 @@
 #include "actions/ActionSurfaceViewModel.h"
 
 #include "actions/ActionSurfaceSteps.h"
+#include "core/Detached.h"
 #include "providers/ActionGateConnecting.h"
-
-#include <QPointer>
 
 namespace keldra {
 
@@ -16,7 +15,7 @@ QCoro::Task<void> ActionSurfaceViewModel::connect()
     const ActionGatePresentation& gate = *view_->presentation->gate;
     if (gate.kind != QStringLiteral("connect") && gate.kind != QStringLiteral("upgrade_permission"))
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const QString resume = resumeToken();
     std::vector<QString> scopes = gate.scopes.value_or(std::vector<QString>{});
     setGatePhase(GatePhase::waiting);
@@ -24,24 +23,23 @@ QCoro::Task<void> ActionSurfaceViewModel::connect()
     setErrorMessage(std::nullopt);
     // The flow outlives a refresh of the view: no epoch here.
     const std::shared_ptr<ActionGateConnecting> connector = connector_;
-    std::optional<ActionGateReturn::Status> status;
-    try {
-        auto connecting = connector->connect(std::move(scopes), resume);
-        status = co_await std::move(connecting);
-    } catch (...) {
-        status = ActionGateReturn::Status::failed;
-    }
-    if (!self || !status)
+    std::optional<std::optional<ActionGateReturn::Status>> connected;
+    std::exception_ptr failure;
+    auto connecting = connector->connect(std::move(scopes), resume);
+    co_await bound(keepingFailure(std::move(connecting), connected, failure));
+    const std::optional<ActionGateReturn::Status> status =
+        failure ? ActionGateReturn::Status::failed : connected.value_or(std::nullopt);
+    if (!status)
         co_return;
     auto receiving = receiveGateReturn(ActionGateReturn{*status, resume});
-    co_await std::move(receiving);
+    co_await bound(std::move(receiving));
 }
 
 QCoro::Task<void> ActionSurfaceViewModel::receiveGateReturn(ActionGateReturn gateReturn)
 {
     if (gateReturn.taskId() != taskId_ || gateReturn.actionId() != actionId_)
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const std::optional<QString> metricName = gateMetricName();
     const auto sendGateMetric = [this, &metricName](const QString& outcome) {
         ActionClientMetrics metrics;
@@ -54,9 +52,7 @@ QCoro::Task<void> ActionSurfaceViewModel::receiveGateReturn(ActionGateReturn gat
         setGatePhase(GatePhase::idle);
         setNotice(std::nullopt);
         auto refreshing = refresh();
-        co_await std::move(refreshing);
-        if (!self)
-            co_return;
+        co_await bound(std::move(refreshing));
         const bool stillGated = view_ && view_->surface == ActionSurfaceKind::gate;
         setGatePhase(stillGated ? GatePhase::failed : GatePhase::idle);
         setNotice(stillGated ? std::optional<QString>(QStringLiteral(
@@ -84,7 +80,7 @@ QCoro::Task<void> ActionSurfaceViewModel::receiveGateReturn(ActionGateReturn gat
         break;
     }
     auto refreshing = refresh();
-    co_await std::move(refreshing);
+    co_await bound(std::move(refreshing));
 }
 
 } // namespace keldra

@@ -3,14 +3,13 @@
 #include "actions/ActionSurfaceViewModel.h"
 
 #include "actions/ActionSurfaceSteps.h"
-
-#include <QPointer>
+#include "core/Detached.h"
 
 namespace keldra {
 
 QCoro::Task<void> ActionSurfaceViewModel::load()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     cancelDebounce();
     const int epoch = startEpoch();
     setStartedAt(now_());
@@ -28,8 +27,8 @@ QCoro::Task<void> ActionSurfaceViewModel::load()
     setDraft(cachedDraft(draftKey()).value_or(std::map<QString, ActionJSON>{}));
 
     auto deciding = attemptAction(client_->decide(taskId_, decideBody()));
-    ActionAttempt<ActionOperationalizationView> reply = co_await std::move(deciding);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(deciding));
+    if (epoch_ != epoch)
         co_return;
     if (reply.failure) {
         setStatus(Status::error);
@@ -51,14 +50,12 @@ QCoro::Task<void> ActionSurfaceViewModel::load()
     }
     if (!draft_.empty()) {
         auto saving = saveNow();
-        co_await std::move(saving);
-        if (!self)
-            co_return;
+        co_await bound(std::move(saving));
     }
     if (isEmailDraftSurface() && actionId_ && epoch_ == epoch) {
         auto looking = attemptAction(client_->assets(taskId_, *actionId_));
-        ActionAttempt<std::optional<QString>> asset = co_await std::move(looking);
-        if (!self || epoch_ != epoch || !asset.value || !*asset.value)
+        ActionAttempt<std::optional<QString>> asset = co_await bound(std::move(looking));
+        if (epoch_ != epoch || !asset.value || !*asset.value)
             co_return;
         setEmailIntentDone(true);
         setOpenedDraftAssetId(**asset.value);
@@ -67,11 +64,11 @@ QCoro::Task<void> ActionSurfaceViewModel::load()
 
 QCoro::Task<void> ActionSurfaceViewModel::refresh()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     auto deciding = attemptAction(client_->decide(taskId_, decideBody()));
-    ActionAttempt<ActionOperationalizationView> reply = co_await std::move(deciding);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(deciding));
+    if (epoch_ != epoch)
         co_return;
     if (reply.failure)
         showFailure(*reply.failure);
@@ -93,11 +90,9 @@ void ActionSurfaceViewModel::apply(ActionOperationalizationView view)
 
 QCoro::Task<void> ActionSurfaceViewModel::leave()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     auto saving = saveNow();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
+    co_await bound(std::move(saving));
     cancelDebounce();
     startEpoch();
 }

@@ -5,7 +5,6 @@
 #include "actions/ActionSurfaceSteps.h"
 #include "core/Detached.h"
 
-#include <QPointer>
 
 namespace keldra {
 
@@ -56,15 +55,14 @@ void ActionSurfaceViewModel::scheduleSave()
     auto stop = std::make_shared<std::stop_source>();
     debounceStop_ = stop;
     emit debounceTaskChanged();
-    const QPointer<ActionSurfaceViewModel> self(this);
     // A burst of edits makes one save, the debounce after the last of them.
-    detach([self, stop, sleep = sleep_, delay = debounce_]() -> QCoro::Task<void> {
+    detach(this, [this, stop, sleep = sleep_, delay = debounce_](Bound bound) -> QCoro::Task<void> {
         auto sleeping = sleep(delay, stop->get_token());
-        co_await std::move(sleeping);
-        if (!self || stop->stop_requested())
+        co_await bound(std::move(sleeping));
+        if (stop->stop_requested())
             co_return;
-        auto saving = self->saveNow();
-        co_await std::move(saving);
+        auto saving = saveNow();
+        co_await bound(std::move(saving));
     }, actionSurfaceTag);
 }
 
@@ -75,27 +73,28 @@ QCoro::Task<bool> ActionSurfaceViewModel::saveNow()
     auto run = std::make_shared<SaveRun>();
     saveRun_ = run;
     emit saveTaskChanged();
-    const QPointer<ActionSurfaceViewModel> self(this);
-    detach([self, previous, run]() -> QCoro::Task<void> {
+    // The run always finishes, so that a save queued behind it goes on; a model that is gone has
+    // nothing left to save.
+    detach([model = this, owned = Bound(this), previous, run]() -> QCoro::Task<void> {
         if (previous) {
             auto waiting = SaveRun::wait(previous);
             co_await std::move(waiting);
         }
-        // A model that is gone has nothing left to save.
-        bool result = true;
-        if (self) {
-            try {
-                auto saving = self->performSave();
-                result = co_await std::move(saving);
-            } catch (...) {
-                result = false;
+        std::optional<bool> saved;
+        std::exception_ptr failure;
+        std::function<QCoro::Task<void>(Bound)> saving = [model, &saved, &failure](Bound bound) -> QCoro::Task<void> {
+            co_await bound(keepingFailure(model->performSave(), saved, failure));
+        };
+        co_await whileOwned(owned, std::move(saving));
+        run->finish(!failure && saved.value_or(true));
+        std::function<QCoro::Task<void>(Bound)> clearing = [model, run](Bound) -> QCoro::Task<void> {
+            if (model->saveRun_ == run) {
+                model->saveRun_.reset();
+                emit model->saveTaskChanged();
             }
-        }
-        run->finish(result);
-        if (self && self->saveRun_ == run) {
-            self->saveRun_.reset();
-            emit self->saveTaskChanged();
-        }
+            co_return;
+        };
+        co_await whileOwned(owned, std::move(clearing));
     }, actionSurfaceTag);
     auto waiting = SaveRun::wait(run);
     co_return co_await std::move(waiting);
@@ -105,14 +104,12 @@ QCoro::Task<bool> ActionSurfaceViewModel::performSave()
 {
     if (draft_.empty())
         co_return true;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     const std::map<QString, ActionJSON> sent = draft_;
     setIsSaving(true);
     auto saving = attemptAction(client_->save(taskId_, SaveBody{actionId_, sent, routeOverride_, timeZone()}));
-    ActionAttempt<ActionOperationalizationView> reply = co_await std::move(saving);
-    if (!self)
-        co_return false;
+    ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(saving));
     if (epoch_ != epoch) {
         setIsSaving(false);
         co_return false;

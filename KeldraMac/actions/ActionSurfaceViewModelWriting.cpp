@@ -4,8 +4,8 @@
 #include "actions/ActionSurfaceViewModel.h"
 
 #include "actions/ActionSurfaceSteps.h"
+#include "core/Detached.h"
 
-#include <QPointer>
 #include <QTimeZone>
 
 namespace keldra {
@@ -50,15 +50,13 @@ QCoro::Task<void> ActionSurfaceViewModel::addToDeviceCalendar()
         setDeviceCalendar(DeviceCalendarState::failed(QStringLiteral("Add a title and a start time first.")));
         co_return;
     }
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     const int write = ++calendarWrite_;
     setDeviceCalendar(DeviceCalendarState::saving());
     const std::shared_ptr<DeviceCalendarWriting> writer = calendarWriter_;
     auto adding = writer->add(std::move(*event));
-    const DeviceCalendarWriteResult result = co_await std::move(adding);
-    if (!self)
-        co_return;
+    const DeviceCalendarWriteResult result = co_await bound(std::move(adding));
     if (epoch_ != epoch) {
         // The outcome no longer applies, but the control must not stay busy for ever.
         if (calendarWrite_ == write && deviceCalendar_.kind == DeviceCalendarState::Kind::saving)
@@ -80,12 +78,12 @@ QCoro::Task<void> ActionSurfaceViewModel::addToDeviceCalendar()
 
 QCoro::Task<void> ActionSurfaceViewModel::loadGuidance()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     setGuidance(GuidanceState{GuidanceState::Status::loading, {}, {}, {}, false, std::nullopt});
     auto asking = attemptAction(client_->guidance(taskId_, GuidanceBody{actionId_}));
-    ActionAttempt<ActionGuidanceResult> reply = co_await std::move(asking);
-    if (!self || epoch_ != epoch)
+    ActionAttempt<ActionGuidanceResult> reply = co_await bound(std::move(asking));
+    if (epoch_ != epoch)
         co_return;
     if (reply.failure) {
         setGuidance(GuidanceState{GuidanceState::Status::error, {}, {}, {}, false, reply.failure->message});
@@ -99,11 +97,9 @@ QCoro::Task<void> ActionSurfaceViewModel::saveGuidance()
 {
     if (guidance_.status != GuidanceState::Status::ready || guidance_.steps.empty())
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     auto saving = attemptAction(client_->saveGuidance(taskId_, SaveGuidanceBody{actionId_, guidance_.steps, guidance_.tips}));
-    ActionAttempt<ActionAckResponse> reply = co_await std::move(saving);
-    if (!self)
-        co_return;
+    ActionAttempt<ActionAckResponse> reply = co_await bound(std::move(saving));
     GuidanceState guidance = guidance_;
     if (reply.failure) {
         guidance.error = reply.failure->message;
@@ -134,20 +130,18 @@ std::optional<QString> ActionSurfaceViewModel::emailNote() const
 
 QCoro::Task<void> ActionSurfaceViewModel::writeEmailDraft()
 {
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     if (!draftWaiter_) {
         auto writing = writeBody();
-        co_await std::move(writing);
-        if (self && !errorMessage_)
+        co_await bound(std::move(writing));
+        if (!errorMessage_)
             setEmailIntentDone(true);
         co_return;
     }
     setIsWritingBody(true);
     setErrorMessage(std::nullopt);
     auto asking = attemptAction(client_->emailDraft(taskId_, EmailDraftBody{actionId_, emailNote(), true}));
-    ActionAttempt<ActionEmailDraftState> reply = co_await std::move(asking);
-    if (!self)
-        co_return;
+    ActionAttempt<ActionEmailDraftState> reply = co_await bound(std::move(asking));
     if (reply.failure) {
         showFailure(*reply.failure);
         setIsWritingBody(false);
@@ -161,8 +155,8 @@ QCoro::Task<void> ActionSurfaceViewModel::writeEmailDraft()
     }
     setIsWritingBody(false);
     auto writing = writeBody();
-    co_await std::move(writing);
-    if (self && !errorMessage_)
+    co_await bound(std::move(writing));
+    if (!errorMessage_)
         setEmailIntentDone(true);
 }
 
@@ -170,7 +164,7 @@ QCoro::Task<void> ActionSurfaceViewModel::writeBody()
 {
     if (!view_ || view_->surface != ActionSurfaceKind::preview)
         co_return;
-    const QPointer<ActionSurfaceViewModel> self(this);
+    const Bound bound(this);
     const int epoch = epoch_;
     setIsWritingBody(true);
     setErrorMessage(std::nullopt);
@@ -179,9 +173,7 @@ QCoro::Task<void> ActionSurfaceViewModel::writeBody()
     if (draftWaiter_) {
         const std::optional<bool> regenerate = hasBodyText() ? std::optional<bool>(true) : std::nullopt;
         auto asking = attemptAction(client_->emailDraft(taskId_, EmailDraftBody{actionId_, emailNote(), regenerate}));
-        ActionAttempt<ActionEmailDraftState> reply = co_await std::move(asking);
-        if (!self)
-            co_return;
+        ActionAttempt<ActionEmailDraftState> reply = co_await bound(std::move(asking));
         if (reply.failure) {
             failure = reply.failure;
         } else if (reply.value->body) {
@@ -189,17 +181,13 @@ QCoro::Task<void> ActionSurfaceViewModel::writeBody()
         } else {
             const DraftWaiter waiter = draftWaiter_;
             auto waiting = attemptAction(waiter(reply.value->assetId));
-            ActionAttempt<QString> written = co_await std::move(waiting);
-            if (!self)
-                co_return;
+            ActionAttempt<QString> written = co_await bound(std::move(waiting));
             text = written.value;
             failure = written.failure;
         }
     } else {
         auto asking = attemptAction(client_->emailBody(taskId_, GuidanceBody{actionId_}));
-        ActionAttempt<APIClient::Reply> reply = co_await std::move(asking);
-        if (!self)
-            co_return;
+        ActionAttempt<APIClient::Reply> reply = co_await bound(std::move(asking));
         if (reply.value)
             text = reply.value->body;
         failure = reply.failure;
@@ -213,9 +201,7 @@ QCoro::Task<void> ActionSurfaceViewModel::writeBody()
     if (epoch_ == epoch) {
         update(QStringLiteral("body"), ActionJSON::string(*text));
         auto saving = saveNow();
-        co_await std::move(saving);
-        if (!self)
-            co_return;
+        co_await bound(std::move(saving));
     }
     setIsWritingBody(false);
 }

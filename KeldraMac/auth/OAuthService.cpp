@@ -219,6 +219,7 @@ QCoro::Task<OAuthTokenResponse> OAuthService::signIn(QUrl baseURL, bool forceLog
 
 QCoro::Task<QUrl> OAuthService::runASWebAuthSession(QUrl opening)
 {
+    // guard kept: a service gone during the retry pause ends the sign-in as cancelled, touching nothing.
     const QPointer<OAuthService> self(this);
     // A newer sign-in replaces a waiting one, which ends as cancelled.
     resumePending(oauthError(OAuthError::Kind::userCancelled));

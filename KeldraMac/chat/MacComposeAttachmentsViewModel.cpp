@@ -268,7 +268,8 @@ QCoro::Task<void> MacComposeAttachmentsViewModel::attachFile(APIClient client, Q
                                                              QPointer<QWidget> window)
 {
     const FilePicker& picker = filePicker();
-    // The dialog runs an event loop of its own, in which the model's holder may go.
+    // The dialog runs an event loop of its own, in which the model's holder may go; nothing is
+    // awaited between it and the check. guard kept: a nested event loop, not an await
     const QPointer<MacComposeAttachmentsViewModel> alive(this);
     const std::optional<QUrl> url = picker ? picker(window, panelNameFilters()) : showOpenDialog(window, panelNameFilters());
     if (!alive || !url || url->isEmpty() || !url->isLocalFile())
@@ -365,13 +366,12 @@ QCoro::Task<void> MacComposeAttachmentsViewModel::extractText(QString id, QStrin
     });
 }
 
-QCoro::Task<void> MacComposeAttachmentsViewModel::attachData(QString id, QUrl url, QString notebookId, APIClient client)
+// Reports hop to the main thread one by one; a model or attachment gone by then takes none, and a
+// finished attachment shows no progress again.
+std::function<void(double)> MacComposeAttachmentsViewModel::progressSink(const QString& id)
 {
-    const Bound bound(this);
     const QPointer<MacComposeAttachmentsViewModel> weak(this);
-    // Reports hop to the main thread one by one; a model or attachment gone by then takes none, and a
-    // finished attachment shows no progress again.
-    auto sink = [weak, id](double fraction) {
+    return [weak, id](double fraction) {
         if (!weak)
             return;
         QMetaObject::invokeMethod(
@@ -385,6 +385,12 @@ QCoro::Task<void> MacComposeAttachmentsViewModel::attachData(QString id, QUrl ur
             },
             Qt::QueuedConnection);
     };
+}
+
+QCoro::Task<void> MacComposeAttachmentsViewModel::attachData(QString id, QUrl url, QString notebookId, APIClient client)
+{
+    const Bound bound(this);
+    auto sink = progressSink(id);
     std::optional<NotebookDataAttach::Attached> attached;
     std::exception_ptr failure;
     auto attaching = attachToNotebook(std::move(url), std::move(notebookId), std::move(client), std::move(sink), this,

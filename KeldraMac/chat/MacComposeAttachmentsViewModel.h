@@ -119,6 +119,7 @@ signals:
 private:
     QCoro::Task<void> attachPicked(QUrl url, APIClient client, QString userId, std::optional<QString> notebookId);
     QCoro::Task<void> attachData(QString id, QUrl url, QString notebookId, APIClient client);
+    std::function<void(double)> progressSink(const QString& id);
     QCoro::Task<void> extractText(QString id, QString path, QString filename, QString mimeType, QString userId,
                                   APIClient client);
     QCoro::Task<void> readText(FileAttachment file, QString path, QString failure);

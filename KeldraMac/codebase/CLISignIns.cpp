@@ -3,7 +3,6 @@
 #include "core/Detached.h"
 #include "core/Error.h"
 
-#include <QPointer>
 
 namespace keldra {
 
@@ -54,16 +53,12 @@ QCoro::Task<void> CLISignIns::refresh()
 {
     if (!cli_->isAvailable())
         co_return;
-    const QPointer<CLISignIns> self(this);
+    const Bound bound(this);
     const std::shared_ptr<CLITool> cli = cli_;
     std::optional<std::set<QString>> accounts;
-    try {
-        accounts = co_await cli->signedInAccounts();
-    } catch (...) {
-        accounts.reset();
-    }
-    if (self)
-        self->setAccounts(std::move(accounts));
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(cli->signedInAccounts(), accounts, failure));
+    setAccounts(std::move(accounts));
 }
 
 void CLISignIns::signIn(const Account& account)
@@ -75,18 +70,15 @@ void CLISignIns::signIn(const Account& account)
     setMessage(QStringLiteral("Finish signing the command line tool in to %1 in your browser.").arg(account.displayName()));
     task_ = std::make_shared<std::stop_source>();
     detach(
-        [self = QPointer<CLISignIns>(this), cli = cli_, account, stop = task_]() -> QCoro::Task<void> {
+        this,
+        [this, cli = cli_, account, stop = task_](Bound bound) -> QCoro::Task<void> {
             std::optional<QString> signedInKey;
-            QString failure;
-            try {
-                signedInKey = co_await cli->signIn(account, stop->get_token());
-            } catch (...) {
-                failure = describe(std::current_exception());
-            }
-            if (stop->stop_requested() || !self)
+            std::exception_ptr failure;
+            co_await bound(keepingFailure(cli->signIn(account, stop->get_token()), signedInKey, failure));
+            if (stop->stop_requested())
                 co_return;
-            self->finishSignIn(account, signedInKey, failure);
-            co_await self->refresh();
+            finishSignIn(account, signedInKey, describe(failure));
+            co_await bound(refresh());
         },
         QStringLiteral("CLISignIns"));
 }

@@ -78,6 +78,16 @@ void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QStrin
         runBound(owner, std::move(work), std::move(tag), std::move(ended));
 }
 
+QCoro::Task<void> whileOwned(Bound owned, std::function<QCoro::Task<void>(Bound)> step)
+{
+    if (!owned.owner_)
+        co_return;
+    try {
+        co_await step(owned);
+    } catch (const DetachedOwnerGone&) {
+    }
+}
+
 QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& failure)
 {
     try {

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace keldra {
 
@@ -26,8 +27,17 @@ public:
 
     QCoro::Task<void> operator()(QCoro::Task<void> step) const;
     QCoro::Task<bool> operator()(QCoro::Task<bool> step) const;
+    template <typename T>
+    QCoro::Task<T> operator()(QCoro::Task<T> step) const
+    {
+        T result = co_await std::move(step);
+        endUnlessOwned();
+        co_return result;
+    }
 
 private:
+    friend QCoro::Task<void> whileOwned(Bound owned, std::function<QCoro::Task<void>(Bound)> step);
+
     void endUnlessOwned() const;
 
     QPointer<QObject> owner_;
@@ -39,8 +49,23 @@ private:
 void detach(QObject* owner, std::function<QCoro::Task<void>(Bound)> work, QString tag,
             std::function<void()> ended = {});
 
+// Runs one step of work that goes on without the owner: the step starts only while the owner
+// exists, and a bound await of it whose owner went ends the step alone; the work after it runs on.
+QCoro::Task<void> whileOwned(Bound owned, std::function<QCoro::Task<void>(Bound)> step);
+
 // Runs a step to its end and keeps its failure instead of throwing it, so that a caller can await
 // the step through a Bound and still decide afterwards what the failure means.
 QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& failure);
+
+// As above for a step with a result, which is kept in `result` when the step succeeds.
+template <typename T>
+QCoro::Task<void> keepingFailure(QCoro::Task<T> step, std::optional<T>& result, std::exception_ptr& failure)
+{
+    try {
+        result = co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
 
 } // namespace keldra

@@ -131,6 +131,7 @@ void DocumentRowFollower::resetDocument()
 
 void DocumentRowFollower::startFollowing(const std::shared_ptr<AppDatabase>& database, bool force)
 {
+    // guard kept: checked when the sync catches up, before the bound reread starts
     const QPointer<DocumentRowFollower> follower(this);
     std::weak_ptr<AppDatabase> weakDatabase = database;
     sync_->startDetailSync(documentTable, assetId_, documentColumn, [follower, weakDatabase] {

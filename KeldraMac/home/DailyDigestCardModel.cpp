@@ -2,8 +2,7 @@
 
 #include "api/catalog/DigestEndpoints.h"
 #include "core/Defaults.h"
-
-#include <QPointer>
+#include "core/Detached.h"
 
 #include <exception>
 
@@ -43,17 +42,13 @@ bool DailyDigestCardModel::isUnread() const
 
 QCoro::Task<void> DailyDigestCardModel::refresh()
 {
-    QPointer<DailyDigestCardModel> self(this);
-    std::optional<APIDailyDigest> digest;
-    try {
-        const std::optional<QString> current;
-        APIDailyDigestResult result = co_await load_(current);
-        digest = std::move(result.digest);
-    } catch (const std::exception&) {
-        // The card stays as it was; nothing is shown for a failed load.
-    }
-    if (!self)
-        co_return;
+    const Bound bound(this);
+    const std::optional<QString> current;
+    std::optional<APIDailyDigestResult> result;
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(load_(current), result, failure));
+    // After a failed load the card stays as it was; nothing is shown for it.
+    std::optional<APIDailyDigest> digest = result ? std::move(result->digest) : std::nullopt;
     if (!digest) {
         if (onLoaded_)
             onLoaded_(std::nullopt);

@@ -3,11 +3,11 @@
 #include "api/catalog/HomeEndpoints.h"
 #include "app/AppState.h"
 #include "core/Console.h"
+#include "core/Detached.h"
 #include "core/Error.h"
 #include "storage/CacheManager.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QCoroSignal>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,6 +29,23 @@ QString failureText(const std::exception& error)
     if (const auto* known = dynamic_cast<const Error*>(&error))
         return known->userMessage();
     return QStringLiteral("The home page could not be loaded.");
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return failureText(error);
+    } catch (...) {
+        return QStringLiteral("The home page could not be loaded.");
+    }
+}
+
+QCoro::Task<BootstrapResponse> fetchBootstrap(std::shared_ptr<APIClient> client)
+{
+    const HomeEndpoints endpoints(*client);
+    co_return co_await endpoints.bootstrap();
 }
 
 } // namespace
@@ -58,7 +75,7 @@ void HomeViewModel::resetForSignOut()
 
 QCoro::Task<void> HomeViewModel::load(bool force)
 {
-    const QPointer<HomeViewModel> alive(this);
+    const Bound bound(this);
     bool forced = force;
     for (;;) {
         if ((hasLoadedOnce_ && !forced) || !apiClient_)
@@ -70,8 +87,8 @@ QCoro::Task<void> HomeViewModel::load(bool force)
                 pendingForcedBootstrapReload_ = true;
                 ++bootstrapLoadGeneration_;
             }
-            co_await waitForBootstrapLoad();
-            if (alive && forced && pendingForcedBootstrapReload_)
+            co_await bound(waitForBootstrapLoad());
+            if (forced && pendingForcedBootstrapReload_)
                 continue;
             co_return;
         }
@@ -79,9 +96,7 @@ QCoro::Task<void> HomeViewModel::load(bool force)
         isCurrentBootstrapLoadForced_ = forced;
         pendingForcedBootstrapReload_ = false;
         const quint64 generation = ++bootstrapLoadGeneration_;
-        co_await performBootstrapLoad(std::move(client), std::move(cache), generation);
-        if (!alive)
-            co_return;
+        co_await bound(performBootstrapLoad(std::move(client), std::move(cache), generation));
         const bool again = pendingForcedBootstrapReload_;
         finishBootstrapLoad(generation);
         if (!again)
@@ -99,15 +114,16 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
                                                       std::shared_ptr<CacheManager> cache, quint64 generation)
 {
     // The model may go with its owner while a step is awaited; the load then ends there.
-    const QPointer<HomeViewModel> alive(this);
-    const auto mayGoOn = [&] { return alive && isCurrent(generation); };
+    const Bound bound(this);
+    const auto mayGoOn = [&] { return isCurrent(generation); };
     if (recents_.empty() && cache) {
-        std::optional<CacheManager::Bootstrap> cached = co_await cache->loadBootstrap();
+        std::optional<CacheManager::Bootstrap> cached = co_await bound(cache->loadBootstrap());
         if (cached) {
             if (!mayGoOn())
                 co_return;
             std::vector<RecentItem> cachedRecents = cached->second;
-            std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(cachedRecents));
+            std::vector<RecentItem> recents =
+                co_await bound(deduplicatedRecentsInBackground(std::move(cachedRecents)));
             if (!mayGoOn())
                 co_return;
             setProfile(cached->first);
@@ -120,16 +136,15 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
     setError(std::nullopt);
 
     std::optional<BootstrapResponse> reply;
-    try {
-        const HomeEndpoints endpoints(*client);
-        reply = co_await endpoints.bootstrap();
-    } catch (const std::exception& error) {
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(fetchBootstrap(client), reply, failure));
+    if (failure) {
         if (mayGoOn() && recents_.empty())
-            setError(failureText(error));
+            setError(failureText(failure));
         co_return;
     }
     std::vector<RecentItem> replyRecents = reply->recents;
-    std::vector<RecentItem> recents = co_await deduplicatedRecentsInBackground(std::move(replyRecents));
+    std::vector<RecentItem> recents = co_await bound(deduplicatedRecentsInBackground(std::move(replyRecents)));
     if (!mayGoOn())
         co_return;
     setProfile(reply->profile);
@@ -139,21 +154,18 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
     if (cache) {
         BootstrapResponse::Profile profile = reply->profile;
         std::vector<RecentItem> received = reply->recents;
-        co_await cache->saveBootstrap(std::move(profile), std::move(received));
-        if (!alive)
-            co_return;
+        co_await bound(cache->saveBootstrap(std::move(profile), std::move(received)));
     }
-    co_await loadWorkspaces(std::move(client));
+    co_await bound(loadWorkspaces(std::move(client)));
 }
 
 QCoro::Task<void> HomeViewModel::loadWorkspaces(std::shared_ptr<APIClient> client)
 {
+    const Bound bound(this);
     try {
-        const QPointer<HomeViewModel> alive(this);
         const HomeEndpoints endpoints(*client);
-        WorkspacesResponse reply = co_await endpoints.workspaces();
-        if (alive)
-            setWorkspaces(std::move(reply.items));
+        WorkspacesResponse reply = co_await bound(endpoints.workspaces());
+        setWorkspaces(std::move(reply.items));
     } catch (const std::exception& error) {
         printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(error));
     }

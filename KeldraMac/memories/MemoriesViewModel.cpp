@@ -415,6 +415,16 @@ void MemoriesViewModel::revertRename(const QString& id, const QString& failedTit
     emit changed();
 }
 
+namespace {
+
+QCoro::Task<bool> trashMemoryOnServer(std::shared_ptr<APIClient> client, QString id, const Clock& clock)
+{
+    const AdapterEndpoints adapter(*client);
+    co_return co_await adapter.deleteAdapterTranscript(id, clock);
+}
+
+} // namespace
+
 QCoro::Task<void> MemoriesViewModel::moveToTrash(QString id)
 {
     const auto first = std::find_if(memories_.begin(), memories_.end(), [&](const MemoryItem& item) { return item.id == id; });
@@ -427,25 +437,17 @@ QCoro::Task<void> MemoriesViewModel::moveToTrash(QString id)
     std::shared_ptr<APIClient> client = apiClient_;
     if (!client)
         co_return;
-    const QPointer<MemoriesViewModel> model(this);
+    const Bound bound(this);
+    std::optional<bool> succeeded;
     std::exception_ptr failure;
-    bool succeeded = false;
-    try {
-        const AdapterEndpoints adapter(*client);
-        auto call = adapter.deleteAdapterTranscript(id, clock_);
-        succeeded = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!model || succeeded)
+    co_await bound(keepingFailure(trashMemoryOnServer(std::move(client), id, clock_), succeeded, failure));
+    if (succeeded.value_or(false))
         co_return;
-    if (failure && isServerStatus(failure, 404) && model->database_) {
-        std::shared_ptr<AppDatabase> database = model->database_;
-        auto removing = deleteTranscriptRow(std::move(database), id);
-        co_await std::move(removing);
+    if (failure && isServerStatus(failure, 404) && database_) {
+        co_await bound(deleteTranscriptRow(database_, id));
         co_return;
     }
-    model->restoreMemory(std::move(removed));
+    restoreMemory(std::move(removed));
 }
 
 // Back among the memories at its place by date, unless a result brought it back already.

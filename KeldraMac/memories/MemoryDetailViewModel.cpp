@@ -388,19 +388,22 @@ QCoro::Task<void> MemoryDetailViewModel::load()
         setIsLoading(false);
         co_return;
     }
-    const QPointer<MemoryDetailViewModel> model(this);
-    shapeSyncManager_->startDetailSync(detailTable, detailColumn, memoryId_, [model, generation] {
-        if (!model)
-            return;
-        detach(model, [model, generation](Bound bound) -> QCoro::Task<void> {
-            auto handling = model->handleDetailCaughtUp(generation);
-            co_await bound(std::move(handling));
-        }, modelTag);
-    });
+    startDetailSync(generation);
     observeDetail(database_, generation);
     scheduleDetailReadyTimeout(generation);
     auto waiting = waitForPresentation();
     co_await std::move(waiting);
+}
+
+void MemoryDetailViewModel::startDetailSync(int generation)
+{
+    // guard kept: checked when the sync catches up, before the bound handling starts
+    const QPointer<MemoryDetailViewModel> model(this);
+    shapeSyncManager_->startDetailSync(detailTable, detailColumn, memoryId_, [model, generation] {
+        detach(model, [model, generation](Bound bound) -> QCoro::Task<void> {
+            co_await bound(model->handleDetailCaughtUp(generation));
+        }, modelTag);
+    });
 }
 
 QCoro::Task<void> MemoryDetailViewModel::waitForPresentation()

@@ -382,6 +382,8 @@ private:
     // State, load and observation.
     void scheduleDetailReadyTimeout(int generation);
     void observeDetail(std::shared_ptr<AppDatabase> database, int generation);
+    // The detail sync, whose catching up is handled while the model exists.
+    void startDetailSync(int generation);
     QCoro::Task<void> handleDetailCaughtUp(int generation);
     void resumePresentationWaiters();
     void applyShell(const TranscriptRecord& row);

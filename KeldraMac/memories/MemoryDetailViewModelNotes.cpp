@@ -108,11 +108,8 @@ void MemoryDetailViewModel::setNotesText(QString text)
     setNotes(std::move(edited));
     // Typed notes are sent before the program ends, even when the screen never got to flush them.
     if (!quitFlush_) {
-        quitFlush_ = QuitFlush::shared().add([model = QPointer(this)]() -> QCoro::Task<void> {
-            if (!model)
-                co_return;
-            auto sending = model->sendUnsentNotes();
-            co_await std::move(sending);
+        quitFlush_ = QuitFlush::shared().add([this, owned = Bound(this)] {
+            return whileOwned(owned, [this](Bound bound) -> QCoro::Task<void> { co_await bound(sendUnsentNotes()); });
         });
     }
 }

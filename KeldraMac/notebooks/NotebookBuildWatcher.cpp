@@ -87,7 +87,7 @@ QCoro::Task<void> NotebookBuildWatcher::watch(Dependencies deps, std::shared_ptr
     auto observation = std::make_shared<BuildsObservation>(database->dbQueue(), &NotebookBuildWatcher::fetchBuilds,
                                                            ObservationOptions{true});
     // The frame may outlive the watcher until it resumes: a sign-out meanwhile reaches only the
-    // observation.
+    // observation. guard kept: the stop callback and the database switch run it, not an await
     const auto end = [watcher = QPointer(this), observation] {
         observation->cancel();
         if (watcher)

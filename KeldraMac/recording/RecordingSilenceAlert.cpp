@@ -122,12 +122,9 @@ QCoro::Task<void> RecordingSilenceAlert::check()
     withdraw();
     timer_.stop();
     checking_ = true;
-    QPointer<RecordingSilenceAlert> self(this);
+    const Bound bound(this);
     const std::function<QCoro::Task<void>(Warning)> autoStop = watch_->autoStop;
-    auto stopping = autoStop(*stopFor);
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
+    co_await bound(autoStop(*stopFor));
     checking_ = false;
     finish();
 }

@@ -4,6 +4,8 @@
 #include "audio/AudioRecorder.h"
 #include "core/AssignChanged.h"
 #include "core/Console.h"
+#include "core/Detached.h"
+#include "core/Error.h"
 #include "recording/NoteSyncing.h"
 #include "recording/RecordingEnvironment.h"
 #include "sync/ProcessingStatusObserver.h"
@@ -64,7 +66,7 @@ void RecordingViewModel::configure(std::shared_ptr<APIClient> apiClient, std::sh
 
 QCoro::Task<void> RecordingViewModel::start(std::stop_token cancel)
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     LocalWork& work = LocalWork::shared();
     if (work.admissionClosed()) {
         setError(QStringLiteral("Keldra is installing an update. Try again in a moment."));
@@ -72,102 +74,81 @@ QCoro::Task<void> RecordingViewModel::start(std::stop_token cancel)
     }
     if (cancel.stop_requested())
         co_return;
-    const std::shared_ptr<LocalWork::Lease> lease = work.begin(LocalWork::Kind::recording);
+    HeldLease lease{work.begin(LocalWork::Kind::recording)};
 
-    const bool granted = co_await environment_.requestMicrophoneAccess(*recorder_);
-    if (co_await startAbandoned(self, cancel, lease, false))
+    const bool granted = co_await bound(environment_.requestMicrophoneAccess(*recorder_));
+    if (co_await bound(startAbandoned(cancel, lease.lease, false)))
         co_return;
     if (!granted) {
         setError(QStringLiteral("Microphone permission denied. Please enable it in Settings."));
         logPermissionDeniedEvent();
-        endLease(lease);
         co_return;
     }
 
     if (recorder_->isRecording()) {
         recorder_->setOnChunkReady({});
         recorder_->setOnMeterUpdate({});
-        auto stopping = stopRecorder(recorder_);
-        co_await std::move(stopping);
-        if (co_await startAbandoned(self, cancel, lease, false))
+        co_await bound(stopRecorder(recorder_));
+        if (co_await bound(startAbandoned(cancel, lease.lease, false)))
             co_return;
     }
 
     resetSession();
-    co_await insertOptimisticRecord();
-    if (co_await startAbandoned(self, cancel, lease, true))
+    co_await bound(insertOptimisticRecord());
+    if (co_await bound(startAbandoned(cancel, lease.lease, true)))
         co_return;
     resetCalendarLink();
     if (apiClient_)
         beginCalendarMatch();
 
     setEngineType(transcription_settings::currentEngineType());
-    const bool engineReady = co_await prepareEngine();
-    if (co_await startAbandoned(self, cancel, lease, true))
+    const bool engineReady = co_await bound(prepareEngine());
+    if (co_await bound(startAbandoned(cancel, lease.lease, true)))
         co_return;
     if (!engineReady) {
         // The optimistic row would otherwise stay as a recording that never ran.
-        co_await rollBackOptimisticRecord();
-        endLease(lease);
+        co_await bound(rollBackOptimisticRecord());
         co_return;
     }
 
     installRecorderCallbacks();
     std::exception_ptr failure;
-    QString failureText;
-    try {
-        co_await recorder_->startRecording();
-    } catch (const Error& error) {
-        failure = std::current_exception();
-        failureText = error.userMessage();
-    } catch (const std::exception& error) {
-        failure = std::current_exception();
-        failureText = QString::fromUtf8(error.what());
-    }
-    if (co_await startAbandoned(self, cancel, lease, true))
+    co_await bound(keepingFailure(startRecorder(recorder_), failure));
+    if (co_await bound(startAbandoned(cancel, lease.lease, true)))
         co_return;
     if (failure) {
-        setError(QStringLiteral("Failed to start recording: ") + failureText);
-        co_await rollBackOptimisticRecord();
-        endLease(lease);
+        setError(QStringLiteral("Failed to start recording: ") + describe(failure));
+        co_await bound(rollBackOptimisticRecord());
         co_return;
     }
 
     setIsRecording(true);
     if (captureLease_)
         endLease(captureLease_);
-    setCaptureLease(lease);
+    setCaptureLease(std::exchange(lease.lease, nullptr));
     logStartedEvent();
 }
 
-QCoro::Task<bool> RecordingViewModel::startAbandoned(QPointer<RecordingViewModel> self, std::stop_token cancel,
-                                                     std::shared_ptr<LocalWork::Lease> lease, bool wroteRow)
+QCoro::Task<bool> RecordingViewModel::startAbandoned(std::stop_token cancel, std::shared_ptr<LocalWork::Lease> lease,
+                                                     bool wroteRow)
 {
-    if (!self) {
-        endLease(lease);
-        co_return true;
-    }
     if (!cancel.stop_requested())
         co_return false;
-    co_await self->undoStart(std::move(lease), wroteRow);
+    co_await undoStart(std::move(lease), wroteRow);
     co_return true;
 }
 
 QCoro::Task<void> RecordingViewModel::undoStart(std::shared_ptr<LocalWork::Lease> lease, bool wroteRow)
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     printLine(lcAudio, QtInfoMsg, QStringLiteral("[RecordingViewModel] Start cancelled"));
     detachTranscription();
     // Ended before anything is awaited, so that an account switch is not held up by the undoing.
     endLease(lease);
-    if (recorder_->isRecording()) {
-        auto stopping = stopRecorder(recorder_);
-        co_await std::move(stopping);
-        if (!self)
-            co_return;
-    }
+    if (recorder_->isRecording())
+        co_await bound(stopRecorder(recorder_));
     if (wroteRow)
-        co_await rollBackOptimisticRecord();
+        co_await bound(rollBackOptimisticRecord());
 }
 
 void RecordingViewModel::resetSession()
@@ -201,7 +182,7 @@ void RecordingViewModel::resetCalendarLink()
 
 QCoro::Task<bool> RecordingViewModel::prepareEngine()
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     switch (engineType_) {
     case TranscriptionEngineType::cloud:
         if (apiClient_ && memoryId_)
@@ -210,9 +191,7 @@ QCoro::Task<bool> RecordingViewModel::prepareEngine()
         setChunkDuration(cloudChunkDurationSeconds);
         co_return true;
     case TranscriptionEngineType::appleSpeech: {
-        const bool authorized = co_await environment_.requestSpeechAuthorization();
-        if (!self)
-            co_return false;
+        const bool authorized = co_await bound(environment_.requestSpeechAuthorization());
         if (!authorized) {
             setError(QStringLiteral("Speech recognition permission denied. Please enable it in Settings."));
             co_return false;
@@ -254,6 +233,11 @@ void RecordingViewModel::installRecorderCallbacks()
     });
 }
 
+QCoro::Task<void> RecordingViewModel::startRecorder(std::shared_ptr<AudioRecorder> recorder)
+{
+    co_await recorder->startRecording();
+}
+
 QCoro::Task<void> RecordingViewModel::rollBackOptimisticRecord()
 {
     if (!memoryId_ || !database_)
@@ -266,6 +250,11 @@ QCoro::Task<void> RecordingViewModel::rollBackOptimisticRecord()
     } catch (const std::exception& error) {
         logRecordingWarning(QStringLiteral("Failed to roll back optimistic record: ") + QString::fromUtf8(error.what()));
     }
+}
+
+RecordingViewModel::HeldLease::~HeldLease()
+{
+    endLease(lease);
 }
 
 void RecordingViewModel::endLease(const std::shared_ptr<LocalWork::Lease>& lease)

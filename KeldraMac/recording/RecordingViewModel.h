@@ -47,6 +47,7 @@ class AppDatabase;
 class AudioDevice;
 class AudioHardware;
 class AudioRecorder;
+class Bound;
 class NoteSyncing;
 class ProcessingStatusObserver;
 class RecordingEnvironment;
@@ -198,6 +199,8 @@ public:
     QCoro::Task<void> removeRecordRow(QString memoryId);
     // The recorder is shared so that a stop in flight keeps it alive past the model.
     static QCoro::Task<void> stopRecorder(std::shared_ptr<AudioRecorder> recorder);
+    static QCoro::Task<void> startRecorder(std::shared_ptr<AudioRecorder> recorder);
+    static QCoro::Task<void> resumeRecorder(std::shared_ptr<AudioRecorder> recorder);
     void persistSelection();
     void applySuggestedSelection(const QString& type, std::map<QString, CaptureInputValue> inputs);
     void fillPersonInputs(const std::optional<CalendarWindowEvent>& event);
@@ -227,14 +230,15 @@ public:
 
     // Commit, transcript save and summary.
     QCoro::Task<bool> commitLocalTranscript(QString memoryId);
-    QCoro::Task<void> saveLocalFileRecord(std::optional<StoredMediaFile> file, QString memoryId);
+    static QCoro::Task<void> saveLocalFileRecord(std::shared_ptr<AppDatabase> database,
+                                                 std::optional<StoredMediaFile> file, QString memoryId);
     static void updateRawOutput(SQLite::Database& db, const QString& rawOutput, const QString& updatedAt,
                                 const QString& memoryId);
     // Two attempts, each failure logged without the storage address and followed by a 3-second wait.
     static QCoro::Task<void> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
                                                   MemoryAudioKind kind, Sleep sleep);
     // Calendar link, notes (the session's, while it exists), participants, then the summary.
-    static QCoro::Task<void> runPostStopWork(QPointer<RecordingViewModel> session, PostStopWork work);
+    static QCoro::Task<void> runPostStopWork(RecordingViewModel* session, Bound owned, PostStopWork work);
     void releaseStatusObserver();
 
     // Calendar link of a recorded memory; never throws.
@@ -320,6 +324,12 @@ public:
 
     // Ends a lease through its owner, when the owner still exists.
     static void endLease(const std::shared_ptr<LocalWork::Lease>& lease);
+    // Ends its lease when dropped unless handed on, so that a start or stop that goes no further,
+    // also because its model went meanwhile, leaves no lease open.
+    struct HeldLease {
+        std::shared_ptr<LocalWork::Lease> lease;
+        ~HeldLease();
+    };
 
     const Clock& clock() const { return clock_; }
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
@@ -339,18 +349,20 @@ private:
     std::optional<QString> recordingStartText() const;
     // POSTs the commit; false with error() set when it fails.
     QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
+    static QCoro::Task<void> postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body);
     static QCoro::Task<void> sendAttendees(const PostStopWork& work);
     void runScheduledNotesSave();
+    // Sends "Recording stopped automatically" once the stop has begun.
+    void logAutoStop(RecordingSilenceAlert::Warning reason, double silent);
+    // True when the service took the notes.
+    static QCoro::Task<bool> sendNotes(std::shared_ptr<NoteSyncing> service, QString memoryId, QString notes);
     static QCoro::Task<void> fetchCalendarWindow(std::shared_ptr<APIClient> client, Timestamp from, Timestamp to,
                                                  std::optional<std::vector<CalendarWindowEvent>>& events);
     void applyCalendarMatch(std::vector<CalendarWindowEvent> events, Timestamp now);
     // A start that fails after the optimistic row was written removes it again.
     QCoro::Task<void> rollBackOptimisticRecord();
-    void failStart(const QString& message, const std::shared_ptr<LocalWork::Lease>& lease);
-    // True when the start must go no further: the model is gone (the lease is ended) or the start
-    // was cancelled (what it began is undone first).
-    static QCoro::Task<bool> startAbandoned(QPointer<RecordingViewModel> self, std::stop_token cancel,
-                                            std::shared_ptr<LocalWork::Lease> lease, bool wroteRow);
+    // True when the start was cancelled and must go no further; what it began is undone first.
+    QCoro::Task<bool> startAbandoned(std::stop_token cancel, std::shared_ptr<LocalWork::Lease> lease, bool wroteRow);
     QCoro::Task<void> undoStart(std::shared_ptr<LocalWork::Lease> lease, bool wroteRow);
 
     // Chunk steps.
@@ -359,6 +371,13 @@ private:
     QCoro::Task<void> uploadChunkInBackground(const AudioChunkProcessor::AudioChunkPayload& payload,
                                               const std::optional<ChunkSourceContext>& context, bool madeLines,
                                               std::stop_token stop);
+    static QCoro::Task<QString> transcribeChunk(std::shared_ptr<TranscriptionEngine> engine,
+                                                TranscriptionEngineType type,
+                                                AudioChunkProcessor::AudioChunkPayload payload,
+                                                std::optional<ChunkSourceContext> context);
+    static QCoro::Task<QString> uploadChunk(std::shared_ptr<APIClient> client, QString memoryId, QString sessionId,
+                                            AudioChunkProcessor::AudioChunkPayload payload,
+                                            std::optional<ChunkSourceContext> context);
     void finishChunk(QUuid taskId);
     void recordChunkSpeech(const AudioChunkProcessor::AudioChunkPayload& payload, const QString& text);
     std::vector<std::optional<SourceSpeaker>> attributeSpeakers(const std::vector<TranscriptSegment>& segments,

@@ -10,7 +10,6 @@
 #include "recording/TranscriptSegments.h"
 #include "speech/CloudTranscriptionEngine.h"
 
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,15 +73,10 @@ void RecordingViewModel::handleChunk(AudioChunkProcessor::AudioChunkPayload payl
     const UploadTask task = std::make_shared<std::stop_source>();
     uploadTasks_.emplace(taskId, task);
     emit uploadTasksChanged();
-    QPointer<RecordingViewModel> self(this);
     detach(
-        [self, payload = std::move(payload), context = std::move(context), taskId, stop = task->get_token()]()
-            -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto running = self->runChunk(payload, context, taskId, stop);
-            co_await std::move(running);
-        },
+        this,
+        [this, payload = std::move(payload), context = std::move(context), taskId, stop = task->get_token()](
+            Bound bound) -> QCoro::Task<void> { co_await bound(runChunk(payload, context, taskId, stop)); },
         QStringLiteral("RecordingViewModel"));
 }
 
@@ -90,7 +84,7 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
                                                std::optional<ChunkSourceContext> context, QUuid taskId,
                                                std::stop_token stop)
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     // The engine stays alive through the call even if a new start replaces it meanwhile.
     const std::shared_ptr<TranscriptionEngine> engine = transcriptionEngine_;
     // A start counts its chunks from 0: a task of the recording before must not count down the new one's.
@@ -106,18 +100,7 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
     const TranscriptionEngineType type = engineType_;
     std::optional<QString> text;
     std::exception_ptr failure;
-    try {
-        // Every argument is made before the await (g++ 12 destroys temporaries of an await twice).
-        auto transcribing = type == TranscriptionEngineType::cloud
-            ? engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
-                                 context.value_or(ChunkSourceContext{}))
-            : engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
-        text = co_await std::move(transcribing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
+    co_await bound(keepingFailure(transcribeChunk(engine, type, payload, context), text, failure));
     const bool unused = stop.stop_requested() || isDeleting_;
     bool madeLines = false;
     if (failure) {
@@ -138,11 +121,22 @@ QCoro::Task<void> RecordingViewModel::runChunk(AudioChunkProcessor::AudioChunkPa
         appendLiveLines(*text, payload.index, payload.start, payload.end);
     }
     if (type == TranscriptionEngineType::appleSpeech && !unused) {
-        co_await uploadChunkInBackground(payload, context, madeLines, stop);
-        if (!self)
-            co_return;
+        co_await bound(uploadChunkInBackground(payload, context, madeLines, stop));
     }
     finish();
+}
+
+QCoro::Task<QString> RecordingViewModel::transcribeChunk(std::shared_ptr<TranscriptionEngine> engine,
+                                                         TranscriptionEngineType type,
+                                                         AudioChunkProcessor::AudioChunkPayload payload,
+                                                         std::optional<ChunkSourceContext> context)
+{
+    // Every argument is made before the await (g++ 12 destroys temporaries of an await twice).
+    auto transcribing = type == TranscriptionEngineType::cloud
+        ? engine->transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                             context.value_or(ChunkSourceContext{}))
+        : engine->transcribe(payload.wavData, payload.index, payload.start, payload.end);
+    co_return co_await std::move(transcribing);
 }
 
 QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkProcessor::AudioChunkPayload& payload,
@@ -151,21 +145,31 @@ QCoro::Task<void> RecordingViewModel::uploadChunkInBackground(const AudioChunkPr
 {
     if (!memoryId_ || !apiClient_)
         co_return;
-    QPointer<RecordingViewModel> self(this);
-    // The backend's engine sends exactly this chunk's request; chirp3 names no model.
-    CloudTranscriptionEngine upload(*apiClient_, *memoryId_, sessionId_, CloudTranscriptionModel::chirp3);
-    try {
-        auto sending = upload.transcribe(payload.wavData, payload.index, payload.start, payload.end,
-                                         context.value_or(ChunkSourceContext{}));
-        const QString transcript = co_await std::move(sending);
-        if (!self || stop.stop_requested() || isDeleting_ || madeLines)
-            co_return;
-        recordChunkSpeech(payload, transcript);
-        appendLiveLines(transcript, payload.index, payload.start, payload.end);
-    } catch (...) {
+    const Bound bound(this);
+    std::optional<QString> transcript;
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(uploadChunk(apiClient_, *memoryId_, sessionId_, payload, context), transcript,
+                                  failure));
+    if (failure) {
         console(QStringLiteral("Background server upload chunk %1 failed: %2")
-                    .arg(QString::number(payload.index), errorText(std::current_exception())));
+                    .arg(QString::number(payload.index), errorText(failure)));
+        co_return;
     }
+    if (stop.stop_requested() || isDeleting_ || madeLines)
+        co_return;
+    recordChunkSpeech(payload, *transcript);
+    appendLiveLines(*transcript, payload.index, payload.start, payload.end);
+}
+
+// The backend's engine sends exactly this chunk's request; chirp3 names no model.
+QCoro::Task<QString> RecordingViewModel::uploadChunk(std::shared_ptr<APIClient> client, QString memoryId,
+                                                     QString sessionId, AudioChunkProcessor::AudioChunkPayload payload,
+                                                     std::optional<ChunkSourceContext> context)
+{
+    CloudTranscriptionEngine upload(*client, memoryId, sessionId, CloudTranscriptionModel::chirp3);
+    auto sending = upload.transcribe(payload.wavData, payload.index, payload.start, payload.end,
+                                     context.value_or(ChunkSourceContext{}));
+    co_return co_await std::move(sending);
 }
 
 void RecordingViewModel::finishChunk(QUuid taskId)

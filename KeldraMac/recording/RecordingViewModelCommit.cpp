@@ -11,6 +11,7 @@
 #include "audio/AudioRecorder.h"
 #include "audio/LocalRecordingStore.h"
 #include "core/Console.h"
+#include "core/Detached.h"
 #include "core/Error.h"
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"
@@ -18,8 +19,6 @@
 #include "speech/LocalWhisperTranscriptionEngine.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
-
-#include <QPointer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -70,7 +69,7 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
 {
     if (!database_ || !apiClient_)
         co_return false;
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     const std::vector<QString> lines = savedLines(transcriptLines_, trimLinesFrom_);
     if (lines.empty()) {
         setError(QStringLiteral("No transcript to save"));
@@ -78,26 +77,18 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
     }
     const QString rawOutput = rawOutputJSON(lines);
     const QString updatedAt = databaseTimestampText(clock_.now());
-    QString failure;
-    try {
-        auto update = [rawOutput, updatedAt, memoryId](SQLite::Database& db) {
-            updateRawOutput(db, rawOutput, updatedAt, memoryId);
-        };
-        co_await database_->dbQueue()->writeAsync(std::move(update));
-    } catch (const std::exception&) {
-        failure = describe(std::current_exception());
-    }
-    if (!self)
-        co_return false;
-    if (!failure.isEmpty()) {
-        setError(QStringLiteral("Failed to save recording: ") + failure);
+    std::exception_ptr failure;
+    auto update = [rawOutput, updatedAt, memoryId](SQLite::Database& db) {
+        updateRawOutput(db, rawOutput, updatedAt, memoryId);
+    };
+    co_await bound(keepingFailure(database_->dbQueue()->writeAsync(std::move(update)), failure));
+    if (failure) {
+        setError(QStringLiteral("Failed to save recording: ") + describe(failure));
         co_return false;
     }
 
     const std::optional<StoredMediaFile> file = recordedFile();
-    co_await saveLocalFileRecord(file, memoryId);
-    if (!self)
-        co_return false;
+    co_await bound(saveLocalFileRecord(database_, file, memoryId));
 
     TranscriptCommitRequest body;
     body.memoryId = memoryId;
@@ -112,19 +103,20 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
     body.recordingStart = recordingStartText();
     body.captureType = selection_.captureType;
     body.captureInputs = selection_.captureInputs;
-    co_return co_await sendCommit(std::move(body));
+    co_return co_await bound(sendCommit(std::move(body)));
 }
 
-QCoro::Task<void> RecordingViewModel::saveLocalFileRecord(std::optional<StoredMediaFile> file, QString memoryId)
+QCoro::Task<void> RecordingViewModel::saveLocalFileRecord(std::shared_ptr<AppDatabase> database,
+                                                          std::optional<StoredMediaFile> file, QString memoryId)
 {
-    if (!file || !database_)
+    if (!file || !database)
         co_return;
     json::Json encoded;
     to_json(encoded, *file);
     const QString text = QString::fromStdString(encoded.dump());
     try {
         auto record = [text, memoryId](SQLite::Database& db) { LocalRecordingStore::recordLocalFile(db, text, memoryId); };
-        co_await database_->dbQueue()->writeAsync(std::move(record));
+        co_await database->dbQueue()->writeAsync(std::move(record));
     } catch (const std::exception&) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Could not record the recording's file locally: ")
@@ -172,18 +164,25 @@ QCoro::Task<void> RecordingViewModel::uploadRecordingAudio(std::shared_ptr<APICl
     }
 }
 
-QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewModel> session, PostStopWork work)
+QCoro::Task<void> RecordingViewModel::runPostStopWork(RecordingViewModel* session, Bound owned, PostStopWork work)
 {
     co_await sendCalendarLink(work.client, work.memoryId, work.calendarLinkTarget, work.calendarLinkIsAutomatic,
                               work.rejectedCalendarEventId);
-    if (session && !co_await session->saveNotes() && session)
-        co_await session->saveNotes();
+    std::function<QCoro::Task<void>(Bound)> savingNotes = [session](Bound bound) -> QCoro::Task<void> {
+        const bool saved = co_await bound(session->saveNotes());
+        if (!saved)
+            co_await bound(session->saveNotes());
+    };
+    co_await whileOwned(owned, std::move(savingNotes));
     if (!work.attendees.isEmpty())
         co_await sendAttendees(work);
     logRecording(RemoteLog::Level::info, QStringLiteral("Triggering summarization"), QStringLiteral("Analytics"),
                  {{QStringLiteral("memoryId"), work.memoryId}});
-    if (session)
+    std::function<QCoro::Task<void>(Bound)> showingSummarising = [session](Bound) -> QCoro::Task<void> {
         session->setIsSummarizing(true);
+        co_return;
+    };
+    co_await whileOwned(owned, std::move(showingSummarising));
     try {
         MemorySummarizeBody body;
         body.captureType = work.captureType;
@@ -195,10 +194,12 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(QPointer<RecordingViewMode
                   QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
                       + describe(std::current_exception()));
     }
-    if (session) {
+    std::function<QCoro::Task<void>(Bound)> endingSummarising = [session](Bound) -> QCoro::Task<void> {
         session->setIsSummarizing(false);
         session->releaseStatusObserver();
-    }
+        co_return;
+    };
+    co_await whileOwned(owned, std::move(endingSummarising));
 }
 
 QCoro::Task<void> RecordingViewModel::sendAttendees(const PostStopWork& work)

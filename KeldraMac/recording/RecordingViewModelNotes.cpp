@@ -6,8 +6,6 @@
 #include "core/Detached.h"
 #include "recording/NoteSyncing.h"
 
-#include <QPointer>
-
 namespace keldra {
 
 void RecordingViewModel::updateNotes(QString text)
@@ -48,22 +46,26 @@ QCoro::Task<bool> RecordingViewModel::saveNotes()
         co_return false;
     if (editedNotes_.local == editedNotes_.base)
         co_return true;
-    QPointer<RecordingViewModel> self(this);
-    const std::shared_ptr<NoteSyncing> service = notesService_;
-    const QString id = *memoryId_;
+    const Bound bound(this);
     const QString sent = editedNotes_.local;
-    try {
-        co_await service->setMemoryNotes(id, sent);
-    } catch (const std::exception&) {
+    const bool saved = co_await bound(sendNotes(notesService_, *memoryId_, sent));
+    if (!saved)
         co_return false;
-    }
-    if (!self)
-        co_return true;
     EditedText notes = editedNotes_;
     notes.advanceBase(sent, clock_.now());
     setEditedNotes(std::move(notes));
     if (editedNotes_.local != editedNotes_.base && isRecording_)
         scheduleNotesSave(notesDebounce_);
+    co_return true;
+}
+
+QCoro::Task<bool> RecordingViewModel::sendNotes(std::shared_ptr<NoteSyncing> service, QString memoryId, QString notes)
+{
+    try {
+        co_await service->setMemoryNotes(memoryId, notes);
+    } catch (const std::exception&) {
+        co_return false;
+    }
     co_return true;
 }
 

@@ -13,7 +13,6 @@
 #include "core/JsonCoder.h"
 #include "core/Timestamp.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace keldra {
@@ -38,11 +37,11 @@ std::chrono::steady_clock::time_point RecordingViewModel::logStopStep(const QStr
 
 QCoro::Task<void> RecordingViewModel::waitForPendingChunks()
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     const Timestamp deadline = clock_.now() + pendingChunksWait;
     const Sleep sleep = sleep_;
-    while (self && pendingChunks_ > 0 && clock_.now() < deadline)
-        co_await sleep(pendingChunksPoll);
+    while (pendingChunks_ > 0 && clock_.now() < deadline)
+        co_await bound(sleep(pendingChunksPoll));
 }
 
 std::optional<StoredMediaFile> RecordingViewModel::recordedFile() const
@@ -69,12 +68,10 @@ QCoro::Task<bool> RecordingViewModel::saveRecording()
         co_return co_await commitLocalTranscript(*memoryId_);
     if (!apiClient_)
         co_return false;
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     const QString id = *memoryId_;
     const std::optional<StoredMediaFile> file = recordedFile();
-    co_await saveLocalFileRecord(file, id);
-    if (!self)
-        co_return false;
+    co_await bound(saveLocalFileRecord(database_, file, id));
 
     TranscriptCommitRequest body;
     body.memoryId = id;
@@ -84,24 +81,24 @@ QCoro::Task<bool> RecordingViewModel::saveRecording()
     body.captureType = selection_.captureType;
     body.captureInputs = selection_.captureInputs;
     body.trimFromSeconds = trimLinesFrom_;
-    co_return co_await sendCommit(std::move(body));
+    co_return co_await bound(sendCommit(std::move(body)));
 }
 
 QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
 {
-    QPointer<RecordingViewModel> self(this);
-    const std::shared_ptr<APIClient> client = apiClient_;
-    QString failure;
-    try {
-        const TranscriptionEndpoints endpoints(*client);
-        co_await endpoints.commitTranscript(std::move(body));
+    const Bound bound(this);
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(postCommit(apiClient_, std::move(body)), failure));
+    if (!failure)
         co_return true;
-    } catch (const std::exception& error) {
-        failure = describe(std::current_exception());
-    }
-    if (self)
-        setError(QStringLiteral("Failed to save recording: ") + failure);
+    setError(QStringLiteral("Failed to save recording: ") + describe(failure));
     co_return false;
+}
+
+QCoro::Task<void> RecordingViewModel::postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body)
+{
+    const TranscriptionEndpoints endpoints(*client);
+    co_await endpoints.commitTranscript(std::move(body));
 }
 
 void RecordingViewModel::finishAudioUpload(std::shared_ptr<LocalWork::Lease> lease)
@@ -136,9 +133,10 @@ void RecordingViewModel::startPostStopWork()
                       attendees_,
                       selection_.captureType,
                       selection_.captureInputs};
-    QPointer<RecordingViewModel> self(this);
-    detach([self, work = std::move(work)]() { return runPostStopWork(self, work); },
-           QStringLiteral("RecordingViewModel"));
+    // The work outlives the screen: only its notes and summarising steps need the session.
+    detach([session = this, owned = Bound(this), work = std::move(work)]() {
+        return runPostStopWork(session, owned, work);
+    }, QStringLiteral("RecordingViewModel"));
 }
 
 } // namespace keldra

@@ -4,6 +4,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "core/Console.h"
+#include "core/Detached.h"
 #include "logging/RemoteLog.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -39,47 +40,33 @@ QCoro::Task<void> RecordingViewModel::stop()
 {
     if (isCommitting_)
         co_return;
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     notesSaveTask_.stop();
     emit notesSaveTaskChanged();
     setIsDeleting(false);
     setIsCommitting(true);
     setIsRecording(false);
 
-    std::shared_ptr<LocalWork::Lease> finalizing;
+    HeldLease finalizing;
     if (captureLease_ && captureLease_->owner) {
-        finalizing = captureLease_->owner->begin(LocalWork::Kind::finalizing);
+        finalizing.lease = captureLease_->owner->begin(LocalWork::Kind::finalizing);
         endLease(captureLease_);
     }
     setCaptureLease(nullptr);
     logStoppedEvent();
 
     auto mark = clock_.monotonicNow();
-    co_await stopRecorder(recorder_);
-    if (!self) {
-        endLease(finalizing);
-        co_return;
-    }
+    co_await bound(stopRecorder(recorder_));
     mark = logStopStep(QStringLiteral("recorder.stop"), mark, clock_);
-    co_await waitForPendingChunks();
-    if (!self) {
-        endLease(finalizing);
-        co_return;
-    }
+    co_await bound(waitForPendingChunks());
     mark = logStopStep(
         QStringLiteral("waiting for in-flight chunks (%1 left)").arg(pendingChunks_), mark, clock_);
-    const bool saved = co_await saveRecording();
-    if (!self) {
-        endLease(finalizing);
-        co_return;
-    }
+    const bool saved = co_await bound(saveRecording());
     logStopStep(QStringLiteral("commit"), mark, clock_);
     setIsCommitting(false);
-    if (!saved) {
-        endLease(finalizing);
+    if (!saved)
         co_return;
-    }
-    finishAudioUpload(std::move(finalizing));
+    finishAudioUpload(std::exchange(finalizing.lease, nullptr));
     startPostStopWork();
     setCompletedMemoryId(memoryId_);
 }
@@ -90,8 +77,13 @@ QCoro::Task<void> RecordingViewModel::autoStop(RecordingSilenceAlert::Warning re
         co_return;
     if (reason == RecordingSilenceAlert::Warning::noSpeech)
         trimLinesFrom_ = noSpeech_.lastSpeechEnd();
-    const double silent = noSpeech_.silentSeconds(noSpeech_.keptAt);
-    // The trim point is read when the event is sent, as the save may still change it.
+    logAutoStop(reason, noSpeech_.silentSeconds(noSpeech_.keptAt));
+    co_await stop();
+}
+
+// The trim point is read when the event is sent, as the save may still change it.
+void RecordingViewModel::logAutoStop(RecordingSilenceAlert::Warning reason, double silent)
+{
     QPointer<RecordingViewModel> self(this);
     const QString id = memoryId_.value_or(QString());
     QTimer::singleShot(0, [self, id, reason, silent] {
@@ -105,30 +97,25 @@ QCoro::Task<void> RecordingViewModel::autoStop(RecordingSilenceAlert::Warning re
                         {QStringLiteral("noSpeechSeconds"), wholeSecondsText(silent)},
                         {QStringLiteral("trimFrom"), wholeSecondsText(self ? self->trimLinesFrom_ : std::nullopt)}});
     });
-    co_await stop();
 }
 
 QCoro::Task<void> RecordingViewModel::resume()
 {
-    QPointer<RecordingViewModel> self(this);
-    try {
-        co_await recorder_->resume();
-    } catch (const std::exception&) {
-        // The recording stays paused; the screen still offers Resume.
-    }
-    if (self)
+    const Bound bound(this);
+    std::exception_ptr failure;
+    // The recording stays paused on a failure; the screen still offers Resume.
+    co_await bound(keepingFailure(resumeRecorder(recorder_), failure));
+    if (!failure)
         logResumedEvent();
 }
 
 QCoro::Task<void> RecordingViewModel::tearDown()
 {
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     detachTranscription();
     setPendingChunks(0);
     if (recorder_->isRecording()) {
-        co_await stopRecorder(recorder_);
-        if (!self)
-            co_return;
+        co_await bound(stopRecorder(recorder_));
         setIsRecording(false);
     }
     endLease(captureLease_);
@@ -148,16 +135,14 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
 {
     if (!isRecording_ && transcriptLines_.empty())
         co_return;
-    QPointer<RecordingViewModel> self(this);
+    const Bound bound(this);
     const std::optional<QString> deletedId = memoryId_;
     logDeletedEvent(deletedId.value_or(QString()));
     setIsDeleting(true);
     notesSaveTask_.stop();
     emit notesSaveTaskChanged();
     detachTranscription();
-    co_await stopRecorder(recorder_);
-    if (!self)
-        co_return;
+    co_await bound(stopRecorder(recorder_));
     setIsRecording(false);
     endLease(captureLease_);
     setCaptureLease(nullptr);
@@ -178,6 +163,11 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
 QCoro::Task<void> RecordingViewModel::stopRecorder(std::shared_ptr<AudioRecorder> recorder)
 {
     co_await recorder->stop();
+}
+
+QCoro::Task<void> RecordingViewModel::resumeRecorder(std::shared_ptr<AudioRecorder> recorder)
+{
+    co_await recorder->resume();
 }
 
 } // namespace keldra

@@ -5,6 +5,7 @@
 #include "audio/AudioHardware.h"
 #include "audio/AudioRecorder.h"
 #include "audio/LazyConverter.h"
+#include "core/Detached.h"
 #include "core/Error.h"
 #include "speech/CloudTranscriptionEngine.h"
 
@@ -103,10 +104,8 @@ QCoro::Task<void> ChatVoiceInputViewModel::startRecording()
 {
     if (state_.kind == State::Kind::recording || state_.kind == State::Kind::transcribing)
         co_return;
-    QPointer<ChatVoiceInputViewModel> self(this);
-    const bool allowed = co_await AudioRecorder::requestMicrophoneAccess(hardware());
-    if (!self)
-        co_return;
+    const Bound bound(this);
+    const bool allowed = co_await bound(AudioRecorder::requestMicrophoneAccess(hardware()));
     if (!allowed) {
         fail(accessDeniedMessage);
         co_return;
@@ -126,9 +125,27 @@ QCoro::Task<void> ChatVoiceInputViewModel::startRecording()
         fail(QStringLiteral("Microphone unavailable"));
         co_return;
     }
+    installTap(*engine, *format);
+    try {
+        engine->start();
+    } catch (...) {
+        engine->removeTap();
+        fail(QStringLiteral("Could not start recording: ") + describe(std::current_exception()));
+        co_return;
+    }
+    audioEngine_ = std::move(engine);
+    recordingStart_ = clock_.monotonicNow();
+    setState(State::recording());
+    durationTimer_.start();
+}
+
+// The tap runs on the audio thread: the level hops to the main thread, the samples go to the store.
+void ChatVoiceInputViewModel::installTap(MicEngine& engine, const InputFormat& format)
+{
+    const QPointer<ChatVoiceInputViewModel> self(this);
     auto converter = std::make_shared<LazyConverter>();
     std::shared_ptr<LockedPCMBuffer> store = pcmStore_;
-    engine->installTap(tapBufferFrames, *format, [self, converter, store](const MicTapBuffer& buffer) {
+    engine.installTap(tapBufferFrames, format, [self, converter, store](const MicTapBuffer& buffer) {
         const float level = ChatVoiceInputViewModel::level(buffer.samples, buffer.frameLength, buffer.channelCount);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, level] {
             if (self)
@@ -145,17 +162,6 @@ QCoro::Task<void> ChatVoiceInputViewModel::startRecording()
         const std::lock_guard guard(store->lock);
         store->data.append(converted);
     });
-    try {
-        engine->start();
-    } catch (...) {
-        engine->removeTap();
-        fail(QStringLiteral("Could not start recording: ") + describe(std::current_exception()));
-        co_return;
-    }
-    audioEngine_ = std::move(engine);
-    recordingStart_ = clock_.monotonicNow();
-    setState(State::recording());
-    durationTimer_.start();
 }
 
 void ChatVoiceInputViewModel::tickDuration()
@@ -192,15 +198,11 @@ QCoro::Task<std::optional<QString>> ChatVoiceInputViewModel::stopAndTranscribe(s
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     CloudTranscriptionEngine engine(*client, QStringLiteral("chat-voice-") + session, session,
                                     CloudTranscriptionModel::whisperTurbo);
-    QPointer<ChatVoiceInputViewModel> self(this);
+    const Bound bound(this);
     std::optional<QString> transcript;
-    try {
-        auto sending = engine.transcribe(wavData(pcm), 0, 0.0, duration_);
-        transcript = co_await std::move(sending);
-    } catch (...) {
-    }
-    if (!self)
-        co_return std::nullopt;
+    std::exception_ptr failure;
+    auto sending = engine.transcribe(wavData(pcm), 0, 0.0, duration_);
+    co_await bound(keepingFailure(std::move(sending), transcript, failure));
     if (!transcript) {
         fail(QStringLiteral("Transcription failed"));
         co_return std::nullopt;

@@ -19,6 +19,7 @@ namespace keldra {
 class APIClient;
 class AudioHardware;
 class MicEngine;
+struct InputFormat;
 
 // Voice input of a chat compose bar: records the microphone as 16 kHz mono 16-bit samples in
 // memory, shows the level and the time, and on stop has the backend transcribe the recording as one
@@ -89,6 +90,7 @@ private:
     AudioHardware& hardware();
     void fail(const QString& message);
     void tickDuration();
+    void installTap(MicEngine& engine, const InputFormat& format);
 
     AudioHardware* hardware_ = nullptr;
     const Clock& clock_;

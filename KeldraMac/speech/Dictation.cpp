@@ -1,6 +1,7 @@
 #include "speech/Dictation.h"
 
 #include "audio/AudioRecorder.h"
+#include "core/Detached.h"
 #include "speech/SpeechDictationEngine.h"
 
 #include <QPointer>
@@ -31,10 +32,8 @@ QCoro::Task<void> Dictation::start(TargetFactory into)
     if (state_.kind == State::Kind::starting || state_.kind == State::Kind::listening)
         co_return;
     setState(State::starting());
-    QPointer<Dictation> self(this);
-    const Access access = co_await authorize_();
-    if (!self)
-        co_return;
+    const Bound bound(this);
+    const Access access = co_await bound(authorize_());
     if (!access.granted) {
         // Shown even when dictation was stopped during the check: the user has to act on it.
         setState(State::denied(access.message));

@@ -2,8 +2,8 @@
 
 #include "api/catalog/ThreadEndpoints.h"
 #include "app/AppState.h"
+#include "core/Detached.h"
 
-#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -58,20 +58,27 @@ QCoro::Task<void> ArchivedThreadsModel::load()
     const std::shared_ptr<APIClient> client = api_;
     const ThreadEndpoints endpoints(*client);
     const quint64 generation = generation_;
-    QPointer<ArchivedThreadsModel> self(this);
+    const Bound bound(this);
     setIsLoading(true);
     std::optional<std::vector<ArchivedThreadItem>> reply;
-    try {
-        reply = co_await endpoints.archivedThreads();
-    } catch (const std::exception&) {
-        // The list keeps what it showed; the next load tries again.
-    }
-    if (!self || generation != generation_)
+    // After a failure the list keeps what it showed; the next load tries again.
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(endpoints.archivedThreads(), reply, failure));
+    if (generation != generation_)
         co_return;
     if (reply)
         setItems(std::move(*reply));
     setIsLoading(false);
 }
+
+namespace {
+
+QCoro::Task<void> confirmRestore(const ThreadEndpoints& endpoints, QString id)
+{
+    co_await endpoints.restoreThread(id);
+}
+
+} // namespace
 
 QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
 {
@@ -84,7 +91,7 @@ QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
     const std::shared_ptr<APIClient> client = api_;
     const ThreadEndpoints endpoints(*client);
     const quint64 generation = generation_;
-    QPointer<ArchivedThreadsModel> self(this);
+    const Bound bound(this);
     ArchivedThreadItem kept = *found;
     const auto position = static_cast<std::size_t>(found - items_.begin());
     std::set<QString> restoring = restoringIds_;
@@ -94,15 +101,12 @@ QCoro::Task<bool> ArchivedThreadsModel::restore(QString id)
     remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(position));
     setItems(std::move(remaining));
 
-    bool restored = false;
-    try {
-        // A reply without "success" fails to decode: the backend did not confirm the restore.
-        co_await endpoints.restoreThread(id);
-        restored = true;
-    } catch (const std::exception&) {
-        // The caller tells the user when it gets false.
-    }
-    if (!self || generation != generation_)
+    // A reply without "success" fails to decode: the backend did not confirm the restore. The
+    // caller tells the user when it gets false.
+    std::exception_ptr failure;
+    co_await bound(keepingFailure(confirmRestore(endpoints, id), failure));
+    const bool restored = !failure;
+    if (generation != generation_)
         co_return restored;
     if (!restored)
         putBack(std::move(kept), position);

@@ -100,9 +100,10 @@ QCoro::Task<std::optional<StartedThreadAction>> ThreadActionsController::startTh
 {
     if (!client_ || !model_)
         co_return std::nullopt;
-    const QPointer<ThreadActionsController> self(this);
-    std::optional<StartedThreadAction> started = co_await model_->startAction(std::move(title), std::move(capability), client_);
-    if (self && started && hooks_.openTab)
+    const Bound bound(this);
+    std::optional<StartedThreadAction> started =
+        co_await bound(model_->startAction(std::move(title), std::move(capability), client_));
+    if (started && hooks_.openTab)
         hooks_.openTab(MacSection::tasks, started->taskId, started->title);
     co_return started;
 }
@@ -111,9 +112,9 @@ QCoro::Task<void> ThreadActionsController::startSuggestion(APIRecommendedAction 
 {
     if (!client_ || !model_)
         co_return;
-    const QPointer<ThreadActionsController> self(this);
-    const std::optional<QString> taskId = co_await model_->openSuggestion(action, client_);
-    if (!self || !taskId)
+    const Bound bound(this);
+    const std::optional<QString> taskId = co_await bound(model_->openSuggestion(action, client_));
+    if (!taskId)
         co_return;
     if (action.capabilityId != emailDraftCapability) {
         if (hooks_.openTab)

@@ -241,12 +241,12 @@ QCoro::Task<void> ThreadDetailScreenController::loadThread()
     detach(this, [this](Bound) { return prefetchNeighbours(); }, QStringLiteral("ThreadDetailScreen"));
 
     // Only the tab owns the model: a model it drops meanwhile ends its own load untouched.
-    const QPointer<ThreadDetailScreenController> self(this);
+    const Bound bound(this);
     const QPointer<ThreadDetailViewModel> loading(kept.get());
     QCoro::Task<void> load = kept->load(!kept->lastResponse());
     kept.reset();
-    co_await std::move(load);
-    if (self && loading)
+    co_await bound(std::move(load));
+    if (loading)
         afterLoad(*loading);
 }
 

@@ -2,10 +2,10 @@
 
 #include "api/APIError.h"
 #include "core/AssignChanged.h"
+#include "core/Detached.h"
 #include "core/Error.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,6 +36,14 @@ BuildResult buildOffMainThread(const ThreadDetailResponse& reply)
     if (reply.currentStatus)
         result.presentation = ThreadStatusPresenter::present(*reply.currentStatus, result.timeline.entries);
     return result;
+}
+
+QCoro::Task<BuildResult> buildInPool(ThreadDetailResponse reply)
+{
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+    QFuture<BuildResult> building = QtConcurrent::run(QThreadPool::globalInstance(),
+                                                      [reply] { return buildOffMainThread(reply); });
+    co_return co_await building;
 }
 
 QString failureText(const std::exception_ptr& failure)
@@ -136,19 +144,14 @@ QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
     if (showsFailure)
         setEvidenceState({EvidenceState::Loading{}});
 
-    // After each await only `self` says whether the model still exists: a tab may drop it meanwhile.
-    const QPointer<ThreadDetailViewModel> self(this);
+    // A tab may drop the model while a step is awaited; its load then ends there.
+    const Bound bound(this);
     const std::shared_ptr<ThreadDetailFetching> fetcher = apiClient_;
     QString id = threadId_;
     std::optional<ThreadDetailResponse> reply;
     std::exception_ptr failure;
-    try {
-        reply = co_await fetcher->threadDetail(std::move(id), this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
+    auto fetching = fetcher->threadDetail(std::move(id), this);
+    co_await bound(keepingFailure(std::move(fetching), reply, failure));
     if (failure) {
         applyFailure(failure, generation, showsFailure);
         co_return;
@@ -157,7 +160,7 @@ QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
         co_return;
     apply(*reply);
     QCoro::Task<void> building = buildTimeline(*reply, generation);
-    co_await std::move(building);
+    co_await bound(std::move(building));
 }
 
 void ThreadDetailViewModel::cancelLoading()
@@ -284,12 +287,10 @@ QCoro::Task<void> ThreadDetailViewModel::buildTimeline(const ThreadDetailRespons
 {
     auto stop = std::make_shared<std::stop_source>();
     timelineBuild_ = stop;
-    const QPointer<ThreadDetailViewModel> self(this);
-    QFuture<BuildResult> building = QtConcurrent::run(QThreadPool::globalInstance(),
-                                                      [reply] { return buildOffMainThread(reply); });
-    BuildResult built = co_await building;
-    // The model destroyed, the build cancelled or a newer load started: the result is stale.
-    if (!self || stop->stop_requested() || loadGeneration_ != generation)
+    const Bound bound(this);
+    BuildResult built = co_await bound(buildInPool(reply));
+    // The build cancelled or a newer load started: the result is stale.
+    if (stop->stop_requested() || loadGeneration_ != generation)
         co_return;
     timelineBuild_.reset();
     applyBuild(std::move(built.timeline), std::move(built.presentation));

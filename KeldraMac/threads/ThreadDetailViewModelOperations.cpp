@@ -5,9 +5,9 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "api/catalog/ThreadEndpoints.h"
 #include "core/AssignChanged.h"
+#include "core/Detached.h"
 
 #include <QCoroTimer>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -59,6 +59,11 @@ bool holdsId(const std::vector<Item>& items, const QString& id)
     return std::any_of(items.begin(), items.end(), [&](const Item& item) { return item.id == id; });
 }
 
+QCoro::Task<void> pauseBetweenPolls(std::chrono::milliseconds interval)
+{
+    co_await QCoro::sleepFor(interval);
+}
+
 } // namespace
 
 QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr<APIClient> client)
@@ -72,16 +77,10 @@ QCoro::Task<bool> ThreadDetailViewModel::move(ThreadMove choice, std::shared_ptr
     setMoveError(std::nullopt);
     setPlacement(sectionShownAtOnce(choice), false);
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
     std::optional<ThreadMoveResult> result;
     std::exception_ptr failure;
-    try {
-        result = co_await ThreadEndpoints(api).setThreadUserState(threadId_, choice);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return !failure;
+    co_await bound(keepingFailure(ThreadEndpoints(api).setThreadUserState(threadId_, choice), result, failure));
     const bool stale = loadGeneration_ != generation;
     if (result) {
         if (!stale) {
@@ -105,16 +104,12 @@ QCoro::Task<bool> ThreadDetailViewModel::archive(std::shared_ptr<APIClient> clie
     setMoveError(std::nullopt);
     setPlacement(listSection_, true);
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
     std::exception_ptr failure;
-    try {
-        co_await ThreadEndpoints(api).archiveThread(threadId_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    co_await bound(keepingFailure(ThreadEndpoints(api).archiveThread(threadId_), failure));
     if (!failure)
         co_return true;
-    if (self && loadGeneration_ == generation) {
+    if (loadGeneration_ == generation) {
         setPlacement(listSection_, false);
         setMoveError(errorText(failure, archiveFallback));
     }
@@ -132,16 +127,15 @@ QCoro::Task<bool> ThreadDetailViewModel::removeIncoming(APIThreadIncomingMessage
     setIncomingError(std::nullopt);
     setIncomingMessages(withoutId(incomingMessages_, message.id));
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
+    std::optional<IncomingMessageAnswer> answer;
     std::exception_ptr failure;
-    try {
-        co_await ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::dismiss);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    co_await bound(keepingFailure(
+        ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::dismiss), answer,
+        failure));
     if (!failure)
         co_return true;
-    if (self && loadGeneration_ == generation) {
+    if (loadGeneration_ == generation) {
         setIncomingMessages(std::move(before));
         setIncomingError(errorText(failure, removeFallback));
     }
@@ -159,14 +153,13 @@ QCoro::Task<void> ThreadDetailViewModel::restoreIncoming(APIThreadIncomingMessag
     messages.push_back(message);
     setIncomingMessages(oldestFirst(std::move(messages)));
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
+    std::optional<IncomingMessageAnswer> answer;
     std::exception_ptr failure;
-    try {
-        co_await ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::restore);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self)
+    co_await bound(keepingFailure(
+        ThreadEndpoints(api).markIncomingMessage(threadId_, message.id, IncomingMessageAction::restore), answer,
+        failure));
+    if (!failure)
         co_return;
     setIncomingMessages(withoutId(incomingMessages_, message.id));
     setIncomingError(errorText(failure, restoreFallback));
@@ -198,40 +191,30 @@ QCoro::Task<void> ThreadDetailViewModel::refreshStatus(std::shared_ptr<APIClient
     setIsRefreshingStatus(true);
     setStatusError(std::nullopt);
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
     std::exception_ptr failure;
-    try {
-        co_await followStatusRefresh(client, pollInterval, maxPolls);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
+    co_await bound(keepingFailure(followStatusRefresh(client, pollInterval, maxPolls), failure));
     if (failure)
         setStatusError(errorText(failure, refreshFallback));
     setIsRefreshingStatus(false);
 }
 
-// Throws when a request fails; returns early once the model is gone.
+// Throws when a request fails; ends at the first await after the model is gone.
 QCoro::Task<void> ThreadDetailViewModel::followStatusRefresh(std::shared_ptr<APIClient> client,
                                                              std::chrono::milliseconds pollInterval, int maxPolls)
 {
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
     const QString id = threadId_;
     const APIClient api = client->ownedBy(this);
     const ThreadEndpoints threads(api);
-    co_await threads.refreshThreadStatus(id);
+    co_await bound(threads.refreshThreadStatus(id));
     for (int polls = 1; polls <= maxPolls; ++polls) {
-        co_await QCoro::sleepFor(pollInterval);
-        if (!self)
-            co_return;
-        const ThreadStatusRefreshState state = co_await threads.threadStatusRefreshState(id);
+        co_await bound(pauseBetweenPolls(pollInterval));
+        const ThreadStatusRefreshState state = co_await bound(threads.threadStatusRefreshState(id));
         if (!state.running)
             break;
     }
-    if (!self)
-        co_return;
-    co_await load(true);
+    co_await bound(load(true));
 }
 
 QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRecommendedAction action,
@@ -242,17 +225,12 @@ QCoro::Task<std::optional<QString>> ThreadDetailViewModel::openSuggestion(APIRec
         co_return action.taskId;
     setRecommendedError(std::nullopt);
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
+    std::optional<OpenedRecommendedAction> opened;
     std::exception_ptr failure;
-    try {
-        const OpenedRecommendedAction opened = co_await ThreadEndpoints(api).openRecommendedAction(threadId_,
-                                                                                                     action.id);
-        co_return opened.taskId;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return std::nullopt;
+    co_await bound(keepingFailure(ThreadEndpoints(api).openRecommendedAction(threadId_, action.id), opened, failure));
+    if (opened)
+        co_return opened->taskId;
     if (isServerStatus(failure, 409)) {
         assignChanged(*this, recommendedActions_, withoutId(recommendedActions_, action.id),
                       &ThreadDetailViewModel::recommendedActionsChanged);
@@ -273,17 +251,15 @@ QCoro::Task<std::optional<StartedThreadAction>> ThreadDetailViewModel::startActi
     if (capability)
         capabilityId = capability->id;
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
+    std::optional<StartedThreadAction> started;
     std::exception_ptr failure;
-    try {
-        co_return co_await ThreadEndpoints(api).startThreadAction(threadId_, std::move(title),
-                                                                      std::move(capabilityId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
+    co_await bound(keepingFailure(
+        ThreadEndpoints(api).startThreadAction(threadId_, std::move(title), std::move(capabilityId)), started,
+        failure));
+    if (!started)
         setMoveError(errorText(failure, startFallback));
-    co_return std::nullopt;
+    co_return started;
 }
 
 QCoro::Task<void> ThreadDetailViewModel::setStatusHidden(bool hidden, std::function<QCoro::Task<void>()> request)
@@ -297,14 +273,10 @@ QCoro::Task<void> ThreadDetailViewModel::setStatusHidden(bool hidden, std::funct
     optimistic.isDismissed = hidden;
     setStatusPresentation(optimistic);
 
-    const QPointer<ThreadDetailViewModel> self(this);
+    const Bound bound(this);
     std::exception_ptr failure;
-    try {
-        co_await request();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || loadGeneration_ != generation || statusPresentation_ != optimistic)
+    co_await bound(keepingFailure(request(), failure));
+    if (!failure || loadGeneration_ != generation || statusPresentation_ != optimistic)
         co_return;
     setStatusPresentation(earlier);
     setStatusError(errorText(failure, hidden ? QStringLiteral("Couldn't hide this. Try again.")

@@ -2,8 +2,8 @@
 
 #include "api/APIError.h"
 #include "core/AssignChanged.h"
+#include "core/Detached.h"
 
-#include <QPointer>
 #include <QUuid>
 
 namespace keldra {
@@ -79,19 +79,17 @@ QCoro::Task<void> ThreadSignalModel::save(std::optional<SuccessSignalTarget> tar
 QCoro::Task<void> ThreadSignalModel::send(SuccessSignalState next, std::optional<SuccessSignalState> previous)
 {
     setError(std::nullopt);
-    const QPointer<ThreadSignalModel> self(this);
+    const Bound bound(this);
     const std::shared_ptr<ThreadUpdatesServing> client = client_;
     QString threadId = threadId_;
     SuccessSignalState sent = next;
     QString operationId = freshId();
+    std::optional<std::optional<APISuccessSignal>> reply;
     std::exception_ptr failure;
-    try {
-        co_await client->sendThreadSignal(std::move(threadId), std::move(sent), std::move(operationId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto sending = client->sendThreadSignal(std::move(threadId), std::move(sent), std::move(operationId));
+    co_await bound(keepingFailure(std::move(sending), reply, failure));
     // The reply's signal is not applied: the next detail reply carries the backend's view.
-    if (!self || !failure || isCancellation(failure))
+    if (!failure || isCancellation(failure))
         co_return;
     if (isMissingThread(failure))
         setIsUnavailable(true);
@@ -110,20 +108,15 @@ QCoro::Task<std::optional<QString>> ThreadSignalModel::createUpdate()
     setIsCreatingUpdate(true);
     setError(std::nullopt);
 
-    const QPointer<ThreadSignalModel> self(this);
+    const Bound bound(this);
     const std::shared_ptr<ThreadUpdatesServing> client = client_;
     QString threadId = threadId_;
     QString noteId = freshId();
     QString operationId = freshId();
     std::optional<CreatedThreadUpdate> reply;
     std::exception_ptr failure;
-    try {
-        reply = co_await client->createThreadUpdate(std::move(threadId), std::move(noteId), std::move(operationId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return std::nullopt;
+    auto creating = client->createThreadUpdate(std::move(threadId), std::move(noteId), std::move(operationId));
+    co_await bound(keepingFailure(std::move(creating), reply, failure));
     setIsCreatingUpdate(false);
     if (reply)
         co_return reply->noteId;

@@ -3,6 +3,8 @@
 
 #include "ActionSurfaceFixture.h"
 
+#include "support/RunDetached.h"
+
 namespace keldra {
 namespace {
 
@@ -211,6 +213,37 @@ TEST_F(ActionSurfaceExecutionTest, ChoosingARouteDecidesAgainUnderANewEpoch)
     auto unloaded = makeModel(QStringLiteral("act-guidance"));
     runTask(unloaded->chooseRoute(QStringLiteral("plan")));
     EXPECT_EQ(unloaded->status(), Status::error);
+}
+
+// The screen may drop its model at any await of the final control: the work ends there, the
+// request under way still reaches the stand-in, and nothing resumes into the gone model.
+TEST_F(ActionSurfaceExecutionTest, AModelReleasedAtEachStepOfTheFinalControlEndsItThere)
+{
+    struct Case {
+        const char* name;
+        const char* method;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"save", "PATCH", actionsPath},
+        {"confirm", "POST", confirmPath()},
+        {"execute", "POST", executePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestBackend fresh;
+        auto freshClient = std::make_shared<APIActionOperationalizing>(fresh.sharedClient());
+        auto model = std::make_unique<ActionSurfaceViewModel>(QString::fromLatin1(demoTask),
+                                                              QStringLiteral("act-review"), QStringLiteral("Review"),
+                                                              freshClient);
+        runTask(model->load());
+        model->update(QStringLiteral("subject"), ActionJSON::string(QStringLiteral("Thank you, all")));
+        fresh.server().failNext(c.method, c.path, {.delay = std::chrono::milliseconds(300)});
+        auto confirming = model->confirm();
+        ASSERT_TRUE(waitUntil([&] { return !fresh.server().requests(c.method, c.path).empty(); }));
+        model.reset();
+        EXPECT_FALSE(test::runDetachedToEnd(std::move(confirming)));
+    }
 }
 
 } // namespace

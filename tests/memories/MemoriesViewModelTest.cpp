@@ -5,6 +5,7 @@
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
 #include "support/OutputCapture.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -321,6 +322,40 @@ TEST_F(MemoriesViewModelTest, TrashThatDidNotHappenShowsTheMemoryAgain)
         backend.server().failNext("PATCH", "/api/private/adapter/transcript/mem-demo-1", trash.reply);
         runTask(model.moveToTrash(QStringLiteral("mem-demo-1")));
         EXPECT_EQ(ids(), (std::vector<QString>{"newer", "mem-demo-1", "older"}));
+        EXPECT_EQ(column("id", QStringLiteral("mem-demo-1")), "mem-demo-1");
+    }
+}
+
+// The list may go while a trash is under way, whatever the backend answers: the trash ends there
+// and nothing resumes into the gone model.
+TEST_F(MemoriesViewModelTest, AListReleasedDuringATrashEndsIt)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"trashed", std::nullopt, ""},
+        {"server error", 500, R"({"error":"down"})"},
+        {"unknown memory", 404, R"({"error":"missing"})"},
+    };
+    writeRow(transcriptRow("mem-demo-1", "Planning", QStringLiteral("2026-01-02 10:00:00")));
+    const std::string path = "/api/private/adapter/transcript/mem-demo-1";
+    for (const Case& trash : cases) {
+        SCOPED_TRACE(trash.name);
+        auto list = std::make_unique<MemoriesViewModel>(clock);
+        list->setDatabase(database);
+        list->setApiClient(backend.sharedClient());
+        list->startObserving();
+        ASSERT_TRUE(waitUntil([&] { return !list->isLoading() && list->memories().size() == 1; }));
+        backend.server().clearRequests();
+        backend.server().failNext(
+            "PATCH", path, {.delay = std::chrono::milliseconds(300), .status = trash.status, .body = trash.body});
+        auto trashing = list->moveToTrash(QStringLiteral("mem-demo-1"));
+        ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("PATCH", path).empty(); }));
+        list.reset();
+        EXPECT_FALSE(test::runDetachedToEnd(std::move(trashing)));
         EXPECT_EQ(column("id", QStringLiteral("mem-demo-1")), "mem-demo-1");
     }
 }

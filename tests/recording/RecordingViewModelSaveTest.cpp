@@ -387,5 +387,55 @@ TEST_F(RecordingViewModelSaveTest, AChosenTypeStaysWhateverTheCalendarSays)
     EXPECT_EQ(model.calendarEvent()->id, QStringLiteral("ev-standup"));
 }
 
+struct ReleaseCase {
+    const char* name;
+    const char* method;
+    const char* tail;
+    std::optional<int> status;
+};
+
+// The screen may go at any await of the work after a stop: the calendar link, participants and
+// summary still go out, the upload ends its lease, and nothing resumes into the gone session.
+TEST_F(RecordingViewModelSaveTest, ASessionReleasedDuringTheWorkAfterAStopStillGetsItsSummary)
+{
+    const ReleaseCase cases[] = {
+        {"calendar link", "PUT", "/calendar-link", std::nullopt},
+        {"notes saved", "PUT", "/notes", std::nullopt},
+        {"notes failing", "PUT", "/notes", 500},
+        {"participants", "PUT", "/attendees", std::nullopt},
+        {"summary", "POST", "/summarize", std::nullopt},
+        {"audio upload", "POST", "/audio", std::nullopt},
+    };
+    for (const ReleaseCase& when : cases) {
+        SCOPED_TRACE(when.name);
+        backend.server().clearRequests();
+        auto* session = new RecordingViewModel(hardware, environment, clock);
+        session->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        session->configure(backend.sharedClient(), database, std::nullopt);
+        runTask(session->start());
+        ASSERT_TRUE(session->isRecording());
+        ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
+        runTask(session->saveAttendees({QStringLiteral("Ana")}));
+        session->updateNotes(QStringLiteral("agenda"));
+        session->linkCalendarEvent({QStringLiteral("google"), QStringLiteral("primary"), QStringLiteral("ev-1"),
+                                    std::nullopt, std::nullopt});
+        const std::string memory = "/api/private/mobile/memories/" + session->memoryId()->toStdString();
+        const std::string held = memory + when.tail;
+        backend.server().failNext(when.method, held,
+                                  {.delay = std::chrono::milliseconds(400), .status = when.status, .body = "{}"});
+
+        runTask(session->stop());
+        ASSERT_EQ(session->completedMemoryId(), session->memoryId());
+        ASSERT_TRUE(waitUntil([&] { return !backend.server().requests(when.method, held).empty(); }));
+        delete session;
+
+        ASSERT_TRUE(waitUntil([&] {
+            return !backend.server().requests("POST", memory + "/summarize").empty() && leasesEnded();
+        }));
+        EXPECT_EQ(backend.server().requests("PUT", memory + "/calendar-link").size(), 1u);
+        EXPECT_EQ(backend.server().requests("PUT", memory + "/attendees").size(), 1u);
+    }
+}
+
 } // namespace
 } // namespace keldra::test

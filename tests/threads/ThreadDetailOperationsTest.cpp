@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
@@ -268,13 +269,19 @@ TEST_F(ThreadDetailOperationsTest, AMailBodyLoadsTrimmedOrNotAtAll)
     EXPECT_TRUE(backend.server().requests().empty());
 }
 
-// The released model's request is aborted rather than finished for nobody, and nothing touches it.
+// The released model's request is aborted rather than finished for nobody, and the move ends there:
+// nothing after the request runs.
 TEST_F(ThreadDetailOperationsTest, AModelReleasedMidRequestAbortsIt)
 {
     backend.server().failNext("PUT", threadPath + "/user-state", slow());
     auto moving = model->move(ThreadMove::resolved, backend.sharedClient());
     model.reset();
-    EXPECT_FALSE(runTask(std::move(moving), std::chrono::milliseconds(300)));
+    std::optional<bool> moved;
+    const auto keeping = [](QCoro::Task<bool> task, std::optional<bool>& result) -> QCoro::Task<void> {
+        result = co_await std::move(task);
+    };
+    EXPECT_FALSE(runDetachedToEnd(keeping(std::move(moving), moved), std::chrono::milliseconds(300)));
+    EXPECT_FALSE(moved);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "api/APIError.h"
 #include "support/PendingWork.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
@@ -239,6 +240,7 @@ TEST_F(ThreadDetailViewModelTest, FailuresShowOnlyWhereTheLoadShowsItsState)
     }
 }
 
+
 // A tab drops its oldest model while that model still waits: the late reply and the late build
 // must not reach the destroyed model.
 TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
@@ -270,7 +272,7 @@ TEST_F(ThreadDetailViewModelTest, AModelReleasedMidLoadIsNeverTouched)
         if (!duringBuild)
             model.reset();
         fetcher->answer(0, reply("Late"));
-        runTask(std::move(loading));
+        EXPECT_FALSE(runDetachedToEnd(std::move(loading))) << "the load ends at the await its model went during";
         EXPECT_TRUE(destroyed);
         // The held workers may still be waking from the gate: it must outlive them.
         expectNoPendingPoolWork();

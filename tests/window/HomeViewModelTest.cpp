@@ -1,3 +1,4 @@
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
@@ -85,7 +86,7 @@ TEST_F(HomeViewModelTest, AModelDroppedWhileItLoadsEndsItsLoadThere)
     std::unique_ptr<HomeViewModel> model = makeModel();
     QCoro::Task<void> load = model->load(false);
     model.reset();
-    runTask(std::move(load));
+    EXPECT_FALSE(runDetachedToEnd(std::move(load))) << "nothing of the load runs after the model went";
     EXPECT_EQ(bootstraps(), 1u);
 }
 

@@ -283,16 +283,18 @@ void MacProfileSettingsView::addAccount(std::optional<ServerEnvironment> environ
         server = server_environment::baseURL(*environment);
     // The sign-in clears the last sign-in error as it starts.
     detach(
-        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, server]() -> QCoro::Task<void> {
+        [view = this, owned = Bound(this), auth = authState_, server]() -> QCoro::Task<void> {
             const bool signedIn = auth ? co_await auth->signIn(true, server) : false;
             if (signedIn && auth) {
                 if (const std::optional<Account> front = auth->accountList().activeAccount())
                     CLISignIns::shared().signIn(*front);
             }
-            if (self) {
-                self->isAdding_ = false;
-                self->render();
-            }
+            std::function<QCoro::Task<void>(Bound)> finishing = [view](Bound) -> QCoro::Task<void> {
+                view->isAdding_ = false;
+                view->render();
+                co_return;
+            };
+            co_await whileOwned(owned, std::move(finishing));
         },
         QLatin1String(tag));
 }
@@ -348,11 +350,14 @@ void MacProfileSettingsView::presentSignOutAll()
 void MacProfileSettingsView::signOutAllConfirmed()
 {
     detach(
-        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, navigation = navigation_]() -> QCoro::Task<void> {
+        [view = this, owned = Bound(this), auth = authState_, navigation = navigation_]() -> QCoro::Task<void> {
             if (auth)
                 co_await auth->signOutAll();
-            if (self)
-                self->setEditing(false);
+            std::function<QCoro::Task<void>(Bound)> leaving = [view](Bound) -> QCoro::Task<void> {
+                view->setEditing(false);
+                co_return;
+            };
+            co_await whileOwned(owned, std::move(leaving));
             if (navigation)
                 navigation->setSettingsSection(std::nullopt);
         },
@@ -394,7 +399,7 @@ void MacProfileSettingsView::deleteAccountConfirmed()
         return;
     }
     detach(
-        [self = QPointer<MacProfileSettingsView>(this), auth = authState_, navigation = navigation_,
+        [view = this, owned = Bound(this), auth = authState_, navigation = navigation_,
          client = client_]() -> QCoro::Task<void> {
             std::optional<QString> failure;
             try {
@@ -405,13 +410,15 @@ void MacProfileSettingsView::deleteAccountConfirmed()
             }
             if (!failure && navigation)
                 navigation->setSettingsSection(std::nullopt);
-            if (!self)
+            std::function<QCoro::Task<void>(Bound)> reporting = [view, failure](Bound) -> QCoro::Task<void> {
+                view->deleteError_ = failure;
+                view->isDeletingAccount_ = false;
+                view->render();
+                if (failure)
+                    view->presentDeleteError();
                 co_return;
-            self->deleteError_ = failure;
-            self->isDeletingAccount_ = false;
-            self->render();
-            if (failure)
-                self->presentDeleteError();
+            };
+            co_await whileOwned(owned, std::move(reporting));
         },
         QLatin1String(tag));
 }

@@ -299,12 +299,10 @@ void MacHomeListView::updateHeader()
 void MacHomeListView::confirmRefresh()
 {
     detach(
-        [self = QPointer(this)]() -> QCoro::Task<void> {
-            std::optional<ThreadsRegenerationStatus> status = co_await self->threads_.fetchRegenerationStatus();
-            if (!self)
-                co_return;
-            self->refreshStatus_ = std::move(status);
-            self->presentRefreshConfirmation();
+        this,
+        [this](Bound bound) -> QCoro::Task<void> {
+            refreshStatus_ = co_await bound(threads_.fetchRegenerationStatus());
+            presentRefreshConfirmation();
         },
         QStringLiteral("[Home]"));
 }

@@ -67,10 +67,22 @@ RecordingCalendarEventChip* makeCalendarChip(RecordingViewModel& model, const st
     return chip;
 }
 
+QCoro::Task<void> autoStopOf(std::shared_ptr<RecordingViewModel> model, RecordingSilenceAlert::Warning warning)
+{
+    co_await model->autoStop(warning);
+}
+
 std::shared_ptr<RecordingViewModel> makeSession(AudioHardware& hardware, RecordingEnvironment& environment,
                                                 const Clock& clock)
 {
     return {new RecordingViewModel(hardware, environment, clock), [](RecordingViewModel* model) { model->deleteLater(); }};
+}
+
+// Holds the session until its automatic stop has ended, whatever happens to the screen.
+std::function<QCoro::Task<void>(RecordingSilenceAlert::Warning)>
+stoppingAutomatically(std::shared_ptr<RecordingViewModel> model)
+{
+    return [model](RecordingSilenceAlert::Warning warning) { return autoStopOf(model, warning); };
 }
 
 QWidget* hairline(QWidget* parent)
@@ -359,12 +371,10 @@ void MacRecordingView::startSession()
             model_->switchMicrophone(*found);
     }
     refreshMicrophones();
-    QPointer<MacRecordingView> view(this);
-    detach([view, model = model_, cancel = startCancel_.get_token()]() -> QCoro::Task<void> {
-        auto starting = model->start(cancel);
-        co_await std::move(starting);
-        if (view && !cancel.stop_requested())
-            view->appState_.account().setActiveTranscriptId(model->memoryId());
+    detach(this, [this, model = model_, cancel = startCancel_.get_token()](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->start(cancel));
+        if (!cancel.stop_requested())
+            appState_.account().setActiveTranscriptId(model->memoryId());
     }, QStringLiteral("MacRecordingView"));
 }
 
@@ -447,11 +457,9 @@ void MacRecordingView::cancelRecording()
 {
     startCancel_.request_stop();
     silenceAlert_->cancel();
-    QPointer<MacRecordingView> view(this);
-    detach([view, model = model_]() -> QCoro::Task<void> {
-        co_await model->deleteRecording();
-        if (view)
-            view->appState_.endRecording();
+    detach(this, [this, model = model_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->deleteRecording());
+        appState_.endRecording();
     }, QStringLiteral("MacRecordingView"));
 }
 
@@ -476,9 +484,7 @@ void MacRecordingView::restartWatcher()
             if (view)
                 view->requestFinish();
         },
-        [model = model_](RecordingSilenceAlert::Warning warning) -> QCoro::Task<void> {
-            co_await model->autoStop(warning);
-        },
+        stoppingAutomatically(model_),
         [view] {
             if (!view)
                 return;

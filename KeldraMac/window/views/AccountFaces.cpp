@@ -1,6 +1,7 @@
 #include "window/views/AccountFaces.h"
 
 #include "auth/AccountPicture.h"
+#include "core/Detached.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -41,11 +42,9 @@ QCoro::Task<void> AccountFaces::load(Account account)
     const QUrl url(address, QUrl::StrictMode);
     if (!AccountPicture::isLoadable(url))
         co_return;
-    QPointer<AccountFaces> self(this);
+    const Bound bound(this);
     setLoading(address, true);
-    const QByteArray bytes = co_await download(url);
-    if (!self)
-        co_return;
+    const QByteArray bytes = co_await bound(download(url));
     QImage image = bytes.isEmpty() ? QImage() : AccountPicture::decode(bytes);
     if (!image.isNull()) {
         pictures_.emplace(address, std::move(image));
