@@ -593,21 +593,38 @@ Reply startReindex(ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"jobId", job.jobId}});
 }
 
+// The daily rebuild runs at 06:00 UTC: the next one at or after now, with milliseconds.
+std::string nextScheduledRefresh()
+{
+    const auto now = std::chrono::system_clock::now();
+    auto next = std::chrono::floor<std::chrono::days>(now) + std::chrono::hours(6);
+    if (next < now)
+        next += std::chrono::days(1);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(next);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
+    return text;
+}
+
 // Each read of the status moves the user's job one step: running through the documents, then the
-// Threads, then completed.
+// Threads, then completed. Every reply carries the refresh record the confirmation shows.
 Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
 {
     const std::int64_t count = threads.activeCount(request.userId);
     const auto job = threads.pollReindex(request.userId);
     if (!job)
-        return jsonReply(200, ordered_json{{"state", "idle"}, {"threads", {{"count", count}}}});
+        return jsonReply(200, ordered_json{{"state", "idle"}, {"threads", {{"count", count}}},
+                                  {"refresh", {{"lastRun", ordered_json::object()}, {"nextScheduledAt", nextScheduledRefresh()}}}});
     const std::int64_t step = std::min(job->polls, reindexCompletedAtPoll);
     ordered_json status{{"state", step < reindexCompletedAtPoll ? "running" : "completed"},
         {"phase", step < 2 ? "documents" : "threads"}, {"startedAt", job->startedAt},
         {"progress", {{"batchesTotal", reindexCompletedAtPoll}, {"batchesCompleted", step}}}};
     if (step < reindexCompletedAtPoll) {
         status["threads"] = {{"count", count}};
-        status["refresh"] = {{"running", job->refresh}};
+        status["refresh"] = {{"running", job->refresh}, {"lastRun", ordered_json::object()},
+            {"nextScheduledAt", nextScheduledRefresh()}};
         return jsonReply(200, status);
     }
     const double finishedAt = job->startedAt + 1000.0 * static_cast<double>(reindexCompletedAtPoll);
@@ -619,7 +636,7 @@ Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
     status["threads"] = {{"count", count}, {"updatedAt", finishedAt}};
     status["refresh"] = {{"lastRun", {{job->refresh, {{"durationMs", finishedAt - job->startedAt}, {"costUsd", 0.0},
                                                          {"recorded", true}}}}},
-        {"lastRefreshedAt", finishedAt}};
+        {"lastRefreshedAt", finishedAt}, {"nextScheduledAt", nextScheduledRefresh()}};
     return jsonReply(200, status);
 }
 
