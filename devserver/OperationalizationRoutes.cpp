@@ -34,6 +34,12 @@ CREATE TABLE IF NOT EXISTS action_operationalizations (
     state TEXT NOT NULL,
     PRIMARY KEY (user_id, task_id, action_id)
 );
+CREATE TABLE IF NOT EXISTS own_actions (
+    user_id TEXT NOT NULL,
+    task_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    PRIMARY KEY (user_id, task_id)
+);
 CREATE TABLE IF NOT EXISTS action_metrics (
     user_id TEXT NOT NULL,
     event TEXT NOT NULL
@@ -53,16 +59,19 @@ struct InputSpec {
 };
 
 struct ActionSpec {
-    const char* taskId;
-    const char* actionId;
+    std::string taskId;
+    std::string actionId;
     ActionKind kind;
-    const char* title;
+    std::string title;
     bool requiresConfirmation;
     // The gate in front of it: nullptr, "connect" (passed once the provider is connected) or
     // "choose_account" (passed once an account is chosen).
     const char* gate;
     const char* initialState; // JSON text of the state it starts in
+    const char* guidanceReason = "Only you can do this one.";
 };
+
+constexpr const char* ownActionId = "act-own";
 
 const std::vector<InputSpec>& inputsOf(ActionKind kind)
 {
@@ -124,21 +133,31 @@ const std::vector<ActionSpec>& actionSpecs()
                         "providerObject": {"kind": "event", "objectId": "evt-demo-kickoff",
                                            "url": "https://calendar.example.com/event/evt-demo-kickoff"}}})"},
         {"task-demo-actions", "act-brief", ActionKind::brief, "Write the launch brief", false, nullptr, "{}"},
-        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, nullptr, "{}"},
+        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, nullptr, "{}",
+         "Renewing a passport needs you in person."},
         {"task-demo-actions", "act-plan", ActionKind::plan, "Plan the offsite", false, nullptr, "{}"},
         {"task-demo-actions", "act-legacy", ActionKind::legacy, "Call the bank", false, nullptr, "{}"},
     };
     return specs;
 }
 
-// The action of the task by id; without an id, the task's first action.
-const ActionSpec* findAction(const std::string& taskId, const std::optional<std::string>& actionId)
+// The action of the task by id; without an id, the task's first action. A task made from the
+// user's own words holds one action: guidance to do it themselves.
+std::optional<ActionSpec> findAction(SQLite::Database& db, const std::string& userId, const std::string& taskId,
+                                     const std::optional<std::string>& actionId)
 {
     for (const ActionSpec& seed : actionSpecs()) {
         if (seed.taskId == taskId && (!actionId || seed.actionId == *actionId))
-            return &seed;
+            return seed;
     }
-    return nullptr;
+    if (actionId && *actionId != ownActionId)
+        return std::nullopt;
+    SQLite::Statement own(db, "SELECT title FROM own_actions WHERE user_id = ? AND task_id = ?");
+    own.bind(1, userId);
+    own.bind(2, taskId);
+    if (!own.executeStep())
+        return std::nullopt;
+    return ActionSpec{taskId, ownActionId, ActionKind::guidance, own.getColumn(0).getString(), false, nullptr, "{}"};
 }
 
 // The backend's action error body, which the client reads whole: {"error", "code", "fields"}.
@@ -382,7 +401,7 @@ ordered_json presentationOf(const ActionSpec& seed, const ordered_json& state)
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (seed.kind == ActionKind::guidance) {
         presentation["guidance"] = {{"statement", "This one is yours to do."},
-            {"reason", "Renewing a passport needs you in person."}};
+            {"reason", seed.guidanceReason}};
     } else if (seed.kind == ActionKind::brief && stage != "plan") {
         presentation["brief"] = {{"heading", seed.title}, {"fields", fieldsOf(seed, state)},
             {"generate", {{"label", "Generate"}, {"enabled", missingInputs(state, seed.kind).empty()}}},
@@ -470,13 +489,13 @@ Reply onAction(Store& store, const RouteRequest& request, const ActionStep& step
         return actionError(400, "invalid_body", "The request could not be read.");
     if (body->contains("actionId") && !(*body)["actionId"].is_null() && !(*body)["actionId"].is_string())
         return actionError(400, "invalid_body", "The request could not be read.");
-    const ActionSpec* seed = findAction(request.params.at("id"), bodyText(*body, "actionId"));
-    if (!seed)
-        return actionError(404, "not_found", "This action was not found.");
     return store.withDatabase([&](SQLite::Database& db) {
+        const auto seed = findAction(db, request.userId, request.params.at("id"), bodyText(*body, "actionId"));
+        if (!seed)
+            return actionError(404, "not_found", "This action was not found.");
         ordered_json state = loadState(db, request.userId, *seed);
         bool changed = false;
-        Reply reply = step(db, ActionCall{seed, *body}, state, changed);
+        Reply reply = step(db, ActionCall{&*seed, *body}, state, changed);
         if (changed)
             storeState(db, request.userId, *seed, state);
         return reply;
@@ -912,6 +931,18 @@ ExecuteOutcome ExecuteScript::take()
     const ExecuteOutcome outcome = outcomes_.front();
     outcomes_.pop_front();
     return outcome;
+}
+
+void addOwnAction(Store& store, const std::string& userId, const std::string& taskId, const std::string& title)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        db.exec(operationalizationSchema);
+        SQLite::Statement insert(db, "INSERT OR IGNORE INTO own_actions (user_id, task_id, title) VALUES (?, ?, ?)");
+        insert.bind(1, userId);
+        insert.bind(2, taskId);
+        insert.bind(3, title);
+        insert.exec();
+    });
 }
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,

@@ -1,6 +1,9 @@
 #include "devserver/ThreadRoutes.h"
 
+#include "devserver/AdapterRoutes.h"
 #include "devserver/Crypto.h"
+#include "devserver/DocumentRoutes.h"
+#include "devserver/OperationalizationRoutes.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
@@ -538,18 +541,42 @@ Reply setUserState(ThreadStore& threads, const RouteRequest& request)
 }
 
 // The real backend names the task with a model; the stand-in uses the title given or fixed text.
-Reply startAction(ThreadStore& threads, const RouteRequest& request)
+// The task an action started on a Thread becomes, as the lists and the task screen read one.
+ShapeLog::Row startedActionTask(const ThreadStore::StartedAction& action, const std::string& subject)
+{
+    const std::string now = internetNow();
+    return {{"id", action.taskId}, {"name", action.title}, {"description", "Started from the Thread " + subject + "."},
+        {"status", "todo"}, {"priority", "medium"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", now},
+        {"updatedAt", now}, {"deletedAt", std::nullopt}};
+}
+
+// The started action is a new task: its row reaches the Task shape with its plan, and one of the
+// user's own words gets its one action.
+Reply startAction(Store& store, ShapeLog& shapes, ThreadStore& threads, const RouteRequest& request)
 {
     const auto thread = threads.thread(request.userId, threadId(request));
-    return withThreadBody(threads, request, [&](const ordered_json& body) {
+    std::optional<ShapeLog::Row> task;
+    std::optional<std::string> ownTitle;
+    Reply reply = withThreadBody(threads, request, [&](const ordered_json& body) {
         const auto title = optionalString(body, "title");
         const auto capabilityId = optionalString(body, "capabilityId");
         if (!title || !capabilityId || (!*title && !*capabilityId))
             return badRequest();
         const ThreadStore::StartedAction action{crypto::newId("task-"), title->value_or("Follow up on " + thread->subject)};
         threads.addStartedAction(thread->id, action);
+        task = startedActionTask(action, thread->subject);
+        if (!*capabilityId)
+            ownTitle = action.title;
         return jsonReply(200, ordered_json{{"taskId", action.taskId}, {"title", action.title}});
     });
+    if (task) {
+        shapes.upsert(request.userId, "Task", *task);
+        addAdapterItems(store, request.userId, "task", {*task}, "name");
+        storeTaskPlans(store, request.userId, {*task});
+        if (ownTitle)
+            addOwnAction(store, request.userId, *task->at("id"), *ownTitle);
+    }
+    return reply;
 }
 
 Reply restore(ThreadStore& threads, const RouteRequest& request)
@@ -776,7 +803,12 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("PUT", thread + "/user-state", setUserState);
     add("POST", thread + "/updates", [](ThreadStore& s, const RouteRequest& r) { return createUpdate(s, r); });
     add("PUT", thread + "/signal", sendSignal);
-    add("POST", thread + "/actions", startAction);
+    router.add("POST", thread + "/actions", true, [&store, &shapes, threads](const RouteRequest& request) {
+        Reply reply = startAction(store, shapes, *threads, request);
+        if (reply.status / 100 == 2)
+            mirrorToShape(*threads, shapes, request);
+        return reply;
+    });
     add("POST", thread + "/restore", restore);
     add("PATCH", "/api/private/threads/{id}", moveToWorkspace);
     add("POST", "/api/private/threads", startReindex);
