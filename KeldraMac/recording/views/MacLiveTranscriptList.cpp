@@ -52,9 +52,10 @@ MacLiveTranscriptList::MacLiveTranscriptList(RecordingViewModel& viewModel, QWid
     , scroll_(new QPropertyAnimation(verticalScrollBar(), "value", this))
     , dots_(new QVariantAnimation(this))
 {
+    // First: naming the list already asks for its accessible interface, which is then kept.
+    PaintedRowsAccessible::install();
     setObjectName(QStringLiteral("live-transcript-list"));
     setAccessibleName(tr("Live transcript"));
-    PaintedRowsAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
