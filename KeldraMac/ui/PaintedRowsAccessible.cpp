@@ -93,6 +93,14 @@ void PaintedRowsAccessible::install()
     Q_UNUSED(installed);
 }
 
+void PaintedRowsAccessible::adopt(QWidget& widget)
+{
+    install();
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
+    if (made && !dynamic_cast<PaintedRowsAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 const PaintedRows* PaintedRowsAccessible::rows() const
 {
     return paintedRowsOf(widget());

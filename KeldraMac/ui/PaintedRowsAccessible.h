@@ -31,6 +31,9 @@ public:
 
     // Makes every widget with painted rows use this interface; once is enough.
     static void install();
+    // For a widget whose base class's constructor already had its interface made (a scroll area
+    // does while assistive technology runs): that plain one is dropped for this one.
+    static void adopt(QWidget& widget);
 
     const PaintedRows* rows() const;
     int childCount() const override;

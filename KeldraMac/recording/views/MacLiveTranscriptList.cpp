@@ -52,8 +52,8 @@ MacLiveTranscriptList::MacLiveTranscriptList(RecordingViewModel& viewModel, QWid
     , scroll_(new QPropertyAnimation(verticalScrollBar(), "value", this))
     , dots_(new QVariantAnimation(this))
 {
-    // First: naming the list already asks for its accessible interface, which is then kept.
-    PaintedRowsAccessible::install();
+    // First: the scroll area's constructor and naming the list already ask for its interface.
+    PaintedRowsAccessible::adopt(*this);
     setObjectName(QStringLiteral("live-transcript-list"));
     setAccessibleName(tr("Live transcript"));
     setFrameShape(QFrame::NoFrame);
