@@ -34,6 +34,12 @@ CREATE TABLE IF NOT EXISTS action_operationalizations (
     state TEXT NOT NULL,
     PRIMARY KEY (user_id, task_id, action_id)
 );
+CREATE TABLE IF NOT EXISTS own_actions (
+    user_id TEXT NOT NULL,
+    task_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    PRIMARY KEY (user_id, task_id)
+);
 CREATE TABLE IF NOT EXISTS action_metrics (
     user_id TEXT NOT NULL,
     event TEXT NOT NULL
@@ -62,7 +68,10 @@ struct ActionSpec {
     // "choose_account" (passed once an account is chosen).
     const char* gate;
     const char* initialState; // JSON text of the state it starts in
+    const char* guidanceReason = "Only you can do this one.";
 };
+
+constexpr const char* ownActionId = "act-own";
 
 const std::vector<InputSpec>& inputsOf(ActionKind kind)
 {
@@ -128,7 +137,8 @@ const std::vector<ActionSpec>& actionSpecs()
                         "providerObject": {"kind": "event", "objectId": "evt-demo-kickoff",
                                            "url": "https://calendar.example.com/event/evt-demo-kickoff"}}})"},
         {"task-demo-actions", "act-brief", ActionKind::brief, "Write the launch brief", false, nullptr, "{}"},
-        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, nullptr, "{}"},
+        {"task-demo-actions", "act-guidance", ActionKind::guidance, "Renew the passport", false, nullptr, "{}",
+         "Renewing a passport needs you in person."},
         {"task-demo-actions", "act-plan", ActionKind::plan, "Plan the offsite", false, nullptr, "{}"},
         {"task-demo-actions", "act-legacy", ActionKind::legacy, "Call the bank", false, nullptr, "{}"},
     };
@@ -138,6 +148,17 @@ const std::vector<ActionSpec>& actionSpecs()
 // The one action of a task the user made without a seeded one (a memory's action item taken,
 // a thread's suggestion opened): a booking becomes an event, anything else an email about it.
 constexpr const char* ownTaskActionId = "act-task";
+
+// A task made from the user's own words holds one action: guidance to do it themselves.
+std::optional<ActionSpec> ownWordsAction(SQLite::Database& db, const std::string& userId, const std::string& taskId)
+{
+    SQLite::Statement own(db, "SELECT title FROM own_actions WHERE user_id = ? AND task_id = ?");
+    own.bind(1, userId);
+    own.bind(2, taskId);
+    if (!own.executeStep())
+        return std::nullopt;
+    return ActionSpec{taskId, ownActionId, ActionKind::guidance, own.getColumn(0).getString(), false, nullptr, "{}"};
+}
 
 std::optional<ActionSpec> ownTaskAction(SQLite::Database& db, const std::string& userId, const std::string& taskId)
 {
@@ -162,7 +183,11 @@ std::optional<ActionSpec> findAction(SQLite::Database& db, const std::string& us
         if (seed.taskId == taskId && (!actionId || seed.actionId == *actionId))
             return seed;
     }
-    if (seeded || (actionId && *actionId != ownTaskActionId))
+    if (seeded)
+        return std::nullopt;
+    if (std::optional<ActionSpec> own = ownWordsAction(db, userId, taskId))
+        return !actionId || *actionId == ownActionId ? own : std::nullopt;
+    if (actionId && *actionId != ownTaskActionId)
         return std::nullopt;
     return ownTaskAction(db, userId, taskId);
 }
@@ -408,7 +433,7 @@ ordered_json presentationOf(const ActionSpec& seed, const ordered_json& state)
             {"secondary", {{"label", "Not now"}, {"intent", "dismiss"}}}};
     } else if (seed.kind == ActionKind::guidance) {
         presentation["guidance"] = {{"statement", "This one is yours to do."},
-            {"reason", "Renewing a passport needs you in person."}};
+            {"reason", seed.guidanceReason}};
     } else if (seed.kind == ActionKind::brief && stage != "plan") {
         presentation["brief"] = {{"heading", seed.title}, {"fields", fieldsOf(seed, state)},
             {"generate", {{"label", "Generate"}, {"enabled", missingInputs(state, seed.kind).empty()}}},
@@ -939,6 +964,18 @@ ExecuteOutcome ExecuteScript::take()
     const ExecuteOutcome outcome = outcomes_.front();
     outcomes_.pop_front();
     return outcome;
+}
+
+void addOwnAction(Store& store, const std::string& userId, const std::string& taskId, const std::string& title)
+{
+    store.withDatabase([&](SQLite::Database& db) {
+        db.exec(operationalizationSchema);
+        SQLite::Statement insert(db, "INSERT OR IGNORE INTO own_actions (user_id, task_id, title) VALUES (?, ?, ?)");
+        insert.bind(1, userId);
+        insert.bind(2, taskId);
+        insert.bind(3, title);
+        insert.exec();
+    });
 }
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,

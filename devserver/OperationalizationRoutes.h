@@ -76,6 +76,9 @@ private:
 // "task-demo-1"; and the provider connect page "/calendar/redirect/google", which checks the
 // access token and scopes, connects the gated actions that asked for those scopes and sends the
 // browser back to "{scheme}://oauth/complete" with the scripted status.
+// The one action of a task made from the user's own words: guidance, titled with those words.
+void addOwnAction(Store& store, const std::string& userId, const std::string& taskId, const std::string& title);
+
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
                                  ExecuteScript& executions, ConnectScript& connects);
 

@@ -1,6 +1,9 @@
 #include "devserver/ThreadRoutes.h"
 
+#include "devserver/AdapterRoutes.h"
 #include "devserver/Crypto.h"
+#include "devserver/DocumentRoutes.h"
+#include "devserver/OperationalizationRoutes.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
@@ -538,18 +541,42 @@ Reply setUserState(ThreadStore& threads, const RouteRequest& request)
 }
 
 // The real backend names the task with a model; the stand-in uses the title given or fixed text.
-Reply startAction(ThreadStore& threads, const RouteRequest& request)
+// The task an action started on a Thread becomes, as the lists and the task screen read one.
+ShapeLog::Row startedActionTask(const ThreadStore::StartedAction& action, const std::string& subject)
+{
+    const std::string now = internetNow();
+    return {{"id", action.taskId}, {"name", action.title}, {"description", "Started from the Thread " + subject + "."},
+        {"status", "todo"}, {"priority", "medium"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", now},
+        {"updatedAt", now}, {"deletedAt", std::nullopt}};
+}
+
+// The started action is a new task: its row reaches the Task shape with its plan, and one of the
+// user's own words gets its one action.
+Reply startAction(Store& store, ShapeLog& shapes, ThreadStore& threads, const RouteRequest& request)
 {
     const auto thread = threads.thread(request.userId, threadId(request));
-    return withThreadBody(threads, request, [&](const ordered_json& body) {
+    std::optional<ShapeLog::Row> task;
+    std::optional<std::string> ownTitle;
+    Reply reply = withThreadBody(threads, request, [&](const ordered_json& body) {
         const auto title = optionalString(body, "title");
         const auto capabilityId = optionalString(body, "capabilityId");
         if (!title || !capabilityId || (!*title && !*capabilityId))
             return badRequest();
         const ThreadStore::StartedAction action{crypto::newId("task-"), title->value_or("Follow up on " + thread->subject)};
         threads.addStartedAction(thread->id, action);
+        task = startedActionTask(action, thread->subject);
+        if (!*capabilityId)
+            ownTitle = action.title;
         return jsonReply(200, ordered_json{{"taskId", action.taskId}, {"title", action.title}});
     });
+    if (task) {
+        shapes.upsert(request.userId, "Task", *task);
+        addAdapterItems(store, request.userId, "task", {*task}, "name");
+        storeTaskPlans(store, request.userId, {*task});
+        if (ownTitle)
+            addOwnAction(store, request.userId, *task->at("id"), *ownTitle);
+    }
+    return reply;
 }
 
 Reply restore(ThreadStore& threads, const RouteRequest& request)
@@ -593,21 +620,38 @@ Reply startReindex(ThreadStore& threads, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"jobId", job.jobId}});
 }
 
+// The daily rebuild runs at 06:00 UTC: the next one at or after now, with milliseconds.
+std::string nextScheduledRefresh()
+{
+    const auto now = std::chrono::system_clock::now();
+    auto next = std::chrono::floor<std::chrono::days>(now) + std::chrono::hours(6);
+    if (next < now)
+        next += std::chrono::days(1);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(next);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
+    return text;
+}
+
 // Each read of the status moves the user's job one step: running through the documents, then the
-// Threads, then completed.
+// Threads, then completed. Every reply carries the refresh record the confirmation shows.
 Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
 {
     const std::int64_t count = threads.activeCount(request.userId);
     const auto job = threads.pollReindex(request.userId);
     if (!job)
-        return jsonReply(200, ordered_json{{"state", "idle"}, {"threads", {{"count", count}}}});
+        return jsonReply(200, ordered_json{{"state", "idle"}, {"threads", {{"count", count}}},
+                                  {"refresh", {{"lastRun", ordered_json::object()}, {"nextScheduledAt", nextScheduledRefresh()}}}});
     const std::int64_t step = std::min(job->polls, reindexCompletedAtPoll);
     ordered_json status{{"state", step < reindexCompletedAtPoll ? "running" : "completed"},
         {"phase", step < 2 ? "documents" : "threads"}, {"startedAt", job->startedAt},
         {"progress", {{"batchesTotal", reindexCompletedAtPoll}, {"batchesCompleted", step}}}};
     if (step < reindexCompletedAtPoll) {
         status["threads"] = {{"count", count}};
-        status["refresh"] = {{"running", job->refresh}};
+        status["refresh"] = {{"running", job->refresh}, {"lastRun", ordered_json::object()},
+            {"nextScheduledAt", nextScheduledRefresh()}};
         return jsonReply(200, status);
     }
     const double finishedAt = job->startedAt + 1000.0 * static_cast<double>(reindexCompletedAtPoll);
@@ -619,7 +663,7 @@ Reply reindexStatus(ThreadStore& threads, const RouteRequest& request)
     status["threads"] = {{"count", count}, {"updatedAt", finishedAt}};
     status["refresh"] = {{"lastRun", {{job->refresh, {{"durationMs", finishedAt - job->startedAt}, {"costUsd", 0.0},
                                                          {"recorded", true}}}}},
-        {"lastRefreshedAt", finishedAt}};
+        {"lastRefreshedAt", finishedAt}, {"nextScheduledAt", nextScheduledRefresh()}};
     return jsonReply(200, status);
 }
 
@@ -759,7 +803,12 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("PUT", thread + "/user-state", setUserState);
     add("POST", thread + "/updates", [](ThreadStore& s, const RouteRequest& r) { return createUpdate(s, r); });
     add("PUT", thread + "/signal", sendSignal);
-    add("POST", thread + "/actions", startAction);
+    router.add("POST", thread + "/actions", true, [&store, &shapes, threads](const RouteRequest& request) {
+        Reply reply = startAction(store, shapes, *threads, request);
+        if (reply.status / 100 == 2)
+            mirrorToShape(*threads, shapes, request);
+        return reply;
+    });
     add("POST", thread + "/restore", restore);
     add("PATCH", "/api/private/threads/{id}", moveToWorkspace);
     add("POST", "/api/private/threads", startReindex);

@@ -126,9 +126,9 @@ void AudioChunkProcessor::process(QByteArray block, ProcessCompletion completion
     queue_.start([this, block = std::move(block), completion = std::move(completion)] { append(block, completion); });
 }
 
-void AudioChunkProcessor::stop(double endTime, StopCompletion completion)
+void AudioChunkProcessor::stop(StopCompletion completion)
 {
-    queue_.start([this, endTime, completion = std::move(completion)] { completion(end(endTime)); });
+    queue_.start([this, completion = std::move(completion)] { completion(end()); });
 }
 
 QByteArray AudioChunkProcessor::wavHeader(std::uint32_t channels, std::uint32_t sampleRate, std::uint64_t pcmBytes)
@@ -251,12 +251,20 @@ std::vector<AudioChunkProcessor::AudioChunkPayload> AudioChunkProcessor::cutChun
     return chunks;
 }
 
-AudioChunkProcessor::StopResult AudioChunkProcessor::end(double endTime)
+double AudioChunkProcessor::secondsOf(qsizetype bytes) const
+{
+    const double bytesPerSecond = std::floor(sampleRate_) * channels_ * 2.0;
+    return bytesPerSecond > 0 ? static_cast<double>(bytes) / bytesPerSecond : 0.0;
+}
+
+AudioChunkProcessor::StopResult AudioChunkProcessor::end()
 {
     StopResult result;
     if (isRecording_) {
         if (!pcmBuffer_.isEmpty()) {
-            const double end = endTime > chunkStartTime_ ? endTime : chunkStartTime_;
+            // The recorder's clock runs ahead of the audio that reached the processor: the chunk
+            // ends where its audio ends, as the recording file does.
+            const double end = chunkStartTime_ + secondsOf(pcmBuffer_.size());
             result.finalChunks.push_back({wavData(pcmBuffer_), chunkStartTime_, end, chunkIndex_});
             pcmBuffer_.clear();
         }

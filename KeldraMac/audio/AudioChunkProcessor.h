@@ -80,9 +80,9 @@ public:
     // Ignored (no completion) unless recording. Otherwise the completion gets the chunks this block
     // completed, in index order, and the block's level.
     void process(QByteArray block, ProcessCompletion completion);
-    // Ends the recording: the pending audio becomes one last chunk ending at endTime (never before
-    // its start), and the file's header gets its real sizes.
-    void stop(double endTime, StopCompletion completion);
+    // Ends the recording: the pending audio becomes one last chunk that ends where its audio ends,
+    // and the file's header gets its real sizes.
+    void stop(StopCompletion completion);
 
     // The 44-byte header for this processor's format followed by the PCM.
     QByteArray wavData(const QByteArray& pcm) const;
@@ -97,7 +97,9 @@ private:
     void append(const QByteArray& block, const ProcessCompletion& completion);
     void writeToFile(const QByteArray& block);
     std::vector<AudioChunkPayload> cutChunks();
-    StopResult end(double endTime);
+    StopResult end();
+    // Seconds of audio in that many PCM bytes, on the same whole-rate grid the chunks are cut by.
+    double secondsOf(qsizetype bytes) const;
     void finalizeFile();
 
     const double sampleRate_;

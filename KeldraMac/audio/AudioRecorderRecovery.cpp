@@ -20,7 +20,6 @@ namespace keldra {
 namespace {
 
 constexpr double stallThresholdSeconds = 3;
-constexpr double silenceThresholdSeconds = 10;
 constexpr double backOffCapSeconds = 300;
 constexpr auto micRebindDelay = std::chrono::milliseconds(250);
 
@@ -114,15 +113,9 @@ void AudioRecorder::checkMicHealth()
     const MicActivity::Reading activity = micActivity_.read();
     const double uptimeNow = uptime();
 
-    double threshold = 0;
-    QString reason;
-    if (uptimeNow - activity.lastBufferAt >= stallThresholdSeconds) {
-        threshold = stallThresholdSeconds;
-        reason = QStringLiteral("mic stopped delivering");
-    } else if (activity.lastSignalAt && uptimeNow - *activity.lastSignalAt >= silenceThresholdSeconds) {
-        threshold = silenceThresholdSeconds;
-        reason = QStringLiteral("mic delivers only silence");
-    } else {
+    // Only a microphone that stopped delivering is broken. One that delivers silence is a quiet
+    // room: rebuilding it changes nothing and records each rebuild as a pause of the mix.
+    if (uptimeNow - activity.lastBufferAt < stallThresholdSeconds) {
         // Right after a rebuild the stall measure runs from the binding's own mark; the fault
         // ends only once the microphone really delivers, else a dead one escapes the back-off.
         if (!lastMicRebindUptime_ || activity.lastBufferAt > *lastMicRebindUptime_)
@@ -130,11 +123,11 @@ void AudioRecorder::checkMicHealth()
         return;
     }
 
-    const double wait = std::min(threshold * std::pow(2.0, micRecoveriesThisFault_), backOffCapSeconds);
+    const double wait = std::min(stallThresholdSeconds * std::pow(2.0, micRecoveriesThisFault_), backOffCapSeconds);
     if (lastMicRecoveryAt_ && secondsSince(*lastMicRecoveryAt_) < wait)
         return;
     ++micRecoveriesThisFault_;
-    rebuildMic(reason);
+    rebuildMic(QStringLiteral("mic stopped delivering"));
 }
 
 void AudioRecorder::rebuildMic(const QString& reason)

@@ -32,12 +32,12 @@ QString stringMapText(const QMap<QString, QString>& record)
 // resumed into.
 class ProcessorStop {
 public:
-    ProcessorStop(AudioRecorder& recorder, double endTime) : recorder_(&recorder), endTime_(endTime) {}
+    explicit ProcessorStop(AudioRecorder& recorder) : recorder_(&recorder) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        recorder_->chunkProcessor().stop(endTime_, [this, waiting, recorder = recorder_](AudioChunkProcessor::StopResult result) {
+        recorder_->chunkProcessor().stop([this, waiting, recorder = recorder_](AudioChunkProcessor::StopResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, waiting, recorder, result = std::move(result)]() mutable {
@@ -53,7 +53,6 @@ public:
 
 private:
     QPointer<AudioRecorder> recorder_;
-    double endTime_;
     AudioChunkProcessor::StopResult result_;
 };
 
@@ -79,7 +78,7 @@ QCoro::Task<void> AudioRecorder::stop()
     }
     logStopStage(QStringLiteral("system audio teardown, mixer flush, source writer"));
 
-    const AudioChunkProcessor::StopResult result = co_await ProcessorStop(*this, duration_);
+    const AudioChunkProcessor::StopResult result = co_await ProcessorStop(*this);
     logStopStage(QStringLiteral("chunk processor stop"));
     setAudioFileURL(result.fileURL);
     for (const AudioChunkProcessor::AudioChunkPayload& chunk : result.finalChunks) {

@@ -4,6 +4,7 @@
 #include "api/models/ThreadMove.h"
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/MacTab.h"
 #include "app/MacTabSession.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
@@ -17,6 +18,8 @@
 #include "threads/ThreadsViewModel.h"
 
 #include <QCoroTimer>
+
+#include <algorithm>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -123,6 +126,7 @@ ThreadDetailScreenController::ThreadDetailScreenController(AppState& appState, S
         if (appeared_)
             restartObservations();
     });
+    connect(&appState_, &AppState::tabsChanged, this, &ThreadDetailScreenController::keepTabTitle);
     watchModel();
 }
 
@@ -257,9 +261,27 @@ void ThreadDetailScreenController::afterLoad(ThreadDetailViewModel& loaded)
         return;
     }
     syncPlayer(loaded);
+    titleTab(loaded);
+}
+
+void ThreadDetailScreenController::titleTab(const ThreadDetailViewModel& loaded)
+{
     const QString& title = loaded.shell().title;
     if (!title.isEmpty())
         appState_.updateTab(tabId_, MacSection::read, threadId_, threadId_, title, std::nullopt);
+}
+
+// Opening this Thread again (a link, a notification) reuses the tab with a placeholder title and
+// loads nothing: a loaded Thread puts its subject back.
+void ThreadDetailScreenController::keepTabTitle()
+{
+    const ThreadDetailViewModel* kept = model();
+    if (!kept || !kept->lastResponse() || kept->shell().title.isEmpty())
+        return;
+    const QList<MacTab>& tabs = appState_.tabs();
+    const auto shown = std::find_if(tabs.begin(), tabs.end(), [this](const MacTab& tab) { return tab.id == tabId_; });
+    if (shown != tabs.end() && shown->title != kept->shell().title)
+        titleTab(*kept);
 }
 
 void ThreadDetailScreenController::syncPlayer(const ThreadDetailViewModel& loaded)

@@ -126,6 +126,8 @@ private:
     QCoro::Task<void> prefetchNeighbours();
     std::shared_ptr<ThreadDetailViewModel> makeModel(const QString& threadId, const Services& services) const;
     void afterLoad(ThreadDetailViewModel& model);
+    void titleTab(const ThreadDetailViewModel& model);
+    void keepTabTitle();
     void syncPlayer(const ThreadDetailViewModel& model);
     QCoro::Task<void> moveLater();
     // Runs the operation on the kept model with the signed-in client; nothing without either.

@@ -19,7 +19,8 @@ QPushButton* plainButton(const QString& objectName, const QString& title, const 
 {
     auto* button = new QPushButton(menuText(title), parent);
     button->setObjectName(objectName);
-    button->setAccessibleName(title);
+    // No accessible name of its own: the button's is its text, with "&&" read as "&", and it
+    // follows every later setText().
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -119,10 +119,10 @@ public:
     // A synchronous hop onto the queue returns after everything queued before it ran.
     void settle() { processor.chunkDurationSeconds(); }
 
-    AudioChunkProcessor::StopResult stop(double endTime)
+    AudioChunkProcessor::StopResult stop()
     {
         std::promise<AudioChunkProcessor::StopResult> result;
-        processor.stop(endTime, [&result](AudioChunkProcessor::StopResult r) { result.set_value(std::move(r)); });
+        processor.stop([&result](AudioChunkProcessor::StopResult r) { result.set_value(std::move(r)); });
         return result.get_future().get();
     }
 
@@ -170,7 +170,7 @@ TEST(AudioChunkProcessorTest, CutsTenSecondChunksAcrossAnyBlockSize)
             expectWav(chunks[i].wavData, stream.mid(i * 320000, 320000));
         }
 
-        const auto result = recording.stop(25.5);
+        const auto result = recording.stop();
         ASSERT_EQ(result.finalChunks.size(), 1u);
         const Payload& last = result.finalChunks[0];
         EXPECT_EQ(last.index, 2);
@@ -182,24 +182,27 @@ TEST(AudioChunkProcessorTest, CutsTenSecondChunksAcrossAnyBlockSize)
     }
 }
 
-TEST(AudioChunkProcessorTest, StopEndsTheLastChunkAtTheEndTimeButNeverBeforeItsStart)
+TEST(AudioChunkProcessorTest, StopEndsTheLastChunkWhereItsAudioEnds)
 {
+    // The recorder's clock may read well past the audio that reached the processor: the last
+    // chunk still ends with its audio, as the recording file does.
     struct Case {
-        double endTime;
+        qsizetype samples;
         double expectedEnd;
     };
-    for (const Case& c : {Case{31.5, 31.5}, Case{25, 30}}) {
-        SCOPED_TRACE(c.endTime);
+    for (const Case& c : {Case{16000 * 31 + 8000, 31.5}, Case{16000 * 30 + 1, 30.0 + 1.0 / 16000}}) {
+        SCOPED_TRACE(c.samples);
         Recording recording;
-        recording.start();
-        recording.feed(ramp(16000 * 31 + 8000));
-        const auto result = recording.stop(c.endTime);
+        const QString path = recording.start();
+        recording.feed(ramp(c.samples));
+        const auto result = recording.stop();
         EXPECT_EQ(recording.chunks().size(), 3u);
         ASSERT_EQ(result.finalChunks.size(), 1u);
         EXPECT_EQ(result.finalChunks[0].index, 3);
         EXPECT_EQ(result.finalChunks[0].start, 30.0);
-        EXPECT_EQ(result.finalChunks[0].end, c.expectedEnd);
-        EXPECT_EQ(pcmOf(result.finalChunks[0]).size(), 48000);
+        EXPECT_DOUBLE_EQ(result.finalChunks[0].end, c.expectedEnd);
+        const double fileSeconds = double(fileBytes(path).size() - headerSize) / 32000;
+        EXPECT_DOUBLE_EQ(result.finalChunks[0].end, fileSeconds);
     }
 }
 
@@ -207,7 +210,7 @@ TEST(AudioChunkProcessorTest, OnlyBlocksBetweenStartAndStopCount)
 {
     Recording recording;
     recording.feed(ramp(100));
-    const auto before = recording.stop(5);
+    const auto before = recording.stop();
     EXPECT_TRUE(before.finalChunks.empty());
     EXPECT_EQ(before.fileURL, std::nullopt);
 
@@ -219,9 +222,9 @@ TEST(AudioChunkProcessorTest, OnlyBlocksBetweenStartAndStopCount)
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << "readable by others";
     recording.feed({});
     recording.feed(ramp(10));
-    EXPECT_TRUE(recording.stop(1).finalChunks.size() == 1);
+    EXPECT_TRUE(recording.stop().finalChunks.size() == 1);
     recording.feed(ramp(100));
-    const auto after = recording.stop(2);
+    const auto after = recording.stop();
     EXPECT_TRUE(after.finalChunks.empty());
     EXPECT_EQ(after.fileURL, path);
 
@@ -254,7 +257,7 @@ TEST(AudioChunkProcessorTest, StartFailsWithoutAFolderAndLeavesTheProcessorIdle)
     EXPECT_THROW(recording.processor.startRecording(recording.folder.filePath(QStringLiteral("missing"))),
         RecordingFileError);
     recording.feed(ramp(100));
-    EXPECT_TRUE(recording.stop(1).finalChunks.empty());
+    EXPECT_TRUE(recording.stop().finalChunks.empty());
     EXPECT_TRUE(recording.completions.empty());
 }
 
@@ -303,7 +306,7 @@ TEST(AudioChunkProcessorTest, AWriteErrorIsLoggedOnceAndTheHeaderCountsOnlyWritt
             recording.feed(ramp(8000, i * 8000));
         recording.settle();
     }
-    const auto result = recording.stop(1.5);
+    const auto result = recording.stop();
 
     EXPECT_EQ(output.linesStartingWith(QStringLiteral("[AudioChunkProcessor] Writing")).size(), 1)
         << output.lines().join(u'\n').toStdString();

@@ -101,29 +101,28 @@ TEST_F(AudioRecorderRecoveryTest, HealthyTickResetsTheBackOff)
     EXPECT_EQ(rebuilds().size(), 2u);
 }
 
-TEST_F(AudioRecorderRecoveryTest, SilentMicrophoneIsRebuiltOnlyAfterItHadSignal)
+TEST_F(AudioRecorderRecoveryTest, AMicrophoneThatDeliversSilenceIsNeverRebuilt)
 {
     rig.start();
-    // Buffers keep coming, all silent: never rebuilt, however long.
+    // Silent buffers from the start, then speech and a long quiet stretch: a quiet room, not a
+    // broken microphone, so it keeps its engine however long the silence lasts.
     for (int second = 0; second < 40; ++second) {
         rig.engine().pushConstant(0.0f, 48000);
         rig.tick(1.0);
     }
-    EXPECT_TRUE(rebuilds().empty());
-
     rig.engine().pushConstant(0.5f, 4800);
-    for (int second = 0; second < 10; ++second) {
+    for (int second = 0; second < 60; ++second) {
         rig.engine().pushConstant(0.0f, 48000);
         rig.tick(1.0);
     }
+    EXPECT_TRUE(rebuilds().empty());
+    EXPECT_EQ(rig.hardware.engines.size(), 1u);
+
+    // When its buffers stop, it is rebuilt, and the event says how long it had been silent.
+    rig.tick(3.0);
     ASSERT_EQ(rebuilds().size(), 1u);
-    const auto rebuild = rebuilds().front();
-    EXPECT_EQ(rebuild.message, QStringLiteral("Mic rebuilt"));
-    EXPECT_EQ(rebuild.fields.value(QStringLiteral("reason")), QStringLiteral("mic delivers only silence"));
-    EXPECT_EQ(rebuild.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("10.0"));
-    EXPECT_EQ(rebuild.fields.value(QStringLiteral("engineWasRunning")), QStringLiteral("true"));
-    EXPECT_EQ(rebuild.fields.value(QStringLiteral("toInput")), QStringLiteral("Desk Mic"));
-    EXPECT_EQ(rebuild.fields.value(QStringLiteral("recordingSeconds")), QStringLiteral("50"));
+    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("reason")), QStringLiteral("mic stopped delivering"));
+    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("63.0"));
 }
 
 TEST_F(AudioRecorderRecoveryTest, UnpluggedMicrophoneIsRebuiltOnTheDefaultInput)

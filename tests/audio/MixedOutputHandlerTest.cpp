@@ -63,11 +63,11 @@ struct MixerPath {
     }
 
     // Flushes the mixer, then stops the processor behind every block the flush handed on.
-    AudioChunkProcessor::StopResult stop(double endTime)
+    AudioChunkProcessor::StopResult stop()
     {
         mixer.flush();
         std::promise<AudioChunkProcessor::StopResult> result;
-        processor.stop(endTime, [&](AudioChunkProcessor::StopResult stopped) { result.set_value(std::move(stopped)); });
+        processor.stop([&](AudioChunkProcessor::StopResult stopped) { result.set_value(std::move(stopped)); });
         return result.get_future().get();
     }
 
@@ -94,7 +94,7 @@ TEST(MixedOutputHandlerTest, EveryMixedBlockReachesTheRecordingOnceAndInOrder)
         if (at % sampleRate == 0)
             path.mixer.stats(); // a second at a time, as capture delivers it
     }
-    const auto result = path.stop(12);
+    const auto result = path.stop();
 
     ASSERT_TRUE(result.fileURL);
     QFile file(*result.fileURL);
@@ -123,7 +123,7 @@ TEST(MixedOutputHandlerTest, AMicrophoneAloneReachesTheRecordingUnchanged)
     constexpr std::int64_t total = 3 * sampleRate;
     for (std::int64_t at = 0; at < total; at += 160)
         path.mixer.appendMic(rampBlock(at, 160), hostAt(at));
-    const auto result = path.stop(3);
+    const auto result = path.stop();
 
     QFile file(*result.fileURL);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,8 @@
 #include "home/DigestDate.h"
 #include "home/views/MacDigestRow.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace keldra;
@@ -113,6 +115,15 @@ TEST(DigestTextTest, DayLabelsAreEnglishAndLeaveOtherTextsAlone)
     EXPECT_EQ(MacDigestRow::timeText(digest), "Tue, Mar 5");
     digest.revisedAt = QStringLiteral("2024-03-05 09:05:00.000");
     EXPECT_FALSE(MacDigestRow::timeText(digest).contains(QStringLiteral("Mar")));
+    // The time has no seconds in any locale, the "C" locale of a bare session too.
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        const QString time = MacDigestRow::timeText(digest);
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")).match(time).hasMatch())
+            << time.toStdString() << " in " << locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
+#include "threads/views/MacPinnedSectionHeader.h"
 #include "threads/views/MacThreadRow.h"
 #include "threads/views/MacThreadScopeMenu.h"
 #include "ui/Appearance.h"
@@ -21,6 +22,7 @@
 #include "ui/MacNavFilterSet.h"
 #include "ui/MotionPreference.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -181,6 +183,28 @@ TEST_F(MacHomeListBodyTest, GroupsUnderHeadersAndNarrowsToTheTabsScope)
     setScope(MacThreadScope::resolved);
     threads.setThreads({});
     EXPECT_EQ(rowNames(), (QStringList{"No threads yet"}));
+}
+
+// A screen reader hears what each row paints: a Thread's title, summary, drafts and date, and a
+// section header's count.
+TEST_F(MacHomeListBodyTest, RowsTellAScreenReaderWhatTheyPaint)
+{
+    ThreadTrack drafted = track("A1", ThreadListSection::action, "Invoice from Acme", true);
+    drafted.draftCount = 2;
+    threads.setThreads({drafted, track("A2", ThreadListSection::action, "Lunch plans")});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(body->listView());
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names << list->child(i)->text(QAccessible::Name);
+    const QString header = MacPinnedSectionHeader::title(ThreadListSection::action) + QStringLiteral(", 2");
+    EXPECT_TRUE(names.contains(header)) << names.join(u'|').toStdString();
+    const auto row = std::find_if(names.begin(), names.end(),
+                                  [](const QString& name) { return name.startsWith(QStringLiteral("Invoice from Acme")); });
+    ASSERT_NE(row, names.end()) << names.join(u'|').toStdString();
+    for (const QString& painted : {QStringLiteral("A short summary of where things stand."),
+                                   MacThreadRow::draftsLabel(2), QStringLiteral("Today · 3:05 PM")})
+        EXPECT_TRUE(row->contains(painted)) << row->toStdString() << " lacks " << painted.toStdString();
 }
 
 TEST_F(MacHomeListBodyTest, AnArchivedRowLeavesTheModelAtOnceAndItsSpaceClosesOverTheAnimation)

@@ -19,6 +19,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,27 @@ TEST_F(MacMemoriesEmptyViewTest, MicrophoneFollowsThePreferredDeviceAndPickingSt
     EXPECT_EQ(appState.account().preferredRecordingDeviceUID(), "usb-mic");
     EXPECT_EQ(view->recorder().selectedDevice()->uid, "usb-mic");
     EXPECT_EQ(view->microphoneButton()->text(), "USB Mic");
+}
+
+TEST_F(MacMemoriesEmptyViewTest, ThePickersShowTheirWholeTextBesideTheMenuArrow)
+{
+    auto view = makeView();
+    view->resize(900, 700);
+    view->show();
+    QCoreApplication::processEvents();
+    for (QToolButton* picker : {view->microphoneButton(), view->modelButton()}) {
+        ASSERT_NE(picker, nullptr);
+        SCOPED_TRACE(picker->objectName().toStdString());
+        // What the same button needs for its text and icon alone, and the arrow's room beside them.
+        QToolButton bare;
+        bare.setFont(picker->font());
+        bare.setToolButtonStyle(picker->toolButtonStyle());
+        bare.setIconSize(picker->iconSize());
+        bare.setIcon(picker->icon());
+        bare.setText(picker->text());
+        const int needed = bare.sizeHint().width() + picker->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, picker);
+        EXPECT_GE(picker->width(), needed) << picker->text().toStdString();
+    }
 }
 
 TEST_F(MacMemoriesEmptyViewTest, WithoutMicrophonesTheMenuIsEmptyAndReadsDefault)

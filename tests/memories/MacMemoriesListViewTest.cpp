@@ -17,6 +17,7 @@
 #include "storage/TranscriptRecord.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
@@ -362,6 +363,34 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     actionNamed(note, "memory-trash")->trigger();
     list.trashDialog()->findChild<QPushButton*>("memory-trash-confirm-trash")->click();
     EXPECT_EQ(model().memories().size(), 1u);
+}
+
+// A memory trashed from the list takes its tab along once the backend has it in the trash; one
+// the backend refuses comes back with its tab.
+TEST_F(MacMemoriesListViewTest, TrashingAMemoryClosesTheTabThatShowsIt)
+{
+    backend.server().seedDemoShapes();
+    backend.server().failNext("PATCH", "/api/private/adapter/transcript/mem-seed-0001",
+                              test::scriptedReply(500, R"({"message":"Try later"})"));
+    write({{"mem-today", "Morning priorities", 0, "text-note"}, {"mem-seed-0001", "Groceries", 0, "text-note"}});
+    MacMemoriesListView& list = showListing(2);
+    const qsizetype before = appState.tabs().size();
+    for (const char* id : {"mem-today", "mem-seed-0001"})
+        appState.openTab(MacSection::memories, QString::fromLatin1(id), QStringLiteral("Memory"), MacViewHint::default_);
+    const auto showing = [&](const QString& id) {
+        return std::any_of(appState.tabs().begin(), appState.tabs().end(),
+                           [&](const MacTab& tab) { return tab.itemId == id; });
+    };
+    for (const char* id : {"mem-today", "mem-seed-0001"}) {
+        QMenu menu;
+        list.buildContextMenu(QString::fromLatin1(id), menu);
+        actionNamed(menu, "memory-trash")->trigger();
+        list.trashDialog()->findChild<QPushButton*>("memory-trash-confirm-trash")->click();
+    }
+    EXPECT_TRUE(waitUntil([&] { return !showing(QStringLiteral("mem-today")); }));
+    EXPECT_TRUE(waitUntil([&] { return model().memories().size() == 1u; }));
+    EXPECT_TRUE(showing(QStringLiteral("mem-seed-0001"))) << "the refused trash keeps its tab";
+    EXPECT_EQ(appState.tabs().size(), before + 1);
 }
 
 TEST_F(MacMemoriesListViewTest, AMemorysMenuSharesItThroughItsShareSubmenu)

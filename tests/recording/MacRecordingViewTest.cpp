@@ -24,6 +24,7 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -191,12 +192,14 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_TRUE(recorder.isPaused()) << "paused before the click returns";
     EXPECT_FALSE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     EXPECT_EQ(child(*view, "recording-pause")->text(), "Resume");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child(*view, "recording-pause"))->text(QAccessible::Name), "Resume");
     view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:02] One."), 0, 0, 3);
     EXPECT_EQ(text(*view, "recording-status"), "Paused") << "paused wins over the count";
 
     child(*view, "recording-pause")->click();
     ASSERT_TRUE(waitUntil([&] { return !recorder.isPaused(); }));
     EXPECT_EQ(child(*view, "recording-pause")->text(), "Pause");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child(*view, "recording-pause"))->text(QAccessible::Name), "Pause");
     EXPECT_EQ(text(*view, "recording-status"), "1 segments transcribed");
     auto* chip = child<RecordingCalendarEventChip>(*view, "recording-calendar-event");
     EXPECT_EQ(chip->labelText(), "Link event");

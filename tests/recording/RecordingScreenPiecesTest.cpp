@@ -16,6 +16,7 @@
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -239,6 +240,31 @@ TEST_F(RecordingScreenPiecesTest, LiveListFollowsLinesAndRecording)
     EXPECT_EQ(rows.rowCount(), 3);
     EXPECT_EQ(rows.liveRow(), -1);
     EXPECT_FALSE(value(2, LiveTranscriptModel::IsLiveRole).toBool());
+}
+
+// A screen reader finds each line as a list item read as it is painted: time, speaker, text; the
+// placeholders are not lines.
+TEST_F(RecordingScreenPiecesTest, LiveLinesAreListItemsForAScreenReader)
+{
+    MacLiveTranscriptList list(model);
+    list.resize(480, 300);
+    list.show();
+    model.setIsRecording(true);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::List);
+    EXPECT_EQ(shown->text(QAccessible::Name), "Live transcript");
+    EXPECT_EQ(shown->childCount(), 0) << "listening, no lines yet";
+
+    appendLine("Let's begin.", 1, SourceSpeaker::mic);
+    appendLine("No speaker here.", 7);
+    ASSERT_EQ(shown->childCount(), 2);
+    EXPECT_EQ(shown->child(0)->text(QAccessible::Name), "00:01, You, Let's begin.");
+    EXPECT_EQ(shown->child(1)->text(QAccessible::Name), "00:07, No speaker here.");
+    EXPECT_EQ(shown->child(0)->role(), QAccessible::ListItem);
+    const QRect first = shown->child(0)->rect();
+    EXPECT_TRUE(QRect(list.mapToGlobal(QPoint()), list.size()).contains(first.center()));
+    EXPECT_EQ(shown->childAt(first.center().x(), first.center().y()), shown->child(0));
 }
 
 // A line added at the end inserts one row and re-measures only the tail; lines merged into the

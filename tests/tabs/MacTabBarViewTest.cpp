@@ -9,6 +9,8 @@
 #include "ui/MacShellColors.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -156,6 +158,20 @@ TEST_F(MacTabBarViewTest, ClicksSelectCloseAndToggleTheSidebar)
     EXPECT_EQ(bar->sidebarToggle()->x(), expandedX) << "no window buttons to make room for";
     bar->sidebarToggle()->click();
     EXPECT_FALSE(appState.navigation().sidebarCollapsed());
+}
+
+TEST_F(MacTabBarViewTest, ATabThatAppearsUnderThePointerTakesItsHover)
+{
+    // A new tab is shown before the bar knows it: the pointer resting where it appears makes the
+    // tab report its hover at once, while the bar is still taking in the new list of tabs.
+    openTabs(1);
+    const QPoint resting = host.mapToGlobal(QPoint(2, 2));
+    QCursor::setPos(resting);
+    QTest::mouseMove(host.windowHandle(), QPoint(2, 2));
+    appState.openTab(MacSection::read, QStringLiteral("thr-1"), QStringLiteral("Quarterly plan"), MacViewHint::default_);
+    ASSERT_EQ(appState.tabs().size(), 2);
+    EXPECT_TRUE(tab(1)->look().active);
+    EXPECT_TRUE(tab(1)->look().hovered);
 }
 
 TEST_F(MacTabBarViewTest, TheAddButtonOpensATabForTheSelectedSection)

@@ -1,4 +1,8 @@
 #include "api/APIError.h"
+#include "api/catalog/ActionEndpoints.h"
+#include "api/models/ActionOperationalizationView.h"
+#include "api/models/ActionRequestBodies.h"
+#include "devserver/ShapeLog.h"
 #include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -207,6 +211,23 @@ TEST_F(ThreadDetailOperationsTest, StartingAnActionReturnsItOrSaysWhyNot)
     backend.server().failNext("POST", threadPath + "/actions", status(500));
     EXPECT_EQ(runTask(model->startAction(QString("Call Dana"), std::nullopt, backend.sharedClient())), std::nullopt);
     EXPECT_EQ(model->moveError(), QString("Nope."));
+}
+
+// An own action becomes a task the lists sync and the task screen can act on: its row reaches the
+// Task shape and its one action answers.
+TEST_F(ThreadDetailOperationsTest, AnOwnActionsTaskSyncsAndOffersItsAction)
+{
+    const auto started = runTask(model->startAction(QString("Call the bank"), std::nullopt, backend.sharedClient()));
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->title, "Call the bank");
+
+    const devserver::ShapeLog::Page page = backend.server().shapeLog().read(
+        {"demo-user", "Task", std::pair<std::string, std::string>{"id", started->taskId.toStdString()}, {}}, 0, 10);
+    ASSERT_EQ(page.operations.size(), 1u);
+    EXPECT_EQ(page.operations[0].value.at("name"), "Call the bank");
+
+    const ActionOperationalizationView view = runTask(ActionEndpoints(backend.client()).decide(started->taskId, {}));
+    EXPECT_EQ(view.surface, ActionSurfaceKind::guidance);
 }
 
 TEST_F(ThreadDetailOperationsTest, HidingTheStatusIsUndoneOnlyWhileNothingNewerArrived)

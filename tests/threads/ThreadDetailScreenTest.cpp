@@ -180,6 +180,25 @@ TEST_F(ThreadDetailScreenTest, LoadsIntoContentOrFailsForAVanishedThread)
     }
 }
 
+// A link or a notification opens the Thread again with the placeholder title; the tab that shows it
+// is reused without a load, and still reads the subject.
+TEST_F(ThreadDetailScreenTest, ATabOpenedAgainKeepsTheSubject)
+{
+    auto controller = screen(QString::fromLatin1(seededId));
+    controller->appear();
+    settle(*controller);
+    const QString subject = controller->model()->shell().title;
+    ASSERT_TRUE(waitUntil([&] { return tab(controller->tabId())->title == subject; }));
+    const std::size_t reads = detailReads(QString::fromLatin1(seededId));
+
+    EXPECT_EQ(appState.openTab(MacSection::read, QString::fromLatin1(seededId), QStringLiteral("Thread"),
+                               MacViewHint::default_),
+              controller->tabId());
+    EXPECT_EQ(tab(controller->tabId())->title, subject);
+    EXPECT_EQ(detailReads(QString::fromLatin1(seededId)), reads);
+    controller->disappear();
+}
+
 // Back on a Thread the tab keeps: the content shows at once and a quiet reload runs behind it.
 TEST_F(ThreadDetailScreenTest, AKeptModelShowsAtOnceAndReloadsQuietly)
 {

@@ -1,6 +1,7 @@
 #include "ThreadsListFixture.h"
 
 #include "support/ScriptedReply.h"
+#include "threads/ThreadRefreshFigures.h"
 
 using namespace keldra;
 using namespace keldra::test;
@@ -88,6 +89,38 @@ TEST_F(ThreadsListRequestsTest, StatusFetchReturnsTheStatusOrNoneAndRefreshSwall
     runTask(model.refresh());
     EXPECT_EQ(model.error(), std::nullopt);
     EXPECT_FALSE(model.isReindexing());
+}
+
+TEST_F(ThreadsListRequestsTest, EveryStatusCarriesTheRefreshRecordTheConfirmationShows)
+{
+    // Idle, then the stand-in's job: running, running, completed.
+    const auto idle = runTask(model.fetchRegenerationStatus());
+    ASSERT_TRUE(idle && idle->refresh);
+    const Timestamp now = std::chrono::time_point_cast<std::chrono::microseconds>(Timestamp::clock::now());
+    ASSERT_TRUE(idle->refresh->nextScheduledAt);
+    EXPECT_GT(*idle->refresh->nextScheduledAt, now);
+    EXPECT_LE(*idle->refresh->nextScheduledAt, now + std::chrono::hours(24));
+    const ThreadRefreshFigures typical(ThreadRefreshChoice::latest, idle->refresh, now, ThreadTrackCalendar{});
+    EXPECT_EQ(typical.lastRefreshed, "Not yet");
+    EXPECT_NE(typical.nextScheduled, "Daily");
+    EXPECT_EQ(typical.eta, "about 5 minutes (typical)");
+    EXPECT_EQ(typical.cost, "$0.50 (typical)");
+
+    // One poll leaves the job running; each read moves it on.
+    model.setReindexPolling({std::chrono::milliseconds(2), 1});
+    runTask(model.reindex(ThreadRefreshChoice::latest));
+    const auto running = runTask(model.fetchRegenerationStatus());
+    ASSERT_TRUE(running && running->refresh);
+    EXPECT_EQ(running->state, ThreadsRegenerationStatus::State::running);
+    EXPECT_EQ(running->refresh->running, ThreadRefreshChoice::latest);
+
+    const auto completed = runTask(model.fetchRegenerationStatus());
+    ASSERT_TRUE(completed && completed->refresh && completed->refresh->nextScheduledAt);
+    EXPECT_EQ(completed->state, ThreadsRegenerationStatus::State::completed);
+    const ThreadRefreshFigures recorded(ThreadRefreshChoice::latest, completed->refresh, now, ThreadTrackCalendar{});
+    EXPECT_NE(recorded.lastRefreshed, "Not yet");
+    EXPECT_EQ(recorded.eta, "about 1 minute");
+    EXPECT_EQ(recorded.cost, "$0.00");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/ServerDate.h"
 #include "home/DigestDate.h"
+#include "platform/DateFormatter.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -77,7 +78,8 @@ QString MacDigestRow::timeText(const APIDailyDigest& digest)
     const auto revised = parseServerDate(digest.revisedAt);
     if (!revised)
         return DigestDate::shortLabel(digest.localDate);
-    return QLocale().toString(timestamp::toQDateTime(*revised).toLocalTime().time(), QLocale::ShortFormat);
+    // ICU's short style: Qt's short format carries seconds in some locales ("07:00:00").
+    return date_formatter::shortTime(*revised, QTimeZone::systemTimeZone(), QLocale());
 }
 
 int MacDigestRow::summaryLineCount(qreal width) const

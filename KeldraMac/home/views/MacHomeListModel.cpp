@@ -1,6 +1,7 @@
 #include "home/views/MacHomeListModel.h"
 
 #include "threads/views/MacPinnedSectionHeader.h"
+#include "threads/views/MacThreadRow.h"
 
 namespace keldra {
 
@@ -91,6 +92,14 @@ QVariant MacHomeListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() < digestRows)
         return {};
     const HomeListRow& value = row(index);
+    // A screen reader hears what the row paints: a Thread's summary, section, drafts and date, and
+    // a section's count.
+    if (role == Qt::AccessibleTextRole) {
+        if (const auto* track = std::get_if<ThreadTrack>(&value))
+            return MacThreadRow::accessibleText(*track, MacThreadRowState::of(*track, false));
+        if (const auto* header = std::get_if<HomeSectionRow>(&value))
+            return MacPinnedSectionHeader::title(header->section) + QStringLiteral(", ") + QString::number(header->count);
+    }
     if (role == Qt::DisplayRole) {
         if (const auto* track = std::get_if<ThreadTrack>(&value))
             return track->title;

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,9 +70,23 @@ QList<QUrl> droppedLocalFiles(const QMimeData* data)
     return files;
 }
 
+// A tool button that pops its menu up at once draws the menu's arrow over its text unless it
+// makes room for it: the style adds that room only for a split button.
+class LandingPickerButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+        return size;
+    }
+};
+
 QToolButton* pickerButton(const QString& objectName, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new LandingPickerButton(parent);
     button->setObjectName(objectName);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

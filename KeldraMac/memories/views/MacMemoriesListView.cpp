@@ -2,6 +2,7 @@
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/MacTab.h"
 #include "app/MacTabSession.h"
 #include "core/Clock.h"
 #include "core/Console.h"
@@ -48,9 +49,28 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
+
+// Trashes the memory; once it is gone from the list, no tab keeps showing it, whatever its screen
+// still had to save. A trash that failed puts the memory back and leaves its tabs alone.
+QCoro::Task<void> trashMemoryAndItsTabs(MemoriesViewModel& model, AppState& appState, QString memoryId)
+{
+    QString trashed = memoryId;
+    co_await model.moveToTrash(std::move(trashed));
+    const std::vector<MemoryItem>& memories = model.memories();
+    if (std::any_of(memories.begin(), memories.end(), [&](const MemoryItem& item) { return item.id == memoryId; }))
+        co_return;
+    QStringList showing;
+    for (const MacTab& tab : appState.tabs())
+        if (tab.section == MacSection::memories && tab.itemId == memoryId)
+            showing << tab.id;
+    for (const QString& tabId : showing)
+        appState.closeTab(tabId, MacSection::memories, memoryId);
+}
 
 QString categoryName(const MemoryCategory& category)
 {
@@ -186,11 +206,11 @@ QWidget* MacMemoriesListView::makeListBlock()
     bulkTrash_ = new MacBulkTrashConfirmModifier(
         block, Binding<bool>::to(showBulkTrashConfirm_),
         {[this] { return selectedIds_; }, [this](QSet<QString> ids) { setSelectedIds(std::move(ids)); }},
-        [model = &model_](QSet<QString> ids) -> QCoro::Task<void> {
+        [model = &model_, appState = &inputs_.appState](QSet<QString> ids) -> QCoro::Task<void> {
             // One at a time, in the set's order: each removal and request ends before the next.
             for (const QString& id : ids) {
-                QString memoryId = id;
-                co_await model->moveToTrash(std::move(memoryId));
+                auto trashing = trashMemoryAndItsTabs(*model, *appState, id);
+                co_await std::move(trashing);
             }
         });
     return block;
@@ -584,9 +604,8 @@ void MacMemoriesListView::presentTrash()
         if (trashDialog_ != dialog)
             return;
         if (button == trash && trashTarget_)
-            detach([model = &model_, id = trashTarget_->id]() -> QCoro::Task<void> {
-                QString memoryId = id;
-                co_await model->moveToTrash(std::move(memoryId));
+            detach([model = &model_, appState = &inputs_.appState, id = trashTarget_->id] {
+                return trashMemoryAndItsTabs(*model, *appState, id);
             }, QStringLiteral("MacMemoriesListView"));
         trashTarget_.reset();
     });

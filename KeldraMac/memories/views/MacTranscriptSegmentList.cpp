@@ -3,7 +3,6 @@
 #include "core/TextSearch.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "memories/VisibleRows.h"
-#include "memories/views/MacTranscriptSegmentListAccessible.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -38,7 +37,7 @@ MacTranscriptSegmentList::MacTranscriptSegmentList(MacMemoryAudioPlayer& player,
                                                    QWidget* parent)
     : QWidget(parent), player_(player), visibleRows_(visibleRows)
 {
-    MacTranscriptSegmentListAccessible::install();
+    PaintedRowsAccessible::install();
     setObjectName(QStringLiteral("memory-transcript-segments"));
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -179,6 +178,11 @@ int MacTranscriptSegmentList::rowAt(int y) const
     estimateHeights(width());
     const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), y);
     return std::clamp(int(after - offsets_.begin()) - 1, 0, std::max(int(rows_.size()) - 1, 0));
+}
+
+QString MacTranscriptSegmentList::paintedRowText(int position) const
+{
+    return rows_[std::size_t(position)].accessibleText();
 }
 
 QRect MacTranscriptSegmentList::rowRectAt(int position) const

@@ -2,6 +2,7 @@
 
 #include "api/models/TranscriptSegmentDTO.h"
 #include "memories/views/MacTranscriptSegmentRow.h"
+#include "ui/PaintedRowsAccessible.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,7 @@ class VisibleRows;
 // scroll area and is as tall as all its rows; rows are laid out exactly when they come on screen
 // and in small batches after, and are guessed until then, so a long transcript shows at once.
 // As rows scroll it records in the visible rows which segments are at least half on screen.
-class MacTranscriptSegmentList : public QWidget {
+class MacTranscriptSegmentList : public QWidget, public PaintedRows {
     Q_OBJECT
 
 public:
@@ -47,6 +48,10 @@ public:
     QRect rowRectAt(int position) const;
     // The listed position at that height in this widget.
     int rowAt(int y) const;
+    int paintedRowCount() const override { return int(rows_.size()); }
+    QString paintedRowText(int position) const override;
+    QRect paintedRowRect(int position) const override { return rowRectAt(position); }
+    int paintedRowAt(QPoint point) const override { return rowAt(point.y()); }
     // Records which listed rows are at least half inside the area, in this widget's coordinates.
     void updateVisibleRows(const QRect& area);
 

@@ -154,7 +154,7 @@ void LiveTranscriptLineDelegate::paintLine(QPainter& painter, const QRect& rect,
         painter.setFont(liveSpeakerFont());
         painter.setPen(mine ? Palette::accent() : Palette::faintInk());
         const QFontMetrics metrics(liveSpeakerFont());
-        painter.drawText(QPoint(left, top + metrics.ascent()), mine ? tr("You") : tr("Others"));
+        painter.drawText(QPoint(left, top + metrics.ascent()), speakerText(index));
         top += liveSpeakerBlock(index);
     }
     const bool live = index.data(LiveTranscriptModel::IsLiveRole).toBool();
@@ -164,6 +164,14 @@ void LiveTranscriptLineDelegate::paintLine(QPainter& painter, const QRect& rect,
 
     const qreal divider = rect.bottom() + 1 - liveDividerBlock + 6;
     painter.fillRect(QRectF(rect.left(), divider, rect.width(), 1), Palette::border());
+}
+
+QString LiveTranscriptLineDelegate::speakerText(const QModelIndex& index)
+{
+    const QVariant speaker = index.data(LiveTranscriptModel::SpeakerRole);
+    if (speaker.isNull())
+        return {};
+    return speaker.toString() == source_speaker::toRaw(SourceSpeaker::mic) ? tr("You") : tr("Others");
 }
 
 void LiveTranscriptLineDelegate::paintPlaceholder(QPainter& painter, const QRect& rect, int number) const

@@ -20,6 +20,8 @@ public:
 
     // Where a line row puts its text column, from the row's left edge.
     static int textColumnLeft(const QString& timeText);
+    // "You" for the microphone, "Others" for the computer's audio; empty without a speaker.
+    static QString speakerText(const QModelIndex& index);
 
 private:
     void paintLine(QPainter& painter, const QRect& rect, const QModelIndex& index) const;

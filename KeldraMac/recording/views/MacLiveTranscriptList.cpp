@@ -52,7 +52,10 @@ MacLiveTranscriptList::MacLiveTranscriptList(RecordingViewModel& viewModel, QWid
     , scroll_(new QPropertyAnimation(verticalScrollBar(), "value", this))
     , dots_(new QVariantAnimation(this))
 {
+    // First: the scroll area's constructor and naming the list already ask for its interface.
+    PaintedRowsAccessible::adopt(*this);
     setObjectName(QStringLiteral("live-transcript-list"));
+    setAccessibleName(tr("Live transcript"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
@@ -105,6 +108,33 @@ int MacLiveTranscriptList::rowAt(const QPoint& point) const
     if (showsEmptyState() || x < 0 || x >= rowWidth() || y < 0 || y >= tops_.back())
         return -1;
     return int(std::upper_bound(tops_.begin() + 1, tops_.end(), y) - (tops_.begin() + 1));
+}
+
+int MacLiveTranscriptList::paintedRowCount() const
+{
+    return showsEmptyState() ? 0 : std::min(model_->lineCount(), int(heights_.size()));
+}
+
+QString MacLiveTranscriptList::paintedRowText(int position) const
+{
+    const QModelIndex line = model_->index(position);
+    QStringList parts{line.data(LiveTranscriptModel::TimeTextRole).toString()};
+    if (const QString speaker = LiveTranscriptLineDelegate::speakerText(line); !speaker.isEmpty())
+        parts << speaker;
+    parts << line.data().toString();
+    return parts.join(QStringLiteral(", "));
+}
+
+QRect MacLiveTranscriptList::paintedRowRect(int position) const
+{
+    const QRect row = rowRect(position).translated(liveListSide, liveListTop - verticalScrollBar()->value());
+    return {viewport()->mapTo(this, row.topLeft()), row.size()};
+}
+
+int MacLiveTranscriptList::paintedRowAt(QPoint point) const
+{
+    const int row = rowAt(viewport()->mapFrom(this, point));
+    return row < model_->lineCount() ? row : -1;
 }
 
 void MacLiveTranscriptList::copyLine(int row) const

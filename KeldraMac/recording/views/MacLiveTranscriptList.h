@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PaintedRowsAccessible.h"
+
 #include <QAbstractScrollArea>
 
 #include <vector>
@@ -18,7 +20,7 @@ class RecordingViewModel;
 // Only the rows in view are painted, and a row added at the end is measured alone: the heights of
 // the rows above it stay as they were. Each new line scrolls the list to the end. The screen drops
 // the list while its tab is hidden and builds it again from the session's lines.
-class MacLiveTranscriptList : public QAbstractScrollArea {
+class MacLiveTranscriptList : public QAbstractScrollArea, public PaintedRows {
     Q_OBJECT
 
 public:
@@ -32,6 +34,11 @@ public:
     int scrollTarget() const;
     // The row at a point of the viewport; -1 outside every row.
     int rowAt(const QPoint& point) const;
+    // A screen reader reads the lines, each as its time, speaker and text, not the placeholders.
+    int paintedRowCount() const override;
+    QString paintedRowText(int position) const override;
+    QRect paintedRowRect(int position) const override;
+    int paintedRowAt(QPoint point) const override;
     // Puts the line's text on the clipboard; placeholder rows have none.
     void copyLine(int row) const;
 

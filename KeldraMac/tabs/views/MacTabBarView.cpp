@@ -131,6 +131,7 @@ void MacTabBarView::sync()
 void MacTabBarView::syncTabs()
 {
     std::map<QString, MacTabBarTab*> kept;
+    std::vector<MacTabBarTab*> added;
     for (const MacTab& tab : appState_->tabs()) {
         MacTabBarTab* view = tabView(tab.id);
         if (!view) {
@@ -157,20 +158,24 @@ void MacTabBarView::syncTabs()
             connect(view, &MacTabBarTab::dragMoved, this, [this, id](QPoint position) { followDrag(id, position); });
             connect(view, &MacTabBarTab::dragEnded, this, [this] { setDraggedTabId(std::nullopt); });
             connect(view, &MacTabBarTab::dragCancelled, this, [this] { setDraggedTabId(std::nullopt); });
-            view->show();
+            added.push_back(view);
         }
         view->setTab(tab);
         kept.emplace(tab.id, view);
     }
-    for (const auto& [id, view] : tabViews_) {
-        if (!kept.contains(id)) {
+    std::swap(tabViews_, kept);
+    if (hoveredTabId_ && !tabViews_.contains(*hoveredTabId_))
+        hoveredTabId_.reset();
+    // Hidden and shown only once the bar holds exactly the new tabs: a tab that appears or goes
+    // under the pointer reports its hover at once, and the bar then draws every tab's look.
+    for (const auto& [id, view] : kept) {
+        if (!tabViews_.contains(id)) {
             view->hide();
             view->deleteLater();
         }
     }
-    tabViews_ = std::move(kept);
-    if (hoveredTabId_ && !tabViews_.contains(*hoveredTabId_))
-        hoveredTabId_.reset();
+    for (MacTabBarTab* view : added)
+        view->show();
 }
 
 void MacTabBarView::refreshLooks()
