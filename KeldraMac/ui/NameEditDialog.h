@@ -17,7 +17,8 @@ struct NameEditDialogNames {
     QString accept;
 };
 
-// A dialog asking for a new name: the message above a field that starts at `text`, then Cancel and Rename.
+// A dialog asking for a new name: its title and the message above a field that starts at `text`, selected,
+// then Cancel (also Escape) and Rename (also Return).
 // Every edit goes to `onEdit` as typed; the caller handles `finished` and opens the dialog. The dialog
 // takes over `message` and deletes itself on close.
 QDialog* makeNameEditDialog(QWidget* owner, const NameEditDialogNames& names, const QString& title, QLabel* message,
