@@ -16,6 +16,7 @@
 #include "recording/views/MacRecordingNotesPane.h"
 #include "recording/views/MacRecordingWaveform.h"
 #include "recording/views/MacRecordingView.h"
+#include "memories/views/MemoryCalendarEventMenuButton.h"
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "recording/views/RecordingBanner.h"
@@ -210,6 +211,42 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_EQ(chip->labelText(), "Daily Standup") << "the chip follows the session's event";
     view->model().removeCalendarEvent();
     EXPECT_EQ(chip->labelText(), "Link event");
+}
+
+// A linked event's chip shows its title and times whole in the main window's usual detail pane,
+// which is narrower than the header's controls at their full sizes: the microphone's name gives way.
+TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInANarrowPane)
+{
+    hardware.addMicrophone(9, QStringLiteral("remap"), QStringLiteral("Remapped Monitor of micfeed"));
+    hardware.defaultInput = 9;
+    QWidget pane;
+    pane.resize(816, 600);
+    const auto view = makeRunningView();
+    view->setParent(&pane);
+    view->setGeometry(pane.rect());
+    pane.show();
+    tick(std::chrono::seconds(6), *view);
+    ASSERT_TRUE(shows(*view, "recording-done"));
+    view->model().linkCalendarEvent(MemoryCalendarLinkTarget{
+        QStringLiteral("google"), QStringLiteral("work"), QStringLiteral("e-2"), std::nullopt,
+        MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Catch-up"), QStringLiteral("2025-06-15T17:41:00Z"),
+                                           QStringLiteral("2025-06-15T18:11:00Z"), std::nullopt}});
+    QApplication::sendPostedEvents();
+    auto* chip = child<RecordingCalendarEventChip>(*view, "recording-calendar-event");
+    const MemoryCalendarEventMenuButton& button = *chip->menuButton();
+    EXPECT_TRUE(chip->labelText().startsWith(QStringLiteral("Catch-up \u00b7 "))) << chip->labelText().toStdString();
+    EXPECT_EQ(button.shownText().toStdString(), chip->labelText().toStdString())
+        << "width " << button.width() << " of " << button.sizeHint().width();
+    QWidget* microphone = child<QWidget>(*view, "recording-microphone");
+    EXPECT_LT(microphone->width(), microphone->sizeHint().width()) << "the microphone's name is what is elided";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(microphone)->text(QAccessible::Name),
+              "Microphone: Remapped Monitor of micfeed");
+    for (const char* name : {"mac-recording-type", "recording-timer", "recording-pause", "recording-done", "recording-cancel"}) {
+        QWidget* control = child<QWidget>(*view, name);
+        EXPECT_EQ(control->width(), control->sizeHint().width()) << name;
+    }
+    saveScreenshot(pane, QStringLiteral("recording-calendar-chip"));
+    view->setParent(nullptr);
 }
 
 TEST(MacRecordingViewTextTest, StatusAndWordCount)

@@ -81,6 +81,17 @@ QSize MemoryCalendarEventMenuButton::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(std::max<qreal>(metrics.height(), calendarSymbolSize)))};
 }
 
+qreal MemoryCalendarEventMenuButton::textRoom() const
+{
+    const qreal taken = calendarSymbolSize + calendarFaceSpacing + (isAutomatic_ ? calendarFaceSpacing + badgeWidth() : 0);
+    return std::max<qreal>(0, width() - taken);
+}
+
+QString MemoryCalendarEventMenuButton::shownText() const
+{
+    return QFontMetricsF(textFont()).elidedText(text(), Qt::ElideRight, textRoom());
+}
+
 void MemoryCalendarEventMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -92,8 +103,8 @@ void MemoryCalendarEventMenuButton::paintEvent(QPaintEvent*)
 
     qreal x = calendarSymbolSize + calendarFaceSpacing;
     const QFontMetricsF metrics(textFont());
-    const qreal textRoom = std::max<qreal>(0, width() - x - (isAutomatic_ ? calendarFaceSpacing + badgeWidth() : 0));
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, textRoom);
+    const qreal textRoom = this->textRoom();
+    const QString shown = shownText();
     painter.setFont(textFont());
     painter.setPen(ink);
     painter.drawText(QRectF(x, 0, textRoom, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);

@@ -21,6 +21,8 @@ public:
     void setFace(const QString& text, bool isLinked, bool isAutomatic);
     bool isLinked() const { return isLinked_; }
     bool showsAutoBadge() const { return isAutomatic_; }
+    // The text as painted: elided when the button is narrower than its size hint.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,6 +33,7 @@ protected:
 private:
     QFont textFont() const;
     qreal badgeWidth() const;
+    qreal textRoom() const;
 
     bool isLinked_ = false;
     bool isAutomatic_ = false;

@@ -282,6 +282,11 @@ MacRecordingView::~MacRecordingView()
 void MacRecordingView::buildHeader(QWidget* header)
 {
     pause_->setIconSize(QSize(11, 11));
+    // The default main window's pane is narrower than the header at its full width. The microphone's
+    // name, elided in its middle and whole in its menu and accessible name, gives way first, so the
+    // event chip and the buttons keep their text.
+    microphone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    microphone_->setMinimumWidth(microphone_->iconSize().width() + microphone_->fontMetrics().averageCharWidth() * 5);
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(6);
