@@ -70,6 +70,7 @@ QDialog* makeNameEditDialog(QWidget* owner, const NameEditDialogNames& names, co
     heading->setText(title);
     layout->addWidget(heading);
     message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(message);
     QLineEdit* field = makeNameField(*dialog, names, text, placeholder);
     QObject::connect(field, &QLineEdit::textChanged, owner, std::move(onEdit));
