@@ -33,7 +33,9 @@ if(KELDRA_SANITIZE)
     set(KELDRA_DEBUG_FLAG "-g1")
   endif()
   set(KELDRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+  # gcc's flow analysis misreads the instrumented code and warns of uninitialised members in moves
+  # of std::variant that the ordinary build and the sanitizers themselves find sound.
+  add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(${KELDRA_SANITIZER_FLAGS})
 else()
   set(KELDRA_OPTIMIZE_FLAG "-O2")
