@@ -126,7 +126,8 @@ TEST_F(ProxyServingTest, RefusesConnectionsPastTheLimitUntilOneEnds)
     const auto proxy = startProxy({echo.address()}, limits);
     const int first = client({}), second = client({});
     ASSERT_TRUE(settles([&] { return proxy->activeConnections() == 2; }));
-    const int third = client(connectHead);
+    // Refused as it is accepted, before its head is read: a head written then may meet a closed socket.
+    const int third = client({});
     EXPECT_EQ(readFrom(third, 100), Proxy::refusalReply(503, "Too many connections"));
     EXPECT_TRUE(settles([&] { return !decided().empty(); }));
     EXPECT_EQ(decided().at(0), refusedWith(std::nullopt, 503, "connection limit"));
