@@ -109,6 +109,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
 MacChatView::~MacChatView()
 {
+    // Focus moves while QWidget's destructor deletes the children, after this class is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (configuring_)
         configuring_->request_stop();
 }
