@@ -22,7 +22,25 @@ elseif(KELDRA_DEBUG_INFO STREQUAL "none")
 else()
   message(FATAL_ERROR "KELDRA_DEBUG_INFO must be full, lines or none, not '${KELDRA_DEBUG_INFO}'")
 endif()
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 ${KELDRA_DEBUG_FLAG} -DNDEBUG" CACHE STRING "" FORCE)
+
+# The sanitizer build (its own build folder, run by scripts/test-sanitized): every target of ours is
+# instrumented at -O1 with line tables, which keeps the stacks readable and the suite inside CI's
+# time. The fuzzers carry their own sanitizer flags and build in a folder without this.
+option(KELDRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KELDRA_SANITIZE)
+  set(KELDRA_OPTIMIZE_FLAG "-O1")
+  if(NOT KELDRA_DEBUG_INFO STREQUAL "full")
+    set(KELDRA_DEBUG_FLAG "-g1")
+  endif()
+  set(KELDRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  # gcc's flow analysis misreads the instrumented code and warns of uninitialised members in moves
+  # of std::variant that the ordinary build and the sanitizers themselves find sound.
+  add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  add_link_options(${KELDRA_SANITIZER_FLAGS})
+else()
+  set(KELDRA_OPTIMIZE_FLAG "-O2")
+endif()
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${KELDRA_OPTIMIZE_FLAG} ${KELDRA_DEBUG_FLAG} -DNDEBUG" CACHE STRING "" FORCE)
 
 # mold links the test executables several times faster than ld.bfd.
 find_program(MOLD_PROGRAM mold)

@@ -50,7 +50,10 @@ Reply changeSettings(UserSettingsTable& table, const RouteRequest& request)
     const auto body = objectBody(request);
     if (!body || body->size() != 1)
         return settingsRefusal("Change one setting at a time.");
-    const auto& [key, value] = *body->items().begin();
+    // From the object's own iterator: the items() view's entries die with the expression.
+    const auto entry = body->begin();
+    const std::string& key = entry.key();
+    const auto& value = entry.value();
     const bool valid = (key == "gmailDraftSync" && value.is_boolean())
         || (key == "inboxDepth" && value.is_number_integer() && value.get<std::int64_t>() > 0)
         || (key == "notebookAgentBudget" && validBudget(value));

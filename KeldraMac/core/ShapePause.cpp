@@ -1,6 +1,6 @@
 #include "core/ShapePause.h"
+#include "core/NextTimeout.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 
 namespace keldra {
@@ -18,7 +18,7 @@ QCoro::Task<void> pauseOnTimer(std::chrono::milliseconds duration, std::stop_tok
         QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
     });
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    auto timeout = qCoro(&timer, &QTimer::timeout);
+    auto timeout = NextTimeout(&timer);
     timer.start();
     co_await timeout;
 }

@@ -1,4 +1,5 @@
 #include "ChatSkillsFakes.h"
+#include "core/NextTimeout.h"
 
 #include "app/Navigation.h"
 #include "chat/ChatViewModel.h"
@@ -237,7 +238,7 @@ TEST(SkillsStatusViewTest, TestRunsOnceAtATimeAndCopiedFollowsTheLastCopy)
     SkillsStatusView::Actions actions;
     actions.onTest = [&](ChatSkillState) -> QCoro::Task<void> {
         ++tests;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await NextTimeout(&gate);
     };
     CopiedDetails pasteboard;
     ChatSkillState coding = skillOf("coding", "coding", ChatSkillState::Status::ready);

@@ -1,8 +1,8 @@
 #include "core/Detached.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
+#include "core/NextTimeout.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -49,12 +49,12 @@ TEST(DetachedTest, WorkRunsOnPastItsStarterAndItsErrorsAreLogged)
 // A point the bound work waits at until the test opens it.
 QCoro::Task<void> passGate(QTimer* gate)
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    co_await NextTimeout(gate);
 }
 
 QCoro::Task<bool> passGateWithTrue(QTimer* gate)
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    co_await NextTimeout(gate);
     co_return true;
 }
 

@@ -7,9 +7,9 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
+#include "core/NextTimeout.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +41,7 @@ protected:
     {
         test->saves.push_back(editsJson(edits));
         if (test->hold)
-            co_await qCoro(&test->gate, &QTimer::timeout);
+            co_await NextTimeout(&test->gate);
         co_return test->answer;
     }
 

@@ -199,10 +199,12 @@ TEST_F(SandcellServiceTest, ShutdownWaitsForLoopsUpToTheLimitThenStopsEveryMachi
     service.setOpenNotebook("hung", {});
 
     bool done = false;
-    auto shutdown = [&]() -> QCoro::Task<void> {
+    // Named: a coroutine lambda's captures live in the lambda, which must outlive its suspensions.
+    const auto shutdownWork = [&]() -> QCoro::Task<void> {
         co_await service.shutdown(std::chrono::seconds(5));
         done = true;
-    }();
+    };
+    auto shutdown = shutdownWork();
     waitUntil([&] { return !quick->endReasons.empty(); });
     sleep.advance(std::chrono::milliseconds(4999));
     EXPECT_FALSE(done);

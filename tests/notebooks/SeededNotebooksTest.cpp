@@ -128,7 +128,10 @@ TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindShowsEachOutput)
         EXPECT_TRUE(cell.duration && *cell.duration > 0);
     }
 
-    const auto outputsOf = [&](const char* cellId) { return seededBlock(blocks, cellId)->as<CodeCellBlock>()->outputs; };
+    // The outputs within blocks, not a copy: the checks below keep references into them.
+    const auto outputsOf = [&](const char* cellId) -> const std::vector<NotebookOutputItem>& {
+        return seededBlock(blocks, cellId)->as<CodeCellBlock>()->outputs;
+    };
     const std::vector<NotebookOutputItem> report = outputsOf("cell-kinds-report");
     EXPECT_EQ(report[0].kind.as<Item::Stream>()->text, "Loading orders.csv\nRead 300 rows.\n");
     EXPECT_EQ(report[1].kind.as<Item::Stream>()->name, "stderr");

@@ -24,6 +24,7 @@
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
+#include "core/NextTimeout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -71,7 +72,7 @@ public:
     {
         if (gated) {
             QTimer* gate = &microphoneGate;
-            co_await qCoro(gate, &QTimer::timeout);
+            co_await NextTimeout(gate);
         }
         co_return true;
     }

@@ -8,6 +8,7 @@
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/TestClock.h"
+#include "core/NextTimeout.h"
 
 #include <QTimer>
 
@@ -38,7 +39,7 @@ public:
         auto gate = std::make_shared<QTimer>();
         gate->setSingleShot(true);
         state->gates[chunkIndex] = gate;
-        co_await qCoro(gate.get(), &QTimer::timeout);
+        co_await NextTimeout(gate.get());
         if (state->failing.count(chunkIndex))
             throw TranscriptionError::engineFailure(QStringLiteral("no decoder"));
         co_return state->answers[chunkIndex];

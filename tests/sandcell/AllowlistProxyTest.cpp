@@ -48,7 +48,7 @@ TEST(AllowlistProxy, ParsesOnlyWellFormedConnectHeads)
         {"CONNECT pypi.org:443 HTTP/1.1 \r\n\r\n", malformedResult("request line")},
         {"CONNECT pypi.org:443 HTTP/1.1\r\n", malformedResult("not ASCII, or no blank line")},
         {"CONNECT pyp\x80.org:443 HTTP/1.1\r\n\r\n", malformedResult("not ASCII, or no blank line")},
-        {QByteArray("CONNECT a\0b.org:443 HTTP/1.1\r\n\r\n", 35), malformedResult("not ASCII, or no blank line")},
+        {QByteArrayLiteral("CONNECT a\0b.org:443 HTTP/1.1\r\n\r\n"), malformedResult("not ASCII, or no blank line")},
         {"CONNECT pypi.org:443 HTTP/1.1\r\nBad Name: x\r\n\r\n", malformedResult("header line")},
         {"CONNECT pypi.org:443 HTTP/1.1\r\n:x\r\n\r\n", malformedResult("header line")},
         {"CONNECT pypi.org:443 HTTP/1.1\r\nnocolon\r\n\r\n", malformedResult("header line")},

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/RunTask.h"
+#include "core/NextTimeout.h"
 
 #include <QCoroTask>
-#include <QCoroSignal>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ private:
 
     static QCoro::Task<void> wait(std::shared_ptr<Sleep> sleep)
     {
-        co_await qCoro(&sleep->gate, &QTimer::timeout);
+        co_await NextTimeout(&sleep->gate);
         sleep->ended = true;
     }
 

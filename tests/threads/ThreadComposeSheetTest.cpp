@@ -7,9 +7,9 @@
 #include "threads/views/ThreadComposeSheet.h"
 #include "threads/views/ThreadFeedbackView.h"
 #include "threads/views/ThreadOtherActionsView.h"
+#include "core/NextTimeout.h"
 
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -59,7 +59,7 @@ ThreadDetailResponse placed(Placement placement)
 struct Gate {
     QTimer timer;
     Gate() { timer.setSingleShot(true); }
-    QCoro::Task<void> wait() { co_await qCoro(&timer, &QTimer::timeout); }
+    QCoro::Task<void> wait() { co_await NextTimeout(&timer); }
     void release() { timer.start(0); }
 };
 

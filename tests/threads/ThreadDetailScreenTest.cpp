@@ -20,6 +20,7 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
+#include "core/NextTimeout.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>
@@ -32,7 +33,6 @@
 
 #include <functional>
 
-#include <QCoroSignal>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -703,7 +703,7 @@ TEST_F(ThreadDetailScreenTest, StillOwedMovesOnceAtATime)
     gate.setSingleShot(true);
     controller->setMoveLater([&]() -> QCoro::Task<void> {
         ++moves;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await NextTimeout(&gate);
     });
     controller->putBack();
     controller->putBack();

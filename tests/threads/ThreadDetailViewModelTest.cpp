@@ -4,9 +4,9 @@
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "core/NextTimeout.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
@@ -52,7 +52,7 @@ private:
 
     static QCoro::Task<ThreadDetailResponse> answer(std::shared_ptr<Read> read)
     {
-        co_await qCoro(&read->gate, &QTimer::timeout);
+        co_await NextTimeout(&read->gate);
         if (read->error)
             std::rethrow_exception(read->error);
         co_return *read->reply;

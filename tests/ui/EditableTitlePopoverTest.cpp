@@ -1,8 +1,8 @@
 #include "ui/EditableTitlePopover.h"
+#include "core/NextTimeout.h"
 
 #include "support/RunTask.h"
 
-#include <QCoroSignal>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -28,7 +28,7 @@ struct HeldSaves {
             auto gate = std::make_shared<QTimer>();
             gate->setSingleShot(true);
             gates.push_back(gate);
-            co_await qCoro(gate.get(), &QTimer::timeout);
+            co_await NextTimeout(gate.get());
         };
     }
 

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "core/NextTimeout.h"
 
 #include "app/AccountState.h"
 #include "app/AppModel.h"
@@ -39,7 +40,7 @@ public:
     {
         if (held) {
             QTimer* waiting = &gate;
-            co_await qCoro(waiting, &QTimer::timeout);
+            co_await NextTimeout(waiting);
         }
         co_return true;
     }

@@ -168,10 +168,10 @@ void MacChatSkillsModifier::showStatusSheet()
     statusView_ = view;
     statusSheetIdentity_ = sheet.identity();
     statusSheet_ = makeSkillsSheet(surface_, QStringLiteral("skills-status-sheet"), view);
-    connect(&skills_.slash(), &SlashCommands::skillsChanged, view,
-            [this, view] { view->setSkills(skills_.slash().skills()); });
-    connect(&skills_.slash(), &SlashCommands::isLoadingChanged, view,
-            [this, view] { view->setLoading(skills_.slash().isLoading()); });
+    // The sheet may outlive this modifier: its updates read the commands that send them.
+    const SlashCommands& slash = skills_.slash();
+    connect(&slash, &SlashCommands::skillsChanged, view, [&slash, view] { view->setSkills(slash.skills()); });
+    connect(&slash, &SlashCommands::isLoadingChanged, view, [&slash, view] { view->setLoading(slash.isLoading()); });
     // Closed by the window (Escape, the close button), the sheet is gone for the model too.
     connect(statusSheet_, &QDialog::rejected, this, [this] { skills_.setSheet(std::nullopt); });
     statusSheet_->open();

@@ -111,8 +111,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
 
 MacChatView::~MacChatView()
 {
-    // A focused compose field hands its focus away while the children go.
-    disconnect(qApp, nullptr, this, nullptr);
+    // Focus moves while QWidget's destructor deletes the children, after this class is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (configuring_)
         configuring_->request_stop();
 }

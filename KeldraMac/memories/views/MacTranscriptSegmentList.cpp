@@ -260,7 +260,9 @@ void MacTranscriptSegmentList::followScrollArea()
 
 bool MacTranscriptSegmentList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (scrollArea_ && watched == scrollArea_->viewport() && event->type() == QEvent::Resize)
+    // The type first: the viewport's other events include those of its scroll area's destruction,
+    // when the area is no longer a QAbstractScrollArea to ask.
+    if (event->type() == QEvent::Resize && scrollArea_ && watched == scrollArea_->viewport())
         updateVisibleRows(visibleArea());
     return QWidget::eventFilter(watched, event);
 }
