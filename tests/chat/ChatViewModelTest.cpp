@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -96,10 +97,16 @@ public:
     QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID) override
     {
         completed.emplace_back(std::move(reply), std::move(conversationID));
-        co_return;
+        if (hold)
+            co_await qCoro(&release, &QTimer::timeout);
+        finished = true;
     }
 
     std::vector<std::pair<CodingAgentSessionReply, QString>> completed;
+    // Holds each completion until released, so a test can act while the chat awaits it.
+    bool hold = false;
+    QTimer release;
+    bool finished = false;
 };
 
 class ChatViewModelTest : public ::testing::Test {
@@ -742,6 +749,73 @@ TEST_F(ChatViewModelTest, AReleasedModelIgnoresItsAnswer)
     putMessage("m-gone", "c-gone", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
                R"('{"response":"Yes, here."}')", "'done'");
     ASSERT_TRUE(waitUntil([&] { return !witness.sections().empty() && answerText(witness.sections().back()) == "Yes, here."; }));
+}
+
+// The model may go at each await of a streamed answer: the answer ends there, nothing resumes into
+// the gone model, and what the finished answer hands on (its cached copy) still goes out.
+TEST_F(ChatViewModelTest, AModelReleasedAtEachAwaitOfAnAnswerEndsItThere)
+{
+    enum class Step { start, askSession, answerEnd };
+    const struct {
+        const char* name;
+        Step step;
+    } cases[] = {{"start", Step::start}, {"ask session", Step::askSession}, {"answer end", Step::answerEnd}};
+    const std::string askReply = R"({"conversationId":"c-code","messageId":"m-c","askSession":{"state":"running"}})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingCodebase codebase;
+        codebase.hold = c.step == Step::askSession;
+        codebase.release.setSingleShot(true);
+        auto model = std::make_unique<ChatViewModel>();
+        model->setApiClient(backend.sharedClient());
+        model->setDatabase(database);
+        model->setCacheManager(cache);
+        model->setCodebase(&codebase);
+        backend.server().clearRequests();
+        if (c.step == Step::start)
+            backend.server().failNext("POST", chatPath, {.delay = std::chrono::milliseconds(300), .status = 200, .body = askReply});
+        else
+            scriptStart(200, c.step == Step::askSession ? askReply : startReply("c-end", "m-end"));
+        model->sendMessage(QStringLiteral("Question"));
+
+        switch (c.step) {
+        case Step::start: {
+            ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", chatPath).empty(); }));
+            model.reset();
+            // Another chat's start, held as long, is answered after the released one's.
+            ChatViewModel& witness = makeModel();
+            backend.server().failNext("POST", chatPath, {.delay = std::chrono::milliseconds(300), .status = 200,
+                                                         .body = startReply("c-w", "m-w")});
+            witness.sendMessage(QStringLiteral("Witness"));
+            ASSERT_TRUE(waitUntil([&] { return witness.streamingMessageId() == QStringLiteral("m-w"); }));
+            EXPECT_TRUE(codebase.completed.empty()) << "the released start went no further";
+            break;
+        }
+        case Step::askSession:
+            ASSERT_TRUE(waitUntil([&] { return !codebase.completed.empty(); }));
+            model.reset();
+            codebase.release.start(0);
+            ASSERT_TRUE(waitUntil([&] { return codebase.finished; }));
+            break;
+        case Step::answerEnd: {
+            ASSERT_TRUE(waitUntil([&] { return model->streamController() && model->streamingMessageId() == "m-end"; }));
+            QObject::connect(model.get(), &ChatViewModel::isStreamingChanged, model.get(), [&] {
+                if (!model->isStreaming())
+                    QMetaObject::invokeMethod(model.get(), [&] { model.reset(); }, Qt::QueuedConnection);
+            });
+            putMessage("m-end", "c-end", "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL",
+                       R"('{"response":"Done."}')", "'done'");
+            ASSERT_TRUE(waitUntil([&] { return !model; }));
+            ASSERT_TRUE(waitUntil([&] {
+                const std::vector<ChatMessage> saved = cached(QStringLiteral("c-end"));
+                return std::any_of(saved.begin(), saved.end(), [](const ChatMessage& message) {
+                    return message.id == QStringLiteral("m-end") && message.content == QStringLiteral("Done.");
+                });
+            })) << "the finished answer is cached without its model";
+            break;
+        }
+        }
+    }
 }
 
 // A reset mid-answer stops it here only and empties the conversation.

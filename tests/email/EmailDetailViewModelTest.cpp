@@ -3,6 +3,7 @@
 #include "email/EmailDetailViewModel.h"
 #include "email/EmailDocument.h"
 #include "logging/RemoteLog.h"
+#include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -159,6 +160,43 @@ TEST_F(EmailDetailViewModelTest, AppliesOnlyTheNewestReadAndNothingAfterStop)
     backend.server().failNext("GET", emailsPath + "google/em-demo-format", scriptedReply(502, "{}"));
     runTask(m->reload());
     EXPECT_EQ(m->load().failure, EmailFailure::network(true));
+}
+
+// The reader may close at each await of its opening: the opening ends there, and what answers
+// afterwards reaches nothing, not even the log of marked passages.
+TEST_F(EmailDetailViewModelTest, AReaderReleasedAtEachAwaitOfItsOpeningEndsItThere)
+{
+    const struct {
+        const char* name;
+        const char* method;
+        std::string path;
+    } cases[] = {
+        {"read", "GET", emailsPath + "google/em-demo-format"},
+        {"capabilities", "GET", emailsPath + "capabilities"},
+        {"flag", "GET", emailsPath + "google/em-demo-format/flag"},
+        {"highlights", "POST", emailsPath + "highlights"},
+    };
+    const devserver::Fault held{.delay = std::chrono::milliseconds(300)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->messages.clear();
+        backend.server().clearRequests();
+        backend.server().failNext(c.method, c.path, held);
+        auto released = model("em-demo-format", QStringLiteral("notes"));
+        auto opening = released->start();
+        ASSERT_TRUE(waitUntil([&] { return !backend.server().requests(c.method, c.path).empty(); }));
+        released.reset();
+        const bool highlights = c.path.ends_with("highlights");
+        EXPECT_EQ(runDetachedToEnd(std::move(opening)), highlights) << "the marking runs on its own";
+
+        // Another reader opens. Its marking, held as long, is logged after the released one's answer.
+        if (highlights)
+            backend.server().failNext(c.method, c.path, held);
+        auto witness = model("em-demo-format", QStringLiteral("notes"));
+        started(*witness);
+        EXPECT_EQ(witness->load().state, EmailDetailViewModel::Load::State::loaded);
+        EXPECT_EQ(log->messages.size(), 1) << log->messages.join('|').toStdString();
+    }
 }
 
 // The newest message of a thread is alone at the end of its page: the first page around it still

@@ -646,5 +646,51 @@ TEST_F(NotebookEditorOverHTTPTest, AnEditorThatGoesWhileTheBackendAnswersIsLeftA
     waitUntil([&] { return silent.connectionCount() > 0 && silent.closedCount() == silent.connectionCount(); });
 }
 
+// The pane may close while each command's change is with the backend: the change still lands,
+// nothing resumes into the gone editor, and a run it would have started after its save never starts.
+TEST_F(NotebookEditorOverHTTPTest, AnEditorReleasedWhileEachCommandIsAnsweredEndsItThere)
+{
+    const std::string cellsPath = "/api/private/mobile/notebooks/nb/1/cells";
+    const devserver::Fault held{.delay = std::chrono::milliseconds(300)};
+    const struct {
+        const char* name;
+        NotebookCommand command;
+        const char* selected;
+        const char* draft; // the edited cell's text, when the command leaves an edit
+        std::function<bool(const Cells&)> landed;
+    } cases[] = {
+        {"leave", NotebookCommand::leave, "c-1", "saved", [](const Cells& cells) { return cells[0].source == "saved"; }},
+        {"run", NotebookCommand::run, "c-1", "ran", [](const Cells& cells) { return cells[0].source == "ran"; }},
+        {"insert", NotebookCommand::insertBelow, "c-1", nullptr, [](const Cells& cells) { return cells.size() == 3; }},
+        {"delete", NotebookCommand::deleteCell, "c-2", nullptr, [](const Cells& cells) { return cells.size() == 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.server().clearRequests();
+        backend.server().failNext("POST", cellsPath, held);
+        auto gone = std::make_unique<NotebookEditor>(
+            "nb/1",
+            [this](QString assetId, std::vector<CellOpRequest> ops) {
+                return endpoints.applyCellOps(std::move(assetId), std::move(ops));
+            },
+            [this](const QString& id) { runs << id; }, NotebookEditor::RunEverything{});
+        const Cells cells = synced();
+        gone->setSelectedId(QString::fromLatin1(c.selected));
+        if (c.draft) {
+            gone->setEditingId(QString::fromLatin1(c.selected));
+            gone->setDraft(c.selected, c.draft, cells[0].revision);
+        }
+        gone->perform(c.command, cells);
+        ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", cellsPath).empty(); }));
+        gone.reset();
+
+        // Another editor folds a cell, held as long: its answer comes back after the released one's.
+        backend.server().failNext("POST", cellsPath, held);
+        runTask(editor.setCollapsed("c-1", std::nullopt));
+        EXPECT_TRUE(c.landed(synced()));
+        EXPECT_TRUE(runs.isEmpty());
+    }
+}
+
 } // namespace
 } // namespace keldra
