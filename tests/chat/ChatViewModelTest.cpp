@@ -6,6 +6,7 @@
 #include "chat/ChatModel.h"
 #include "chat/ChatStreamController.h"
 #include "codebase/CodebaseDesignCapability.h"
+#include "core/NextTimeout.h"
 #include "storage/AppDatabase.h"
 #include "storage/CacheManager.h"
 #include "storage/DatabasePool.h"
@@ -98,7 +99,7 @@ public:
     {
         completed.emplace_back(std::move(reply), std::move(conversationID));
         if (hold)
-            co_await qCoro(&release, &QTimer::timeout);
+            co_await NextTimeout(&release);
         finished = true;
     }
 
