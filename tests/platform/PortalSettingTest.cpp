@@ -90,9 +90,13 @@ TEST_F(PortalSettingTest, APortalThatComesUpLaterIsFollowedToo)
     PortalSetting setting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), nullptr);
     follow(setting);
     ASSERT_TRUE(startPortal());
-    settings.change(portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
-    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
-    EXPECT_EQ(seen, std::vector<uint>{1});
+    // The bus tells the program of the portal's new owner by a signal of its own, which a change
+    // sent at once can overtake: the desktop changes it again until one arrives.
+    ASSERT_TRUE(test::waitUntil([&] {
+        settings.change(portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+        return !seen.empty();
+    }));
+    EXPECT_EQ(seen.front(), 1u);
 }
 
 } // namespace
