@@ -1,4 +1,4 @@
-// Draws one Vega-Lite chart for the notebook's keldra module: reads {"spec", "width"} as JSON on
+// Draws one Vega-Lite chart for the notebook's keldra module: reads {"definition", "width"} as JSON on
 // standard input (the data already inline) and writes {"light", "dark", "width", "height",
 // "hover"} as JSON: an SVG per appearance and where the plotted points lie. A definition Vega
 // cannot draw ends with status 2 and the reason on standard error.
@@ -20,15 +20,15 @@ const readInput = async () => {
   return JSON.parse(Buffer.concat(chunks).toString('utf8'));
 };
 
-const sized = (spec, width) => ({
+const sized = (definition, width) => ({
   autosize: { type: 'fit', contains: 'padding' },
-  ...spec,
-  width: spec.width ?? width,
-  height: spec.height ?? Math.round(width * 0.5),
+  ...definition,
+  width: definition.width ?? width,
+  height: definition.height ?? Math.round(width * 0.5),
 });
 
-const draw = async (spec, config) => {
-  const view = new vega.View(vega.parse(compile(spec, { config }).spec), { renderer: 'none' });
+const draw = async (definition, config) => {
+  const view = new vega.View(vega.parse(compile(definition, { config }).spec), { renderer: 'none' });
   const svg = await view.toSVG();
   return { view, svg };
 };
@@ -45,15 +45,15 @@ const fieldsOf = (datum) => {
   return names.filter((name) => !name.startsWith('_vg') && !stackBound(name)).map((name) => [name, text(datum[name])]);
 };
 
-const colorFieldOf = (spec) => spec.encoding?.color?.field ?? (spec.layer ?? []).map((unit) => unit.encoding?.color?.field).find(Boolean);
+const colorFieldOf = (definition) => definition.encoding?.color?.field ?? (definition.layer ?? []).map((unit) => unit.encoding?.color?.field).find(Boolean);
 
-const hoverIndex = (view, spec) => {
+const hoverIndex = (view, definition) => {
   const [originX, originY] = view.origin();
   const series = [];
   const seriesIndex = new Map();
   const points = [];
   const rows = [];
-  const colorField = colorFieldOf(spec);
+  const colorField = colorFieldOf(definition);
   const visit = (mark, dx, dy) => {
     for (const item of mark.items ?? []) {
       if (mark.marktype === 'group') {
@@ -82,8 +82,8 @@ const hoverIndex = (view, spec) => {
 };
 
 try {
-  const { spec, width } = await readInput();
-  const chart = sized(spec, width);
+  const { definition, width } = await readInput();
+  const chart = sized(definition, width);
   const light = await draw(chart, {});
   const dark = await draw(chart, darkConfig);
   process.stdout.write(JSON.stringify({

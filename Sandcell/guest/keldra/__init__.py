@@ -188,9 +188,9 @@ class ChartError(Exception):
 
 def _render_chart(argument):
     request = json.loads(argument)
-    spec = _chart_definition(request.get("spec"))
-    _inline_chart_data(spec, request)
-    drawn = _draw(spec, request.get("width") or 720)
+    definition = _chart_definition(request.get("spec"))
+    _inline_chart_data(definition, request)
+    drawn = _draw(definition, request.get("width") or 720)
     description = {"width": drawn["width"], "height": drawn["height"], "darkSvg": drawn["dark"], "hover": drawn["hover"]}
     revision = (request.get("extra") or {}).get("revision")
     if isinstance(revision, (int, float)):
@@ -204,21 +204,21 @@ def _render_chart(argument):
     display(bundle, raw=True)
 
 
-def _chart_definition(spec):
-    if isinstance(spec, str):
+def _chart_definition(definition):
+    if isinstance(definition, str):
         try:
-            spec = json.loads(spec)
+            definition = json.loads(definition)
         except ValueError:
-            spec = None
-    if not isinstance(spec, dict):
+            definition = None
+    if not isinstance(definition, dict):
         raise ChartError("The chart is not in the supported form.")
-    if "mark" not in spec and not spec.get("layer"):
+    if "mark" not in definition and not definition.get("layer"):
         raise ChartError("The chart has no mark.")
-    return spec
+    return definition
 
 
-def _inline_chart_data(spec, request):
-    units = [spec] + [unit for unit in spec.get("layer", []) if isinstance(unit, dict)]
+def _inline_chart_data(definition, request):
+    units = [definition] + [unit for unit in definition.get("layer", []) if isinstance(unit, dict)]
     found = False
     for unit in units:
         data = unit.get("data")
@@ -254,9 +254,9 @@ def _result_table(ref, parquet):
         return None
 
 
-def _draw(spec, width):
+def _draw(definition, width):
     try:
-        done = subprocess.run(["node", CHART_RENDERER], input=json.dumps({"spec": spec, "width": width}, default=str),
+        done = subprocess.run(["node", CHART_RENDERER], input=json.dumps({"definition": definition, "width": width}, default=str),
                               capture_output=True, text=True, timeout=CHART_SECONDS)
     except (OSError, subprocess.SubprocessError):
         raise ChartError("Vega couldn't render this chart.") from None
