@@ -38,7 +38,7 @@ BuildResult buildOffMainThread(const ThreadDetailResponse& reply)
     return result;
 }
 
-QCoro::Task<BuildResult> buildInPool(ThreadDetailResponse reply)
+QCoro::Task<BuildResult> buildInPool(const ThreadDetailResponse& reply)
 {
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
     QFuture<BuildResult> building = QtConcurrent::run(QThreadPool::globalInstance(),
@@ -158,8 +158,11 @@ QCoro::Task<void> ThreadDetailViewModel::load(bool visibly)
     }
     if (loadGeneration_ != generation)
         co_return;
-    apply(*reply);
-    QCoro::Task<void> building = buildTimeline(*reply, generation);
+    // The same reply as the one the shown timeline was built from: nothing to build or redraw.
+    const bool changed = apply(std::move(*reply));
+    if (!changed && evidenceState_.loaded() && timelineShowsLastResponse_)
+        co_return;
+    QCoro::Task<void> building = buildTimeline(*lastResponse_, generation);
     co_await bound(std::move(building));
 }
 
@@ -193,24 +196,30 @@ void ThreadDetailViewModel::setIsMissing(bool missing)
     assignChanged(*this, isMissing_, missing, &ThreadDetailViewModel::isMissingChanged);
 }
 
-void ThreadDetailViewModel::apply(const ThreadDetailResponse& reply)
+bool ThreadDetailViewModel::apply(ThreadDetailResponse reply)
 {
     if (!reply.currentStatus)
         setStatusPresentation(std::nullopt);
-    lastResponse_ = reply;
-    emit lastResponseChanged();
+    const bool changed = lastResponse_ != reply;
+    if (changed) {
+        lastResponse_ = std::move(reply);
+        timelineShowsLastResponse_ = false;
+        emit lastResponseChanged();
+    }
+    const ThreadDetailResponse& applied = *lastResponse_;
 
-    Shell shell{reply.subject.isEmpty() ? shell_.title : reply.subject, reply.summary.value_or(shell_.summary),
-                reply.isFavorite, reply.createdAt ? reply.createdAt : shell_.createdAt};
+    Shell shell{applied.subject.isEmpty() ? shell_.title : applied.subject, applied.summary.value_or(shell_.summary),
+                applied.isFavorite, applied.createdAt ? applied.createdAt : shell_.createdAt};
     assignChanged(*this, shell_, std::move(shell), &ThreadDetailViewModel::shellChanged);
-    assignChanged(*this, recommendedActions_, reply.recommendedActions,
+    assignChanged(*this, recommendedActions_, applied.recommendedActions,
                   &ThreadDetailViewModel::recommendedActionsChanged);
     setRecommendedError(std::nullopt);
-    setPlacement(reply.listSection, reply.archived);
-    setUserStatus(reply.userStatus, reply.userStatusNote);
+    setPlacement(applied.listSection, applied.archived);
+    setUserStatus(applied.userStatus, applied.userStatusNote);
     setMoveError(std::nullopt);
-    setIncomingMessages(oldestFirst(reply.incomingMessages));
+    setIncomingMessages(oldestFirst(applied.incomingMessages));
     setIncomingError(std::nullopt);
+    return changed;
 }
 
 void ThreadDetailViewModel::setPlacement(ThreadListSection section, bool archived)
@@ -280,6 +289,7 @@ void ThreadDetailViewModel::applyBuild(ThreadTimelineBuilder::Timeline timeline,
                                        std::optional<ThreadStatusPresenter::Presentation> presentation)
 {
     setEvidenceState({std::move(timeline)});
+    timelineShowsLastResponse_ = true;
     setStatusPresentation(std::move(presentation));
 }
 

@@ -174,7 +174,8 @@ private:
     void setEvidenceState(EvidenceState state);
     void setStatusPresentation(std::optional<ThreadStatusPresenter::Presentation> presentation);
     void setIsMissing(bool missing);
-    void apply(const ThreadDetailResponse& reply);
+    // Whether the reply differs from the last one.
+    bool apply(ThreadDetailResponse reply);
     void setPlacement(ThreadListSection section, bool archived);
     void setUserStatus(ThreadUserStatus status, std::optional<QString> note);
     void setIncomingMessages(std::vector<APIThreadIncomingMessage> messages);
@@ -201,6 +202,8 @@ private:
     std::vector<APIRecommendedAction> recommendedActions_;
     std::vector<APIThreadIncomingMessage> incomingMessages_;
     std::optional<ThreadDetailResponse> lastResponse_;
+    // The shown timeline was built from lastResponse_, so an equal reply needs no new build.
+    bool timelineShowsLastResponse_ = false;
     bool isMissing_ = false;
     std::optional<QString> statusError_;
     bool isRefreshingStatus_ = false;

@@ -147,30 +147,40 @@ TEST_F(ThreadDetailViewModelTest, AppliesAReplyAndBuildsItsTimeline)
     EXPECT_EQ(model->statusNote(), std::nullopt);
 }
 
-TEST_F(ThreadDetailViewModelTest, AnIdenticalQuietReloadRedrawsOnlyTheTimeline)
+TEST_F(ThreadDetailViewModelTest, AnIdenticalQuietReloadRedrawsNothing)
 {
     ThreadDetailResponse detail = reply("Same");
     detail.incomingMessages = {mail("m1", 100.0)};
     detail.recommendedActions = {action("a", std::nullopt)};
     loadAnswered(true, 0, detail);
 
-    int header = 0;
-    int content = 0;
+    int published = 0;
     for (const auto changed : {&ThreadDetailViewModel::shellChanged, &ThreadDetailViewModel::placementChanged,
                                &ThreadDetailViewModel::userStatusChanged, &ThreadDetailViewModel::isMissingChanged,
-                               &ThreadDetailViewModel::statusPresentationChanged})
-        QObject::connect(model.get(), changed, [&] { ++header; });
-    for (const auto changed : {&ThreadDetailViewModel::recommendedActionsChanged,
-                               &ThreadDetailViewModel::incomingMessagesChanged})
-        QObject::connect(model.get(), changed, [&] { ++content; });
-    bool showedLoading = false;
+                               &ThreadDetailViewModel::statusPresentationChanged,
+                               &ThreadDetailViewModel::recommendedActionsChanged,
+                               &ThreadDetailViewModel::incomingMessagesChanged,
+                               &ThreadDetailViewModel::lastResponseChanged})
+        QObject::connect(model.get(), changed, [&] { ++published; });
+    std::vector<bool> timelineStates;
     QObject::connect(model.get(), &ThreadDetailViewModel::evidenceStateChanged,
-                     [&] { showedLoading = showedLoading || model->evidenceState().isLoading(); });
+                     [&] { timelineStates.push_back(model->evidenceState().isLoading()); });
 
     loadAnswered(false, 1, detail);
-    EXPECT_EQ(header, 0);
-    EXPECT_EQ(content, 0);
-    EXPECT_FALSE(showedLoading) << "a quiet reload keeps the shown timeline until the new one is built";
+    EXPECT_EQ(published, 0);
+    EXPECT_TRUE(timelineStates.empty()) << "the shown timeline was built from an equal reply";
+    EXPECT_NE(model->evidenceState().loaded(), nullptr);
+
+    ThreadDetailResponse changed = detail;
+    changed.nodes.push_back(APIThreadNode{"node-2", QString("Later"), "email", {}});
+    loadAnswered(false, 2, changed);
+    EXPECT_EQ(timelineStates, std::vector<bool>{false}) << "a changed reply is built and shown without loading";
+    ASSERT_NE(model->evidenceState().loaded(), nullptr);
+    EXPECT_EQ(model->evidenceState().loaded()->entries.size(), 2u);
+
+    timelineStates.clear();
+    loadAnswered(true, 3, changed);
+    EXPECT_EQ(timelineStates, (std::vector<bool>{true, false})) << "a shown load builds again, even when equal";
     EXPECT_NE(model->evidenceState().loaded(), nullptr);
 }
 
