@@ -151,7 +151,10 @@ void ExecutionOutputs::addStream(const JSONValue& content)
     OutputRow& row = rows_.back();
     qsizetype& rowBytes = textBytes_.back();
     if (rowBytes + bytes <= maxTextBytes) {
-        row.text = row.text.value_or(QString()) + text;
+        // In place: a new string per line would copy the whole row for every line of a long stream.
+        if (!row.text)
+            row.text.emplace();
+        row.text->append(text);
         rowBytes += bytes;
         return;
     }
