@@ -32,17 +32,19 @@ double bridgeNumber(const JSONValue& line, const char* key)
     return member ? member->number().value_or(0.0) : 0.0;
 }
 
-std::optional<Client::Message> decodeBridgeObject(const JSONValue& line)
+std::optional<Client::Message> decodeBridgeObject(JSONValue line)
 {
     const JSONValue* typeValue = line["type"];
     const std::optional<QString> type = typeValue ? typeValue->string() : std::nullopt;
     if (!type)
         return std::nullopt;
     if (*type == u"jupyter") {
-        const JSONValue* msg = line["msg"];
-        if (!msg)
+        JSONValue::Object* members = line.object();
+        const auto msg = members->find(QStringLiteral("msg"));
+        if (msg == members->end())
             return std::nullopt;
-        return Client::Jupyter{bridgeString(line, "channel"), *msg};
+        // The line is ours alone: its message moves out rather than copying the whole tree.
+        return Client::Jupyter{bridgeString(line, "channel"), std::move(msg->second)};
     }
     if (*type == u"hello") {
         const JSONValue* protocol = line["protocol"];
