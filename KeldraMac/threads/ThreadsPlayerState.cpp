@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "core/ShapePause.h"
 #include "platform/MediaBackend.h"
 #include "threads/SpeechAudioFetch.h"
 
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
-#include <QCoroTimer>
 
 #include <cmath>
 
@@ -63,9 +63,10 @@ QCoro::Task<void> fetchAudioInto(QNetworkAccessManager& network, QUrl url, qint6
     audio = co_await fetchSpeechAudio(network, std::move(url), limit);
 }
 
+// On a precise timer: a coarse one may fire a twentieth of the interval early or late.
 QCoro::Task<void> sleepBetweenPolls(std::chrono::milliseconds interval)
 {
-    co_await QCoro::sleepFor(interval);
+    co_await pauseOnTimer(interval, {});
 }
 
 } // namespace

@@ -214,14 +214,16 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_EQ(chip->labelText(), "Link event");
 }
 
-// A linked event's chip shows its title and times whole in the main window's usual detail pane,
-// which is narrower than the header's controls at their full sizes: the microphone's name gives way.
-TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInANarrowPane)
+// An event found for the recording shows its title, times and mark whole in the detail pane of the
+// default main window (1200 wide, less the 80 of the sidebar, the 300 of the list and the 5 of the
+// gutter), which is narrower than the header's controls at their full sizes: the microphone's name
+// gives way to its icon and the gaps beside the timer close up; every other control keeps its size.
+TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInTheDefaultWindowsPane)
 {
     hardware.addMicrophone(9, QStringLiteral("remap"), QStringLiteral("Remapped Monitor of micfeed"));
     hardware.defaultInput = 9;
     QWidget pane;
-    pane.resize(816, 600);
+    pane.resize(1200 - 80 - 300 - 5, 600);
     const auto view = makeRunningView();
     view->setParent(&pane);
     view->setGeometry(pane.rect());
@@ -230,12 +232,16 @@ TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInANarrowPane)
     ASSERT_TRUE(shows(*view, "recording-done"));
     view->model().linkCalendarEvent(MemoryCalendarLinkTarget{
         QStringLiteral("google"), QStringLiteral("work"), QStringLiteral("e-2"), std::nullopt,
-        MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Catch-up"), QStringLiteral("2025-06-15T17:41:00Z"),
-                                           QStringLiteral("2025-06-15T18:11:00Z"), std::nullopt}});
-    QApplication::sendPostedEvents();
+        MemoryCalendarLinkTarget::Snapshot{QStringLiteral("Daily Standup"), QStringLiteral("2025-06-15T17:41:00Z"),
+                                           QStringLiteral("2025-06-15T18:00:00Z"), std::nullopt}});
+    view->model().setCaptureType(MemoryType::standup);
     auto* chip = child<RecordingCalendarEventChip>(*view, "recording-calendar-event");
+    // As the session shows an event it found itself.
+    chip->setState(view->model().calendarLinkTarget(), true, false);
+    QApplication::sendPostedEvents();
     const MemoryCalendarEventMenuButton& button = *chip->menuButton();
-    EXPECT_TRUE(chip->labelText().startsWith(QStringLiteral("Catch-up \u00b7 "))) << chip->labelText().toStdString();
+    ASSERT_EQ(chip->labelText(), "Daily Standup \u00b7 17:41 \u2013 18:00");
+    ASSERT_TRUE(button.showsAutoBadge());
     EXPECT_EQ(button.shownText().toStdString(), chip->labelText().toStdString())
         << "width " << button.width() << " of " << button.sizeHint().width();
     QWidget* microphone = child<QWidget>(*view, "recording-microphone");
@@ -246,6 +252,10 @@ TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInANarrowPane)
         QWidget* control = child<QWidget>(*view, name);
         EXPECT_EQ(control->width(), control->sizeHint().width()) << name;
     }
+    const QWidget* timer = child<QWidget>(*view, "recording-timer");
+    EXPECT_GE(timer->x() - chip->geometry().right(), 8) << "the chip keeps apart from the timer";
+    EXPECT_EQ(child<QWidget>(*view, "recording-waveform")->x(), 24) << "the header keeps its margin";
+    EXPECT_EQ(child<QWidget>(*view, "recording-cancel")->geometry().right(), pane.width() - 25);
     saveScreenshot(pane, QStringLiteral("recording-calendar-chip"));
     view->setParent(nullptr);
 }

@@ -38,6 +38,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +85,26 @@ stoppingAutomatically(std::shared_ptr<RecordingViewModel> model)
 {
     return [model](RecordingSilenceAlert::Warning warning) { return autoStopOf(model, warning); };
 }
+
+// A gap between the header's groups that closes to half its width before a control is cut.
+class RecordingHeaderGap final : public QLayoutItem {
+public:
+    explicit RecordingHeaderGap(int width)
+        : width_(width)
+    {
+    }
+    QSize sizeHint() const override { return {width_, 0}; }
+    QSize minimumSize() const override { return {width_ / 2, 0}; }
+    QSize maximumSize() const override { return sizeHint(); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect& rect) override { rect_ = rect; }
+    QRect geometry() const override { return rect_; }
+
+private:
+    int width_;
+    QRect rect_;
+};
 
 QWidget* hairline(QWidget* parent)
 {
@@ -283,10 +304,11 @@ void MacRecordingView::buildHeader(QWidget* header)
 {
     pause_->setIconSize(QSize(11, 11));
     // The default main window's pane is narrower than the header at its full width. The microphone's
-    // name, elided in its middle and whole in its menu and accessible name, gives way first, so the
-    // event chip and the buttons keep their text.
+    // name, elided in its middle and whole in its menu, tooltip and accessible name, gives way down
+    // to the bare icon, and the gaps beside the timer close up, so the event chip and the buttons
+    // keep their text.
     microphone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    microphone_->setMinimumWidth(microphone_->iconSize().width() + microphone_->fontMetrics().averageCharWidth() * 5);
+    microphone_->setMinimumWidth(microphone_->iconSize().width() + 6);
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(6);
@@ -300,15 +322,17 @@ void MacRecordingView::buildHeader(QWidget* header)
     typeColumn->addWidget(status_);
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(24, 12, 24, 12);
-    controls->setSpacing(16);
+    controls->setSpacing(0);
     auto* left = new QHBoxLayout;
     left->setSpacing(12);
     left->addWidget(waveform_, 0, Qt::AlignVCenter);
     left->addLayout(typeColumn);
     controls->addLayout(left);
+    controls->addItem(new RecordingHeaderGap(16));
     controls->addStretch(1);
     controls->addWidget(timer_);
     controls->addStretch(1);
+    controls->addItem(new RecordingHeaderGap(16));
     auto* right = new QHBoxLayout;
     right->setSpacing(8);
     for (QWidget* control : std::initializer_list<QWidget*>{microphone_, pause_, done_, cancel_})
