@@ -17,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
-
 #include <cmath>
 
 namespace keldra {
