@@ -139,8 +139,7 @@ bool readServicePipe(int fd, ServiceChunkStream& stream)
     return true;
 }
 
-// Reads both pipes until they end and reaps the child. A wake stops the reading; the child, by
-// then killed, is still reaped.
+// Reads both pipes until they end and reaps the child.
 void watchService(std::shared_ptr<ProcessServiceChannel::Watch> watch, std::shared_ptr<ServiceChunkStream> output,
                   std::shared_ptr<ServiceChunkStream> diagnostics)
 {
@@ -148,6 +147,8 @@ void watchService(std::shared_ptr<ProcessServiceChannel::Watch> watch, std::shar
                      {watch->wake, POLLIN, 0}};
     ServiceChunkStream* streams[2] = {output.get(), diagnostics.get()};
     while (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0) {
+        for (pollfd& fd : fds)
+            fd.revents = 0;
         if (::poll(fds, 4, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -169,8 +170,13 @@ void watchService(std::shared_ptr<ProcessServiceChannel::Watch> watch, std::shar
                 watch->status.finish();
             }
         }
-        if (fds[3].revents)
-            break;
+        // A wake ends the reading; the child, killed by then, is still reaped so that every
+        // waiter gets its status.
+        if (fds[3].fd >= 0 && fds[3].revents) {
+            fds[0].fd = fds[1].fd = fds[3].fd = -1;
+            output->finish();
+            diagnostics->finish();
+        }
     }
     output->finish();
     diagnostics->finish();
