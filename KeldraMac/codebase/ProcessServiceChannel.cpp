@@ -211,6 +211,7 @@ ProcessServiceChannel::ProcessServiceChannel(const QString& executable, const QS
         throwServiceChannelError(ESRCH);
     }
     input_ = input.takeWrite();
+    ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     watch_->output = output.takeRead();
     watch_->diagnostics = diagnostics.takeRead();
     watch_->process = process_->descriptor();
@@ -234,22 +235,43 @@ ProcessServiceChannel::~ProcessServiceChannel()
         ::close(input_);
 }
 
+// The input is non-blocking, so that a caller can also write only what fits; a full pipe is
+// waited out here.
 void ProcessServiceChannel::write(const QByteArray& bytes)
 {
     const std::lock_guard guard(inputLock_);
-    if (input_ < 0)
-        throwServiceChannelError(EPIPE);
     const char* data = bytes.constData();
     std::size_t left = std::size_t(bytes.size());
     while (left > 0) {
-        const ssize_t wrote = ::write(input_, data, left);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            throwServiceChannelError(errno);
-        }
+        const std::size_t wrote = writeInput(data, left);
         data += wrote;
-        left -= std::size_t(wrote);
+        left -= wrote;
+        if (left > 0) {
+            pollfd writable{input_, POLLOUT, 0};
+            while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+qsizetype ProcessServiceChannel::writeWithoutWaiting(const QByteArray& bytes)
+{
+    const std::lock_guard guard(inputLock_);
+    return qsizetype(writeInput(bytes.constData(), std::size_t(bytes.size())));
+}
+
+std::size_t ProcessServiceChannel::writeInput(const char* data, std::size_t size)
+{
+    if (input_ < 0)
+        throwServiceChannelError(EPIPE);
+    for (;;) {
+        const ssize_t wrote = ::write(input_, data, size);
+        if (wrote >= 0)
+            return std::size_t(wrote);
+        if (errno == EAGAIN)
+            return 0;
+        if (errno != EINTR)
+            throwServiceChannelError(errno);
     }
 }
 

@@ -32,6 +32,7 @@ public:
     ServiceChunkStream& output() override { return *output_; }
     ServiceChunkStream& diagnostics() override { return *diagnostics_; }
     void write(const QByteArray& bytes) override;
+    qsizetype writeWithoutWaiting(const QByteArray& bytes) override;
     void closeInput() override;
     void terminate() override;
     void kill() override;
@@ -43,6 +44,8 @@ public:
 
 private:
     void signalIfRunning(int number);
+    // Under inputLock_: what one write call took, 0 for a full pipe.
+    std::size_t writeInput(const char* data, std::size_t size);
 
     std::shared_ptr<ServiceChunkStream> output_;
     std::shared_ptr<ServiceChunkStream> diagnostics_;

@@ -20,6 +20,8 @@ public:
     // Returns once every byte is in the pipe, waiting while it is full; throws std::system_error
     // when the child's input is closed or gone.
     virtual void write(const QByteArray& bytes) = 0;
+    // Writes what fits in the pipe now and gives how many bytes that was; throws as write().
+    virtual qsizetype writeWithoutWaiting(const QByteArray& bytes) = 0;
     // Only the first call closes; a failure of that close is thrown.
     virtual void closeInput() = 0;
     // Both do nothing once the child has exited.

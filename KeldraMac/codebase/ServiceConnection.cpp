@@ -11,7 +11,7 @@
 
 #include <QCoroFuture>
 #include <QMetaObject>
-#include <QPromise>
+#include <QTimer>
 
 namespace keldra {
 
@@ -95,7 +95,23 @@ std::optional<qint64> frameVersion(const json::Json& line)
 } // namespace
 
 struct ServiceConnection::Pending {
-    QPromise<ServiceMessage> promise;
+    std::optional<ServiceMessage> message;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+    bool settled = false;
+};
+
+struct ServiceConnection::ReplyAwaiter {
+    std::shared_ptr<Pending> pending;
+
+    bool await_ready() const { return pending->settled; }
+    void await_suspend(std::coroutine_handle<> waiter) { pending->waiter = waiter; }
+    ServiceMessage await_resume()
+    {
+        if (pending->error)
+            std::rethrow_exception(pending->error);
+        return std::move(*pending->message);
+    }
 };
 
 QString ServiceConnection::CallError::userMessage() const
@@ -130,10 +146,7 @@ ServiceConnection::~ServiceConnection()
     channel_->output().setReadyHandler(nullptr, {});
     channel_->diagnostics().setReadyHandler(nullptr, {});
     tasks_.request_stop();
-    for (auto& [id, pending] : std::exchange(pending_, {})) {
-        pending->promise.setException(callError(CallError::Kind::closed));
-        pending->promise.finish();
-    }
+    failAllPending();
 }
 
 QCoro::Task<ServiceMessageHello> ServiceConnection::start()
@@ -166,27 +179,47 @@ ServiceMessageHello ServiceConnection::finishHandshake(const std::optional<Servi
 
 QCoro::Task<ServiceMessage> ServiceConnection::request(ServiceCommand command, std::optional<Duration> timeout)
 {
-    co_return co_await beginRequest(command, timeout);
+    co_return co_await ReplyAwaiter{beginRequest(command, timeout)};
 }
 
-QFuture<ServiceMessage> ServiceConnection::beginRequest(const ServiceCommand& command, std::optional<Duration> timeout)
+std::shared_ptr<ServiceConnection::Pending> ServiceConnection::beginRequest(const ServiceCommand& command,
+                                                                            std::optional<Duration> timeout)
 {
     auto pending = std::make_shared<Pending>();
-    pending->promise.start();
-    QFuture<ServiceMessage> reply = pending->promise.future();
     if (closed_) {
-        pending->promise.setException(callError(CallError::Kind::closed));
-        pending->promise.finish();
-        return reply;
+        settle(pending, std::nullopt, callError(CallError::Kind::closed));
+        return pending;
     }
     const QString id = nextIdentifier();
     pending_.emplace(id, pending);
     if (!send(command, id)) {
         fail(id, callError(CallError::Kind::oversize));
-        return reply;
+        return pending;
     }
     watchTimeout(id, timeout.value_or(configuration_.requestTimeout));
-    return reply;
+    return pending;
+}
+
+// A reply found while the output is read resumes its caller right after the reading; any other
+// ending resumes it from the event loop, never from inside the step that ended it.
+void ServiceConnection::settle(const std::shared_ptr<Pending>& pending, std::optional<ServiceMessage> message,
+                               std::exception_ptr error)
+{
+    pending->message = std::move(message);
+    pending->error = std::move(error);
+    pending->settled = true;
+    if (!pending->waiter)
+        return;
+    if (reading_)
+        answered_.push_back(pending->waiter);
+    else
+        QTimer::singleShot(0, [waiter = pending->waiter] { waiter.resume(); });
+}
+
+void ServiceConnection::failAllPending()
+{
+    for (auto& [id, pending] : std::exchange(pending_, {}))
+        settle(pending, std::nullopt, callError(CallError::Kind::closed));
 }
 
 QString ServiceConnection::nextIdentifier()
@@ -224,8 +257,7 @@ void ServiceConnection::fail(const QString& id, const std::exception_ptr& error)
         return;
     const auto pending = it->second;
     pending_.erase(it);
-    pending->promise.setException(error);
-    pending->promise.finish();
+    settle(pending, std::nullopt, error);
 }
 
 void ServiceConnection::startReaders()
@@ -259,6 +291,16 @@ void ServiceConnection::startHeartbeats()
 }
 
 void ServiceConnection::readOutput()
+{
+    reading_ = true;
+    readOutputChunks();
+    reading_ = false;
+    // The connection may be gone once the first caller has resumed.
+    for (const auto waiter : std::exchange(answered_, {}))
+        waiter.resume();
+}
+
+void ServiceConnection::readOutputChunks()
 {
     const auto taken = channel_->output().take();
     for (const QByteArray& chunk : taken.chunks) {
@@ -327,8 +369,7 @@ void ServiceConnection::handleFrame(const QByteArray& line)
         }
         const auto pending = it->second;
         pending_.erase(it);
-        pending->promise.addResult(std::move(frame.message));
-        pending->promise.finish();
+        settle(pending, std::move(frame.message), nullptr);
         return;
     }
     if (const auto* recovered = std::get_if<ServiceMessageRecovered>(&frame.message.value)) {
@@ -392,10 +433,7 @@ void ServiceConnection::close(CloseReason reason)
     if (closed_)
         return;
     closed_ = reason;
-    for (auto& [id, pending] : std::exchange(pending_, {})) {
-        pending->promise.setException(callError(CallError::Kind::closed));
-        pending->promise.finish();
-    }
+    failAllPending();
     writer_->closeInput();
     addEvent(std::move(reason));
     eventsFinished_ = true;

@@ -9,11 +9,11 @@
 #include "core/Error.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <coroutine>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,8 +108,12 @@ signals:
 
 private:
     struct Pending;
+    struct ReplyAwaiter;
 
-    QFuture<ServiceMessage> beginRequest(const ServiceCommand& command, std::optional<Duration> timeout);
+    std::shared_ptr<Pending> beginRequest(const ServiceCommand& command, std::optional<Duration> timeout);
+    void settle(const std::shared_ptr<Pending>& pending, std::optional<ServiceMessage> message, std::exception_ptr error);
+    void failAllPending();
+    void readOutputChunks();
     QString nextIdentifier();
     bool send(const ServiceCommand& command, const QString& id);
     void watchTimeout(const QString& id, Duration timeout);
@@ -136,6 +140,9 @@ private:
     bool started_ = false;
     bool eventsFinished_ = false;
     std::vector<Event> waitingEvents_;
+    // Requests answered while the output is read resume once the reading is done.
+    bool reading_ = false;
+    std::vector<std::coroutine_handle<>> answered_;
     std::stop_source tasks_;
 };
 

@@ -4,15 +4,17 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 
 namespace keldra {
 
 class ServiceChannel;
 
-// Writes one connection's frames on a thread of its own, one whole frame at a time and in the
-// order given, so that a service that stops reading blocks this thread and never the caller's.
-// The first failure is signalled once and every later write is dropped. The object lives on its
-// thread: make it with start() and let the handle dispose of it.
+// Writes one connection's frames whole and in the order given, never waiting on the caller's
+// thread: what fits in the pipe goes at once, and the rest, with every frame after it, is written
+// by a thread of its own while the service reads. The first failure is signalled once and every
+// later write is dropped. The object lives on that thread: make it with start() and let the
+// handle dispose of it.
 class ServiceFrameWriter : public QObject {
     Q_OBJECT
 
@@ -26,7 +28,6 @@ public:
 
     static Handle start(std::shared_ptr<ServiceChannel> channel);
 
-    // Both may be called from any thread.
     void write(QByteArray line);
     // Closes the service's input after the frames written before it; a failure is ignored.
     void closeInput();
@@ -37,7 +38,14 @@ signals:
 private:
     explicit ServiceFrameWriter(std::shared_ptr<ServiceChannel> channel);
 
+    void writeOnThread(const QByteArray& rest);
+    void fail();
+    bool isBroken();
+
     std::shared_ptr<ServiceChannel> channel_;
+    std::mutex lock_;
+    // Frames handed to the thread and not yet written: while any waits, later ones queue too.
+    int queued_ = 0;
     bool broken_ = false;
 };
 
