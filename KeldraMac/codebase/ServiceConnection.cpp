@@ -151,6 +151,7 @@ ServiceConnection::~ServiceConnection()
 
 QCoro::Task<ServiceMessageHello> ServiceConnection::start()
 {
+    Q_ASSERT(!started_);
     started_ = true;
     startReaders();
     const Bound bound(this);

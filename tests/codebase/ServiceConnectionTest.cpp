@@ -163,7 +163,7 @@ TEST_F(ServiceConnectionTest, RepliesFindTheirRequestsWhateverTheirOrder)
     EXPECT_FALSE(closedWith()) << "frames of another generation are ignored";
 }
 
-TEST_F(ServiceConnectionTest, ARequestWithoutAReplyTimesOutAndTheConnectionGoesOn)
+TEST_F(ServiceConnectionTest, ARequestThatTimesOutOrIsTooLargeLeavesTheConnectionOpen)
 {
     launch(R"({"silentTo":["status"]})");
     runTask(connection->start());
@@ -173,7 +173,14 @@ TEST_F(ServiceConnectionTest, ARequestWithoutAReplyTimesOutAndTheConnectionGoesO
     } catch (const CallError& error) {
         EXPECT_EQ(error.kind(), CallError::Kind::timeout);
     }
+    try {
+        runTask(connection->request(ServiceCommand{ServiceCommandInspectCheckout{QString(600000, QLatin1Char('p'))}}));
+        ADD_FAILURE() << "a frame over the limit was sent";
+    } catch (const CallError& error) {
+        EXPECT_EQ(error.kind(), CallError::Kind::oversize);
+    }
     EXPECT_NO_THROW(runTask(connection->request(ServiceCommand{ServiceCommandCheckCodex{QStringLiteral("/bin/codex")}})));
+    EXPECT_FALSE(connection->closedReason());
 }
 
 TEST_F(ServiceConnectionTest, RelaysAreCarriedAndEachAnsweredWithItsOutcome)
@@ -199,7 +206,7 @@ TEST_F(ServiceConnectionTest, RelaysAreCarriedAndEachAnsweredWithItsOutcome)
 
 TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
 {
-    launch(R"({"stderrFlood":3,"events":[{"type":"status","state":"ready","sessions":[]},
+    launch(R"({"stderrFlood":3,"stderrChunks":[")" + QByteArray(5000, 'd') + R"(", "  \n \n  "],"events":[{"type":"status","state":"ready","sessions":[]},
         {"type":"error","error":{"code":"busy","message":"Busy.","retryable":true}},
         {"type":"recovered","entries":[{"investigationId":"inv-12345678","attemptId":"a","outcomeKnown":false}]}]})");
     runTask(connection->start());
@@ -209,6 +216,10 @@ TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
     EXPECT_TRUE(waitUntil([&] { return relay->adopted == std::vector<QString>{QStringLiteral("inv-12345678")}; }));
     const auto lines = diagnostics();
     EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("flood 2")), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), QString(2000, QLatin1Char('d'))), lines.end())
+        << "a long chunk is cut to its first 2000 bytes";
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.isEmpty()) << "a chunk of white space says nothing";
 }
 
 TEST_F(ServiceConnectionTest, ProtocolFaultsCloseTheConnectionWithTheirReason)
