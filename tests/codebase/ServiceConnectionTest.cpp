@@ -260,6 +260,28 @@ TEST_F(ServiceConnectionTest, ProtocolFaultsCloseTheConnectionWithTheirReason)
     }
 }
 
+// Frames that no longer fit in the pipe wait on the writer's thread, never the caller's; once the
+// service is gone every waiting request fails.
+TEST_F(ServiceConnectionTest, AServiceThatStopsReadingNeverBlocksItsCaller)
+{
+    launch(R"({"stopReading":true})");
+    runTask(connection->start());
+    std::vector<QCoro::Task<ServiceMessage>> waiting;
+    for (int i = 0; i < 4; ++i)
+        waiting.push_back(connection->request(ServiceCommand{ServiceCommandInspectCheckout{QString(400000, QLatin1Char('p'))}}));
+    channel->kill();
+    ASSERT_TRUE(waitForClose());
+    EXPECT_NE(closedWith()->kind, CloseReason::Kind::closed);
+    for (auto& request : waiting) {
+        try {
+            runTask(std::move(request));
+            ADD_FAILURE() << "answered";
+        } catch (const CallError& error) {
+            EXPECT_EQ(error.kind(), CallError::Kind::closed);
+        }
+    }
+}
+
 // A tool deaf to its stop, its input's end and SIGTERM: the stop times out and leaves it open,
 // and the shutdown ends it by force.
 TEST_F(ServiceConnectionTest, AServiceDeafToItsStopIsEndedByForce)
