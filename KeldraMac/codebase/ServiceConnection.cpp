@@ -99,6 +99,8 @@ struct ServiceConnection::Pending {
     std::exception_ptr error;
     std::coroutine_handle<> waiter;
     bool settled = false;
+    // Ends the time-out watch once the request has its ending.
+    std::stop_source watch;
 };
 
 struct ServiceConnection::ReplyAwaiter {
@@ -197,7 +199,7 @@ std::shared_ptr<ServiceConnection::Pending> ServiceConnection::beginRequest(cons
         fail(id, callError(CallError::Kind::oversize));
         return pending;
     }
-    watchTimeout(id, timeout.value_or(configuration_.requestTimeout));
+    watchTimeout(id, timeout.value_or(configuration_.requestTimeout), pending->watch.get_token());
     return pending;
 }
 
@@ -209,6 +211,7 @@ void ServiceConnection::settle(const std::shared_ptr<Pending>& pending, std::opt
     pending->message = std::move(message);
     pending->error = std::move(error);
     pending->settled = true;
+    pending->watch.request_stop();
     if (!pending->waiter)
         return;
     if (reading_)
@@ -240,12 +243,12 @@ bool ServiceConnection::send(const ServiceCommand& command, const QString& id)
     return true;
 }
 
-void ServiceConnection::watchTimeout(const QString& id, Duration timeout)
+void ServiceConnection::watchTimeout(const QString& id, Duration timeout, std::stop_token answered)
 {
     detach(
         this,
-        [this, id, timeout, stop = tasks_.get_token()](Bound bound) -> QCoro::Task<void> {
-            co_await bound(BootClock::sleep(timeout, stop));
+        [this, id, timeout, answered](Bound bound) -> QCoro::Task<void> {
+            co_await bound(BootClock::sleep(timeout, answered));
             fail(id, callError(CallError::Kind::timeout));
         },
         QStringLiteral("ServiceConnection"));

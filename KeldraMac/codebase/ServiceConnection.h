@@ -116,7 +116,7 @@ private:
     void readOutputChunks();
     QString nextIdentifier();
     bool send(const ServiceCommand& command, const QString& id);
-    void watchTimeout(const QString& id, Duration timeout);
+    void watchTimeout(const QString& id, Duration timeout, std::stop_token answered);
     void fail(const QString& id, const std::exception_ptr& error);
     ServiceMessageHello finishHandshake(const std::optional<ServiceMessage>& reply, const std::exception_ptr& failure);
     void startReaders();
