@@ -29,7 +29,7 @@ std::vector<ServiceFrameSplitter::Item> ServiceFrameSplitter::append(const QByte
     return items;
 }
 
-void ServiceFrameSplitter::finishFrame(const char* piece, qsizetype length, std::vector<Item>& items)
+void ServiceFrameSplitter::finishFrame(const char* ending, qsizetype length, std::vector<Item>& items)
 {
     if (discarding_ || buffer_.size() + length > limit) {
         discarding_ = false;
@@ -39,10 +39,10 @@ void ServiceFrameSplitter::finishFrame(const char* piece, qsizetype length, std:
     }
     QByteArray frame;
     if (buffer_.isEmpty()) {
-        frame = QByteArray(piece, length);
+        frame = QByteArray(ending, length);
     } else {
         frame = std::move(buffer_);
-        frame.append(piece, length);
+        frame.append(ending, length);
         buffer_ = QByteArray();
     }
     if (frame.endsWith('\r'))

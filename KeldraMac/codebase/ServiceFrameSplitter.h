@@ -26,7 +26,7 @@ public:
     std::vector<Item> append(const QByteArray& chunk);
 
 private:
-    void finishFrame(const char* piece, qsizetype length, std::vector<Item>& items);
+    void finishFrame(const char* ending, qsizetype length, std::vector<Item>& items);
 
     QByteArray buffer_;
     bool discarding_ = false;
