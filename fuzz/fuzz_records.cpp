@@ -7,6 +7,8 @@
 // An input is one byte that picks its reader in `readers` below, then that reader's bytes.
 
 #include "api/APIError.h"
+#include "codebase/protocol/ServiceCommandFrame.h"
+#include "codebase/protocol/ServiceFrame.h"
 #include "api/models/APIAppliedPattern.h"
 #include "api/models/APIEmailMetadata.h"
 #include "api/models/APIFileMetadata.h"
@@ -606,6 +608,8 @@ const Reader readers[] = {
     {"ServerErrorPayload", serverErrorPayload},
     {"shape page", shapePage},
     {"ShapeValue", shapeValue},
+    {"ServiceFrame", record<ServiceFrame>},
+    {"ServiceCommandFrame", record<ServiceCommandFrame>},
 };
 
 constexpr std::size_t readerCount = std::size(readers);

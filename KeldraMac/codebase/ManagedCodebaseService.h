@@ -1,7 +1,7 @@
 #pragma once
 
 #include "codebase/OwnedProcessReaping.h"
-#include "codebase/ServiceCommandStopReason.h"
+#include "codebase/protocol/ServiceCommandStopReason.h"
 
 #include <QCoroTask>
 #include <QObject>

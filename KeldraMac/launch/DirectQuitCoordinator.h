@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codebase/ServiceCommandStopReason.h"
+#include "codebase/protocol/ServiceCommandStopReason.h"
 
 #include <QCoroTask>
 

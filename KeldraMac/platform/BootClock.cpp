@@ -1,5 +1,6 @@
 #include "platform/BootClock.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -26,6 +27,10 @@ QCoro::Task<void> sleep(std::chrono::milliseconds duration, std::stop_token stop
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(std::min(left, step));
+        // A stop wakes the wait at once, from whichever thread asks for it.
+        const std::stop_callback wake(stop, [&timer] {
+            QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+        });
         co_await timer;
     }
 }

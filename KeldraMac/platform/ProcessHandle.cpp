@@ -85,6 +85,11 @@ bool ProcessHandle::isAlive() const
     return descriptor_ >= 0 && ::pidfd_send_signal(descriptor_, 0, nullptr, 0) == 0;
 }
 
+bool ProcessHandle::signal(int number) const
+{
+    return descriptor_ >= 0 && ::pidfd_send_signal(descriptor_, number, nullptr, 0) == 0;
+}
+
 std::optional<double> ProcessHandle::startTime() const
 {
     return startTimeOf(pid_);

@@ -22,6 +22,10 @@ public:
     pid_t pid() const { return pid_; }
     // The held process has not exited (a zombie not yet waited for still counts).
     bool isAlive() const;
+    // Sends the signal to the held process only; false once it has been reaped or cannot be sent.
+    bool signal(int number) const;
+    // Readable once the process has exited; waitid(P_PIDFD) reaps through it.
+    int descriptor() const { return descriptor_; }
     // When the process started, in seconds since 1970, from procfs; none when it cannot be read.
     // Only meaningful for the held process once isAlive() is checked after it.
     std::optional<double> startTime() const;

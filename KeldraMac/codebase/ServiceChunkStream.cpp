@@ -1,0 +1,55 @@
+#include "codebase/ServiceChunkStream.h"
+
+#include <QMetaObject>
+
+namespace keldra {
+
+ServiceChunkStream::ServiceChunkStream(std::optional<std::size_t> keepNewest)
+    : keepNewest_(keepNewest)
+{
+}
+
+void ServiceChunkStream::setReadyHandler(QObject* context, std::function<void()> ready)
+{
+    const std::lock_guard guard(lock_);
+    context_ = context;
+    ready_ = context ? std::move(ready) : std::function<void()>();
+    told_ = false;
+    notifyLocked();
+}
+
+ServiceChunkStream::Taken ServiceChunkStream::take()
+{
+    const std::lock_guard guard(lock_);
+    Taken taken{{std::make_move_iterator(chunks_.begin()), std::make_move_iterator(chunks_.end())}, ended_};
+    chunks_.clear();
+    told_ = false;
+    return taken;
+}
+
+void ServiceChunkStream::feed(QByteArray chunk)
+{
+    const std::lock_guard guard(lock_);
+    chunks_.push_back(std::move(chunk));
+    if (keepNewest_ && chunks_.size() > *keepNewest_)
+        chunks_.pop_front();
+    notifyLocked();
+}
+
+void ServiceChunkStream::finish()
+{
+    const std::lock_guard guard(lock_);
+    ended_ = true;
+    notifyLocked();
+}
+
+// One call waits at a time: the consumer takes everything that came before it runs.
+void ServiceChunkStream::notifyLocked()
+{
+    if (told_ || !context_ || !ready_ || (chunks_.empty() && !ended_))
+        return;
+    told_ = true;
+    QMetaObject::invokeMethod(context_.data(), ready_, Qt::QueuedConnection);
+}
+
+} // namespace keldra
