@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace sandcell {
@@ -17,7 +18,6 @@ namespace {
 using Channel = KernelChannel;
 using Code = Channel::ChannelError::Code;
 
-constexpr auto channelHelloTimeout = std::chrono::seconds(2);
 constexpr auto channelRetryPause = std::chrono::milliseconds(100);
 constexpr auto channelInterruptPoll = std::chrono::milliseconds(20);
 
@@ -112,8 +112,12 @@ QCoro::Task<std::pair<std::shared_ptr<KernelChannel>, qint64>> KernelChannel::co
         qint64 version = 0;
         if (channel) {
             channel->start(nullptr);
+            // A sandbox's bridge takes its connections only once its kernel is up, which under
+            // load takes many seconds: a connection given up on sooner only queues the next one
+            // behind it. A bridge that ends closes the connection, which ends the wait.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::system_clock::now());
             try {
-                version = co_await channel->hello(channelHelloTimeout);
+                version = co_await channel->hello(std::max(left, std::chrono::milliseconds(1)));
             } catch (const std::system_error&) {
             }
             if (version > 0) {

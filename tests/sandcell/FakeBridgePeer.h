@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +39,12 @@ public:
 
     // Takes the connection a client made.
     void accept() { peer_ = ::accept(listening_, nullptr, nullptr); }
+    // Whether a connection waits to be taken.
+    bool connectionWaiting() const
+    {
+        pollfd listener{listening_, POLLIN, 0};
+        return ::poll(&listener, 1, 0) > 0;
+    }
     void write(const QByteArray& bytes) { UnixSockets::writeAll(peer_, bytes); }
     void hangUp()
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sandcell/KernelChannel.h>
+#include <sandcell/UnixSockets.h>
 
 #include <QCoroTask>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <memory>
 
+#include <unistd.h>
+
 namespace sandcell::test {
 
 // Enough for the kernel to start on a loaded machine.
@@ -19,8 +22,13 @@ inline constexpr double guestStartSeconds = 60;
 // The guest's bridge program with a real kernel, run by Debian's Python outside any sandbox.
 class GuestBridge {
 public:
+    // Where the bridge listens: on a socket of its own once its kernel is up, or, as in the
+    // sandbox, on the test's listening socket handed in from the start, where connections queue
+    // while the kernel starts.
+    enum class Listener { own, handedIn };
+
     // Debian's Python, or the interpreter of a notebook environment.
-    explicit GuestBridge(const QString& python = QStringLiteral("/usr/bin/python3"))
+    explicit GuestBridge(const QString& python = QStringLiteral("/usr/bin/python3"), Listener listener = Listener::own)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KELDRA_KERNEL_SOCK"), socketPath());
@@ -32,8 +40,13 @@ public:
         process_.setWorkingDirectory(folder_.path());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setStandardOutputFile(QProcess::nullDevice());
+        const int handed = listener == Listener::handedIn ? UnixSockets::listen(socketPath(), handedBacklog) : -1;
+        if (handed >= 0)
+            process_.setChildProcessModifier([handed] { ::dup2(handed, handedDescriptor); });
         process_.start(python,
                        {QStringLiteral(SANDCELL_GUEST_DIR "/keldra-kernel-bridge")});
+        if (handed >= 0)
+            ::close(handed);
     }
     ~GuestBridge()
     {
@@ -55,6 +68,10 @@ public:
     }
 
 private:
+    // The descriptor the sandbox hands the bridge its listener on.
+    static constexpr int handedDescriptor = 3;
+    static constexpr int handedBacklog = 16;
+
     QTemporaryDir folder_;
     QProcess process_;
 };

@@ -102,3 +102,22 @@ TEST(GuestBridge, RunsTheKernelInTheNotebooksEnvironment)
     client->sendExecute("import sys; print(sys.prefix)", false, "HOST-ID-2");
     EXPECT_EQ(printedByGuest(*client, "HOST-ID-2"), environment + u'\n');
 }
+
+// While its kernel starts, a host gives up on connections whose hello went unanswered and makes
+// new ones; they all wait in the listener. The newest must be served, and stay open, however the
+// bridge's readers of the older ones are scheduled.
+TEST(GuestBridge, ServesTheNewestOfTheConnectionsQueuedWhileItsKernelStarts)
+{
+    test::GuestBridge bridge(QStringLiteral("/usr/bin/python3"), test::GuestBridge::Listener::handedIn);
+    for (int abandoned = 0; abandoned < 12; ++abandoned) {
+        Client earlier(bridge.socketPath());
+        earlier.sendHello();
+    }
+    Client client(bridge.socketPath());
+    client.sendHello();
+    const auto hello = nextGuestMessage(client, [](const Client::Message& m) { return std::holds_alternative<Client::Hello>(m); });
+    ASSERT_TRUE(hello && std::holds_alternative<Client::Hello>(*hello));
+
+    client.sendExecute("print(6 * 7)", true, "HOST-ID-3");
+    EXPECT_EQ(printedByGuest(client, "HOST-ID-3"), QStringLiteral("42\n"));
+}

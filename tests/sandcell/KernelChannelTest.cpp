@@ -245,3 +245,20 @@ TEST(KernelChannelConnect, RetriesABridgeWithoutAGoodHandshakeUntilTheDeadline)
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(attempts, 3);
 }
+
+// A sandbox's bridge takes its connection only once its kernel is up, seconds later on a loaded
+// machine. The client waits on the one connection it made: connections given up on would wait
+// in the listener before a newer one.
+TEST(KernelChannelConnect, WaitsOnItsOneConnectionUntilTheBridgeTakesIt)
+{
+    test::FakeBridgePeer peer;
+    auto connecting = Channel::connect(peer.path(), 30, std::chrono::milliseconds(100), nullptr);
+    keldra::test::waitUntil([] { return false; }, std::chrono::seconds(3));
+    peer.accept();
+    EXPECT_EQ(peer.readLine(), R"({"type":"hello"})");
+    ASSERT_FALSE(peer.connectionWaiting());
+    peer.write(R"({"type":"hello","protocol":1})" "\n");
+    const auto [channel, version] = runTask(std::move(connecting));
+    EXPECT_EQ(version, 1);
+    EXPECT_FALSE(peer.connectionWaiting());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestRuntime.h"
+#include "support/RunTask.h"
 
 #include <sandcell/ContainerizationKernelHost.h>
 #include <sandcell/NotebookVM.h>
@@ -26,6 +27,16 @@ struct SandboxHost {
     PreparedRuntime runtime = installTestRuntime(layout, QStringLiteral("test-runtime"));
     std::vector<std::pair<QString, SessionEndReason>> stops;
     std::shared_ptr<ContainerizationKernelHost> host;
+
+    // A session end under way holds the host and reports to this fixture when it is done: a test
+    // that failed while its sandbox was being lost must not have that report come after it.
+    ~SandboxHost()
+    {
+        keldra::test::waitUntil([this] { return host.use_count() <= 1; });
+    }
+    SandboxHost() = default;
+    SandboxHost(const SandboxHost&) = delete;
+    SandboxHost& operator=(const SandboxHost&) = delete;
 
     // Call sweepAtLaunch() on the host before its first session.
     void make(const QString& guest = QStringLiteral(SANDCELL_GUEST_DIR), ContainerizationKernelHost::Settings settings = {},
