@@ -1,5 +1,6 @@
 #include "core/ShapePause.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QTimer>
 
@@ -18,7 +19,7 @@ QCoro::Task<void> pauseOnTimer(std::chrono::milliseconds duration, std::stop_tok
         QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
     });
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    auto timeout = NextTimeout(&timer);
+    auto timeout = sandcell::NextTimeout(&timer);
     timer.start();
     co_await timeout;
 }

@@ -14,14 +14,16 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace keldra {
 
 namespace {
 
-// Containers nested deeper than this render their contents at this depth, so that hostile input
-// (thousands of nested quotes or emphasis markers) cannot exhaust the stack.
+// Containers nested deeper than this render their contents flat at this depth, walked by cmark's
+// iterator rather than by recursion, so that hostile input (thousands of nested quotes or emphasis
+// markers) cannot exhaust the stack.
 constexpr int maxDepth = 48;
 constexpr qreal plainQuoteIndent = 20;
 constexpr qreal gitHubQuoteBar = 4;
@@ -297,7 +299,7 @@ private:
         inner.inQuote = true;
         inner.depth = context.depth + 1;
         if (inner.depth > maxDepth) {
-            renderChildren(node, context);
+            renderFlat(node, context);
             return;
         }
         if (style_.quoteStyle == MarkdownQuoteStyle::plain) {
@@ -339,7 +341,7 @@ private:
         inner.tight = cmark_node_get_list_tight(node) != 0;
         inner.depth = context.depth + 1;
         if (inner.depth > maxDepth) {
-            renderChildren(node, context);
+            renderFlat(node, context);
             return;
         }
         const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
@@ -466,28 +468,68 @@ private:
 
     void renderInline(cmark_node* node, const QTextCharFormat& format, int depth)
     {
+        if (appendLeafInline(node, format))
+            return;
+        if (depth > maxDepth) {
+            visitAll(node, [&](cmark_node* inner) { appendLeafInline(inner, format); });
+            return;
+        }
+        renderInlines(node, styledFormat(node, format), depth + 1);
+    }
+
+    // Appends an inline that holds no others; false for one that does.
+    bool appendLeafInline(cmark_node* node, const QTextCharFormat& format)
+    {
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
             append(cmark_node_get_literal(node), format);
-            return;
+            return true;
         case CMARK_NODE_SOFTBREAK:
             append(QStringLiteral(" "), format);
-            return;
+            return true;
         case CMARK_NODE_LINEBREAK:
             append(QString(QChar::LineSeparator), format);
-            return;
+            return true;
         case CMARK_NODE_CODE:
             append(literal(node), codeFormat(format));
-            return;
+            return true;
         default:
-            break;
+            return false;
         }
-        if (depth > maxDepth) {
-            renderInlines(node, format, depth);
-            return;
+    }
+
+    // A container past the depth limit: each paragraph, heading or cell in it becomes a plain block
+    // at this depth with its text unstyled; code, HTML and rules, which hold nothing, render as usual.
+    void renderFlat(cmark_node* container, const BlockContext& context)
+    {
+        const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
+        bool first = true;
+        visitAll(container, [&](cmark_node* node) {
+            if (appendLeafInline(node, chars))
+                return;
+            const cmark_node_type type = cmark_node_get_type(node);
+            const qreal margin = first ? 0 : spacingBetween(context);
+            if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || isType(node, "table_cell"))
+                startBlock(blockFormat(context, margin), chars);
+            else if (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_THEMATIC_BREAK)
+                renderBlock(node, context, margin);
+            else
+                return;
+            first = false;
+        });
+    }
+
+    // Visits a subtree in document order, the node itself first, without recursion.
+    template <typename Visit>
+    static void visitAll(cmark_node* root, Visit visit)
+    {
+        const std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root), &cmark_iter_free);
+        for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
+             event = cmark_iter_next(iter.get())) {
+            if (event == CMARK_EVENT_ENTER)
+                visit(cmark_iter_get_node(iter.get()));
         }
-        renderInlines(node, styledFormat(node, format), depth + 1);
     }
 
     QTextCharFormat codeFormat(const QTextCharFormat& format) const

@@ -6,7 +6,6 @@
 #include "chat/ChatModel.h"
 #include "chat/ChatStreamController.h"
 #include "codebase/CodebaseDesignCapability.h"
-#include "core/NextTimeout.h"
 #include "storage/AppDatabase.h"
 #include "storage/CacheManager.h"
 #include "storage/DatabasePool.h"
@@ -17,6 +16,8 @@
 #include "support/TestClock.h"
 #include "sync/ElectricSyncMonitor.h"
 #include "sync/ShapeSyncManager.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,7 +100,7 @@ public:
     {
         completed.emplace_back(std::move(reply), std::move(conversationID));
         if (hold)
-            co_await NextTimeout(&release);
+            co_await sandcell::NextTimeout(&release);
         finished = true;
     }
 

@@ -1,5 +1,4 @@
 #include "ChatSkillsFakes.h"
-#include "core/NextTimeout.h"
 
 #include "app/Navigation.h"
 #include "chat/ChatViewModel.h"
@@ -17,6 +16,8 @@
 #include "ui/Appearance.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/SystemColors.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -238,7 +239,7 @@ TEST(SkillsStatusViewTest, TestRunsOnceAtATimeAndCopiedFollowsTheLastCopy)
     SkillsStatusView::Actions actions;
     actions.onTest = [&](ChatSkillState) -> QCoro::Task<void> {
         ++tests;
-        co_await NextTimeout(&gate);
+        co_await sandcell::NextTimeout(&gate);
     };
     CopiedDetails pasteboard;
     ChatSkillState coding = skillOf("coding", "coding", ChatSkillState::Status::ready);

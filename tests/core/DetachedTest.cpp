@@ -1,7 +1,8 @@
 #include "core/Detached.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -49,12 +50,12 @@ TEST(DetachedTest, WorkRunsOnPastItsStarterAndItsErrorsAreLogged)
 // A point the bound work waits at until the test opens it.
 QCoro::Task<void> passGate(QTimer* gate)
 {
-    co_await NextTimeout(gate);
+    co_await sandcell::NextTimeout(gate);
 }
 
 QCoro::Task<bool> passGateWithTrue(QTimer* gate)
 {
-    co_await NextTimeout(gate);
+    co_await sandcell::NextTimeout(gate);
     co_return true;
 }
 

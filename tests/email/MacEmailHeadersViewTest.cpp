@@ -7,7 +7,8 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -41,7 +42,7 @@ protected:
     {
         test->saves.push_back(editsJson(edits));
         if (test->hold)
-            co_await NextTimeout(&test->gate);
+            co_await sandcell::NextTimeout(&test->gate);
         co_return test->answer;
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/NextTimeout.h"
 #include <sandcell/CancelledError.h>
+#include <sandcell/NextTimeout.h>
 #include <sandcell/NotebookRunLoop.h>
 #include <sandcell/SetupPackages.h>
 
@@ -79,7 +79,7 @@ struct DoublePackages {
                       bool install) -> QCoro::Task<std::optional<sandcell::SetupPackages::Report>> {
             calls.emplace_back(requirements, install);
             if (hold)
-                co_await NextTimeout(&release);
+                co_await sandcell::NextTimeout(&release);
             if (throws)
                 throw std::runtime_error("the kernel went away");
             co_return report;
@@ -175,7 +175,7 @@ private:
         wake.setSingleShot(true);
         wake.start(parameters.pollInterval);
         std::stop_callback stopped(stop, [this] { wake.start(0); });
-        co_await NextTimeout(&wake);
+        co_await sandcell::NextTimeout(&wake);
     }
 
     QTimer wake;

@@ -24,7 +24,8 @@
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,7 +73,7 @@ public:
     {
         if (gated) {
             QTimer* gate = &microphoneGate;
-            co_await NextTimeout(gate);
+            co_await sandcell::NextTimeout(gate);
         }
         co_return true;
     }

@@ -8,7 +8,8 @@
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/TestClock.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QTimer>
 
@@ -39,7 +40,7 @@ public:
         auto gate = std::make_shared<QTimer>();
         gate->setSingleShot(true);
         state->gates[chunkIndex] = gate;
-        co_await NextTimeout(gate.get());
+        co_await sandcell::NextTimeout(gate.get());
         if (state->failing.count(chunkIndex))
             throw TranscriptionError::engineFailure(QStringLiteral("no decoder"));
         co_return state->answers[chunkIndex];

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "support/RunTask.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QCoroTask>
 #include <QTimer>
@@ -56,7 +57,7 @@ private:
 
     static QCoro::Task<void> wait(std::shared_ptr<Sleep> sleep)
     {
-        co_await NextTimeout(&sleep->gate);
+        co_await sandcell::NextTimeout(&sleep->gate);
         sleep->ended = true;
     }
 

@@ -7,7 +7,8 @@
 #include "threads/views/ThreadComposeSheet.h"
 #include "threads/views/ThreadFeedbackView.h"
 #include "threads/views/ThreadOtherActionsView.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -59,7 +60,7 @@ ThreadDetailResponse placed(Placement placement)
 struct Gate {
     QTimer timer;
     Gate() { timer.setSingleShot(true); }
-    QCoro::Task<void> wait() { co_await NextTimeout(&timer); }
+    QCoro::Task<void> wait() { co_await sandcell::NextTimeout(&timer); }
     void release() { timer.start(0); }
 };
 

@@ -20,7 +20,8 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QCoreApplication>
 #include <QAbstractButton>
@@ -703,7 +704,7 @@ TEST_F(ThreadDetailScreenTest, StillOwedMovesOnceAtATime)
     gate.setSingleShot(true);
     controller->setMoveLater([&]() -> QCoro::Task<void> {
         ++moves;
-        co_await NextTimeout(&gate);
+        co_await sandcell::NextTimeout(&gate);
     });
     controller->putBack();
     controller->putBack();

@@ -4,7 +4,8 @@
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
-#include "core/NextTimeout.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -52,7 +53,7 @@ private:
 
     static QCoro::Task<ThreadDetailResponse> answer(std::shared_ptr<Read> read)
     {
-        co_await NextTimeout(&read->gate);
+        co_await sandcell::NextTimeout(&read->gate);
         if (read->error)
             std::rethrow_exception(read->error);
         co_return *read->reply;

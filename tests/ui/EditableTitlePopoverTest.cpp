@@ -1,7 +1,8 @@
 #include "ui/EditableTitlePopover.h"
-#include "core/NextTimeout.h"
 
 #include "support/RunTask.h"
+
+#include <sandcell/NextTimeout.h>
 
 #include <QLineEdit>
 #include <QTimer>
@@ -28,7 +29,7 @@ struct HeldSaves {
             auto gate = std::make_shared<QTimer>();
             gate->setSingleShot(true);
             gates.push_back(gate);
-            co_await NextTimeout(gate.get());
+            co_await sandcell::NextTimeout(gate.get());
         };
     }
 

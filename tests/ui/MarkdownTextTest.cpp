@@ -17,9 +17,12 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace keldra {
 namespace {
@@ -168,15 +171,24 @@ TEST(MarkdownTextTest, ComponentSpacingSeparatesBlocks)
     EXPECT_EQ(blockWith(spaced, "first").blockFormat().topMargin(), 0);
 }
 
+// Nesting far deeper than any stack holds frames for still renders: the walk's depth is bounded
+// whatever the input's. It runs on a thread of a known stack, so the machine's default plays no part.
 TEST(MarkdownTextTest, DeepNestingStaysWithinBounds)
 {
-    QTextDocument document;
-    build({QString(5000, u'>') + " deep\n\n" + QString(3000, u'*') + "x" + QString(3000, u'*') + "\n\n"
-              + QString("- ").repeated(2000) + "item",
-        false, 0, std::nullopt, false},
-        document);
-    EXPECT_TRUE(document.toPlainText().contains("deep"));
-    EXPECT_TRUE(document.toPlainText().contains("item"));
+    const QString markdown = QString(200000, u'>') + " deep `code` and <b>html</b>\n\n" + QString(30000, u'*') + "x"
+                             + QString(30000, u'*') + "\n\n" + QString("- ").repeated(20000) + "item";
+    const MarkdownDocumentBuilder builder(MarkdownText::style({}), false);
+    QStringList lines;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QTextDocument document;
+        builder.build(markdown, document);
+        lines = document.toPlainText().split(u'\n');
+    }));
+    thread->setStackSize(8 << 20);
+    thread->start();
+    thread->wait();
+    for (const char* line : {"deep code and <b>html</b>", "x", "item"})
+        EXPECT_TRUE(lines.contains(QLatin1String(line))) << line;
 }
 
 TEST(MarkdownTextTest, PiecesFollowOneAnotherAndEachIsReadAlone)

@@ -1,5 +1,4 @@
 #include "support/MainWindowFixture.h"
-#include "core/NextTimeout.h"
 
 #include "app/AccountState.h"
 #include "app/AppModel.h"
@@ -22,6 +21,8 @@
 #include "window/views/MacSidebarItem.h"
 #include "window/views/MacSidebarView.h"
 
+#include <sandcell/NextTimeout.h>
+
 #include <QPushButton>
 #include <QTimer>
 
@@ -40,7 +41,7 @@ public:
     {
         if (held) {
             QTimer* waiting = &gate;
-            co_await NextTimeout(waiting);
+            co_await sandcell::NextTimeout(waiting);
         }
         co_return true;
     }

@@ -34,21 +34,16 @@ QMessageBox* AlertDialog::open(QWidget* parent, Spec spec)
     box->setDefaultButton(close);
     box->setEscapeButton(close);
     // The box deletes itself as it closes, and an action may take its parent with it (a sign-out
-    // replaces the whole window's content): both callbacks run once Qt is done closing the box,
-    // the action first, since it may read state that the dismissal clears.
+    // replaces the whole window's content): both callbacks run once Qt is done closing the box, the
+    // action first, since it may read state that the dismissal clears. Each is its own event for the
+    // parent, so a parent the action deleted drops the dismissal with its other pending events.
     QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, action, context, onAction = spec.onAction, onDismiss = spec.onDismiss] {
-                         const bool chosen = action && box->clickedButton() == action;
-                         QMetaObject::invokeMethod(
-                             context,
-                             [chosen, onAction, onDismiss] {
-                                 if (chosen && onAction)
-                                     onAction();
-                                 if (onDismiss)
-                                     onDismiss();
-                             },
-                             Qt::QueuedConnection);
+                         if (onAction && action && box->clickedButton() == action)
+                             QMetaObject::invokeMethod(context, onAction, Qt::QueuedConnection);
+                         if (onDismiss)
+                             QMetaObject::invokeMethod(context, onDismiss, Qt::QueuedConnection);
                      });
     box->open();
     return box;

@@ -341,6 +341,9 @@ MacMemoryDetailView::~MacMemoryDetailView()
     // A screen taken down while shown gets no hide event of its own.
     if (appeared_)
         disappear();
+    // The tabs and bars use the screen state as they go (the notes stop dictation and send a waiting
+    // save), and the state, a child made before them, would otherwise be deleted first.
+    delete pages_;
 }
 
 QString MacMemoryDetailView::selectedChatModelId() const

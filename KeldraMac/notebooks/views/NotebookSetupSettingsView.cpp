@@ -244,12 +244,13 @@ void NotebookSetupSettingsView::rebuildLists()
         folderRows_->addWidget(PaletteWidgets::divider(&Palette::border, folderRows_->parentWidget()));
     }
     noFolders_->setVisible(setup.folders.isEmpty());
+    const auto removePackage = [this](const QString& package) { store_.removePackage(package); };
     for (const QString& package : setup.packages)
-        packageRows_->addWidget(textRow(QStringLiteral("notebook-setup.package"), package,
-                                        &NotebookSetupStore::removePackage, packageRows_->parentWidget()));
+        packageRows_->addWidget(
+            textRow(QStringLiteral("notebook-setup.package"), package, removePackage, packageRows_->parentWidget()));
+    const auto removeHost = [this](const QString& host) { store_.removeHost(host); };
     for (const QString& host : setup.hosts)
-        hostRows_->addWidget(
-            textRow(QStringLiteral("notebook-setup.host"), host, &NotebookSetupStore::removeHost, hostRows_->parentWidget()));
+        hostRows_->addWidget(textRow(QStringLiteral("notebook-setup.host"), host, removeHost, hostRows_->parentWidget()));
     for (const NotebookSetup::Tunnel& tunnel : setup.tunnels)
         tunnelRows_->addWidget(tunnelRow(tunnel, tunnelRows_->parentWidget()));
 }
@@ -283,7 +284,7 @@ QWidget* NotebookSetupSettingsView::folderRow(const NotebookSetup::Folder& folde
 }
 
 QWidget* NotebookSetupSettingsView::textRow(const QString& objectName, const QString& text,
-                                            void (NotebookSetupStore::*remove)(const QString&), QWidget* parent)
+                                            std::function<void(const QString&)> remove, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(objectName);
@@ -291,7 +292,7 @@ QWidget* NotebookSetupSettingsView::textRow(const QString& objectName, const QSt
     layout->addWidget(setupValue(objectName + QStringLiteral(".text"), text, row), 1);
     QPushButton* removeButton = setupButton(objectName + QStringLiteral(".remove"), QStringLiteral("Remove"), row);
     layout->addWidget(removeButton);
-    connect(removeButton, &QPushButton::clicked, this, [this, remove, text] { (store_.*remove)(text); });
+    connect(removeButton, &QPushButton::clicked, this, [remove = std::move(remove), text] { remove(text); });
     return row;
 }
 

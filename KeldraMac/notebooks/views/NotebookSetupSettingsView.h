@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,7 +67,7 @@ private:
 
     void rebuildLists();
     QWidget* folderRow(const NotebookSetup::Folder& folder, QWidget* parent);
-    QWidget* textRow(const QString& objectName, const QString& text, void (NotebookSetupStore::*remove)(const QString&),
+    QWidget* textRow(const QString& objectName, const QString& text, std::function<void(const QString&)> remove,
                      QWidget* parent);
     QWidget* tunnelRow(const NotebookSetup::Tunnel& tunnel, QWidget* parent);
 

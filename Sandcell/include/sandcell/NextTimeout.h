@@ -6,12 +6,12 @@
 
 #include <coroutine>
 
-namespace keldra {
+namespace sandcell {
 
 // Awaits a timer's next timeout, whether or not it runs yet, resuming from the event loop. QCoro's
 // signal awaiter takes the signal's arguments by reference, and a queued QTimer::timeout passes its
 // private tag as a null pointer: undefined behaviour, which the sanitizer build stops at. This
-// awaiter takes no arguments from the signal.
+// awaiter takes no arguments from the signal. It needs Qt alone, so the program uses it from here too.
 class NextTimeout {
 public:
     explicit NextTimeout(QTimer* timer) : timer_(timer) {}
@@ -35,4 +35,4 @@ private:
     QMetaObject::Connection connection_;
 };
 
-} // namespace keldra
+} // namespace sandcell
