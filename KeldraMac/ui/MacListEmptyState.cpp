@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr int emptyStateMargin = 40;
 constexpr int emptyStateSymbolBox = 34;
 constexpr int emptyStateSpacing = 8;
+constexpr int emptyStateSideInset = 16;
+constexpr int textFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 
 QFont emptyStateTitleFont()
 {
@@ -26,12 +30,20 @@ QFont emptyStateSubtitleFont()
     return Fonts::system(13);
 }
 
+// The text's height when wrapped to the width: a narrow list wraps rather than cuts it.
+int wrappedHeight(const QString& text, const QFont& font, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 0), textFlags, text).height();
+}
+
 } // namespace
 
-int MacListEmptyState::height()
+int MacListEmptyState::height(int width) const
 {
-    return emptyStateMargin + emptyStateSymbolBox + emptyStateSpacing + QFontMetrics(emptyStateTitleFont()).height()
-        + emptyStateSpacing + QFontMetrics(emptyStateSubtitleFont()).height() + emptyStateMargin;
+    const int textWidth = width - 2 * emptyStateSideInset;
+    return emptyStateMargin + emptyStateSymbolBox + emptyStateSpacing
+        + wrappedHeight(title, emptyStateTitleFont(), textWidth) + emptyStateSpacing
+        + wrappedHeight(subtitle, emptyStateSubtitleFont(), textWidth) + emptyStateMargin;
 }
 
 void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const
@@ -42,15 +54,17 @@ void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const
     const QSize imageSize = image.deviceIndependentSize().toSize();
     painter.drawPixmap(rect.center().x() - imageSize.width() / 2, y, image);
     y += emptyStateSymbolBox + emptyStateSpacing;
-    const int titleHeight = QFontMetrics(emptyStateTitleFont()).height();
+    const int left = rect.left() + emptyStateSideInset;
+    const int textWidth = rect.width() - 2 * emptyStateSideInset;
+    const int titleHeight = wrappedHeight(title, emptyStateTitleFont(), textWidth);
     painter.setFont(emptyStateTitleFont());
     painter.setPen(Palette::headingInk());
-    painter.drawText(QRect(rect.left(), y, rect.width(), titleHeight), Qt::AlignHCenter, title);
+    painter.drawText(QRect(left, y, textWidth, titleHeight), textFlags, title);
     y += titleHeight + emptyStateSpacing;
     painter.setFont(emptyStateSubtitleFont());
     painter.setPen(Palette::faintInk());
-    painter.drawText(QRect(rect.left(), y, rect.width(), QFontMetrics(emptyStateSubtitleFont()).height()),
-                     Qt::AlignHCenter, subtitle);
+    painter.drawText(QRect(left, y, textWidth, wrappedHeight(subtitle, emptyStateSubtitleFont(), textWidth)),
+                     textFlags, subtitle);
 }
 
 } // namespace keldra

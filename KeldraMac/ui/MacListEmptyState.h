@@ -8,13 +8,13 @@ class QRect;
 namespace keldra {
 
 // The empty state painted as a list's row: an accent symbol over a serif title and a muted
-// subtitle, centred, with room above and below.
+// subtitle, centred and wrapped to the row's width, with room above and below.
 struct MacListEmptyState {
     QString symbol;
     QString title;
     QString subtitle;
 
-    static int height();
+    int height(int width) const;
     void paint(QPainter& painter, const QRect& rect) const;
 };
 

@@ -110,9 +110,11 @@ QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     case MacHomeListModel::Kind::loadingMore:
         height = 16 + textHeight(Fonts::system(12)) + 16;
         break;
-    case MacHomeListModel::Kind::empty:
-        height = MacListEmptyState::height();
+    case MacHomeListModel::Kind::empty: {
+        const auto& empty = std::get<HomeListEmptyState>(model.row(index));
+        height = MacListEmptyState{empty.symbol, empty.title, empty.subtitle}.height(width - 2 * sideInset);
         break;
+    }
     }
     return {width, height + rowGap};
 }

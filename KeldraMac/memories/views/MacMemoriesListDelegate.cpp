@@ -21,6 +21,11 @@ const MacMemoriesListModel& memoriesModel(const QModelIndex& index)
     return static_cast<const MacMemoriesListModel&>(*index.model());
 }
 
+MacListEmptyState memoriesEmptyState(const MemoriesEmptyRow& empty)
+{
+    return {QStringLiteral("square.2.layers.3d"), empty.title, empty.subtitle};
+}
+
 } // namespace
 
 MacMemoriesListDelegate::MacMemoriesListDelegate(RowState rowState, IsHighlighted isHighlighted, QObject* parent)
@@ -58,8 +63,10 @@ QSize MacMemoriesListDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     switch (model.kind(index)) {
     case MacMemoriesListModel::Kind::section:
         return {width, top + MacSectionHeader::rowHeight() + memoriesRowGap};
-    case MacMemoriesListModel::Kind::empty:
-        return {width, top + MacListEmptyState::height()};
+    case MacMemoriesListModel::Kind::empty: {
+        const auto& empty = std::get<MemoriesEmptyRow>(model.row(index));
+        return {width, top + memoriesEmptyState(empty).height(width)};
+    }
     case MacMemoriesListModel::Kind::memory:
         break;
     }
@@ -93,7 +100,7 @@ void MacMemoriesListDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         MacMultiSelectRow::paintCard(*painter, QRectF(card), isHighlighted_(item->id));
         MacMemoryRow::paint(*painter, contentRect(card), *item, rowState_(*item));
     } else if (const auto* empty = std::get_if<MemoriesEmptyRow>(&row)) {
-        MacListEmptyState{QStringLiteral("square.2.layers.3d"), empty->title, empty->subtitle}.paint(*painter, rowRect);
+        memoriesEmptyState(*empty).paint(*painter, rowRect);
     }
     painter->restore();
 }

@@ -1,0 +1,50 @@
+#include "ui/MacListEmptyState.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+// The columns of the image that hold any painted pixel.
+std::pair<int, int> inkedColumns(const QImage& image)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    return {first, last};
+}
+
+TEST(MacListEmptyStateTest, ANarrowListWrapsItsTextInsteadOfCuttingIt)
+{
+    const MacListEmptyState state{QStringLiteral("book.closed"), QStringLiteral("No threads yet"),
+                                  QStringLiteral("Email and transcript threads will appear here.")};
+    const int wide = state.height(900);
+    for (const int width : {140, 220, 280}) {
+        SCOPED_TRACE(width);
+        EXPECT_GT(state.height(width), wide) << "the subtitle takes more lines";
+        // Painted between two margins as wide as the row: no text may reach into them.
+        const int margin = 200;
+        QImage image(width + 2 * margin, state.height(width), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        state.paint(painter, QRect(margin, 0, width, image.height()));
+        painter.end();
+        const auto [first, last] = inkedColumns(image);
+        EXPECT_GE(first, margin);
+        EXPECT_LT(last, margin + width);
+    }
+}
+
+} // namespace
+} // namespace keldra
