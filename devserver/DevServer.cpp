@@ -27,6 +27,7 @@
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
+#include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/NotebookRunRequests.h"
 #include "devserver/NotebookRunRoutes.h"
@@ -189,6 +190,7 @@ struct DevServer::Impl {
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
+        addRegistryRoutes(router, registryImages);
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
@@ -230,6 +232,7 @@ struct DevServer::Impl {
     ExecuteScript executions;
     ConnectScript connects;
     GmailDraftScript gmailRefusals;
+    RegistryImages registryImages;
     StopSignal stopping;
 
     std::unique_ptr<httplib::Server> server;
@@ -676,6 +679,11 @@ bool DevServer::writeDocumentContent(const std::string& assetId, const std::stri
 std::size_t DevServer::finishEmailDrafts()
 {
     return impl_->emailDrafts.finish(impl_->shapes);
+}
+
+RegistryImages& DevServer::registry()
+{
+    return impl_->registryImages;
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

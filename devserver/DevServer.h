@@ -53,6 +53,7 @@ struct Fault {
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
 // data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
 class NotebookRuns;
+class RegistryImages;
 class ShapeLog;
 
 class DevServer {
@@ -178,6 +179,9 @@ public:
     void scriptActionExecute(ExecuteOutcome outcome);
     // How the next provider connect through the connect page ends; unscripted ones succeed.
     void scriptGateConnect(ConnectOutcome outcome);
+
+    // The image registry under "/v2/", its token realm and the runtime files under "/runtime/".
+    RegistryImages& registry();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
