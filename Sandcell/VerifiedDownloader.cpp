@@ -1,5 +1,6 @@
 #include "sandcell/VerifiedDownloader.h"
 
+#include "DurableFile.h"
 #include "NetworkReplyStream.h"
 #include "Sha256.h"
 
@@ -33,36 +34,6 @@ QByteArray encodedPath(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Closes on every way out; closing is never reported.
-class DownloadFileHandle {
-public:
-    DownloadFileHandle(const QString& path, int flags) : fd_(::open(encodedPath(path).constData(), flags | O_CLOEXEC, 0644))
-    {
-        if (fd_ < 0)
-            throw downloadFileError(errno, "The download's file cannot be opened");
-    }
-    ~DownloadFileHandle() { ::close(fd_); }
-    DownloadFileHandle(const DownloadFileHandle&) = delete;
-    DownloadFileHandle& operator=(const DownloadFileHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-void writeDownloadBytes(int fd, const char* bytes, qint64 count)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, static_cast<std::size_t>(count));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw downloadFileError(written < 0 ? errno : ENOSPC, "The download's file cannot be written");
-        bytes += written;
-        count -= written;
-    }
-}
-
 // Errors of reading the partial file found at the start, as an errno.
 int hashPartialFileNow(const QString& path, std::shared_ptr<Sha256> hash, std::shared_ptr<qint64> offset)
 {
@@ -88,22 +59,7 @@ int hashPartialFileNow(const QString& path, std::shared_ptr<Sha256> hash, std::s
 
 void createEmptyPartialFile(const QString& path)
 {
-    DownloadFileHandle created(path, O_WRONLY | O_CREAT | O_TRUNC);
-}
-
-// A file is trusted for ever once it has its name: its bytes and the rename reach the disk first.
-void syncAndRenameDownload(const QString& partial, const QString& to)
-{
-    {
-        DownloadFileHandle file(partial, O_RDONLY);
-        if (::fsync(file.fd()) != 0)
-            throw downloadFileError(errno, "The download's file cannot be synced");
-    }
-    if (::rename(encodedPath(partial).constData(), encodedPath(to).constData()) != 0)
-        throw downloadFileError(errno, "The download cannot take its name");
-    DownloadFileHandle folder(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
-    if (::fsync(folder.fd()) != 0)
-        throw downloadFileError(errno, "The download's folder cannot be synced");
+    DurableFile::Handle created(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 // Writes the body into the partial file in whole flushes, hashing as it goes.
@@ -141,7 +97,7 @@ private:
             ::unlink(encodedPath(partial_).constData());
             throw VerifiedDownloader::DownloadError::tooLarge(offset_ + count);
         }
-        writeDownloadBytes(fd, bytes, count);
+        DurableFile::writeAll(fd, bytes, count);
         hash_.add(bytes, static_cast<std::size_t>(count));
         offset_ += count;
         if (progress_)
@@ -194,7 +150,7 @@ QCoro::Task<void> transferDownload(const VerifiedDownloader& downloader, const Q
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
     NetworkReplyStream stream(downloader.session()->manager().get(request), downloadFileName(url));
     co_await stream.waitForHead();
-    DownloadFileHandle file(partial, O_WRONLY);
+    DurableFile::Handle file(partial, O_WRONLY);
     const int status = stream.status();
     if (status == 200) {
         if (::ftruncate(file.fd(), 0) != 0)
@@ -339,7 +295,7 @@ QCoro::Task<QString> VerifiedDownloader::fetch(QUrl url, QString to, QString sha
         ::unlink(encodedPath(partial).constData());
         throw DownloadError::mismatch(sha256, got, *offset);
     }
-    syncAndRenameDownload(partial, to);
+    DurableFile::syncAndRename(partial, to);
     co_return to;
 }
 

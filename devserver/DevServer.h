@@ -74,7 +74,12 @@ public:
         // Whether queued notebook runs are answered at once by the simulated runner rather than
         // left for a claim.
         bool simulatedNotebookRuns = false;
+        // Whether the same routes are also served over https on a second port, its certificate
+        // made at start and written to the data folder.
+        bool tls = false;
     };
+
+    static inline const char* certificateAuthorityName = "stand-in-ca.pem";
 
     explicit DevServer(Options options);
     ~DevServer();
@@ -86,6 +91,10 @@ public:
     void stop();
     int port() const;
     std::string baseURL() const; // "http://127.0.0.1:N"
+    // The https listener of Options::tls; 0 and the certificate's path without it.
+    int tlsPort() const;
+    std::string tlsBaseURL() const; // "https://127.0.0.1:N"
+    std::filesystem::path certificateAuthority() const;
 
     // Bearer tokens the server accepts, each for one user of the store.
     void acceptToken(const std::string& token, const std::string& userId = "demo-user");

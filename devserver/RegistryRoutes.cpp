@@ -16,7 +16,7 @@ constexpr std::string_view blobsPart = "/blobs/";
 
 std::string registryOrigin(const RouteRequest& request)
 {
-    return "http://" + request.http.local_addr + ':' + std::to_string(request.http.local_port);
+    return std::string(request.http.ssl ? "https" : "http") + "://" + request.http.local_addr + ':' + std::to_string(request.http.local_port);
 }
 
 // The media type a registry would announce: the document's own, else an octet stream.

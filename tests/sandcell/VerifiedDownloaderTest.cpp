@@ -158,7 +158,7 @@ TEST_F(VerifiedDownloaderTest, AnswersThatCannotBeTheFileAreRefused)
 
 TEST_F(VerifiedDownloaderTest, ErrorsNameTheFileButNeverTheAddress)
 {
-    const QUrl signedURL(standIn.runtimeURL("missing") .toString() + "?X-Signature=secret-token");
+    const QUrl signedURL(standIn.runtimeURL("missing").toString() + "?X-Signature=secret-token");
     const auto missing = failure<DownloadError>(signedURL, sha256Hex({}), 10);
     EXPECT_EQ(missing.description(), "The download of missing failed (HTTP 404).");
     EXPECT_EQ(missing, DownloadError::http(404, signedURL));
