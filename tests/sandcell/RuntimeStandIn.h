@@ -62,6 +62,8 @@ struct StandInImage {
     QString indexDigest;
     QString manifestDigest;
     qint64 compressedBytes = 0;
+    // The platform manifest behind the index; planning already stores it.
+    qint64 manifestBytes = 0;
     std::vector<std::string> blobs; // config, then layers
 };
 
@@ -101,7 +103,9 @@ struct RuntimeStandIn {
         StandInImage image;
         const std::string arch = ContainerizationPreparer::hostArchitecture().toStdString();
         const std::string config =
-            nlohmann::json{{"architecture", arch}, {"os", "linux"}, {"rootfs", {{"type", "layers"}}}}.dump();
+            nlohmann::json{{"architecture", arch}, {"os", "linux"}, {"rootfs", {{"type", "layers"}}},
+                           {"config", {{"Labels", {{"repository", repository}}}}}}
+                .dump();
         image.blobs.push_back(registry().put(repository, config));
         nlohmann::json manifest{{"schemaVersion", 2},
                                 {"mediaType", "application/vnd.oci.image.manifest.v1+json"},
@@ -130,6 +134,7 @@ struct RuntimeStandIn {
                              {"mediaType", "application/vnd.oci.image.index.v1+json"},
                              {"manifests", {decoy, entry}}}));
             image.compressedBytes += qint64(manifestText.size());
+            image.manifestBytes = qint64(manifestText.size());
         }
         image.reference = host() + QString::fromStdString("/" + repository + "@") + image.indexDigest;
         return image;
