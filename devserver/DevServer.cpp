@@ -434,9 +434,9 @@ void DevServer::Impl::startTLS()
     routeEverything(*tlsServer, [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     });
-    tlsPort = tlsServer->bind_to_any_port(host);
+    tlsPort = bindLoopback(*tlsServer, options.tlsPort);
     if (tlsPort <= 0)
-        throw std::runtime_error("cannot bind the TLS listener to 127.0.0.1");
+        throw std::runtime_error("cannot bind the TLS listener to 127.0.0.1:" + std::to_string(options.tlsPort));
     tlsLoop = std::thread([this] { tlsServer->listen_after_bind(); });
 }
 

@@ -77,6 +77,7 @@ public:
         // Whether the same routes are also served over https on a second port, its certificate
         // made at start and written to the data folder.
         bool tls = false;
+        int tlsPort = 0; // 0 picks a free port
     };
 
     static inline const char* certificateAuthorityName = "stand-in-ca.pem";
