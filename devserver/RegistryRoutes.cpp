@@ -117,34 +117,35 @@ void RegistryImages::putRuntimeFile(const std::string& name, std::string bytes)
     runtimeFiles_[name] = std::move(bytes);
 }
 
-void RegistryImages::requireToken(bool on)
+void RegistryImages::change(const std::function<void(Settings&)>& edit)
 {
     const std::lock_guard held(mutex_);
-    settings_.requireToken = on;
+    edit(settings_);
+}
+
+void RegistryImages::requireToken(bool on)
+{
+    change([&](Settings& settings) { settings.requireToken = on; });
 }
 
 void RegistryImages::setTokenAnswer(TokenAnswer answer)
 {
-    const std::lock_guard held(mutex_);
-    settings_.tokenAnswer = answer;
+    change([&](Settings& settings) { settings.tokenAnswer = answer; });
 }
 
 void RegistryImages::setRealm(std::optional<std::string> realm)
 {
-    const std::lock_guard held(mutex_);
-    settings_.realm = std::move(realm);
+    change([&](Settings& settings) { settings.realm = std::move(realm); });
 }
 
 void RegistryImages::ignoreRange(bool on)
 {
-    const std::lock_guard held(mutex_);
-    settings_.ignoreRange = on;
+    change([&](Settings& settings) { settings.ignoreRange = on; });
 }
 
 void RegistryImages::answerPartialUnasked(bool on)
 {
-    const std::lock_guard held(mutex_);
-    settings_.partialUnasked = on;
+    change([&](Settings& settings) { settings.partialUnasked = on; });
 }
 
 RegistryImages::Settings RegistryImages::settings() const

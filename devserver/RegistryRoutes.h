@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     std::optional<std::string> runtimeFile(const std::string& name) const;
 
 private:
+    void change(const std::function<void(Settings&)>& edit);
+
     mutable std::mutex mutex_;
     Settings settings_;
     std::map<std::pair<std::string, std::string>, std::string> contents_;
