@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <exception>
 #include <system_error>
 
 #include <fcntl.h>
@@ -55,6 +56,16 @@ int hashPartialFileNow(const QString& path, std::shared_ptr<Sha256> hash, std::s
     }
     ::close(fd);
     return failure;
+}
+
+std::exception_ptr syncAndRenameCaught(const QString& partial, const QString& to)
+{
+    try {
+        DurableFile::syncAndRename(partial, to);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 void createEmptyPartialFile(const QString& path)
@@ -295,7 +306,9 @@ QCoro::Task<QString> VerifiedDownloader::fetch(QUrl url, QString to, QString sha
         ::unlink(encodedPath(partial).constData());
         throw DownloadError::mismatch(sha256, got, *offset);
     }
-    DurableFile::syncAndRename(partial, to);
+    // Syncing a large file takes a while: never on the caller's thread.
+    if (const std::exception_ptr failure = co_await QtConcurrent::run(syncAndRenameCaught, partial, to))
+        std::rethrow_exception(failure);
     co_return to;
 }
 
