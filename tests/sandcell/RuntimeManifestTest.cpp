@@ -1,3 +1,6 @@
+#include "RuntimeStandIn.h"
+#include "devserver/StandInRuntime.h"
+
 #include <sandcell/ContainerizationPreparer.h>
 #include <sandcell/RuntimeManifest.h>
 #include <sandcell/RuntimeRecordError.h>
@@ -147,6 +150,17 @@ TEST(RuntimeManifestTest, LoadingReadsDecodesAndValidates)
     } catch (const RuntimeRecordError& error) {
         EXPECT_EQ(std::string(error.what()).find("secret-token"), std::string::npos);
     }
+}
+
+TEST(RuntimeManifestTest, TheManifestTheStandInShipsCarriesThisBuildsRevision)
+{
+    sandcell::test::RuntimeStandIn standIn;
+    QTemporaryDir folder;
+    const RuntimeManifest shipped = RuntimeManifest::load(writtenManifest(
+        folder, QByteArray::fromStdString(keldra::devserver::publishStandInRuntime(
+                    *standIn.server, std::filesystem::path(SANDCELL_GUEST_DIR)))));
+    EXPECT_EQ(shipped.containerizationRevision, QLatin1String(RuntimeManifest::builtContainerizationRevision));
+    EXPECT_EQ(shipped.kernel.url.scheme(), "https");
 }
 
 TEST(RuntimeManifestTest, ManifestsDifferingInUncheckedFieldsAreUnequal)
