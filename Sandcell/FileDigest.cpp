@@ -1,12 +1,10 @@
 #include "FileDigest.h"
 
+#include "Sha256.h"
+
 #include <QCoroFuture>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
-
-#include <openssl/evp.h>
 
 namespace sandcell {
 
@@ -17,8 +15,7 @@ std::optional<QString> digestFileNow(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
+    Sha256 hash;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(chunk.data(), chunk.size());
@@ -26,12 +23,9 @@ std::optional<QString> digestFileNow(const QString& path)
             return std::nullopt;
         if (count == 0)
             break;
-        EVP_DigestUpdate(context.get(), chunk.constData(), static_cast<std::size_t>(count));
+        hash.add(chunk.constData(), static_cast<std::size_t>(count));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
+    return hash.hex();
 }
 
 } // namespace

@@ -21,7 +21,8 @@ using PrepareError = ContainerizationPreparer::PrepareError;
 constexpr qint64 maxImageDocumentBytes = 4 << 20;
 // An index of indexes deeper than this is not followed.
 constexpr int maxImageNesting = 4;
-const char* const imageNameAnnotations[] = {"org.opencontainers.image.ref.name", "io.containerd.image.name"};
+const char* const imageNameAnnotations[] = {"org.opencontainers.image.ref.name", "io.containerd.image.name",
+                                            "ai.keldra.sandcell.image.name"};
 
 nlohmann::json readImageDocument(const QString& path)
 {

@@ -27,6 +27,7 @@
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
+#include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
 #include "devserver/NotebookRunRequests.h"
 #include "devserver/NotebookRunRoutes.h"
@@ -36,6 +37,7 @@
 #include "devserver/ShapeLog.h"
 #include "devserver/ShapeSeed.h"
 #include "devserver/SimulatedNotebookRunner.h"
+#include "devserver/StandInCertificate.h"
 #include "devserver/Router.h"
 #include "devserver/StopSignal.h"
 #include "devserver/StorageRoutes.h"
@@ -189,6 +191,7 @@ struct DevServer::Impl {
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
+        addRegistryRoutes(router, registryImages);
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
@@ -230,10 +233,17 @@ struct DevServer::Impl {
     ExecuteScript executions;
     ConnectScript connects;
     GmailDraftScript gmailRefusals;
+    RegistryImages registryImages;
     StopSignal stopping;
+
+    void startTLS();
+    void stopTLS();
 
     std::unique_ptr<httplib::Server> server;
     std::thread loop;
+    std::unique_ptr<httplib::SSLServer> tlsServer;
+    std::thread tlsLoop;
+    int tlsPort = 0;
     std::thread jobClock;
     std::thread chatClock;
     std::atomic<bool> loopEnded{false};
@@ -397,29 +407,64 @@ DevServer::~DevServer()
     stop();
 }
 
+namespace {
+
+void routeEverything(httplib::Server& server, const httplib::Server::Handler& handler)
+{
+    // Live shape streams hold a worker each for their whole hold: leave room for everything else.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
+    server.set_keep_alive_max_count(1);
+    const std::string anyPath = R"([\s\S]*)";
+    server.Get(anyPath, handler);
+    server.Post(anyPath, handler);
+    server.Put(anyPath, handler);
+    server.Patch(anyPath, handler);
+    server.Delete(anyPath, handler);
+    server.Options(anyPath, handler);
+}
+
+} // namespace
+
+void DevServer::Impl::startTLS()
+{
+    const StandInCertificate certificate;
+    certificate.writePEM(options.dataDir / certificateAuthorityName);
+    tlsServer = std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key());
+    routeEverything(*tlsServer, [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    });
+    tlsPort = bindLoopback(*tlsServer, options.tlsPort);
+    if (tlsPort <= 0)
+        throw std::runtime_error("cannot bind the TLS listener to 127.0.0.1:" + std::to_string(options.tlsPort));
+    tlsLoop = std::thread([this] { tlsServer->listen_after_bind(); });
+}
+
+void DevServer::Impl::stopTLS()
+{
+    if (!tlsServer)
+        return;
+    while (!tlsServer->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tlsServer->stop();
+    tlsLoop.join();
+    tlsServer.reset();
+}
+
 void DevServer::start()
 {
     if (impl_->server)
         throw std::runtime_error("the server is already running");
     auto server = std::make_unique<httplib::Server>();
-    // Live shape streams hold a worker each for their whole hold: leave room for everything else.
-    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
-    server->set_keep_alive_max_count(1);
-    const auto handler = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+    routeEverything(*server, [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
         impl->handle(request, response);
-    };
-    const std::string anyPath = R"([\s\S]*)";
-    server->Get(anyPath, handler);
-    server->Post(anyPath, handler);
-    server->Put(anyPath, handler);
-    server->Patch(anyPath, handler);
-    server->Delete(anyPath, handler);
-    server->Options(anyPath, handler);
+    });
 
     const int port = bindLoopback(*server, impl_->options.port);
     if (port <= 0)
         throw std::runtime_error("cannot bind to 127.0.0.1:" + std::to_string(impl_->options.port));
+    if (impl_->options.tls)
+        impl_->startTLS();
 
     impl_->port = port;
     impl_->stopping.reset();
@@ -464,6 +509,7 @@ void DevServer::stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl_->server->stop();
     impl_->loop.join();
+    impl_->stopTLS();
     if (impl_->jobClock.joinable())
         impl_->jobClock.join();
     if (impl_->chatClock.joinable())
@@ -474,6 +520,21 @@ void DevServer::stop()
 int DevServer::port() const
 {
     return impl_->port;
+}
+
+int DevServer::tlsPort() const
+{
+    return impl_->tlsPort;
+}
+
+std::string DevServer::tlsBaseURL() const
+{
+    return std::string("https://") + host + ':' + std::to_string(impl_->tlsPort);
+}
+
+std::filesystem::path DevServer::certificateAuthority() const
+{
+    return impl_->options.dataDir / certificateAuthorityName;
 }
 
 std::string DevServer::baseURL() const
@@ -676,6 +737,11 @@ bool DevServer::writeDocumentContent(const std::string& assetId, const std::stri
 std::size_t DevServer::finishEmailDrafts()
 {
     return impl_->emailDrafts.finish(impl_->shapes);
+}
+
+RegistryImages& DevServer::registry()
+{
+    return impl_->registryImages;
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

@@ -53,6 +53,7 @@ struct Fault {
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
 // data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
 class NotebookRuns;
+class RegistryImages;
 class ShapeLog;
 
 class DevServer {
@@ -73,7 +74,13 @@ public:
         // Whether queued notebook runs are answered at once by the simulated runner rather than
         // left for a claim.
         bool simulatedNotebookRuns = false;
+        // Whether the same routes are also served over https on a second port, its certificate
+        // made at start and written to the data folder.
+        bool tls = false;
+        int tlsPort = 0; // 0 picks a free port
     };
+
+    static inline const char* certificateAuthorityName = "stand-in-ca.pem";
 
     explicit DevServer(Options options);
     ~DevServer();
@@ -85,6 +92,10 @@ public:
     void stop();
     int port() const;
     std::string baseURL() const; // "http://127.0.0.1:N"
+    // The https listener of Options::tls; 0 and the certificate's path without it.
+    int tlsPort() const;
+    std::string tlsBaseURL() const; // "https://127.0.0.1:N"
+    std::filesystem::path certificateAuthority() const;
 
     // Bearer tokens the server accepts, each for one user of the store.
     void acceptToken(const std::string& token, const std::string& userId = "demo-user");
@@ -178,6 +189,9 @@ public:
     void scriptActionExecute(ExecuteOutcome outcome);
     // How the next provider connect through the connect page ends; unscripted ones succeed.
     void scriptGateConnect(ConnectOutcome outcome);
+
+    // The image registry under "/v2/", its token realm and the runtime files under "/runtime/".
+    RegistryImages& registry();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

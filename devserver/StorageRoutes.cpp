@@ -1,5 +1,7 @@
 #include "devserver/StorageRoutes.h"
 
+#include "devserver/RangedReply.h"
+
 #include "devserver/Crypto.h"
 #include "devserver/Router.h"
 #include "devserver/Store.h"
@@ -10,8 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <string_view>
 
 namespace keldra::devserver {
 
@@ -101,55 +101,6 @@ Reply putObject(Store& store, const UploadSigner& signer, const RouteRequest& re
     return Reply{};
 }
 
-struct ByteRange {
-    std::size_t first;
-    std::size_t last; // inclusive
-};
-
-std::optional<std::size_t> parseOffset(std::string_view text)
-{
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// One "bytes=first-last", "bytes=first-" or "bytes=-suffix" range of an object of `size` bytes.
-// Anything else (several ranges, another unit) is no range: the whole object is served.
-struct RangeRequest {
-    bool asked = false;
-    std::optional<ByteRange> range; // none when asked but unsatisfiable
-};
-
-RangeRequest parseRange(const std::string& header, std::size_t size)
-{
-    constexpr std::string_view unit = "bytes=";
-    if (!header.starts_with(unit) || header.find(',') != std::string::npos)
-        return {};
-    const std::string_view rangeText = std::string_view(header).substr(unit.size());
-    const auto dash = rangeText.find('-');
-    if (dash == std::string_view::npos)
-        return {};
-    const std::string_view firstText = rangeText.substr(0, dash);
-    const std::string_view lastText = rangeText.substr(dash + 1);
-    if (firstText.empty()) {
-        const auto suffix = parseOffset(lastText);
-        if (!suffix)
-            return {};
-        if (*suffix == 0 || size == 0)
-            return {true, std::nullopt};
-        return {true, ByteRange{size - std::min(*suffix, size), size - 1}};
-    }
-    const auto first = parseOffset(firstText);
-    const auto last = lastText.empty() ? std::nullopt : parseOffset(lastText);
-    if (!first || (!lastText.empty() && (!last || *last < *first)))
-        return {};
-    if (*first >= size)
-        return {true, std::nullopt};
-    return {true, ByteRange{*first, std::min(last.value_or(size - 1), size - 1)}};
-}
-
 Reply getObject(const Store& store, const UploadSigner& signer, const RouteRequest& request)
 {
     const std::string& path = request.params.at("path");
@@ -158,26 +109,7 @@ Reply getObject(const Store& store, const UploadSigner& signer, const RouteReque
     auto object = store.object(path);
     if (!object)
         return errorReply(404, "Not found", "NOT_FOUND");
-    const std::size_t size = object->bytes.size();
-    const RangeRequest range = parseRange(request.http.get_header_value("Range"), size);
-    if (range.asked && !range.range) {
-        Reply refused = errorReply(416, "Range not satisfiable", "RANGE_NOT_SATISFIABLE");
-        refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-        return refused;
-    }
-    Reply reply;
-    reply.headers.emplace_back("Accept-Ranges", "bytes");
-    reply.contentType = std::move(object->contentType);
-    if (range.range) {
-        const auto [first, last] = *range.range;
-        reply.status = 206;
-        reply.headers.emplace_back("Content-Range",
-            "bytes " + std::to_string(first) + '-' + std::to_string(last) + '/' + std::to_string(size));
-        reply.body = object->bytes.substr(first, last - first + 1);
-    } else {
-        reply.body = std::move(object->bytes);
-    }
-    return reply;
+    return rangedReply(request.http.get_header_value("Range"), std::move(object->bytes), std::move(object->contentType));
 }
 
 } // namespace

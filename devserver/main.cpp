@@ -2,11 +2,14 @@
 // new mail when --mail names a Thread.
 
 #include "devserver/DevServer.h"
+#include "devserver/StandInRuntime.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -23,17 +26,22 @@ struct Arguments {
     std::vector<std::pair<std::string, keldra::devserver::SpeechOutcome>> speech;
     std::string mailThread; // the Thread each SIGUSR1 brings new mail to; none when empty
     std::string transcript; // what every chunk with sound is heard as; the default when empty
+    std::filesystem::path runtimeGuest; // the guest folder the runtime is made from; none when empty
+    std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
+                 "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
-                 "                   leave them for a claim (queued, the default)\n";
+                 "                   leave them for a claim (queued, the default)\n"
+                 "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
+                 "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR\n";
     std::exit(2);
 }
 
@@ -86,6 +94,13 @@ Arguments parseArguments(int argc, char** argv)
             arguments.mailThread = value;
         } else if (name == "--transcript") {
             arguments.transcript = value;
+        } else if (name == "--runtime") {
+            arguments.runtimeGuest = value;
+            arguments.options.tls = true;
+        } else if (name == "--runtime-out") {
+            arguments.runtimeOut = value;
+        } else if (name == "--tls-port") {
+            arguments.options.tlsPort = parsePort(value);
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
@@ -95,6 +110,23 @@ Arguments parseArguments(int argc, char** argv)
     if (!hasPort || arguments.options.dataDir.empty())
         usage();
     return arguments;
+}
+
+// Written beside each other and renamed into place, so a program never reads half a manifest.
+void writeRuntimeFiles(keldra::devserver::DevServer& server, const Arguments& arguments)
+{
+    const std::filesystem::path out = arguments.runtimeOut.empty() ? arguments.options.dataDir : arguments.runtimeOut;
+    std::filesystem::create_directories(out);
+    const std::filesystem::path authority = out / keldra::devserver::DevServer::certificateAuthorityName;
+    if (authority != server.certificateAuthority())
+        std::filesystem::copy_file(server.certificateAuthority(), authority,
+            std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path manifest = out / "runtime-manifest.json";
+    const std::filesystem::path written = out / ".runtime-manifest.json.new";
+    std::ofstream(written, std::ios::binary | std::ios::trunc)
+        << keldra::devserver::publishStandInRuntime(server, arguments.runtimeGuest);
+    std::filesystem::rename(written, manifest);
+    std::cout << "runtime manifest at " << manifest.string() << std::endl;
 }
 
 } // namespace
@@ -121,6 +153,8 @@ int main(int argc, char** argv)
         if (!arguments.transcript.empty())
             server.setTranscriptText(arguments.transcript);
         server.start();
+        if (!arguments.runtimeGuest.empty())
+            writeRuntimeFiles(server, arguments);
         std::cout << "listening on " << server.baseURL() << std::endl;
 
         int received = 0;

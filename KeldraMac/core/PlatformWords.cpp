@@ -6,6 +6,7 @@ namespace {
 
 // The settings a text sends the user to are the ones platform/SoundSettings opens.
 constexpr Mapping mappings[] = {
+    {"need a Mac with Apple silicon", "need a computer of that architecture"},
     {"System Settings \u25B8 Privacy & Security \u25B8 Microphone", "Sound settings \u25B8 Input"},
     {"System Settings \u2192 Privacy & Security \u2192 Microphone", "Sound settings \u2192 Input"},
     {"System Settings", "Sound settings"},

@@ -1,28 +1,32 @@
 #include "notebooks/SandcellRuntime.h"
 
-#include "notebooks/DevelopmentProvisioner.h"
 #include "platform/BootClock.h"
 
 #include <sandcell/ContainerizationKernelHost.h>
+#include <sandcell/ContainerizationPreparer.h>
 #include <sandcell/KernelRunLoop.h>
 #include <sandcell/NotebookVM.h>
+#include <sandcell/VerifiedDownloader.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 namespace keldra {
 
 namespace {
 
+// "KELDRA_RUNTIME_MANIFEST", else the one shipped in "share/keldra" beside the program's folder.
 std::optional<QString> sandcellManifestPath()
 {
     const QString fromEnvironment = qEnvironmentVariable("KELDRA_RUNTIME_MANIFEST");
     const QString path = fromEnvironment.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/runtime-manifest.json")
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/keldra/runtime-manifest.json")
         : fromEnvironment;
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    return path;
+    return QFileInfo(path).absoluteFilePath();
 }
 
 // The shutdown limit counts through suspend.
@@ -41,10 +45,16 @@ QString sandcellGuest()
     return QStringLiteral(KELDRA_SANDCELL_GUEST_DIR);
 }
 
-std::shared_ptr<sandcell::RuntimeProvisioner> developmentProvisioner(const QString& manifestPath)
+// Where no sandbox can be made, nothing is downloaded: the reason is why Python can't run.
+std::shared_ptr<sandcell::RuntimeProvisioner> manifestProvisioner(const QString& manifestPath)
 {
-    return std::make_shared<DevelopmentProvisioner>(manifestPath, sandcell::RuntimeLayout::standard(),
-                                                    sandcell::NotebookVM::sandboxProblem());
+    if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())
+        throw std::runtime_error(problem->toStdString());
+    return sandcell::RuntimeProvisioner::make(
+        sandcell::RuntimeManifest::load(manifestPath), sandcell::RuntimeLayout::standard(),
+        std::make_shared<sandcell::ContainerizationPreparer>(),
+        sandcell::VerifiedDownloader(sandcell::VerifiedDownloader::makeSession()),
+        sandcell::RuntimeProvisioner::availableBytes, QStringLiteral("https"));
 }
 
 std::shared_ptr<sandcell::KernelHost> sandboxHost(sandcell::KernelHost::CurrentRuntime currentRuntime,
@@ -58,7 +68,7 @@ std::shared_ptr<sandcell::KernelHost> sandboxHost(sandcell::KernelHost::CurrentR
 
 SandcellRuntime SandcellRuntime::installed()
 {
-    return SandcellRuntime{sandcellManifestPath,         developmentProvisioner, sandboxHost,
+    return SandcellRuntime{sandcellManifestPath,         manifestProvisioner, sandboxHost,
                            sandcell::KernelRunLoop::make, sandcell::SetupPackages::run, sandcellSleep};
 }
 

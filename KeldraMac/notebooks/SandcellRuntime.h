@@ -36,8 +36,9 @@ struct SandcellRuntime {
     // Sleeps on a clock that counts through suspend; ends early when the token stops.
     std::function<QCoro::Task<void>(std::chrono::milliseconds, std::stop_token)> sleep;
 
-    // "KELDRA_RUNTIME_MANIFEST", else "runtime-manifest.json" beside the program; the development
-    // runtime's provisioner; bubblewrap sandboxes; the system sleep.
+    // "KELDRA_RUNTIME_MANIFEST", else "share/keldra/runtime-manifest.json" beside the program's
+    // folder; the provisioner that downloads what the manifest pins; bubblewrap sandboxes; the
+    // system sleep.
     static SandcellRuntime installed();
 };
 

@@ -72,10 +72,10 @@ NotebookPythonState stateOfSetup(const Provisioner::State& setup)
         state.totalBytes = working->totalBytes;
     } else if (const auto* failed = std::get_if<Provisioner::Failed>(&setup)) {
         state.kind = Kind::setupFailed;
-        state.message = failed->message;
+        state.message = PlatformWords::local(failed->message);
     } else if (const auto* unsupported = std::get_if<Provisioner::Unsupported>(&setup)) {
         state.kind = Kind::unsupported;
-        state.message = unsupported->reason;
+        state.message = PlatformWords::local(unsupported->reason);
     }
     return state;
 }
@@ -218,10 +218,10 @@ LocalPythonStatus SandcellService::chatPythonStatus() const
         return notReady("python_setting_up",
                         PlatformWords::local(QStringLiteral("Python is still being set up on this Mac. Try again when it is done.")));
     if (const auto* failed = std::get_if<Provisioner::Failed>(&setup_))
-        return notReady("python_setup_failed", QStringLiteral("Python setup stopped (") + failed->message
+        return notReady("python_setup_failed", QStringLiteral("Python setup stopped (") + PlatformWords::local(failed->message)
                                                    + QStringLiteral("). Retry it in Settings \u203A Setup."));
     const auto& unsupported = std::get<Provisioner::Unsupported>(setup_);
-    return notReady("python_unsupported", PlatformWords::local(QStringLiteral("Python can't run on this Mac: ")) + unsupported.reason);
+    return notReady("python_unsupported", PlatformWords::local(QStringLiteral("Python can't run on this Mac: ") + unsupported.reason));
 }
 
 NotebookPythonState SandcellService::pythonState(const QString& notebookId) const

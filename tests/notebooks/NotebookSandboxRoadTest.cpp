@@ -1,5 +1,5 @@
-// The whole road of a Python cell on one machine: the program's own sandbox factories over the
-// development runtime that scripts/dev-runtime prepares, the notebook pane over the stand-in's
+// The whole road of a Python cell on one machine: the program's own sandbox factories provisioning
+// the runtime the stand-in serves over https, the notebook pane over the stand-in's
 // shapes with its runs left for a claim, a real bubblewrap sandbox running the cell, and the
 // reported output synced back into the local rows and shown.
 
@@ -10,6 +10,7 @@
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/NotebookRunRoutes.h"
 #include "devserver/NotebookShapeRows.h"
+#include "devserver/StandInRuntime.h"
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/NotebookDocumentModel.h"
 #include "notebooks/NotebookSetupStore.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -36,19 +36,17 @@ using test::waitUntil;
 constexpr auto sandboxRoad = std::chrono::seconds(120);
 constexpr const char* notebookId = "asset-sandbox-road";
 
-// The development runtime in this test's data folder, as scripts/run prepares it; answers the
-// manifest's path, or none with the script's complaint.
-std::optional<QString> prepareDevelopmentRuntime(QString& complaint)
+// The runtime a second stand-in serves over https, its manifest written where the program is
+// pointed at it, its certificate trusted as scripts/run trusts it.
+QString serveStandInRuntime(devserver::DevServer& server, const QString& folder)
 {
-    QProcess script;
-    script.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SANDCELL_GUEST_DIR "/../../scripts/dev-runtime"), QStringLiteral("--root"),
-                  sandcell::RuntimeLayout::standard().root});
-    if (!script.waitForFinished(60000) || script.exitCode() != 0) {
-        complaint = QString::fromUtf8(script.readAllStandardError());
-        return std::nullopt;
-    }
-    return QString::fromUtf8(script.readAllStandardOutput()).trimmed();
+    const QString manifest = folder + QStringLiteral("/runtime-manifest.json");
+    QFile file(manifest);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QByteArray::fromStdString(
+        devserver::publishStandInRuntime(server, std::filesystem::path(SANDCELL_GUEST_DIR))));
+    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(server.certificateAuthority().string()));
+    return manifest;
 }
 
 class NotebookSandboxRoadTest : public test::ShapeSyncFixture {
@@ -57,10 +55,8 @@ protected:
     {
         if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())
             GTEST_SKIP() << problem->toStdString();
-        QString complaint;
-        const std::optional<QString> manifest = prepareDevelopmentRuntime(complaint);
-        ASSERT_TRUE(manifest) << complaint.toStdString();
-        qputenv("KELDRA_RUNTIME_MANIFEST", manifest->toUtf8());
+        runtimeServer->start();
+        qputenv("KELDRA_RUNTIME_MANIFEST", serveStandInRuntime(*runtimeServer, folder.path()).toUtf8());
         // The launch sweep empties the socket folder: tests running side by side keep theirs apart.
         qputenv("XDG_RUNTIME_DIR", sockets.path().toUtf8());
         manager->setDatabase(database, builder, tokens);
@@ -69,6 +65,7 @@ protected:
         service.setWorkFolderLayout(
             NotebookWorkFolder{NotebookFolders::defaultFolders(), folder.filePath(QStringLiteral("visible/")), nullptr});
         service.launch();
+        runTask(service.runSetup(), sandboxRoad);
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<sandcell::RuntimeProvisioner::Ready>(service.setup()); },
                               std::chrono::seconds(10)));
     }
@@ -79,6 +76,7 @@ protected:
         manager->stopAll();
         manager->waitForStoppedSyncs();
         qunsetenv("KELDRA_RUNTIME_MANIFEST");
+        qunsetenv("SSL_CERT_FILE");
         if (previousRuntimeDir.isEmpty())
             qunsetenv("XDG_RUNTIME_DIR");
         else
@@ -140,6 +138,12 @@ protected:
 
     QTemporaryDir folder;
     QTemporaryDir sockets;
+    QTemporaryDir runtimeData;
+    std::unique_ptr<devserver::DevServer> runtimeServer = [this] {
+        devserver::DevServer::Options options{std::filesystem::path(runtimeData.path().toStdString()), 0};
+        options.tls = true;
+        return std::make_unique<devserver::DevServer>(options);
+    }();
     const QByteArray previousRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     NotebookSetupStore store;

@@ -400,6 +400,22 @@ TEST(NotebookCellRowViewTest, RunButtonOnlyForACellThatCanRunNow)
     }
 }
 
+TEST(NotebookCellRowViewTest, TheToolbarRunButtonFollowsTheRunGate)
+{
+    RowFixture fixture;
+    auto row = fixture.make({cellOf("c1", "python"), {codeBlock("c1")}, false, false, 0});
+    NotebookActions closed = recordingActions(fixture.actionLog);
+    closed.runGate = {NotebookRunGate::Kind::needsSetup, 1000, {}};
+    row->setActions(closed);
+    auto* run = row->toolbar()->findChild<QToolButton*>("notebook-run-button");
+    ASSERT_TRUE(run);
+    const QString closedTip = run->toolTip();
+    row->setActions(recordingActions(fixture.actionLog));
+    EXPECT_NE(run->toolTip(), closedTip);
+    run->click();
+    EXPECT_EQ(fixture.actionLog, (std::vector<QString>{"run c1"}));
+}
+
 TEST(NotebookCellRowViewTest, ClicksSelectAndEditAndAnEditedCellKeepsItsTextView)
 {
     RowFixture fixture;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "support/PageBackground.h"
-#include "support/Screenshot.h"
-#include "ui/Appearance.h"
+#include "support/ScreenshotLightAndDark.h"
 #include "ui/Palette.h"
 
 #include <QVBoxLayout>
@@ -21,17 +19,6 @@ inline QVBoxLayout* screenshotColumn(QWidget& page)
     auto* layout = new QVBoxLayout(&page);
     layout->setContentsMargins(24, 24, 24, 24);
     return layout;
-}
-
-// Saves the widget on the page background as <name>-light.png and <name>-dark.png.
-inline void screenshotsLightAndDark(QWidget& widget, const QString& name)
-{
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        fillWithPageBackground(widget);
-        saveScreenshot(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
-    }
-    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace keldra::test

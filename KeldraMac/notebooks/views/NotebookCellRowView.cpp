@@ -143,6 +143,9 @@ void NotebookCellRowView::setMarks(bool selected, bool editing)
 void NotebookCellRowView::setActions(std::optional<NotebookActions> actions)
 {
     actions_ = std::move(actions);
+    // The toolbar is made once: its run button takes the gate of each Python state.
+    if (runTool_ && actions_)
+        runTool_->setGate(actions_->runGate);
     rebuildGutter();
     if (shown_.editing && textView_)
         rebuildEditedOutputs(*static_cast<QVBoxLayout*>(content_->layout()));

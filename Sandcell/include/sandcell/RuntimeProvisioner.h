@@ -1,18 +1,25 @@
 #pragma once
 
 #include "sandcell/PreparedRuntime.h"
+#include "sandcell/RuntimeLayout.h"
+#include "sandcell/RuntimeManifest.h"
+#include "sandcell/RuntimePreparing.h"
+#include "sandcell/VerifiedDownloader.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 
 namespace sandcell {
 
-// Downloads, verifies and prepares the notebook runtime on request. Thread-safe.
+// Downloads, verifies and prepares the notebook runtime on request. state() may be read from any
+// thread.
 class RuntimeProvisioner {
 public:
     struct NeedsSetup {
@@ -40,6 +47,47 @@ public:
         bool operator==(const Unsupported&) const = default;
     };
     using State = std::variant<NeedsSetup, Working, Ready, Failed, Unsupported>;
+
+    // Why setup cannot go on; what() is the sentence for the user.
+    class SetupError : public std::runtime_error {
+    public:
+        enum class Kind { diskSpace, unsupported };
+        static SetupError diskSpace(qint64 needed, qint64 available);
+        static SetupError unsupported(QString reason);
+        Kind kind() const { return kind_; }
+        qint64 needed() const { return needed_; }
+        qint64 available() const { return available_; }
+        QString description() const;
+        bool operator==(const SetupError& other) const;
+
+    private:
+        SetupError(Kind kind, const QString& text);
+        Kind kind_;
+        qint64 needed_ = 0;
+        qint64 available_ = 0;
+        QString reason_;
+    };
+
+    // The free bytes for a folder; callable from any thread.
+    using FreeSpace = std::function<qint64(const QString& folder)>;
+
+    // The provisioner of the manifest: unsupported when it does not validate (allowing http
+    // kernels when the registry scheme is "http"), ready when the layout holds a prepared runtime
+    // of exactly this manifest, else in need of setup. Reads at most one file; lives on the thread
+    // that made it, whose event loop runs its attempts.
+    static std::shared_ptr<RuntimeProvisioner> make(RuntimeManifest manifest, RuntimeLayout layout,
+                                                    std::shared_ptr<RuntimePreparing> preparer,
+                                                    VerifiedDownloader downloader, FreeSpace freeSpace,
+                                                    QString registryScheme);
+    // The free bytes of the volume of the path or its nearest existing ancestor; 0 when unknown.
+    static qint64 availableBytes(const QString& path);
+    // The bytes allocated to everything below the folder, links not followed; 0 when unreadable.
+    static qint64 allocatedBytes(const QString& folder);
+    // The sentence of the manifest's validation problem, or none.
+    static std::optional<QString> unsupportedReason(const RuntimeManifest& manifest, bool allowHTTP);
+    // "checking", "downloading", "verifying", "preparing".
+    static QString toRaw(Phase phase);
+    static std::optional<Phase> phaseFromRaw(const QString& raw);
 
     virtual ~RuntimeProvisioner() = default;
 
