@@ -8,6 +8,7 @@
 #include "chat/views/MacRenderedSection.h"
 #include "chat/views/MacSkeletonMessages.h"
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
@@ -18,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -79,11 +79,18 @@ public:
         setAccessibleName(text());
         setAccessibleDescription(tr(tile.subtitle));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04));
-        shadow->setBlurRadius(16);
-        shadow->setOffset(0, 2);
-        setGraphicsEffect(shadow);
+        new CachedDropShadow({.kind = QStringLiteral("chat-suggestion-tile"),
+                              .blurRadius = 16,
+                              .offset = QPointF(0, 2),
+                              .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
+                              .outline = [](QPainter& painter, const QRectF& rect) {
+                                  painter.setRenderHint(QPainter::Antialiasing);
+                                  const QPainterPath card = cardPath(rect);
+                                  painter.fillPath(card, Qt::black);
+                                  painter.setPen(QPen(Qt::black, 1));
+                                  painter.drawPath(card);
+                              }},
+                             this);
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
 
@@ -98,8 +105,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        const QPainterPath card = cardPath(QRectF(rect()));
         painter.fillPath(card, Palette::cardBackground());
         painter.setPen(QPen(Palette::cardBorder(), 1));
         painter.drawPath(card);
@@ -132,6 +138,13 @@ protected:
     }
 
 private:
+    static QPainterPath cardPath(const QRectF& rect)
+    {
+        QPainterPath card;
+        card.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        return card;
+    }
+
     static constexpr int tilePadding = 16;
     static constexpr int tileSquare = 36;
     static constexpr int tileGap = 8;
