@@ -15,6 +15,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -105,10 +106,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath card = cardPath(QRectF(rect()));
-        painter.fillPath(card, Palette::cardBackground());
-        painter.setPen(QPen(Palette::cardBorder(), 1));
-        painter.drawPath(card);
+        RoundedRectPixmap{.size = QSizeF(size()),
+                          .radius = cardRadius,
+                          .fill = Palette::cardBackground(),
+                          .outline = Palette::cardBorder(),
+                          .fillsToEdge = false}
+            .draw(painter);
 
         const QColor colour = tile_.colour();
         QColor wash = colour;
@@ -138,10 +141,12 @@ protected:
     }
 
 private:
+    static constexpr qreal cardRadius = 16;
+
     static QPainterPath cardPath(const QRectF& rect)
     {
         QPainterPath card;
-        card.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        card.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
         return card;
     }
 
