@@ -629,7 +629,9 @@ void MacInteractiveIslandView::rebuildVoiceArea()
     }
     composeLayout_->addWidget(voiceArea_);
     updateSendState();
-    fitToolGroup();
+    // A view not yet given its size fits the group once it gets it.
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        fitToolGroup();
 }
 
 void MacInteractiveIslandView::updateVoiceValues()
