@@ -12,6 +12,7 @@
 #include "logging/CrashReporter.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
+#include "platform/StartupPrefetch.h"
 #include "ui/AppearancePreference.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns)
         return handOff(links);
+    prefetchForFirstPaint();
     const int exitCode = runApplication(instance, links);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;

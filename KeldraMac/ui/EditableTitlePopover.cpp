@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ QCoro::Task<void> runTitleSaves(std::shared_ptr<EditableTitlePopover::SaveQueue>
 } // namespace
 
 EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, Save onSave, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), onSave_(std::move(onSave))
+    : QWidget(parent), title_(std::move(title)), placeholder_(std::move(placeholder)), onSave_(std::move(onSave))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -74,6 +75,21 @@ EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, S
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(label_);
 
+    connect(&Appearance::shared(), &Appearance::changed, this, &EditableTitlePopover::restyle);
+    restyle();
+    setTitle(title_);
+}
+
+QLineEdit* EditableTitlePopover::field()
+{
+    if (!popover_)
+        makePopover();
+    return field_;
+}
+
+// The popover shows only once the title is clicked: a screen that shows a title builds it then.
+void EditableTitlePopover::makePopover()
+{
     popover_ = new QFrame(this, Qt::Popup);
     popover_->setObjectName(QStringLiteral("editable-title-popover"));
     popover_->setFixedWidth(popoverWidth);
@@ -81,7 +97,7 @@ EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, S
     content->setContentsMargins(12, 12, 12, 12);
     content->setSpacing(8);
     field_ = new QLineEdit(popover_);
-    field_->setPlaceholderText(placeholder);
+    field_->setPlaceholderText(placeholder_);
     field_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 17));
     connect(field_, &QLineEdit::returnPressed, this, &EditableTitlePopover::commit);
     content->addWidget(field_);
@@ -101,9 +117,7 @@ EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, S
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), popover_), &QShortcut::activated, this,
             &EditableTitlePopover::cancelEditing);
 
-    connect(&Appearance::shared(), &Appearance::changed, this, &EditableTitlePopover::restyle);
-    restyle();
-    setTitle(title_);
+    restylePopover();
 }
 
 void EditableTitlePopover::setTitle(QString title)
@@ -114,17 +128,17 @@ void EditableTitlePopover::setTitle(QString title)
 
 bool EditableTitlePopover::isEditing() const
 {
-    return popover_->isVisible();
+    return popover_ && popover_->isVisible();
 }
 
 QString EditableTitlePopover::editedTitle() const
 {
-    return field_->text();
+    return field_ ? field_->text() : QString();
 }
 
 void EditableTitlePopover::beginEditing()
 {
-    field_->setText(title_);
+    field()->setText(title_);
     popover_->move(mapToGlobal(QPoint(0, height())));
     popover_->show();
     field_->setFocus();
@@ -133,12 +147,16 @@ void EditableTitlePopover::beginEditing()
 
 void EditableTitlePopover::cancelEditing()
 {
+    if (!popover_)
+        return;
     popover_->hide();
     field_->setText(title_);
 }
 
 void EditableTitlePopover::commit()
 {
+    if (!popover_)
+        return;
     popover_->hide();
     const QString trimmed = field_->text().trimmed();
     if (trimmed.isEmpty() || trimmed == title_ || !onSave_)
@@ -161,8 +179,15 @@ void EditableTitlePopover::mousePressEvent(QMouseEvent* event)
 
 void EditableTitlePopover::restyle()
 {
+    Labels::setTextColor(*label_, titleInk.resolve(Appearance::shared().isDark()));
+    restylePopover();
+}
+
+void EditableTitlePopover::restylePopover()
+{
+    if (!popover_)
+        return;
     const bool dark = Appearance::shared().isDark();
-    label_->setStyleSheet(QStringLiteral("color: %1;").arg(titleInk.resolve(dark).name()));
     popover_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 8px; }"
                        " QPushButton#editable-title-cancel { color: %2; border: none; }"

@@ -34,7 +34,8 @@ public:
     void setTitle(QString title);
     bool isEditing() const;
     QString editedTitle() const;
-    QLineEdit* field() const { return field_; }
+    // The rename field, with the popover that holds it.
+    QLineEdit* field();
 
     void beginEditing();
     void cancelEditing();
@@ -45,9 +46,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void makePopover();
     void restyle();
+    void restylePopover();
 
     QString title_;
+    QString placeholder_;
     Save onSave_;
     std::shared_ptr<SaveQueue> saves_ = std::make_shared<SaveQueue>();
     QLabel* label_ = nullptr;

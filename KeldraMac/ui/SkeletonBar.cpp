@@ -1,9 +1,9 @@
 #include "ui/SkeletonBar.h"
 
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -31,10 +31,9 @@ QSize SkeletonBar::minimumSizeHint() const
 void SkeletonBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0, 0, width_.value_or(width()), height_), cornerRadius_, cornerRadius_);
-    painter.fillPath(shape, Palette::border());
+    RoundedRectPixmap{.size = QSizeF(width_.value_or(width()), height_), .radius = cornerRadius_,
+                      .fill = Palette::border()}
+        .draw(painter);
 }
 
 } // namespace keldra

@@ -8,17 +8,18 @@
 #include "chat/views/MacRenderedSection.h"
 #include "chat/views/MacSkeletonMessages.h"
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -79,11 +80,18 @@ public:
         setAccessibleName(text());
         setAccessibleDescription(tr(tile.subtitle));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04));
-        shadow->setBlurRadius(16);
-        shadow->setOffset(0, 2);
-        setGraphicsEffect(shadow);
+        new CachedDropShadow({.kind = QStringLiteral("chat-suggestion-tile"),
+                              .blurRadius = 16,
+                              .offset = QPointF(0, 2),
+                              .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
+                              .outline = [](QPainter& painter, const QRectF& rect) {
+                                  painter.setRenderHint(QPainter::Antialiasing);
+                                  const QPainterPath card = cardPath(rect);
+                                  painter.fillPath(card, Qt::black);
+                                  painter.setPen(QPen(Qt::black, 1));
+                                  painter.drawPath(card);
+                              }},
+                             this);
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
 
@@ -98,11 +106,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        painter.fillPath(card, Palette::cardBackground());
-        painter.setPen(QPen(Palette::cardBorder(), 1));
-        painter.drawPath(card);
+        RoundedRectPixmap{.size = QSizeF(size()),
+                          .radius = cardRadius,
+                          .fill = Palette::cardBackground(),
+                          .outline = Palette::cardBorder(),
+                          .fillsToEdge = false}
+            .draw(painter);
 
         const QColor colour = tile_.colour();
         QColor wash = colour;
@@ -132,6 +141,15 @@ protected:
     }
 
 private:
+    static constexpr qreal cardRadius = 16;
+
+    static QPainterPath cardPath(const QRectF& rect)
+    {
+        QPainterPath card;
+        card.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+        return card;
+    }
+
     static constexpr int tilePadding = 16;
     static constexpr int tileSquare = 36;
     static constexpr int tileGap = 8;

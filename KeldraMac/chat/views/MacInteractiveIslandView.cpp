@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
@@ -80,16 +81,15 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QColor outline = focused_ ? Palette::accent() : Palette::border();
         if (focused_)
             outline.setAlphaF(0.4 * outline.alphaF());
-        QPen pen(outline, 1);
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
-        painter.setBrush(Palette::panelBackground());
-        painter.drawRoundedRect(frame, islandCardRadius, islandCardRadius);
+        RoundedRectPixmap{.size = QSizeF(size()),
+                          .radius = islandCardRadius,
+                          .fill = Palette::panelBackground(),
+                          .outline = outline,
+                          .fillsToEdge = false}
+            .draw(painter);
     }
 
 private:
@@ -629,7 +629,9 @@ void MacInteractiveIslandView::rebuildVoiceArea()
     }
     composeLayout_->addWidget(voiceArea_);
     updateSendState();
-    fitToolGroup();
+    // A view not yet given its size fits the group once it gets it.
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        fitToolGroup();
 }
 
 void MacInteractiveIslandView::updateVoiceValues()

@@ -2,6 +2,7 @@
 
 #include "documents/MacEditorCommandRouter.h"
 #include "ui/Appearance.h"
+#include "ui/BareToolButton.h"
 #include "ui/Palette.h"
 #include "ui/ShortcutText.h"
 #include "ui/Symbols.h"
@@ -145,14 +146,13 @@ void MacMarkdownToolbar::addDivider()
 
 void MacMarkdownToolbar::addFormatButton(MarkdownFormat format)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new BareToolButton(this);
     button->setObjectName(QStringLiteral("format-") + markdown_format::id(format));
     button->setProperty(formatProperty, int(format));
     button->setToolTip(markdown_format::helpText(format));
     button->setAccessibleName(markdown_format::helpText(format));
     button->setFixedSize(buttonSide, buttonSide);
     button->setIconSize(QSize(glyphSize, glyphSize));
-    button->setStyleSheet(plainStyle());
     button->setFocusPolicy(Qt::NoFocus);
     // The hand shows over format buttons only.
     button->setCursor(Qt::PointingHandCursor);
@@ -165,7 +165,7 @@ void MacMarkdownToolbar::addFormatButton(MarkdownFormat format)
 
 void MacMarkdownToolbar::addHistoryButton(bool isUndo)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new BareToolButton(this);
     button->setObjectName(isUndo ? QStringLiteral("undo-edit") : QStringLiteral("redo-edit"));
     button->setProperty(historyKindProperty, isUndo);
     button->setToolTip(isUndo ? ShortcutText::hint(tr("Undo"), Qt::CTRL | Qt::Key_Z)
@@ -173,7 +173,6 @@ void MacMarkdownToolbar::addHistoryButton(bool isUndo)
     button->setAccessibleName(button->toolTip());
     button->setFixedSize(buttonSide, buttonSide);
     button->setIconSize(QSize(glyphSize, glyphSize));
-    button->setStyleSheet(plainStyle());
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(isUndo ? history_->canUndo : history_->canRedo);
     connect(button, &QToolButton::clicked, this, [this, isUndo] {

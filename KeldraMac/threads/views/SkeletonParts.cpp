@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/SkeletonBar.h"
 #include "ui/Symbols.h"
 
@@ -32,15 +33,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-        painter.fillPath(shape, background_());
-        if (outlined_) {
-            QPainterPath outline;
-            outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-            painter.strokePath(outline, QPen(Palette::border(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        }
+        RoundedRectPixmap{.size = QSizeF(size()),
+                          .radius = radius_,
+                          .fill = background_(),
+                          .outline = outlined_ ? Palette::border() : QColor()}
+            .draw(painter);
     }
 
 private:

@@ -1,0 +1,22 @@
+#include "platform/StartupPrefetch.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QThreadPool>
+
+namespace keldra {
+
+void prefetchForFirstPaint()
+{
+    // Side by side: the window needs the plugins first, while it builds, and the fonts once it lays out.
+    QThreadPool::globalInstance()->start([] {
+        // Bytes that no format recognises: telling their format asks every plugin, which opens all.
+        QByteArray unknown("not an image");
+        QBuffer bytes(&unknown);
+        QImageReader(&bytes).format();
+    });
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
+} // namespace keldra
