@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home/HomeTime.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -8,9 +10,6 @@ class QLabel;
 namespace keldra {
 
 class Clock;
-
-// The grain of the home time view: one day, or one Monday-to-Sunday week.
-enum class HomeTimeGrain { day, week };
 
 // The home screen's day or week view: a header that moves between days or weeks and back to today.
 // Each view keeps its own anchor, starting today; the home screen builds a fresh one per grain.
