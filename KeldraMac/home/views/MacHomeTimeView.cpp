@@ -12,6 +12,7 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -20,7 +21,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,7 +65,7 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
     , calendar_(std::move(calendar))
     , anchor_(clock.now())
     , model_(new HomeTimeModel(this))
-    , title_(new QLabel(this))
+    , title_(new LineLimitedLabel(1, this))
     , spinner_(new ProgressSpinner(Palette::secondaryText(), this, 12))
     , list_(new QWidget)
     , listLayout_(new QVBoxLayout(list_))
@@ -119,19 +119,22 @@ QWidget* MacHomeTimeView::makeHeader()
                                     day ? tr("Previous day") : tr("Previous week"), header);
     auto* next = headerIconButton(QStringLiteral("chevron.right"), QStringLiteral("home-time-next"),
                                 day ? tr("Next day") : tr("Next week"), header);
-    auto* today = new QPushButton(tr("Today"), header);
+    auto* today = new QToolButton(header);
+    today->setText(tr("Today"));
+    today->setAccessibleName(today->text());
     today->setObjectName(QStringLiteral("home-time-today"));
-    today->setFlat(true);
+    today->setAutoRaise(true);
     today->setFont(Fonts::system(12, QFont::Medium));
     auto* calendarButton = headerIconButton(QStringLiteral("calendar.badge.plus"), QStringLiteral("home-time-calendar"),
                                           tr("Add or edit events in Calendar"), header);
     calendarButton->setToolTip(tr("Add or edit events in Google Calendar"));
-    title_->setTextFormat(Qt::PlainText);
+    // The week's title gives way first in a narrow pane, ended with an ellipsis.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 13));
     title_->setObjectName(QStringLiteral("home-time-title"));
     connect(previous, &QToolButton::clicked, this, &MacHomeTimeView::showPrevious);
     connect(next, &QToolButton::clicked, this, &MacHomeTimeView::showNext);
-    connect(today, &QPushButton::clicked, this, &MacHomeTimeView::showToday);
+    connect(today, &QToolButton::clicked, this, &MacHomeTimeView::showToday);
     connect(calendarButton, &QToolButton::clicked, this, &MacHomeTimeView::openCalendarWeb);
 
     auto* row = new QHBoxLayout(header);
@@ -208,8 +211,8 @@ void MacHomeTimeView::step(int days)
 void MacHomeTimeView::setAnchor(Timestamp anchor)
 {
     anchor_ = anchor;
-    title_->setText(title());
-    title_->setAccessibleName(title_->text());
+    title_->setFullText(title());
+    title_->setAccessibleName(title_->fullText());
     if (isVisible())
         reloadIfKeyChanged();
 }

@@ -15,6 +15,7 @@ namespace keldra {
 class Bound;
 class Clock;
 class HomeTimeModel;
+class LineLimitedLabel;
 class ProgressSpinner;
 
 // The home screen's day or week view: a header that moves between days or weeks, back to today and
@@ -65,7 +66,7 @@ private:
     UserCalendar calendar_;
     Timestamp anchor_;
     HomeTimeModel* model_;
-    QLabel* title_;
+    LineLimitedLabel* title_;
     ProgressSpinner* spinner_;
     QWidget* list_;
     QVBoxLayout* listLayout_;
