@@ -179,27 +179,35 @@ public:
             } else {
                 const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
                 item.target = {HomeTimeItem::Target::Kind::provider, {},
-                               usable ? *event.url : googleCalendarURL(HomeTimeGrain::day, event.start, calendar_)};
+                               usable ? *event.url : dayPage(event.start)};
             }
             add(std::move(item));
         }
     }
 
+    // Sorted by index, so that the sort moves no items.
     std::vector<HomeTimeDay> days() &&
     {
+        std::vector<std::vector<std::size_t>> order(cuts_.starts().size());
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            order[cuts_.dayOf(items_[i].start)].push_back(i);
         std::vector<HomeTimeDay> days;
-        for (Timestamp start : cuts_.starts())
-            days.push_back({start, {}});
-        for (HomeTimeItem& item : items_)
-            days[cuts_.dayOf(item.start)].items.push_back(std::move(item));
-        for (HomeTimeDay& day : days)
-            std::stable_sort(day.items.begin(), day.items.end(), [](const HomeTimeItem& a, const HomeTimeItem& b) {
+        for (std::size_t day = 0; day < order.size(); ++day) {
+            std::vector<std::size_t>& indices = order[day];
+            std::stable_sort(indices.begin(), indices.end(), [this](std::size_t left, std::size_t right) {
+                const HomeTimeItem& a = items_[left];
+                const HomeTimeItem& b = items_[right];
                 if (a.hasTime != b.hasTime)
                     return a.hasTime;
                 if (a.subdued != b.subdued)
                     return !a.subdued;
                 return a.start < b.start;
             });
+            HomeTimeDay& built = days.emplace_back(HomeTimeDay{cuts_.starts()[day], {}});
+            built.items.reserve(indices.size());
+            for (std::size_t index : indices)
+                built.items.push_back(std::move(items_[index]));
+        }
         return days;
     }
 
@@ -219,6 +227,19 @@ private:
         return true;
     }
 
+    // The web calendar's page of the instant's day, made once per day of the window.
+    QUrl dayPage(Timestamp instant)
+    {
+        if (!cuts_.contains(instant))
+            return googleCalendarURL(HomeTimeGrain::day, instant, calendar_);
+        const std::size_t day = cuts_.dayOf(instant);
+        if (dayPages_.size() <= day)
+            dayPages_.resize(cuts_.starts().size());
+        if (dayPages_[day].isEmpty())
+            dayPages_[day] = googleCalendarURL(HomeTimeGrain::day, cuts_.starts()[day], calendar_);
+        return dayPages_[day];
+    }
+
     static std::optional<Timestamp> memoryEnd(const HomeTimeSources::Memory& memory)
     {
         const double seconds = memory.durationSeconds.value_or(0);
@@ -233,6 +254,7 @@ private:
     const DayCuts& cuts_;
     const UserCalendar& calendar_;
     QSet<QString> meetingEvents_;
+    std::vector<QUrl> dayPages_;
     std::vector<HomeTimeItem> items_;
 };
 
