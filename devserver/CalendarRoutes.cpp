@@ -127,6 +127,21 @@ std::vector<DemoEvent> demoEvents(Clock::time_point now)
     return events;
 }
 
+// Further out in the week, shown only by the calendar window: a planning meeting the day after
+// tomorrow, a retro the day before yesterday and a holiday in four days.
+std::vector<DemoEvent> weekEvents(Clock::time_point now)
+{
+    const auto day = std::chrono::floor<std::chrono::days>(now);
+    std::vector<DemoEvent> events;
+    events.push_back(timedEvent("ev-planning", "Sprint planning", day + hours(48 + 9), day + hours(48 + 10), true));
+    events.push_back(timedEvent("ev-retro", "Retro", day - hours(48 - 15), day - hours(48 - 16), true));
+    DemoEvent holiday = timedEvent("ev-holiday", "Public holiday", day + hours(96), day + hours(120), false);
+    holiday.json.erase("end");
+    holiday.json["isAllDay"] = true;
+    events.push_back(std::move(holiday));
+    return events;
+}
+
 std::optional<std::string> linkedMemory(SQLite::Database& db, const std::string& userId, const std::string& eventId)
 {
     SQLite::Statement query(db,
@@ -145,7 +160,10 @@ Reply calendarEvents(Store& store, const CalendarNow& now, const RouteRequest& r
         return errorReply(400, "Invalid calendar window", "BAD_REQUEST");
     ordered_json events = ordered_json::array();
     store.withDatabase([&](SQLite::Database& db) {
-        for (DemoEvent& event : demoEvents(now.get())) {
+        std::vector<DemoEvent> shown = demoEvents(now.get());
+        for (DemoEvent& event : weekEvents(now.get()))
+            shown.push_back(std::move(event));
+        for (DemoEvent& event : shown) {
             if (event.start >= *to || event.end <= *from)
                 continue;
             if (auto memoryId = linkedMemory(db, request.userId, event.json["id"].get<std::string>()))
@@ -154,6 +172,17 @@ Reply calendarEvents(Store& store, const CalendarNow& now, const RouteRequest& r
         }
     });
     return jsonReply(200, ordered_json{{"events", std::move(events)}});
+}
+
+// The demo account's one connected Google account: its primary calendar and a subscribed one.
+ordered_json calendarAccounts()
+{
+    const ordered_json primary{{"calendarId", "primary"}, {"name", "Demo User"}, {"color", "#4285F4"},
+        {"primary", true}, {"owned", true}, {"enabled", true}, {"chosen", false}};
+    const ordered_json holidays{{"calendarId", "holidays"}, {"name", "Holidays"}, {"color", "#0B8043"},
+        {"primary", false}, {"owned", false}, {"enabled", false}, {"chosen", false}};
+    return {{"accounts", ordered_json::array({{{"providerId", "google-demo"}, {"email", "demo@keldra.local"},
+        {"calendars", ordered_json::array({primary, holidays})}}})}};
 }
 
 bool isText(const ordered_json& object, const char* key, bool optional)
@@ -384,6 +413,8 @@ void addCalendarRoutes(Router& router, Store& store, ShapeLog& shapes, const Cal
     store.withDatabase([](SQLite::Database& db) { db.exec(calendarSchema); });
     router.add("GET", "/api/private/mobile/calendar/events", true,
         [&store, &now](const RouteRequest& request) { return calendarEvents(store, now, request); });
+    router.add("GET", "/api/private/mobile/calendars", true,
+        [](const RouteRequest&) { return jsonReply(200, calendarAccounts()); });
     router.add("PUT", linkPath, true,
         [&store, &shapes, &now](const RouteRequest& request) { return putLink(store, shapes, now, request); });
     router.add("DELETE", linkPath, true,

@@ -25,8 +25,9 @@ private:
     std::optional<std::chrono::system_clock::time_point> now_;
 };
 
-// GET "/api/private/mobile/calendar/events": a few demo events around CalendarNow, those in the
-// asked window; PUT and DELETE "/api/private/mobile/memories/{id}/calendar-link": links a memory
+// GET "/api/private/mobile/calendar/events": a few demo events around CalendarNow and across its
+// week, those in the asked window; GET "/api/private/mobile/calendars": the demo's connected Google
+// account with its calendars; PUT and DELETE "/api/private/mobile/memories/{id}/calendar-link": links a memory
 // to an event or removes the link, and with "?reject=" records that the user turned that event
 // down for the memory. A change reaches the memory's shape row as its event id and its meeting
 // JSON, whose "calendarLink" holds the linked "event" and the "suggestions" not rejected. The

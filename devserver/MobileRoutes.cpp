@@ -79,12 +79,26 @@ Reply workspaces(const ShapeLog& shapes, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"items", std::move(items)}});
 }
 
+// Fixed figures: the stand-in counts nothing.
+Reply profileStats()
+{
+    return jsonReply(200, ordered_json{{"consistencyScore", 0.82}, {"dayStreak", 4}, {"timeSavedHours", 6.5},
+        {"activityHistory", ordered_json::array({{{"date", "2026-12-18T00:00:00Z"}, {"count", 5}},
+                                                 {{"date", "2026-12-19T00:00:00Z"}, {"count", 3}}})},
+        {"activeDaysCount", 21}, {"draftsCreated", 12}, {"tasksCompleted", 9}, {"memoriesSaved", 14},
+        {"milestones", ordered_json::array({{{"id", "first-memory"}, {"icon", "waveform"},
+                                             {"label", "First memory"}, {"isEarned", true}}})},
+        {"memberSince", "2026-01-05T09:00:00Z"}, {"planName", "Pro"},
+        {"taskStats", {{"total", 15}, {"completed", 9}, {"inProgress", 2}, {"todo", 4}}}});
+}
+
 } // namespace
 
 void addMobileRoutes(Router& router, Store& store, const ShapeLog& shapes)
 {
     router.add("GET", "/api/private/mobile/bootstrap", true,
         [&store](const RouteRequest& request) { return bootstrap(store, request); });
+    router.add("GET", "/api/private/mobile/profile/stats", true, [](const RouteRequest&) { return profileStats(); });
     router.add("GET", "/api/private/mobile/workspaces", true,
         [&shapes](const RouteRequest& request) { return workspaces(shapes, request); });
 }

@@ -56,7 +56,8 @@ Reply changeSettings(UserSettingsTable& table, const RouteRequest& request)
     const auto& value = entry.value();
     const bool valid = (key == "gmailDraftSync" && value.is_boolean())
         || (key == "inboxDepth" && value.is_number_integer() && value.get<std::int64_t>() > 0)
-        || (key == "notebookAgentBudget" && validBudget(value));
+        || (key == "notebookAgentBudget" && validBudget(value))
+        || ((key == "calendarAutoLink" || key == "calendarOtherEvents") && value.is_boolean());
     if (!valid)
         return settingsRefusal("That setting can't be changed to this value.");
     std::lock_guard lock(table.mutex);

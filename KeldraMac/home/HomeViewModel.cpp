@@ -156,19 +156,39 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
         std::vector<RecentItem> received = reply->recents;
         co_await bound(cache->saveBootstrap(std::move(profile), std::move(received)));
     }
-    co_await bound(loadWorkspaces(std::move(client)));
+    auto following = loadStatsAndWorkspaces(std::move(client));
+    co_await bound(std::move(following));
 }
 
-QCoro::Task<void> HomeViewModel::loadWorkspaces(std::shared_ptr<APIClient> client)
+// Both requests start at once; the statistics are applied first, each only when it arrived.
+QCoro::Task<void> HomeViewModel::loadStatsAndWorkspaces(std::shared_ptr<APIClient> client)
 {
     const Bound bound(this);
-    try {
-        const HomeEndpoints endpoints(*client);
-        WorkspacesResponse reply = co_await bound(endpoints.workspaces());
-        setWorkspaces(std::move(reply.items));
-    } catch (const std::exception& error) {
-        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(error));
-    }
+    const HomeEndpoints endpoints(*client);
+    std::optional<UserStatsResponse> stats;
+    std::optional<WorkspacesResponse> workspaces;
+    std::exception_ptr statsFailure;
+    std::exception_ptr workspacesFailure;
+    auto readingStats = keepingFailure(endpoints.profileStats(), stats, statsFailure);
+    auto readingWorkspaces = keepingFailure(endpoints.workspaces(), workspaces, workspacesFailure);
+    co_await bound(std::move(readingStats));
+    if (stats)
+        setProfileStats(std::move(stats));
+    else
+        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load profile stats: ") + failureText(statsFailure));
+    co_await bound(std::move(readingWorkspaces));
+    if (workspaces)
+        setWorkspaces(std::move(workspaces->items));
+    else
+        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(workspacesFailure));
+}
+
+void HomeViewModel::setProfileStats(std::optional<UserStatsResponse> stats)
+{
+    if (stats == profileStats_)
+        return;
+    profileStats_ = std::move(stats);
+    emit profileStatsChanged();
 }
 
 void HomeViewModel::finishBootstrapLoad(quint64 generation)

@@ -2,6 +2,7 @@
 
 #include "api/models/BootstrapResponse.h"
 #include "api/models/RecentItem.h"
+#include "api/models/UserStatsResponse.h"
 #include "api/models/WorkspaceItem.h"
 
 #include <QObject>
@@ -38,6 +39,9 @@ public:
 
     const std::optional<BootstrapResponse::Profile>& profile() const { return profile_; }
     void setProfile(std::optional<BootstrapResponse::Profile> profile);
+    // The user's profile statistics; a failed read keeps the earlier ones.
+    const std::optional<UserStatsResponse>& profileStats() const { return profileStats_; }
+    void setProfileStats(std::optional<UserStatsResponse> stats);
     qint64 threadCount() const { return threadCount_; }
     void setThreadCount(qint64 count);
     // True while a bootstrap request runs with no recents to show.
@@ -56,7 +60,7 @@ public:
     const std::shared_ptr<CacheManager>& cacheManager() const { return cacheManager_; }
     void setCacheManager(std::shared_ptr<CacheManager> manager) { cacheManager_ = std::move(manager); }
 
-    // Loads the bootstrap, then the workspaces. Unforced, it returns at once after the first
+    // Loads the bootstrap, then the profile statistics and the workspaces together. Unforced, it returns at once after the first
     // applied reply; a call while a load runs joins it, and a forced one supersedes an unforced
     // load with one forced load right after it. Never throws.
     QCoro::Task<void> load(bool force);
@@ -79,6 +83,7 @@ signals:
     void isLoadingChanged();
     void errorChanged();
     void workspacesChanged();
+    void profileStatsChanged();
     void databaseChanged();
     // A bootstrap load ended; queued, so that a follow-up forced load starts before waiters resume.
     void bootstrapLoadFinished();
@@ -89,11 +94,12 @@ private:
                                            std::shared_ptr<CacheManager> cache, quint64 generation);
     void finishBootstrapLoad(quint64 generation);
     bool isCurrent(quint64 generation) const { return generation == bootstrapLoadGeneration_; }
-    QCoro::Task<void> loadWorkspaces(std::shared_ptr<APIClient> client);
+    QCoro::Task<void> loadStatsAndWorkspaces(std::shared_ptr<APIClient> client);
 
     std::vector<RecentItem> recents_;
     std::optional<BootstrapResponse::Profile> profile_;
     qint64 threadCount_ = 0;
+    std::optional<UserStatsResponse> profileStats_;
     std::vector<WorkspaceItem> workspaces_;
     bool isLoading_ = false;
     std::optional<QString> error_;

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "api/models/CalendarAccountChoices.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
-// The user's calendar settings, one shared instance for the screens that show or use them. The
-// connected calendar accounts join it with the calendar settings screen.
+class APIClient;
+
+// The user's calendar settings and connected calendar accounts, one shared instance for the screens
+// that show or use them.
 class CalendarSettingsModel : public QObject {
     Q_OBJECT
 
 public:
     explicit CalendarSettingsModel(QObject* parent = nullptr) : QObject(parent) {}
 
+    const std::vector<CalendarAccountChoices>& accounts() const { return accounts_; }
+    void setAccounts(std::vector<CalendarAccountChoices> accounts);
     bool autoLink() const { return autoLink_; }
     void setAutoLink(bool autoLink);
     // Whether calendar events not linked to a memory are shown in the day and week views.
@@ -29,10 +37,15 @@ public:
     const std::optional<QString>& backfillNote() const { return backfillNote_; }
     void setBackfillNote(std::optional<QString> note);
 
+    // Reads the accounts and the settings together; when either read fails only the error message
+    // changes. The client must outlive the call.
+    QCoro::Task<void> load(const APIClient& client);
+
     // Back to the values of a new model; only the fields that change notify.
     void reset();
 
 signals:
+    void accountsChanged();
     void autoLinkChanged();
     void otherEventsChanged();
     void isLoadedChanged();
@@ -41,6 +54,7 @@ signals:
     void backfillNoteChanged();
 
 private:
+    std::vector<CalendarAccountChoices> accounts_;
     bool autoLink_ = true;
     bool otherEvents_ = true;
     bool isLoaded_ = false;

@@ -107,11 +107,11 @@ TEST_F(MacHomeListViewTest, ChoosingALensStoresItAndEachGrainGetsAFreshTimeView)
     MacHomeTimeView* day = view.timeView();
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->grain(), HomeTimeGrain::day);
-    const QDate today = day->anchor();
+    const QDate today = day->anchorDay();
     day->showNext();
-    EXPECT_EQ(day->anchor(), today.addDays(1));
+    EXPECT_EQ(day->anchorDay(), today.addDays(1));
     day->showToday();
-    EXPECT_EQ(day->anchor(), today);
+    EXPECT_EQ(day->anchorDay(), today);
 
     click(view, QStringLiteral("home-lens-week"));
     EXPECT_EQ(userDefaults().string(QLatin1String(home_lens::defaultsKey)), QStringLiteral("week"));

@@ -15,4 +15,11 @@ QCoro::Task<std::vector<CalendarWindowEvent>> CalendarEndpoints::calendarEvents(
     co_return std::move(reply.events);
 }
 
+QCoro::Task<std::vector<CalendarAccountChoices>> CalendarEndpoints::calendarAccounts() const
+{
+    QString path = QStringLiteral("/api/private/mobile/calendars");
+    CalendarAccountsResponse reply = co_await client_.get<CalendarAccountsResponse>(std::move(path));
+    co_return std::move(reply.accounts);
+}
+
 } // namespace keldra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/CalendarAccountChoices.h"
 #include "api/models/CalendarWindowEvent.h"
 #include "core/Timestamp.h"
 
@@ -20,6 +21,8 @@ public:
     // The events of the window from `from` up to `to`, in the backend's order; both instants go
     // out in UTC to the second ("2025-03-02T23:00:00Z").
     QCoro::Task<std::vector<CalendarWindowEvent>> calendarEvents(Timestamp from, Timestamp to) const;
+    // The connected calendar accounts with their calendars, in the backend's order.
+    QCoro::Task<std::vector<CalendarAccountChoices>> calendarAccounts() const;
 
 private:
     const APIClient& client_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/BootstrapResponse.h"
+#include "api/models/UserStatsResponse.h"
 #include "api/models/WorkspacesResponse.h"
 
 #include <QCoroTask>
@@ -9,13 +10,14 @@ namespace keldra {
 
 class APIClient;
 
-// The home screens' reads: the account's bootstrap and its workspaces. Sends through the client it
+// The home screens' reads: the account's bootstrap, its profile statistics and its workspaces. Sends through the client it
 // is given, which must outlive every call.
 class HomeEndpoints {
 public:
     explicit HomeEndpoints(const APIClient& client) : client_(client) {}
 
     QCoro::Task<BootstrapResponse> bootstrap() const;
+    QCoro::Task<UserStatsResponse> profileStats() const;
     QCoro::Task<WorkspacesResponse> workspaces() const;
 
 private:

@@ -247,7 +247,7 @@ void MacHomeListView::updateContent()
     switch (content()) {
     case Content::timeView:
         if (!timeView_) {
-            timeView_ = new MacHomeTimeView(grain, Clock::system(), content_);
+            timeView_ = new MacHomeTimeView(grain, env_, Clock::system(), UserCalendar::system(), content_);
             content_->addWidget(timeView_);
         }
         showContent(timeView_);

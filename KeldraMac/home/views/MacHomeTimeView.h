@@ -1,44 +1,77 @@
 #pragma once
 
+#include "app/MacViewEnvironment.h"
+#include "home/HomeTime.h"
+#include "home/UserCalendar.h"
+
 #include <QDate>
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace keldra {
 
+class Bound;
 class Clock;
+class HomeTimeModel;
+class LineLimitedLabel;
+class ProgressSpinner;
 
-// The grain of the home time view: one day, or one Monday-to-Sunday week.
-enum class HomeTimeGrain { day, week };
-
-// The home screen's day or week view: a header that moves between days or weeks and back to today.
-// Each view keeps its own anchor, starting today; the home screen builds a fresh one per grain.
+// The home screen's day or week view: a header that moves between days or weeks, back to today and
+// out to the web calendar, over the window's Threads, tasks, memories and calendar events. A row
+// opens its item in the active tab, or an event's page in the browser. Each view keeps its own
+// anchor, starting now; the home screen builds a fresh one per grain.
 class MacHomeTimeView : public QWidget {
     Q_OBJECT
 
 public:
-    MacHomeTimeView(HomeTimeGrain grain, const Clock& clock, QWidget* parent = nullptr);
+    MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& env, const Clock& clock, UserCalendar calendar,
+                    QWidget* parent = nullptr);
 
     HomeTimeGrain grain() const { return grain_; }
-    QDate anchor() const { return anchor_; }
+    Timestamp anchor() const { return anchor_; }
+    QDate anchorDay() const { return calendar_.day(anchor_); }
     // The first and last day shown.
     QDate firstDay() const;
     QDate lastDay() const;
     QString title() const;
+    // The day's text, with "Today · " in front on today.
+    QString dayTitle(Timestamp day) const;
+    // Names one load: a change of the shown day, the other-events setting or the services loads anew.
+    QString loadKey() const;
+    const HomeTimeModel& model() const { return *model_; }
 
     void showPrevious();
     void showToday();
     void showNext();
+    void openCalendarWeb() const;
+    void open(const HomeTimeItem& item) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void step(int direction);
-    void applyAnchor();
+    QWidget* makeHeader();
+    void setAnchor(Timestamp anchor);
+    void step(int days);
+    void reloadIfKeyChanged();
+    QCoro::Task<void> load(Bound bound);
+    void rebuildList();
+    void addDay(const HomeTimeDay& day);
 
     HomeTimeGrain grain_;
+    MacViewEnvironment env_;
     const Clock& clock_;
-    QDate anchor_;
-    QLabel* title_;
+    UserCalendar calendar_;
+    Timestamp anchor_;
+    HomeTimeModel* model_;
+    LineLimitedLabel* title_;
+    ProgressSpinner* spinner_;
+    QWidget* list_;
+    QVBoxLayout* listLayout_;
+    QString loadedKey_;
+    std::uint64_t run_ = 0;
 };
 
 } // namespace keldra

@@ -1,0 +1,318 @@
+#include "home/HomeTime.h"
+
+#include "api/models/CalendarWindowEvent.h"
+#include "core/ServerDate.h"
+#include "home/UserCalendar.h"
+#include "ui/ExternalLinks.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace keldra {
+
+using namespace std::chrono;
+
+namespace home_time_grain {
+
+QString toRaw(HomeTimeGrain grain)
+{
+    return grain == HomeTimeGrain::week ? QStringLiteral("week") : QStringLiteral("day");
+}
+
+} // namespace home_time_grain
+
+namespace home_time {
+
+namespace {
+
+constexpr char googleCalendarBase[] = "https://calendar.google.com/calendar/r/";
+// Longer than any recording; a duration past it is taken as no end rather than overflowing.
+constexpr double longestDurationSeconds = 1e9;
+
+QDate firstDayOf(HomeTimeGrain grain, QDate day)
+{
+    return grain == HomeTimeGrain::week ? day.addDays(1 - day.dayOfWeek()) : day;
+}
+
+int dayCount(HomeTimeGrain grain)
+{
+    return grain == HomeTimeGrain::week ? 7 : 1;
+}
+
+// The first instant of the day, or of the next day the zone has when it skips this one.
+Timestamp startOnOrAfter(QDate day, const UserCalendar& calendar)
+{
+    for (int skipped = 0; skipped < 3; ++skipped) {
+        if (auto start = calendar.startOfDay(day.addDays(skipped)))
+            return *start;
+    }
+    return timestamp::fromQDateTime(day.startOfDay(calendar.zone));
+}
+
+// The days of one build: each existing day's first instant, and whether its clock runs plainly
+// from 00:00:00 for 24 hours, so that an instant's time of day is its distance from the start.
+class DayCuts {
+public:
+    DayCuts(HomeTimeGrain grain, Timestamp anchor, const UserCalendar& calendar) : calendar_(calendar)
+    {
+        const QDate first = firstDayOf(grain, calendar.day(anchor));
+        for (int offset = 0; offset < dayCount(grain); ++offset) {
+            if (auto start = calendar.startOfDay(first.addDays(offset)))
+                starts_.push_back(*start);
+        }
+        end_ = startOnOrAfter(first.addDays(dayCount(grain)), calendar);
+        for (std::size_t i = 0; i < starts_.size(); ++i) {
+            const Timestamp next = i + 1 < starts_.size() ? starts_[i + 1] : end_;
+            plain_.push_back(next - starts_[i] == hours(24) && !hasTimeOfDay(starts_[i], calendar)
+                             && offsetAt(starts_[i]) == offsetAt(next - seconds(1)));
+        }
+    }
+
+    const std::vector<Timestamp>& starts() const { return starts_; }
+    bool contains(Timestamp instant) const { return !starts_.empty() && starts_.front() <= instant && instant < end_; }
+
+    std::size_t dayOf(Timestamp instant) const
+    {
+        return std::upper_bound(starts_.begin(), starts_.end(), instant) - starts_.begin() - 1;
+    }
+
+    bool hasTime(Timestamp instant) const
+    {
+        const std::size_t day = dayOf(instant);
+        return plain_[day] ? instant - starts_[day] >= seconds(1) : hasTimeOfDay(instant, calendar_);
+    }
+
+private:
+    int offsetAt(Timestamp instant) const { return calendar_.zone.offsetFromUtc(timestamp::toQDateTime(instant)); }
+
+    const UserCalendar& calendar_;
+    std::vector<Timestamp> starts_;
+    std::vector<bool> plain_;
+    Timestamp end_;
+};
+
+std::optional<Timestamp> laterEnd(const std::optional<QString>& text, Timestamp start)
+{
+    if (!text)
+        return std::nullopt;
+    const auto end = parseServerDate(*text);
+    return end && *end > start ? end : std::nullopt;
+}
+
+std::optional<Timestamp> laterEnd(std::optional<Timestamp> end, Timestamp start)
+{
+    return end && *end > start ? end : std::nullopt;
+}
+
+QString threadTitle(const QString& subject)
+{
+    return subject.isEmpty() ? QStringLiteral("Untitled Thread") : subject;
+}
+
+// An all-day event's day is its start's date in UTC, begun in the user's zone.
+Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar& calendar)
+{
+    if (!event.isAllDay)
+        return event.start;
+    const QDate utcDay = timestamp::toQDateTime(event.start).date();
+    return calendar.startOfDay(utcDay).value_or(event.start);
+}
+
+class ItemBuilder {
+public:
+    ItemBuilder(const DayCuts& cuts, const UserCalendar& calendar) : cuts_(cuts), calendar_(calendar) {}
+
+    void addThreads(const std::vector<HomeTimeSources::Thread>& threads)
+    {
+        for (const auto& thread : threads) {
+            if (!addMeeting(thread) && thread.date && cuts_.contains(*thread.date))
+                add({QStringLiteral("thread:") + thread.id, HomeTimeItem::Kind::thread, threadTitle(thread.subject),
+                     *thread.date, std::nullopt, cuts_.hasTime(*thread.date), false,
+                     {HomeTimeItem::Target::Kind::thread, thread.id, {}}, std::nullopt});
+        }
+    }
+
+    void addTasks(const std::vector<HomeTimeSources::Task>& tasks)
+    {
+        for (const auto& task : tasks) {
+            if (isClosedTaskStatus(task.status) || !task.dueDate || !cuts_.contains(*task.dueDate))
+                continue;
+            add({QStringLiteral("action:") + task.id, HomeTimeItem::Kind::action, task.title, *task.dueDate,
+                 std::nullopt, cuts_.hasTime(*task.dueDate), false, {HomeTimeItem::Target::Kind::task, task.id, {}},
+                 QStringLiteral("Due")});
+        }
+    }
+
+    void addMemories(const std::vector<HomeTimeSources::Memory>& memories,
+                     const std::vector<HomeTimeSources::Event>& events)
+    {
+        QSet<QString> linked;
+        for (const auto& event : events) {
+            if (event.memoryId)
+                linked.insert(*event.memoryId);
+        }
+        for (const auto& memory : memories) {
+            if (linked.contains(memory.id) || !memory.date || !cuts_.contains(*memory.date))
+                continue;
+            add({QStringLiteral("memory:") + memory.id, HomeTimeItem::Kind::memory, memory.title, *memory.date,
+                 memoryEnd(memory), true, false, {HomeTimeItem::Target::Kind::memory, memory.id, {}}, std::nullopt});
+        }
+    }
+
+    void addEvents(const std::vector<HomeTimeSources::Event>& events, bool showOtherEvents)
+    {
+        for (const auto& event : events) {
+            if (meetingEvents_.contains(event.id))
+                continue;
+            const Timestamp start = effectiveStart(event, calendar_);
+            if (!cuts_.contains(start) || (!event.memoryId && !showOtherEvents))
+                continue;
+            HomeTimeItem item{QStringLiteral("event:") + event.id, HomeTimeItem::Kind::event, event.title, start,
+                              event.isAllDay ? std::nullopt : laterEnd(event.end, event.start), !event.isAllDay,
+                              !event.memoryId, {}, std::nullopt};
+            if (event.memoryId) {
+                item.kind = HomeTimeItem::Kind::memory;
+                item.target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
+            } else {
+                const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
+                item.target = {HomeTimeItem::Target::Kind::provider, {},
+                               usable ? *event.url : dayPage(event.start)};
+            }
+            add(std::move(item));
+        }
+    }
+
+    // Sorted by index, so that the sort moves no items.
+    std::vector<HomeTimeDay> days() &&
+    {
+        std::vector<std::vector<std::size_t>> order(cuts_.starts().size());
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            order[cuts_.dayOf(items_[i].start)].push_back(i);
+        std::vector<HomeTimeDay> days;
+        for (std::size_t day = 0; day < order.size(); ++day) {
+            std::vector<std::size_t>& indices = order[day];
+            std::stable_sort(indices.begin(), indices.end(), [this](std::size_t left, std::size_t right) {
+                const HomeTimeItem& a = items_[left];
+                const HomeTimeItem& b = items_[right];
+                if (a.hasTime != b.hasTime)
+                    return a.hasTime;
+                if (a.subdued != b.subdued)
+                    return !a.subdued;
+                return a.start < b.start;
+            });
+            HomeTimeDay& built = days.emplace_back(HomeTimeDay{cuts_.starts()[day], {}});
+            built.items.reserve(indices.size());
+            for (std::size_t index : indices)
+                built.items.push_back(std::move(items_[index]));
+        }
+        return days;
+    }
+
+private:
+    bool addMeeting(const HomeTimeSources::Thread& thread)
+    {
+        if (!thread.nextMeeting)
+            return false;
+        const ThreadNextMeeting& meeting = *thread.nextMeeting;
+        const auto start = parseServerDate(meeting.start);
+        if (!start || !cuts_.contains(*start))
+            return false;
+        meetingEvents_.insert(meeting.eventId);
+        add({QStringLiteral("thread:") + thread.id, HomeTimeItem::Kind::thread, threadTitle(thread.subject), *start,
+             laterEnd(meeting.end, *start), true, false, {HomeTimeItem::Target::Kind::thread, thread.id, {}},
+             meeting.title.isEmpty() ? QStringLiteral("Next meeting") : meeting.title});
+        return true;
+    }
+
+    // The web calendar's page of the instant's day, made once per day of the window.
+    QUrl dayPage(Timestamp instant)
+    {
+        if (!cuts_.contains(instant))
+            return googleCalendarURL(HomeTimeGrain::day, instant, calendar_);
+        const std::size_t day = cuts_.dayOf(instant);
+        if (dayPages_.size() <= day)
+            dayPages_.resize(cuts_.starts().size());
+        if (dayPages_[day].isEmpty())
+            dayPages_[day] = googleCalendarURL(HomeTimeGrain::day, cuts_.starts()[day], calendar_);
+        return dayPages_[day];
+    }
+
+    static std::optional<Timestamp> memoryEnd(const HomeTimeSources::Memory& memory)
+    {
+        const double seconds = memory.durationSeconds.value_or(0);
+        // NaN fails the first test.
+        if (!(seconds > 0) || seconds > longestDurationSeconds)
+            return std::nullopt;
+        return *memory.date + microseconds(static_cast<std::int64_t>(seconds * 1e6));
+    }
+
+    void add(HomeTimeItem item) { items_.push_back(std::move(item)); }
+
+    const DayCuts& cuts_;
+    const UserCalendar& calendar_;
+    QSet<QString> meetingEvents_;
+    std::vector<QUrl> dayPages_;
+    std::vector<HomeTimeItem> items_;
+};
+
+} // namespace
+
+HomeTimeWindow interval(HomeTimeGrain grain, Timestamp anchor, const UserCalendar& calendar)
+{
+    const QDate first = firstDayOf(grain, calendar.day(anchor));
+    return {startOnOrAfter(first, calendar), startOnOrAfter(first.addDays(dayCount(grain)), calendar)};
+}
+
+std::vector<HomeTimeDay> buildDays(const HomeTimeSources& sources, HomeTimeGrain grain, Timestamp anchor,
+                                   const UserCalendar& calendar, bool showOtherEvents)
+{
+    const DayCuts cuts(grain, anchor, calendar);
+    ItemBuilder builder(cuts, calendar);
+    builder.addThreads(sources.threads);
+    builder.addTasks(sources.tasks);
+    builder.addMemories(sources.memories, sources.events);
+    builder.addEvents(sources.events, showOtherEvents);
+    return std::move(builder).days();
+}
+
+bool hasTimeOfDay(Timestamp instant, const UserCalendar& calendar)
+{
+    const QTime time = timestamp::toQDateTime(instant).toTimeZone(calendar.zone).time();
+    return time.hour() != 0 || time.minute() != 0 || time.second() != 0;
+}
+
+QUrl googleCalendarURL(HomeTimeGrain grain, Timestamp instant, const UserCalendar& calendar)
+{
+    const QDate day = calendar.day(instant);
+    return QUrl(QString::fromLatin1(googleCalendarBase) + home_time_grain::toRaw(grain)
+                + QStringLiteral("/%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day()));
+}
+
+std::optional<HomeTimeSources::Event> event(const CalendarWindowEvent& event)
+{
+    const auto start = parseServerDate(event.start);
+    if (!start)
+        return std::nullopt;
+    std::optional<QUrl> url;
+    if (event.url) {
+        const QUrl address(*event.url, QUrl::StrictMode);
+        if (ExternalLinks::isOpenable(address))
+            url = address;
+    }
+    return HomeTimeSources::Event{event.id, event.title, *start,
+                                  event.end ? parseServerDate(*event.end) : std::nullopt,
+                                  event.isAllDay, std::move(url), event.memoryId};
+}
+
+bool isClosedTaskStatus(const QString& status)
+{
+    static const QSet<QString> closed{QStringLiteral("DONE"), QStringLiteral("CANCELLED"), QStringLiteral("COMPLETED")};
+    return closed.contains(status.toUpper());
+}
+
+} // namespace home_time
+
+} // namespace keldra

@@ -1,0 +1,149 @@
+// The home day and week timeline:
+//   week_day_ratio    the median time of buildDays for a week over that for one of its days, from
+//                     the same 20,000 Threads, tasks, memories and events spread over a week with
+//                     a clock change (Berlin, 24-30 March 2025)
+//   local_read_ratio  the median time of readLocalSources for that week over a SELECT count(*) of
+//                     the three tables on the same reader, with 50,000 rows a table over a year in
+//                     the server's several date forms
+
+#include "BenchStats.h"
+
+#include "home/HomeTime.h"
+#include "home/HomeTimeModel.h"
+#include "home/UserCalendar.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace keldra;
+using namespace std::chrono;
+using SteadyClock = steady_clock;
+
+constexpr int sourceCount = 20'000;
+constexpr int rowCount = 50'000;
+constexpr int runs = 21;
+
+const UserCalendar berlin{QTimeZone("Europe/Berlin"), QLocale::c()};
+
+Timestamp weekStart()
+{
+    return timestamp::fromQDateTime(QDateTime(QDate(2025, 3, 24), QTime(0, 0), berlin.zone));
+}
+
+HomeTimeSources weekSources()
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> minute(0, 7 * 24 * 60 - 61);
+    HomeTimeSources sources;
+    const auto at = [&] { return weekStart() + minutes(minute(random)); };
+    for (int i = 0; i < sourceCount; ++i) {
+        const QString id = QString::number(i);
+        switch (i % 4) {
+        case 0:
+            sources.threads.push_back({id, QStringLiteral("Thread %1").arg(i), at(), std::nullopt});
+            break;
+        case 1:
+            sources.tasks.push_back({id, QStringLiteral("Task %1").arg(i), QStringLiteral("todo"), at()});
+            break;
+        case 2:
+            sources.memories.push_back({id, QStringLiteral("Memory %1").arg(i), at(), 1800.0});
+            break;
+        default: {
+            const Timestamp start = at();
+            sources.events.push_back({id, QStringLiteral("Event %1").arg(i), start, start + hours(1), i % 20 == 3,
+                                      std::nullopt, i % 8 == 3 ? std::optional(QStringLiteral("m%1").arg(i)) : std::nullopt});
+        }
+        }
+    }
+    return sources;
+}
+
+double medianSeconds(const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = SteadyClock::now();
+        work();
+        times.push_back(duration<double>(SteadyClock::now() - start).count());
+    }
+    return bench::percentile(times, 0.5);
+}
+
+// Minute `minute` of 2025 in one of the server's forms, by turns.
+std::string serverDate(int minute, int form)
+{
+    const QDateTime at = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(minute) * 60);
+    switch (form % 3) {
+    case 0:
+        return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+    case 1:
+        return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+    default:
+        return at.toOffsetFromUtc(3600).toString(Qt::ISODate).toStdString();
+    }
+}
+
+void fill(SQLite::Database& db)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> minute(0, 365 * 24 * 60 - 1);
+    SQLite::Statement thread(db, "INSERT INTO thread (id, subject, date, createdAt, updatedAt) VALUES (?, ?, ?, 'c', 'u')");
+    SQLite::Statement task(db, "INSERT INTO task (id, name, status, dueDate, createdAt, updatedAt) VALUES (?, ?, 'todo', ?, 'c', 'u')");
+    SQLite::Statement memory(db, "INSERT INTO transcript (id, name, date, duration, createdAt, updatedAt) VALUES (?, ?, ?, 600, 'c', 'u')");
+    for (int i = 0; i < rowCount; ++i) {
+        for (SQLite::Statement* insert : {&thread, &task, &memory}) {
+            insert->bind(1, "id-" + std::to_string(i));
+            insert->bind(2, "Row " + std::to_string(i));
+            insert->bind(3, serverDate(minute(random), i));
+            insert->exec();
+            insert->reset();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+
+    const HomeTimeSources sources = weekSources();
+    const Timestamp wednesday = weekStart() + hours(2 * 24 + 12);
+    const double week = medianSeconds([&] {
+        home_time::buildDays(sources, HomeTimeGrain::week, wednesday, berlin, true);
+    });
+    const double day = medianSeconds([&] {
+        home_time::buildDays(sources, HomeTimeGrain::day, wednesday, berlin, true);
+    });
+    std::printf("week_day_ratio: %.3f\n", bench::printedRatio("build_week", week, "build_day", day));
+
+    QTemporaryDir folder;
+    auto pool = DatabasePool::open(folder.filePath(QStringLiteral("home.sqlite")),
+                                   [](SQLite::Database& db) { AppDatabase::runMigrations(db); });
+    pool->write(fill);
+    const HomeTimeWindow window = home_time::interval(HomeTimeGrain::week, wednesday, berlin);
+    const double read = medianSeconds([&] {
+        pool->read([&](SQLite::Database& db) { return HomeTimeModel::readLocalSources(db, window, {}); });
+    });
+    const double count = medianSeconds([&] {
+        pool->read([](SQLite::Database& db) {
+            return db.execAndGet("SELECT (SELECT count(*) FROM thread) + (SELECT count(*) FROM task)"
+                                 " + (SELECT count(*) FROM transcript)").getInt();
+        });
+    });
+    std::printf("local_read_ratio: %.3f\n", bench::printedRatio("read_week", read, "count_three", count));
+    pool->close();
+    return 0;
+}
