@@ -22,6 +22,9 @@ struct CreateImportRequest {
 
 // A pre-authorised address for one upload. `expiresAt` is informational only.
 struct ImportUploadAuthorization {
+    // Its address is a credential: logs never quote the reply.
+    static constexpr bool carriesSignedAddress = true;
+
     QString url;
     QString method;
     QString contentType;
@@ -32,6 +35,8 @@ struct ImportUploadAuthorization {
 
 // The reply of creating and of retrying an import.
 struct CreateImportResponse {
+    static constexpr bool carriesSignedAddress = true;
+
     ImportDraft draft;
     std::optional<ImportUploadAuthorization> upload;
 
@@ -64,6 +69,8 @@ struct PublishImportResponse {
 
 // A temporary address of a draft's audio for playback.
 struct ImportAudioURL {
+    static constexpr bool carriesSignedAddress = true;
+
     QString url;
     QString contentType;
     QString expiresAt;
