@@ -1,7 +1,6 @@
 #include "imports/ImportCoordinator.h"
 
 #include <QFileInfo>
-#include <QUuid>
 
 namespace keldra {
 
@@ -46,9 +45,7 @@ void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<Impo
     for (const QUrl& file : files) {
         if (!file.isLocalFile())
             continue;
-        const QFileInfo info(file.toLocalFile());
-        items_.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), file, info.fileName(),
-                          info.completeBaseName()});
+        items_.push_back(ImportItem::chosen(QFileInfo(file.toLocalFile()).fileName()));
         added = true;
     }
     if (added)
