@@ -1,6 +1,14 @@
 #include "imports/ImportCoordinator.h"
 
+#include "api/APIClient.h"
+#include "api/catalog/ImportAPI.h"
+#include "core/AppStorageRoots.h"
+#include "core/Detached.h"
+#include "storage/ContentDigest.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -11,12 +19,23 @@ ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& 
 {
 }
 
-void ImportCoordinator::setAccount(QString key)
+void ImportCoordinator::setAccount(QString accountKey)
 {
+    const QString key = sha256Hex(accountKey);
     if (accountKey_ == key)
         return;
-    accountKey_ = std::move(key);
+    deactivate();
+    accountKey_ = key;
+    importRoot_ = storage_.applicationSupport + QStringLiteral("imports/") + key;
+    interruptedUploads_ = ImportUploadRecordStore(*importRoot_).load();
+    QSet<QString> recorded;
+    for (const ImportUploadRecord& record : interruptedUploads_)
+        recorded.insert(record.id);
+    ImportStager(*importRoot_).removeOrphans(recorded);
     emit accountKeyChanged();
+    emit interruptedUploadsChanged();
+    detach(
+        this, [this](Bound) -> QCoro::Task<void> { co_await refresh(); }, QStringLiteral("import reload"));
 }
 
 void ImportCoordinator::deactivate()
@@ -24,6 +43,15 @@ void ImportCoordinator::deactivate()
     if (!accountKey_)
         return;
     accountKey_.reset();
+    importRoot_.reset();
+    items_.clear();
+    serverDrafts_.clear();
+    interruptedUploads_.clear();
+    setPresentedIds({});
+    setSelectedId(std::nullopt);
+    emit itemsChanged();
+    emit serverDraftsChanged();
+    emit interruptedUploadsChanged();
     emit accountKeyChanged();
 }
 
@@ -88,9 +116,59 @@ void ImportCoordinator::sheetDidClose()
     setSelectedId(std::nullopt);
 }
 
-QCoro::Task<void> ImportCoordinator::reloadImports()
+QCoro::Task<void> ImportCoordinator::refresh()
 {
-    co_return;
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        co_return;
+    const Bound bound(this);
+    std::optional<ImportDraftPage> page;
+    std::exception_ptr failure;
+    auto listing = ImportAPI(*client).listImports();
+    auto kept = keepingFailure(std::move(listing), page, failure);
+    co_await bound(std::move(kept));
+    if (page)
+        applyPage(*page);
+}
+
+std::optional<ImportItem> ImportCoordinator::item(const QString& id) const
+{
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == id; });
+    if (found == items_.end())
+        return std::nullopt;
+    return *found;
+}
+
+bool ImportCoordinator::mergeDraft(const ImportDraft& draft)
+{
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == draft.id; });
+    if (found == items_.end())
+        return false;
+    found->stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+    found->draft = draft;
+    found->kind = draft.kind;
+    return true;
+}
+
+// A draft still uploading under an interrupted upload's id is shown as that upload instead.
+void ImportCoordinator::applyPage(const ImportDraftPage& page)
+{
+    const std::vector<ImportItem> itemsBefore = items_;
+    std::vector<ImportDraft> unheld;
+    for (const ImportDraft& draft : page.items) {
+        if (mergeDraft(draft))
+            continue;
+        const bool interrupted = std::any_of(interruptedUploads_.begin(), interruptedUploads_.end(),
+                                             [&](const ImportUploadRecord& record) { return record.id == draft.id; });
+        if (!(interrupted && draft.state == ImportDraftState::uploading))
+            unheld.push_back(draft);
+    }
+    if (items_ != itemsBefore)
+        emit itemsChanged();
+    if (unheld != serverDrafts_) {
+        serverDrafts_ = std::move(unheld);
+        emit serverDraftsChanged();
+    }
 }
 
 } // namespace keldra
