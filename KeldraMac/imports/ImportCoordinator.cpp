@@ -12,6 +12,17 @@
 
 namespace keldra {
 
+namespace {
+
+// Ids are unique in practice; a lookup takes the first.
+template <class Items>
+auto firstImportWithId(Items& items, const QString& id)
+{
+    return std::find_if(items.begin(), items.end(), [&](const ImportItem& item) { return item.id == id; });
+}
+
+} // namespace
+
 ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent)
     : QObject(parent)
     , storage_(storage)
@@ -133,38 +144,92 @@ QCoro::Task<void> ImportCoordinator::refresh()
 
 std::optional<ImportItem> ImportCoordinator::item(const QString& id) const
 {
-    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == id; });
+    const auto found = firstImportWithId(items_, id);
     if (found == items_.end())
         return std::nullopt;
     return *found;
 }
 
-bool ImportCoordinator::mergeDraft(const ImportDraft& draft)
+void ImportCoordinator::apply(const ImportDraft& draft)
 {
-    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == draft.id; });
-    if (found == items_.end())
-        return false;
-    found->stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
-    found->draft = draft;
-    found->kind = draft.kind;
-    return true;
+    const auto found = firstImportWithId(items_, draft.id);
+    if (found == items_.end()) {
+        ImportItem adopted;
+        adopted.id = draft.id;
+        adopted.sourceName = draft.sourceName;
+        adopted.title = draft.title;
+        adopted.workspaceId = draft.workspaceId;
+        adopted.stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+        adopted.kind = draft.kind;
+        adopted.draft = draft;
+        items_.push_back(std::move(adopted));
+    } else {
+        found->stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+        found->draft = draft;
+        found->kind = draft.kind;
+    }
+    emit itemsChanged();
+    if (std::erase_if(serverDrafts_, [&](const ImportDraft& held) { return held.id == draft.id; }) > 0)
+        emit serverDraftsChanged();
+}
+
+std::vector<ImportDraft> ImportCoordinator::activityEntries() const
+{
+    std::vector<ImportDraft> entries;
+    for (const ImportItem& item : items_) {
+        if (item.draft)
+            entries.push_back(*item.draft);
+    }
+    entries.insert(entries.end(), serverDrafts_.begin(), serverDrafts_.end());
+    return entries;
+}
+
+int ImportCoordinator::inProgressCount() const
+{
+    const auto uploading = std::count_if(items_.begin(), items_.end(), [](const ImportItem& item) {
+        return item.stage.kind == ImportItem::Stage::Kind::uploading;
+    });
+    const auto entries = activityEntries();
+    const auto preparing = std::count_if(entries.begin(), entries.end(), [](const ImportDraft& draft) {
+        return draft.state == ImportDraftState::uploading || draft.state == ImportDraftState::preparing;
+    });
+    return int(uploading + preparing) + int(interruptedUploads_.size());
+}
+
+int ImportCoordinator::readyCount() const
+{
+    const auto entries = activityEntries();
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const ImportDraft& draft) { return draft.state == ImportDraftState::ready; }));
+}
+
+QString ImportCoordinator::openPanelMessage(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::audio:
+        return QStringLiteral("Choose recordings to import into Memories.");
+    case ImportKind::notes:
+        return QStringLiteral("Choose notes to import into Memories.");
+    case ImportKind::transcript:
+        break;
+    }
+    return QStringLiteral("Choose transcriptions to import into Memories.");
 }
 
 // A draft still uploading under an interrupted upload's id is shown as that upload instead.
 void ImportCoordinator::applyPage(const ImportDraftPage& page)
 {
-    const std::vector<ImportItem> itemsBefore = items_;
     std::vector<ImportDraft> unheld;
     for (const ImportDraft& draft : page.items) {
-        if (mergeDraft(draft))
+        if (item(draft.id)) {
+            apply(draft);
             continue;
+        }
         const bool interrupted = std::any_of(interruptedUploads_.begin(), interruptedUploads_.end(),
                                              [&](const ImportUploadRecord& record) { return record.id == draft.id; });
         if (!(interrupted && draft.state == ImportDraftState::uploading))
             unheld.push_back(draft);
     }
-    if (items_ != itemsBefore)
-        emit itemsChanged();
     if (unheld != serverDrafts_) {
         serverDrafts_ = std::move(unheld);
         emit serverDraftsChanged();

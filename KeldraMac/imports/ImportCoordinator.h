@@ -69,6 +69,16 @@ public:
     const std::vector<ImportUploadRecord>& interruptedUploads() const { return interruptedUploads_; }
     // The first local item with the id.
     std::optional<ImportItem> item(const QString& id) const;
+    // Merges the backend's word on one import: its item, made when there is none, moves to the
+    // server stage with the draft (title and workspace stay the item's), and it leaves the server
+    // drafts.
+    void apply(const ImportDraft& draft);
+    // The local items' drafts in item order, then the server drafts.
+    std::vector<ImportDraft> activityEntries() const;
+    // Uploading items, entries uploading or preparing, and interrupted uploads.
+    int inProgressCount() const;
+    int readyCount() const;
+    static QString openPanelMessage(ImportKind kind);
     void openImport(QString importId);
 
     // The imports the import sheet shows; the main window presents the sheet while there are any.
@@ -107,8 +117,6 @@ private:
     std::optional<QString> importRoot_;
 
     void applyPage(const ImportDraftPage& page);
-    // The backend's word on an import this window holds: it is now in the server stage.
-    bool mergeDraft(const ImportDraft& draft);
 };
 
 } // namespace keldra

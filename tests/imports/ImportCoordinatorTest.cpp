@@ -141,4 +141,47 @@ TEST_F(ImportCoordinatorTest, RefreshMergesHeldDraftsAndListsTheRest)
     EXPECT_EQ(imports.serverDrafts()[0].id, interrupted);
 }
 
+TEST_F(ImportCoordinatorTest, MergedDraftsFeedTheActivityAndItsCounts)
+{
+    const QString root = rootOf(QStringLiteral("account-c"));
+    const QString interrupted = newId();
+    ImportUploadRecordStore(root).upsert({interrupted, ImportKind::audio, QStringLiteral("i.m4a"),
+        interrupted + QStringLiteral("/source.m4a"), 3, QString(64, u'0'), QStringLiteral("I"), std::nullopt});
+    const QString listed = newId();
+    scriptList(Json::array({draftJson(listed, "ready")}));
+    imports.setAccount(QStringLiteral("account-c"));
+    ASSERT_TRUE(waitUntil([&] { return imports.serverDrafts().size() == 1; }));
+    EXPECT_EQ(imports.inProgressCount(), 1) << "the interrupted upload";
+    EXPECT_EQ(imports.readyCount(), 1);
+
+    // A draft no item holds becomes an item of its own and leaves the server drafts.
+    auto ready = json::JsonCoder<ImportDraft>::decode(draftJson(listed, "ready"));
+    ready.title = QStringLiteral("Renamed on the server");
+    imports.apply(ready);
+    EXPECT_TRUE(imports.serverDrafts().empty());
+    const auto adopted = imports.item(listed);
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(adopted->stage, ImportItem::Stage::of(ImportItem::Stage::Kind::server));
+    EXPECT_EQ(adopted->title, QStringLiteral("Renamed on the server"));
+
+    // Merged again, the item keeps its own title.
+    auto preparing = ready;
+    preparing.state = ImportDraftState::preparing;
+    preparing.title = QStringLiteral("Other");
+    imports.apply(preparing);
+    EXPECT_EQ(imports.item(listed)->title, QStringLiteral("Renamed on the server"));
+    EXPECT_EQ(imports.activityEntries(), std::vector{preparing});
+    EXPECT_EQ(imports.inProgressCount(), 2);
+    EXPECT_EQ(imports.readyCount(), 0);
+
+    auto published = preparing;
+    published.state = ImportDraftState::published;
+    imports.apply(published);
+    EXPECT_EQ(imports.activityEntries().size(), 1u) << "listed, counted nowhere";
+    EXPECT_EQ(imports.inProgressCount(), 1);
+    EXPECT_EQ(imports.readyCount(), 0);
+    EXPECT_EQ(ImportCoordinator::openPanelMessage(ImportKind::transcript),
+              QStringLiteral("Choose transcriptions to import into Memories."));
+}
+
 } // namespace
