@@ -109,6 +109,8 @@ private:
     template <class Reply>
     QCoro::Task<Reply> execute(Endpoint endpoint) const
     {
+        if constexpr (requires { Reply::carriesSignedAddress; })
+            endpoint.withholdsReplyPreview = Reply::carriesSignedAddress;
         std::optional<Reply> result;
         APITransport::Decode decode = [&result](const json::Json& j) { result.emplace(json::JsonCoder<Reply>::decode(j)); };
         QString replyTypeName = typeName<Reply>();

@@ -120,7 +120,7 @@ QCoro::Task<void> APITransport::sendDecoding(URLRequest request, Endpoint endpoi
         co_await tokenProvider_->signalAuthFailure();
         throw APIError::unauthorized();
     }
-    finishDecoding(attempt, replyTypeName, decode);
+    finishDecoding(attempt, endpoint, replyTypeName, decode);
 }
 
 QCoro::Task<APITransport::Attempt> APITransport::sendOnce(URLRequest request, const Endpoint& endpoint, bool isRetry)
@@ -165,7 +165,7 @@ QCoro::Task<void> APITransport::resendDecodingAfterUnauthorized(const Endpoint& 
     try {
         const UnauthorizedResend result = co_await UnauthorizedResend::run(*tokenProvider_, resend);
         if (result.outcome == UnauthorizedResend::Outcome::resent) {
-            finishDecoding(*resent, replyTypeName, decode);
+            finishDecoding(*resent, endpoint, replyTypeName, decode);
             decoded = true;
         }
     } catch (...) {
@@ -174,16 +174,18 @@ QCoro::Task<void> APITransport::resendDecodingAfterUnauthorized(const Endpoint& 
         throw APIError::unauthorized();
 }
 
-void APITransport::finishDecoding(const Attempt& attempt, const QString& replyTypeName, const Decode& decode) const
+void APITransport::finishDecoding(const Attempt& attempt, const Endpoint& endpoint, const QString& replyTypeName,
+                                  const Decode& decode) const
 {
     if (attempt.reply.response.statusCode >= 400) {
         recordHTTPFailure(attempt.request, attempt.reply.response);
         checkStatus(attempt.reply.body, attempt.reply.response);
     }
-    decodeBody(attempt.reply.body, replyTypeName, decode);
+    decodeBody(attempt.reply.body, endpoint.withholdsReplyPreview, replyTypeName, decode);
 }
 
-void APITransport::decodeBody(const QByteArray& body, const QString& replyTypeName, const Decode& decode) const
+void APITransport::decodeBody(const QByteArray& body, bool withholdPreview, const QString& replyTypeName,
+                              const Decode& decode) const
 {
     if (!decode)
         return;
@@ -198,8 +200,10 @@ void APITransport::decodeBody(const QByteArray& body, const QString& replyTypeNa
         printLine(lcApi, QtWarningMsg,
                   QStringLiteral("[APITransport] Failed to decode ") + replyTypeName + QStringLiteral(": ")
                   + error.description());
-        printLine(lcApi, QtWarningMsg, QStringLiteral("[APITransport] JSON preview: ")
-                  + utf8Text(body.left(decodePreviewBytes)).value_or(QStringLiteral("<non-utf8>")));
+        const QString preview = withholdPreview
+            ? QStringLiteral("(withheld, %1 bytes)").arg(body.size())
+            : utf8Text(body.left(decodePreviewBytes)).value_or(QStringLiteral("<non-utf8>"));
+        printLine(lcApi, QtWarningMsg, QStringLiteral("[APITransport] JSON preview: ") + preview);
         throw APIError::decodingError(std::current_exception());
     }
 }

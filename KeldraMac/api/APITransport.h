@@ -90,13 +90,15 @@ private:
     QCoro::Task<Attempt> sendOnce(URLRequest request, const Endpoint& endpoint, bool isRetry);
     QCoro::Task<void> resendDecodingAfterUnauthorized(const Endpoint& endpoint, const QString& replyTypeName,
                                                       const Decode& decode);
-    void finishDecoding(const Attempt& attempt, const QString& replyTypeName, const Decode& decode) const;
+    void finishDecoding(const Attempt& attempt, const Endpoint& endpoint, const QString& replyTypeName,
+                        const Decode& decode) const;
     QCoro::Task<ConditionalReply> resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                      const std::optional<QString>& etag);
     QCoro::Task<DataReply> sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag,
                                                bool& sending);
     QCoro::Task<StreamReply> reopenStreamAfterUnauthorized(const Endpoint& endpoint);
-    void decodeBody(const QByteArray& body, const QString& replyTypeName, const Decode& decode) const;
+    void decodeBody(const QByteArray& body, bool withholdPreview, const QString& replyTypeName,
+                    const Decode& decode) const;
     double secondsSince(std::chrono::steady_clock::time_point start) const;
 
     std::shared_ptr<URLSession> session_;

@@ -77,6 +77,8 @@ struct Endpoint {
     std::optional<QByteArray> rawBody;
     bool requiresAuth = true;
     RetryPolicy retryPolicy = RetryPolicy::once();
+    // A reply that carries signed addresses: a failed decode logs its size, never its bytes.
+    bool withholdsReplyPreview = false;
     // When set, the request is aborted as cancelled once this object is gone.
     std::optional<QPointer<QObject>> owner;
 };

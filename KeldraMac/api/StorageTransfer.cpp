@@ -60,9 +60,16 @@ bool isHeaderSafe(const QString& value)
 QCoro::Task<int> putFile(QUrl address, std::unique_ptr<QFile> file, QByteArray contentType,
                          std::chrono::seconds idleTimeout)
 {
+    return sendFile(std::move(address), "PUT", std::move(file), std::move(contentType), idleTimeout);
+}
+
+QCoro::Task<int> sendFile(QUrl address, QByteArray method, std::unique_ptr<QFile> file, QByteArray contentType,
+                          std::chrono::seconds idleTimeout)
+{
     QNetworkRequest request = storageRequest(address);
     request.setRawHeader("Content-Type", contentType);
-    QNetworkReply* reply = session().manager().put(request, file.get());
+    QNetworkReply* reply = method == "PUT" ? session().manager().put(request, file.get())
+                                           : session().manager().sendCustomRequest(request, method, file.get());
     // The reply reads the file until it finishes; it owns it from here on.
     file.release()->setParent(reply);
     ByteStream stream(reply, idleTimeout);

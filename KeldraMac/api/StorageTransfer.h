@@ -37,6 +37,9 @@ URLSession& session();
 // timer restarts whenever bytes move. Transfer failures throw URLError.
 QCoro::Task<int> putFile(QUrl address, std::unique_ptr<QFile> file, QByteArray contentType,
                          std::chrono::seconds idleTimeout);
+// The same with the method the address was authorised for.
+QCoro::Task<int> sendFile(QUrl address, QByteArray method, std::unique_ptr<QFile> file, QByteArray contentType,
+                          std::chrono::seconds idleTimeout);
 
 // GETs the address into the open file, writing the body only when the status is 200; answers the
 // status (0 without one). Transfer and write failures throw.

@@ -79,7 +79,7 @@ void KeldraMacApp::handleScenePhaseChange(Qt::ApplicationState phase)
     if (const auto& deps = model_.deps())
         deps->shapeSyncManager()->relaunchListShapesIfStale(listSyncStaleAfter);
     if (model_.imports().accountKey())
-        detach([this] { return model_.imports().reloadImports(); }, QStringLiteral("import reload"));
+        detach([this] { return model_.imports().refresh(); }, QStringLiteral("import reload"));
 }
 
 QCoro::Task<void> KeldraMacApp::refreshSessionIfExpiring()

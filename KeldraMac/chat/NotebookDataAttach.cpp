@@ -4,6 +4,8 @@
 #include "api/RequestBuilder.h"
 #include "api/StorageTransfer.h"
 #include "api/catalog/NotebookFileEndpoints.h"
+#include "platform/FileDigest.h"
+#include "platform/FileManager.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 
@@ -18,10 +20,7 @@
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <openssl/evp.h>
-
 #include <memory>
-#include <vector>
 
 namespace keldra {
 
@@ -41,7 +40,6 @@ namespace NotebookDataAttach {
 
 namespace {
 
-constexpr qint64 digestReadSize = 1'048'576;
 constexpr std::chrono::seconds uploadTimeout{600};
 
 struct DigestOutcome {
@@ -112,25 +110,11 @@ QString AttachError::userMessage() const
 
 QString sha256Hex(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    try {
+        return fileSha256Hex(path);
+    } catch (const FileSystemError&) {
         throw FileReadError(QStringLiteral("The file couldn't be read"));
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        throw FileReadError(QStringLiteral("The file's digest couldn't be taken"));
-    std::vector<char> buffer(digestReadSize);
-    while (true) {
-        const qint64 read = file.read(buffer.data(), digestReadSize);
-        if (read < 0)
-            throw FileReadError(QStringLiteral("The file couldn't be read"));
-        if (read == 0)
-            break;
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(read));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
 }
 
 bool isAcceptableUploadAddress(const QUrl& address, const QUrl& apiBase)

@@ -1,9 +1,27 @@
 #include "imports/ImportCoordinator.h"
 
+#include "api/APIClient.h"
+#include "api/catalog/ImportAPI.h"
+#include "core/AppStorageRoots.h"
+#include "core/Detached.h"
+#include "storage/ContentDigest.h"
+
 #include <QFileInfo>
-#include <QUuid>
+
+#include <algorithm>
 
 namespace keldra {
+
+namespace {
+
+// Ids are unique in practice; a lookup takes the first.
+template <class Items>
+auto firstImportWithId(Items& items, const QString& id)
+{
+    return std::find_if(items.begin(), items.end(), [&](const ImportItem& item) { return item.id == id; });
+}
+
+} // namespace
 
 ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent)
     : QObject(parent)
@@ -12,12 +30,23 @@ ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& 
 {
 }
 
-void ImportCoordinator::setAccount(QString key)
+void ImportCoordinator::setAccount(QString accountKey)
 {
+    const QString key = sha256Hex(accountKey);
     if (accountKey_ == key)
         return;
-    accountKey_ = std::move(key);
+    deactivate();
+    accountKey_ = key;
+    importRoot_ = storage_.applicationSupport + QStringLiteral("imports/") + key;
+    interruptedUploads_ = ImportUploadRecordStore(*importRoot_).load();
+    QSet<QString> recorded;
+    for (const ImportUploadRecord& record : interruptedUploads_)
+        recorded.insert(record.id);
+    ImportStager(*importRoot_).removeOrphans(recorded);
     emit accountKeyChanged();
+    emit interruptedUploadsChanged();
+    detach(
+        this, [this](Bound) -> QCoro::Task<void> { co_await refresh(); }, QStringLiteral("import reload"));
 }
 
 void ImportCoordinator::deactivate()
@@ -25,6 +54,15 @@ void ImportCoordinator::deactivate()
     if (!accountKey_)
         return;
     accountKey_.reset();
+    importRoot_.reset();
+    items_.clear();
+    serverDrafts_.clear();
+    interruptedUploads_.clear();
+    setPresentedIds({});
+    setSelectedId(std::nullopt);
+    emit itemsChanged();
+    emit serverDraftsChanged();
+    emit interruptedUploadsChanged();
     emit accountKeyChanged();
 }
 
@@ -46,9 +84,7 @@ void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<Impo
     for (const QUrl& file : files) {
         if (!file.isLocalFile())
             continue;
-        const QFileInfo info(file.toLocalFile());
-        items_.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), file, info.fileName(),
-                          info.completeBaseName()});
+        items_.push_back(ImportItem::chosen(QFileInfo(file.toLocalFile()).fileName()));
         added = true;
     }
     if (added)
@@ -91,9 +127,113 @@ void ImportCoordinator::sheetDidClose()
     setSelectedId(std::nullopt);
 }
 
-QCoro::Task<void> ImportCoordinator::reloadImports()
+QCoro::Task<void> ImportCoordinator::refresh()
 {
-    co_return;
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        co_return;
+    const Bound bound(this);
+    std::optional<ImportDraftPage> page;
+    std::exception_ptr failure;
+    auto listing = ImportAPI(*client).listImports();
+    auto kept = keepingFailure(std::move(listing), page, failure);
+    co_await bound(std::move(kept));
+    if (page)
+        applyPage(*page);
+}
+
+std::optional<ImportItem> ImportCoordinator::item(const QString& id) const
+{
+    const auto found = firstImportWithId(items_, id);
+    if (found == items_.end())
+        return std::nullopt;
+    return *found;
+}
+
+void ImportCoordinator::apply(const ImportDraft& draft)
+{
+    const auto found = firstImportWithId(items_, draft.id);
+    if (found == items_.end()) {
+        ImportItem adopted;
+        adopted.id = draft.id;
+        adopted.sourceName = draft.sourceName;
+        adopted.title = draft.title;
+        adopted.workspaceId = draft.workspaceId;
+        adopted.stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+        adopted.kind = draft.kind;
+        adopted.draft = draft;
+        items_.push_back(std::move(adopted));
+    } else {
+        found->stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+        found->draft = draft;
+        found->kind = draft.kind;
+    }
+    emit itemsChanged();
+    if (std::erase_if(serverDrafts_, [&](const ImportDraft& held) { return held.id == draft.id; }) > 0)
+        emit serverDraftsChanged();
+}
+
+std::vector<ImportDraft> ImportCoordinator::activityEntries() const
+{
+    std::vector<ImportDraft> entries;
+    for (const ImportItem& item : items_) {
+        if (item.draft)
+            entries.push_back(*item.draft);
+    }
+    entries.insert(entries.end(), serverDrafts_.begin(), serverDrafts_.end());
+    return entries;
+}
+
+int ImportCoordinator::inProgressCount() const
+{
+    const auto uploading = std::count_if(items_.begin(), items_.end(), [](const ImportItem& item) {
+        return item.stage.kind == ImportItem::Stage::Kind::uploading;
+    });
+    const auto entries = activityEntries();
+    const auto preparing = std::count_if(entries.begin(), entries.end(), [](const ImportDraft& draft) {
+        return draft.state == ImportDraftState::uploading || draft.state == ImportDraftState::preparing;
+    });
+    return int(uploading + preparing) + int(interruptedUploads_.size());
+}
+
+int ImportCoordinator::readyCount() const
+{
+    const auto entries = activityEntries();
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [](const ImportDraft& draft) { return draft.state == ImportDraftState::ready; }));
+}
+
+QString ImportCoordinator::openPanelMessage(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::audio:
+        return QStringLiteral("Choose recordings to import into Memories.");
+    case ImportKind::notes:
+        return QStringLiteral("Choose notes to import into Memories.");
+    case ImportKind::transcript:
+        break;
+    }
+    return QStringLiteral("Choose transcriptions to import into Memories.");
+}
+
+// A draft still uploading under an interrupted upload's id is shown as that upload instead.
+void ImportCoordinator::applyPage(const ImportDraftPage& page)
+{
+    std::vector<ImportDraft> unheld;
+    for (const ImportDraft& draft : page.items) {
+        if (item(draft.id)) {
+            apply(draft);
+            continue;
+        }
+        const bool interrupted = std::any_of(interruptedUploads_.begin(), interruptedUploads_.end(),
+                                             [&](const ImportUploadRecord& record) { return record.id == draft.id; });
+        if (!(interrupted && draft.state == ImportDraftState::uploading))
+            unheld.push_back(draft);
+    }
+    if (unheld != serverDrafts_) {
+        serverDrafts_ = std::move(unheld);
+        emit serverDraftsChanged();
+    }
 }
 
 } // namespace keldra

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "imports/ImportItem.h"
+#include "imports/ImportStager.h"
+#include "imports/ImportUploadRecordStore.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -41,9 +43,15 @@ public:
     // The main window sets it.
     std::function<QList<QUrl>(std::optional<ImportMenuChoice> kind)> openPanel;
 
+    // The bound account's folder key (24 hex digits), none while unbound.
     const std::optional<QString>& accountKey() const { return accountKey_; }
-    void setAccount(QString key);
+    // Binds the signed-in account: reads its interrupted uploads, deletes staging folders no upload
+    // record names and reloads the import list. Binding the bound account again does nothing.
+    void setAccount(QString accountKey);
+    // Forgets the account; its files stay on disk for its next binding.
     void deactivate();
+    // The account's import folder: its upload records and one staging folder per import.
+    const std::optional<QString>& importRoot() const { return importRoot_; }
 
     void choose(ImportMenuChoice choice);
     // Runs the open panel; nothing is chosen without one.
@@ -53,8 +61,24 @@ public:
     // only listed.
     void importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice> kind);
     const std::vector<ImportItem>& items() const { return items_; }
-    // Reloads the account's import list; there is none to load yet.
-    QCoro::Task<void> reloadImports();
+    // Reloads the first page of the backend's imports and merges it; a failed reload changes nothing.
+    QCoro::Task<void> refresh();
+    // Backend imports no local item carries, in the list's order.
+    const std::vector<ImportDraft>& serverDrafts() const { return serverDrafts_; }
+    // Uploads an earlier run began and did not finish.
+    const std::vector<ImportUploadRecord>& interruptedUploads() const { return interruptedUploads_; }
+    // The first local item with the id.
+    std::optional<ImportItem> item(const QString& id) const;
+    // Merges the backend's word on one import: its item, made when there is none, moves to the
+    // server stage with the draft (title and workspace stay the item's), and it leaves the server
+    // drafts.
+    void apply(const ImportDraft& draft);
+    // The local items' drafts in item order, then the server drafts.
+    std::vector<ImportDraft> activityEntries() const;
+    // Uploading items, entries uploading or preparing, and interrupted uploads.
+    int inProgressCount() const;
+    int readyCount() const;
+    static QString openPanelMessage(ImportKind kind);
     void openImport(QString importId);
 
     // The imports the import sheet shows; the main window presents the sheet while there are any.
@@ -77,6 +101,8 @@ signals:
     void selectedIdChanged();
     void noticeChanged();
     void itemsChanged();
+    void serverDraftsChanged();
+    void interruptedUploadsChanged();
 
 private:
     const AppStorageRoots& storage_;
@@ -86,6 +112,11 @@ private:
     std::optional<QString> selectedId_;
     std::optional<QString> notice_;
     std::vector<ImportItem> items_;
+    std::vector<ImportDraft> serverDrafts_;
+    std::vector<ImportUploadRecord> interruptedUploads_;
+    std::optional<QString> importRoot_;
+
+    void applyPage(const ImportDraftPage& page);
 };
 
 } // namespace keldra

@@ -12,7 +12,8 @@ namespace keldra {
 QString contentDigest(const QString& first, const std::optional<QString>& second = std::nullopt,
                       const std::optional<QString>& third = std::nullopt);
 
-// SHA-256 of the text's UTF-8 bytes as 64 lower-case hex digits.
+// A folder key for a text (an account's key, say): the first 12 bytes of SHA-256 over its UTF-8
+// bytes as 24 lower-case hex digits.
 QString sha256Hex(const QString& text);
 
 } // namespace keldra

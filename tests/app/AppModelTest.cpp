@@ -15,6 +15,7 @@
 #include "notebooks/SandcellService.h"
 #include "notebooks/TrackedSessionsAPI.h"
 #include "devserver/NotebookRunRoutes.h"
+#include "storage/ContentDigest.h"
 #include "sync/ShapeSyncManager.h"
 
 #include <nlohmann/json.hpp>
@@ -85,7 +86,7 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     ASSERT_TRUE(deps.isActive());
     EXPECT_TRUE(databaseExists(account));
     EXPECT_EQ(AudioChunkProcessor::accountKey(), account.key);
-    EXPECT_EQ(model->imports().accountKey(), account.key);
+    EXPECT_EQ(model->imports().accountKey(), sha256Hex(account.key));
     EXPECT_EQ(ManagedCodebaseService::shared().userId(), account.userId);
     ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", DeviceTimeZoneReporter::path).empty(); }));
     const auto reports = server->requests("PATCH", DeviceTimeZoneReporter::path);

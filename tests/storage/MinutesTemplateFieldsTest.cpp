@@ -76,7 +76,7 @@ TEST(ContentDigestTest, HashesTheFirstTextAsIsAndTrimsTheOthers)
     EXPECT_NE(contentDigest(QStringLiteral("design "), QStringLiteral("ctx"), QStringLiteral("body")), digest);
     EXPECT_EQ(contentDigest(QStringLiteral("x")), "d1329c6d1284e888680db5b03619fc08bdf1ee0b172c946ca6d1f18f5ea40d61");
     EXPECT_EQ(contentDigest(QStringLiteral("x"), QStringLiteral("  "), QString()), contentDigest(QStringLiteral("x")));
-    EXPECT_EQ(sha256Hex(QStringLiteral("x\n\n")), contentDigest(QStringLiteral("x")));
+    EXPECT_EQ(sha256Hex(QStringLiteral("x\n\n")), contentDigest(QStringLiteral("x")).left(24));
 }
 
 } // namespace
