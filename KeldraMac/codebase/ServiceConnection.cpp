@@ -182,7 +182,9 @@ ServiceMessageHello ServiceConnection::finishHandshake(const std::optional<Servi
 
 QCoro::Task<ServiceMessage> ServiceConnection::request(ServiceCommand command, std::optional<Duration> timeout)
 {
-    co_return co_await ReplyAwaiter{beginRequest(command, timeout)};
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+    ReplyAwaiter reply{beginRequest(command, timeout)};
+    co_return co_await reply;
 }
 
 std::shared_ptr<ServiceConnection::Pending> ServiceConnection::beginRequest(const ServiceCommand& command,
