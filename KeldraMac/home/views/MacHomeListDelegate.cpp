@@ -62,6 +62,11 @@ void paintLoadingMore(QPainter& painter, const QRect& rect)
     painter.drawText(QRect(left + spinner + 8, rect.top(), width, rect.height()), Qt::AlignVCenter, text);
 }
 
+MacListEmptyState homeEmptyState(const HomeListEmptyState& empty)
+{
+    return {empty.symbol, empty.title, empty.subtitle};
+}
+
 } // namespace
 
 MacHomeListDelegate::MacHomeListDelegate(OpenItemId openItemId, QObject* parent)
@@ -110,11 +115,9 @@ QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     case MacHomeListModel::Kind::loadingMore:
         height = 16 + textHeight(Fonts::system(12)) + 16;
         break;
-    case MacHomeListModel::Kind::empty: {
-        const auto& empty = std::get<HomeListEmptyState>(model.row(index));
-        height = MacListEmptyState{empty.symbol, empty.title, empty.subtitle}.height(width - 2 * sideInset);
+    case MacHomeListModel::Kind::empty:
+        height = homeEmptyState(std::get<HomeListEmptyState>(model.row(index))).height(width - 2 * sideInset);
         break;
-    }
     }
     return {width, height + rowGap};
 }
@@ -175,11 +178,9 @@ void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     case MacHomeListModel::Kind::loadingMore:
         paintLoadingMore(*painter, card);
         break;
-    case MacHomeListModel::Kind::empty: {
-        const auto& empty = std::get<HomeListEmptyState>(row);
-        MacListEmptyState{empty.symbol, empty.title, empty.subtitle}.paint(*painter, card);
+    case MacHomeListModel::Kind::empty:
+        homeEmptyState(std::get<HomeListEmptyState>(row)).paint(*painter, card);
         break;
-    }
     case MacHomeListModel::Kind::digest:
         break;
     }
