@@ -5,18 +5,12 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
-
-#include <algorithm>
-#include <tuple>
-#include <vector>
 
 namespace keldra {
 
 namespace {
-
-// Shadows kept for reuse: a few kinds of card at the sizes a window shows at once.
-constexpr std::size_t rememberedShadows = 24;
 
 // The widget's outline in a scene, to blur it the way Qt's effect blurs the widget.
 class OutlineItem : public QGraphicsItem {
@@ -33,13 +27,6 @@ public:
 private:
     QRectF rect_;
     const std::function<void(QPainter&, const QRectF&)>& outline_;
-};
-
-struct KeptShadow {
-    QString kind;
-    QSize size;
-    qreal ratio;
-    QPixmap shadow;
 };
 
 } // namespace
@@ -71,16 +58,15 @@ void CachedDropShadow::draw(QPainter* painter)
 
 QPixmap CachedDropShadow::shadow(QSize size, qreal ratio) const
 {
-    static std::vector<KeptShadow> kept;
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptShadow& entry) {
-        return std::tie(entry.kind, entry.size, entry.ratio) == std::tie(look_.kind, size, ratio);
-    });
-    if (found != kept.end())
-        return found->shadow;
-    if (kept.size() >= rememberedShadows)
-        kept.erase(kept.begin());
-    kept.push_back({look_.kind, size, ratio, QPixmap::fromImage(blurred(size, ratio))});
-    return kept.back().shadow;
+    // Kept in the program's pixmap cache, which bounds what every kept picture costs together.
+    const QString key = QStringLiteral("drop-shadow:") + look_.kind + u':' + QString::number(size.width()) + u'x'
+        + QString::number(size.height()) + u'@' + QString::number(ratio);
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap::fromImage(blurred(size, ratio));
+        QPixmapCache::insert(key, kept);
+    }
+    return kept;
 }
 
 QImage CachedDropShadow::blurred(QSize size, qreal ratio) const
