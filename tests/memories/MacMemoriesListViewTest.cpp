@@ -20,6 +20,7 @@
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
+#include "support/TestClock.h"
 #include "ui/Appearance.h"
 #include "ui/MacBulkTrashConfirmModifier.h"
 #include "ui/MacNavFilterSet.h"
@@ -52,10 +53,13 @@ namespace {
 
 using test::waitUntil;
 
+// Midday, so that rows a few minutes older still fall on the same day whenever the suite runs.
+const test::TestClock middayClock{Timestamp{std::chrono::seconds(1'749'988'800)}};
+
 // Later rows of one write are a minute older each, so that the list's newest-first order is known.
 QString daysAgo(int days, int position)
 {
-    return QDateTime::currentDateTimeUtc().addDays(-days).addSecs(-60 * position).toString(Qt::ISODateWithMs);
+    return timestamp::toQDateTime(middayClock.now()).addDays(-days).addSecs(-60 * position).toString(Qt::ISODateWithMs);
 }
 
 struct Row {
@@ -145,7 +149,7 @@ protected:
     MacMemoriesListView& showListing(std::size_t visible)
     {
         view = std::make_unique<MacMemoriesListView>(MacMemoriesListView::Inputs{
-            appState, [this] { return backend.sharedClient(); }, {}, &imports});
+            appState, [this] { return backend.sharedClient(); }, {}, &imports, &middayClock});
         view->resize(420, 720);
         view->show();
         model().setDatabase(database);
