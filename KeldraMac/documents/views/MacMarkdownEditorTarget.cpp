@@ -91,16 +91,23 @@ void MacMarkdownEditorTarget::apply(MarkdownFormat format)
     QTextCursor cursor = this->cursor();
     if (cursor.isNull() || isReadOnly())
         return;
+    const QString selected = cursor.selectedText();
     cursor.beginEditBlock();
-    if (const QString mark = inlineMark(format); !mark.isEmpty())
-        cursor.insertText(mark + cursor.selectedText() + mark);
-    else if (const QString prefix = linePrefix(format); !prefix.isEmpty()) {
+    if (const QString mark = inlineMark(format); !mark.isEmpty()) {
+        cursor.insertText(mark + selected + mark);
+        // The marked text stays selected, and an empty pair takes the caret, so typing lands inside.
+        const int end = cursor.position() - int(mark.size());
+        cursor.setPosition(end - int(selected.size()));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    } else if (const QString prefix = linePrefix(format); !prefix.isEmpty()) {
         cursor.movePosition(QTextCursor::StartOfBlock);
         cursor.insertText(prefix);
+    } else if (format == MarkdownFormat::link) {
+        cursor.insertText(QStringLiteral("[") + selected + QStringLiteral("]()"));
+        cursor.movePosition(QTextCursor::PreviousCharacter);
     }
-    else if (format == MarkdownFormat::link)
-        cursor.insertText(QStringLiteral("[") + cursor.selectedText() + QStringLiteral("]()"));
     cursor.endEditBlock();
+    setCursor(cursor);
 }
 
 void MacMarkdownEditorTarget::resignFocus()
