@@ -65,6 +65,7 @@ public:
     void setRuntime(SandcellRuntime runtime) { runtime_ = std::move(runtime); }
     // Where the open-session record and the device id are kept; the program's defaults unless set.
     void setDefaults(Defaults& defaults) { defaults_ = &defaults; }
+    void resetDefaults() { defaults_ = nullptr; }
     Defaults& defaults() const;
     // The notebook setup sessions start with; the shared store unless set.
     void setSetupStore(NotebookSetupStore& store);

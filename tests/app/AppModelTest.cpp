@@ -18,6 +18,8 @@
 #include "storage/ContentDigest.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <QScopeGuard>
+
 #include <nlohmann/json.hpp>
 
 namespace keldra::test {
@@ -103,7 +105,9 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
 // crashed once an account can send, rather than forgetting them while it cannot.
 TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramEndAsCrashedAtTheNextSignIn)
 {
+    // The service is the program's one: it must not keep this test's defaults past the test.
     SandcellService::shared().setDefaults(defaults);
+    const auto forget = qScopeGuard([] { SandcellService::shared().resetDefaults(); });
     defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"s-left", "nb-left"}});
     runTask(model->start());
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
