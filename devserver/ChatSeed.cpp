@@ -1,6 +1,7 @@
 #include "devserver/ChatSeed.h"
 
 #include "devserver/ChatAnswers.h"
+#include "devserver/NotebookDemoSeed.h"
 #include "devserver/ShapeLog.h"
 
 #include <nlohmann/json.hpp>
@@ -102,26 +103,26 @@ std::vector<Row> toolChat(Instant now)
     const std::string conversation = seededToolChatId;
     const ordered_json calls = ordered_json::array({
         {{"tool", "getMemories"}, {"toolCallId", "call-seed-1"}, {"functionName", "getMemories"},
-            {"input", {{"query", "launch"}}}, {"output", {{"count", 3}}}, {"status", "done"}},
+            {"input", {{"query", "budget"}}}, {"output", {{"count", 3}}}, {"status", "done"}},
         {{"tool", "startBackgroundJob"}, {"toolCallId", "call-seed-2"}, {"functionName", "startBackgroundJob"},
-            {"input", {{"kind", "draft"}, {"goal", "a launch brief for the team"}}},
+            {"input", {{"kind", "draft"}, {"goal", "the quarterly budget brief"}}},
             {"output", {{"jobId", "job-seed-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
     });
     const Row tools = seededToolCalls("msg-seed-tool-calls", conversation, calls, at + seconds(40));
     const ordered_json progress = seededChartPlan({"done", "done", "done"}, 0.42, 95000.0);
     return {
-        seededQuestion("msg-seed-tool-1", conversation, "a launch brief for the team", at),
+        seededQuestion("msg-seed-tool-1", conversation, "the quarterly budget brief", at),
         seededAnswer("msg-seed-tool-2", conversation,
-            {{"response", "[RESPONSE]\nI started drafting \u201ca launch brief for the team\u201d \U0001F4DD"}},
+            {{"response", "[RESPONSE]\nI started drafting \u201cthe quarterly budget brief\u201d \U0001F4DD"}},
             at + seconds(30)),
         tools,
         seededAnswer("msg-seed-tool-3", conversation,
-            {{"response", "Your document \u201cDraft: a launch brief for the team\u201d is ready \u2705"}},
+            {{"response", "Your document \u201cQuarterly budget brief\u201d is ready \u2705"}},
             at + minutes(3)),
         seededQuestion("msg-seed-tool-4", conversation, "Chart the signups by week", at + minutes(10)),
         seededAnswer("msg-seed-tool-5", conversation,
             {{"response", "Signups grew every week; the chart is in the notebook."}, {"agentProgress", progress},
-                {"notebookCard", {{"notebookAssetId", "asset-demo-notes"}, {"title", "Signups by week"},
+                {"notebookCard", {{"notebookAssetId", demoNotebookAssetId}, {"title", "Signups by week"},
                                      {"state", "done"}}}},
             at + minutes(12)),
     };
@@ -184,7 +185,7 @@ std::vector<Row> rowsChat(Instant now)
             {{"response", "I am charting the signups now."}, {"agentProgress", plan}}, third + seconds(30)),
         seededAnswer("msg-rows-7", conversation,
             {{"response", "The chart is in the notebook."},
-                {"notebookCard", {{"notebookAssetId", "asset-demo-notes"}, {"title", "Signups by week"},
+                {"notebookCard", {{"notebookAssetId", demoNotebookAssetId}, {"title", "Signups by week"},
                                      {"state", "done"}}}},
             third + minutes(4)),
     };
