@@ -174,6 +174,23 @@ ordered_json chunkLines(SQLite::Database& db, const std::string& userId, const s
     return lines;
 }
 
+// Whole seconds up to the end of the last saved line ("[00:00:00.000 --> 00:01:02.500] ..."), which
+// is how long the memory lasts as the list shows it; none when no line carries a time.
+std::optional<long long> spokenSeconds(const ordered_json& lines)
+{
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (!line->is_string())
+            continue;
+        const std::string& text = line->get_ref<const std::string&>();
+        const std::size_t arrow = text.find(" --> ");
+        unsigned hours = 0, minutes = 0, seconds = 0;
+        if (arrow != std::string::npos
+            && std::sscanf(text.c_str() + arrow + 5, "%2u:%2u:%2u", &hours, &minutes, &seconds) == 3)
+            return (hours * 60LL + minutes) * 60 + seconds;
+    }
+    return std::nullopt;
+}
+
 bool isOptionalOf(const ordered_json& body, const char* key, bool (ordered_json::*is)() const)
 {
     const auto it = body.find(key);
@@ -242,14 +259,17 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
         commit.exec();
         SQLite::Statement memory(db,
             "UPDATE memories SET status = 'done', capture_type = coalesce(?, capture_type), "
-            "capture_inputs = coalesce(?, capture_inputs), updated_at = ?, raw_output = ? WHERE id = ?");
+            "capture_inputs = coalesce(?, capture_inputs), updated_at = ?, raw_output = ?, "
+            "duration_seconds = coalesce(?, duration_seconds) WHERE id = ?");
         bindOptional(memory, 1, textMember(*body, "captureType"));
         bindOptional(memory, 2, body->contains("captureInputs") && (*body)["captureInputs"].is_object()
                 ? std::optional((*body)["captureInputs"].dump())
                 : std::nullopt);
         memory.bind(3, now);
         memory.bind(4, lines.dump());
-        memory.bind(5, memoryId);
+        if (const auto spoken = spokenSeconds(lines))
+            memory.bind(5, static_cast<int64_t>(*spoken));
+        memory.bind(6, memoryId);
         memory.exec();
         transaction.commit();
     });

@@ -216,13 +216,15 @@ TEST_F(TranscribeRoutesTest, CommitSavesTheSentLinesOrElseTheChunkTextsInChunkOr
         const char* memoryId;
         ordered_json extra;
         ordered_json rawOutput;
+        long long durationSeconds; // up to the last saved line's end
     };
     const Case cases[] = {
         {"mem-chunks", ordered_json::object(),
-            ordered_json::array({"[00:00:00.000 --> 00:00:10.000] First.", "[00:00:20.000 --> 00:00:30.000] Third."})},
+            ordered_json::array({"[00:00:00.000 --> 00:00:10.000] First.", "[00:00:20.000 --> 00:00:30.000] Third."}),
+            30},
         {"mem-chunks", ordered_json{{"trimFromSeconds", 20}},
-            ordered_json::array({"[00:00:00.000 --> 00:00:10.000] First."})},
-        {"mem-lines", ordered_json{{"lines", lines}}, lines},
+            ordered_json::array({"[00:00:00.000 --> 00:00:10.000] First."}), 10},
+        {"mem-lines", ordered_json{{"lines", lines}}, lines, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra.dump());
@@ -235,6 +237,9 @@ TEST_F(TranscribeRoutesTest, CommitSavesTheSentLinesOrElseTheChunkTextsInChunkOr
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value.at("rawOutput"), c.rawOutput.dump());
         EXPECT_EQ(rows[0].value.at("status"), "done");
+        const auto detail = client->Get(std::string(memoriesPath) + c.memoryId, {{"Authorization", "Bearer owner-token"}});
+        ASSERT_EQ(detail->status, 200);
+        EXPECT_EQ(ordered_json::parse(detail->body)["durationSeconds"], c.durationSeconds);
     }
 }
 
