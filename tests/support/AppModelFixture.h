@@ -36,6 +36,11 @@ protected:
 
     void TearDown() override
     {
+        // A set-up that failed (no keyring outside tests/support/with-keyring) made no model.
+        if (!model) {
+            AuthStateFixture::TearDown();
+            return;
+        }
         waitUntil([this] { return !auth().hasBackgroundWork(); });
         // A home load still asking the stand-in would meet the cleared keychain and end the
         // session of a model that is going.
