@@ -1,8 +1,11 @@
 #include "documents/views/MacMarkdownEditorTarget.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,26 @@ TEST(MacMarkdownEditorTargetTest, FormatsLeaveTheCaretWhereTypingBelongs)
             EXPECT_EQ(editor.toPlainText(), QString::fromUtf8(c.before)) << "one undo takes the format back";
         }
     }
+}
+
+TEST(MacMarkdownEditorTargetTest, AToolbarClickGivesTheFocusBackToTheEditor)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Bold"), &window);
+    auto* editor = new QPlainTextEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(editor);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    MacMarkdownEditorTarget target(*editor);
+
+    target.apply(MarkdownFormat::bold);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("on"));
+    EXPECT_EQ(editor->toPlainText(), "**on**");
 }
 
 TEST(MacMarkdownEditorTargetTest, AReadOnlyEditorIsLeftAlone)

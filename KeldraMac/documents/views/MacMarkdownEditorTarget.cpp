@@ -108,6 +108,11 @@ void MacMarkdownEditorTarget::apply(MarkdownFormat format)
     }
     cursor.endEditBlock();
     setCursor(cursor);
+    // A toolbar click may have taken the focus; typing goes on in the editor.
+    if (plain_)
+        plain_->setFocus(Qt::OtherFocusReason);
+    else if (rich_)
+        rich_->setFocus(Qt::OtherFocusReason);
 }
 
 void MacMarkdownEditorTarget::resignFocus()
