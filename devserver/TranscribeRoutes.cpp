@@ -278,6 +278,8 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
     if (claim == MemoryClaim::created)
         shapes.upsert(request.userId, "Transcript", recordingShapeRow(memoryId, now));
     ShapeLog::Row committed = committedRow(*body, lines.dump(), now);
+    if (const auto spoken = spokenSeconds(lines))
+        committed["duration"] = std::to_string(*spoken);
     store.withDatabase([&](SQLite::Database& db) {
         for (auto& [column, value] : memoryDetailColumns(db, memoryId))
             committed[column] = std::move(value);

@@ -237,6 +237,7 @@ TEST_F(TranscribeRoutesTest, CommitSavesTheSentLinesOrElseTheChunkTextsInChunkOr
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value.at("rawOutput"), c.rawOutput.dump());
         EXPECT_EQ(rows[0].value.at("status"), "done");
+        EXPECT_EQ(rows[0].value.at("duration"), std::to_string(c.durationSeconds));
         const auto detail = client->Get(std::string(memoriesPath) + c.memoryId, {{"Authorization", "Bearer owner-token"}});
         ASSERT_EQ(detail->status, 200);
         EXPECT_EQ(ordered_json::parse(detail->body)["durationSeconds"], c.durationSeconds);
