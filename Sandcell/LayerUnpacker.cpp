@@ -1,10 +1,8 @@
 #include "LayerUnpacker.h"
 
+#include "ArchiveLibrary.h"
 #include "CacheFolders.h"
 #include "sandcell/ContainerizationPreparer.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +18,11 @@ namespace sandcell {
 namespace {
 
 using PrepareError = ContainerizationPreparer::PrepareError;
+
+const ArchiveLibrary& libarchive()
+{
+    return ArchiveLibrary::get();
+}
 
 constexpr std::string_view whiteoutPrefix = ".wh.";
 constexpr std::string_view opaqueWhiteout = ".wh..wh..opq";
@@ -93,7 +96,7 @@ std::optional<std::string> insideLinkTarget(std::string_view target, std::size_t
 
 std::string layerArchiveError(archive* reader)
 {
-    const char* text = archive_error_string(reader);
+    const char* text = libarchive().errorString(reader);
     return text != nullptr ? text : "unknown error";
 }
 
@@ -118,9 +121,9 @@ void writeLayerBytes(int fd, const char* bytes, std::size_t size, off_t offset, 
 
 timespec layerEntryTimes(archive_entry* entry)
 {
-    if (!archive_entry_mtime_is_set(entry))
+    if (!libarchive().mtimeIsSet(entry))
         return {0, UTIME_OMIT};
-    return {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+    return {libarchive().mtime(entry), libarchive().mtimeNanoseconds(entry)};
 }
 
 } // namespace
@@ -134,16 +137,16 @@ LayerUnpacker::LayerUnpacker(const QString& folder, quint64 capacity)
 
 void LayerUnpacker::apply(const QString& layerPath)
 {
-    const std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
-    archive_read_support_filter_all(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), layerPath.toUtf8().constData(), 1 << 16) != ARCHIVE_OK)
+    const std::unique_ptr<archive, int (*)(archive*)> reader(libarchive().readNew(), libarchive().readFree);
+    libarchive().supportAllFilters(reader.get());
+    libarchive().supportTar(reader.get());
+    if (libarchive().openFile(reader.get(), layerPath.toUtf8().constData(), 1 << 16) != ARCHIVE_OK)
         throw PrepareError("An image layer cannot be read: " + layerArchiveError(reader.get()) + ".");
     madeInLayer_.clear();
     forgetParent();
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = libarchive().nextHeader(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
@@ -155,7 +158,7 @@ void LayerUnpacker::apply(const QString& layerPath)
 
 void LayerUnpacker::applyEntry(archive* reader, archive_entry* entry)
 {
-    const char* rawName = layerEntryText(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
+    const char* rawName = layerEntryText(libarchive().pathnameUTF8(entry), libarchive().pathname(entry));
     if (rawName == nullptr)
         throw PrepareError("An image layer holds an entry without a readable name.");
     const std::string_view name(rawName);
@@ -173,8 +176,8 @@ void LayerUnpacker::applyEntry(archive* reader, archive_entry* entry)
         applyWhiteout(parent, path);
         return;
     }
-    const mode_t type = archive_entry_filetype(entry);
-    const bool isHardLink = archive_entry_hardlink(entry) != nullptr || archive_entry_hardlink_utf8(entry) != nullptr;
+    const mode_t type = libarchive().filetype(entry);
+    const bool isHardLink = libarchive().hardlink(entry) != nullptr || libarchive().hardlinkUTF8(entry) != nullptr;
     clearForEntry(parent, path, !isHardLink && type == AE_IFDIR);
     if (isHardLink) {
         linkHard(entry, parent, path);
@@ -184,10 +187,10 @@ void LayerUnpacker::applyEntry(archive* reader, archive_entry* entry)
         if (::mkdirat(parent, path.name.c_str(), 0700) != 0 && errno != EEXIST)
             failLayerEntry(name);
         // Folders stay writable and searchable by their owner, so later layers and clean-up work.
-        if (::fchmodat(parent, path.name.c_str(), (archive_entry_perm(entry) & 01777) | 0700, 0) != 0)
+        if (::fchmodat(parent, path.name.c_str(), (libarchive().perm(entry) & 01777) | 0700, 0) != 0)
             failLayerEntry(name);
     } else if (type == AE_IFLNK) {
-        const char* target = layerEntryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+        const char* target = layerEntryText(libarchive().symlinkUTF8(entry), libarchive().symlink(entry));
         const auto inside = insideLinkTarget(target == nullptr ? "" : target, path.parents.size());
         if (!inside)
             refuseLayerEntry(name, "a link pointing outside its folder");
@@ -196,7 +199,7 @@ void LayerUnpacker::applyEntry(archive* reader, archive_entry* entry)
         const timespec times[2] = {{0, UTIME_OMIT}, layerEntryTimes(entry)};
         ::utimensat(parent, path.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     } else if (type == AE_IFIFO) {
-        if (::mkfifoat(parent, path.name.c_str(), archive_entry_perm(entry) & 0777) != 0)
+        if (::mkfifoat(parent, path.name.c_str(), libarchive().perm(entry) & 0777) != 0)
             failLayerEntry(name);
     } else {
         refuseLayerEntry(name, "a device node or another special file");
@@ -246,7 +249,7 @@ void LayerUnpacker::clearForEntry(int parent, const EntryPath& path, bool isFold
 
 void LayerUnpacker::writeFile(archive* reader, archive_entry* entry, int parent, const EntryPath& path)
 {
-    const la_int64_t size = archive_entry_size(entry);
+    const la_int64_t size = libarchive().size(entry);
     if (size < 0 || static_cast<quint64>(size) > capacity_ - written_)
         throw PrepareError("The image unpacks to more than its capacity of " + std::to_string(capacity_) + " bytes.");
     written_ += static_cast<quint64>(size);
@@ -257,7 +260,7 @@ void LayerUnpacker::writeFile(archive* reader, archive_entry* entry, int parent,
     std::size_t length = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int status = archive_read_data_block(reader, &block, &length, &offset);
+        const int status = libarchive().dataBlock(reader, &block, &length, &offset);
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
@@ -268,14 +271,14 @@ void LayerUnpacker::writeFile(archive* reader, archive_entry* entry, int parent,
     }
     const timespec times[2] = {{0, UTIME_OMIT}, layerEntryTimes(entry)};
     // Set-user and set-group bits are dropped: the files are the user's own.
-    if (::ftruncate(file.get(), size) != 0 || ::fchmod(file.get(), archive_entry_perm(entry) & 0777) != 0
+    if (::ftruncate(file.get(), size) != 0 || ::fchmod(file.get(), libarchive().perm(entry) & 0777) != 0
         || ::futimens(file.get(), times) != 0)
         failLayerEntry(path.key);
 }
 
 void LayerUnpacker::linkHard(archive_entry* entry, int parent, const EntryPath& path)
 {
-    const std::string_view target(layerEntryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry)));
+    const std::string_view target(layerEntryText(libarchive().hardlinkUTF8(entry), libarchive().hardlink(entry)));
     const auto components = insideLayerPath(target);
     if (!components || components->empty())
         refuseLayerEntry(path.key, "a hard link pointing outside its folder");

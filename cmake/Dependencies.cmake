@@ -14,3 +14,14 @@ pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(LIBSECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 
 qcoro_enable_coroutines()
+
+# The SONAME of a shared library file, for code that opens the library on first use instead of
+# linking it: dlopen takes the name the dynamic linker would have recorded.
+function(keldra_library_soname out library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+  string(REGEX MATCH "SONAME +([^\n ]+)" found "${dynamic}")
+  if(failed OR NOT found)
+    message(FATAL_ERROR "No SONAME in ${library}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

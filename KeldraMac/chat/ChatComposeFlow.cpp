@@ -60,7 +60,12 @@ void finishDictation(QObject* owner, ChatVoiceInputViewModel& voice, std::shared
         [model, api = std::move(api), draft = std::move(draft), setDraft = std::move(setDraft)](
             Bound bound) -> QCoro::Task<void> {
             std::optional<QString> text;
-            auto transcribe = [&]() -> QCoro::Task<void> { text = co_await model->stopAndTranscribe(api); }();
+            // The coroutine keeps its parameters, never a lambda's captures: the closure is gone by
+            // the time the transcription answers.
+            auto transcribe = [](ChatVoiceInputViewModel* voice, std::shared_ptr<APIClient> client,
+                                 std::optional<QString>* into) -> QCoro::Task<void> {
+                *into = co_await voice->stopAndTranscribe(std::move(client));
+            }(model, api, &text);
             co_await bound(std::move(transcribe));
             if (text)
                 setDraft(appendDictation(draft(), *text));

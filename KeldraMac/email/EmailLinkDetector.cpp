@@ -2,6 +2,8 @@
 
 #include <libpsl.h>
 
+#include <dlfcn.h>
+
 #include <array>
 
 namespace keldra {
@@ -61,10 +63,33 @@ bool startsWithInsensitive(QStringView text, QLatin1String prefix)
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-const psl_ctx_t* publicSuffixes()
+// libpsl, opened with the first host looked up rather than linked: with libidn2 and libunistring
+// it is three libraries that every start would relocate, where only email bodies ask it. Without
+// the library (or its built-in list) no context: addresses without a scheme then are no links.
+struct PublicSuffixList {
+    const psl_ctx_t* context = nullptr;
+    decltype(&psl_is_public_suffix2) isPublicSuffix = nullptr;
+    decltype(&psl_registrable_domain) registrableDomain = nullptr;
+};
+
+PublicSuffixList openPublicSuffixList()
 {
-    static const psl_ctx_t* const context = psl_builtin();
-    return context;
+    void* library = ::dlopen(KELDRA_LIBPSL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return {};
+    const auto builtin = reinterpret_cast<decltype(&psl_builtin)>(::dlsym(library, "psl_builtin"));
+    PublicSuffixList list{
+        nullptr, reinterpret_cast<decltype(&psl_is_public_suffix2)>(::dlsym(library, "psl_is_public_suffix2")),
+        reinterpret_cast<decltype(&psl_registrable_domain)>(::dlsym(library, "psl_registrable_domain"))};
+    if (builtin && list.isPublicSuffix && list.registrableDomain)
+        list.context = builtin();
+    return list;
+}
+
+const PublicSuffixList& publicSuffixes()
+{
+    static const PublicSuffixList list = openPublicSuffixList();
+    return list;
 }
 
 // A host under a known public suffix that is not a suffix itself: "example.co.uk", not "co.uk",
@@ -82,8 +107,8 @@ bool isRegistrableHost(QStringView host)
     for (QChar c : top)
         if (!c.isLetter() && !c.isSurrogate())
             return false;
-    const psl_ctx_t* psl = publicSuffixes();
-    if (!psl)
+    const PublicSuffixList& psl = publicSuffixes();
+    if (!psl.context)
         return false;
     // A body names the same few hosts again and again (its sender's sites and mail addresses): the
     // last answers are kept rather than asking the suffix list each time.
@@ -99,8 +124,8 @@ bool isRegistrableHost(QStringView host)
     // Lowering keeps every dot where it is: the top label is the tail of the lowered host.
     const QByteArray lowerHost = host.toString().toLower().toUtf8();
     const char* lowerTop = lowerHost.constData() + lowerHost.lastIndexOf('.') + 1;
-    const bool registrable = psl_is_public_suffix2(psl, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
-        && psl_registrable_domain(psl, lowerHost.constData()) != nullptr;
+    const bool registrable = psl.isPublicSuffix(psl.context, lowerTop, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)
+        && psl.registrableDomain(psl.context, lowerHost.constData()) != nullptr;
     recent[nextAnswer++ % recent.size()] = {host.toString(), registrable};
     return registrable;
 }

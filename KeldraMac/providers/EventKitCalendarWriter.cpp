@@ -11,15 +11,79 @@
 
 #include <libical/ical.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace keldra {
 
 namespace {
 
+// libical's functions as the writer uses them, from the library opened with the first event
+// written rather than linked: every start would load and relocate it for a rare action.
+#define KELDRA_ICAL_FUNCTIONS(X) \
+    X(icalcomponent_add_component) \
+    X(icalcomponent_add_property) \
+    X(icalcomponent_as_ical_string_r) \
+    X(icalcomponent_free) \
+    X(icalcomponent_get_first_property) \
+    X(icalcomponent_new) \
+    X(icalcomponent_new_clone) \
+    X(icalparameter_new_tzid) \
+    X(icalproperty_add_parameter) \
+    X(icalproperty_new_calscale) \
+    X(icalproperty_new_description) \
+    X(icalproperty_new_dtend) \
+    X(icalproperty_new_dtstamp) \
+    X(icalproperty_new_dtstart) \
+    X(icalproperty_new_location) \
+    X(icalproperty_new_prodid) \
+    X(icalproperty_new_summary) \
+    X(icalproperty_new_uid) \
+    X(icalproperty_new_version) \
+    X(icalproperty_set_tzid) \
+    X(icaltime_null_time) \
+    X(icaltimezone_get_builtin_timezone) \
+    X(icaltimezone_get_component) \
+    X(icaltimezone_get_utc_timezone)
+
+struct CalendarLibrary {
+#define KELDRA_ICAL_MEMBER(name) decltype(&::name) name = nullptr;
+    KELDRA_ICAL_FUNCTIONS(KELDRA_ICAL_MEMBER)
+#undef KELDRA_ICAL_MEMBER
+};
+
+std::optional<CalendarLibrary> openCalendarLibrary()
+{
+    void* library = ::dlopen(KELDRA_LIBICAL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    CalendarLibrary functions;
+    bool complete = true;
+#define KELDRA_ICAL_RESOLVE(name) \
+    functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+    complete = complete && functions.name;
+    KELDRA_ICAL_FUNCTIONS(KELDRA_ICAL_RESOLVE)
+#undef KELDRA_ICAL_RESOLVE
+    return complete ? std::optional(functions) : std::nullopt;
+}
+
+// None when the library or one of its functions is missing: no event can then be written.
+const CalendarLibrary* loadedCalendarLibrary()
+{
+    static const std::optional<CalendarLibrary> functions = openCalendarLibrary();
+    return functions ? &*functions : nullptr;
+}
+
+const CalendarLibrary& calendarLibrary()
+{
+    return *loadedCalendarLibrary();
+}
+
 struct IcalComponentFree {
-    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+    void operator()(icalcomponent* component) const { calendarLibrary().icalcomponent_free(component); }
 };
 using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentFree>;
 
@@ -39,7 +103,7 @@ std::optional<icaltimetype> calendarTime(const QDateTime& instant, const QTimeZo
     const QTime time = local.time();
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return std::nullopt;
-    icaltimetype value = icaltime_null_time();
+    icaltimetype value = calendarLibrary().icaltime_null_time();
     value.year = date.year();
     value.month = date.month();
     value.day = date.day();
@@ -47,14 +111,14 @@ std::optional<icaltimetype> calendarTime(const QDateTime& instant, const QTimeZo
     value.minute = time.minute();
     value.second = time.second();
     value.is_date = 0;
-    value.zone = zone ? nullptr : icaltimezone_get_utc_timezone();
+    value.zone = zone ? nullptr : calendarLibrary().icaltimezone_get_utc_timezone();
     return value;
 }
 
 icalproperty* zonedTimeProperty(icalproperty* property, const QByteArray& zoneId)
 {
     if (!zoneId.isEmpty())
-        icalproperty_add_parameter(property, icalparameter_new_tzid(zoneId.constData()));
+        calendarLibrary().icalproperty_add_parameter(property, calendarLibrary().icalparameter_new_tzid(zoneId.constData()));
     return property;
 }
 
@@ -75,11 +139,13 @@ std::optional<QByteArray> EventKitCalendarWriter::calendarText(const DeviceCalen
 {
     // The zone's rules come from the calendar library's zone data under the zone's own name; a
     // zone it does not know is written in UTC, which every calendar reads the same way.
+    if (!loadedCalendarLibrary())
+        return std::nullopt;
     QByteArray zoneId;
     icaltimezone* rules = nullptr;
     if (!isUtcZone(event.timeZone)) {
         zoneId = event.timeZone.id();
-        rules = icaltimezone_get_builtin_timezone(zoneId.constData());
+        rules = calendarLibrary().icaltimezone_get_builtin_timezone(zoneId.constData());
         if (!rules)
             zoneId.clear();
     }
@@ -89,34 +155,34 @@ std::optional<QByteArray> EventKitCalendarWriter::calendarText(const DeviceCalen
     if (!start || !end)
         return std::nullopt;
 
-    IcalComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Keldra//Keldra Desktop//EN"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    IcalComponentPtr calendar(calendarLibrary().icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    calendarLibrary().icalcomponent_add_property(calendar.get(), calendarLibrary().icalproperty_new_version("2.0"));
+    calendarLibrary().icalcomponent_add_property(calendar.get(), calendarLibrary().icalproperty_new_prodid("-//Keldra//Keldra Desktop//EN"));
+    calendarLibrary().icalcomponent_add_property(calendar.get(), calendarLibrary().icalproperty_new_calscale("GREGORIAN"));
 
     if (rules) {
-        icalcomponent* zoneComponent = icalcomponent_new_clone(icaltimezone_get_component(rules));
+        icalcomponent* zoneComponent = calendarLibrary().icalcomponent_new_clone(calendarLibrary().icaltimezone_get_component(rules));
         // The library names its zones with a prefix of its own; calendars expect the zone's name.
-        if (icalproperty* tzid = icalcomponent_get_first_property(zoneComponent, ICAL_TZID_PROPERTY))
-            icalproperty_set_tzid(tzid, zoneId.constData());
-        icalcomponent_add_component(calendar.get(), zoneComponent);
+        if (icalproperty* tzid = calendarLibrary().icalcomponent_get_first_property(zoneComponent, ICAL_TZID_PROPERTY))
+            calendarLibrary().icalproperty_set_tzid(tzid, zoneId.constData());
+        calendarLibrary().icalcomponent_add_component(calendar.get(), zoneComponent);
     }
 
-    icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent* vevent = calendarLibrary().icalcomponent_new(ICAL_VEVENT_COMPONENT);
     const QByteArray uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@keldra";
-    icalcomponent_add_property(vevent, icalproperty_new_uid(uid.constData()));
+    calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_uid(uid.constData()));
     if (const auto stamp = calendarTime(QDateTime::currentDateTimeUtc(), nullptr))
-        icalcomponent_add_property(vevent, icalproperty_new_dtstamp(*stamp));
-    icalcomponent_add_property(vevent, icalproperty_new_summary(event.title.toUtf8().constData()));
-    icalcomponent_add_property(vevent, zonedTimeProperty(icalproperty_new_dtstart(*start), zoneId));
-    icalcomponent_add_property(vevent, zonedTimeProperty(icalproperty_new_dtend(*end), zoneId));
+        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_dtstamp(*stamp));
+    calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_summary(event.title.toUtf8().constData()));
+    calendarLibrary().icalcomponent_add_property(vevent, zonedTimeProperty(calendarLibrary().icalproperty_new_dtstart(*start), zoneId));
+    calendarLibrary().icalcomponent_add_property(vevent, zonedTimeProperty(calendarLibrary().icalproperty_new_dtend(*end), zoneId));
     if (event.location)
-        icalcomponent_add_property(vevent, icalproperty_new_location(event.location->toUtf8().constData()));
+        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_location(event.location->toUtf8().constData()));
     if (event.notes)
-        icalcomponent_add_property(vevent, icalproperty_new_description(event.notes->toUtf8().constData()));
-    icalcomponent_add_component(calendar.get(), vevent);
+        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_description(event.notes->toUtf8().constData()));
+    calendarLibrary().icalcomponent_add_component(calendar.get(), vevent);
 
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
+    char* text = calendarLibrary().icalcomponent_as_ical_string_r(calendar.get());
     if (!text)
         return std::nullopt;
     QByteArray written(text);
