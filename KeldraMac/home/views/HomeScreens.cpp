@@ -20,8 +20,8 @@ void registerHomeScreens(ScreenRegistry& registry)
                           [](const MacViewEnvironment& env, QWidget* parent) { return new MacHomeListView(env, parent); });
     registry.registerItemScreen(
         MacSection::read,
-        [](const MacViewEnvironment&, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-            return new MacDigestDetailView(tab.itemId->mid(homeDigestPrefix.size()), tab.id, parent);
+        [](const MacViewEnvironment& env, const MacTab& tab, const std::shared_ptr<MacTabSession>&, QWidget* parent) {
+            return new MacDigestDetailView(env, tab.itemId->mid(homeDigestPrefix.size()), tab.id, parent);
         },
         homeDigestPrefix);
 }
