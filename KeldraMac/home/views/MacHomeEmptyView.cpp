@@ -137,6 +137,10 @@ MacHomeEmptyView::~MacHomeEmptyView() = default;
 
 void MacHomeEmptyView::buildContent()
 {
+    page_->setAutoFillBackground(true);
+    QPalette palette = page_->palette();
+    palette.setColor(QPalette::Window, Palette::pageBackground());
+    page_->setPalette(palette);
     delete content_;
     welcome_ = nullptr;
     content_ = new QWidget(page_);
