@@ -110,14 +110,12 @@ void DailyDigestPlayer::start(QByteArray audio, quint64 source)
 
 void DailyDigestPlayer::togglePlayPause()
 {
-    if (!current())
+    if (!player_)
         return;
-    if (player_) {
-        if (isPlaying_)
-            player_->pause();
-        else
-            player_->play();
-    }
+    if (isPlaying_)
+        player_->pause();
+    else
+        player_->play();
     isPlaying_ = !isPlaying_;
     emit changed();
 }
