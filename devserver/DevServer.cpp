@@ -197,7 +197,7 @@ struct DevServer::Impl {
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store, generations);
         addDocumentRoutes(router, store, shapes, generations);
-        addDigestRoutes(router, store);
+        addDigestRoutes(router, store, digest);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
@@ -229,6 +229,8 @@ struct DevServer::Impl {
     FaultScript faults;
     TranscriptScript transcripts;
     CalendarNow calendarNow;
+    // The digest's current day follows the same injected instant as the calendar.
+    DigestState digest{[this] { return calendarNow.get(); }};
     EmailDraftScript emailDrafts;
     ExecuteScript executions;
     ConnectScript connects;
@@ -589,6 +591,16 @@ bool DevServer::setWorkSummary(const std::string& assetId, const std::optional<s
 void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)
 {
     ThreadStore(impl_->store).setSpeechScript(threadId, speechOutcomeName(outcome));
+}
+
+bool DevServer::renderSpeech(const std::string& threadId, const std::string& userId)
+{
+    return ThreadStore(impl_->store).setSpeech(userId, threadId, "pending", crypto::newId("tts-"));
+}
+
+void DevServer::scriptDigest(DigestScript script)
+{
+    impl_->digest.setScript(std::move(script));
 }
 
 std::optional<std::string> DevServer::addThreadMail(

@@ -2,6 +2,7 @@
 
 #include "devserver/CalendarRoutes.h"
 #include "devserver/ChatAnswers.h"
+#include "devserver/DigestScript.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
@@ -119,6 +120,11 @@ public:
     void seedDemoShapes(const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.
     void scriptSpeech(const std::string& threadId, SpeechOutcome outcome);
+    // The Thread's briefing was asked for earlier: its next status read settles it as scripted.
+    bool renderSpeech(const std::string& threadId, const std::string& userId = "demo-user");
+    // How the digest reads from now on; its current day is the day of setCalendarNow's instant in the
+    // account's digest zone.
+    void scriptDigest(DigestScript script);
     // New mail arrives for the user's Thread and its shape row follows; answers the message's id,
     // none for a Thread the user does not have.
     std::optional<std::string> addThreadMail(const std::string& threadId, const std::string& subject,

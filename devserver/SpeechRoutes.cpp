@@ -98,6 +98,8 @@ std::string speechOutcomeName(SpeechOutcome outcome)
         return "missing";
     case SpeechOutcome::garbageAudio:
         return "garbage";
+    case SpeechOutcome::localAddress:
+        return "local";
     }
     return "ready";
 }
@@ -105,7 +107,7 @@ std::string speechOutcomeName(SpeechOutcome outcome)
 std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name)
 {
     for (const SpeechOutcome outcome : {SpeechOutcome::ready, SpeechOutcome::failed, SpeechOutcome::endless,
-             SpeechOutcome::missingAudio, SpeechOutcome::garbageAudio}) {
+             SpeechOutcome::missingAudio, SpeechOutcome::garbageAudio, SpeechOutcome::localAddress}) {
         if (speechOutcomeName(outcome) == name)
             return outcome;
     }
@@ -134,7 +136,9 @@ Reply threadSpeech(ThreadStore& threads, const RouteRequest& request)
     }
     ordered_json reply{{"status", thread->ttsStatus}};
     if (thread->ttsStatus == "ready" && thread->ttsWorkflowId)
-        reply["url"] = audioURL(request, *thread->ttsWorkflowId);
+        reply["url"] = threads.speechScript(thread->id) == speechOutcomeName(SpeechOutcome::localAddress)
+            ? std::string("file:///etc/passwd")
+            : audioURL(request, *thread->ttsWorkflowId);
     if (thread->ttsWorkflowId)
         reply["workflowId"] = *thread->ttsWorkflowId;
     return jsonReply(200, reply);

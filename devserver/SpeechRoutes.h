@@ -13,10 +13,11 @@ class ThreadStore;
 struct RouteRequest;
 
 // How a Thread's spoken summary ends once asked for: ready with a tone to play, failed, pending for
-// ever, ready with an address that answers 404, or ready with an address that serves no audio.
-enum class SpeechOutcome { ready, failed, endless, missingAudio, garbageAudio };
+// ever, ready with an address that answers 404, ready with an address that serves no audio, or ready
+// with a local file's address that no client may open.
+enum class SpeechOutcome { ready, failed, endless, missingAudio, garbageAudio, localAddress };
 
-// "ready", "failed", "endless", "missing" or "garbage".
+// "ready", "failed", "endless", "missing", "garbage" or "local".
 std::string speechOutcomeName(SpeechOutcome outcome);
 std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name);
 

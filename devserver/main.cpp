@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,6 +29,8 @@ struct Arguments {
     std::string transcript; // what every chunk with sound is heard as; the default when empty
     std::filesystem::path runtimeGuest; // the guest folder the runtime is made from; none when empty
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
+    std::optional<keldra::devserver::DigestScript> digest;
+    bool seedDemo = true; // false leaves the account without Threads or digest
 };
 
 [[noreturn]] void usage()
@@ -35,7 +38,12 @@ struct Arguments {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
-                 "  OUTCOME: ready, failed, endless, missing (audio answers 404) or garbage (audio is no sound)\n"
+                 "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
+                 "  OUTCOME: ready, failed, endless, missing (audio answers 404), garbage (audio is no sound)\n"
+                 "           or local (ready with a file: address)\n"
+                 "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
+                 "            (pending), signed part addresses (signed), or file: and smb: parts (unsafe)\n"
+                 "  --seed none: an account without Threads, memories or tasks\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
@@ -101,6 +109,12 @@ Arguments parseArguments(int argc, char** argv)
             arguments.runtimeOut = value;
         } else if (name == "--tls-port") {
             arguments.options.tlsPort = parsePort(value);
+        } else if (name == "--digest") {
+            arguments.digest = keldra::devserver::digestScriptNamed(value);
+            if (!arguments.digest)
+                usage();
+        } else if (name == "--seed" && (value == "demo" || value == "none")) {
+            arguments.seedDemo = value == "demo";
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
@@ -147,7 +161,10 @@ int main(int argc, char** argv)
         keldra::devserver::DevServer server(arguments.options);
         for (const std::string& token : arguments.tokens)
             server.acceptToken(token);
-        server.seedDemoShapes();
+        if (arguments.seedDemo)
+            server.seedDemoShapes();
+        if (arguments.digest)
+            server.scriptDigest(*arguments.digest);
         for (const auto& [threadId, outcome] : arguments.speech)
             server.scriptSpeech(threadId, outcome);
         if (!arguments.transcript.empty())

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <QUuid>
+
 namespace keldra {
 
 void KeldraMacApp::importFromMenu(ImportMenuChoice choice)
@@ -42,7 +44,10 @@ void KeldraMacApp::newChat()
 {
     AppState& state = model_.appState();
     state.navigation().setSettingsSection(std::nullopt);
-    state.openTab(MacSection::home, std::nullopt, QStringLiteral("New Chat"), MacViewHint::default_);
+    // A new chat's item: its page takes the first message. An item-less home tab would land on the
+    // digest instead.
+    state.openTab(MacSection::home, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                  QStringLiteral("New Chat"), MacViewHint::default_);
 }
 
 void KeldraMacApp::cycleTab(int step)

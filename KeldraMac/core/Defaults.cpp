@@ -65,6 +65,22 @@ bool Defaults::boolValue(const QString& key) const
     return it != values_->object.end() && it->is_boolean() && it->get<bool>();
 }
 
+std::optional<json::Json> Defaults::jsonValue(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_->object.find(key.toStdString());
+    if (it == values_->object.end())
+        return std::nullopt;
+    return *it;
+}
+
+void Defaults::setJsonValue(const QString& key, const json::Json& value)
+{
+    std::lock_guard lock(mutex_);
+    values_->object[key.toStdString()] = value;
+    save();
+}
+
 std::optional<bool> Defaults::optionalBool(const QString& key) const
 {
     std::lock_guard lock(mutex_);

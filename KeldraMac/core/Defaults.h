@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonFwd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,6 +36,9 @@ public:
     // not text among them).
     std::optional<std::map<QString, QString>> stringMap(const QString& key) const;
 
+    // The stored value as it stands, for values of other shapes (a dictionary holding a list).
+    std::optional<json::Json> jsonValue(const QString& key) const;
+
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
     // A value that is not finite has no form in the file: it is refused and the key keeps its value.
@@ -43,6 +48,7 @@ public:
     // Reads the dictionary (empty when unreadable), changes it and writes it back as one step, so
     // that updates from several threads are never lost.
     void updateStringMap(const QString& key, const std::function<void(std::map<QString, QString>&)>& change);
+    void setJsonValue(const QString& key, const json::Json& value);
     void remove(const QString& key);
 
     QString filePath() const { return filePath_; }

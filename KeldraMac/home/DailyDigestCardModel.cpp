@@ -1,8 +1,12 @@
 #include "home/DailyDigestCardModel.h"
 
 #include "api/catalog/DigestEndpoints.h"
+#include "app/DigestLink.h"
+#include "core/NotificationCenter.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "home/DigestMemory.h"
+#include "providers/PushRegistration.h"
 
 #include <exception>
 
@@ -10,8 +14,15 @@ namespace keldra {
 
 namespace {
 
-// The local date of the digest the user opened last, from the card or the digest screen.
-const QString openedKey = QStringLiteral("keldra.digest.opened");
+// Permission is asked once per run, after the first digest any card loads.
+void askForNotificationsOnce()
+{
+    PushRegistration& push = PushRegistration::shared();
+    if (push.asked)
+        return;
+    push.asked = true;
+    detach([&push]() { return push.requestAuthorization(); }, QStringLiteral("Home"));
+}
 
 QCoro::Task<APIDailyDigestResult> fetchFrom(const APIClient* client, std::optional<QString> date)
 {
@@ -28,6 +39,10 @@ DailyDigestCardModel::DailyDigestCardModel(Load load, Open onOpen, Loaded onLoad
     , onLoaded_(std::move(onLoaded))
     , defaults_(defaults)
 {
+    connect(&NotificationCenter::shared(), &NotificationCenter::posted, this, [this](const QString& name) {
+        if (name == QLatin1String(DigestLink::requested))
+            openPendingRequest();
+    });
 }
 
 DailyDigestCardModel::Load DailyDigestCardModel::backendLoad(const APIClient& client)
@@ -57,14 +72,24 @@ QCoro::Task<void> DailyDigestCardModel::refresh()
     today_ = std::move(digest);
     if (onLoaded_)
         onLoaded_(today_);
-    const bool opened = defaults_.string(openedKey) == today_->localDate;
+    const bool opened = DigestMemory::wasOpened(today_->localDate, defaults_);
     openedDate_ = opened ? std::optional(today_->localDate) : std::nullopt;
     emit changed();
+    askForNotificationsOnce();
+    openPendingRequest();
+}
+
+void DailyDigestCardModel::openPendingRequest()
+{
+    if (!today_)
+        return;
+    if (const std::optional<DigestLink> link = DigestLink::takePending())
+        open(link->date, link->listen);
 }
 
 void DailyDigestCardModel::open(const QString& date, bool listen)
 {
-    defaults_.setString(openedKey, date);
+    DigestMemory::setOpened(date, defaults_);
     if (today_ && today_->localDate == date)
         setOpenedDate(date);
     if (onOpen_)

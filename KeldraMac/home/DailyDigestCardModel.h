@@ -41,6 +41,8 @@ public:
     QCoro::Task<void> refresh();
     // Remembers the date as opened, then hands it to the creator.
     void open(const QString& date, bool listen);
+    // Opens the pending digest request once a digest has loaded; until then it stays pending.
+    void openPendingRequest();
 
 signals:
     void changed();

@@ -16,18 +16,41 @@ std::optional<Components> components(const QString& text)
     return Components{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
 }
 
-QString shortLabel(const QString& text)
+namespace {
+
+// Digest days are counted on the calendar alone, in UTC, so they never move with the zone.
+QDate dateOf(const QString& text)
 {
     const auto parts = components(text);
-    if (!parts)
-        return text;
-    const QDate date(parts->year, parts->month, parts->day);
+    return parts ? QDate(parts->year, parts->month, parts->day) : QDate();
+}
+
+} // namespace
+
+QString shortLabel(const QString& text)
+{
+    const QDate date = dateOf(text);
     if (!date.isValid())
         return text;
     const Timestamp midnight{std::chrono::seconds(date.startOfDay(QTimeZone::utc()).toSecsSinceEpoch())};
     const QString label = date_formatter::format(midnight, QStringLiteral("EEE, MMM d"), QTimeZone::utc(),
         QLocale(QStringLiteral("en_US_POSIX")));
     return label.isEmpty() ? text : label;
+}
+
+} // namespace keldra::DigestDate
+
+namespace keldra::DigestDate {
+
+QString shifted(const QString& text, int days)
+{
+    const QDate date = dateOf(text);
+    if (!date.isValid())
+        return text;
+    const QDate result = date.addDays(days);
+    if (!result.isValid())
+        return text;
+    return QString::asprintf("%04d-%02d-%02d", result.year(), result.month(), result.day());
 }
 
 } // namespace keldra::DigestDate

@@ -17,5 +17,8 @@ std::optional<Components> components(const QString& text);
 // "Tue, Mar 5" in English whatever the locale, the day never moved by the time zone; a text that
 // is no readable day comes back unchanged.
 QString shortLabel(const QString& text);
+// The day the given number of days later (earlier when negative), in the same form; a text that is
+// no readable day comes back unchanged.
+QString shifted(const QString& text, int days);
 
 } // namespace keldra::DigestDate

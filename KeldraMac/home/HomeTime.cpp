@@ -68,6 +68,7 @@ public:
             const Timestamp next = i + 1 < starts_.size() ? starts_[i + 1] : end_;
             plain_.push_back(next - starts_[i] == hours(24) && !hasTimeOfDay(starts_[i], calendar)
                              && offsetAt(starts_[i]) == offsetAt(next - seconds(1)));
+            offsets_.push_back(plain_.back() ? std::vector<Offset>{} : offsetsWithin(starts_[i], next));
         }
     }
 
@@ -82,15 +83,40 @@ public:
     bool hasTime(Timestamp instant) const
     {
         const std::size_t day = dayOf(instant);
-        return plain_[day] ? instant - starts_[day] >= seconds(1) : hasTimeOfDay(instant, calendar_);
+        if (plain_[day])
+            return instant - starts_[day] >= seconds(1);
+        // The day's clock changes: its local time from the offset in force, known from the day's
+        // few transitions rather than asked of the zone for every item.
+        const std::vector<Offset>& offsets = offsets_[day];
+        const auto after = std::upper_bound(offsets.begin(), offsets.end(), instant,
+                                            [](Timestamp at, const Offset& offset) { return at < offset.from; });
+        const int offset = after == offsets.begin() ? offsetAt(instant) : std::prev(after)->seconds;
+        const std::int64_t local = floor<seconds>(instant.time_since_epoch()).count() + offset;
+        return (local % 86400 + 86400) % 86400 != 0;
     }
 
 private:
+    // The offset from UTC in force from an instant on.
+    struct Offset {
+        Timestamp from;
+        int seconds;
+    };
+
+    std::vector<Offset> offsetsWithin(Timestamp start, Timestamp next) const
+    {
+        std::vector<Offset> offsets{{start, offsetAt(start)}};
+        const auto transitions = calendar_.zone.transitions(timestamp::toQDateTime(start), timestamp::toQDateTime(next));
+        for (const QTimeZone::OffsetData& transition : transitions)
+            offsets.push_back({timestamp::fromQDateTime(transition.atUtc), transition.offsetFromUtc});
+        return offsets;
+    }
+
     int offsetAt(Timestamp instant) const { return calendar_.zone.offsetFromUtc(timestamp::toQDateTime(instant)); }
 
     const UserCalendar& calendar_;
     std::vector<Timestamp> starts_;
     std::vector<bool> plain_;
+    std::vector<std::vector<Offset>> offsets_;
     Timestamp end_;
 };
 
@@ -124,6 +150,9 @@ Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar
 class ItemBuilder {
 public:
     ItemBuilder(const DayCuts& cuts, const UserCalendar& calendar) : cuts_(cuts), calendar_(calendar) {}
+
+    // Room for every source, so that adding items never moves those already made.
+    void reserve(std::size_t sources) { items_.reserve(sources); }
 
     void addThreads(const std::vector<HomeTimeSources::Thread>& threads)
     {
@@ -271,6 +300,7 @@ std::vector<HomeTimeDay> buildDays(const HomeTimeSources& sources, HomeTimeGrain
 {
     const DayCuts cuts(grain, anchor, calendar);
     ItemBuilder builder(cuts, calendar);
+    builder.reserve(sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size());
     builder.addThreads(sources.threads);
     builder.addTasks(sources.tasks);
     builder.addMemories(sources.memories, sources.events);

@@ -3,6 +3,7 @@
 #include "platform/MediaBackend.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QMediaPlayer>
 #include <QTimer>
 
@@ -17,6 +18,22 @@ constexpr int tickMs = 100;
 } // namespace
 
 GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
+    : GStreamerMediaPlayer(std::move(observer))
+{
+    player_->setSource(url);
+}
+
+GStreamerMediaPlayer::GStreamerMediaPlayer(QByteArray audio, Observer observer)
+    : GStreamerMediaPlayer(std::move(observer))
+{
+    auto* buffer = new QBuffer(this);
+    buffer->setData(std::move(audio));
+    buffer->open(QIODevice::ReadOnly);
+    // The media framework needs a name beside the bytes; it finds their format by content.
+    player_->setSourceDevice(buffer, QUrl(QStringLiteral("audio")));
+}
+
+GStreamerMediaPlayer::GStreamerMediaPlayer(Observer observer)
     : observer_(std::move(observer))
     , player_((chooseGStreamerMediaBackend(), new QMediaPlayer(this)))
     , output_(new QAudioOutput(this))
@@ -32,7 +49,6 @@ GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
         if (observer_.durationChanged)
             observer_.durationChanged(seconds(duration));
     });
-    player_->setSource(url);
 }
 
 GStreamerMediaPlayer::~GStreamerMediaPlayer()
@@ -41,6 +57,13 @@ GStreamerMediaPlayer::~GStreamerMediaPlayer()
     player_->disconnect(this);
     ticker_->stop();
     player_->stop();
+}
+
+MemoryMediaPlayerFactory GStreamerMediaPlayer::memoryFactory()
+{
+    return [](QByteArray audio, Observer observer) -> std::unique_ptr<MediaPlayer> {
+        return std::make_unique<GStreamerMediaPlayer>(std::move(audio), std::move(observer));
+    };
 }
 
 MediaPlayerFactory GStreamerMediaPlayer::factory()

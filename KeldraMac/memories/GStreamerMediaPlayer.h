@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QAudioOutput;
+class QBuffer;
 class QMediaPlayer;
 class QTimer;
 
@@ -17,9 +18,12 @@ class GStreamerMediaPlayer final : public QObject, public MediaPlayer {
 
 public:
     GStreamerMediaPlayer(const QUrl& url, Observer observer);
+    // Plays the bytes from memory.
+    GStreamerMediaPlayer(QByteArray audio, Observer observer);
     ~GStreamerMediaPlayer() override;
 
     static MediaPlayerFactory factory();
+    static MemoryMediaPlayerFactory memoryFactory();
 
     void play() override;
     void pause() override;
@@ -29,6 +33,7 @@ public:
     std::optional<ItemError> itemError() const override;
 
 private:
+    explicit GStreamerMediaPlayer(Observer observer);
     void mediaStatusChanged();
     void playbackStateChanged();
     void settleStop();

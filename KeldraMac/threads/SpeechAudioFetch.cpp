@@ -1,5 +1,7 @@
 #include "threads/SpeechAudioFetch.h"
 
+#include "core/AudioAddress.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,19 +22,12 @@ constexpr int speechAudioTransferTimeoutMs = 30000;
 
 bool isSpeechAudioAddress(const QUrl& url)
 {
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return isPlayableAudioAddress(url);
 }
 
 std::optional<QUrl> speechAudioAddress(const std::optional<QString>& url)
 {
-    if (!url)
-        return std::nullopt;
-    QUrl parsed(*url, QUrl::StrictMode);
-    if (!isSpeechAudioAddress(parsed))
-        return std::nullopt;
-    return parsed;
+    return playableAudioAddress(url);
 }
 
 QCoro::Task<std::optional<QByteArray>> fetchSpeechAudio(QNetworkAccessManager& network, QUrl url, qint64 limit)

@@ -215,6 +215,11 @@ QColor Palette::softBorder()
     return currentColor(Entry::softBorder);
 }
 
+QColor Palette::warmCardBorder()
+{
+    return currentColor(Entry::warmCardBorder);
+}
+
 QColor Palette::selectedSurface()
 {
     return currentColor(Entry::selectedSurface);

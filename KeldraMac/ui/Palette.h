@@ -35,6 +35,7 @@ public:
         static constexpr std::size_t border = 23;
         static constexpr std::size_t cardBorder = 24;
         static constexpr std::size_t softBorder = 26;
+        static constexpr std::size_t warmCardBorder = 25;
         static constexpr std::size_t selectedSurface = 28;
         static constexpr std::size_t accentText = 29;
         static constexpr std::size_t accentSecondaryText = 30;
@@ -98,6 +99,7 @@ public:
     static QColor border();
     static QColor cardBorder();
     static QColor softBorder();
+    static QColor warmCardBorder();
     static QColor selectedSurface();
     static QColor accentText();
     static QColor accentSecondaryText();

@@ -61,6 +61,8 @@ protected:
             return client->Post(path, authorised(bearer), body, "application/json");
         if (method == "PUT")
             return client->Put(path, authorised(bearer), body, "application/json");
+        if (method == "PATCH")
+            return client->Patch(path, authorised(bearer), body, "application/json");
         return client->Get(path, authorised(bearer));
     }
 
@@ -262,6 +264,35 @@ TEST_F(HomeListRoutesTest, SpeechRendersEndAsScriptedAndReadyOnesServeTheirAudio
     EXPECT_EQ(keldra::devserver::speechTone().substr(8, 4), "WAVE");
 }
 
+// The current day is the day of the server's instant in the account's digest zone; a script takes
+// the digest away with its reason or signs its parts' addresses.
+TEST_F(HomeListRoutesTest, DigestFollowsItsZoneAndScript)
+{
+    // 11:30 UTC on 2024-03-05 is already the 6th in Apia.
+    server->setCalendarNow(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::minutes(11 * 60 + 30));
+    const auto today = [&] {
+        return ordered_json::parse(send("GET", "/api/private/cli/v1/digest")->body)["data"]["digest"]["localDate"];
+    };
+    EXPECT_EQ(today(), "2024-03-05");
+    ASSERT_EQ(sendBody("PATCH", "/api/private/cli/v1/digest/settings", R"({"timeZone":"Pacific/Apia"})")->status, 200);
+    EXPECT_EQ(today(), "2024-03-06");
+
+    server->scriptDigest({.missingReason = "no_digest_day"});
+    const auto none = ordered_json::parse(send("GET", "/api/private/cli/v1/digest")->body)["data"];
+    EXPECT_TRUE(none["digest"].is_null());
+    EXPECT_EQ(none["reason"], "no_digest_day");
+
+    server->scriptDigest({.audio = keldra::devserver::DigestAudio::signedParts});
+    const auto digest = ordered_json::parse(send("GET", "/api/private/cli/v1/digest")->body)["data"]["digest"];
+    const std::string url = digest["audio"]["parts"][0]["url"].get<std::string>();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server->port());
+    const std::string target = url.substr(base.size());
+    ASSERT_NE(target.find("?sig="), std::string::npos);
+    EXPECT_EQ(client->Get(target)->body, keldra::devserver::speechTone());
+    EXPECT_EQ(client->Get(target.substr(0, target.find('?')))->status, 404);
+    EXPECT_EQ(client->Get(target.substr(0, target.size() - 1) + "0")->status, 404);
+}
+
 TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
 {
     struct Case {
@@ -284,7 +315,7 @@ TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
         if (c.status != 200)
             continue;
         const auto data = ordered_json::parse(reply->body)["data"];
-        ASSERT_EQ(data.contains("digest"), c.hasDigest);
+        ASSERT_EQ(!data["digest"].is_null(), c.hasDigest);
         if (!c.hasDigest) {
             EXPECT_TRUE(data["reason"].is_string());
             continue;

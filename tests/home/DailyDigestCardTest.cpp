@@ -1,5 +1,8 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/DigestLink.h"
+#include "core/NotificationCenter.h"
+#include "providers/PushRegistration.h"
 #include "core/Defaults.h"
 #include "home/HomeDigestActions.h"
 #include "home/views/DailyDigestCard.h"
@@ -96,6 +99,37 @@ TEST_F(DailyDigestCardTest, RemembersTheOpenedDayAndKeepsTheDigestWhenALoadBring
         EXPECT_EQ(model.today(), shown);
         EXPECT_EQ(loads.back(), std::nullopt);
     }
+}
+
+// Requests from links wait until a digest has loaded; the latest one is opened, once.
+TEST_F(DailyDigestCardTest, OpensThePendingLinkOnceADigestHasLoaded)
+{
+    const auto card = makeCard();
+    DailyDigestCardModel& model = card->model();
+    const auto post = [](const char* date, bool listen) {
+        DigestLink::setPending({QString::fromLatin1(date), listen});
+        NotificationCenter::shared().post(QString::fromLatin1(DigestLink::requested));
+    };
+    post("2024-03-03", false);
+    post("2024-03-04", true);
+    EXPECT_TRUE(opened.empty()) << "no digest is loaded yet";
+    backend.server().failNext("GET", digestPath, scriptedReply(500, R"({"error":"down"})"));
+    runTask(model.refresh());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(DigestLink::pending()) << "a failed load leaves the request pending";
+
+    PushRegistration::shared().asked = false;
+    runTask(model.refresh());
+    EXPECT_EQ(opened, (std::vector<std::pair<QString, bool>>{{"2024-03-04", true}}));
+    EXPECT_FALSE(DigestLink::pending());
+    EXPECT_TRUE(PushRegistration::shared().asked) << "permission is asked after the first digest";
+    EXPECT_EQ(defaults.string(QStringLiteral("keldra.digest.opened")), "2024-03-04");
+    EXPECT_TRUE(model.isUnread()) << "another day was opened";
+
+    post("2024-03-02", false);
+    EXPECT_EQ(opened.back(), (std::pair<QString, bool>{"2024-03-02", false})) << "with a digest loaded it opens at once";
+    runTask(model.refresh());
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(HomeDigestActionsTest, OpeningShowsTheDigestInTheActiveTabAndKeepsTheListenDate)

@@ -187,11 +187,11 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
         {"documents start", [&] { return Built{std::make_unique<MacDocumentsEmptyView>(appState), {}}; }, {}, "New Document"},
         {"digest",
          [&] {
-             auto view = std::make_unique<MacDigestDetailView>("2026-01-05", "T5");
+             auto view = std::make_unique<MacDigestDetailView>(env, "2026-01-05", "T5");
              const QStringList kept{view->date(), view->tabId()};
              return Built{std::move(view), kept};
          },
-         {"2026-01-05", "T5"}, "Digest"},
+         {"2026-01-05", "T5"}, QString() /* a plain fill until it comes on screen */},
         {"thread",
          [&] {
              auto view = threadScreen("digest:", "T6");
@@ -380,15 +380,15 @@ TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
 
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
 {
-    MacDigestDetailView digest("2026-01-05", "T5");
-    digest.resize(480, 320);
-    auto* text = digest.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
+    MacPersonDetailView person("ada@example.com");
+    person.resize(480, 320);
+    auto* text = person.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
     ASSERT_NE(text, nullptr);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        test::saveScreenshot(digest, QStringLiteral("neighbour-digest") + suffix);
+        test::saveScreenshot(person, QStringLiteral("neighbour-person") + suffix);
     }
 }
 

@@ -280,9 +280,9 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
 namespace keldra::test {
 namespace {
 
-// A user starting chats of their own: a new tab's page takes the first question and becomes a chat
-// that the stand-in answers under a new conversation id; Create New and the sidebar's compose
-// button open such a page in a tab of its own.
+// A user starting chats of their own: Create New and the sidebar's compose button open a new chat's
+// page in a tab of its own, which takes the first question and becomes a chat that the stand-in
+// answers under a new conversation id.
 class NewChatJourneyTest : public ChatJourneyTest {
 protected:
     MacChatView* newChatPage() const
@@ -299,7 +299,7 @@ protected:
     }
 };
 
-TEST_F(NewChatJourneyTest, ANewTabTakesTheFirstQuestionAndCreateNewAndComposeOpenANewChatPage)
+TEST_F(NewChatJourneyTest, CreateNewAndComposeOpenANewChatPageThatTakesTheFirstQuestion)
 {
     server->seedDemoShapes();
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
@@ -307,7 +307,8 @@ TEST_F(NewChatJourneyTest, ANewTabTakesTheFirstQuestionAndCreateNewAndComposeOpe
     MacAppScenes scenes(program);
     showRoot({1400, 900});
 
-    program.newTab();
+    // Create New opens a new chat's page.
+    model->launcher()->present(LauncherController::Mode::create);
     QApplication::processEvents();
     const QString tabId = app().activeTabId().value_or(QString());
     MacChatView* page = newChatPage();
@@ -345,7 +346,7 @@ TEST_F(NewChatJourneyTest, ANewTabTakesTheFirstQuestionAndCreateNewAndComposeOpe
         const std::optional<MacTab> tab = app().activeTab();
         ASSERT_TRUE(tab);
         EXPECT_EQ(tab->section, MacSection::home);
-        EXPECT_EQ(tab->itemId, std::nullopt);
+        EXPECT_TRUE(tab->itemId && isNewChatId(*tab->itemId));
         EXPECT_EQ(tab->title, "New Chat");
         ASSERT_NE(newChatPage(), nullptr);
         EXPECT_EQ(newChatPage()->arguments().tabId, tab->id);

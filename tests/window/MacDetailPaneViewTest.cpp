@@ -8,6 +8,8 @@
 #include "chat/views/MacChatView.h"
 #include "documents/views/MacDocumentsEmptyView.h"
 #include "home/views/MacDigestDetailView.h"
+#include "home/views/MacHomeLandingView.h"
+#include "home/views/MacHomeEmptyView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/Screenshot.h"
 #include "tasks/views/MacTaskDetailView.h"
@@ -99,13 +101,11 @@ TEST_F(MacDetailPaneViewTest, WithoutAnItemTheSectionsEmptyStateShows)
     app().navigation().setSelectedSection(MacSection::work);
     EXPECT_NE(qobject_cast<MacDocumentsEmptyView*>(pane->content()), nullptr);
     app().navigation().setSelectedSection(MacSection::home);
-    EXPECT_EQ(pane->content(), nullptr) << "the new chat page belongs to a tab";
-    app().setActiveTabId(MacTab::defaultId);
-    auto* page = qobject_cast<MacChatView*>(pane->content());
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->arguments().startsNewChat);
-    EXPECT_EQ(page->arguments().tabId, MacTab::defaultId);
-    saveScreenshot(*pane, QStringLiteral("detail-pane-new-chat"));
+    // Nothing to land on without an account: the empty home with its capture cards and chat bar.
+    auto* landing = qobject_cast<MacHomeLandingView*>(pane->content());
+    ASSERT_NE(landing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return landing->emptyView() != nullptr; }));
+    saveScreenshot(*pane, QStringLiteral("detail-pane-home-empty"));
 }
 
 TEST_F(MacDetailPaneViewTest, ATabWithoutASessionShowsTheEmptyStateAndKeepsItsToolbar)

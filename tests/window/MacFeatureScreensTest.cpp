@@ -72,7 +72,7 @@ TEST_F(MacFeatureScreensTest, EachSectionGetsItsListAndStartScreenOrNoneForTheWi
         std::string start;
     };
     const Case cases[] = {
-        {MacSection::home, "keldra::MacHomeListView", "keldra::MacChatView"},
+        {MacSection::home, "keldra::MacHomeListView", "keldra::MacHomeLandingView"},
         {MacSection::memories, "keldra::MacMemoriesListView", "keldra::MacMemoriesEmptyView"},
         {MacSection::work, "keldra::MacWorkListView", "keldra::MacDocumentsEmptyView"},
         {MacSection::write, "none", "keldra::MacDocumentsEmptyView"},

@@ -108,11 +108,11 @@ TEST_F(MainWindowJourneyTest, ShortcutsAndClicksSwitchTheWholeWindow)
     };
     const Step steps[] = {
         {"Ctrl+2", press(Qt::Key_2), MacSection::memories, MacSection::memories, "keldra::MacMemoriesEmptyView"},
-        {"Home item", click(MacSection::home), MacSection::home, MacSection::home, "keldra::MacChatView"},
+        {"Home item", click(MacSection::home), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
         {"Memories item", click(MacSection::memories), MacSection::memories, MacSection::memories,
          "keldra::MacMemoriesEmptyView"},
         {"Ctrl+3", press(Qt::Key_3), MacSection::work, MacSection::write, "keldra::MacDocumentsEmptyView"},
-        {"Ctrl+1", press(Qt::Key_1), MacSection::home, MacSection::home, "keldra::MacChatView"},
+        {"Ctrl+1", press(Qt::Key_1), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "api/models/APIDailyDigestSections.h"
+#include "api/models/DailyDigestTrack.h"
 #include "core/JsonFwd.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -57,6 +60,17 @@ struct APIDailyDigest {
     QString summaryLine() const;
     // One to three words with counts in digits: "4 to do", "3 updated", "Nothing new".
     QString shortLabel() const;
+    // The opening paragraphs of the detail screen; never empty.
+    QStringList briefParagraphs() const;
+    // The paragraphs of a day told as changes; never empty.
+    QStringList changeParagraphs() const;
+
+    // The ready parts of a ready audio with an http or https address, in playing order.
+    std::vector<DailyDigestTrack> tracks() const;
+    // The distinct Threads of the owed entries, in owed order.
+    std::vector<BriefingThread> briefingThreads() const;
+    // For each Thread reference with changes, the first row that shows it ("owed:0", "stale:2").
+    std::map<QString, QString> changeAnchors() const;
 
     bool operator==(const APIDailyDigest&) const = default;
 };

@@ -1,15 +1,53 @@
 #include "home/views/MacDigestDetailView.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "app/AppState.h"
+#include "core/Clock.h"
+#include "home/HomeDigestActions.h"
+#include "home/views/DailyDigestDetailView.h"
+#include "ui/Palette.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacDigestDetailView::MacDigestDetailView(QString date, QString tabId, QWidget* parent)
+MacDigestDetailView::MacDigestDetailView(const MacViewEnvironment& env, QString date, QString tabId, QWidget* parent)
     : QWidget(parent)
+    , env_(env)
     , date_(std::move(date))
     , tabId_(std::move(tabId))
 {
-    MacScreenPlaceholder::centredText(*this, tr("Digest"));
+    setObjectName(QStringLiteral("digest-tab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MacDigestDetailView::showEvent(QShowEvent* event)
+{
+    std::optional<QString>& pending = pendingDigestListenDate();
+    const bool listen = pending == date_;
+    if (listen)
+        pending.reset();
+    if (!screen_) {
+        listen_ = listen;
+        AppState* state = &env_.appState;
+        screen_ = new DailyDigestDetailView(
+            env_.apiClient(), date_, listen_,
+            [state](const QString& id, const QString& title) {
+                state->showInActiveTab(MacSection::read, id, title, MacViewHint::default_);
+            },
+            env_.defaults, Clock::system(), UserCalendar::system(), this);
+        layout()->addWidget(screen_);
+    }
+    QWidget::showEvent(event);
+}
+
+void MacDigestDetailView::paintEvent(QPaintEvent*)
+{
+    if (screen_)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::pageBackground());
 }
 
 } // namespace keldra

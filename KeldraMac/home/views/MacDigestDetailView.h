@@ -1,23 +1,38 @@
 #pragma once
 
+#include "app/MacViewEnvironment.h"
+
 #include <QString>
 #include <QWidget>
 
 namespace keldra {
 
-// The daily digest of one date.
+class DailyDigestDetailView;
+
+// The daily digest of one date in a tab. When it first comes on screen it settles whether to start
+// listening (the home list left that date to listen to), and only then builds the digest screen.
 class MacDigestDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    MacDigestDetailView(QString date, QString tabId, QWidget* parent = nullptr);
+    MacDigestDetailView(const MacViewEnvironment& env, QString date, QString tabId, QWidget* parent = nullptr);
 
     const QString& date() const { return date_; }
     const QString& tabId() const { return tabId_; }
+    bool listen() const { return listen_; }
+    // None until the view has come on screen.
+    DailyDigestDetailView* screen() const { return screen_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    MacViewEnvironment env_;
     QString date_;
     QString tabId_;
+    bool listen_ = false;
+    DailyDigestDetailView* screen_ = nullptr;
 };
 
 } // namespace keldra

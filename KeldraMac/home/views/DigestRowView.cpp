@@ -1,0 +1,157 @@
+#include "home/views/DigestRowView.h"
+
+#include "core/PlainTextFromMarkdown.h"
+#include "home/views/DigestNewsView.h"
+#include "home/views/TintedChip.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+const QColor overdueRed(0xB9, 0x1C, 0x1C);
+const QColor progressTeal(0x0D, 0x94, 0x88);
+constexpr int barHeight = 4;
+
+bool isQuiet(const std::optional<QString>& reason)
+{
+    return reason == QStringLiteral("nudge3") || reason == QStringLiteral("nudge7");
+}
+
+// Draws the completion bar: the track and the teal share of it.
+class ProgressBar : public QWidget {
+public:
+    ProgressBar(double progress, QWidget* parent) : QWidget(parent), fraction_(DigestRowView::barFraction(progress))
+    {
+        setFixedHeight(barHeight);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::border());
+        painter.drawRoundedRect(rect(), 2, 2);
+        painter.setBrush(progressTeal);
+        painter.drawRoundedRect(QRectF(0, 0, width() * fraction_, height()), 2, 2);
+    }
+
+private:
+    double fraction_;
+};
+
+QWidget* endText(const DigestRow& row, QWidget* parent)
+{
+    if (row.badge) {
+        const QColor color = row.badge->tone == DigestRow::Badge::Tone::overdue ? overdueRed : Palette::accent();
+        auto* badge = new TintedChip(row.badge->text, Fonts::system(11, QFont::DemiBold), color, 0.1, QMargins(8, 3, 8, 3), 4, parent);
+        badge->setObjectName(QStringLiteral("digest-badge"));
+        return badge;
+    }
+    if (!row.trailing)
+        return nullptr;
+    QLabel* trailing = Labels::plainText(QStringLiteral("digest-trailing"), Fonts::system(13), parent);
+    trailing->setText(*row.trailing);
+    Labels::setTextColor(*trailing, Palette::mutedInk());
+    return trailing;
+}
+
+} // namespace
+
+double DigestRowView::barFraction(double progress)
+{
+    if (std::isnan(progress))
+        return 1.0;
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& calendar, QWidget* parent)
+    : QAbstractButton(parent)
+    , row_(std::move(row))
+{
+    setObjectName(QStringLiteral("digest-row"));
+    setAccessibleName(plainTextFromMarkdown(row_.title));
+    if (row_.action) {
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, [this] { row_.action(); });
+    } else {
+        // Not tappable, yet drawn like the others (a disabled row would be greyed).
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const bool unfolds = !row_.changes.empty() || row_.news;
+    const Qt::Alignment end = unfolds ? Qt::AlignTop : Qt::AlignVCenter;
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(6);
+    if (row_.changesUnread && (!row_.changes.empty() || row_.reason == QStringLiteral("changed"))) {
+        auto* dot = new QLabel(this);
+        dot->setObjectName(QStringLiteral("digest-new-mark"));
+        dot->setAccessibleName(QStringLiteral("New"));
+        dot->setPixmap(Symbols::pixmap(QStringLiteral("circle.fill"), 7, Palette::accent(), devicePixelRatioF()));
+        titleLine->addWidget(dot, 0, Qt::AlignVCenter);
+    }
+    QLabel* title = Labels::plainText(QStringLiteral("digest-row-title"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this);
+    title->setText(plainTextFromMarkdown(row_.title));
+    title->setWordWrap(true);
+    Labels::setTextColor(*title, isQuiet(row_.reason) ? Palette::mutedInk() : Palette::ink());
+    titleLine->addWidget(title, 1);
+    column->addLayout(titleLine);
+    if (row_.detail && !row_.detail->isEmpty()) {
+        QLabel* detail = Labels::plainText(QStringLiteral("digest-row-detail"), Fonts::named(QStringLiteral("Charter-Roman"), 14), this);
+        detail->setText(plainTextFromMarkdown(*row_.detail));
+        detail->setWordWrap(true);
+        detail->setMaximumHeight(2 * detail->fontMetrics().lineSpacing() + 2);
+        Labels::setTextColor(*detail, Palette::mutedInk());
+        column->addWidget(detail);
+    }
+    if (row_.progress) {
+        column->addSpacing(4);
+        column->addWidget(new ProgressBar(*row_.progress, this));
+    }
+    if (row_.news) {
+        column->addSpacing(8);
+        column->addWidget(DigestNewsView::callout(*row_.news, row_.changesUnread, this));
+    }
+    if (!row_.changes.empty()) {
+        column->addSpacing(8);
+        column->addWidget(DigestNewsView::changeTimeline(row_.changes, row_.changesUnread, now, calendar, this));
+    }
+    layout->addLayout(column, 1);
+    if (QWidget* trailing = endText(row_, this))
+        layout->addWidget(trailing, 0, end);
+    if (row_.action) {
+        auto* chevron = new QLabel(this);
+        chevron->setPixmap(Symbols::pixmap(QStringLiteral("chevron.right"), 12, Palette::faintestInk(), devicePixelRatioF()));
+        layout->addWidget(chevron, 0, end);
+    }
+}
+
+void DigestRowView::paintEvent(QPaintEvent*)
+{
+    if (!isDown())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::panelBackground());
+}
+
+} // namespace keldra

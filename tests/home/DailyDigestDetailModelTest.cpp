@@ -1,0 +1,282 @@
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "core/Clock.h"
+#include "home/DailyDigestDetailModel.h"
+#include "home/views/DailyDigestDetailView.h"
+#include "home/views/DigestRowView.h"
+#include "memories/GStreamerMediaPlayer.h"
+#include "threads/SpeechAudioFetch.h"
+#include "../memories/FakeMediaPlayer.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+const std::string digestRoute = "/api/private/cli/v1/digest";
+using State = DailyDigestDetailModel::LoadState;
+
+class DailyDigestDetailModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend.server().seedDemoShapes("demo-user");
+        // Noon of 2024-03-05 in the account's digest zone (UTC until set).
+        backend.server().setCalendarNow(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours(12));
+    }
+
+    std::unique_ptr<DailyDigestDetailModel> makeModel(std::optional<QString> date, bool listen = false)
+    {
+        return std::make_unique<DailyDigestDetailModel>(std::move(date), listen,
+                                                        DailyDigestDetailModel::backendServices(backend.client()), player,
+                                                        defaults, [this](const QString& id, const QString&) { openedThreads.push_back(id); });
+    }
+    // The queries the digest requests went out with, in order.
+    std::vector<std::string> digestQueries()
+    {
+        std::vector<std::string> queries;
+        for (const auto& request : backend.server().requests("GET", digestRoute))
+            queries.push_back(request.query);
+        return queries;
+    }
+    void load(DailyDigestDetailModel& model, std::optional<QString> day) { runTask(model.load(std::move(day))); }
+    void step(DailyDigestDetailModel& model, int days)
+    {
+        const std::size_t before = digestQueries().size();
+        model.step(days);
+        ASSERT_TRUE(waitUntil([&] { return digestQueries().size() > before && model.state() != State::loading; }));
+    }
+
+    TestBackend backend;
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    QNetworkAccessManager network;
+    FakeMediaPlayers players;
+    std::vector<QByteArray> played;
+    DailyDigestPlayer player{[this](QUrl url) { return fetchSpeechAudio(network, std::move(url), 1 << 20); },
+                             [this](QByteArray audio, MediaPlayer::Observer observer) {
+                                 played.push_back(audio);
+                                 return players.factory()(QUrl(), std::move(observer));
+                             }};
+    std::vector<QString> openedThreads;
+};
+
+TEST_F(DailyDigestDetailModelTest, StepsBetweenDaysAndAsksForTheCurrentDayWithoutADate)
+{
+    const auto model = makeModel(std::nullopt);
+    load(*model, model->date());
+    ASSERT_EQ(model->state(), State::loaded);
+    EXPECT_EQ(model->todayDate(), "2024-03-05");
+    EXPECT_EQ(model->shownDate(), "2024-03-05");
+    EXPECT_TRUE(model->canStepEarlier());
+    EXPECT_FALSE(model->canStepLater());
+    EXPECT_EQ(defaults.string(QStringLiteral("keldra.digest.opened")), "2024-03-05");
+
+    step(*model, -1);
+    EXPECT_EQ(model->shownDate(), "2024-03-04");
+    EXPECT_TRUE(model->canStepLater());
+    step(*model, +1);
+    EXPECT_EQ(digestQueries(), (std::vector<std::string>{"", "date=2024-03-04", ""}));
+
+    // A failed load shows the unavailable state; stepping goes on from the day shown before.
+    backend.server().failNext("GET", digestRoute, devserver::Fault{.status = 500, .body = "{}"});
+    load(*model, std::nullopt);
+    EXPECT_EQ(model->state(), State::unavailable);
+    EXPECT_EQ(model->shownDate(), "2024-03-05");
+    step(*model, -1);
+    EXPECT_EQ(model->shownDate(), "2024-03-04");
+
+    // A day of the future has no digest yet; opened from a link, Later stays enabled.
+    const auto linked = makeModel(QStringLiteral("2024-03-06"));
+    load(*linked, linked->date());
+    EXPECT_EQ(linked->state(), State::none);
+    EXPECT_EQ(linked->shownDate(), "2024-03-06");
+    EXPECT_EQ(linked->todayDate(), std::nullopt);
+    EXPECT_TRUE(linked->canStepLater());
+}
+
+TEST_F(DailyDigestDetailModelTest, ADayWithoutDigestDisablesBothStepsAndListensOnceOneArrives)
+{
+    backend.server().scriptDigest({.missingReason = "no_digest_day"});
+    const auto model = makeModel(std::nullopt, true);
+    load(*model, std::nullopt);
+    EXPECT_EQ(model->state(), State::none);
+    EXPECT_FALSE(model->canStepEarlier());
+    EXPECT_FALSE(model->canStepLater());
+    EXPECT_EQ(defaults.string(QStringLiteral("keldra.digest.opened")), std::nullopt);
+    EXPECT_TRUE(played.empty());
+
+    backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
+    load(*model, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }));
+    EXPECT_EQ(played.front().left(4), "RIFF") << "the signed part's audio was fetched and played from memory";
+    EXPECT_EQ(model->listenLabel(*model->digest()), "Listen to this digest");
+    load(*model, std::nullopt);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(played.size(), 1u) << "listening starts once";
+}
+
+TEST_F(DailyDigestDetailModelTest, WithoutOwnAudioItPlaysTheReadyBriefingsOfTheOwedThreads)
+{
+    backend.server().scriptDigest({.fullSections = true, .audio = devserver::DigestAudio::pending});
+    const auto model = makeModel(std::nullopt);
+    load(*model, std::nullopt);
+    ASSERT_TRUE(model->digest());
+    const APIDailyDigest digest = *model->digest();
+    const std::vector<BriefingThread> threads = digest.briefingThreads();
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_EQ(model->listenLabel(digest), "Listen to today's Threads");
+    EXPECT_EQ(model->listenNote(digest), "The digest's own audio is on its way.");
+    EXPECT_TRUE(model->canListen(digest));
+    // Ready, still rendering, and ready with a local file's address that must not reach the player.
+    const devserver::SpeechOutcome outcomes[] = {devserver::SpeechOutcome::ready, devserver::SpeechOutcome::endless,
+                                                 devserver::SpeechOutcome::localAddress};
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+        backend.server().scriptSpeech(threads[i].id.toStdString(), outcomes[i]);
+        ASSERT_TRUE(backend.server().renderSpeech(threads[i].id.toStdString()));
+    }
+    runTask(model->play(digest));
+    EXPECT_FALSE(model->preparing());
+    ASSERT_EQ(player.tracks().size(), 1u);
+    EXPECT_EQ(player.tracks()[0].id, QStringLiteral("thread:") + threads[0].id);
+    EXPECT_EQ(player.tracks()[0].threadId, threads[0].id);
+    ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }));
+
+    // All unready: the note, and the queue already playing stays.
+    for (const BriefingThread& thread : threads)
+        backend.server().scriptSpeech(thread.id.toStdString(), devserver::SpeechOutcome::failed);
+    backend.server().failNext("GET", "/api/private/mobile/threads/" + threads[0].id.toStdString() + "/tts",
+                              devserver::Fault{.status = 500, .body = "{}"});
+    for (const BriefingThread& thread : threads)
+        backend.server().renderSpeech(thread.id.toStdString());
+    runTask(model->play(digest));
+    EXPECT_EQ(model->playNote(), "None of these Threads has a briefing to play yet.");
+    EXPECT_EQ(player.tracks().size(), 1u);
+}
+
+TEST_F(DailyDigestDetailModelTest, ABriefingRunThatEndsAfterAStepStartsNothing)
+{
+    backend.server().scriptDigest({.fullSections = true, .audio = devserver::DigestAudio::pending});
+    const auto model = makeModel(std::nullopt);
+    load(*model, std::nullopt);
+    const APIDailyDigest digest = *model->digest();
+    const QString first = digest.briefingThreads().front().id;
+    backend.server().renderSpeech(first.toStdString());
+    backend.server().failNext("GET", "/api/private/mobile/threads/" + first.toStdString() + "/tts",
+                              devserver::Fault{.delay = std::chrono::milliseconds(300)});
+    bool ended = false;
+    detach(model.get(), [&](Bound bound) -> QCoro::Task<void> { co_await bound(model->play(digest)); }, QStringLiteral("test"),
+           [&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return model->preparing(); }));
+    step(*model, -1);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_TRUE(player.tracks().empty());
+    EXPECT_TRUE(played.empty());
+    EXPECT_FALSE(model->preparing());
+
+    // Closing the screen during a run: the run ends without touching anything.
+    backend.server().failNext("GET", "/api/private/mobile/threads/" + first.toStdString() + "/tts",
+                              devserver::Fault{.delay = std::chrono::milliseconds(300)});
+    auto closing = makeModel(std::nullopt);
+    load(*closing, std::nullopt);
+    const std::size_t asked = backend.server().requests().size();
+    detach(closing.get(), [&, model = closing.get()](Bound bound) -> QCoro::Task<void> { co_await bound(model->play(digest)); },
+           QStringLiteral("test"));
+    closing.reset();
+    ASSERT_TRUE(waitUntil([&] { return backend.server().requests().size() > asked; }));
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(played.empty());
+}
+
+TEST_F(DailyDigestDetailModelTest, OpeningAThreadMarksItSeenForThatDay)
+{
+    const auto model = makeModel(std::nullopt);
+    model->openThread(QStringLiteral("thread:x"), QStringLiteral("x"), QStringLiteral("X"));
+    EXPECT_EQ(openedThreads, (std::vector<QString>{"x"}));
+    EXPECT_TRUE(model->seen().empty()) << "nothing is recorded while no digest is held";
+    load(*model, std::nullopt);
+    model->openThread(QStringLiteral("thread:x"), QStringLiteral("x"), QStringLiteral("X"));
+    EXPECT_EQ(model->seen(), (std::set<QString>{"thread:x"}));
+    const auto again = makeModel(std::nullopt);
+    load(*again, std::nullopt);
+    EXPECT_EQ(again->seen(), (std::set<QString>{"thread:x"}));
+}
+
+TEST_F(DailyDigestDetailModelTest, TheScreenShowsEveryTableAndStepsBackToADayWithoutDigest)
+{
+    backend.server().scriptDigest({.fullSections = true});
+    std::vector<QString> opened;
+    DailyDigestDetailView screen(backend.sharedClient(), std::nullopt, false,
+                                 [&](const QString& id, const QString&) { opened.push_back(id); }, defaults, Clock::system(),
+                                 UserCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)});
+    screen.resize(820, 1800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::loaded; }));
+    QStringList titles;
+    for (auto* title : screen.findChildren<QLabel*>(QStringLiteral("digest-table-title")))
+        titles << title->accessibleName();
+    EXPECT_EQ(titles, (QStringList{"To do", "Waiting on others", "Your work", "Not moving", "Needs your answer"}));
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("digest-title"))->text(), "Tuesday, March 5");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("digest-unlinked"))->text(),
+              "Two pieces of work on your computer are not linked to a Thread.");
+    screenshotsLightAndDark(screen, QStringLiteral("home-digest"));
+
+    // A row that names a Thread opens it and marks it seen; one that names none does nothing.
+    const QList<DigestRowView*> rows = screen.findChildren<DigestRowView*>(QStringLiteral("digest-row"));
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_FALSE(rows.back()->row().action) << "the link entry names no Thread";
+    EXPECT_TRUE(rows.back()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    rows.front()->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(screen.model().seen().size(), 1u);
+
+    EXPECT_FALSE(screen.findChild<QPushButton*>(QStringLiteral("digest-later"))->isEnabled());
+    backend.server().scriptDigest({.missingReason = "no_digest_day"});
+    screen.findChild<QPushButton*>(QStringLiteral("digest-earlier"))->click();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::none; }));
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("digest-title"))->text(), "Monday, March 4");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("digest-empty-title"))->text(), "No digest that day");
+    EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(1), "One piece of work on your computer is not linked to a Thread.");
+    EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(12), "12 pieces of work on your computer are not linked to a Thread.");
+    EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(0), "");
+}
+
+// On the tests' PulseAudio null sink: the signed parts are fetched by us and play to their end.
+TEST_F(DailyDigestDetailModelTest, TheDigestsOwnPartsPlayThroughOnTheMediaFramework)
+{
+    backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
+    DailyDigestPlayer real([this](QUrl url) { return fetchSpeechAudio(network, std::move(url), 1 << 20); },
+                           GStreamerMediaPlayer::memoryFactory());
+    DailyDigestDetailModel model(std::nullopt, false, DailyDigestDetailModel::backendServices(backend.client()), real, defaults, {});
+    runTask(model.load(std::nullopt));
+    ASSERT_TRUE(model.digest());
+    const std::vector<DailyDigestTrack> tracks = model.digest()->tracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_TRUE(tracks[0].url.hasQuery());
+    runTask(model.play(*model.digest()));
+    ASSERT_TRUE(waitUntil([&] { return real.hasPlatformPlayer(); })) << "the part's audio was fetched";
+    ASSERT_TRUE(waitUntil([&] { return real.durationSeconds() > 0.5; }));
+    EXPECT_TRUE(real.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return real.tracks().empty(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(real.isPlaying());
+
+    // A part's address without its signature answers 404: nothing reaches the media framework.
+    QUrl unsigned_ = tracks[0].url;
+    unsigned_.setQuery(QString());
+    EXPECT_EQ(runTask(fetchSpeechAudio(network, unsigned_, 1 << 20)), std::nullopt);
+}
+
+} // namespace
