@@ -254,7 +254,6 @@ MacThreadSkeletonView::MacThreadSkeletonView(bool showsSidebar, QWidget* parent)
     setObjectName(QStringLiteral("thread-skeleton"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
-    placeShapes();
 }
 
 MacThreadSkeletonView::~MacThreadSkeletonView() = default;

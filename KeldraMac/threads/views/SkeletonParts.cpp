@@ -232,11 +232,13 @@ Stack::~Stack() = default;
 void Stack::add(NodePtr item, int stretch, Qt::Alignment alignment)
 {
     items_.push_back({std::move(item), stretch, alignment, false});
+    hint_.reset();
 }
 
 void Stack::add(std::unique_ptr<Stack> child)
 {
     items_.push_back({std::move(child), 0, {}, true});
+    hint_.reset();
 }
 
 void Stack::addStretch()
@@ -247,6 +249,7 @@ void Stack::addStretch()
 void Stack::setMargins(int left, int top, int right, int bottom)
 {
     margins_ = QMargins(left, top, right, bottom);
+    hint_.reset();
 }
 
 int Stack::along(QSize size) const
@@ -260,6 +263,13 @@ int Stack::across(QSize size) const
 }
 
 QSize Stack::sizeHint() const
+{
+    if (!hint_)
+        hint_ = measure();
+    return *hint_;
+}
+
+QSize Stack::measure() const
 {
     int length = 0;
     int breadth = 0;
@@ -322,6 +332,9 @@ void Stack::place(const QRect& area)
     const Qt::Orientation crossOrientation = across_rows ? Qt::Vertical : Qt::Horizontal;
     const int breadth = across(inner.size());
     int position = across_rows ? inner.left() : inner.top();
+    std::size_t lastShape = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        lastShape = items_[i].node ? i : lastShape;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
         if (item.node) {
@@ -334,9 +347,7 @@ void Stack::place(const QRect& area)
             item.node->place(across_rows ? QRect(position, start, sizes[i], extent)
                                          : QRect(start, position, extent, sizes[i]));
             // The spacing follows a shape only when another shape comes after it.
-            const bool followed = std::any_of(items_.begin() + std::ptrdiff_t(i) + 1, items_.end(),
-                                              [](const Item& later) { return bool(later.node); });
-            position += followed ? spacing_ : 0;
+            position += i < lastShape ? spacing_ : 0;
         }
         position += sizes[i];
     }

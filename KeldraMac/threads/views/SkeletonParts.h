@@ -63,6 +63,7 @@ public:
 private:
     struct Item;
 
+    QSize measure() const;
     int along(QSize size) const;
     int across(QSize size) const;
     std::vector<int> lengths(int available) const;
@@ -71,6 +72,8 @@ private:
     int spacing_;
     QMargins margins_;
     std::vector<Item> items_;
+    // The stack's shapes never change once it is built: measured once.
+    mutable std::optional<QSize> hint_;
 };
 
 // Stacks that lay out their items like the Thread screen's own stacks.
