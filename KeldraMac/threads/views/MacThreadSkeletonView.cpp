@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QResizeEvent>
 
 #include <array>
@@ -292,10 +293,30 @@ void MacThreadSkeletonView::resizeEvent(QResizeEvent* event)
     placeShapes();
 }
 
+// The shapes change only with the view's size and the appearance, and every loading Thread shows the
+// same: they are painted once into a picture kept in the program's pixmap cache, and the view and
+// its sweeping band draw that picture.
 void MacThreadSkeletonView::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("thread-skeleton:") + QString::number(int(showsSidebar_)) + u':'
+        + QString::number(width()) + u'x' + QString::number(height()) + u'@' + QString::number(ratio) + u':'
+        + QString::number(int(Appearance::shared().isDark()));
+    QPixmap shapes;
+    if (!QPixmapCache::find(key, &shapes)) {
+        shapes = QPixmap(size() * ratio);
+        shapes.setDevicePixelRatio(ratio);
+        shapes.fill(Qt::transparent);
+        QPainter painter(&shapes);
+        paintShapes(painter, ratio);
+        painter.end();
+        QPixmapCache::insert(key, shapes);
+    }
+    QPainter(this).drawPixmap(0, 0, shapes);
+}
+
+void MacThreadSkeletonView::paintShapes(QPainter& painter, qreal ratio) const
+{
     painter.setClipRect(QRect(0, 0, mainWidth(), height()));
     main_->paint(painter, ratio);
     if (!sidebar_)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+
 namespace keldra {
 
 class MacSkeletonShimmer;
@@ -44,6 +46,7 @@ protected:
 private:
     int mainWidth() const;
     void placeShapes();
+    void paintShapes(QPainter& painter, qreal ratio) const;
 
     bool showsSidebar_;
     std::unique_ptr<skeleton::Stack> main_;
