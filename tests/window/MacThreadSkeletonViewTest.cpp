@@ -4,7 +4,6 @@
 #include "ui/Appearance.h"
 #include "ui/MacSkeletonShimmer.h"
 #include "ui/Palette.h"
-#include "ui/SkeletonBar.h"
 
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -48,18 +47,18 @@ TEST_F(MacThreadSkeletonViewTest, ColumnsFollowTheSidebarSettingAndTheWindowWidt
         SCOPED_TRACE(c.showsSidebar ? "with sidebar" : "without sidebar");
         LoadingScreen screen(c.showsSidebar, {1000, 700});
         EXPECT_EQ(screen.skeleton->showsSidebar(), c.showsSidebar);
-        EXPECT_EQ(screen.skeleton->mainColumn()->width(), c.mainWidthAt1000);
-        EXPECT_EQ(screen.skeleton->sidebar() != nullptr, c.showsSidebar);
+        EXPECT_EQ(screen.skeleton->mainColumn().width(), c.mainWidthAt1000);
+        EXPECT_EQ(!screen.skeleton->sidebar().isEmpty(), c.showsSidebar);
         if (c.showsSidebar) {
-            EXPECT_EQ(screen.skeleton->sidebar()->width(), 260);
-            EXPECT_EQ(screen.skeleton->sidebar()->height(), 700);
+            EXPECT_EQ(screen.skeleton->sidebar().width(), 260);
+            EXPECT_EQ(screen.skeleton->sidebar().height(), 700);
         }
 
         // Full-width bars follow the column; fixed bars keep their widths.
         const auto widths = [&] {
             std::vector<int> all;
-            for (const SkeletonBar* bar : screen.skeleton->mainColumn()->findChildren<SkeletonBar*>())
-                all.push_back(bar->width());
+            for (const QRect& bar : screen.skeleton->mainColumnBars())
+                all.push_back(bar.width());
             return all;
         };
         const std::vector<int> before = widths();
@@ -70,7 +69,7 @@ TEST_F(MacThreadSkeletonViewTest, ColumnsFollowTheSidebarSettingAndTheWindowWidt
         int kept = 0;
         for (std::size_t i = 0; i < before.size(); ++i)
             (before[i] == after[i] ? kept : grown) += 1;
-        EXPECT_EQ(screen.skeleton->mainColumn()->width(), c.mainWidthAt1000 - 100);
+        EXPECT_EQ(screen.skeleton->mainColumn().width(), c.mainWidthAt1000 - 100);
         EXPECT_GE(grown, 10);
         EXPECT_GE(kept, 40);
         EXPECT_TRUE(std::ranges::find(after, 420) != after.end());
@@ -80,10 +79,10 @@ TEST_F(MacThreadSkeletonViewTest, ColumnsFollowTheSidebarSettingAndTheWindowWidt
 TEST_F(MacThreadSkeletonViewTest, NeverScrollsTakesNoInputAndIsOneAccessibleElement)
 {
     LoadingScreen screen(true, {900, 500});
-    QWidget* column = screen.skeleton->mainColumn();
-    EXPECT_EQ(column->y(), 0);
-    EXPECT_GT(column->height(), 500);
-    EXPECT_LE(column->parentWidget()->height(), 500);
+    const QRect column = screen.skeleton->mainColumn();
+    EXPECT_EQ(column.y(), 0);
+    EXPECT_GT(column.height(), 500);
+    EXPECT_LE(screen.skeleton->height(), 500);
 
     for (const QPoint point : {QPoint(40, 40), QPoint(450, 300), QPoint(800, 100)})
         EXPECT_EQ(screen.host.childAt(point), nullptr) << point.x() << "," << point.y();
@@ -91,8 +90,8 @@ TEST_F(MacThreadSkeletonViewTest, NeverScrollsTakesNoInputAndIsOneAccessibleElem
     EXPECT_EQ(screen.skeleton->accessibleName(), "Loading Thread");
     EXPECT_EQ(screen.skeleton->objectName(), "thread-skeleton");
     EXPECT_FALSE(accessibility::isHidden(screen.skeleton));
-    EXPECT_TRUE(accessibility::isHidden(column));
-    EXPECT_TRUE(accessibility::isHidden(screen.skeleton->sidebar()));
+    // The shapes and section names are painted: nothing inside is read out on its own.
+    EXPECT_TRUE(screen.skeleton->findChildren<QWidget*>().isEmpty());
 }
 
 TEST_F(MacThreadSkeletonViewTest, ScreenshotsShowThePaletteInLightAndDark)

@@ -99,12 +99,15 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     const std::shared_ptr<MacEditorCommandRouter> router = documentRouter(session_);
     toolbar_ = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
                                       MacMarkdownToolbar::History::read(router), this);
+    // Placed in the document page once that is made.
+    toolbar_->hide();
     if (session_) {
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
         follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
         actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
         gmailDrafts_ = makeGmailDrafts();
     }
+    makeTitleModels();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -124,10 +127,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     connect(stop, &QPushButton::clicked, this, [this] { run([this] { return actions_->stopWriting(); }); });
     column->addWidget(stop, 0, Qt::AlignCenter);
     column->addStretch(1);
-    failedPage_ = buildFailedPage();
     emptyPage_ = new QWidget(pages_);
-    documentPage_ = buildDocumentPage();
-    for (QWidget* page : {loadingPage_, writingPage_, failedPage_, emptyPage_, documentPage_})
+    for (QWidget* page : {loadingPage_, writingPage_, emptyPage_})
         pages_->addWidget(page);
 
     connect(&Appearance::shared(), &Appearance::changed, this, [this] { paintPageBackground(*this); });
@@ -138,6 +139,9 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
                             &DocumentTabState::errorChanged, &DocumentTabState::isEditingChanged})
             connect(&state, signal, this, &MacDocumentDetailView::refresh);
         connect(&state, &DocumentTabState::textChanged, this, [this, &state] {
+            // A page not made yet takes the text when it first shows the document.
+            if (!documentPage_)
+                return;
             if (editor_->markdownText() != state.text().local)
                 editor_->setMarkdownText(state.text().local);
             if (state.isEditing())
@@ -174,6 +178,44 @@ DocumentGmailDrafts* MacDocumentDetailView::makeGmailDrafts()
     return drafts;
 }
 
+// The models behind the title row and its menu: they outlive and precede the page that shows them.
+void MacDocumentDetailView::makeTitleModels()
+{
+    if (gmailDrafts_) {
+        connect(&gmailDrafts_->gmailSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(&gmailDrafts_->catchUpSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
+        connect(gmailDrafts_, &DocumentGmailDrafts::catchUpFailedChanged, this, &MacDocumentDetailView::refresh);
+    }
+    titleActions_ = new DocumentTitleActions(assetId_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
+    connect(titleActions_, &DocumentTitleActions::isSavingChanged, this, &MacDocumentDetailView::refresh);
+    if (follower_) {
+        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_,
+                                      &gmailDrafts_->gmailSaver(),
+                                      [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
+                                      [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
+        moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
+    }
+    notebookChrome_ = new NotebookChrome(this);
+}
+
+// The failure page and the document page are made the first time they show: a screen switched to
+// while its document loads makes neither.
+void MacDocumentDetailView::ensureFailedPage()
+{
+    if (failedPage_)
+        return;
+    failedPage_ = buildFailedPage();
+    pages_->addWidget(failedPage_);
+}
+
+void MacDocumentDetailView::ensureDocumentPage()
+{
+    if (documentPage_)
+        return;
+    documentPage_ = buildDocumentPage();
+    pages_->addWidget(documentPage_);
+}
+
 QWidget* MacDocumentDetailView::buildFailedPage()
 {
     QVBoxLayout* column = nullptr;
@@ -208,13 +250,6 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     auto* titleArea = new QWidget(page);
     auto* titleRow = new QHBoxLayout(titleArea);
     titleRow->setContentsMargins(24, 24, 24, 12);
-    if (gmailDrafts_) {
-        connect(&gmailDrafts_->gmailSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
-        connect(&gmailDrafts_->catchUpSaver(), &GmailDraftSaver::isSavingChanged, this, &MacDocumentDetailView::refresh);
-        connect(gmailDrafts_, &DocumentGmailDrafts::catchUpFailedChanged, this, &MacDocumentDetailView::refresh);
-    }
-    titleActions_ = new DocumentTitleActions(assetId_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
-    connect(titleActions_, &DocumentTitleActions::isSavingChanged, this, &MacDocumentDetailView::refresh);
     DocumentTitleRow::Actions actions;
     actions.toggleEditing = [this] { setEditing(!isEditing()); };
     actions.toggleChat = [this] {
@@ -229,19 +264,13 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
         if (actions)
             co_await actions->commitRename(std::move(title));
     };
-    if (follower_) {
-        DocumentMoreMenu::Parts parts{assetId_, tabId_, deps_.appState, follower_, actions_, titleActions_,
-                                      &gmailDrafts_->gmailSaver(),
-                                      [this](std::function<QCoro::Task<void>()> action) { run(std::move(action)); },
-                                      [this] { gmailDrafts_->saveToGmail(std::nullopt, false, false); }};
-        moreMenu_ = new DocumentMoreMenu(this, std::move(parts));
+    if (moreMenu_) {
         actions.fillMenu = [this](QMenu& menu) {
             if (notebookPane_ && !notebookPane_->isHidden())
                 NotebookMenuItems::addTo(menu, *notebookChrome_, assetId_);
             moreMenu_->fill(menu);
         };
     }
-    notebookChrome_ = new NotebookChrome(this);
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
     titleRow_->setNotebookChrome(notebookChrome_);
     titleRow->addWidget(titleRow_, 1);
@@ -279,6 +308,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     bar->setSpacing(0);
     toolbar_->setParent(editingBar_);
     bar->addWidget(toolbar_);
+    toolbar_->show();
     bar->addWidget(PaletteWidgets::divider(Palette::border, editingBar_));
     column->addWidget(editingBar_);
 
@@ -334,11 +364,13 @@ void MacDocumentDetailView::refresh()
     if (state.isLoading() && !state.asset()) {
         pages_->setCurrentWidget(writing ? writingPage_ : loadingPage_);
     } else if (state.error()) {
+        ensureFailedPage();
         failedText_->setText(*state.error());
         pages_->setCurrentWidget(failedPage_);
     } else if (!state.asset()) {
         pages_->setCurrentWidget(emptyPage_);
     } else {
+        ensureDocumentPage();
         showDocument(*state.asset());
         pages_->setCurrentWidget(documentPage_);
     }
@@ -566,6 +598,8 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 
 void MacDocumentDetailView::showChatPane()
 {
+    if (!documentPage_)
+        return;
     const bool open = chatPaneOpen() && session_;
     // Made the first time it opens: a closed pane costs a document nothing.
     if (open && !chatPane_) {

@@ -97,6 +97,7 @@ public:
     DraftNoticeBar* notice() const { return notice_; }
     // None unless the draft was sent.
     DraftSentHeader* sentHeader() const { return sentHeader_; }
+    // None until the document first shows.
     MacRichTextEditor* editor() const { return editor_; }
     DocumentTitleRow* titleRow() const { return titleRow_; }
     DocumentTitleActions* titleActions() const { return titleActions_; }
@@ -129,6 +130,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void makeTitleModels();
+    void ensureFailedPage();
+    void ensureDocumentPage();
     QWidget* buildDocumentPage();
     QWidget* buildFailedPage();
     DocumentGmailDrafts* makeGmailDrafts();

@@ -101,12 +101,6 @@ MacThreadDetailView::MacThreadDetailView(Defaults& defaults, std::unique_ptr<Thr
     body_->setObjectName(QStringLiteral("thread-body"));
     frame->addWidget(body_, 1);
 
-    skeleton_ = new MacThreadSkeletonView(sidebarOpen(), body_);
-    failure_ = makeFailureView();
-    loaded_ = makeLoadedContent();
-    body_->addWidget(skeleton_);
-    body_->addWidget(failure_);
-    body_->addWidget(loaded_);
 
     connect(controller_.get(), &ThreadDetailScreenController::bodyStateChanged, this,
             &MacThreadDetailView::applyBodyState);
@@ -156,6 +150,12 @@ void MacThreadDetailView::setSidebarOpen(bool open)
 
 void MacThreadDetailView::setSection(Section section, QWidget* widget)
 {
+    // The slots below the toolbar belong to the loaded content, made on the first section it holds.
+    if (section != Section::toolbar && !loaded_) {
+        if (!widget)
+            return;
+        ensureLoadedContent();
+    }
     QWidget* slot = slots_.at(static_cast<std::size_t>(section));
     // The old widget may be running the call that replaces it: let it finish first.
     for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -176,7 +176,8 @@ void MacThreadDetailView::setSection(Section section, QWidget* widget)
 
 QWidget* MacThreadDetailView::sectionWidget(Section section) const
 {
-    return slots_.at(static_cast<std::size_t>(section))->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QWidget* slot = slots_.at(static_cast<std::size_t>(section));
+    return slot ? slot->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QWidget* MacThreadDetailView::currentBody() const
@@ -216,7 +217,7 @@ QWidget* MacThreadDetailView::makeToolbarRow()
 
 QWidget* MacThreadDetailView::makeFailureView()
 {
-    auto* view = new QWidget(body_);
+    auto* view = new QWidget;
     view->setObjectName(QStringLiteral("thread-failure"));
     auto* column = new QVBoxLayout(view);
     column->setSpacing(12);
@@ -242,7 +243,7 @@ QWidget* MacThreadDetailView::makeFailureView()
 
 QWidget* MacThreadDetailView::makeLoadedContent()
 {
-    auto* content = new QWidget(body_);
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("thread-content"));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +264,6 @@ QWidget* MacThreadDetailView::makeLoadedContent()
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
     slots_.at(static_cast<std::size_t>(Section::sidebar)) = sidebar;
     row->addWidget(sidebar);
-    updateSidebar();
     return content;
 }
 
@@ -355,29 +355,79 @@ void MacThreadDetailView::applyColors()
     for (auto* divider : findChildren<QFrame*>(QStringLiteral("thread-divider")))
         Labels::setTextColor(*divider, Palette::separator());
     fillBackground(*toolbarRow_, Palette::windowBackground());
-    if (auto* page = scroll_->widget())
-        fillBackground(*page, Palette::pageBackground());
+    applyFailureColors();
+    applyLoadedColors();
+}
+
+void MacThreadDetailView::applyFailureColors()
+{
+    if (!failure_)
+        return;
     auto* icon = failure_->findChild<QLabel*>(QStringLiteral("thread-failure-icon"));
     icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 32, Palette::accent(),
                                     devicePixelRatioF()));
     Labels::setTextColor(*failure_->findChild<QLabel*>(QStringLiteral("thread-failure-title")), Palette::headingInk());
     Labels::setTextColor(*failureMessage_, Palette::mutedInk());
+}
+
+void MacThreadDetailView::applyLoadedColors()
+{
+    if (!loaded_)
+        return;
+    fillBackground(*scroll_->widget(), Palette::pageBackground());
+    Labels::setTextColor(*sidebarDivider_, Palette::separator());
     Labels::setTextColor(*recap_->findChild<QLabel*>(QStringLiteral("thread-recap-title")), Palette::mutedInk());
     Labels::setTextColor(*statusNote_, Palette::accent());
     Labels::setTextColor(*moveError_, Palette::red());
+}
+
+// The skeleton, the failure view and the loaded content are each made the first time they show: a
+// screen switched to while loading builds only the skeleton, one kept loaded in its tab never does.
+void MacThreadDetailView::ensureSkeleton()
+{
+    if (skeleton_)
+        return;
+    skeleton_ = new MacThreadSkeletonView(sidebarOpen());
+    body_->addWidget(skeleton_);
+}
+
+void MacThreadDetailView::ensureFailureView()
+{
+    if (failure_)
+        return;
+    failure_ = makeFailureView();
+    body_->addWidget(failure_);
+    applyFailureColors();
+}
+
+void MacThreadDetailView::ensureLoadedContent()
+{
+    if (loaded_)
+        return;
+    loaded_ = makeLoadedContent();
+    body_->addWidget(loaded_);
+    applyLoadedColors();
+    updateSidebar();
+    updateRecap();
+    updateStatusCard();
+    updateStatusNotes();
+    updateMoveError();
 }
 
 void MacThreadDetailView::applyBodyState()
 {
     switch (controller_->bodyState()) {
     case ThreadDetailScreenController::BodyState::loading:
+        ensureSkeleton();
         body_->setCurrentWidget(skeleton_);
         break;
     case ThreadDetailScreenController::BodyState::failed:
+        ensureFailureView();
         failureMessage_->setText(controller_->failureMessage().value_or(QString()));
         body_->setCurrentWidget(failure_);
         break;
     case ThreadDetailScreenController::BodyState::loaded:
+        ensureLoadedContent();
         body_->setCurrentWidget(loaded_);
         break;
     }
@@ -410,6 +460,8 @@ void MacThreadDetailView::watchModel()
 
 void MacThreadDetailView::updateMoveError()
 {
+    if (!loaded_)
+        return;
     const ThreadDetailViewModel* model = controller_->model();
     const std::optional<QString> error = model ? model->moveError() : std::nullopt;
     moveError_->setVisible(error.has_value());
@@ -419,9 +471,9 @@ void MacThreadDetailView::updateMoveError()
 void MacThreadDetailView::updateSkeleton()
 {
     auto* skeleton = static_cast<MacThreadSkeletonView*>(skeleton_);
-    if (skeleton->showsSidebar() == sidebarOpen())
+    if (!skeleton || skeleton->showsSidebar() == sidebarOpen())
         return;
-    auto* fresh = new MacThreadSkeletonView(sidebarOpen(), body_);
+    auto* fresh = new MacThreadSkeletonView(sidebarOpen());
     const bool shown = body_->currentWidget() == skeleton_;
     body_->insertWidget(body_->indexOf(skeleton_), fresh);
     body_->removeWidget(skeleton_);
@@ -433,6 +485,8 @@ void MacThreadDetailView::updateSkeleton()
 
 void MacThreadDetailView::updateRecap()
 {
+    if (!loaded_)
+        return;
     const ThreadDetailViewModel* model = controller_->model();
     const QString summary = model ? model->shell().summary : QString();
     recap_->setVisible(!summary.isEmpty());
@@ -449,6 +503,8 @@ void MacThreadDetailView::updateRecap()
 
 void MacThreadDetailView::updateStatusCard()
 {
+    if (!loaded_)
+        return;
     const ThreadDetailViewModel* model = controller_->model();
     const bool shows = model && model->statusPresentation();
     statusCardSlot_->setVisible(shows);
@@ -489,6 +545,8 @@ void MacThreadDetailView::revealEntry(const QString& entryId)
 
 void MacThreadDetailView::scrollToCentre(QWidget* target)
 {
+    if (!target || !loaded_)
+        return;
     QWidget* page = scroll_->widget();
     const int middle = target->mapTo(page, QPoint(0, target->height() / 2)).y();
     QScrollBar* bar = scroll_->verticalScrollBar();
@@ -508,6 +566,8 @@ void MacThreadDetailView::applyHighlight()
 
 void MacThreadDetailView::updateStatusNotes()
 {
+    if (!loaded_)
+        return;
     const ThreadDetailViewModel* model = controller_->model();
     const bool showsNote = model && model->placement() == ThreadDetailViewModel::Placement::action
                            && model->userStatusNote();
@@ -522,6 +582,8 @@ void MacThreadDetailView::updateStatusNotes()
 
 void MacThreadDetailView::updateSidebar()
 {
+    if (!loaded_)
+        return;
     const bool open = sidebarOpen() && sectionWidget(Section::sidebar);
     sidebarDivider_->setVisible(open);
     slots_.at(static_cast<std::size_t>(Section::sidebar))->setVisible(open);

@@ -78,6 +78,11 @@ private:
     QWidget* makeRecap(QWidget* parent);
     QWidget* addSlot(Section section, QVBoxLayout& column, QWidget* parent);
     void applyColors();
+    void applyFailureColors();
+    void applyLoadedColors();
+    void ensureSkeleton();
+    void ensureFailureView();
+    void ensureLoadedContent();
     void applyBodyState();
     void watchModel();
     void updateSkeleton();

@@ -1,21 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "threads/views/SkeletonParts.h"
 
 namespace keldra {
 
 // The sidebar column of a loading Thread screen: 260 points wide on the panel background, with the
 // headers of the real sidebar's five sections above grey shapes laid out like their content.
-class ThreadSkeletonSidebar : public QWidget {
-    Q_OBJECT
-
-public:
+struct ThreadSkeletonSidebar {
     static constexpr int columnWidth = 260;
 
-    explicit ThreadSkeletonSidebar(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The column's shapes, to be placed in a column of that width.
+    static std::unique_ptr<skeleton::Stack> content();
 };
 
 } // namespace keldra

@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"
@@ -43,7 +44,8 @@ QFrame* toolbarDivider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedHeight(18);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::separator().name(QColor::HexArgb)));
+    // Coloured through the palette: a style sheet would cost each rebuild a parse and a polish.
+    Labels::setTextColor(*line, Palette::separator());
     return line;
 }
 
