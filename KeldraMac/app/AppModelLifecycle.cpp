@@ -1,4 +1,5 @@
 #include "app/AppModel.h"
+#include "api/catalog/WorkerEndpoints.h"
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
@@ -96,8 +97,11 @@ QCoro::Task<void> AppModel::didSignIn()
     if (!std::exchange(staleSessionsEnded_, true))
         SandcellService::shared().endStaleSessions(deps_->apiClient());
     imports_->setAccount(account->key);
-    co_await ManagedCodebaseService::shared().bindScope(account->userId, account->server, deps_->apiClient(),
-                                                        ServiceCommandStopReason::accountChange);
+    // Named before awaiting: g++ 12 destroys temporaries of a co_await expression twice.
+    auto binding = ManagedCodebaseService::shared().bind(CodebaseServiceScope{account->userId, account->server},
+                                                         std::make_shared<WorkerEndpoints>(deps_->apiClient()),
+                                                         ServiceCommandStopReason::accountChange);
+    co_await std::move(binding);
     applyAccountContext(account->userId, account->server);
 }
 
@@ -123,8 +127,8 @@ void AppModel::willTerminate()
 
 QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool forget)
 {
-    co_await ManagedCodebaseService::shared().bindScope(std::nullopt, std::nullopt, nullptr,
-                                                        ServiceCommandStopReason::signOut);
+    auto unbinding = ManagedCodebaseService::shared().bind(std::nullopt, nullptr, ServiceCommandStopReason::signOut);
+    co_await std::move(unbinding);
     clearAccountContext();
     co_await SandcellService::shared().shutdown(notebookShutdownLimit);
     launcher_->dismiss(LauncherController::signOut);

@@ -144,7 +144,9 @@ QCoro::Task<ServiceControlJSON> WorkerRelay::registerWorker(RelayOperationRegist
 {
     if (!isRequestId(operation.requestId))
         throw Refusal(QStringLiteral("That request id is not allowed."));
-    ServiceControlJSON data = co_await transport_->registerWorker(operation.requestId, std::move(operation.body));
+    // Named before awaiting: g++ 12 destroys temporaries of a co_await expression twice.
+    auto sending = transport_->registerWorker(operation.requestId, std::move(operation.body));
+    ServiceControlJSON data = co_await std::move(sending);
     if (const std::optional<QString> id = text(member(data, {"worker", "id"})); id && isWorkId(*id))
         workers_.insert(*id);
     co_return data;
@@ -155,8 +157,8 @@ QCoro::Task<ServiceControlJSON> WorkerRelay::claim(RelayOperationClaim operation
     requireWorker(operation.workerId);
     if (!isRequestId(operation.requestId))
         throw Refusal(QStringLiteral("That request id is not allowed."));
-    ServiceControlJSON data =
-        co_await transport_->claim(operation.workerId, operation.requestId, std::move(operation.body));
+    auto sending = transport_->claim(operation.workerId, operation.requestId, std::move(operation.body));
+    ServiceControlJSON data = co_await std::move(sending);
     const std::optional<QString> id = text(member(data, {"assignment", "investigationId"}));
     if (!id || !isWorkId(*id))
         co_return data;
@@ -188,7 +190,8 @@ QCoro::Task<ServiceControlJSON> WorkerRelay::complete(RelayOperationComplete ope
     std::optional<ServiceControlJSON> data;
     std::exception_ptr failure;
     try {
-        data = co_await transport_->complete(id, freshRequestId(), std::move(operation.body));
+        auto sending = transport_->complete(id, freshRequestId(), std::move(operation.body));
+        data = co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();
     }

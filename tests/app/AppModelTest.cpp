@@ -1,3 +1,4 @@
+#include "support/ActiveDesign.h"
 #include "support/AppModelFixture.h"
 
 #include "app/AccountState.h"
@@ -87,7 +88,8 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     EXPECT_TRUE(databaseExists(account));
     EXPECT_EQ(AudioChunkProcessor::accountKey(), account.key);
     EXPECT_EQ(model->imports().accountKey(), sha256Hex(account.key));
-    EXPECT_EQ(ManagedCodebaseService::shared().userId(), account.userId);
+    ASSERT_TRUE(ManagedCodebaseService::shared().scope());
+    EXPECT_EQ(ManagedCodebaseService::shared().scope()->userID, account.userId);
     ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", DeviceTimeZoneReporter::path).empty(); }));
     const auto reports = server->requests("PATCH", DeviceTimeZoneReporter::path);
     ASSERT_EQ(reports.size(), 1u);
@@ -175,14 +177,14 @@ TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.value_or(QStringLiteral("none")).toStdString());
         const auto lease = c.recording ? LocalWork::shared().begin(LocalWork::Kind::recording) : nullptr;
-        ManagedCodebaseService::shared().setHasActiveDesigns(c.codebase);
+        test::setActiveDesign(c.codebase);
         SandcellService::shared().setStarting(c.notebook ? QSet<QString>{QStringLiteral("nb")} : QSet<QString>{});
         EXPECT_EQ(AppModel::accountSwitchBlockReason(), c.reason);
         EXPECT_EQ(auth().canSwitchAccounts(), !c.reason);
         if (lease)
             LocalWork::shared().end(lease);
     }
-    ManagedCodebaseService::shared().setHasActiveDesigns(false);
+    test::setActiveDesign(false);
     SandcellService::shared().setStarting({});
 }
 

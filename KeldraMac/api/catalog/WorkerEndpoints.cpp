@@ -36,8 +36,9 @@ QCoro::Task<ServiceControlJSON> WorkerEndpoints::post(QString path, QString requ
 {
     APIClient::Headers headers{{QStringLiteral("x-request-id"), std::move(requestId)},
         {QStringLiteral("Accept"), QStringLiteral("application/vnd.keldra.cli.v1+json")}};
-    CLIEnvelope<WorkerReplyData> reply =
-        co_await client_->post<CLIEnvelope<WorkerReplyData>>(std::move(path), std::move(body), std::move(headers));
+    // Named before awaiting: g++ 12 destroys temporaries of a co_await expression twice.
+    auto sending = client_->post<CLIEnvelope<WorkerReplyData>>(std::move(path), std::move(body), std::move(headers));
+    CLIEnvelope<WorkerReplyData> reply = co_await std::move(sending);
     co_return std::move(reply.data.value);
 }
 
