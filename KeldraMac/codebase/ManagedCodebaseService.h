@@ -3,6 +3,7 @@
 #include "auth/LocalWork.h"
 #include "codebase/BundledCLI.h"
 #include "codebase/CodebaseDesignSession.h"
+#include "codebase/CodebaseInspecting.h"
 #include "codebase/CodebaseServiceError.h"
 #include "codebase/CodebaseServiceScope.h"
 #include "codebase/InvestigationActivity.h"
@@ -54,7 +55,7 @@ struct CodexCheck {
 // user, started on demand, refused when it does not match the program, followed through its
 // messages, stopped or made to end its work at quit, sign-out and update, and what it leaves
 // running reaped. Main thread only.
-class ManagedCodebaseService : public QObject {
+class ManagedCodebaseService : public QObject, public CodebaseInspecting {
     Q_OBJECT
 
 public:
@@ -128,7 +129,7 @@ public:
     QCoro::Task<ServiceMessage> request(ServiceCommand command);
     QCoro::Task<PreparedDesign> prepare(QUuid designID, SessionSummaryPurpose purpose, QString folder,
                                         std::optional<QString> codexPath, QString label);
-    QCoro::Task<CheckoutInspection> inspectCheckout(QString folder);
+    QCoro::Task<CheckoutInspection> inspectCheckout(QString folder) override;
     QCoro::Task<CodexCheck> checkCodex(std::optional<QString> path);
     // Never throws: the local session ends whatever the tool answers.
     QCoro::Task<void> releaseRun(QUuid designID, ServiceCommandReleaseRunReason reason);

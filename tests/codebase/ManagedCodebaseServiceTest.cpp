@@ -2,9 +2,11 @@
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceEnvironment.h"
 #include "codebase/ServiceLauncher.h"
+#include "support/GitCheckout.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -261,8 +263,18 @@ TEST_F(ManagedCodebaseServiceTest, PreparedDesignsHoldALeaseUntilReleased)
 TEST_F(ManagedCodebaseServiceTest, RequestsMapTheToolsAnswers)
 {
     auto service = started();
-    const CheckoutInspection inspection = runTask(service->inspectCheckout(bundle.path()));
-    EXPECT_EQ(inspection.root, bundle.path());
+    test::GitCheckout checkout;
+    checkout.write(QStringLiteral("notes.txt"), "draft\n");
+    const CheckoutInspection inspection = runTask(service->inspectCheckout(checkout.path()));
+    EXPECT_EQ(inspection.root, QDir(checkout.path()).canonicalPath());
+    EXPECT_EQ(inspection.reading.branch, QStringLiteral("main"));
+    EXPECT_TRUE(inspection.dirty);
+    try {
+        runTask(service->inspectCheckout(bundle.path()));
+        ADD_FAILURE() << "a plain folder inspected as a checkout";
+    } catch (const CodebaseServiceError& error) {
+        EXPECT_EQ(error.which(), Case::checkoutInvalid);
+    }
     const CodexCheck check = runTask(service->checkCodex(std::nullopt));
     EXPECT_EQ(check.path, std::nullopt);
     EXPECT_FALSE(check.ready);

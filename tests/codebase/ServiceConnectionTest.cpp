@@ -125,7 +125,7 @@ protected:
 
 TEST_F(ServiceConnectionTest, AConversationFromHandshakeToAnOrderlyStop)
 {
-    launch(R"({"canceledAttempts":2})");
+    launch(R"({"canceledAttempts":2,"fakeCheckouts":true})");
     const ServiceMessageHello hello = runTask(connection->start());
     EXPECT_EQ(hello.serviceVersion, QStringLiteral("0.0-standin"));
     const ServiceMessage inspected =
@@ -154,7 +154,7 @@ TEST_F(ServiceConnectionTest, AConversationFromHandshakeToAnOrderlyStop)
 
 TEST_F(ServiceConnectionTest, RepliesFindTheirRequestsWhateverTheirOrder)
 {
-    launch(R"({"holdReplies":2,"foreignFrames":true})");
+    launch(R"({"holdReplies":2,"foreignFrames":true,"fakeCheckouts":true})");
     runTask(connection->start());
     auto first = connection->request(ServiceCommand{ServiceCommandInspectCheckout{QStringLiteral("/first")}});
     auto second = connection->request(ServiceCommand{ServiceCommandInspectCheckout{QStringLiteral("/second")}});
