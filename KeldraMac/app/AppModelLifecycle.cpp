@@ -49,6 +49,10 @@ QCoro::Task<void> AppModel::start()
     appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
+    ManagedCodebaseService::shared().onCodexReply = [this](const ServiceMessageCodexReply& reply) {
+        if (codebaseController_)
+            codebaseController_->recordCodexReply(reply);
+    };
 
     SandcellService::shared().launch();
     NotebookBuildWatcher::shared().start({deps_->apiClient(), deps_->shapeSyncManager()});
@@ -108,14 +112,14 @@ QCoro::Task<void> AppModel::didSignIn()
 void AppModel::applyAccountContext(const QString& userId, const QString& server)
 {
     if (codebaseController_)
-        codebaseController_->setAccount(userId, server);
+        codebaseController_->setScope(CodebaseServiceScope{userId, server});
     NotebookSetupStore::shared().load(CodebaseServiceScope{userId, server});
 }
 
 void AppModel::clearAccountContext()
 {
     if (codebaseController_)
-        codebaseController_->setAccount(std::nullopt, std::nullopt);
+        codebaseController_->setScope(std::nullopt);
     NotebookSetupStore::shared().clear();
 }
 

@@ -79,7 +79,8 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     const AppDependencies& deps = *model->deps();
     EXPECT_EQ(model->appState().account().assetsService(), deps.assetsService().get());
     EXPECT_EQ(model->appState().account().tasksService(), deps.tasksService().get());
-    EXPECT_EQ(model->codebaseController()->userId(), account.userId);
+    ASSERT_TRUE(model->codebaseController()->scope());
+    EXPECT_EQ(model->codebaseController()->scope()->userID, account.userId);
     EXPECT_EQ(NotebookSetupStore::shared().setup().packages, QStringList{"numpy"});
     ASSERT_TRUE(NotebookSetupStore::shared().scope());
     EXPECT_EQ(NotebookSetupStore::shared().scope()->userID, account.userId);
@@ -150,7 +151,7 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
         EXPECT_FALSE(model->deps()->isActive());
         EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
         EXPECT_EQ(model->imports().accountKey(), std::nullopt);
-        EXPECT_EQ(model->codebaseController()->userId(), std::nullopt);
+        EXPECT_EQ(model->codebaseController()->scope(), std::nullopt);
         EXPECT_EQ(NotebookSetupStore::shared().scope(), std::nullopt);
         EXPECT_EQ(databaseExists(first), c.firstKept);
         EXPECT_EQ(databaseExists(second), c.secondKept);

@@ -1,5 +1,6 @@
 #include "api/catalog/WorkerEndpoints.h"
 #include "codebase/CodebaseConnectionStore.h"
+#include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceLauncher.h"
 #include "support/FileModes.h"
@@ -236,6 +237,83 @@ TEST_F(CodebaseConnectionStatusTest, FindsAMovedFolderByItsBookmarkAndRelocates)
     const Status stopped = refreshed(store.connections()[0]);
     EXPECT_EQ(stopped, Status{Status::Unavailable{
                            QStringLiteral("Codebase access is stopped. Start it in Settings to use a codebase.")}});
+}
+
+} // namespace
+} // namespace keldra
+
+namespace keldra {
+namespace {
+
+ServiceMessageCodexReply codexReply(const QString& design, qint64 atMs, const QString& text)
+{
+    return {design, QStringLiteral("attempt"), std::nullopt, text, false, atMs};
+}
+
+TEST(CodexLogBookTest, KeepsTheLast40LinesOfEachDesignAndMergesByDate)
+{
+    const QString a = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString b = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    CodexLogBook book;
+    for (int i = 0; i < 41; ++i)
+        book.append(codexReply(a, 1000 + i * 10, QStringLiteral("a%1").arg(i)));
+    book.append(codexReply(b, 1005, QStringLiteral("b0")));
+    book.append(codexReply(QStringLiteral("not-a-design"), 1006, QStringLiteral("x")));
+    EXPECT_EQ(book.lines.size(), 2u);
+    const std::vector<CodexLogLine> lines = book.linesFor({a, b, a, QStringLiteral("junk")}, Timestamp{});
+    ASSERT_EQ(lines.size(), 41u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("b0"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("a1"));
+    EXPECT_EQ(lines[1].id, QStringLiteral("attempt-1010"));
+    const auto since = Timestamp(std::chrono::milliseconds(1390));
+    EXPECT_EQ(book.linesFor({a}, since).size(), 2u);
+}
+
+} // namespace
+} // namespace keldra
+
+
+namespace keldra {
+namespace {
+
+class CodebaseDesignControllerTest : public CodebaseConnectionStatusTest {
+protected:
+    void SetUp() override
+    {
+        CodebaseConnectionStatusTest::SetUp();
+        made = std::make_unique<CodebaseDesignController>(*service, support.path());
+        controller = made.get();
+    }
+
+    std::unique_ptr<CodebaseDesignController> made;
+    CodebaseDesignController* controller = nullptr;
+
+};
+
+TEST_F(CodebaseDesignControllerTest, AStepConnectsAFolderAndSeesItsCheckout)
+{
+    controller->setScope(storeAlice);
+    test::GitCheckout checkout;
+    const QString step = QStringLiteral("task-1/action-2");
+    runTask(controller->connectFolder(checkout.path(), step));
+    const std::optional<CodebaseConnection> chosen = controller->selection(step);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->folderPath, QDir(checkout.path()).canonicalPath());
+    const Status status = controller->store().status(chosen->id);
+    ASSERT_TRUE(status.ready());
+    EXPECT_EQ(status.ready()->branch, QStringLiteral("main"));
+    EXPECT_EQ(controller->lastProblem(step), std::nullopt);
+
+    runTask(controller->connectFolder(folder(QStringLiteral("plain")), QStringLiteral("task-1/action-3")));
+    EXPECT_EQ(controller->lastProblem(QStringLiteral("task-1/action-3")), QStringLiteral("That folder is not a Git checkout."));
+
+    // Forgetting the folder ends the step's choice; a new user starts with none.
+    runTask(controller->forget(*chosen));
+    EXPECT_EQ(controller->selection(step), std::nullopt);
+    runTask(controller->connectFolder(checkout.path(), step));
+    controller->setScope(storeBob);
+    EXPECT_EQ(controller->selection(step), std::nullopt);
+    EXPECT_TRUE(controller->store().connections().empty());
 }
 
 } // namespace
