@@ -3,6 +3,8 @@
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceLauncher.h"
+#include "codebase/views/CodebaseSettingsView.h"
+#include "support/ScreenshotLightAndDark.h"
 #include "support/FileModes.h"
 #include "support/GitCheckout.h"
 #include "support/RunTask.h"
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -314,6 +318,52 @@ TEST_F(CodebaseDesignControllerTest, AStepConnectsAFolderAndSeesItsCheckout)
     controller->setScope(storeBob);
     EXPECT_EQ(controller->selection(step), std::nullopt);
     EXPECT_TRUE(controller->store().connections().empty());
+}
+
+} // namespace
+} // namespace keldra
+
+namespace keldra {
+namespace {
+
+QString labelText(QWidget& page, const char* name)
+{
+    const auto* label = page.findChild<QLabel*>(QString::fromLatin1(name));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+TEST_F(CodebaseDesignControllerTest, TheSettingsPageStartsAndStopsTheServiceAndListsFolders)
+{
+    controller->setScope(storeAlice);
+    test::GitCheckout checkout;
+    runTask(controller->connectFolder(checkout.path(), QStringLiteral("task-1/action-1")));
+
+    CodebaseSettingsView page(*service, controller);
+    page.resize(640, 480);
+    page.show();
+    auto* startStop = page.findChild<QPushButton*>(QStringLiteral("settings.codebase.startStop"));
+    ASSERT_TRUE(startStop);
+    // Showing the page checks the folders, which starts the service.
+    ASSERT_TRUE(test::waitUntil([&] { return labelText(page, "settings.codebases.status").startsWith(u"main"); }));
+    EXPECT_EQ(labelText(page, "settings.codebases.status"), QStringLiteral("main · clean · Not yet allowed"));
+    EXPECT_EQ(labelText(page, "settings.codebase.state"), QStringLiteral("Running, idle"));
+    // A running service with nothing to do is not said to be not running.
+    EXPECT_EQ(labelText(page, "settings.codebase.detail"), QString());
+    EXPECT_EQ(startStop->accessibleName(), QStringLiteral("Stop"));
+    test::screenshotsLightAndDark(page, QStringLiteral("codebase-settings-running"));
+
+    startStop->click();
+    ASSERT_TRUE(test::waitUntil([&] { return service->phase() == ManagedCodebaseService::Phase::stopped; }));
+    EXPECT_EQ(labelText(page, "settings.codebase.state"), QStringLiteral("Stopped"));
+    EXPECT_EQ(labelText(page, "settings.codebase.detail"), QStringLiteral("It stays stopped until you start it."));
+    EXPECT_EQ(startStop->accessibleName(), QStringLiteral("Start"));
+    EXPECT_TRUE(service->manuallyStopped());
+    test::screenshotsLightAndDark(page, QStringLiteral("codebase-settings-stopped"));
+
+    startStop->click();
+    ASSERT_TRUE(test::waitUntil([&] { return service->phase() == ManagedCodebaseService::Phase::running; }));
+    EXPECT_FALSE(service->manuallyStopped());
+    EXPECT_EQ(labelText(page, "settings.codebase.state"), QStringLiteral("Running, idle"));
 }
 
 } // namespace
