@@ -12,3 +12,5 @@ set(KELDRA_WEB_DOMAIN "keldraapp.ai" CACHE STRING "Web domain whose links (and i
 set(KELDRA_CLI_VERSION "" CACHE STRING "KeldraCLIVersion")
 set(KELDRA_CLI_PROTOCOL "service-control/1" CACHE STRING "KeldraCLIProtocol")
 set(KELDRA_SOURCE_REVISION "" CACHE STRING "KeldraSourceRevision")
+# A development build ("1") never takes the user's command link from the installed program.
+set(KELDRA_DEVELOPMENT_BUILD "1" CACHE STRING "KeldraDevelopmentBuild")

@@ -41,4 +41,29 @@ std::optional<QString> BundledCLI::infoValue(const QString& key)
     return trimmed;
 }
 
+bool BundledCLI::isDevelopmentBuild()
+{
+    return infoValue(QStringLiteral("KeldraDevelopmentBuild")) == QStringLiteral("1");
+}
+
+bool BundledCLI::shouldRelinkCommandLineTool(const std::optional<QString>& linkTarget, const QString& toolPath,
+                                             bool developmentBuild)
+{
+    return linkTarget && *linkTarget != toolPath && linkTarget->endsWith(QStringLiteral("/libexec/keldra/keldra"))
+        && !developmentBuild;
+}
+
+void BundledCLI::relinkCommandLineTool(const QString& home, const std::optional<BundledCLI>& tool)
+{
+    if (!tool)
+        return;
+    const QString link = QDir(home).filePath(QStringLiteral(".local/bin/keldra"));
+    const QFileInfo info(link);
+    const std::optional<QString> target = info.isSymLink() ? std::optional(info.symLinkTarget()) : std::nullopt;
+    if (!shouldRelinkCommandLineTool(target, tool->executable, isDevelopmentBuild()))
+        return;
+    QFile::remove(link);
+    QFile::link(tool->executable, link);
+}
+
 } // namespace keldra

@@ -25,6 +25,15 @@ struct BundledCLI {
     static std::optional<BundledCLI> locateInstalled();
     // A recorded information value, trimmed; none when empty or an unfilled "$(" placeholder.
     static std::optional<QString> infoValue(const QString& key);
+
+    // Once a launch: the user's "~/.local/bin/keldra", when it links to the tool of another copy of
+    // the program, is pointed at this copy's tool. A link pointed elsewhere is left alone, a missing
+    // one is never made, and a development build never takes the link. Never fails.
+    static void relinkCommandLineTool(const QString& home, const std::optional<BundledCLI>& tool);
+    static bool shouldRelinkCommandLineTool(const std::optional<QString>& linkTarget, const QString& toolPath,
+                                            bool developmentBuild);
+    // "KeldraDevelopmentBuild" is "1".
+    static bool isDevelopmentBuild();
 };
 
 } // namespace keldra
