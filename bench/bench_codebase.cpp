@@ -1,11 +1,13 @@
 // The codebase service's start: from start() to the stand-in tool's hello, against the same tool
-// started to print one line (its usage) and exit, so the interpreter's own start is in both.
+// started to print one line (its usage) and exit, so the interpreter's own start is in both. And
+// the Codex log's grouping of a full snapshot against parsing its answers alone.
 
 #include "BenchStats.h"
 #include "BenchTask.h"
 #include "BenchTiming.h"
 
 #include "api/catalog/WorkerEndpoints.h"
+#include "codebase/CodexQuestionGroup.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceLauncher.h"
 
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <stdexcept>
@@ -94,6 +98,50 @@ std::vector<double> linePrints(const QString& tool)
     return seconds;
 }
 
+// 200 questions and 1,000 replies: per question four progress lines and one 4 KiB answer.
+struct Snapshot {
+    std::vector<CodexQuestionRecord> questions;
+    std::vector<CodexReplyRecord> replies;
+    std::vector<std::string> answers;
+};
+
+Snapshot snapshot()
+{
+    Snapshot made;
+    const QString filler(3900, u'a');
+    for (int q = 0; q < 200; ++q) {
+        const QString id = QStringLiteral("investigation-%1").arg(q);
+        made.questions.push_back({id, QStringLiteral("Where?"), QStringLiteral("answered"), std::nullopt, q * 1000, std::nullopt});
+        for (int r = 0; r < 4; ++r)
+            made.replies.push_back({r, QStringLiteral("d"), QStringLiteral("a"), id, QStringLiteral("Reading file %1.").arg(r), false, q * 1000 + r});
+        const QString answer = QStringLiteral(R"({"status":"answered","answer":"%1","findings":[{"kind":"observed","detail":"x",)"
+                                              R"("citations":[{"path":"src/a.c","line":12}]}],"unknowns":[],"questionsForKeldra":[]})").arg(filler);
+        made.replies.push_back({4, QStringLiteral("d"), QStringLiteral("a"), id, answer, false, q * 1000 + 10});
+        made.answers.push_back(answer.toStdString());
+    }
+    return made;
+}
+
+double groupBuildRatio()
+{
+    const Snapshot made = snapshot();
+    std::vector<double> ours;
+    std::vector<double> reference;
+    std::size_t seen = 0;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = SteadyClock::now();
+        seen += CodexQuestionGroup::build(made.questions, made.replies).size();
+        ours.push_back(secondsSince(start));
+        start = SteadyClock::now();
+        for (const std::string& answer : made.answers)
+            seen += nlohmann::json::parse(answer).size();
+        reference.push_back(secondsSince(start));
+    }
+    if (seen == 0)
+        std::fprintf(stderr, "nothing grouped\n");
+    return printedRatio("group_build", percentile(ours, 0.5), "nlohmann_answers", percentile(reference, 0.5));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,5 +154,6 @@ int main(int argc, char** argv)
     const double ours = percentile(serviceStarts(tool, folder.path(), work), 0.5);
     const double reference = percentile(linePrints(tool), 0.5);
     std::printf("launch_ratio: %.3f\n", printedRatio("service_start", ours, "tool_line", reference));
+    std::printf("group_build_ratio: %.3f\n", groupBuildRatio());
     return 0;
 }
