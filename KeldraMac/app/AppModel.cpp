@@ -11,6 +11,7 @@
 #include "auth/TimedKeychain.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/BundledCLI.h"
+#include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
@@ -96,7 +97,12 @@ AppModel::AppModel(Stores stores, QObject* parent)
         connect(gui, &QGuiApplication::focusWindowChanged, this, &AppModel::noteFocusWindow);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // The service outlives the model: its callbacks must not reach a model that is gone.
+    ManagedCodebaseService::shared().onCodexReply = nullptr;
+    ManagedCodebaseService::shared().onInvestigationActivity = nullptr;
+}
 
 CodebaseDesignCapability* AppModel::codebaseDesigns() const
 {

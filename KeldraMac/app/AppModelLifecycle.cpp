@@ -6,6 +6,7 @@
 #include "app/Navigation.h"
 #include "auth/Account.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
@@ -15,6 +16,7 @@
 #include "notebooks/SystemProcessReaper.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
+#include "sync/ShapeSyncManager.h"
 
 namespace keldra {
 
@@ -49,9 +51,16 @@ QCoro::Task<void> AppModel::start()
     appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
+    codexRecorder_ = std::make_unique<CodexActivityRecorder>([this]() -> std::shared_ptr<AppDatabase> {
+        return deps_ && deps_->shapeSyncManager() ? deps_->shapeSyncManager()->database() : nullptr;
+    });
     ManagedCodebaseService::shared().onCodexReply = [this](const ServiceMessageCodexReply& reply) {
+        codexRecorder_->record(reply);
         if (codebaseController_)
             codebaseController_->recordCodexReply(reply);
+    };
+    ManagedCodebaseService::shared().onInvestigationActivity = [this](const InvestigationActivity& activity) {
+        codexRecorder_->record(activity);
     };
 
     SandcellService::shared().launch();

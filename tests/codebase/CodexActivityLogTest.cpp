@@ -1,10 +1,14 @@
 #include "codebase/CodexActivityLog.h"
+#include "codebase/CodexActivityRecorder.h"
+#include "storage/DatabasePool.h"
+#include "support/RunTask.h"
 #include "storage/AppDatabase.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,34 @@ TEST_F(CodexActivityLogTest, KeepsTheTwoHundredLatestQuestions)
     ASSERT_EQ(questions.size(), 200u);
     EXPECT_EQ(questions.front().investigationId, QStringLiteral("investigation-200"));
     EXPECT_EQ(questions.back().investigationId, QStringLiteral("investigation-1"));
+}
+
+} // namespace
+} // namespace keldra
+
+
+namespace keldra {
+namespace {
+
+TEST(CodexActivityRecorderTest, WritesInOrderToTheDatabaseOpenAtEachTurnAndDropsWithoutOne)
+{
+    std::shared_ptr<AppDatabase> database;
+    CodexActivityRecorder recorder([&database] { return database; });
+    const QString id = QStringLiteral("investigation-1");
+    recorder.record(InvestigationActivity{InvestigationAsked{id, QString(), QStringLiteral("Dropped?"), 10}});
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder.isWriting(); }));
+
+    database = std::make_shared<AppDatabase>(
+        QStringLiteral("codex-log.test/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    recorder.record(InvestigationActivity{InvestigationAsked{id, QString(), QStringLiteral("Where?"), 100}});
+    recorder.record(ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), id, QStringLiteral("Reading."), false, 110});
+    recorder.record(InvestigationActivity{InvestigationFinished{id, QStringLiteral("answered"), std::nullopt, 120}});
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder.isWriting(); }));
+    const auto snapshot = database->dbQueue()->read([](SQLite::Database& db) { return CodexActivityLog::fetch(db); });
+    ASSERT_EQ(snapshot.questions.size(), 1u);
+    EXPECT_EQ(snapshot.questions[0].question, QStringLiteral("Where?"));
+    EXPECT_EQ(snapshot.questions[0].state, QStringLiteral("answered"));
+    EXPECT_EQ(snapshot.replies.size(), 1u);
 }
 
 } // namespace
