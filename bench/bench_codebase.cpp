@@ -1,17 +1,25 @@
 // The codebase service's start: from start() to the stand-in tool's hello, against the same tool
 // started to print one line (its usage) and exit, so the interpreter's own start is in both. And
-// the Codex log's grouping of a full snapshot against parsing its answers alone.
+// the Codex log's grouping of a full snapshot against parsing its answers alone, and storing and
+// pruning one reply against its bare INSERT.
 
 #include "BenchStats.h"
 #include "BenchTask.h"
 #include "BenchTiming.h"
 
 #include "api/catalog/WorkerEndpoints.h"
+#include "codebase/CodexActivityLog.h"
 #include "codebase/CodexQuestionGroup.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceLauncher.h"
+#include "storage/AppDatabase.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -142,6 +150,42 @@ double groupBuildRatio()
     return printedRatio("group_build", percentile(ours, 0.5), "nlohmann_answers", percentile(reference, 0.5));
 }
 
+// Each reply in a transaction of its own, as the recorder writes them, on a log already full.
+double logStoreRatio(const QString& folder)
+{
+    SQLite::Database db(QDir(folder).filePath(QStringLiteral("log.sqlite")).toStdString(),
+                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    AppDatabase::runMigrations(db);
+    const ServiceMessageCodexReply reply{QStringLiteral("design"), QStringLiteral("attempt"), QStringLiteral("investigation"),
+                                         QString(400, u'r'), false, 1000};
+    for (int i = 0; i < CodexActivityLog::keptReplies; ++i)
+        CodexActivityLog::store(db, reply);
+    constexpr int stores = 2000;
+    auto start = SteadyClock::now();
+    for (int i = 0; i < stores; ++i) {
+        SQLite::Transaction transaction(db);
+        CodexActivityLog::store(db, reply);
+        transaction.commit();
+    }
+    const double ours = secondsSince(start);
+    start = SteadyClock::now();
+    for (int i = 0; i < stores; ++i) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement insert(db, R"(INSERT INTO "codex_reply" ("designId", "attemptId", "investigationId", "text",
+            "truncated", "atMs") VALUES (?, ?, ?, ?, ?, ?))");
+        insert.bind(1, reply.designId.toStdString());
+        insert.bind(2, reply.attemptId.toStdString());
+        insert.bind(3, reply.investigationId->toStdString());
+        insert.bind(4, reply.text.toStdString());
+        insert.bind(5, 0);
+        insert.bind(6, static_cast<int64_t>(reply.atMs));
+        insert.exec();
+        transaction.commit();
+    }
+    const double reference = secondsSince(start);
+    return printedRatio("log_store", ours, "bare_insert", reference);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,5 +199,6 @@ int main(int argc, char** argv)
     const double reference = percentile(linePrints(tool), 0.5);
     std::printf("launch_ratio: %.3f\n", printedRatio("service_start", ours, "tool_line", reference));
     std::printf("group_build_ratio: %.3f\n", groupBuildRatio());
+    std::printf("log_store_ratio: %.3f\n", logStoreRatio(folder.path()));
     return 0;
 }
