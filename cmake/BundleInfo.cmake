@@ -7,3 +7,10 @@ set(KELDRA_BASE_URL_WEB_DEV "https://web-dev.keldraapp.ai" CACHE STRING "Base UR
 set(KELDRA_BASE_URL_ALPHA "https://alpha.keldraapp.ai" CACHE STRING "Base URL of the alpha deployment")
 set(KELDRA_BASE_URL_PRODUCTION "https://app.keldraapp.ai" CACHE STRING "Base URL of the production deployment")
 set(KELDRA_WEB_DOMAIN "keldraapp.ai" CACHE STRING "Web domain whose links (and its sub-domains') the program opens")
+# The command-line tool installed beside the program: the version it must report as a service (empty:
+# any), its protocol and the revision it was built from.
+set(KELDRA_CLI_VERSION "" CACHE STRING "KeldraCLIVersion")
+set(KELDRA_CLI_PROTOCOL "service-control/1" CACHE STRING "KeldraCLIProtocol")
+set(KELDRA_SOURCE_REVISION "" CACHE STRING "KeldraSourceRevision")
+# A development build ("1") never takes the user's command link from the installed program.
+set(KELDRA_DEVELOPMENT_BUILD "1" CACHE STRING "KeldraDevelopmentBuild")

@@ -44,6 +44,7 @@
 #include "devserver/ThreadRoutes.h"
 #include "devserver/TranscribeRoutes.h"
 #include "devserver/TrashRoutes.h"
+#include "devserver/WorkerRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
 
@@ -198,6 +199,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store, generations);
         addDocumentRoutes(router, store, shapes, generations);
         addDigestRoutes(router, store, digest);
+        addWorkerRoutes(router);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);

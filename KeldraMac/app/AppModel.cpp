@@ -10,6 +10,8 @@
 #include "auth/OAuthService.h"
 #include "auth/TimedKeychain.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/BundledCLI.h"
+#include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
@@ -25,6 +27,7 @@
 #include "search/HotKeyCenter.h"
 #include "settings/MenuBarVisibility.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -53,6 +56,7 @@ AppModel& AppModel::shared()
         const auto keychain = std::make_shared<TimedKeychain>(std::make_shared<SecretServiceKeychain>());
         auto accountIndex = std::make_shared<AccountIndexStore>(keychain);
         auto tokenStore = std::make_shared<KeychainTokenStore>(keychain, QLatin1String(tokenService));
+        BundledCLI::relinkCommandLineTool(QDir::homePath(), BundledCLI::locateInstalled());
         return new AppModel(Stores{.tokenStore = std::move(tokenStore),
                                    .accountIndex = std::move(accountIndex),
                                    .authServices = {},
@@ -93,7 +97,12 @@ AppModel::AppModel(Stores stores, QObject* parent)
         connect(gui, &QGuiApplication::focusWindowChanged, this, &AppModel::noteFocusWindow);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // The service outlives the model: its callbacks must not reach a model that is gone.
+    ManagedCodebaseService::shared().onCodexReply = nullptr;
+    ManagedCodebaseService::shared().onInvestigationActivity = nullptr;
+}
 
 CodebaseDesignCapability* AppModel::codebaseDesigns() const
 {

@@ -18,6 +18,7 @@ class AccountIndexStore;
 class AppState;
 class CodebaseDesignCapability;
 class CodebaseDesignController;
+class CodexActivityRecorder;
 class Defaults;
 class GlobalShortcutStore;
 class ImportCoordinator;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<ImportCoordinator> imports_;
     std::optional<AppDependencies> deps_;
     std::unique_ptr<CodebaseDesignController> codebaseController_;
+    std::unique_ptr<CodexActivityRecorder> codexRecorder_;
     std::unique_ptr<MenuBarVisibility> menuBar_;
     std::unique_ptr<GlobalShortcutStore> shortcuts_;
     std::unique_ptr<LauncherController> launcher_;

@@ -1,10 +1,12 @@
 #include "app/AppModel.h"
+#include "api/catalog/WorkerEndpoints.h"
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "auth/Account.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
@@ -14,6 +16,7 @@
 #include "notebooks/SystemProcessReaper.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
+#include "sync/ShapeSyncManager.h"
 
 namespace keldra {
 
@@ -48,6 +51,17 @@ QCoro::Task<void> AppModel::start()
     appState_->account().setTasksService(deps_->tasksService().get());
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
+    codexRecorder_ = std::make_unique<CodexActivityRecorder>([this]() -> std::shared_ptr<AppDatabase> {
+        return deps_ && deps_->shapeSyncManager() ? deps_->shapeSyncManager()->database() : nullptr;
+    });
+    ManagedCodebaseService::shared().onCodexReply = [this](const ServiceMessageCodexReply& reply) {
+        codexRecorder_->record(reply);
+        if (codebaseController_)
+            codebaseController_->recordCodexReply(reply);
+    };
+    ManagedCodebaseService::shared().onInvestigationActivity = [this](const InvestigationActivity& activity) {
+        codexRecorder_->record(activity);
+    };
 
     SandcellService::shared().launch();
     NotebookBuildWatcher::shared().start({deps_->apiClient(), deps_->shapeSyncManager()});
@@ -96,22 +110,25 @@ QCoro::Task<void> AppModel::didSignIn()
     if (!std::exchange(staleSessionsEnded_, true))
         SandcellService::shared().endStaleSessions(deps_->apiClient());
     imports_->setAccount(account->key);
-    co_await ManagedCodebaseService::shared().bindScope(account->userId, account->server, deps_->apiClient(),
-                                                        ServiceCommandStopReason::accountChange);
+    // Named before awaiting: g++ 12 destroys temporaries of a co_await expression twice.
+    auto binding = ManagedCodebaseService::shared().bind(CodebaseServiceScope{account->userId, account->server},
+                                                         std::make_shared<WorkerEndpoints>(deps_->apiClient()),
+                                                         ServiceCommandStopReason::accountChange);
+    co_await std::move(binding);
     applyAccountContext(account->userId, account->server);
 }
 
 void AppModel::applyAccountContext(const QString& userId, const QString& server)
 {
     if (codebaseController_)
-        codebaseController_->setAccount(userId, server);
+        codebaseController_->setScope(CodebaseServiceScope{userId, server});
     NotebookSetupStore::shared().load(CodebaseServiceScope{userId, server});
 }
 
 void AppModel::clearAccountContext()
 {
     if (codebaseController_)
-        codebaseController_->setAccount(std::nullopt, std::nullopt);
+        codebaseController_->setScope(std::nullopt);
     NotebookSetupStore::shared().clear();
 }
 
@@ -123,8 +140,8 @@ void AppModel::willTerminate()
 
 QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool forget)
 {
-    co_await ManagedCodebaseService::shared().bindScope(std::nullopt, std::nullopt, nullptr,
-                                                        ServiceCommandStopReason::signOut);
+    auto unbinding = ManagedCodebaseService::shared().bind(std::nullopt, nullptr, ServiceCommandStopReason::signOut);
+    co_await std::move(unbinding);
     clearAccountContext();
     co_await SandcellService::shared().shutdown(notebookShutdownLimit);
     launcher_->dismiss(LauncherController::signOut);

@@ -19,7 +19,6 @@ namespace {
 
 const QString serviceNotWritable = QStringLiteral("The service could not be written to.");
 constexpr qsizetype diagnosticBytes = 2000;
-constexpr int relayMessageCharacters = 2000;
 
 std::exception_ptr callError(ServiceConnection::CallError::Kind kind, std::optional<ServiceError> remote = std::nullopt)
 {
@@ -39,7 +38,7 @@ bool failedWith(const std::exception_ptr& failure, ServiceConnection::CallError:
 
 RelayOutcome relayError(QString code, QString message)
 {
-    return {RelayOutcomeError{{std::move(code), message.left(relayMessageCharacters), false}}};
+    return {RelayOutcomeError{{std::move(code), WorkerRelay::cut(message), false}}};
 }
 
 // Runs the relay without touching the connection, which may be gone when it ends.

@@ -14,13 +14,13 @@ public:
     bool isActive() const override { return ManagedCodebaseService::shared().isActive(); }
     QCoro::Task<StopResult> stop(ServiceCommandStopReason reason, bool byUser) override
     {
-        const ManagedCodebaseService::StopResult result = co_await ManagedCodebaseService::shared().stop(reason, byUser);
+        const ManagedCodebaseService::StopOutcome result = co_await ManagedCodebaseService::shared().stop(reason, byUser);
         switch (result) {
-        case ManagedCodebaseService::StopResult::stopped:
+        case ManagedCodebaseService::StopOutcome::stopped:
             co_return StopResult::stopped;
-        case ManagedCodebaseService::StopResult::nothingToStop:
+        case ManagedCodebaseService::StopOutcome::notRunning:
             co_return StopResult::nothingToStop;
-        case ManagedCodebaseService::StopResult::timedOut:
+        case ManagedCodebaseService::StopOutcome::didNotStop:
             break;
         }
         co_return StopResult::timedOut;

@@ -19,6 +19,13 @@ struct FileBookmark {
     static std::optional<FileBookmark> of(const QString& path);
 
     QByteArray data() const;
+    // None when the bytes are not a bookmark.
+    static std::optional<FileBookmark> fromData(const QByteArray& data);
+
+    // Where the file is now: its path while the same device and inode are there, else the first
+    // entry with them up to two levels below the old parent (a folder renamed or moved nearby).
+    // Symbolic links are not followed; none when it is not found.
+    std::optional<QString> resolve() const;
 
     bool operator==(const FileBookmark&) const = default;
 };

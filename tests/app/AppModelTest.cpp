@@ -1,3 +1,4 @@
+#include "support/ActiveDesign.h"
 #include "support/AppModelFixture.h"
 
 #include "app/AccountState.h"
@@ -80,7 +81,8 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     const AppDependencies& deps = *model->deps();
     EXPECT_EQ(model->appState().account().assetsService(), deps.assetsService().get());
     EXPECT_EQ(model->appState().account().tasksService(), deps.tasksService().get());
-    EXPECT_EQ(model->codebaseController()->userId(), account.userId);
+    ASSERT_TRUE(model->codebaseController()->scope());
+    EXPECT_EQ(model->codebaseController()->scope()->userID, account.userId);
     EXPECT_EQ(NotebookSetupStore::shared().setup().packages, QStringList{"numpy"});
     ASSERT_TRUE(NotebookSetupStore::shared().scope());
     EXPECT_EQ(NotebookSetupStore::shared().scope()->userID, account.userId);
@@ -89,7 +91,8 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
     EXPECT_TRUE(databaseExists(account));
     EXPECT_EQ(AudioChunkProcessor::accountKey(), account.key);
     EXPECT_EQ(model->imports().accountKey(), sha256Hex(account.key));
-    EXPECT_EQ(ManagedCodebaseService::shared().userId(), account.userId);
+    ASSERT_TRUE(ManagedCodebaseService::shared().scope());
+    EXPECT_EQ(ManagedCodebaseService::shared().scope()->userID, account.userId);
     ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", DeviceTimeZoneReporter::path).empty(); }));
     const auto reports = server->requests("PATCH", DeviceTimeZoneReporter::path);
     ASSERT_EQ(reports.size(), 1u);
@@ -152,7 +155,7 @@ TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
         EXPECT_FALSE(model->deps()->isActive());
         EXPECT_EQ(AudioChunkProcessor::accountKey(), std::nullopt);
         EXPECT_EQ(model->imports().accountKey(), std::nullopt);
-        EXPECT_EQ(model->codebaseController()->userId(), std::nullopt);
+        EXPECT_EQ(model->codebaseController()->scope(), std::nullopt);
         EXPECT_EQ(NotebookSetupStore::shared().scope(), std::nullopt);
         EXPECT_EQ(databaseExists(first), c.firstKept);
         EXPECT_EQ(databaseExists(second), c.secondKept);
@@ -179,14 +182,14 @@ TEST_F(AppModelTest, SwitchGuardGivesTheFirstBlockingReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.value_or(QStringLiteral("none")).toStdString());
         const auto lease = c.recording ? LocalWork::shared().begin(LocalWork::Kind::recording) : nullptr;
-        ManagedCodebaseService::shared().setHasActiveDesigns(c.codebase);
+        test::setActiveDesign(c.codebase);
         SandcellService::shared().setStarting(c.notebook ? QSet<QString>{QStringLiteral("nb")} : QSet<QString>{});
         EXPECT_EQ(AppModel::accountSwitchBlockReason(), c.reason);
         EXPECT_EQ(auth().canSwitchAccounts(), !c.reason);
         if (lease)
             LocalWork::shared().end(lease);
     }
-    ManagedCodebaseService::shared().setHasActiveDesigns(false);
+    test::setActiveDesign(false);
     SandcellService::shared().setStarting({});
 }
 

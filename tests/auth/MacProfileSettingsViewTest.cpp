@@ -1,3 +1,4 @@
+#include "support/ActiveDesign.h"
 #include "support/AuthStateFixture.h"
 
 #include "app/AppDependencies.h"
@@ -56,7 +57,7 @@ protected:
         page.reset();
         for (const auto& lease : leases)
             LocalWork::shared().end(lease);
-        ManagedCodebaseService::shared().setHasActiveDesigns(false);
+        test::setActiveDesign(false);
         SandcellService::shared().setStarting({});
         Appearance::shared().setOverride(std::nullopt);
         AuthStateFixture::TearDown();
@@ -325,7 +326,7 @@ TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirst
     SandcellService::shared().setStarting({QStringLiteral("nb")});
     EXPECT_EQ(reason(), "Switching accounts waits for Python running a notebook on this computer. Stop it from the notebook "
                         "to switch now.");
-    ManagedCodebaseService::shared().setHasActiveDesigns(true);
+    test::setActiveDesign(true);
     EXPECT_EQ(reason(), "Switching accounts waits for the codebase investigation running on this computer.");
     leases.push_back(LocalWork::shared().begin(LocalWork::Kind::recording));
     EXPECT_EQ(reason(), *LocalWork::shared().blockingReason());
@@ -466,7 +467,7 @@ TEST_F(MacProfileSettingsViewTest, Screenshots)
         choose(box, QStringLiteral("Cancel"));
     }
     runTask(state->markNeedsSignIn(state->accountList().accounts.front().key));
-    ManagedCodebaseService::shared().setHasActiveDesigns(true);
+    test::setActiveDesign(true);
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");

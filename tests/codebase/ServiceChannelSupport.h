@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 namespace keldra::test {
 
 // Everything a stream carries until it ends, read as its consumer would. Fails after the limit.

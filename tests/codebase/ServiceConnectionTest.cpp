@@ -125,7 +125,7 @@ protected:
 
 TEST_F(ServiceConnectionTest, AConversationFromHandshakeToAnOrderlyStop)
 {
-    launch(R"({"canceledAttempts":2})");
+    launch(R"({"canceledAttempts":2,"fakeCheckouts":true})");
     const ServiceMessageHello hello = runTask(connection->start());
     EXPECT_EQ(hello.serviceVersion, QStringLiteral("0.0-standin"));
     const ServiceMessage inspected =
@@ -154,7 +154,7 @@ TEST_F(ServiceConnectionTest, AConversationFromHandshakeToAnOrderlyStop)
 
 TEST_F(ServiceConnectionTest, RepliesFindTheirRequestsWhateverTheirOrder)
 {
-    launch(R"({"holdReplies":2,"foreignFrames":true})");
+    launch(R"({"holdReplies":2,"foreignFrames":true,"fakeCheckouts":true})");
     runTask(connection->start());
     auto first = connection->request(ServiceCommand{ServiceCommandInspectCheckout{QStringLiteral("/first")}});
     auto second = connection->request(ServiceCommand{ServiceCommandInspectCheckout{QStringLiteral("/second")}});
@@ -214,6 +214,11 @@ TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
     EXPECT_EQ(messages<ServiceMessageStatus>().size(), 1u);
     EXPECT_EQ(messages<ServiceMessageError>().at(0).error.code, ServiceErrorCode::busy);
     EXPECT_TRUE(waitUntil([&] { return relay->adopted == std::vector<QString>{QStringLiteral("inv-12345678")}; }));
+    // Standard error is read on its own: on a busy machine its chunks may come after the messages.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto seen = diagnostics();
+        return std::find(seen.begin(), seen.end(), QString(2000, QLatin1Char('d'))) != seen.end();
+    }));
     const auto lines = diagnostics();
     EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("flood 2")), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), QString(2000, QLatin1Char('d'))), lines.end())

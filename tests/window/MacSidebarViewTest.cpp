@@ -1,3 +1,4 @@
+#include "support/ActiveDesign.h"
 #include "support/AppModelFixture.h"
 
 #include "app/AppModel.h"
@@ -35,7 +36,7 @@ protected:
     void TearDown() override
     {
         sidebar.reset();
-        ManagedCodebaseService::shared().setHasActiveDesigns(false);
+        test::setActiveDesign(false);
         Appearance::shared().setOverride(std::nullopt);
         AppModelFixture::TearDown();
     }
@@ -256,7 +257,7 @@ TEST_F(MacSidebarViewTest, ABlockerDisablesTheOtherAccounts)
     const Account first = auth().accountList().accounts.at(0);
     const Account second = auth().accountList().accounts.at(1);
     show();
-    ManagedCodebaseService::shared().setHasActiveDesigns(true);
+    test::setActiveDesign(true);
     const std::optional<QString> reason = AppModel::accountSwitchBlockReason();
     ASSERT_TRUE(reason);
     std::unique_ptr<QMenu> menu = sidebar->makeAccountMenu();

@@ -1,39 +1,249 @@
 #include "codebase/views/CodebaseSettingsView.h"
 
+#include "codebase/CodebaseDesignController.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "core/Detached.h"
 #include "core/PlatformWords.h"
 #include "settings/views/MacSettingsCard.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace keldra {
 
 namespace {
 
+using Phase = ManagedCodebaseService::Phase;
+
 QLabel* codebaseDetail(const QString& objectName, const QString& text, QWidget* parent)
 {
     return PaletteWidgets::paragraph(objectName, text, Fonts::system(12), &Palette::secondaryText, parent);
 }
 
+QLabel* codebaseTitle(const QString& objectName, const QString& text, QWidget* parent)
+{
+    QLabel* label = PaletteWidgets::text(objectName, Fonts::named(QStringLiteral("Charter-Bold"), 14), &Palette::primaryText, parent);
+    label->setText(text);
+    return label;
+}
+
+QPushButton* codebaseButton(const QString& objectName, const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(title);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// A path inside the home folder starts with "~".
+QString shownPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    return path.startsWith(home) ? QStringLiteral("~") + path.mid(home.size()) : path;
+}
+
+QString stateTitle(const ManagedCodebaseService& service)
+{
+    switch (service.phase()) {
+    case Phase::stopped:
+        return service.manuallyStopped() ? QStringLiteral("Stopped") : QStringLiteral("Ready when you need it");
+    case Phase::starting:
+        return QStringLiteral("Starting…");
+    case Phase::running:
+        return service.designs().empty() ? QStringLiteral("Running, idle") : QStringLiteral("Running");
+    case Phase::stopping:
+        break;
+    }
+    return QStringLiteral("Stopping…");
+}
+
+// None for a running service with nothing to do: there is nothing to add to "Running, idle".
+std::optional<QString> stateDetail(const ManagedCodebaseService& service)
+{
+    if (service.problem())
+        return service.problem()->userMessage();
+    switch (service.phase()) {
+    case Phase::running:
+        if (service.designs().empty())
+            return std::nullopt;
+        return QString::number(service.designs().size()) + QStringLiteral(" using your codebase.");
+    case Phase::stopped:
+        if (service.manuallyStopped())
+            return QStringLiteral("It stays stopped until you start it.");
+        break;
+    case Phase::starting:
+    case Phase::stopping:
+        break;
+    }
+    return QStringLiteral("It isn't running, and nothing is read.");
+}
+
+QString statusLine(const CodebaseConnectionStatus& status, bool authorized)
+{
+    const QString allowed = authorized ? QStringLiteral("Codex may read it") : QStringLiteral("Not yet allowed");
+    const QString dot = QStringLiteral(" · ");
+    if (const auto* ready = status.ready())
+        return ready->branch.value_or(QStringLiteral("detached")) + dot
+            + (ready->hasLocalChanges ? QStringLiteral("has local changes") : QStringLiteral("clean")) + dot + allowed;
+    if (const auto* moved = std::get_if<CodebaseConnectionStatus::Moved>(&status.value))
+        return QStringLiteral("Moved to ") + shownPath(moved->path);
+    if (std::holds_alternative<CodebaseConnectionStatus::NotGit>(status.value))
+        return QStringLiteral("Not a Git checkout");
+    if (const auto* unavailable = std::get_if<CodebaseConnectionStatus::Unavailable>(&status.value))
+        return unavailable->message;
+    if (std::holds_alternative<CodebaseConnectionStatus::Missing>(status.value))
+        return QStringLiteral("Folder not found");
+    return QStringLiteral("Checking…") + dot + allowed;
+}
+
 } // namespace
 
-CodebaseSettingsView::CodebaseSettingsView(QWidget* parent)
-    : QWidget(parent)
+CodebaseSettingsView::CodebaseSettingsView(ManagedCodebaseService& service, CodebaseDesignController* controller,
+                                           QWidget* parent)
+    : QWidget(parent), service_(service), controller_(controller)
 {
     setObjectName(QStringLiteral("settings.codebases"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* connections = new MacSettingsCard(QStringLiteral("CONNECTED CODEBASES"), this);
-    connections->content().addWidget(codebaseDetail(
-        QStringLiteral("settings.codebases.empty"),
-        QStringLiteral("None yet. Choose a folder from a plan step, under Codebase."), connections));
-    connections->content().addWidget(codebaseDetail(
+    column->setSpacing(16);
+    column->addWidget(buildServiceCard());
+    column->addWidget(buildConnectionsCard());
+    for (auto signal : {&ManagedCodebaseService::phaseChanged, &ManagedCodebaseService::problemChanged,
+                        &ManagedCodebaseService::manuallyStoppedChanged, &ManagedCodebaseService::designsChanged})
+        connect(&service_, signal, this, &CodebaseSettingsView::showService);
+    if (controller_) {
+        connect(&controller_->store(), &CodebaseConnectionStore::connectionsChanged, this, &CodebaseSettingsView::showConnections);
+        connect(&controller_->store(), &CodebaseConnectionStore::statusesChanged, this, &CodebaseSettingsView::showConnections);
+        detach(controller_, [controller = controller_](Bound bound) -> QCoro::Task<void> {
+            co_await bound(controller->refreshChecks());
+        }, QStringLiteral("CodebaseSettingsView"));
+    }
+    showService();
+    showConnections();
+}
+
+QWidget* CodebaseSettingsView::buildServiceCard()
+{
+    auto* card = new MacSettingsCard(QStringLiteral("CODEBASE ACCESS"), this);
+    auto* row = new QWidget(card);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    stateTitle_ = codebaseTitle(QStringLiteral("settings.codebase.state"), QString(), row);
+    stateDetail_ = codebaseDetail(QStringLiteral("settings.codebase.detail"), QString(), row);
+    texts->addWidget(stateTitle_);
+    texts->addWidget(stateDetail_);
+    line->addLayout(texts, 1);
+    startStop_ = codebaseButton(QStringLiteral("settings.codebase.startStop"), QStringLiteral("Start"), row);
+    line->addWidget(startStop_);
+    connect(startStop_, &QPushButton::clicked, this, [this] {
+        ManagedCodebaseService& service = service_;
+        if (service.phase() == Phase::running || service.phase() == Phase::starting) {
+            detach([&service]() -> QCoro::Task<void> { co_await service.stop(ServiceCommandStopReason::user, true); },
+                   QStringLiteral("CodebaseSettingsView"));
+            return;
+        }
+        detach([&service]() -> QCoro::Task<void> {
+            service.clearManualStop();
+            co_await service.start();
+        }, QStringLiteral("CodebaseSettingsView"));
+    });
+    card->content().addWidget(row);
+    endWork_ = codebaseButton(QStringLiteral("settings.codebase.endWork"), QStringLiteral("End Its Work Now"), card);
+    connect(endWork_, &QPushButton::clicked, this, [this] {
+        ManagedCodebaseService& service = service_;
+        detach([&service]() -> QCoro::Task<void> { co_await service.endWork(); }, QStringLiteral("CodebaseSettingsView"));
+    });
+    card->content().addWidget(endWork_, 0, Qt::AlignLeft);
+    card->content().addWidget(codebaseDetail(
+        QStringLiteral("settings.codebase.about"),
+        QStringLiteral("Keldra starts this only when a document uses a codebase, and stops it when you quit Keldra, "
+                       "sign out, or an update installs. Stopping it ends anything that is reading your code; it keeps "
+                       "writing, and says it isn't fully grounded."),
+        card));
+    return card;
+}
+
+void CodebaseSettingsView::showService()
+{
+    stateTitle_->setText(stateTitle(service_));
+    const std::optional<QString> detail = stateDetail(service_);
+    stateDetail_->setText(detail.value_or(QString()));
+    stateDetail_->setVisible(detail.has_value());
+    const bool running = service_.phase() == Phase::running || service_.phase() == Phase::starting;
+    const QString title = running ? QStringLiteral("Stop") : QStringLiteral("Start");
+    startStop_->setText(title);
+    startStop_->setAccessibleName(title);
+    startStop_->setEnabled(service_.phase() != Phase::stopping);
+    endWork_->setVisible(service_.phase() == Phase::stopping && service_.problem());
+}
+
+QWidget* CodebaseSettingsView::buildConnectionsCard()
+{
+    auto* card = new MacSettingsCard(QStringLiteral("CONNECTED CODEBASES"), this);
+    auto* list = new QWidget(card);
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(12);
+    card->content().addWidget(list);
+    card->content().addWidget(codebaseDetail(
         QStringLiteral("settings.codebases.local"),
-        PlatformWords::local(QStringLiteral("These are kept on this Mac only. Their locations are never sent to Keldra.")), connections));
-    column->addWidget(connections);
+        PlatformWords::local(QStringLiteral("These are kept on this Mac only. Their locations are never sent to Keldra.")), card));
+    return card;
+}
+
+void CodebaseSettingsView::showConnections()
+{
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* list = rows_->parentWidget();
+    if (!controller_ || controller_->store().connections().empty()) {
+        rows_->addWidget(codebaseDetail(QStringLiteral("settings.codebases.empty"),
+                                        QStringLiteral("None yet. Choose a folder from a plan step, under Codebase."), list));
+        return;
+    }
+    for (const CodebaseConnection& connection : controller_->store().connections())
+        rows_->addWidget(connectionRow(connection, list));
+}
+
+QWidget* CodebaseSettingsView::connectionRow(const CodebaseConnection& connection, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("settings.codebases.row"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(codebaseTitle(QStringLiteral("settings.codebases.name"), connection.displayName, row));
+    texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.path"), shownPath(connection.folderPath), row));
+    const CodebaseConnectionStatus status = controller_->store().status(connection.id);
+    texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.status"), statusLine(status, connection.isAuthorized()), row));
+    line->addLayout(texts, 1);
+    CodebaseDesignController* controller = controller_;
+    if (connection.isAuthorized()) {
+        auto* revoke = codebaseButton(QStringLiteral("settings.codebases.stopUsing"), QStringLiteral("Stop Using"), row);
+        connect(revoke, &QPushButton::clicked, this,
+                [controller, id = connection.id] { controller->store().revokeAuthorization(id); });
+        line->addWidget(revoke, 0, Qt::AlignTop);
+    }
+    auto* forget = codebaseButton(QStringLiteral("settings.codebases.forget"), QStringLiteral("Forget"), row);
+    connect(forget, &QPushButton::clicked, this, [controller, connection] {
+        detach(controller, [controller, connection](Bound bound) -> QCoro::Task<void> {
+            co_await bound(controller->forget(connection));
+        }, QStringLiteral("CodebaseSettingsView"));
+    });
+    line->addWidget(forget, 0, Qt::AlignTop);
+    return row;
 }
 
 } // namespace keldra

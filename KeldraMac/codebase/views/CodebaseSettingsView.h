@@ -2,15 +2,40 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
 namespace keldra {
 
-// The code folders connected to the program, at the top of the Setup page. No folder can be
-// connected yet, so the list is always empty.
+class CodebaseDesignController;
+class ManagedCodebaseService;
+
+// The codebase page at the top of the Setup page: whether the codebase service runs, with Start,
+// Stop and "End Its Work Now", and the code folders connected to the program. Holds no data of its
+// own: it shows the service and the controller's store and redraws when they change.
 class CodebaseSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CodebaseSettingsView(QWidget* parent = nullptr);
+    // Without a controller (nobody signed in) the folder list reads as empty.
+    CodebaseSettingsView(ManagedCodebaseService& service, CodebaseDesignController* controller,
+                         QWidget* parent = nullptr);
+
+private:
+    QWidget* buildServiceCard();
+    QWidget* buildConnectionsCard();
+    void showService();
+    void showConnections();
+    QWidget* connectionRow(const struct CodebaseConnection& connection, QWidget* parent);
+
+    ManagedCodebaseService& service_;
+    CodebaseDesignController* controller_;
+    QLabel* stateTitle_ = nullptr;
+    QLabel* stateDetail_ = nullptr;
+    QPushButton* startStop_ = nullptr;
+    QPushButton* endWork_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
 };
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "notebooks/views/NotebookSetupSettingsView.h"
 
+#include "codebase/ManagedCodebaseService.h"
 #include "codebase/views/CodebaseSettingsView.h"
 #include "codebase/views/OpenPanelPicker.h"
 #include "core/PlatformWords.h"
@@ -93,12 +94,13 @@ QVBoxLayout* setupRowList(QVBoxLayout& column)
 } // namespace
 
 NotebookSetupSettingsView::NotebookSetupSettingsView(std::shared_ptr<APIClient> client, NotebookSetupStore& store,
-                                                     std::shared_ptr<CodebasePicking> picker, QWidget* parent)
+                                                     std::shared_ptr<CodebasePicking> picker,
+                                                     CodebaseDesignController* codebase, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , picker_(picker ? std::move(picker) : std::make_shared<OpenPanelPicker>(this))
 {
-    page_ = new MacSettingsPage(QStringLiteral("Setup"), buildContent(std::move(client)), this);
+    page_ = new MacSettingsPage(QStringLiteral("Setup"), buildContent(std::move(client), codebase), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -110,13 +112,13 @@ NotebookSetupSettingsView::NotebookSetupSettingsView(std::shared_ptr<APIClient> 
 
 NotebookSetupSettingsView::~NotebookSetupSettingsView() = default;
 
-QWidget* NotebookSetupSettingsView::buildContent(std::shared_ptr<APIClient> client)
+QWidget* NotebookSetupSettingsView::buildContent(std::shared_ptr<APIClient> client, CodebaseDesignController* codebase)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new CodebaseSettingsView(content));
+    column->addWidget(new CodebaseSettingsView(ManagedCodebaseService::shared(), codebase, content));
     column->addWidget(setupSmallText(
         QStringLiteral("notebook-setup.intro"),
         QStringLiteral("Every notebook gets everything below: the same folders, packages and access, with nothing to "

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class CodebaseDesignController;
 class CodebasePicking;
 class MacSettingsPage;
 class NotebookAgentBudgetCard;
@@ -31,9 +32,10 @@ class NotebookSetupSettingsView : public QWidget {
 
 public:
     // Without a picker the desktop's folder dialog chooses; without a client the budget card
-    // neither reads nor saves.
+    // neither reads nor saves; without a codebase controller no folder is listed on the codebase page.
     explicit NotebookSetupSettingsView(std::shared_ptr<APIClient> client, NotebookSetupStore& store,
-                                       std::shared_ptr<CodebasePicking> picker = {}, QWidget* parent = nullptr);
+                                       std::shared_ptr<CodebasePicking> picker = {},
+                                       CodebaseDesignController* codebase = nullptr, QWidget* parent = nullptr);
     ~NotebookSetupSettingsView() override;
 
     // "~/Lab Data", with " · Folder not found" when the folder cannot be found.
@@ -58,7 +60,7 @@ public:
     QPushButton* addTunnelButton() const { return addTunnel_; }
 
 private:
-    QWidget* buildContent(std::shared_ptr<APIClient> client);
+    QWidget* buildContent(std::shared_ptr<APIClient> client, CodebaseDesignController* codebase);
     QWidget* buildFoldersCard(QWidget* parent);
     QWidget* buildPackagesCard(QWidget* parent);
     QWidget* buildAccessCard(QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "app/AccountState.h"
 #include "app/MacWindowDefaults.h"
+#include "codebase/CodebaseDesignController.h"
 #include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
@@ -243,7 +244,8 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
     case MacSettingsSection::profile:
         return new MacProfileSettingsView(env_.navigation, env_.authState, env_.apiClient());
     case MacSettingsSection::setup:
-        return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared());
+        return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared(), {},
+                                             dynamic_cast<CodebaseDesignController*>(env_.codebase));
     default:
         return nullptr;
     }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace keldra {
+
+// Runs the command-line tool's account commands: "auth list", "--api-base <server> auth login"
+// (the tool opens the browser itself) and "auth switch <key>". Both seams may be replaced.
+struct BundledCLIAccounts {
+    struct CLIAccount {
+        QString key;
+        bool active = false;
+        bool operator==(const CLIAccount&) const = default;
+    };
+
+    enum class SignIn { signedIn, otherAccount, failed };
+    struct SignInOutcome {
+        SignIn kind = SignIn::failed;
+        QString problem;
+        bool operator==(const SignInOutcome&) const = default;
+    };
+
+    using Run = std::function<QCoro::Task<std::optional<QByteArray>>(QString tool, QStringList arguments,
+                                                                      std::chrono::seconds limit)>;
+
+    // Output past this is no answer: a tool that floods its output is not waited on to its end.
+    static constexpr qsizetype outputLimit = 4 * 1024 * 1024;
+    // How long a tool asked to end may take before it is killed.
+    static constexpr std::chrono::milliseconds terminateGrace{3000};
+
+    std::function<std::optional<QString>()> locate;
+    Run run;
+
+    // The installed tool, run for real.
+    static BundledCLIAccounts installed();
+
+    // One command: its standard output as it came, whatever its exit status; none when it could
+    // not start, ran past the limit (it is ended: SIGTERM, then SIGKILL after the grace) or wrote
+    // more than the output limit. The environment is built from empty: the allowed names, the
+    // fixed search path and "KELDRA_CONFIG_DIR" when the program has it.
+    static QCoro::Task<std::optional<QByteArray>> runTool(QString tool, QStringList arguments, std::chrono::seconds limit,
+                                                         std::map<QString, QString> parentEnvironment);
+
+    bool isAvailable() const { return locate && locate().has_value(); }
+    QCoro::Task<std::optional<std::vector<CLIAccount>>> accounts() const;
+    QCoro::Task<SignInOutcome> signIn(QString apiBase, QString accountKey) const;
+
+    static std::optional<std::vector<CLIAccount>> parseAccounts(const QByteArray& reply);
+    static std::optional<QString> loginProblem(const QByteArray& reply);
+    static QStringList packetArguments(const QString& apiBase, const std::optional<QString>& account,
+                                       const QStringList& arguments);
+};
+
+} // namespace keldra

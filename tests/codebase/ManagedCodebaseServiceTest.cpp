@@ -1,0 +1,329 @@
+#include "api/catalog/WorkerEndpoints.h"
+#include "codebase/ManagedCodebaseService.h"
+#include "codebase/ServiceEnvironment.h"
+#include "codebase/ServiceLauncher.h"
+#include "support/GitCheckout.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using test::waitUntil;
+using Phase = ManagedCodebaseService::Phase;
+using StopOutcome = ManagedCodebaseService::StopOutcome;
+using Case = CodebaseServiceError::Case;
+
+// Launches processes for real and counts the launches.
+class CountingLauncher final : public ServiceLauncher {
+public:
+    std::shared_ptr<ServiceChannel> launch(const QString& executable, const QStringList& arguments,
+                                           const std::map<QString, QString>& environment) override
+    {
+        ++launches;
+        lastEnvironment = environment;
+        return ProcessServiceLauncher().launch(executable, arguments, environment);
+    }
+    int launches = 0;
+    std::map<QString, QString> lastEnvironment;
+};
+
+const CodebaseServiceScope alice{QStringLiteral("alice"), QStringLiteral("http://127.0.0.1")};
+const CodebaseServiceScope bob{QStringLiteral("bob"), QStringLiteral("http://127.0.0.1")};
+
+class ManagedCodebaseServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_CLI_STANDIN), tool()));
+        scenario("{}");
+    }
+
+    QString tool() const { return bundle.filePath(QStringLiteral("keldra")); }
+
+    void scenario(const QByteArray& text)
+    {
+        QFile file(bundle.filePath(QStringLiteral("keldra-scenario.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    std::unique_ptr<ManagedCodebaseService> make(std::optional<QString> version = std::nullopt)
+    {
+        ManagedCodebaseService::Setup setup;
+        setup.locateCLI = [this, version]() -> std::optional<BundledCLI> {
+            if (!toolPresent)
+                return std::nullopt;
+            return BundledCLI{tool(), version, std::nullopt, std::nullopt};
+        };
+        setup.launcher = launcher;
+        setup.applicationSupport = support.path();
+        setup.work = &work;
+        setup.timing = {.gracefulStop = gracefulStop, .heartbeat = 60s, .handshake = 10s, .request = 10s};
+        setup.appVersion = QStringLiteral("1.0");
+        setup.parentEnvironment = {{QStringLiteral("HOME"), QStringLiteral("/home/u")},
+                                   {QStringLiteral("PATH"), QStringLiteral("/opt/evil")},
+                                   {QStringLiteral("KELDRA_SECRET"), QStringLiteral("x")}};
+        return std::make_unique<ManagedCodebaseService>(std::move(setup));
+    }
+
+    std::unique_ptr<ManagedCodebaseService> started(std::optional<QString> version = std::nullopt)
+    {
+        auto service = make(std::move(version));
+        runTask(service->bind(alice, transport, ServiceCommandStopReason::accountChange));
+        runTask(service->start());
+        return service;
+    }
+
+    QTemporaryDir bundle;
+    QTemporaryDir support;
+    LocalWork work;
+    test::TestBackend backend;
+    std::shared_ptr<const WorkerRelayTransport> transport = std::make_shared<WorkerEndpoints>(backend.sharedClient());
+    std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
+    std::chrono::milliseconds gracefulStop = 10s;
+    bool toolPresent = true;
+};
+
+TEST_F(ManagedCodebaseServiceTest, StartsOnceForCallersAtTheSameTimeAndStops)
+{
+    auto service = make();
+    runTask(service->bind(alice, transport, ServiceCommandStopReason::accountChange));
+    auto first = service->start();
+    auto second = service->start();
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(launcher->launches, 1);
+    EXPECT_EQ(service->problem(), std::nullopt);
+    // The tool gets the allowed names and the fixed search path, nothing else.
+    const std::map<QString, QString> environment{{QStringLiteral("HOME"), QStringLiteral("/home/u")},
+                                                 {QStringLiteral("PATH"), QString::fromLatin1(toolSearchPath)}};
+    EXPECT_EQ(launcher->lastEnvironment, environment);
+
+    EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::stopped);
+    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::notRunning);
+}
+
+TEST_F(ManagedCodebaseServiceTest, ReportsWhyItCannotStart)
+{
+    auto unbound = make();
+    EXPECT_THROW(runTask(unbound->ensureRunning()), CodebaseServiceError);
+    EXPECT_EQ(unbound->problem(), CodebaseServiceError(Case::signedOut));
+
+    toolPresent = false;
+    auto toolless = make();
+    runTask(toolless->bind(alice, transport, ServiceCommandStopReason::accountChange));
+    runTask(toolless->start());
+    EXPECT_EQ(toolless->problem()->userMessage(), QStringLiteral("This copy of Keldra does not include its codebase tool."));
+
+    toolPresent = true;
+    auto mismatched = started(QStringLiteral("1.2.3"));
+    EXPECT_EQ(mismatched->phase(), Phase::stopped);
+    EXPECT_EQ(mismatched->problem()->userMessage(),
+              QStringLiteral("Keldra's codebase tool does not match this app: the app expects 1.2.3 but the tool is 0.0-standin"));
+
+    scenario(R"({"hello":"error"})");
+    auto refused = started();
+    EXPECT_EQ(refused->phase(), Phase::stopped);
+    EXPECT_EQ(refused->problem()->userMessage(),
+              QStringLiteral("Keldra could not start its codebase tool: The codebase tool did not start."));
+}
+
+TEST_F(ManagedCodebaseServiceTest, AManualStopHoldsUntilTheUserStartsAgain)
+{
+    auto service = started();
+    EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, true)), StopOutcome::stopped);
+    try {
+        runTask(service->ensureRunning());
+        ADD_FAILURE() << "started after a manual stop";
+    } catch (const CodebaseServiceError& error) {
+        EXPECT_EQ(error.which(), Case::stoppedByUser);
+    }
+    EXPECT_EQ(launcher->launches, 1);
+    service->clearManualStop();
+    runTask(service->ensureRunning());
+    EXPECT_EQ(service->phase(), Phase::running);
+}
+
+TEST_F(ManagedCodebaseServiceTest, BindingAnotherUserStopsTheToolButTheSameUserKeepsIt)
+{
+    auto service = started();
+    runTask(service->bind(alice, transport, ServiceCommandStopReason::accountChange));
+    EXPECT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(service->generation(), 1);
+    runTask(service->bind(bob, transport, ServiceCommandStopReason::accountChange));
+    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->generation(), 2);
+    EXPECT_EQ(service->problem(), std::nullopt);
+}
+
+TEST_F(ManagedCodebaseServiceTest, AToolThatWillNotStopHasItsWorkEndedBeforeAnotherUserIsBound)
+{
+    scenario(R"({"deafToStop":true})");
+    gracefulStop = 300ms;
+    auto service = started();
+    ASSERT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::didNotStop);
+    EXPECT_EQ(service->phase(), Phase::stopping);
+
+    runTask(service->bind(bob, transport, ServiceCommandStopReason::accountChange));
+    // The old tool's relay would now sign as bob: it is gone before bob's scope is taken.
+    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->scope(), bob);
+    EXPECT_THROW(runTask(service->request(ServiceCommand{ServiceCommandStatus{}})), CodebaseServiceError);
+}
+
+TEST_F(ManagedCodebaseServiceTest, FollowsTheToolsMessages)
+{
+    QByteArray events = "[";
+    for (int i = 0; i < 51; ++i)
+        events += QByteArray(R"({"type":"diagnostic","line":"line )") + QByteArray::number(i) + "\"},";
+    events += R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a1","phase":"started","pid":4242},)"
+              R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a2","phase":"started","pid":4242,"processGroup":4242},)"
+              R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a3","phase":"ended","pid":99},)"
+              R"({"type":"recovered","entries":[{"investigationId":"investigation-1","attemptId":"a","outcomeKnown":false}]}])";
+    scenario(R"({"events":)" + events + "}");
+    auto service = started();
+    ASSERT_TRUE(waitUntil([&] { return service->recoveredAttempts() == 1; }));
+    ASSERT_EQ(service->diagnostics().size(), 50u);
+    EXPECT_EQ(service->diagnostics().front(), QStringLiteral("line 1"));
+    ASSERT_EQ(service->ownedExecutions().size(), 1u);
+    EXPECT_EQ(service->ownedExecutions()[0].attemptID, QStringLiteral("a2"));
+    EXPECT_EQ(service->ownedExecutions()[0].processGroup, 4242);
+}
+
+TEST_F(ManagedCodebaseServiceTest, AnUnexpectedExitIsAProblem)
+{
+    scenario(R"({"exitAfterHello":3})");
+    auto service = started();
+    ASSERT_TRUE(waitUntil([&] { return service->phase() == Phase::stopped && service->problem(); }));
+    const QString message = service->problem()->userMessage();
+    EXPECT_TRUE(message == QStringLiteral("The codebase tool stopped unexpectedly.")
+                || message == QStringLiteral("Keldra could not start its codebase tool: The codebase tool did not start."))
+        << message.toStdString();
+}
+
+TEST_F(ManagedCodebaseServiceTest, RelaysTheToolsWorkerCallsAsTheBoundUser)
+{
+    scenario(R"({"relays":[{"op":"register","requestId":"req-1","body":{"device":{"id":"d","label":"Desk"},"label":"Desk",)"
+             R"("capacity":1,"repository":{"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"},)"
+             R"("codex":{"version":null,"ready":true}}}]})");
+    auto service = started();
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/cli/v1/workers").empty(); }));
+    const auto registered = backend.server().requests("POST", "/api/private/cli/v1/workers");
+    EXPECT_EQ(registered[0].header("x-request-id"), "req-1");
+    EXPECT_EQ(registered[0].header("Authorization"), std::string("Bearer ") + test::TestBackend::initialToken);
+}
+
+TEST_F(ManagedCodebaseServiceTest, PreparedDesignsHoldALeaseUntilReleased)
+{
+    auto service = started();
+    const QUuid design = QUuid::createUuid();
+    const PreparedDesign prepared = runTask(service->prepare(design, SessionSummaryPurpose::draft, bundle.path(),
+                                                             std::nullopt, QString(100, u'l')));
+    EXPECT_EQ(prepared.designID, design);
+    EXPECT_EQ(prepared.workerID, QStringLiteral("worker-1"));
+    ASSERT_TRUE(prepared.expiresAt);
+    EXPECT_EQ(service->designs().at(design).state, CodebaseDesignSession::State::prepared);
+    EXPECT_EQ(work.activeKinds(), std::set<LocalWork::Kind>{LocalWork::Kind::ownedService});
+
+    // Preparing again keeps an attached state and clears the stage, reusing the lease even with
+    // admission closed.
+    service->updateDesign({design, CodebaseDesignSession::State::attached, QStringLiteral("worker-1"), std::nullopt,
+                           CodebaseDesignSession::Stage::investigating});
+    EXPECT_TRUE(service->hasActiveDesigns());
+    work.setAdmissionClosed(true);
+    runTask(service->prepare(design, SessionSummaryPurpose::draft, bundle.path(), std::nullopt, QStringLiteral("again")));
+    EXPECT_EQ(service->designs().at(design).state, CodebaseDesignSession::State::attached);
+    EXPECT_EQ(service->designs().at(design).stage, std::nullopt);
+    EXPECT_EQ(work.active().size(), 1u);
+    try {
+        runTask(service->prepare(QUuid::createUuid(), SessionSummaryPurpose::ask, bundle.path(), std::nullopt, {}));
+        ADD_FAILURE() << "a new lease was taken with admission closed";
+    } catch (const CodebaseServiceError& error) {
+        EXPECT_EQ(error.which(), Case::updateInstalling);
+    }
+    work.setAdmissionClosed(false);
+
+    runTask(service->releaseRun(design, ServiceCommandReleaseRunReason::released));
+    EXPECT_TRUE(service->designs().empty());
+    EXPECT_TRUE(work.active().empty());
+}
+
+TEST_F(ManagedCodebaseServiceTest, RequestsMapTheToolsAnswers)
+{
+    auto service = started();
+    test::GitCheckout checkout;
+    checkout.write(QStringLiteral("notes.txt"), "draft\n");
+    const CheckoutInspection inspection = runTask(service->inspectCheckout(checkout.path()));
+    EXPECT_EQ(inspection.root, QDir(checkout.path()).canonicalPath());
+    EXPECT_EQ(inspection.reading.branch, QStringLiteral("main"));
+    EXPECT_TRUE(inspection.dirty);
+    try {
+        runTask(service->inspectCheckout(bundle.path()));
+        ADD_FAILURE() << "a plain folder inspected as a checkout";
+    } catch (const CodebaseServiceError& error) {
+        EXPECT_EQ(error.which(), Case::checkoutInvalid);
+    }
+    const CodexCheck check = runTask(service->checkCodex(std::nullopt));
+    EXPECT_EQ(check.path, std::nullopt);
+    EXPECT_FALSE(check.ready);
+    EXPECT_EQ(check.problem, QStringLiteral("Codex is not installed."));
+    runTask(service->stop(ServiceCommandStopReason::user, false));
+    try {
+        // A bare request never starts the tool.
+        runTask(service->request(ServiceCommand{ServiceCommandStatus{}}));
+        ADD_FAILURE() << "asked while stopped";
+    } catch (const CodebaseServiceError& error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("The codebase tool is not running."));
+    }
+}
+
+TEST(CodebaseServiceErrorTest, SentencesAndMapping)
+{
+    EXPECT_EQ(CodebaseServiceError::incompatible(QStringLiteral("it does not offer the codebase operations")).userMessage(),
+              QStringLiteral("Keldra's codebase tool does not match this app: it does not offer the codebase operations"));
+    EXPECT_NE(CodebaseServiceError::failed(QStringLiteral("a")), CodebaseServiceError::failed(QStringLiteral("b")));
+    EXPECT_EQ(CodebaseServiceError(Case::busy), CodebaseServiceError(Case::busy));
+    const struct {
+        ServiceConnection::CallError error;
+        CodebaseServiceError expected;
+    } cases[] = {
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::closed),
+         CodebaseServiceError::failed(QStringLiteral("The codebase tool stopped."))},
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::timeout), {Case::timedOut}},
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::oversize),
+         CodebaseServiceError::protocolFailure(QStringLiteral("a request was too large"))},
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::remote,
+                                      ServiceError{ServiceErrorCode::checkoutChanged, QStringLiteral("moved"), false}),
+         {Case::checkoutChanged}},
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::remote,
+                                      ServiceError{ServiceErrorCode::checkoutInvalid, QStringLiteral("Not Git."), false}),
+         {Case::checkoutInvalid, QStringLiteral("Not Git.")}},
+        {ServiceConnection::CallError(ServiceConnection::CallError::Kind::remote,
+                                      ServiceError{ServiceErrorCode::draining, QStringLiteral("x"), true}),
+         {Case::stopping}},
+    };
+    for (const auto& c : cases) {
+        try {
+            std::rethrow_exception(CodebaseServiceError::fromConnection(std::make_exception_ptr(c.error)));
+        } catch (const CodebaseServiceError& mapped) {
+            EXPECT_EQ(mapped, c.expected) << c.expected.userMessage().toStdString();
+        }
+    }
+    EXPECT_EQ(CodebaseServiceScope({QStringLiteral("u1"), QStringLiteral("o1")}).identifier(),
+              QStringLiteral("service-d91b5262639adbe1bb6e8ceb"));
+}
+
+} // namespace
+} // namespace keldra
