@@ -52,9 +52,15 @@ ImportFileDropModifier::ImportFileDropModifier(QWidget* content, ImportCoordinat
     content->installEventFilter(this);
 }
 
+// A file dragged twice in one drag is imported once.
 QList<QUrl> ImportFileDropModifier::droppedFiles(const QMimeData& data)
 {
-    return droppedLocalFiles(data);
+    QList<QUrl> files;
+    for (const QUrl& url : droppedLocalFiles(data)) {
+        if (!files.contains(url))
+            files << url;
+    }
+    return files;
 }
 
 void ImportFileDropModifier::setTargeted(bool targeted)
