@@ -404,7 +404,7 @@ void writeMemory(const Context& context, const RouteRequest& request, const orde
     context.shapes.upsert(request.userId, "Transcript",
         {{"id", memoryId}, {"name", title}, {"date", now}, {"status", "done"},
             {"fileExists", notes ? "false" : "true"}, {"isDeleted", "false"}, {"isFavorite", "false"},
-            {"captureType", "import"}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
+            {"captureType", notes ? "text-note" : "import"}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
 }
 
 Reply publish(const Context& context, const RouteRequest& request)

@@ -52,7 +52,7 @@ void ImportsActivityButton::followActivityOpen()
     if (coordinator_.activityOpen() && !popover_) {
         popover_ = new ImportsActivityView(coordinator_, this);
         connect(popover_, &ImportsActivityView::closed, &coordinator_, [this] { coordinator_.setActivityOpen(false); });
-        popover_->move(mapToGlobal(QPoint(width() - popover_->width(), height())));
+        popover_->move(mapToGlobal(QPoint(0, height())));
         popover_->show();
     } else if (!coordinator_.activityOpen() && popover_) {
         popover_->close();

@@ -173,6 +173,7 @@ void ImportsActivityView::rebuild()
     for (const ImportDraft& draft : drafts)
         addDraftRow(draft);
     column->addStretch(1);
+    scroll->setFixedHeight(std::min(380, list->sizeHint().height()));
     adjustSize();
 }
 
