@@ -5,6 +5,7 @@
 #include "imports/ImportItem.h"
 #include "imports/ImportStager.h"
 #include "imports/ImportUploadRecordStore.h"
+#include "platform/MediaPlayer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -56,6 +57,8 @@ public:
     // Runs the chooser; nothing is chosen without one.
     QList<QUrl> chooseFiles(std::optional<ImportKind> kind) const { return choose_ ? choose_(kind) : QList<QUrl>{}; }
     std::function<QList<QUrl>()> chooseDocumentFiles;
+    // The players of the import screens' recordings; none plays without one. The main window sets it.
+    MediaPlayerFactory makeAudioPlayer;
     // The launcher in its import mode, from the activity popover's "Import…".
     std::function<void()> presentImportLauncher;
     // The notebook import, which is the notebooks' own; the application installs it.

@@ -1,6 +1,10 @@
 #include "imports/views/ImportDraftPane.h"
 
+#include "api/APIClient.h"
+#include "api/StorageTransfer.h"
+#include "api/catalog/ImportAPI.h"
 #include "api/models/ImportFormatting.h"
+#include "imports/views/ImportAudioPlayer.h"
 #include "core/Detached.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/ImportKinds.h"
@@ -127,6 +131,8 @@ void ImportDraftPane::addReview(QBoxLayout& outer, const std::vector<WorkspaceIt
     const std::optional<double> duration = draft_.durationSeconds ? std::optional(double(*draft_.durationSeconds)) : std::nullopt;
     layout->addWidget(components::header(draft_.kind, QStringLiteral("Ready to review"), draft_.title,
                                          components::metadataLine(draft_.sourceName, draft_.byteCount, duration), content));
+    if (draft_.kind == ImportKind::audio)
+        addRecording(*layout);
     addContent(*layout);
     QFrame* fieldsCard = components::card(true, QString(), content);
     fields_ = new ImportMetadataFields(draft_.title, draft_.workspaceId, draft_.kind, offeredKinds(draft_), workspaces, fieldsCard);
@@ -137,6 +143,36 @@ void ImportDraftPane::addReview(QBoxLayout& outer, const std::vector<WorkspaceIt
     components::cardLayout(*fieldsCard)->addWidget(fields_);
     layout->addWidget(fieldsCard);
     layout->addStretch(1);
+}
+
+// The backend's address of the draft's audio, asked once; only https or the loopback stand-in plays.
+void ImportDraftPane::addRecording(QBoxLayout& layout)
+{
+    QFrame* card = components::card(false, QStringLiteral("import-review-audio"), layout.parentWidget());
+    QBoxLayout* inside = components::cardLayout(*card);
+    inside->addWidget(components::sectionLabel(QStringLiteral("Recording"), card));
+    QWidget* waiting = PaletteWidgets::spinner(Palette::secondaryText, 16, card);
+    inside->addWidget(waiting);
+    layout.addWidget(card);
+    const std::shared_ptr<APIClient> client = coordinator_.api ? coordinator_.api() : nullptr;
+    if (!client)
+        return;
+    const QString id = draft_.id;
+    detach(
+        this,
+        [this, client, id, card, waiting](Bound bound) -> QCoro::Task<void> {
+            std::optional<ImportAudioURL> audio;
+            std::exception_ptr ignored;
+            auto asking = ImportAPI(*client).importAudioURL(id);
+            auto kept = keepingFailure(std::move(asking), audio, ignored);
+            co_await bound(std::move(kept));
+            const std::optional<QUrl> address = audio ? storage_transfer::transferAddress(audio->url) : std::nullopt;
+            if (!address)
+                co_return;
+            waiting->hide();
+            components::cardLayout(*card)->addWidget(new ImportAudioPlayer(*address, coordinator_.makeAudioPlayer, card));
+        },
+        QStringLiteral("import audio address"));
 }
 
 void ImportDraftPane::addContent(QBoxLayout& layout)

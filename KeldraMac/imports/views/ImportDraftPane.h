@@ -33,6 +33,7 @@ public:
 private:
     void addWaiting(QBoxLayout& layout);
     void addReview(QBoxLayout& layout, const std::vector<WorkspaceItem>& workspaces);
+    void addRecording(QBoxLayout& layout);
     void addContent(QBoxLayout& layout);
     void addFailed(QBoxLayout& layout);
     void commitTitle();

@@ -1,6 +1,7 @@
 #include "imports/views/ImportPreviewForm.h"
 
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportAudioPlayer.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportMetadataFields.h"
 #include "ui/Fonts.h"
@@ -102,7 +103,7 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
     case ImportPreview::Kind::audio:
         card->setObjectName(QStringLiteral("import-preview-audio"));
         inside->addWidget(components::sectionLabel(QStringLiteral("Recording"), card));
-        inside->addWidget(components::text(item_.sourceName, card));
+        inside->addWidget(new ImportAudioPlayer(QUrl::fromLocalFile(item_.staged->stagedPath), coordinator_.makeAudioPlayer, card));
         break;
     case ImportPreview::Kind::document:
         card->setObjectName(QStringLiteral("import-preview-document"));
