@@ -325,3 +325,88 @@ TEST_F(ImportFlowTest, ATitleTypedWithoutReturnIsSavedBeforePublishing)
 }
 
 } // namespace
+
+namespace {
+
+// The stand-in's scripted faults on each upload step, and what the item says after them.
+TEST_F(ImportFlowTest, UploadFaultsEndInTheirSentences)
+{
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* suffix; // after the import's path; "storage" for the signed address
+        Fault fault;
+        Stage::Kind stage;
+        const char* message;
+    };
+    const auto fault = [](int status, std::string body, std::string type = "application/json") {
+        Fault made;
+        made.status = status;
+        made.body = std::move(body);
+        made.contentType = std::move(type);
+        return made;
+    };
+    Fault slow;
+    slow.delay = std::chrono::milliseconds(300);
+    Fault dropped = fault(200, std::string(4096, 'x'), "application/octet-stream");
+    dropped.truncateBody = true;
+    const char* transfer = "The upload didn't finish. Check your connection and try again.";
+    const Case cases[] = {
+        {"401 once", "POST", "create", fault(401, R"({"error":"expired"})"), Stage::Kind::server, ""},
+        {"refused create", "POST", "create", fault(403, R"({"error":"Imports are off for this workspace.","code":"forbidden"})"),
+         Stage::Kind::failed, "Imports are off for this workspace."},
+        {"plain-text 500 on complete", "POST", "/complete", fault(500, "down", "text/plain"), Stage::Kind::failed,
+         "Something went wrong. Please try again."},
+        {"500 on the transfer", "PUT", "storage", fault(500, "down", "text/plain"), Stage::Kind::failed, transfer},
+        {"dropped mid-upload", "PUT", "storage", dropped, Stage::Kind::failed, transfer},
+        {"slow upload", "PUT", "storage", slow, Stage::Kind::server, ""},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++file;
+        const QString id = staged(writeFile(QStringLiteral("fault-%1.txt").arg(file), QByteArray::number(file)));
+        const std::string suffix = c.suffix;
+        const std::string path = suffix == "create" ? std::string(importsPath)
+            : suffix == "storage"                   ? storagePath(id)
+                                                    : importPath(id, c.suffix);
+        backend.server().failNext(c.method, path, c.fault);
+        imports.startUpload(id);
+        ASSERT_TRUE(reaches(id, c.stage));
+        EXPECT_EQ(imports.item(id)->stage.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(records().size() == 0, c.stage == Stage::Kind::server) << "a failed upload keeps its record";
+        imports.discardUpload(id);
+        imports.remove(id);
+    }
+}
+
+// A listed draft in a state the program does not know fails the page, as the backend's list is
+// read whole; a detail answered 404 forgets the import and says so.
+TEST_F(ImportFlowTest, AnUnknownStateOrAMissingDraftChangesWhatIsShown)
+{
+    const QString id = staged(writeFile(QStringLiteral("Known.txt"), "known\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    const ImportDraft before = *imports.item(id)->draft;
+
+    Json odd;
+    to_json(odd, before);
+    odd["state"] = "archived";
+    Fault unknown;
+    unknown.status = 200;
+    unknown.body = Json{{"items", Json::array({odd})}}.dump();
+    backend.server().failNext("GET", importsPath, unknown);
+    runTask(imports.refresh());
+    EXPECT_EQ(*imports.item(id)->draft, before);
+
+    Fault gone;
+    gone.status = 404;
+    gone.body = R"({"error":"Not found","code":"not_found"})";
+    backend.server().failNext("GET", importPath(id), gone);
+    runTask(imports.loadDetail(id));
+    EXPECT_EQ(imports.notice(), QStringLiteral("This import is no longer available."));
+    EXPECT_FALSE(imports.item(id));
+    EXPECT_FALSE(imports.presentedIds().contains(id));
+}
+
+} // namespace
