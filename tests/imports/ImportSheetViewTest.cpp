@@ -1,6 +1,7 @@
 #include "auth/LocalWork.h"
 #include "core/AppStorageRoots.h"
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportFileDropModifier.h"
 #include "imports/views/ImportItemPane.h"
 #include "imports/views/ImportSheetView.h"
 #include "imports/views/ImportsActivityButton.h"
@@ -10,7 +11,9 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -195,6 +198,39 @@ TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
     row->findChild<QPushButton*>(QStringLiteral("import-row-show"))->click();
     EXPECT_FALSE(imports.activityOpen());
     EXPECT_EQ(imports.presentedIds(), QStringList{id});
+}
+
+} // namespace
+
+namespace {
+
+// Files dragged over a screen light it up; dropped, each file is imported once.
+TEST_F(ImportSheetViewTest, DroppedFilesAreImportedOnceEach)
+{
+    QWidget screen;
+    screen.resize(480, 320);
+    ImportFileDropModifier drops(&screen, imports);
+    QFile file(files.filePath(QStringLiteral("Dropped.md")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dropped\n");
+    file.close();
+    QMimeData data;
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    data.setUrls({url, url, QUrl(QStringLiteral("https://example.com/remote.md"))});
+    screen.show();
+
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &enter);
+    EXPECT_TRUE(drops.isTargeted());
+    EXPECT_TRUE(drops.overlay()->isVisible());
+    screenshotsLightAndDark(screen, QStringLiteral("import-drop-highlight"));
+
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &drop);
+    EXPECT_FALSE(drops.overlay()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !imports.items().empty(); }));
+    EXPECT_EQ(imports.items().size(), 1u);
+    EXPECT_EQ(imports.items()[0].sourceName, QStringLiteral("Dropped.md"));
 }
 
 } // namespace
