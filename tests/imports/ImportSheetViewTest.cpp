@@ -1,11 +1,13 @@
 #include "auth/LocalWork.h"
 #include "core/AppStorageRoots.h"
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportDraftPane.h"
 #include "imports/views/ImportFileDropModifier.h"
 #include "imports/views/ImportItemPane.h"
 #include "imports/views/ImportSheetView.h"
 #include "imports/views/ImportsActivityButton.h"
 #include "imports/views/ImportsActivityView.h"
+#include "memories/FakeMediaPlayer.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -231,6 +233,49 @@ TEST_F(ImportSheetViewTest, DroppedFilesAreImportedOnceEach)
     ASSERT_TRUE(waitUntil([&] { return !imports.items().empty(); }));
     EXPECT_EQ(imports.items().size(), 1u);
     EXPECT_EQ(imports.items()[0].sourceName, QStringLiteral("Dropped.md"));
+}
+
+} // namespace
+
+namespace {
+
+// The review plays the backend's address of a recording only over https or the loopback
+// stand-in: a file: address would hand a local file to the player.
+TEST_F(ImportSheetViewTest, TheReviewPlaysOnlyAddressesStorageTransfersAdmit)
+{
+    FakeMediaPlayers players;
+    imports.makeAudioPlayer = players.factory();
+    QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"), files.filePath(QStringLiteral("Call.m4a")));
+    imports.importFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Call.m4a")))}, std::nullopt);
+    const QString id = imports.items().back().id;
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::preview; }));
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::server; }));
+    serverOffset += 5000;
+    runTask(imports.refresh());
+    const ImportDraft ready = *imports.item(id)->draft;
+    ASSERT_EQ(ready.state, ImportDraftState::ready);
+
+    const std::string audioPath = "/api/private/mobile/imports/" + id.toStdString() + "/audio";
+    devserver::Fault local;
+    local.status = 200;
+    local.body = R"({"url":"file:///etc/passwd","contentType":"audio/mp4","expiresAt":"1"})";
+    backend.server().failNext("GET", audioPath, local);
+    {
+        ImportDraftPane pane(imports, ready, {});
+        pane.forgetTypedTitle();
+        pane.show();
+        ASSERT_TRUE(waitUntil([&] { return backend.server().requests("GET", audioPath).size() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(players.count(), 0) << "no player for a file: address";
+    }
+
+    ImportDraftPane pane(imports, ready, {});
+    pane.forgetTypedTitle();
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return players.count() == 1; }));
+    EXPECT_EQ(players.last().url.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(players.last().url.host(), QStringLiteral("127.0.0.1"));
 }
 
 } // namespace
