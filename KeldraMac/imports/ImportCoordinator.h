@@ -42,6 +42,7 @@ public:
     using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds duration, std::stop_token stop)>;
 
     ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent = nullptr);
+    // Ends the leases its uploads hold, so that account switching is not refused for ever.
     ~ImportCoordinator() override;
 
     // The backend client every request goes through; none until the program has started.
@@ -218,5 +219,8 @@ private:
 
 // The sentence for an upload step that failed without the backend's own word.
 QString uploadFailureMessage(const std::exception_ptr& error);
+// A failure's own sentence for the user; never the text of a library's exception, which may quote
+// the bytes it read.
+QString importErrorSentence(const std::exception_ptr& error);
 
 } // namespace keldra

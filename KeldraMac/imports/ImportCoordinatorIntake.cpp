@@ -24,17 +24,6 @@ void throwIfStopped(const std::stop_token& stop)
         throw UploadCancelled{};
 }
 
-QString errorSentence(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.userMessage();
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Please try again.");
-    }
-}
-
 CreateImportRequest createRequest(const ImportUploadRecord& record)
 {
     CreateImportRequest request;
@@ -114,6 +103,17 @@ bool isCancelled(const std::exception_ptr& error)
 
 } // namespace
 
+QString importErrorSentence(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& failure) {
+        return failure.userMessage();
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Please try again.");
+    }
+}
+
 QString uploadFailureMessage(const std::exception_ptr& error)
 {
     try {
@@ -177,7 +177,7 @@ QCoro::Task<void> ImportCoordinator::runStaging(QString path, QString id, std::o
         co_return;
     tasks_.erase(id);
     if (failure) {
-        changeItem(id, [&](ImportItem& item) { item.stage = ImportItem::Stage::failed(errorSentence(failure)); });
+        changeItem(id, [&](ImportItem& item) { item.stage = ImportItem::Stage::failed(importErrorSentence(failure)); });
         co_return;
     }
     std::optional<double> duration;

@@ -12,19 +12,6 @@ namespace {
 
 const QString unavailable = QStringLiteral("This import is no longer available.");
 
-QString ownDescription(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.userMessage();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Please try again.");
-    }
-}
-
 // Publish and retry: the refusal's words, the sentence of the transport's failure, else `other`.
 QString reviewFailureText(const std::exception_ptr& error, const std::optional<ImportRefusal>& refusal,
                           const QString& other)
@@ -176,7 +163,7 @@ QCoro::Task<void> ImportCoordinator::saveDraft(QString id, std::optional<QString
     const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
     if (refusal && refusal->current)
         apply(*refusal->current);
-    saveErrors_[id] = refusal ? refusal->message : ownDescription(failure);
+    saveErrors_[id] = refusal ? refusal->message : importErrorSentence(failure);
     emit savingChanged();
 }
 
@@ -245,7 +232,7 @@ void ImportCoordinator::discard(const QString& id)
             co_await bound(std::move(kept));
             if (failure) {
                 const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
-                setNotice(refusal ? refusal->message : ownDescription(failure));
+                setNotice(refusal ? refusal->message : importErrorSentence(failure));
                 co_return;
             }
             removeItems(id);
@@ -273,7 +260,7 @@ void ImportCoordinator::retry(const QString& id)
             auto kept = keepingFailure(std::move(retrying), retried, failure);
             co_await bound(std::move(kept));
             if (!retried) {
-                setNotice(reviewFailureText(failure, ImportRefusal::from(failure), ownDescription(failure)));
+                setNotice(reviewFailureText(failure, ImportRefusal::from(failure), importErrorSentence(failure)));
                 co_return;
             }
             if (details_.erase(id) > 0)
