@@ -410,3 +410,78 @@ TEST_F(ImportFlowTest, AnUnknownStateOrAMissingDraftChangesWhatIsShown)
 }
 
 } // namespace
+
+namespace {
+
+// Each File › Import choice opens the panel of its kind and imports what was chosen with that
+// kind; documents become notes through their own panel, notebooks go to the notebook import, and
+// nothing but the notebook choice works while no account is bound.
+TEST_F(ImportFlowTest, MenuChoicesImportByKind)
+{
+    std::vector<std::optional<ImportKind>> panels;
+    QList<QUrl> chosen;
+    int documentPanels = 0;
+    int notebooks = 0;
+    imports.setChoose([&](std::optional<ImportKind> kind) {
+        panels.push_back(kind);
+        return chosen;
+    });
+    imports.chooseDocumentFiles = [&] {
+        ++documentPanels;
+        return chosen;
+    };
+    imports.chooseNotebook = [&] { ++notebooks; };
+
+    chosen = {writeFile(QStringLiteral("Plan.pdf"), "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n")};
+    imports.choose(ImportMenuChoice::document);
+    EXPECT_EQ(documentPanels, 1);
+    ASSERT_EQ(imports.items().size(), 1u);
+    const QString pdf = imports.items()[0].id;
+    ASSERT_TRUE(reaches(pdf, Stage::Kind::preview));
+    EXPECT_EQ(imports.item(pdf)->kind, ImportKind::notes);
+    EXPECT_EQ(imports.item(pdf)->staged->preview.kind, ImportPreview::Kind::document);
+
+    chosen = {writeFile(QStringLiteral("Talk.txt"), "00:00:01.000 --> 00:00:02.000\nHello\n")};
+    imports.choose(ImportMenuChoice::transcript);
+    const QString transcript = imports.items().back().id;
+    ASSERT_TRUE(reaches(transcript, Stage::Kind::preview));
+    EXPECT_EQ(imports.item(transcript)->kind, ImportKind::transcript) << "the kind asked for, where the file allows it";
+
+    chosen = {};
+    imports.choose(ImportMenuChoice::audio);
+    imports.choose(ImportMenuChoice::notes);
+    EXPECT_EQ(panels, (std::vector<std::optional<ImportKind>>{ImportKind::transcript, ImportKind::audio, ImportKind::notes}));
+    EXPECT_EQ(imports.items().size(), 2u) << "a cancelled panel imports nothing";
+
+    imports.deactivate();
+    imports.choose(ImportMenuChoice::audio);
+    imports.choose(ImportMenuChoice::notebook);
+    EXPECT_EQ(panels.size(), 3u);
+    EXPECT_EQ(notebooks, 1);
+}
+
+TEST(ImportOpenPanelTest, TheDefaultChoosersOfferTheKindsFiles)
+{
+    QTemporaryDir dir;
+    AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
+    LocalWork work;
+    ImportCoordinator imports(roots, work);
+    std::vector<std::pair<QStringList, QString>> panels;
+    imports.presentOpenPanel = [&](QStringList globs, QString message) {
+        panels.emplace_back(globs, message);
+        return QList<QUrl>{};
+    };
+    EXPECT_TRUE(imports.defaultChooseDocumentFiles().isEmpty());
+    imports.defaultChoose(ImportKind::audio);
+    imports.defaultChoose(std::nullopt);
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_TRUE(panels[0].first.contains(QStringLiteral("*.pdf")));
+    EXPECT_FALSE(panels[0].first.contains(QStringLiteral("*.m4a")));
+    EXPECT_EQ(panels[0].second, QStringLiteral("Choose PDF or Word documents to import into Memories."));
+    EXPECT_TRUE(panels[1].first.contains(QStringLiteral("*.m4a")));
+    EXPECT_EQ(panels[1].second, QStringLiteral("Choose recordings to import into Memories."));
+    EXPECT_TRUE(panels[2].first.contains(QStringLiteral("*.pdf")) && panels[2].first.contains(QStringLiteral("*.vtt")));
+    EXPECT_EQ(panels[2].second, QStringLiteral("Choose recordings, notes, documents or transcriptions to import into Memories."));
+}
+
+} // namespace
