@@ -18,6 +18,7 @@
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/FileRoutes.h"
+#include "devserver/ImportRoutes.h"
 #include "devserver/NotebookCellRoutes.h"
 #include "devserver/FaultScript.h"
 #include "devserver/MemoryJobs.h"
@@ -203,6 +204,7 @@ struct DevServer::Impl {
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTrashRoutes(router, shapes);
+        addImportRoutes(router, store, signer, shapes, this->options.clock);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
 

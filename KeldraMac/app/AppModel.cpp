@@ -112,6 +112,7 @@ CodebaseDesignCapability* AppModel::codebaseDesigns() const
 void AppModel::connectImports()
 {
     imports_->ensureMainWindow = [this] { showMainWindow(); };
+    imports_->presentImportLauncher = [this] { launcher_->present(LauncherController::Mode::importFile); };
     imports_->openMemory = [this](QString memoryId, QString title) {
         appState_->navigation().setSettingsSection(std::nullopt);
         appState_->navigation().setSelectedSection(MacSection::memories);

@@ -4,9 +4,9 @@
 #include "api/catalog/ImportAPI.h"
 #include "core/AppStorageRoots.h"
 #include "core/Detached.h"
+#include "imports/ImportKinds.h"
+#include "platform/BootClock.h"
 #include "storage/ContentDigest.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -14,20 +14,28 @@ namespace keldra {
 
 namespace {
 
-// Ids are unique in practice; a lookup takes the first.
-template <class Items>
-auto firstImportWithId(Items& items, const QString& id)
+using namespace std::chrono_literals;
+
+bool inProgress(const ImportDraft& draft)
 {
-    return std::find_if(items.begin(), items.end(), [&](const ImportItem& item) { return item.id == id; });
+    return draft.state == ImportDraftState::uploading || draft.state == ImportDraftState::preparing;
 }
 
 } // namespace
 
 ImportCoordinator::ImportCoordinator(const AppStorageRoots& storage, LocalWork& localWork, QObject* parent)
     : QObject(parent)
+    , sleep([](std::chrono::milliseconds duration, std::stop_token stop) { return BootClock::sleep(duration, stop); })
     , storage_(storage)
     , localWork_(localWork)
+    , choose_([this](std::optional<ImportKind> kind) { return defaultChoose(kind); })
 {
+    chooseDocumentFiles = [this] { return defaultChooseDocumentFiles(); };
+}
+
+ImportCoordinator::~ImportCoordinator()
+{
+    deactivate();
 }
 
 void ImportCoordinator::setAccount(QString accountKey)
@@ -38,62 +46,119 @@ void ImportCoordinator::setAccount(QString accountKey)
     deactivate();
     accountKey_ = key;
     importRoot_ = storage_.applicationSupport + QStringLiteral("imports/") + key;
-    interruptedUploads_ = ImportUploadRecordStore(*importRoot_).load();
+    stager_.emplace(*importRoot_);
+    records_.emplace(*importRoot_);
+    interruptedUploads_ = records_->load();
     QSet<QString> recorded;
     for (const ImportUploadRecord& record : interruptedUploads_)
         recorded.insert(record.id);
-    ImportStager(*importRoot_).removeOrphans(recorded);
+    stager_->removeOrphans(recorded);
     emit accountKeyChanged();
     emit interruptedUploadsChanged();
-    detach(
-        this, [this](Bound) -> QCoro::Task<void> { co_await refresh(); }, QStringLiteral("import reload"));
+    detach(this, [this](Bound) { return refresh(); }, QStringLiteral("import reload"));
+    if (const std::optional<QString> pending = std::exchange(pendingNotificationId_, std::nullopt))
+        openImport(*pending);
 }
 
 void ImportCoordinator::deactivate()
 {
+    for (auto& [id, task] : tasks_)
+        task.stop->request_stop();
+    tasks_.clear();
+    for (const auto& [id, lease] : leases_)
+        localWork_.end(lease);
+    leases_.clear();
+    if (pollStop_)
+        pollStop_->request_stop();
+    pollStop_.reset();
     if (!accountKey_)
         return;
-    accountKey_.reset();
-    importRoot_.reset();
     items_.clear();
     serverDrafts_.clear();
     interruptedUploads_.clear();
+    completions_.clear();
+    details_.clear();
+    saveErrors_.clear();
     setPresentedIds({});
     setSelectedId(std::nullopt);
+    setActivityOpen(false);
+    savingId_.reset();
+    accountKey_.reset();
+    importRoot_.reset();
+    stager_.reset();
+    records_.reset();
     emit itemsChanged();
     emit serverDraftsChanged();
     emit interruptedUploadsChanged();
+    emit detailsChanged();
+    emit savingChanged();
     emit accountKeyChanged();
 }
 
 void ImportCoordinator::choose(ImportMenuChoice choice)
 {
-    emit chooseRequested(choice);
-}
-
-QList<QUrl> ImportCoordinator::chooseFiles(std::optional<ImportMenuChoice> kind) const
-{
-    return openPanel ? openPanel(kind) : QList<QUrl>{};
-}
-
-void ImportCoordinator::importFiles(const QList<QUrl>& files, std::optional<ImportMenuChoice>)
-{
+    if (choice == ImportMenuChoice::notebook) {
+        if (chooseNotebook)
+            chooseNotebook();
+        return;
+    }
     if (!accountKey_)
         return;
-    bool added = false;
-    for (const QUrl& file : files) {
-        if (!file.isLocalFile())
-            continue;
-        items_.push_back(ImportItem::chosen(QFileInfo(file.toLocalFile()).fileName()));
-        added = true;
+    if (ensureMainWindow)
+        ensureMainWindow();
+    QList<QUrl> files;
+    std::optional<ImportKind> kind = ImportKind::notes;
+    switch (choice) {
+    case ImportMenuChoice::document:
+        files = chooseDocumentFiles ? chooseDocumentFiles() : QList<QUrl>{};
+        break;
+    case ImportMenuChoice::audio:
+        kind = ImportKind::audio;
+        break;
+    case ImportMenuChoice::transcript:
+        kind = ImportKind::transcript;
+        break;
+    case ImportMenuChoice::notes:
+    case ImportMenuChoice::notebook:
+        break;
     }
-    if (added)
-        emit itemsChanged();
+    if (choice != ImportMenuChoice::document)
+        files = chooseFiles(kind);
+    if (!files.isEmpty())
+        importFiles(files, kind);
 }
 
-void ImportCoordinator::openImport(QString importId)
+QList<QUrl> ImportCoordinator::defaultChoose(std::optional<ImportKind> kind) const
 {
-    emit openImportRequested(importId);
+    if (!presentOpenPanel)
+        return {};
+    const QString message = kind
+        ? openPanelMessage(*kind)
+        : QStringLiteral("Choose recordings, notes, documents or transcriptions to import into Memories.");
+    return presentOpenPanel(import_kinds::nameGlobs(kind), message);
+}
+
+QList<QUrl> ImportCoordinator::defaultChooseDocumentFiles() const
+{
+    if (!presentOpenPanel)
+        return {};
+    return presentOpenPanel(import_kinds::nameGlobs(import_kinds::documentExtensions()),
+                            QStringLiteral("Choose PDF or Word documents to import into Memories."));
+}
+
+void ImportCoordinator::present(const QStringList& ids, std::optional<QString> select)
+{
+    QStringList presented = presentedIds_;
+    for (const QString& id : ids) {
+        if (!presented.contains(id))
+            presented.append(id);
+    }
+    setPresentedIds(std::move(presented));
+    if (!select)
+        select = selectedId_;
+    if (!select && !presentedIds_.isEmpty())
+        select = presentedIds_.first();
+    setSelectedId(std::move(select));
 }
 
 void ImportCoordinator::setPresentedIds(QStringList ids)
@@ -120,11 +185,18 @@ void ImportCoordinator::setNotice(std::optional<QString> notice)
     emit noticeChanged();
 }
 
-// There are no staged or uploading imports to settle yet; closing forgets what the sheet showed.
-void ImportCoordinator::sheetDidClose()
+void ImportCoordinator::setActivityOpen(bool open)
 {
-    setPresentedIds({});
-    setSelectedId(std::nullopt);
+    if (activityOpen_ == open)
+        return;
+    activityOpen_ = open;
+    emit activityOpenChanged();
+}
+
+void ImportCoordinator::showActivity()
+{
+    setActivityOpen(true);
+    detach(this, [this](Bound) { return refresh(); }, QStringLiteral("import reload"));
 }
 
 QCoro::Task<void> ImportCoordinator::refresh()
@@ -138,22 +210,93 @@ QCoro::Task<void> ImportCoordinator::refresh()
     auto listing = ImportAPI(*client).listImports();
     auto kept = keepingFailure(std::move(listing), page, failure);
     co_await bound(std::move(kept));
-    if (page)
-        applyPage(*page);
+    if (!page)
+        co_return;
+    applyPage(*page);
+    pollIfNeeded();
+}
+
+bool ImportCoordinator::anythingInProgress() const
+{
+    const std::vector<ImportDraft> entries = activityEntries();
+    return std::any_of(entries.begin(), entries.end(), inProgress);
+}
+
+void ImportCoordinator::pollIfNeeded()
+{
+    if (pollStop_ || !anythingInProgress())
+        return;
+    auto stop = std::make_shared<std::stop_source>();
+    pollStop_ = stop;
+    detach(this, [this, stop](Bound) { return runPolling(stop); }, QStringLiteral("import polling"));
+}
+
+// Waits 2 s, then 1.5 times longer each round up to 30 s, for as long as anything is in progress.
+QCoro::Task<void> ImportCoordinator::runPolling(std::shared_ptr<std::stop_source> stop)
+{
+    const Bound bound(this);
+    std::chrono::milliseconds delay = 2s;
+    for (;;) {
+        auto waiting = sleep(delay, stop->get_token());
+        co_await bound(std::move(waiting));
+        if (stop->stop_requested())
+            co_return;
+        auto reloading = refresh();
+        co_await bound(std::move(reloading));
+        if (!anythingInProgress() || stop->stop_requested()) {
+            if (pollStop_ == stop)
+                pollStop_.reset();
+            co_return;
+        }
+        delay = std::min<std::chrono::milliseconds>(delay * 3 / 2, 30s);
+    }
 }
 
 std::optional<ImportItem> ImportCoordinator::item(const QString& id) const
 {
-    const auto found = firstImportWithId(items_, id);
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == id; });
     if (found == items_.end())
+        return std::nullopt;
+    return *found;
+}
+
+ImportItem* ImportCoordinator::firstItem(const QString& id)
+{
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const ImportItem& item) { return item.id == id; });
+    return found == items_.end() ? nullptr : &*found;
+}
+
+void ImportCoordinator::changeItem(const QString& id, const std::function<void(ImportItem&)>& change)
+{
+    ImportItem* found = firstItem(id);
+    if (!found)
+        return;
+    const ImportItem before = *found;
+    change(*found);
+    if (!(*found == before))
+        emit itemsChanged();
+}
+
+std::optional<ImportDraft> ImportCoordinator::draft(const QString& id) const
+{
+    if (const std::optional<ImportItem> local = item(id); local && local->draft)
+        return local->draft;
+    const auto found = std::find_if(serverDrafts_.begin(), serverDrafts_.end(),
+                                    [&](const ImportDraft& draft) { return draft.id == id; });
+    if (found == serverDrafts_.end())
         return std::nullopt;
     return *found;
 }
 
 void ImportCoordinator::apply(const ImportDraft& draft)
 {
-    const auto found = firstImportWithId(items_, draft.id);
-    if (found == items_.end()) {
+    if (firstItem(draft.id)) {
+        changeItem(draft.id, [&](ImportItem& item) {
+            item.stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
+            item.draft = draft;
+            item.kind = draft.kind;
+        });
+    } else {
         ImportItem adopted;
         adopted.id = draft.id;
         adopted.sourceName = draft.sourceName;
@@ -163,14 +306,15 @@ void ImportCoordinator::apply(const ImportDraft& draft)
         adopted.kind = draft.kind;
         adopted.draft = draft;
         items_.push_back(std::move(adopted));
-    } else {
-        found->stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
-        found->draft = draft;
-        found->kind = draft.kind;
+        emit itemsChanged();
     }
-    emit itemsChanged();
     if (std::erase_if(serverDrafts_, [&](const ImportDraft& held) { return held.id == draft.id; }) > 0)
         emit serverDraftsChanged();
+    if (draft.state == ImportDraftState::ready && presentedIds_.contains(draft.id) && !details_.contains(draft.id)) {
+        const QString id = draft.id;
+        detach(this, [this, id](Bound) { return loadDetail(id); }, QStringLiteral("import detail"));
+    }
+    pollIfNeeded();
 }
 
 std::vector<ImportDraft> ImportCoordinator::activityEntries() const
@@ -190,9 +334,7 @@ int ImportCoordinator::inProgressCount() const
         return item.stage.kind == ImportItem::Stage::Kind::uploading;
     });
     const auto entries = activityEntries();
-    const auto preparing = std::count_if(entries.begin(), entries.end(), [](const ImportDraft& draft) {
-        return draft.state == ImportDraftState::uploading || draft.state == ImportDraftState::preparing;
-    });
+    const auto preparing = std::count_if(entries.begin(), entries.end(), inProgress);
     return int(uploading + preparing) + int(interruptedUploads_.size());
 }
 
@@ -233,6 +375,30 @@ void ImportCoordinator::applyPage(const ImportDraftPage& page)
     if (unheld != serverDrafts_) {
         serverDrafts_ = std::move(unheld);
         emit serverDraftsChanged();
+    }
+}
+
+std::shared_ptr<std::stop_source> ImportCoordinator::startTask(const QString& id)
+{
+    cancelTask(id);
+    auto stop = std::make_shared<std::stop_source>();
+    tasks_[id] = Task{stop};
+    return stop;
+}
+
+void ImportCoordinator::cancelTask(const QString& id)
+{
+    if (const auto found = tasks_.find(id); found != tasks_.end()) {
+        found->second.stop->request_stop();
+        tasks_.erase(found);
+    }
+}
+
+void ImportCoordinator::endLease(const QString& id)
+{
+    if (const auto found = leases_.find(id); found != leases_.end()) {
+        localWork_.end(found->second);
+        leases_.erase(found);
     }
 }
 

@@ -22,11 +22,18 @@ bool ImportItem::isLocalOnly() const
 
 bool ImportItem::canUpload() const
 {
-    if (stage.kind != Stage::Kind::preview || !kind)
-        return false;
-    if (*kind != ImportKind::transcript)
-        return true;
-    return staged && staged->preview.kind == ImportPreview::Kind::text && !staged->preview.subtitleLines.empty();
+    return stage.kind == Stage::Kind::preview && kind && !transcriptProblem();
+}
+
+std::optional<QString> ImportItem::transcriptProblem() const
+{
+    if (kind != ImportKind::transcript || !staged || staged->preview.kind != ImportPreview::Kind::text
+        || !staged->preview.subtitleLines.empty())
+        return std::nullopt;
+    if (staged->preview.subtitleProblem)
+        return staged->preview.subtitleProblem;
+    return QStringLiteral("Transcriptions need timed lines (VTT or SRT). This file has no timing, so it can be "
+                          "imported as notes instead.");
 }
 
 } // namespace keldra

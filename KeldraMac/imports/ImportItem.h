@@ -47,6 +47,8 @@ struct ImportItem {
     bool isLocalOnly() const;
     // The preview stage with a kind, and not a transcript whose text gave no timed line.
     bool canUpload() const;
+    // Why a transcript cannot be prepared: its staged text gave no timed line.
+    std::optional<QString> transcriptProblem() const;
 
     bool operator==(const ImportItem&) const = default;
 };

@@ -4,6 +4,9 @@
 
 #include <unicode/regex.h>
 
+#include <charconv>
+#include <string>
+
 #include <memory>
 
 namespace keldra {
@@ -29,7 +32,7 @@ const icu::RegexPattern& cueTimingPattern()
 
 const icu::RegexPattern& speakerLinePattern()
 {
-    static const icu::RegexPattern& pattern = compiledLinePattern(uR"(^([A-Za-z][A-Za-z0-9 ]*?)[:\-]\s*(.+)$)");
+    static const icu::RegexPattern& pattern = compiledLinePattern(uR"(^([A-Za-z][A-Za-z0-9 ]*+)[:\-]\s*(.+)$)");
     return pattern;
 }
 
@@ -75,7 +78,9 @@ private:
 
 bool isCueSpaceOrTab(QChar c)
 {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    if (c.unicode() < 0x80)
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c.category() == QChar::Separator_Space;
 }
 
 QString trimCueSpaces(const QString& text)
@@ -104,7 +109,7 @@ bool isCueNumber(const QString& text)
     return ok;
 }
 
-std::optional<double> cuePieceSeconds(const QString& piece)
+std::optional<double> cuePieceSeconds(QStringView piece)
 {
     int dots = 0;
     for (const QChar c : piece) {
@@ -115,7 +120,13 @@ std::optional<double> cuePieceSeconds(const QString& piece)
     }
     if (dots > 1 || piece == QLatin1String("."))
         return std::nullopt;
-    return piece.toDouble();
+    // Plain digits and one dot: read as the C locale reads them, without Qt's locale machinery.
+    std::string ascii(std::size_t(piece.size()), '0');
+    for (qsizetype i = 0; i < piece.size(); ++i)
+        ascii[std::size_t(i)] = char(piece[i].unicode());
+    double value = 0;
+    std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    return value;
 }
 
 struct CueText {
@@ -161,16 +172,16 @@ std::optional<double> parseCueTimestamp(const QString& timestamp)
 {
     QString text = timestamp;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QStringList pieces = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (pieces.size() != 2 && pieces.size() != 3)
-        return std::nullopt;
+    int pieces = 0;
     double seconds = 0;
-    for (const QString& piece : pieces) {
+    for (const QStringView piece : QStringView(text).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const auto value = cuePieceSeconds(piece);
-        if (!value)
+        if (!value || ++pieces > 3)
             return std::nullopt;
         seconds = seconds * 60 + *value;
     }
+    if (pieces != 2 && pieces != 3)
+        return std::nullopt;
     return seconds;
 }
 
@@ -186,8 +197,9 @@ std::vector<ImportLine> parseImportLines(const QString& text)
     std::vector<ImportLine> result;
     qsizetype i = 0;
     while (i < lines.size()) {
+        // Only a line with an arrow can be a timing line: the others skip the pattern.
         const icu::UnicodeString alias = lineAlias(lines[i]);
-        if (!cueTiming.find(alias)) {
+        if (!lines[i].contains(QLatin1String("-->")) || !cueTiming.find(alias)) {
             ++i;
             continue;
         }

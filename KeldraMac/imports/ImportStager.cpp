@@ -6,6 +6,7 @@
 #include "core/PrivateFiles.h"
 #include "platform/FileDigest.h"
 #include "platform/FileManager.h"
+#include "platform/MediaMetadataReader.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -153,7 +154,26 @@ QFuture<StagingOutcome> startStaging(const QString& root, const QString& folder,
     });
 }
 
+QFuture<MediaMetadata> readMetadata(const QString& path)
+{
+    return QtConcurrent::run([path] { return MediaMetadataReader::read(path); });
+}
+
 } // namespace
+
+QCoro::Task<std::optional<double>> importAudioDuration(QString path)
+{
+    QFuture<MediaMetadata> reading = readMetadata(path);
+    const MediaMetadata metadata = co_await reading;
+    co_return metadata.durationSeconds;
+}
+
+QCoro::Task<std::optional<Timestamp>> importRecordingDate(QString path)
+{
+    QFuture<MediaMetadata> reading = readMetadata(path);
+    const MediaMetadata metadata = co_await reading;
+    co_return metadata.creationDate;
+}
 
 bool isImportId(const QString& id)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Timestamp.h"
 #include "imports/StagedImportFile.h"
 
 #include <QCoroTask>
@@ -9,6 +10,11 @@ namespace keldra {
 
 // An import id is a lower-case UUID: it names a folder, so nothing else is let near the disk.
 bool isImportId(const QString& id);
+
+// A staged recording's length in seconds and the date its container says it was recorded, read on
+// a worker; none when the file tells none or cannot be read.
+QCoro::Task<std::optional<double>> importAudioDuration(QString path);
+QCoro::Task<std::optional<Timestamp>> importRecordingDate(QString path);
 
 // Copies chosen files into the account's staging folder, one folder per import. All its state is
 // on disk under the root.

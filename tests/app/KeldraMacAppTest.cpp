@@ -240,19 +240,26 @@ TEST_F(KeldraMacAppTest, QuittingClosesTheDatabaseWithItsRowsInTheMainFile)
 TEST_F(KeldraMacAppTest, ImportsWaitForASignedInUser)
 {
     MacAppCommands commands(*app);
-    QList<ImportMenuChoice> chosen;
-    QObject::connect(&model->imports(), &ImportCoordinator::chooseRequested,
-                     [&](ImportMenuChoice choice) { chosen << choice; });
+    QList<std::optional<ImportKind>> panels;
+    int notebookImports = 0;
+    model->imports().setChoose([&](std::optional<ImportKind> kind) {
+        panels << kind;
+        return QList<QUrl>{};
+    });
+    model->imports().chooseNotebook = [&] { ++notebookImports; };
     EXPECT_FALSE(commands.action("Import…")->isEnabled());
     EXPECT_FALSE(commands.action("Audio File…")->isEnabled());
     app->importFromMenu(ImportMenuChoice::audio);
-    EXPECT_TRUE(chosen.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panels.isEmpty());
 
     ASSERT_TRUE(signIn());
     EXPECT_TRUE(commands.action("Jupyter Notebook…")->isEnabled());
     state().navigation().openSettings();
     commands.action("Jupyter Notebook…")->trigger();
-    EXPECT_EQ(chosen, QList<ImportMenuChoice>{ImportMenuChoice::notebook});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notebookImports, 1);
+    EXPECT_TRUE(panels.isEmpty());
     EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
 }
 

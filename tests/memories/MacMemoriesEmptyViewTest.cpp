@@ -36,10 +36,10 @@ protected:
         hardware.addMicrophone(1, QStringLiteral("desk-mic"), QStringLiteral("Desk Mic"), AudioTransport::builtIn);
         hardware.addMicrophone(2, QStringLiteral("usb-mic"), QStringLiteral("USB Mic"));
         hardware.defaultInput = 1;
-        imports.openPanel = [this](std::optional<ImportMenuChoice> kind) {
+        imports.setChoose([this](std::optional<ImportKind> kind) {
             panelKinds.push_back(kind);
             return chosen;
-        };
+        });
         imports.ensureMainWindow = [this] { ++windowRaises; };
     }
 
@@ -72,7 +72,7 @@ protected:
     AppState appState;
     test::FakeAudioHardware hardware;
     QList<QUrl> chosen;
-    std::vector<std::optional<ImportMenuChoice>> panelKinds;
+    std::vector<std::optional<ImportKind>> panelKinds;
     int windowRaises = 0;
 };
 

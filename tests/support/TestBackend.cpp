@@ -7,12 +7,14 @@
 
 namespace keldra::test {
 
-TestBackend::TestBackend(std::chrono::milliseconds requestTimeout)
+TestBackend::TestBackend(std::chrono::milliseconds requestTimeout,
+                         std::function<std::chrono::system_clock::time_point()> serverClock)
     : tokens(std::make_shared<FakeTokenProvider>(QString::fromLatin1(initialToken))),
       tokenStore(std::make_shared<FakeTokenStore>())
 {
-    server_ = std::make_unique<devserver::DevServer>(
-        devserver::DevServer::Options{std::filesystem::path(data_.path().toStdString()), 0});
+    devserver::DevServer::Options options{std::filesystem::path(data_.path().toStdString()), 0};
+    options.clock = std::move(serverClock);
+    server_ = std::make_unique<devserver::DevServer>(std::move(options));
     server_->start();
     server_->acceptToken(initialToken);
     tokens->onRefresh = [this](const QString& token) { server_->acceptToken(token.toStdString()); };

@@ -16,7 +16,8 @@ class TestBackend {
 public:
     static constexpr char initialToken[] = "token-initial";
 
-    explicit TestBackend(std::chrono::milliseconds requestTimeout = std::chrono::seconds(60));
+    explicit TestBackend(std::chrono::milliseconds requestTimeout = std::chrono::seconds(60),
+                         std::function<std::chrono::system_clock::time_point()> serverClock = {});
     ~TestBackend();
 
     // Points the client at another base URL (a fault server, say) for the rest of the test.

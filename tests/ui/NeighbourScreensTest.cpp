@@ -232,7 +232,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
                  kept << workspace.id + u' ' + workspace.name;
              return Built{std::move(view), kept};
          },
-         {"coordinator", "w1 Studio", "w2 Lab"}, "Import"},
+         {"coordinator", "w1 Studio", "w2 Lab"}, ""},
         {"debug inspector", [&] { return Built{std::make_unique<MacDebugInspectorView>(), {}}; }, {}, "Network"},
     };
     for (const Case& test : cases) {
@@ -364,18 +364,6 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     MacDocumentDetailView detached(defaults, "d1", "T4", nullptr, true);
     EXPECT_FALSE(detached.toolbar()->findChild<QToolButton*>("undo-edit")->isEnabled());
     detached.toolbar()->findChild<QToolButton*>("format-bold")->click();
-}
-
-TEST_F(NeighbourScreensTest, ImportSheetAsksToCloseFromItsCloseButton)
-{
-    ImportSheetView sheet(imports, {});
-    int requests = 0;
-    QObject::connect(&sheet, &ImportSheetView::closeRequested, [&requests] { ++requests; });
-    auto* close = sheet.findChild<QPushButton*>(QStringLiteral("import-close"));
-    ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->text(), "Close");
-    close->click();
-    EXPECT_EQ(requests, 1);
 }
 
 TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)

@@ -51,10 +51,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
             app_.model().showMainWindow();
     });
     // A Jupyter notebook becomes a notebook of its own in the backend, not an import of the list.
-    connect(&model.imports(), &ImportCoordinator::chooseRequested, this, [](ImportMenuChoice choice) {
-        if (choice == ImportMenuChoice::notebook)
-            NotebookFiles::chooseImport();
-    });
+    model.imports().chooseNotebook = [] { NotebookFiles::chooseImport(); };
     updateMenuBarItem();
     if (LauncherController* launcher = model.launcher()) {
         connect(launcher, &LauncherController::modeChanged, this, &MacAppScenes::followLauncher);

@@ -2,10 +2,13 @@
 
 #include "imports/ImportCoordinator.h"
 #include "ui/DroppedFiles.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,12 +34,25 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor fill = Palette::accent();
-        fill.setAlphaF(0.08f);
+        fill.setAlphaF(0.06f);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 10, 10);
+        shape.addRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 12, 12);
+        painter.fillPath(shape, Palette::pageBackground());
         painter.fillPath(shape, fill);
-        painter.setPen(QPen(Palette::accent(), 2, Qt::DashLine));
+        // Dashes of 6 and gaps of 4 points, in units of the 2-point line.
+        QPen border(Palette::accent(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        border.setDashPattern({3, 2});
+        painter.setPen(border);
         painter.drawPath(shape);
+        const QString label = QStringLiteral("Drop to import");
+        const QFont font = Fonts::system(13, QFont::DemiBold);
+        const QIcon symbol = Symbols::icon(QStringLiteral("plus.circle.fill"), 13, Palette::accent());
+        const int textWidth = QFontMetrics(font).horizontalAdvance(label);
+        const QRect centre(rect().center().x() - (textWidth + 20) / 2, rect().center().y() - 8, textWidth + 20, 16);
+        symbol.paint(&painter, QRect(centre.left(), centre.top(), 16, 16));
+        painter.setFont(font);
+        painter.setPen(Palette::accent());
+        painter.drawText(centre.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 };
 
@@ -52,9 +68,15 @@ ImportFileDropModifier::ImportFileDropModifier(QWidget* content, ImportCoordinat
     content->installEventFilter(this);
 }
 
+// A file dragged twice in one drag is imported once.
 QList<QUrl> ImportFileDropModifier::droppedFiles(const QMimeData& data)
 {
-    return droppedLocalFiles(data);
+    QList<QUrl> files;
+    for (const QUrl& url : droppedLocalFiles(data)) {
+        if (!files.contains(url))
+            files << url;
+    }
+    return files;
 }
 
 void ImportFileDropModifier::setTargeted(bool targeted)

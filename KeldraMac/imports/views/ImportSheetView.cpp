@@ -1,35 +1,157 @@
 #include "imports/views/ImportSheetView.h"
 
+#include "imports/ImportCoordinator.h"
+#include "imports/views/ImportComponents.h"
+#include "imports/views/ImportItemPane.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 namespace keldra {
 
-ImportSheetView::ImportSheetView(ImportCoordinator& coordinator, std::vector<WorkspaceItem> workspaces,
-                                 QWidget* parent)
+namespace {
+
+QColor statusColour(const QString& symbol)
+{
+    if (symbol.startsWith(QLatin1String("checkmark")))
+        return Palette::successGreen();
+    if (symbol.startsWith(QLatin1String("exclamationmark")))
+        return Palette::accent();
+    if (symbol == QLatin1String("trash"))
+        return Palette::tertiaryLabel();
+    return Palette::secondaryText();
+}
+
+} // namespace
+
+QString importStatusSymbol(const ImportItem& item)
+{
+    using Kind = ImportItem::Stage::Kind;
+    switch (item.stage.kind) {
+    case Kind::staging:
+    case Kind::uploading:
+        return {};
+    case Kind::preview:
+        return item.kind ? import_components::kindSymbol(*item.kind) : QStringLiteral("doc");
+    case Kind::failed:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case Kind::server:
+        break;
+    }
+    if (!item.draft)
+        return {};
+    switch (item.draft->state) {
+    case ImportDraftState::uploading:
+    case ImportDraftState::preparing:
+        return {};
+    case ImportDraftState::ready:
+        return QStringLiteral("checkmark.circle");
+    case ImportDraftState::failed:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case ImportDraftState::published:
+        return QStringLiteral("checkmark.circle.fill");
+    case ImportDraftState::discarded:
+        break;
+    }
+    return QStringLiteral("trash");
+}
+
+ImportSheetView::ImportSheetView(ImportCoordinator& coordinator, std::vector<WorkspaceItem> workspaces, QWidget* parent)
     : QWidget(parent)
     , coordinator_(coordinator)
     , workspaces_(std::move(workspaces))
+    , listColumn_(new QWidget(this))
+    , list_(new QListWidget(listColumn_))
+    , layout_(new QHBoxLayout(this))
+    , paneHost_(new QWidget(this))
 {
-    QLabel* title = Labels::plainText(QStringLiteral("import-title"), Fonts::named(QStringLiteral("Charter-Bold"), 20),
-                                      this);
-    title->setText(tr("Import"));
+    setObjectName(QStringLiteral("import-sheet-content"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    listColumn_->setFixedWidth(220);
+    auto* column = new QVBoxLayout(listColumn_);
+    column->setContentsMargins(8, 12, 8, 12);
+    column->addWidget(import_components::sectionLabel(QString(), listColumn_));
+    list_->setObjectName(QStringLiteral("import-batch-list"));
+    list_->setAccessibleName(QStringLiteral("Imports"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setTextElideMode(Qt::ElideMiddle);
+    column->addWidget(list_, 1);
+    layout_->addWidget(listColumn_);
+    layout_->addWidget(PaletteWidgets::divider(Palette::separator, this));
+    auto* paneLayout = new QVBoxLayout(paneHost_);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(paneHost_, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
-    close->setObjectName(QStringLiteral("import-close"));
-    connect(close, &QPushButton::clicked, this, &ImportSheetView::closeRequested);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* row) {
+        coordinator_.setSelectedId(row->data(Qt::UserRole).toString());
+    });
+    connect(&coordinator_, &ImportCoordinator::presentedIdsChanged, this, &ImportSheetView::refreshList);
+    connect(&coordinator_, &ImportCoordinator::itemsChanged, this, &ImportSheetView::refreshList);
+    connect(&coordinator_, &ImportCoordinator::selectedIdChanged, this, &ImportSheetView::refreshList);
+    connect(&coordinator_, &ImportCoordinator::selectedIdChanged, this, &ImportSheetView::refreshPane);
+    connect(&coordinator_, &ImportCoordinator::itemsChanged, this, &ImportSheetView::refreshPane);
+    refreshList();
+    refreshPane();
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    layout->addWidget(buttons);
+QSize ImportSheetView::sheetSize() const
+{
+    return {coordinator_.presentedIds().size() >= 2 ? 880 : 660, 580};
+}
+
+void ImportSheetView::refreshList()
+{
+    const QStringList& ids = coordinator_.presentedIds();
+    const bool several = ids.size() >= 2;
+    listColumn_->setVisible(several);
+    layout_->itemAt(1)->widget()->setVisible(several);
+    static_cast<QLabel*>(listColumn_->layout()->itemAt(0)->widget())
+        ->setText(QStringLiteral("IMPORTING %1 FILES").arg(ids.size()));
+    list_->clear();
+    for (const QString& id : ids) {
+        const std::optional<ImportItem> item = coordinator_.item(id);
+        if (!item)
+            continue;
+        const QString symbol = importStatusSymbol(*item);
+        auto* row = new QListWidgetItem(item->sourceName, list_);
+        row->setData(Qt::UserRole, id);
+        row->setData(Qt::AccessibleTextRole, item->sourceName);
+        row->setToolTip(item->sourceName);
+        row->setIcon(Symbols::icon(symbol.isEmpty() ? QStringLiteral("arrow.triangle.2.circlepath") : symbol, 16,
+                                   statusColour(symbol)));
+        if (coordinator_.selectedId() == id)
+            list_->setCurrentItem(row);
+    }
+    emit sizeChanged();
+}
+
+// A new selection gets a pane of its own, so nothing typed for one import shows for another.
+void ImportSheetView::refreshPane()
+{
+    const std::optional<QString>& selected = coordinator_.selectedId();
+    const bool shown = selected && coordinator_.item(*selected);
+    if (pane_ && (!shown || pane_->id() != *selected)) {
+        pane_->hide();
+        pane_->deleteLater();
+        pane_ = nullptr;
+    }
+    if (shown && !pane_) {
+        pane_ = new ImportItemPane(coordinator_, *selected, workspaces_, paneHost_);
+        paneHost_->layout()->addWidget(pane_);
+    }
+    if (!spinner_) {
+        spinner_ = PaletteWidgets::spinner(Palette::secondaryText, 16, paneHost_);
+        static_cast<QVBoxLayout*>(paneHost_->layout())->addWidget(spinner_, 0, Qt::AlignCenter);
+    }
+    spinner_->setVisible(!pane_);
 }
 
 } // namespace keldra

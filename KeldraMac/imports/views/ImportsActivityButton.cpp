@@ -1,11 +1,14 @@
 #include "imports/views/ImportsActivityButton.h"
 
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportsActivityView.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
-#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace keldra {
 
@@ -13,35 +16,67 @@ ImportsActivityButton::ImportsActivityButton(ImportCoordinator& coordinator, QWi
     : QToolButton(parent)
     , coordinator_(coordinator)
 {
-    setObjectName(QStringLiteral("imports-activity"));
+    setObjectName(QStringLiteral("memories-imports-activity"));
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
-    setToolTip(tr("Imports"));
+    setFixedSize(28, 28);
     setAccessibleName(tr("Imports"));
-    auto* menu = new QMenu(this);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        buildMenu(*menu);
-    });
-    setMenu(menu);
-    connect(&coordinator_, &ImportCoordinator::itemsChanged, this, &ImportsActivityButton::refresh);
+    connect(this, &QToolButton::clicked, &coordinator_, &ImportCoordinator::showActivity);
+    for (auto signal : {&ImportCoordinator::itemsChanged, &ImportCoordinator::serverDraftsChanged,
+                        &ImportCoordinator::interruptedUploadsChanged})
+        connect(&coordinator_, signal, this, &ImportsActivityButton::refresh);
+    connect(&coordinator_, &ImportCoordinator::activityOpenChanged, this, &ImportsActivityButton::followActivityOpen);
     connect(&Appearance::shared(), &Appearance::changed, this, &ImportsActivityButton::refresh);
     refresh();
 }
 
-void ImportsActivityButton::buildMenu(QMenu& menu) const
+QString ImportsActivityButton::helpText() const
 {
-    const std::vector<ImportItem>& items = coordinator_.items();
-    for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        QAction* action = menu.addAction(QString(item->title).replace(u'&', QStringLiteral("&&")));
-        action->setEnabled(false);
-    }
+    return QStringLiteral("Imports: %1 in progress, %2 ready to review")
+        .arg(coordinator_.inProgressCount())
+        .arg(coordinator_.readyCount());
 }
 
 void ImportsActivityButton::refresh()
 {
-    setIcon(Symbols::icon(QStringLiteral("tray.full.fill"), 14, Palette::mutedInk()));
-    setVisible(!coordinator_.items().empty());
+    setIcon(Symbols::icon(QStringLiteral("tray.and.arrow.down"), 14, Palette::secondaryText()));
+    const int attention = coordinator_.inProgressCount() + coordinator_.readyCount();
+    setVisible(attention > 0 || !coordinator_.activityEntries().empty());
+    setToolTip(helpText());
+    setAccessibleDescription(helpText());
+    update();
+}
+
+// The popover shows while the coordinator says the activity is open; closing it says so back.
+void ImportsActivityButton::followActivityOpen()
+{
+    if (coordinator_.activityOpen() && !popover_) {
+        popover_ = new ImportsActivityView(coordinator_, this);
+        connect(popover_, &ImportsActivityView::closed, &coordinator_, [this] { coordinator_.setActivityOpen(false); });
+        popover_->move(mapToGlobal(QPoint(0, height())));
+        popover_->show();
+    } else if (!coordinator_.activityOpen() && popover_) {
+        popover_->close();
+    }
+}
+
+void ImportsActivityButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    const int attention = coordinator_.inProgressCount() + coordinator_.readyCount();
+    if (attention < 1)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = Fonts::system(9, QFont::Bold);
+    const QString text = QString::number(attention);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    const QRectF badge(width() - textWidth - 8 + 2, -1, textWidth + 8, 12);
+    QPainterPath capsule;
+    capsule.addRoundedRect(badge, 6, 6);
+    painter.fillPath(capsule, Palette::accent());
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
 }
 
 } // namespace keldra

@@ -1,28 +1,35 @@
 #pragma once
 
-#include <QToolButton>
+#include "imports/views/ImportsActivityView.h"
 
-class QMenu;
+#include <QPointer>
+#include <QToolButton>
 
 namespace keldra {
 
 class ImportCoordinator;
 
-// The list header's import activity: a tray button, shown once files were handed over for
-// import, whose pop-up lists them by title, latest first.
+// The memories list header's imports button: a tray with a badge of the imports in progress and
+// ready to review, opening the activity popover. Hidden while there is nothing to show.
 class ImportsActivityButton : public QToolButton {
     Q_OBJECT
 
 public:
     explicit ImportsActivityButton(ImportCoordinator& coordinator, QWidget* parent = nullptr);
 
-    // Fills the pop-up with the imports as they stand now.
-    void buildMenu(QMenu& menu) const;
+    ImportsActivityView* popover() const { return popover_; }
+    // "Imports: 2 in progress, 1 ready to review".
+    QString helpText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
+    void followActivityOpen();
 
     ImportCoordinator& coordinator_;
+    QPointer<ImportsActivityView> popover_;
 };
 
 } // namespace keldra

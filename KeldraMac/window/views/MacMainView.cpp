@@ -8,6 +8,8 @@
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportOpenPanel.h"
+#include "memories/GStreamerMediaPlayer.h"
 #include "imports/views/ImportSheetView.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/views/NotebookSetupSettingsView.h"
@@ -81,8 +83,9 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
-        env_.imports->openPanel = [window = QPointer<MacMainView>(this)](std::optional<ImportMenuChoice>) {
-            return window ? QFileDialog::getOpenFileUrls(window, tr("Import")) : QList<QUrl>{};
+        env_.imports->makeAudioPlayer = GStreamerMediaPlayer::factory();
+        env_.imports->presentOpenPanel = [window = QPointer<MacMainView>(this)](QStringList globs, QString message) {
+            return window ? importOpenPanel(window, globs, message) : QList<QUrl>{};
         };
     }
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
@@ -286,7 +289,8 @@ void MacMainView::presentedImportsChanged()
         layout->setContentsMargins(0, 0, 0, 0);
         auto* content = new ImportSheetView(*env_.imports, HomeViewModel::shared(env_.appState).workspaces(), sheet);
         layout->addWidget(content);
-        connect(content, &ImportSheetView::closeRequested, sheet, &QDialog::reject);
+        sheet->setFixedSize(content->sheetSize());
+        connect(content, &ImportSheetView::sizeChanged, sheet, [sheet, content] { sheet->setFixedSize(content->sheetSize()); });
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
         connect(sheet, &QDialog::finished, this, [this] { env_.imports->sheetDidClose(); });
         importSheet_ = sheet;

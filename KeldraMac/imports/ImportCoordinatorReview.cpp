@@ -1,0 +1,358 @@
+// Review of drafts the backend holds: detail, edits, publish, discard, retry, and the sheet closing.
+#include "imports/ImportCoordinator.h"
+
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/catalog/ImportAPI.h"
+#include "core/Detached.h"
+
+namespace keldra {
+
+namespace {
+
+const QString unavailable = QStringLiteral("This import is no longer available.");
+
+// Publish and retry: the refusal's words, the sentence of the transport's failure, else `other`.
+QString reviewFailureText(const std::exception_ptr& error, const std::optional<ImportRefusal>& refusal,
+                          const QString& other)
+{
+    if (refusal)
+        return refusal->message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& failure) {
+        if (failure.kind() != APIError::Kind::serverError)
+            return uploadFailureMessage(error);
+    } catch (...) {
+    }
+    return other;
+}
+
+} // namespace
+
+QCoro::Task<void> ImportCoordinator::loadDetail(QString id)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        co_return;
+    const Bound bound(this);
+    std::optional<ImportDraftDetail> detail;
+    std::exception_ptr failure;
+    auto loading = ImportAPI(*client).importDetail(id);
+    auto kept = keepingFailure(std::move(loading), detail, failure);
+    co_await bound(std::move(kept));
+    if (detail) {
+        details_[id] = *detail;
+        emit detailsChanged();
+        apply(detail->draft);
+        co_return;
+    }
+    const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
+    if (!refusal || refusal->status != 404)
+        co_return;
+    setNotice(unavailable);
+    QStringList presented = presentedIds_;
+    presented.removeAll(id);
+    setPresentedIds(std::move(presented));
+    removeItems(id);
+}
+
+void ImportCoordinator::openImport(QString importId)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!accountKey_ || !client) {
+        pendingNotificationId_ = std::move(importId);
+        return;
+    }
+    if (ensureMainWindow)
+        ensureMainWindow();
+    detach(this, [this, importId](Bound) { return openById(importId); }, QStringLiteral("import open"));
+}
+
+QCoro::Task<void> ImportCoordinator::openById(QString id)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        co_return;
+    const Bound bound(this);
+    std::optional<ImportDraftDetail> detail;
+    std::exception_ptr failure;
+    auto loading = ImportAPI(*client).importDetail(id);
+    auto kept = keepingFailure(std::move(loading), detail, failure);
+    co_await bound(std::move(kept));
+    if (!detail) {
+        setNotice(unavailable);
+        co_return;
+    }
+    switch (detail->draft.state) {
+    case ImportDraftState::published:
+        if (openMemory)
+            openMemory(detail->draft.memoryId, detail->draft.title);
+        co_return;
+    case ImportDraftState::discarded:
+        setNotice(QStringLiteral("This import was discarded."));
+        co_return;
+    default:
+        break;
+    }
+    details_[id] = *detail;
+    emit detailsChanged();
+    apply(detail->draft);
+    present({id}, id);
+}
+
+void ImportCoordinator::openDraft(const QString& id)
+{
+    if (ensureMainWindow)
+        ensureMainWindow();
+    setActivityOpen(false);
+    if (!item(id)) {
+        const auto found = std::find_if(serverDrafts_.begin(), serverDrafts_.end(),
+                                        [&](const ImportDraft& draft) { return draft.id == id; });
+        if (found != serverDrafts_.end())
+            apply(ImportDraft(*found));
+    }
+    present({id}, id);
+    detach(this, [this, id](Bound) { return loadDetail(id); }, QStringLiteral("import detail"));
+}
+
+void ImportCoordinator::openPublished(const QString& id)
+{
+    const std::optional<ImportDraft> held = draft(id);
+    if (!held || held->state != ImportDraftState::published)
+        return;
+    setActivityOpen(false);
+    if (openMemory)
+        openMemory(held->memoryId, held->title);
+}
+
+QCoro::Task<void> ImportCoordinator::saveDraft(QString id, std::optional<QString> title,
+                                               std::optional<std::optional<QString>> workspaceId,
+                                               std::optional<ImportKind> kind)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    const std::optional<ImportDraft> held = draft(id);
+    if (!client || !held)
+        co_return;
+    UpdateImportRequest request;
+    request.revision = held->revision;
+    request.title = title;
+    if (workspaceId) {
+        if (*workspaceId)
+            request.workspaceId = **workspaceId;
+        else
+            request.workspaceId = UpdateImportRequest::ClearWorkspace{};
+    }
+    request.kind = kind;
+    const Bound bound(this);
+    std::optional<ImportDraft> updated;
+    std::exception_ptr failure;
+    auto updating = ImportAPI(*client).updateImport(id, std::move(request));
+    auto kept = keepingFailure(std::move(updating), updated, failure);
+    co_await bound(std::move(kept));
+    if (updated) {
+        if (kind && details_.erase(id) > 0)
+            emit detailsChanged();
+        apply(*updated);
+        if (updated->state == ImportDraftState::ready) {
+            auto reloading = loadDetail(id);
+            co_await bound(std::move(reloading));
+        }
+        co_return;
+    }
+    const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
+    if (refusal && refusal->current)
+        apply(*refusal->current);
+    saveErrors_[id] = refusal ? refusal->message : importErrorSentence(failure);
+    emit savingChanged();
+}
+
+QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> typedTitle)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    const std::optional<ImportDraft> held = draft(id);
+    if (!client || !held || held->state != ImportDraftState::ready || savingId_)
+        co_return;
+    savingId_ = id;
+    saveErrors_.erase(id);
+    emit savingChanged();
+    const Bound bound(this);
+    const QString title = typedTitle.value_or(QString()).trimmed();
+    if (!title.isEmpty() && title != held->title) {
+        auto saving = saveDraft(id, title, std::nullopt, std::nullopt);
+        co_await bound(std::move(saving));
+    }
+    const std::optional<ImportDraft> current = draft(id);
+    if (saveErrors_.contains(id) || !current || current->state != ImportDraftState::ready) {
+        savingId_.reset();
+        emit savingChanged();
+        co_return;
+    }
+    std::optional<PublishImportResponse> published;
+    std::exception_ptr failure;
+    auto publishing = ImportAPI(*client).publishImport(id, current->revision);
+    auto kept = keepingFailure(std::move(publishing), published, failure);
+    co_await bound(std::move(kept));
+    savingId_.reset();
+    if (!published) {
+        const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
+        if (refusal && refusal->current)
+            apply(*refusal->current);
+        saveErrors_[id] = refusal && refusal->code == QLatin1String("conflict")
+            ? QStringLiteral("This import changed since you opened it. Check it and save again.")
+            : reviewFailureText(failure, refusal, QStringLiteral("Couldn't save. Try again."));
+        emit savingChanged();
+        co_return;
+    }
+    apply(published->draft);
+    unpresent(id);
+    if (details_.erase(id) > 0)
+        emit detailsChanged();
+    const auto completion = completions_.extract(id);
+    emit savingChanged();
+    if (!completion.empty())
+        completion.mapped()(published->memoryId, published->draft.title);
+    else if (openMemory)
+        openMemory(published->memoryId, published->draft.title);
+}
+
+void ImportCoordinator::discard(const QString& id)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        return;
+    unpresent(id);
+    detach(
+        this,
+        [this, client, id](Bound bound) -> QCoro::Task<void> {
+            std::optional<ImportDraft> reply;
+            std::exception_ptr failure;
+            auto discarding = ImportAPI(*client).discardImport(id);
+            auto kept = keepingFailure(std::move(discarding), reply, failure);
+            co_await bound(std::move(kept));
+            if (failure) {
+                const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
+                setNotice(refusal ? refusal->message : importErrorSentence(failure));
+                co_return;
+            }
+            removeItems(id);
+            if (std::erase_if(serverDrafts_, [&](const ImportDraft& draft) { return draft.id == id; }) > 0)
+                emit serverDraftsChanged();
+            if (details_.erase(id) > 0)
+                emit detailsChanged();
+        },
+        QStringLiteral("import discard"));
+}
+
+void ImportCoordinator::retry(const QString& id)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    const std::optional<ImportDraft> held = draft(id);
+    if (!client || !held)
+        return;
+    const qint64 attempt = held->attempt;
+    detach(
+        this,
+        [this, client, id, attempt](Bound bound) -> QCoro::Task<void> {
+            std::optional<RetryImportResponse> retried;
+            std::exception_ptr failure;
+            auto retrying = ImportAPI(*client).retryImport(id, attempt);
+            auto kept = keepingFailure(std::move(retrying), retried, failure);
+            co_await bound(std::move(kept));
+            if (!retried) {
+                setNotice(reviewFailureText(failure, ImportRefusal::from(failure), importErrorSentence(failure)));
+                co_return;
+            }
+            if (details_.erase(id) > 0)
+                emit detailsChanged();
+            apply(retried->draft);
+        },
+        QStringLiteral("import retry"));
+}
+
+void ImportCoordinator::continueInBackground(const QString& id)
+{
+    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
+    if (!client)
+        return;
+    if (requestNotificationPermission)
+        requestNotificationPermission();
+    sheetDidClose();
+    detach(
+        this,
+        [this, client, id](Bound bound) -> QCoro::Task<void> {
+            std::optional<ImportDraft> reply;
+            std::exception_ptr ignored;
+            auto asking = ImportAPI(*client).continueImportInBackground(id, true);
+            auto kept = keepingFailure(std::move(asking), reply, ignored);
+            co_await bound(std::move(kept));
+            if (reply)
+                apply(*reply);
+        },
+        QStringLiteral("import background"));
+}
+
+void ImportCoordinator::remove(const QString& id)
+{
+    const std::optional<ImportItem> found = item(id);
+    if (!found || !found->isLocalOnly())
+        return;
+    completions_.erase(id);
+    dropLocal(id);
+    unpresent(id);
+    if (presentedIds_.isEmpty())
+        setSelectedId(std::nullopt);
+}
+
+void ImportCoordinator::sheetDidClose()
+{
+    const QStringList presented = presentedIds_;
+    for (const QString& id : presented) {
+        completions_.erase(id);
+        if (const std::optional<ImportItem> found = item(id); found && found->isLocalOnly())
+            dropLocal(id);
+    }
+    setPresentedIds({});
+    setSelectedId(std::nullopt);
+}
+
+// A local import goes with its staged copy, unless an upload record still names that copy (a failed
+// upload): then the copy stays and the upload is offered as interrupted.
+void ImportCoordinator::dropLocal(const QString& id)
+{
+    cancelTask(id);
+    const std::vector<ImportUploadRecord> stored = records_ ? records_->load() : std::vector<ImportUploadRecord>{};
+    const auto record = std::find_if(stored.begin(), stored.end(), [&](const ImportUploadRecord& held) { return held.id == id; });
+    if (record == stored.end()) {
+        if (stager_)
+            stager_->remove(id);
+    } else if (!recorded(id)) {
+        interruptedUploads_.push_back(*record);
+        emit interruptedUploadsChanged();
+    }
+    removeItems(id);
+}
+
+bool ImportCoordinator::recorded(const QString& id) const
+{
+    return std::any_of(interruptedUploads_.begin(), interruptedUploads_.end(),
+                       [&](const ImportUploadRecord& record) { return record.id == id; });
+}
+
+void ImportCoordinator::removeItems(const QString& id)
+{
+    if (std::erase_if(items_, [&](const ImportItem& item) { return item.id == id; }) > 0)
+        emit itemsChanged();
+}
+
+// Takes the id out of the sheet, moving the selection to the first import left.
+void ImportCoordinator::unpresent(const QString& id)
+{
+    QStringList presented = presentedIds_;
+    presented.removeAll(id);
+    setPresentedIds(std::move(presented));
+    if (selectedId_ == id)
+        setSelectedId(presentedIds_.isEmpty() ? std::nullopt : std::optional<QString>(presentedIds_.first()));
+}
+
+} // namespace keldra

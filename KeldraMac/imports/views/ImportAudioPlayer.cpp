@@ -1,0 +1,91 @@
+#include "imports/views/ImportAudioPlayer.h"
+
+#include "api/models/ImportFormatting.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+// The slider counts tenths of a second.
+constexpr double sliderSteps = 10;
+
+} // namespace
+
+ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QWidget* parent)
+    : QWidget(parent)
+    , url_(std::move(url))
+    , playback_(std::move(makePlayer))
+    , button_(new QPushButton(this))
+    , slider_(new QSlider(Qt::Horizontal, this))
+    , elapsed_(PaletteWidgets::text(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::tertiaryLabel, this))
+    , total_(PaletteWidgets::text(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::tertiaryLabel, this))
+{
+    setObjectName(QStringLiteral("import-audio-player"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    button_->setObjectName(QStringLiteral("import-audio-play"));
+    button_->setFixedSize(44, 44);
+    button_->setFlat(true);
+    button_->setIconSize(QSize(20, 20));
+    row->addWidget(button_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    slider_->setObjectName(QStringLiteral("import-audio-position"));
+    slider_->setAccessibleName(QStringLiteral("Position"));
+    column->addWidget(slider_);
+    auto* times = new QHBoxLayout;
+    times->addWidget(elapsed_);
+    times->addStretch(1);
+    times->addWidget(total_);
+    column->addLayout(times);
+    row->addLayout(column, 1);
+    connect(button_, &QPushButton::clicked, &playback_, &ImportAudioPlayback::toggle);
+    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { playback_.seek(value / sliderSteps); });
+    connect(&playback_, &ImportAudioPlayback::changed, this, &ImportAudioPlayer::refresh);
+    refresh();
+}
+
+void ImportAudioPlayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    playback_.load(url_);
+}
+
+void ImportAudioPlayer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    playback_.teardown();
+}
+
+void ImportAudioPlayer::refresh()
+{
+    const bool playing = playback_.isPlaying();
+    const QString title = playing ? QStringLiteral("Pause the original recording") : QStringLiteral("Play the original recording");
+    button_->setIcon(Symbols::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 17, Palette::accent()));
+    button_->setAccessibleName(title);
+    button_->setToolTip(title);
+    button_->setEnabled(playback_.isReady());
+    const double duration = playback_.duration();
+    slider_->setRange(0, int(std::lround((duration > 0.1 ? duration : 0.1) * sliderSteps)));
+    if (!slider_->isSliderDown())
+        slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
+    slider_->setEnabled(playback_.isReady());
+    slider_->setAccessibleDescription(formatDuration(playback_.currentTime()) + QStringLiteral(" of ") + formatDuration(duration));
+    elapsed_->setText(formatDuration(playback_.currentTime()));
+    total_->setText(playback_.failed() ? QStringLiteral("Can't play this file") : formatDuration(duration));
+}
+
+} // namespace keldra

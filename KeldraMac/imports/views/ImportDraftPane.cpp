@@ -1,0 +1,240 @@
+#include "imports/views/ImportDraftPane.h"
+
+#include "api/APIClient.h"
+#include "api/StorageTransfer.h"
+#include "api/catalog/ImportAPI.h"
+#include "api/models/ImportFormatting.h"
+#include "imports/views/ImportAudioPlayer.h"
+#include "core/Detached.h"
+#include "imports/ImportCoordinator.h"
+#include "imports/ImportKinds.h"
+#include "imports/views/ImportComponents.h"
+#include "imports/views/ImportMetadataFields.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/ProgressSpinner.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace components = import_components;
+
+namespace {
+
+// An audio draft stays audio; a text draft may become what its extension allows, never audio.
+std::vector<ImportKind> offeredKinds(const ImportDraft& draft)
+{
+    if (draft.kind == ImportKind::audio)
+        return {ImportKind::audio};
+    std::vector<ImportKind> kinds = import_kinds::kinds(QFileInfo(draft.sourceName).suffix());
+    std::erase(kinds, ImportKind::audio);
+    return kinds;
+}
+
+} // namespace
+
+ImportDraftPane::ImportDraftPane(ImportCoordinator& coordinator, const ImportDraft& draft,
+                                 const std::vector<WorkspaceItem>& workspaces, QWidget* parent)
+    : QWidget(parent)
+    , coordinator_(coordinator)
+    , draft_(draft)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (draft.state) {
+    case ImportDraftState::uploading:
+    case ImportDraftState::preparing:
+        addWaiting(*layout);
+        break;
+    case ImportDraftState::ready:
+        addReview(*layout, workspaces);
+        break;
+    case ImportDraftState::failed:
+        addFailed(*layout);
+        break;
+    case ImportDraftState::published:
+        layout->addWidget(components::message(QStringLiteral("checkmark.circle"), draft.title + QStringLiteral(" is in Memories"),
+                                              QString(), false, QString(), this));
+        break;
+    case ImportDraftState::discarded:
+        layout->addWidget(components::message(QStringLiteral("trash"), QStringLiteral("Discarded"),
+                                              QStringLiteral("This import was discarded."), false, QString(), this));
+        break;
+    }
+}
+
+ImportDraftPane::~ImportDraftPane()
+{
+    if (commitOnClose_)
+        commitTitle();
+}
+
+std::optional<QString> ImportDraftPane::typedTitle() const
+{
+    return fields_ ? std::optional(fields_->title()) : std::nullopt;
+}
+
+void ImportDraftPane::addWaiting(QBoxLayout& layout)
+{
+    auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("import-preparing"));
+    auto* column = new QVBoxLayout(view);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(PaletteWidgets::symbol(components::kindSymbol(draft_.kind), 40, Palette::accent, view), 0, Qt::AlignHCenter);
+    QLabel* title = PaletteWidgets::paragraph(QString(), draft_.title, Fonts::named(QStringLiteral("Charter-Bold"), 19),
+                                              Palette::primaryText, view);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    QLabel* stage = PaletteWidgets::text(QStringLiteral("import-stage"), Fonts::system(13, QFont::Medium), Palette::secondaryText, view);
+    stage->setText(importStageText(draft_));
+    stage->setAlignment(Qt::AlignHCenter);
+    column->addWidget(stage);
+    if (draft_.progressPct && *draft_.progressPct >= 1) {
+        auto* bar = new QProgressBar(view);
+        bar->setObjectName(QStringLiteral("import-progress"));
+        bar->setRange(0, 100);
+        bar->setValue(int(std::clamp<qint64>(*draft_.progressPct, 0, 100)));
+        bar->setTextVisible(false);
+        bar->setFixedWidth(280);
+        column->addWidget(bar, 0, Qt::AlignHCenter);
+    } else {
+        column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, view), 0, Qt::AlignHCenter);
+    }
+    if (draft_.kind == ImportKind::audio) {
+        QLabel* note = PaletteWidgets::paragraph(
+            QString(),
+            QStringLiteral("You can close this. Keldra keeps transcribing on its servers, even if you quit, and Imports "
+                           "shows it when it's ready to review."),
+            Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::secondaryText, view);
+        note->setAlignment(Qt::AlignHCenter);
+        note->setMaximumWidth(420);
+        column->addWidget(note, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    layout.addWidget(view);
+    commitOnClose_ = false;
+}
+
+void ImportDraftPane::addReview(QBoxLayout& outer, const std::vector<WorkspaceItem>& workspaces)
+{
+    QBoxLayout* layout = nullptr;
+    outer.addWidget(components::page(QStringLiteral("import-review"), this, layout));
+    QWidget* content = layout->parentWidget();
+    const std::optional<double> duration = draft_.durationSeconds ? std::optional(double(*draft_.durationSeconds)) : std::nullopt;
+    layout->addWidget(components::header(draft_.kind, QStringLiteral("Ready to review"), draft_.title,
+                                         components::metadataLine(draft_.sourceName, draft_.byteCount, duration), content));
+    if (draft_.kind == ImportKind::audio)
+        addRecording(*layout);
+    addContent(*layout);
+    QFrame* fieldsCard = components::card(true, QString(), content);
+    fields_ = new ImportMetadataFields(draft_.title, draft_.workspaceId, draft_.kind, offeredKinds(draft_), workspaces, fieldsCard);
+    connect(fields_, &ImportMetadataFields::titleCommitted, this, &ImportDraftPane::commitTitle);
+    connect(fields_, &ImportMetadataFields::kindChosen, this, [this](ImportKind kind) { save(std::nullopt, std::nullopt, kind); });
+    connect(fields_, &ImportMetadataFields::workspaceChosen, this,
+            [this](std::optional<QString> workspace) { save(std::nullopt, std::optional(std::move(workspace)), std::nullopt); });
+    components::cardLayout(*fieldsCard)->addWidget(fields_);
+    layout->addWidget(fieldsCard);
+    layout->addStretch(1);
+}
+
+// The backend's address of the draft's audio, asked once; only https or the loopback stand-in plays.
+void ImportDraftPane::addRecording(QBoxLayout& layout)
+{
+    QFrame* card = components::card(false, QStringLiteral("import-review-audio"), layout.parentWidget());
+    QBoxLayout* inside = components::cardLayout(*card);
+    inside->addWidget(components::sectionLabel(QStringLiteral("Recording"), card));
+    QWidget* waiting = PaletteWidgets::spinner(Palette::secondaryText, 16, card);
+    inside->addWidget(waiting);
+    layout.addWidget(card);
+    const std::shared_ptr<APIClient> client = coordinator_.api ? coordinator_.api() : nullptr;
+    if (!client)
+        return;
+    const QString id = draft_.id;
+    detach(
+        this,
+        [this, client, id, card, waiting](Bound bound) -> QCoro::Task<void> {
+            std::optional<ImportAudioURL> audio;
+            std::exception_ptr ignored;
+            auto asking = ImportAPI(*client).importAudioURL(id);
+            auto kept = keepingFailure(std::move(asking), audio, ignored);
+            co_await bound(std::move(kept));
+            const std::optional<QUrl> address = audio ? storage_transfer::transferAddress(audio->url) : std::nullopt;
+            if (!address)
+                co_return;
+            waiting->hide();
+            components::cardLayout(*card)->addWidget(new ImportAudioPlayer(*address, coordinator_.makeAudioPlayer, card));
+        },
+        QStringLiteral("import audio address"));
+}
+
+void ImportDraftPane::addContent(QBoxLayout& layout)
+{
+    QWidget* content = layout.parentWidget();
+    QFrame* card = components::card(false, QString(), content);
+    QBoxLayout* inside = components::cardLayout(*card);
+    const auto detail = coordinator_.details().find(draft_.id);
+    const std::optional<ImportContent> prepared = detail == coordinator_.details().end() ? std::nullopt : detail->second.content;
+    if (!prepared) {
+        card->setObjectName(QStringLiteral("import-review-loading"));
+        inside->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, card), 0, Qt::AlignHCenter);
+        const QString id = draft_.id;
+        detach(&coordinator_, [id, &coordinator = coordinator_](Bound) { return coordinator.loadDetail(id); },
+               QStringLiteral("import detail"));
+    } else if (prepared->kind == ImportContent::Kind::notes) {
+        card->setObjectName(QStringLiteral("import-review-notes"));
+        inside->addWidget(components::sectionLabel(QStringLiteral("Notes"), card));
+        inside->addWidget(components::text(prepared->text, card));
+    } else {
+        card->setObjectName(QStringLiteral("import-review-transcript"));
+        inside->addWidget(components::sectionLabel(QStringLiteral("Transcript \u00B7 %1 lines").arg(prepared->lines.size()), card));
+        inside->addWidget(components::lines(prepared->lines, card));
+    }
+    layout.addWidget(card);
+}
+
+void ImportDraftPane::addFailed(QBoxLayout& layout)
+{
+    const QString detail = draft_.error ? draft_.error->message : QStringLiteral("Something went wrong.");
+    QWidget* message = components::message(QStringLiteral("exclamationmark.triangle"),
+                                           QStringLiteral("Couldn't prepare ") + draft_.title, detail, false,
+                                           QStringLiteral("import-failed"), this);
+    if (draft_.error && draft_.error->category == QLatin1String("parsing") && draft_.kind == ImportKind::transcript) {
+        QPushButton* asNotes = components::secondaryButton(QStringLiteral("Import as Notes"), QStringLiteral("import-as-notes"), message);
+        connect(asNotes, &QPushButton::clicked, this, [this] { save(std::nullopt, std::nullopt, ImportKind::notes); });
+        static_cast<QBoxLayout*>(message->layout())->insertWidget(message->layout()->count() - 1, asNotes, 0, Qt::AlignHCenter);
+    }
+    layout.addWidget(message);
+    commitOnClose_ = false;
+}
+
+void ImportDraftPane::commitTitle()
+{
+    const std::optional<QString> typed = typedTitle();
+    if (!typed)
+        return;
+    const QString title = typed->trimmed();
+    if (title.isEmpty() || title == draft_.title || draft_.state != ImportDraftState::ready)
+        return;
+    draft_.title = title;
+    save(title, std::nullopt, std::nullopt);
+}
+
+void ImportDraftPane::save(std::optional<QString> title, std::optional<std::optional<QString>> workspace,
+                           std::optional<ImportKind> kind)
+{
+    const QString id = draft_.id;
+    detach(
+        &coordinator_,
+        [=, &coordinator = coordinator_](Bound) { return coordinator.saveDraft(id, title, workspace, kind); },
+        QStringLiteral("import save"));
+}
+
+} // namespace keldra

@@ -1,0 +1,212 @@
+#include "imports/views/ImportItemPane.h"
+
+#include "core/Detached.h"
+#include "imports/ImportCoordinator.h"
+#include "imports/views/ImportComponents.h"
+#include "imports/views/ImportDraftPane.h"
+#include "imports/views/ImportPreviewForm.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+using Kind = ImportItem::Stage::Kind;
+
+// What the content shows: a change of any part rebuilds it, a change elsewhere leaves it.
+QString contentKey(const ImportItem& item, bool detailLoaded)
+{
+    QStringList parts{QString::number(int(item.stage.kind)), item.stage.message,
+                      item.kind ? rawValue(*item.kind) : QString(), item.refusal ? item.refusal->message : QString(),
+                      item.staged ? QStringLiteral("staged") : QString()};
+    if (item.draft) {
+        parts << rawValue(item.draft->state) << item.draft->title << rawValue(item.draft->kind)
+              << QString::number(item.draft->progressPct.value_or(-1)) << item.draft->phase.value_or(QString())
+              << item.draft->workspaceId.value_or(QString()) << (detailLoaded ? QStringLiteral("detail") : QString());
+    }
+    return parts.join(u'\n');
+}
+
+} // namespace
+
+ImportItemPane::ImportItemPane(ImportCoordinator& coordinator, QString id, std::vector<WorkspaceItem> workspaces,
+                               QWidget* parent)
+    : QWidget(parent)
+    , coordinator_(coordinator)
+    , id_(std::move(id))
+    , workspaces_(std::move(workspaces))
+    , layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    contentLayout_ = new QVBoxLayout;
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(contentLayout_, 1);
+    layout_->addWidget(PaletteWidgets::divider(Palette::separator, this));
+    for (auto signal : {&ImportCoordinator::itemsChanged, &ImportCoordinator::detailsChanged,
+                        &ImportCoordinator::savingChanged, &ImportCoordinator::presentedIdsChanged})
+        connect(&coordinator_, signal, this, &ImportItemPane::refresh);
+    refresh();
+}
+
+void ImportItemPane::refresh()
+{
+    const std::optional<ImportItem> item = coordinator_.item(id_);
+    if (!item)
+        return;
+    const QString key = contentKey(*item, coordinator_.details().contains(id_));
+    if (key != contentKey_) {
+        contentKey_ = key;
+        rebuildContent(*item);
+    }
+    const auto error = coordinator_.saveErrors().find(id_);
+    const QString actions = QStringList{QString::number(int(item->stage.kind)),
+                                        item->draft ? rawValue(item->draft->state) : QString(),
+                                        item->kind ? rawValue(*item->kind) : QString(),
+                                        coordinator_.savingId().value_or(QStringLiteral("-")),
+                                        error == coordinator_.saveErrors().end() ? QString() : error->second,
+                                        QString::number(coordinator_.presentedIds().size() >= 2),
+                                        QString::number(item->canUpload())}
+                                .join(u'\n');
+    if (actions != footerKey_) {
+        footerKey_ = actions;
+        rebuildFooter(*item);
+    }
+}
+
+void ImportItemPane::rebuildContent(const ImportItem& item)
+{
+    namespace components = import_components;
+    if (content_) {
+        // A new version of the draft replaces what was typed; leaving the review page saves it.
+        if (draftPane_ && item.draft && item.draft->state == ImportDraftState::ready)
+            draftPane_->forgetTypedTitle();
+        content_->hide();
+        content_->deleteLater();
+    }
+    draftPane_ = nullptr;
+    switch (item.stage.kind) {
+    case Kind::staging:
+        content_ = components::message(QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Reading ") + item.sourceName,
+                                       QString(), true, QString(), this);
+        break;
+    case Kind::preview:
+        content_ = new ImportPreviewForm(coordinator_, item, workspaces_, this);
+        break;
+    case Kind::uploading:
+        content_ = components::message(QStringLiteral("arrow.up.circle"), QStringLiteral("Uploading ") + item.title,
+                                       QStringLiteral("Keep Keldra open until the upload finishes."), true,
+                                       QStringLiteral("import-uploading"), this);
+        break;
+    case Kind::server:
+        if (item.draft)
+            content_ = draftPane_ = new ImportDraftPane(coordinator_, *item.draft, workspaces_, this);
+        else
+            content_ = new QWidget(this);
+        break;
+    case Kind::failed:
+        content_ = components::message(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Can't import ") + item.sourceName,
+                                       item.stage.message, false, QStringLiteral("import-error"), this);
+        break;
+    }
+    contentLayout_->addWidget(content_);
+}
+
+QPushButton* ImportItemPane::addAction(const QString& title, const QString& objectName, std::function<void()> action)
+{
+    QPushButton* button = import_components::secondaryButton(title, objectName, footer_);
+    connect(button, &QPushButton::clicked, this, std::move(action));
+    footerLayout_->addWidget(button);
+    return button;
+}
+
+void ImportItemPane::rebuildFooter(const ImportItem& item)
+{
+    if (footer_) {
+        footer_->hide();
+        footer_->deleteLater();
+    }
+    footer_ = new QWidget(this);
+    footer_->setObjectName(QStringLiteral("import-footer"));
+    footerLayout_ = new QHBoxLayout(footer_);
+    footerLayout_->setContentsMargins(24, 12, 24, 12);
+    footerLayout_->setSpacing(8);
+    const auto error = item.draft ? coordinator_.saveErrors().find(item.draft->id) : coordinator_.saveErrors().end();
+    if (error != coordinator_.saveErrors().end()) {
+        QLabel* label = PaletteWidgets::paragraph(QStringLiteral("import-save-error"), error->second, Fonts::system(12),
+                                                  Palette::accent, footer_);
+        footerLayout_->addWidget(label, 1);
+    } else {
+        footerLayout_->addStretch(1);
+    }
+    const QString id = item.id;
+    ImportCoordinator& coordinator = coordinator_;
+    const auto close = [&coordinator] { coordinator.sheetDidClose(); };
+    QPushButton* main = nullptr;
+    if (item.isLocalOnly()) {
+        if (item.stage.kind != Kind::staging && coordinator_.presentedIds().size() >= 2)
+            addAction(QStringLiteral("Remove"), QStringLiteral("import-remove"), [&coordinator, id] { coordinator.remove(id); });
+        addAction(QStringLiteral("Cancel"), QStringLiteral("import-cancel"), close);
+        main = addAction(item.kind == ImportKind::audio ? QStringLiteral("Prepare Transcript") : QStringLiteral("Prepare"),
+                         QStringLiteral("import-prepare"), [&coordinator, id] { coordinator.startUpload(id); });
+        main->setEnabled(item.canUpload());
+    } else if (item.stage.kind == Kind::uploading || !item.draft) {
+        addAction(QStringLiteral("Close"), QStringLiteral("import-close"), close);
+    } else {
+        const ImportDraft& draft = *item.draft;
+        switch (draft.state) {
+        case ImportDraftState::uploading:
+        case ImportDraftState::preparing:
+            addAction(QStringLiteral("Close"), QStringLiteral("import-close"), close);
+            if (draft.kind == ImportKind::audio)
+                main = addAction(QStringLiteral("Continue in Background"), QStringLiteral("import-continue-background"),
+                                 [&coordinator, id] { coordinator.continueInBackground(id); });
+            break;
+        case ImportDraftState::ready:
+            addAction(QStringLiteral("Discard"), QStringLiteral("import-discard"), [&coordinator, id] { coordinator.discard(id); });
+            addAction(QStringLiteral("Close"), QStringLiteral("import-close"), close);
+            main = addAction(coordinator_.savingId() == id ? QStringLiteral("Saving…") : QStringLiteral("Save to Memories"),
+                             QStringLiteral("import-save"), [this] { saveToMemories(); });
+            main->setEnabled(!coordinator_.savingId());
+            break;
+        case ImportDraftState::failed:
+            addAction(QStringLiteral("Discard"), QStringLiteral("import-discard"), [&coordinator, id] { coordinator.discard(id); });
+            addAction(QStringLiteral("Close"), QStringLiteral("import-close"), close);
+            main = addAction(QStringLiteral("Retry"), QStringLiteral("import-retry"), [&coordinator, id] { coordinator.retry(id); });
+            break;
+        case ImportDraftState::published:
+            main = addAction(QStringLiteral("Open Memory"), QStringLiteral("import-open-memory"),
+                             [&coordinator, id] { coordinator.openPublished(id); });
+            break;
+        case ImportDraftState::discarded:
+            addAction(QStringLiteral("Close"), QStringLiteral("import-close"), close);
+            break;
+        }
+    }
+    if (main) {
+        main->setDefault(true);
+        main->setAutoDefault(true);
+    }
+    layout_->addWidget(footer_);
+}
+
+// A title typed without Return is saved first, so the memory gets it and the publish carries the
+// revision that save made.
+void ImportItemPane::saveToMemories()
+{
+    const std::optional<QString> typed = draftPane_ ? draftPane_->typedTitle() : std::nullopt;
+    if (draftPane_)
+        draftPane_->forgetTypedTitle();
+    const QString id = id_;
+    detach(&coordinator_, [id, typed, &coordinator = coordinator_](Bound) { return coordinator.publish(id, typed); },
+           QStringLiteral("import publish"));
+}
+
+} // namespace keldra

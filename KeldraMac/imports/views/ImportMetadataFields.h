@@ -1,0 +1,43 @@
+#pragma once
+
+#include "api/models/ImportDraft.h"
+#include "api/models/WorkspaceItem.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+
+namespace keldra {
+
+// Title, kind and workspace of an import, shared by the preview form and the review page. It shows
+// what it is given and reports each edit; its owner stores them.
+class ImportMetadataFields : public QWidget {
+    Q_OBJECT
+
+public:
+    ImportMetadataFields(const QString& title, std::optional<QString> workspaceId, ImportKind kind,
+                         const std::vector<ImportKind>& kinds, const std::vector<WorkspaceItem>& workspaces,
+                         QWidget* parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString& title);
+
+signals:
+    void titleEdited(const QString& title);
+    void titleCommitted();
+    void kindChosen(keldra::ImportKind kind);
+    void workspaceChosen(std::optional<QString> workspaceId);
+
+private:
+    QLineEdit* title_;
+    QComboBox* workspace_;
+};
+
+// The pill title of a kind: "Recording", "Notes", "Transcription".
+QString importKindTitle(ImportKind kind);
+
+} // namespace keldra

@@ -1,0 +1,258 @@
+#include "imports/views/ImportsActivityView.h"
+
+#include "api/models/ImportFormatting.h"
+#include "imports/ImportCoordinator.h"
+#include "imports/views/ImportComponents.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+int rank(ImportDraftState state)
+{
+    switch (state) {
+    case ImportDraftState::ready:
+        return 0;
+    case ImportDraftState::preparing:
+    case ImportDraftState::uploading:
+        return 1;
+    case ImportDraftState::failed:
+        return 2;
+    case ImportDraftState::published:
+        return 3;
+    case ImportDraftState::discarded:
+        break;
+    }
+    return 4;
+}
+
+QPushButton* smallButton(const QString& title, const QString& objectName, QWidget* parent)
+{
+    return import_components::secondaryButton(title, objectName, parent);
+}
+
+QWidget* statusLine(const ImportDraft& draft, QWidget* parent)
+{
+    const QFont font = Fonts::system(11);
+    switch (draft.state) {
+    case ImportDraftState::uploading:
+    case ImportDraftState::preparing: {
+        auto* line = new QWidget(parent);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        if (draft.progressPct && *draft.progressPct >= 1) {
+            auto* bar = new QProgressBar(line);
+            bar->setRange(0, 100);
+            bar->setValue(int(std::clamp<qint64>(*draft.progressPct, 0, 100)));
+            bar->setTextVisible(false);
+            bar->setFixedWidth(80);
+            row->addWidget(bar);
+        }
+        QLabel* stage = PaletteWidgets::text(QString(), font, Palette::secondaryText, line);
+        stage->setText(importStageText(draft));
+        row->addWidget(stage);
+        row->addStretch(1);
+        return line;
+    }
+    case ImportDraftState::ready: {
+        QLabel* ready = PaletteWidgets::text(QString(), font, Palette::successGreen, parent);
+        ready->setText(QStringLiteral("Ready to review"));
+        return ready;
+    }
+    case ImportDraftState::failed:
+        return PaletteWidgets::paragraph(QString(), draft.error ? draft.error->message : QStringLiteral("Failed"), font,
+                                         Palette::accent, parent);
+    case ImportDraftState::published:
+    case ImportDraftState::discarded:
+        break;
+    }
+    QLabel* saved = PaletteWidgets::text(QString(), font, Palette::tertiaryLabel, parent);
+    saved->setText(QStringLiteral("Saved"));
+    return saved;
+}
+
+} // namespace
+
+std::vector<ImportDraft> visibleImportDrafts(const std::vector<ImportDraft>& entries)
+{
+    std::vector<ImportDraft> visible;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(visible),
+                 [](const ImportDraft& draft) { return draft.state != ImportDraftState::discarded; });
+    std::stable_sort(visible.begin(), visible.end(), [](const ImportDraft& a, const ImportDraft& b) {
+        if (rank(a.state) != rank(b.state))
+            return rank(a.state) < rank(b.state);
+        return a.updatedAt > b.updatedAt;
+    });
+    return visible;
+}
+
+ImportsActivityView::ImportsActivityView(ImportCoordinator& coordinator, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , coordinator_(coordinator)
+    , layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("imports-activity"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(380);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    QLabel* title = PaletteWidgets::text(QString(), Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText, this);
+    title->setText(QStringLiteral("Imports"));
+    header->addWidget(title);
+    header->addStretch(1);
+    QPushButton* importButton = smallButton(QStringLiteral("Import…"), QStringLiteral("imports-activity-import"), this);
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        ImportCoordinator& imports = coordinator_;
+        imports.setActivityOpen(false);
+        if (imports.presentImportLauncher)
+            imports.presentImportLauncher();
+    });
+    header->addWidget(importButton);
+    layout_->addLayout(header);
+    layout_->addWidget(PaletteWidgets::divider(Palette::separator, this));
+    for (auto signal : {&ImportCoordinator::itemsChanged, &ImportCoordinator::serverDraftsChanged,
+                        &ImportCoordinator::interruptedUploadsChanged})
+        connect(&coordinator_, signal, this, &ImportsActivityView::rebuild);
+    rebuild();
+}
+
+void ImportsActivityView::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+void ImportsActivityView::rebuild()
+{
+    if (rows_) {
+        rows_->hide();
+        rows_->deleteLater();
+    }
+    const std::vector<ImportDraft> drafts = visibleImportDrafts(coordinator_.activityEntries());
+    const std::vector<ImportUploadRecord>& stopped = coordinator_.interruptedUploads();
+    if (drafts.empty() && stopped.empty()) {
+        rows_ = PaletteWidgets::paragraph(
+            QStringLiteral("imports-activity-empty"),
+            QStringLiteral("No imports. Drop recordings, notes, documents or transcriptions on Memories, or choose "
+                           "Import… and a type."),
+            Fonts::system(12), Palette::secondaryText, this);
+        rows_->setContentsMargins(16, 16, 16, 16);
+        layout_->addWidget(rows_);
+        adjustSize();
+        return;
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMaximumHeight(380);
+    auto* list = new QWidget(scroll);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    scroll->setWidget(list);
+    rows_ = scroll;
+    layout_->addWidget(scroll);
+    for (const ImportUploadRecord& record : stopped)
+        addUploadRow(record);
+    for (const ImportDraft& draft : drafts)
+        addDraftRow(draft);
+    column->addStretch(1);
+    scroll->setFixedHeight(std::min(380, list->sizeHint().height()));
+    adjustSize();
+}
+
+void ImportsActivityView::addUploadRow(const ImportUploadRecord& record)
+{
+    QWidget* list = static_cast<QScrollArea*>(rows_)->widget();
+    auto* row = new QWidget(list);
+    row->setObjectName(QStringLiteral("import-row-upload-") + record.id);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+    layout->addWidget(PaletteWidgets::symbol(QStringLiteral("arrow.up.circle"), 16, Palette::accent, row));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    QLabel* title = PaletteWidgets::text(QString(), Fonts::system(13, QFont::Medium), Palette::primaryText, row);
+    title->setText(record.title.isEmpty() ? record.sourceName : record.title);
+    text->addWidget(title);
+    QLabel* detail = PaletteWidgets::text(QString(), Fonts::system(11), Palette::secondaryText, row);
+    detail->setText(QStringLiteral("Upload stopped when Keldra quit"));
+    text->addWidget(detail);
+    layout->addLayout(text, 1);
+    const QString id = record.id;
+    ImportCoordinator& imports = coordinator_;
+    QPushButton* resume = smallButton(QStringLiteral("Resume Upload"), QStringLiteral("import-row-resume-upload"), row);
+    connect(resume, &QPushButton::clicked, row, [&imports, id] { imports.resumeUpload(id); });
+    layout->addWidget(resume);
+    QPushButton* discard = smallButton(QStringLiteral("Discard"), QStringLiteral("import-row-discard-upload"), row);
+    connect(discard, &QPushButton::clicked, row, [&imports, id] { imports.discardUpload(id); });
+    layout->addWidget(discard);
+    static_cast<QVBoxLayout*>(list->layout())->addWidget(row);
+    list->layout()->addWidget(PaletteWidgets::divider(Palette::separator, list));
+}
+
+void ImportsActivityView::addDraftRow(const ImportDraft& draft)
+{
+    QWidget* list = static_cast<QScrollArea*>(rows_)->widget();
+    auto* row = new QWidget(list);
+    row->setObjectName(QStringLiteral("import-row-") + draft.id);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+    layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 16, Palette::secondaryText, row));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    QLabel* title = PaletteWidgets::text(QString(), Fonts::system(13, QFont::Medium), Palette::primaryText, row);
+    title->setText(draft.title);
+    text->addWidget(title);
+    text->addWidget(statusLine(draft, row));
+    layout->addLayout(text, 1);
+    layout->addSpacing(8);
+    const QString id = draft.id;
+    ImportCoordinator& imports = coordinator_;
+    const auto add = [&](const QString& label, const QString& objectName, std::function<void()> action) {
+        QPushButton* button = smallButton(label, objectName, row);
+        connect(button, &QPushButton::clicked, row, std::move(action));
+        layout->addWidget(button);
+    };
+    switch (draft.state) {
+    case ImportDraftState::uploading:
+    case ImportDraftState::preparing:
+        add(QStringLiteral("Show"), QStringLiteral("import-row-show"), [&imports, id] { imports.openDraft(id); });
+        add(QStringLiteral("Discard"), QStringLiteral("import-row-discard"), [&imports, id] { imports.discard(id); });
+        break;
+    case ImportDraftState::ready:
+        add(QStringLiteral("Review"), QStringLiteral("import-row-review"), [&imports, id] { imports.openDraft(id); });
+        add(QStringLiteral("Discard"), QStringLiteral("import-row-discard"), [&imports, id] { imports.discard(id); });
+        break;
+    case ImportDraftState::failed:
+        add(QStringLiteral("Retry"), QStringLiteral("import-row-retry"), [&imports, id] { imports.retry(id); });
+        add(QStringLiteral("Discard"), QStringLiteral("import-row-discard"), [&imports, id] { imports.discard(id); });
+        break;
+    case ImportDraftState::published:
+        add(QStringLiteral("Open Memory"), QStringLiteral("import-row-open"), [&imports, id] { imports.openPublished(id); });
+        break;
+    case ImportDraftState::discarded:
+        break;
+    }
+    static_cast<QVBoxLayout*>(list->layout())->addWidget(row);
+    list->layout()->addWidget(PaletteWidgets::divider(Palette::separator, list));
+}
+
+} // namespace keldra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "api/models/ImportDraft.h"
+
+#include <QFrame>
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace keldra {
+
+class ImportCoordinator;
+struct ImportUploadRecord;
+
+// The imports activity popover: uploads stopped by a quit, then every draft not discarded, ready
+// first, each with the actions of its state.
+class ImportsActivityView : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ImportsActivityView(ImportCoordinator& coordinator, QWidget* parent = nullptr);
+
+signals:
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    void addUploadRow(const ImportUploadRecord& record);
+    void addDraftRow(const ImportDraft& draft);
+
+    ImportCoordinator& coordinator_;
+    QWidget* rows_ = nullptr;
+    QVBoxLayout* layout_;
+};
+
+// The drafts the popover lists, in its order: ready, then in progress, failed and published, the
+// latest change first within each.
+std::vector<ImportDraft> visibleImportDrafts(const std::vector<ImportDraft>& entries);
+
+} // namespace keldra

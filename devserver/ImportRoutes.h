@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace keldra::devserver {
+
+class Router;
+class ShapeLog;
+class Store;
+class UploadSigner;
+
+// "/api/private/mobile/imports": drafts made under the client's id, uploaded through a signed
+// storage address, prepared on the clock (a few seconds after completion) and published as a
+// memory with its "Transcript" row. The prepared content is written by a fixed generator: lines
+// and text depend only on the draft.
+void addImportRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes,
+    std::function<std::chrono::system_clock::time_point()> clock);
+
+} // namespace keldra::devserver

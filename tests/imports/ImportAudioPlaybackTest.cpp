@@ -1,0 +1,73 @@
+#include "imports/ImportAudioPlayback.h"
+#include "imports/views/ImportAudioPlayer.h"
+#include "memories/FakeMediaPlayer.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+const QUrl recordingAddress(QStringLiteral("https://storage.example/a.m4a"));
+
+// Loading, playing, the end and teardown as the player row follows them.
+TEST(ImportAudioPlaybackTest, LoadsOncePlaysToTheEndAndTearsDown)
+{
+    FakeMediaPlayers players;
+    ImportAudioPlayback playback(players.factory());
+    playback.toggle();
+    EXPECT_FALSE(playback.isPlaying()) << "nothing loaded, nothing plays";
+
+    playback.load(recordingAddress);
+    playback.load(recordingAddress);
+    EXPECT_EQ(players.count(), 1) << "the same recordingAddress keeps its player";
+    EXPECT_FALSE(playback.isReady());
+    players.last().ready(3725);
+    EXPECT_TRUE(playback.isReady());
+    EXPECT_EQ(playback.duration(), 3725);
+
+    playback.toggle();
+    EXPECT_TRUE(playback.isPlaying());
+    players.last().tick(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(playback.currentTime(), 0) << "a time that is no number reads as 0";
+    players.last().tick(65);
+    EXPECT_EQ(playback.currentTime(), 65);
+    players.last().end();
+    EXPECT_FALSE(playback.isPlaying());
+    EXPECT_EQ(players.last().calls->seeks, std::vector<double>{0});
+
+    playback.seek(12);
+    EXPECT_EQ(playback.currentTime(), 12);
+    EXPECT_FALSE(playback.isPlaying()) << "seeking while paused starts nothing";
+
+    playback.teardown();
+    EXPECT_FALSE(players.isAlive(0));
+    EXPECT_FALSE(playback.isReady());
+    EXPECT_EQ(playback.duration(), 3725) << "the times stay";
+    playback.load(recordingAddress);
+    EXPECT_EQ(players.count(), 2) << "after a teardown the recordingAddress loads afresh";
+}
+
+TEST(ImportAudioPlaybackTest, ThePlayerRowSaysWhenAFileCannotPlay)
+{
+    FakeMediaPlayers players;
+    ImportAudioPlayer row(recordingAddress, players.factory());
+    row.show();
+    ASSERT_EQ(players.count(), 1);
+    auto* play = row.findChild<QPushButton*>(QStringLiteral("import-audio-play"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->isEnabled());
+    players.last().fail();
+    EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("import-audio-total"))->text(), QStringLiteral("Can't play this file"));
+    EXPECT_FALSE(play->isEnabled());
+    row.hide();
+    EXPECT_FALSE(players.isAlive(0)) << "hidden, the player goes";
+}
+
+} // namespace

@@ -1,0 +1,487 @@
+#include "auth/LocalWork.h"
+#include "core/AppStorageRoots.h"
+#include "core/JsonCoder.h"
+#include "imports/ImportCoordinator.h"
+#include "storage/ContentDigest.h"
+#include "support/ManualSleep.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace keldra;
+using namespace keldra::test;
+using devserver::Fault;
+using json::Json;
+using Stage = ImportItem::Stage;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char importsPath[] = "/api/private/mobile/imports";
+
+// The coordinator bound to an account of the stand-in, whose clock the test moves on.
+class ImportFlowTest : public ::testing::Test {
+protected:
+    ImportFlowTest()
+    {
+        imports.api = [this] { return backend.sharedClient(); };
+        imports.openMemory = [this](QString memoryId, QString title) { opened.emplace_back(memoryId, title); };
+        imports.sleep = [this](std::chrono::milliseconds duration, std::stop_token) {
+            sleepsAsked.push_back(duration);
+            return sleeps.sleeper()(duration);
+        };
+        imports.setAccount(QStringLiteral("flow-account"));
+    }
+
+    std::string importPath(const QString& id, const char* suffix = "") const
+    {
+        return importsPath + ('/' + id.toStdString()) + suffix;
+    }
+
+    std::string storagePath(const QString& id) const
+    {
+        return "/storage/imports/demo-user/" + id.toStdString() + "/source";
+    }
+
+    QUrl writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    // Imports one file and waits for its preview; the id of its item.
+    QString staged(const QUrl& file, std::optional<ImportKind> kind = std::nullopt)
+    {
+        const std::size_t before = imports.items().size();
+        imports.importFiles({file}, kind);
+        EXPECT_EQ(imports.items().size(), before + 1);
+        const QString id = imports.items().back().id;
+        EXPECT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind != Stage::Kind::staging; }));
+        return id;
+    }
+
+    bool reaches(const QString& id, Stage::Kind kind)
+    {
+        return waitUntil([&] { return imports.item(id) && imports.item(id)->stage.kind == kind; });
+    }
+
+    QString folderOf(const QString& id) const { return *imports.importRoot() + u'/' + id; }
+    std::vector<ImportUploadRecord> records() const { return ImportUploadRecordStore(*imports.importRoot()).load(); }
+
+    void prepareOnServer() { serverOffset += 5000; }
+
+    std::atomic<std::int64_t> serverOffset{0};
+    QTemporaryDir dir;
+    QTemporaryDir files;
+    AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
+    LocalWork localWork;
+    TestBackend backend{60s, [this] { return std::chrono::system_clock::now() + std::chrono::milliseconds(serverOffset.load()); }};
+    ManualSleep sleeps;
+    std::vector<std::chrono::milliseconds> sleepsAsked;
+    ImportCoordinator imports{roots, localWork};
+    std::vector<std::pair<QString, QString>> opened;
+};
+
+// A notes file goes the main road: staged, previewed, uploaded, prepared, reviewed and saved as a
+// memory that opens; the staged copy and its record go once the backend holds the file.
+TEST_F(ImportFlowTest, ANotesFileBecomesAMemory)
+{
+    const QString id = staged(writeFile(QStringLiteral("Weekly sync.notes.md"), "# Weekly\n\nShip it.\n"));
+    const ImportItem preview = *imports.item(id);
+    ASSERT_EQ(preview.stage, Stage::of(Stage::Kind::preview)) << preview.stage.message.toStdString();
+    EXPECT_EQ(preview.title, QStringLiteral("Weekly sync.notes"));
+    EXPECT_EQ(preview.kind, ImportKind::notes);
+    EXPECT_EQ(imports.presentedIds(), QStringList{id});
+    EXPECT_EQ(imports.selectedId(), id);
+
+    imports.setTitle(QStringLiteral("  Weekly sync\n"), id);
+    imports.startUpload(id);
+    EXPECT_EQ(imports.item(id)->stage, Stage::of(Stage::Kind::uploading));
+    EXPECT_EQ(records().size(), 1u) << "resumable from the moment it starts";
+    EXPECT_TRUE(localWork.blockingReason().has_value()) << "the upload holds local work";
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    EXPECT_EQ(imports.item(id)->draft->state, ImportDraftState::preparing);
+    EXPECT_TRUE(records().empty());
+    EXPECT_FALSE(QFileInfo::exists(folderOf(id)));
+    EXPECT_FALSE(localWork.blockingReason().has_value());
+    EXPECT_TRUE(imports.isPolling());
+
+    const auto created = backend.server().requests("POST", importsPath);
+    ASSERT_EQ(created.size(), 1u);
+    const Json body = Json::parse(created[0].body);
+    EXPECT_EQ(body["title"], "Weekly sync") << "sent trimmed";
+    EXPECT_EQ(body["platform"], "macos");
+    EXPECT_EQ(body["sha256"].get<std::string>().size(), 64u);
+    EXPECT_FALSE(body.contains("recordedAt"));
+    EXPECT_EQ(imports.item(id)->title, QStringLiteral("  Weekly sync\n")) << "the item keeps what was typed";
+
+    prepareOnServer();
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->draft->state == ImportDraftState::ready; }));
+    ASSERT_TRUE(waitUntil([&] { return imports.details().contains(id); })) << "a presented ready draft loads its detail";
+    ASSERT_TRUE(imports.details().at(id).content);
+    EXPECT_EQ(imports.details().at(id).content->kind, ImportContent::Kind::notes);
+    EXPECT_FALSE(imports.isPolling()) << "nothing is in progress any more";
+
+    runTask(imports.publish(id));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, imports.item(id)->draft->memoryId);
+    EXPECT_EQ(opened[0].second, QStringLiteral("Weekly sync"));
+    EXPECT_EQ(imports.item(id)->draft->state, ImportDraftState::published);
+    EXPECT_TRUE(imports.presentedIds().isEmpty());
+    EXPECT_EQ(imports.selectedId(), std::nullopt);
+}
+
+// Each failed upload step leaves what is needed to try again, and says why in the item's words.
+TEST_F(ImportFlowTest, AFailedTransferKeepsItsRecordAndCopyThroughTheSheetClosing)
+{
+    const QString id = staged(writeFile(QStringLiteral("Call.txt"), "hello there\n"));
+    Fault forbidden;
+    forbidden.status = 403;
+    forbidden.body = "{}";
+    backend.server().failNext("PUT", storagePath(id), forbidden);
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::failed));
+    EXPECT_EQ(imports.item(id)->stage.message, QStringLiteral("The upload didn't finish. Check your connection and try again."));
+    EXPECT_EQ(records().size(), 1u);
+    EXPECT_FALSE(localWork.blockingReason().has_value()) << "the lease ended with the upload";
+
+    // Closing the sheet forgets the failed item but not the copy its record names: the upload is
+    // offered as interrupted and resumes from the copy.
+    imports.sheetDidClose();
+    EXPECT_FALSE(imports.item(id));
+    EXPECT_TRUE(QFileInfo(folderOf(id)).isDir());
+    ASSERT_EQ(imports.interruptedUploads().size(), 1u);
+    imports.resumeUpload(id);
+    EXPECT_TRUE(imports.interruptedUploads().empty());
+    EXPECT_TRUE(imports.presentedIds().isEmpty()) << "a resumed upload is not presented";
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    EXPECT_TRUE(records().empty());
+    EXPECT_EQ(backend.server().requests("POST", importsPath).size(), 2u) << "create again: the same id answers";
+}
+
+TEST_F(ImportFlowTest, CompletionWaitsOnceForAFileTheBackendDoesNotSeeYet)
+{
+    const QString id = staged(writeFile(QStringLiteral("Later.txt"), "later\n"));
+    Fault missing;
+    missing.status = 409;
+    missing.body = R"({"error":"Not there yet.","code":"upload_missing"})";
+    backend.server().failNext("POST", importPath(id, "/complete"), missing, 2);
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return !sleepsAsked.empty(); }));
+    EXPECT_EQ(sleepsAsked, std::vector<std::chrono::milliseconds>{2s});
+    sleeps.advance(1999ms);
+    EXPECT_EQ(backend.server().requests("POST", importPath(id, "/complete")).size(), 1u);
+    sleeps.advance(1ms);
+    ASSERT_TRUE(reaches(id, Stage::Kind::failed));
+    EXPECT_EQ(imports.item(id)->stage.message, QStringLiteral("Not there yet.")) << "the second refusal's own words";
+    EXPECT_EQ(backend.server().requests("POST", importPath(id, "/complete")).size(), 2u);
+}
+
+// The same file again is the backend's to spot: a live draft is offered to resume, and the new
+// import goes back to preview without a record.
+TEST_F(ImportFlowTest, ADuplicateFileReturnsToPreviewWithTheOffer)
+{
+    const QUrl file = writeFile(QStringLiteral("Twice.md"), "the same bytes\n");
+    const QString first = staged(file);
+    imports.startUpload(first);
+    ASSERT_TRUE(reaches(first, Stage::Kind::server));
+    const QString second = staged(file);
+    imports.startUpload(second);
+    ASSERT_TRUE(reaches(second, Stage::Kind::preview));
+    const ImportItem refused = *imports.item(second);
+    ASSERT_TRUE(refused.refusal && refused.refusal->duplicate);
+    EXPECT_EQ(refused.refusal->duplicate->action, ImportRefusal::Duplicate::Action::resume);
+    EXPECT_EQ(refused.refusal->duplicate->id, first);
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(QFileInfo(folderOf(second)).isDir()) << "the copy stays for another try";
+
+    imports.remove(second);
+    EXPECT_FALSE(imports.item(second));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(second)));
+}
+
+// Edits carry the revision they were made against; a stale one is refused with the backend's draft,
+// which is merged, and the text shows under the import. Discard forgets it.
+TEST_F(ImportFlowTest, EditsPublishAndDiscardFollowTheRevision)
+{
+    const QString id = staged(writeFile(QStringLiteral("Plan.txt"), "plan\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    prepareOnServer();
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+
+    runTask(imports.saveDraft(id, QStringLiteral("Plan B"), std::nullopt, std::nullopt));
+    EXPECT_EQ(imports.item(id)->draft->title, QStringLiteral("Plan B"));
+    EXPECT_EQ(imports.item(id)->draft->revision, 2);
+    const auto patched = backend.server().requests("PATCH", importPath(id));
+    ASSERT_EQ(patched.size(), 1u);
+    EXPECT_EQ(Json::parse(patched[0].body), Json::parse(R"({"revision":1,"title":"Plan B"})"));
+
+    Fault conflict;
+    conflict.status = 409;
+    auto stale = *imports.item(id)->draft;
+    stale.revision = 7;
+    stale.title = QStringLiteral("Changed elsewhere");
+    Json staleJson;
+    to_json(staleJson, stale);
+    conflict.body = Json{{"error", "Changed."}, {"code", "conflict"}, {"draft", staleJson}}.dump();
+    backend.server().failNext("POST", importPath(id, "/publish"), conflict);
+    runTask(imports.publish(id));
+    EXPECT_EQ(imports.saveErrors().at(id), QStringLiteral("This import changed since you opened it. Check it and save again."));
+    EXPECT_EQ(imports.item(id)->draft->revision, 7) << "the backend's draft is merged";
+    EXPECT_TRUE(opened.empty());
+
+    imports.discard(id);
+    ASSERT_TRUE(waitUntil([&] { return !imports.item(id); }));
+    EXPECT_TRUE(imports.activityEntries().empty());
+}
+
+TEST_F(ImportFlowTest, ResumingAnUploadWhoseCopyIsGoneDropsItsRecord)
+{
+    const QString root = *imports.importRoot();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ImportUploadRecordStore(root).upsert({id, ImportKind::notes, QStringLiteral("Gone.txt"), id + QStringLiteral("/source.txt"),
+        3, QString(64, u'0'), QStringLiteral("Gone"), std::nullopt});
+    imports.deactivate();
+    imports.setAccount(QStringLiteral("flow-account"));
+    ASSERT_EQ(imports.interruptedUploads().size(), 1u);
+    imports.resumeUpload(id);
+    EXPECT_EQ(imports.notice(), QStringLiteral("Gone.txt is no longer staged. Import it again."));
+    EXPECT_TRUE(records().empty());
+    EXPECT_FALSE(imports.item(id));
+}
+
+} // namespace
+
+namespace {
+
+// A recording is measured after staging and sends the date its container holds.
+TEST_F(ImportFlowTest, ARecordingCarriesItsLengthAndDate)
+{
+    QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"), files.filePath(QStringLiteral("Weekly sync.m4a")));
+    const QString id = staged(QUrl::fromLocalFile(files.filePath(QStringLiteral("Weekly sync.m4a"))));
+    const ImportItem preview = *imports.item(id);
+    ASSERT_EQ(preview.kind, ImportKind::audio);
+    ASSERT_TRUE(preview.audioDuration);
+    EXPECT_NEAR(*preview.audioDuration, 2.86, 0.05);
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    const auto created = backend.server().requests("POST", importsPath);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(Json::parse(created[0].body)["recordedAt"], "2025-03-04T09:15:00Z");
+    EXPECT_EQ(Json::parse(created[0].body)["kind"], "audio");
+}
+
+// "Save to Memories" with a title typed and never entered saves it first, then publishes with the
+// revision that save made, so the memory gets the typed title.
+TEST_F(ImportFlowTest, ATitleTypedWithoutReturnIsSavedBeforePublishing)
+{
+    const QString id = staged(writeFile(QStringLiteral("Retro.txt"), "retro\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    prepareOnServer();
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+
+    runTask(imports.publish(id, QStringLiteral(" Team retro ")));
+    const auto patched = backend.server().requests("PATCH", importPath(id));
+    ASSERT_EQ(patched.size(), 1u);
+    EXPECT_EQ(Json::parse(patched[0].body), Json::parse(R"({"revision":1,"title":"Team retro"})"));
+    const auto published = backend.server().requests("POST", importPath(id, "/publish"));
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(Json::parse(published[0].body)["revision"], 2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].second, QStringLiteral("Team retro"));
+
+    // A save the backend refuses publishes nothing: the old title would win.
+    const QString other = staged(writeFile(QStringLiteral("Other.txt"), "other\n"));
+    imports.startUpload(other);
+    ASSERT_TRUE(reaches(other, Stage::Kind::server));
+    prepareOnServer();
+    runTask(imports.refresh());
+    Fault refused;
+    refused.status = 500;
+    refused.body = "down";
+    refused.contentType = "text/plain";
+    backend.server().failNext("PATCH", importPath(other), refused);
+    runTask(imports.publish(other, QStringLiteral("Renamed")));
+    EXPECT_TRUE(imports.saveErrors().contains(other));
+    EXPECT_TRUE(backend.server().requests("POST", importPath(other, "/publish")).empty());
+    EXPECT_EQ(imports.savingId(), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in's scripted faults on each upload step, and what the item says after them.
+TEST_F(ImportFlowTest, UploadFaultsEndInTheirSentences)
+{
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* suffix; // after the import's path; "storage" for the signed address
+        Fault fault;
+        Stage::Kind stage;
+        const char* message;
+    };
+    const auto fault = [](int status, std::string body, std::string type = "application/json") {
+        Fault made;
+        made.status = status;
+        made.body = std::move(body);
+        made.contentType = std::move(type);
+        return made;
+    };
+    Fault slow;
+    slow.delay = std::chrono::milliseconds(300);
+    Fault dropped = fault(200, std::string(4096, 'x'), "application/octet-stream");
+    dropped.truncateBody = true;
+    const char* transfer = "The upload didn't finish. Check your connection and try again.";
+    const Case cases[] = {
+        {"401 once", "POST", "create", fault(401, R"({"error":"expired"})"), Stage::Kind::server, ""},
+        {"refused create", "POST", "create", fault(403, R"({"error":"Imports are off for this workspace.","code":"forbidden"})"),
+         Stage::Kind::failed, "Imports are off for this workspace."},
+        {"plain-text 500 on complete", "POST", "/complete", fault(500, "down", "text/plain"), Stage::Kind::failed,
+         "Something went wrong. Please try again."},
+        {"500 on the transfer", "PUT", "storage", fault(500, "down", "text/plain"), Stage::Kind::failed, transfer},
+        {"dropped mid-upload", "PUT", "storage", dropped, Stage::Kind::failed, transfer},
+        {"slow upload", "PUT", "storage", slow, Stage::Kind::server, ""},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++file;
+        const QString id = staged(writeFile(QStringLiteral("fault-%1.txt").arg(file), QByteArray::number(file)));
+        const std::string suffix = c.suffix;
+        const std::string path = suffix == "create" ? std::string(importsPath)
+            : suffix == "storage"                   ? storagePath(id)
+                                                    : importPath(id, c.suffix);
+        backend.server().failNext(c.method, path, c.fault);
+        imports.startUpload(id);
+        ASSERT_TRUE(reaches(id, c.stage));
+        EXPECT_EQ(imports.item(id)->stage.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(records().size() == 0, c.stage == Stage::Kind::server) << "a failed upload keeps its record";
+        imports.discardUpload(id);
+        imports.remove(id);
+    }
+}
+
+// A listed draft in a state the program does not know fails the page, as the backend's list is
+// read whole; a detail answered 404 forgets the import and says so.
+TEST_F(ImportFlowTest, AnUnknownStateOrAMissingDraftChangesWhatIsShown)
+{
+    const QString id = staged(writeFile(QStringLiteral("Known.txt"), "known\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    const ImportDraft before = *imports.item(id)->draft;
+
+    Json odd;
+    to_json(odd, before);
+    odd["state"] = "archived";
+    Fault unknown;
+    unknown.status = 200;
+    unknown.body = Json{{"items", Json::array({odd})}}.dump();
+    backend.server().failNext("GET", importsPath, unknown);
+    runTask(imports.refresh());
+    EXPECT_EQ(*imports.item(id)->draft, before);
+
+    Fault gone;
+    gone.status = 404;
+    gone.body = R"({"error":"Not found","code":"not_found"})";
+    backend.server().failNext("GET", importPath(id), gone);
+    runTask(imports.loadDetail(id));
+    EXPECT_EQ(imports.notice(), QStringLiteral("This import is no longer available."));
+    EXPECT_FALSE(imports.item(id));
+    EXPECT_FALSE(imports.presentedIds().contains(id));
+}
+
+} // namespace
+
+namespace {
+
+// Each File › Import choice opens the panel of its kind and imports what was chosen with that
+// kind; documents become notes through their own panel, notebooks go to the notebook import, and
+// nothing but the notebook choice works while no account is bound.
+TEST_F(ImportFlowTest, MenuChoicesImportByKind)
+{
+    std::vector<std::optional<ImportKind>> panels;
+    QList<QUrl> chosen;
+    int documentPanels = 0;
+    int notebooks = 0;
+    imports.setChoose([&](std::optional<ImportKind> kind) {
+        panels.push_back(kind);
+        return chosen;
+    });
+    imports.chooseDocumentFiles = [&] {
+        ++documentPanels;
+        return chosen;
+    };
+    imports.chooseNotebook = [&] { ++notebooks; };
+
+    chosen = {writeFile(QStringLiteral("Plan.pdf"), "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n")};
+    imports.choose(ImportMenuChoice::document);
+    EXPECT_EQ(documentPanels, 1);
+    ASSERT_EQ(imports.items().size(), 1u);
+    const QString pdf = imports.items()[0].id;
+    ASSERT_TRUE(reaches(pdf, Stage::Kind::preview));
+    EXPECT_EQ(imports.item(pdf)->kind, ImportKind::notes);
+    EXPECT_EQ(imports.item(pdf)->staged->preview.kind, ImportPreview::Kind::document);
+
+    chosen = {writeFile(QStringLiteral("Talk.txt"), "00:00:01.000 --> 00:00:02.000\nHello\n")};
+    imports.choose(ImportMenuChoice::transcript);
+    const QString transcript = imports.items().back().id;
+    ASSERT_TRUE(reaches(transcript, Stage::Kind::preview));
+    EXPECT_EQ(imports.item(transcript)->kind, ImportKind::transcript) << "the kind asked for, where the file allows it";
+
+    chosen = {};
+    imports.choose(ImportMenuChoice::audio);
+    imports.choose(ImportMenuChoice::notes);
+    EXPECT_EQ(panels, (std::vector<std::optional<ImportKind>>{ImportKind::transcript, ImportKind::audio, ImportKind::notes}));
+    EXPECT_EQ(imports.items().size(), 2u) << "a cancelled panel imports nothing";
+
+    imports.deactivate();
+    imports.choose(ImportMenuChoice::audio);
+    imports.choose(ImportMenuChoice::notebook);
+    EXPECT_EQ(panels.size(), 3u);
+    EXPECT_EQ(notebooks, 1);
+}
+
+TEST(ImportOpenPanelTest, TheDefaultChoosersOfferTheKindsFiles)
+{
+    QTemporaryDir dir;
+    AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
+    LocalWork work;
+    ImportCoordinator imports(roots, work);
+    std::vector<std::pair<QStringList, QString>> panels;
+    imports.presentOpenPanel = [&](QStringList globs, QString message) {
+        panels.emplace_back(globs, message);
+        return QList<QUrl>{};
+    };
+    EXPECT_TRUE(imports.defaultChooseDocumentFiles().isEmpty());
+    imports.defaultChoose(ImportKind::audio);
+    imports.defaultChoose(std::nullopt);
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_TRUE(panels[0].first.contains(QStringLiteral("*.pdf")));
+    EXPECT_FALSE(panels[0].first.contains(QStringLiteral("*.m4a")));
+    EXPECT_EQ(panels[0].second, QStringLiteral("Choose PDF or Word documents to import into Memories."));
+    EXPECT_TRUE(panels[1].first.contains(QStringLiteral("*.m4a")));
+    EXPECT_EQ(panels[1].second, QStringLiteral("Choose recordings to import into Memories."));
+    EXPECT_TRUE(panels[2].first.contains(QStringLiteral("*.pdf")) && panels[2].first.contains(QStringLiteral("*.vtt")));
+    EXPECT_EQ(panels[2].second, QStringLiteral("Choose recordings, notes, documents or transcriptions to import into Memories."));
+}
+
+} // namespace

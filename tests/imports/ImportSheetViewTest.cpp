@@ -1,0 +1,281 @@
+#include "auth/LocalWork.h"
+#include "core/AppStorageRoots.h"
+#include "imports/ImportCoordinator.h"
+#include "imports/views/ImportDraftPane.h"
+#include "imports/views/ImportFileDropModifier.h"
+#include "imports/views/ImportItemPane.h"
+#include "imports/views/ImportSheetView.h"
+#include "imports/views/ImportsActivityButton.h"
+#include "imports/views/ImportsActivityView.h"
+#include "memories/FakeMediaPlayer.h"
+#include "support/ManualSleep.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace keldra;
+using namespace keldra::test;
+using Stage = ImportItem::Stage;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sheet as the main window hosts it, on a coordinator bound to an account of the stand-in.
+class ImportSheetViewTest : public ::testing::Test {
+protected:
+    ImportSheetViewTest()
+    {
+        imports.api = [this] { return backend.sharedClient(); };
+        imports.openMemory = [this](QString memoryId, QString title) { opened.emplace_back(memoryId, title); };
+        imports.sleep = [this](std::chrono::milliseconds duration, std::stop_token) { return sleeps.sleeper()(duration); };
+        imports.setAccount(QStringLiteral("sheet-account"));
+    }
+
+    QString importFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        imports.importFiles({QUrl::fromLocalFile(file.fileName())}, std::nullopt);
+        const QString id = imports.items().back().id;
+        EXPECT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind != Stage::Kind::staging; }));
+        return id;
+    }
+
+    std::unique_ptr<ImportSheetView> makeSheet()
+    {
+        auto sheet = std::make_unique<ImportSheetView>(imports, std::vector<WorkspaceItem>{});
+        sheet->resize(sheet->sheetSize());
+        sheet->show();
+        return sheet;
+    }
+
+    // Types as the keyboard does, without Return.
+    static void type(QWidget& field, const QString& text)
+    {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(&field, &press);
+        }
+    }
+
+    template <class T = QPushButton>
+    T* control(QWidget& root, const char* name)
+    {
+        const QList<T*> found = root.findChildren<T*>(QLatin1String(name));
+        for (T* candidate : found) {
+            if (candidate->isVisibleTo(&root))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    std::atomic<std::int64_t> serverOffset{0};
+    QTemporaryDir dir;
+    QTemporaryDir files;
+    AppStorageRoots roots{dir.filePath(QStringLiteral("support/")), dir.filePath(QStringLiteral("caches/"))};
+    LocalWork localWork;
+    TestBackend backend{60s, [this] { return std::chrono::system_clock::now() + std::chrono::milliseconds(serverOffset.load()); }};
+    ManualSleep sleeps;
+    ImportCoordinator imports{roots, localWork};
+    std::vector<std::pair<QString, QString>> opened;
+};
+
+// One import fills the sheet; a second widens it with a list, and each pane's footer has the
+// actions of its stage.
+TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
+{
+    const QString notes = importFile(QStringLiteral("Plan.md"), "# Plan\n");
+    auto sheet = makeSheet();
+    EXPECT_EQ(sheet->sheetSize(), QSize(660, 580));
+    EXPECT_FALSE(sheet->list()->isVisibleTo(sheet.get()));
+    ASSERT_NE(control(*sheet, "import-prepare"), nullptr);
+    EXPECT_EQ(control(*sheet, "import-prepare")->text(), QStringLiteral("Prepare"));
+    EXPECT_TRUE(control(*sheet, "import-prepare")->isEnabled());
+    EXPECT_NE(control(*sheet, "import-cancel"), nullptr);
+    EXPECT_EQ(control(*sheet, "import-remove"), nullptr);
+    EXPECT_NE(control<QWidget>(*sheet, "import-preview-notes"), nullptr);
+    screenshotsLightAndDark(*sheet, QStringLiteral("import-sheet-preview"));
+
+    const QString untimed = importFile(QStringLiteral("Talk.txt"), "no timings here\n");
+    imports.setKind(ImportKind::transcript, untimed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->sheetSize(), QSize(880, 580));
+    EXPECT_TRUE(sheet->list()->isVisibleTo(sheet.get()));
+    ASSERT_EQ(sheet->list()->count(), 2);
+    EXPECT_EQ(sheet->list()->item(1)->text(), QStringLiteral("Talk.txt"));
+    EXPECT_EQ(imports.selectedId(), untimed) << "the new file is selected";
+    EXPECT_NE(control<QWidget>(*sheet, "import-transcript-problem"), nullptr);
+    EXPECT_FALSE(control(*sheet, "import-prepare")->isEnabled()) << "a transcript without timings";
+    ASSERT_NE(control(*sheet, "import-as-notes"), nullptr);
+    control(*sheet, "import-as-notes")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imports.item(untimed)->kind, ImportKind::notes);
+    EXPECT_TRUE(control(*sheet, "import-prepare")->isEnabled());
+    screenshotsLightAndDark(*sheet, QStringLiteral("import-sheet-list"));
+
+    control(*sheet, "import-remove")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imports.presentedIds(), QStringList{notes});
+    EXPECT_EQ(sheet->sheetSize(), QSize(660, 580));
+}
+
+// The main road in the sheet: Prepare, the waiting view, the review, and "Save to Memories" with a
+// title typed and never entered: the memory gets that title.
+TEST_F(ImportSheetViewTest, SavingFromTheSheetKeepsATypedTitle)
+{
+    const QString id = importFile(QStringLiteral("Standup.txt"), "done: sheet\n");
+    auto sheet = makeSheet();
+    control(*sheet, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-preparing") != nullptr; }));
+    EXPECT_NE(control(*sheet, "import-close"), nullptr);
+    EXPECT_EQ(control(*sheet, "import-continue-background"), nullptr) << "only recordings go on in the background";
+    screenshotsLightAndDark(*sheet, QStringLiteral("import-sheet-preparing"));
+
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-review-notes") != nullptr; }));
+    screenshotsLightAndDark(*sheet, QStringLiteral("import-sheet-review"));
+    auto* title = control<QLineEdit>(*sheet, "import-title");
+    ASSERT_NE(title, nullptr);
+    title->selectAll();
+    type(*title, QStringLiteral("Daily standup"));
+    ASSERT_TRUE(waitUntil([&] { return control(*sheet, "import-save") != nullptr; }));
+    control(*sheet, "import-save")->click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Daily standup"));
+    EXPECT_EQ(imports.item(id)->draft->title, QStringLiteral("Daily standup"));
+    EXPECT_TRUE(imports.presentedIds().isEmpty());
+}
+
+// The activity button counts what needs attention and its popover lists stopped uploads and
+// drafts, ready first.
+TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
+{
+    ImportsActivityButton button(imports);
+    EXPECT_FALSE(button.isVisibleTo(nullptr) && !button.isHidden()) << "nothing to show";
+    const QString id = importFile(QStringLiteral("Later.txt"), "later\n");
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::server; }));
+    imports.sheetDidClose();
+    EXPECT_FALSE(button.isHidden());
+    EXPECT_EQ(button.helpText(), QStringLiteral("Imports: 1 in progress, 0 ready to review"));
+
+    ImportDraft ready = *imports.item(id)->draft;
+    ready.id = QStringLiteral("other");
+    ready.state = ImportDraftState::ready;
+    ready.updatedAt = QStringLiteral("2000");
+    ImportDraft failed = ready;
+    failed.id = QStringLiteral("failed");
+    failed.state = ImportDraftState::failed;
+    failed.updatedAt = QStringLiteral("3000");
+    const std::vector<ImportDraft> order = visibleImportDrafts({failed, *imports.item(id)->draft, ready});
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0].id, QStringLiteral("other"));
+    EXPECT_EQ(order[1].id, id);
+    EXPECT_EQ(order[2].id, QStringLiteral("failed"));
+
+    button.show();
+    button.click();
+    ASSERT_TRUE(waitUntil([&] { return button.popover() != nullptr; }));
+    EXPECT_TRUE(imports.activityOpen());
+    QWidget* row = button.popover()->findChild<QWidget*>(QStringLiteral("import-row-") + id);
+    ASSERT_NE(row, nullptr);
+    screenshotsLightAndDark(*button.popover(), QStringLiteral("imports-activity-popover"));
+    row->findChild<QPushButton*>(QStringLiteral("import-row-show"))->click();
+    EXPECT_FALSE(imports.activityOpen());
+    EXPECT_EQ(imports.presentedIds(), QStringList{id});
+}
+
+} // namespace
+
+namespace {
+
+// Files dragged over a screen light it up; dropped, each file is imported once.
+TEST_F(ImportSheetViewTest, DroppedFilesAreImportedOnceEach)
+{
+    QWidget screen;
+    screen.resize(480, 320);
+    ImportFileDropModifier drops(&screen, imports);
+    QFile file(files.filePath(QStringLiteral("Dropped.md")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dropped\n");
+    file.close();
+    QMimeData data;
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    data.setUrls({url, url, QUrl(QStringLiteral("https://example.com/remote.md"))});
+    screen.show();
+
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &enter);
+    EXPECT_TRUE(drops.isTargeted());
+    EXPECT_TRUE(drops.overlay()->isVisible());
+    screenshotsLightAndDark(screen, QStringLiteral("import-drop-highlight"));
+
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&screen, &drop);
+    EXPECT_FALSE(drops.overlay()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !imports.items().empty(); }));
+    EXPECT_EQ(imports.items().size(), 1u);
+    EXPECT_EQ(imports.items()[0].sourceName, QStringLiteral("Dropped.md"));
+}
+
+} // namespace
+
+namespace {
+
+// The review plays the backend's address of a recording only over https or the loopback
+// stand-in: a file: address would hand a local file to the player.
+TEST_F(ImportSheetViewTest, TheReviewPlaysOnlyAddressesStorageTransfersAdmit)
+{
+    FakeMediaPlayers players;
+    imports.makeAudioPlayer = players.factory();
+    QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"), files.filePath(QStringLiteral("Call.m4a")));
+    imports.importFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Call.m4a")))}, std::nullopt);
+    const QString id = imports.items().back().id;
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::preview; }));
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::server; }));
+    serverOffset += 5000;
+    runTask(imports.refresh());
+    const ImportDraft ready = *imports.item(id)->draft;
+    ASSERT_EQ(ready.state, ImportDraftState::ready);
+
+    const std::string audioPath = "/api/private/mobile/imports/" + id.toStdString() + "/audio";
+    devserver::Fault local;
+    local.status = 200;
+    local.body = R"({"url":"file:///etc/passwd","contentType":"audio/mp4","expiresAt":"1"})";
+    backend.server().failNext("GET", audioPath, local);
+    {
+        ImportDraftPane pane(imports, ready, {});
+        pane.forgetTypedTitle();
+        pane.show();
+        ASSERT_TRUE(waitUntil([&] { return backend.server().requests("GET", audioPath).size() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(players.count(), 0) << "no player for a file: address";
+    }
+
+    ImportDraftPane pane(imports, ready, {});
+    pane.forgetTypedTitle();
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return players.count() == 1; }));
+    EXPECT_EQ(players.last().url.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(players.last().url.host(), QStringLiteral("127.0.0.1"));
+}
+
+} // namespace
