@@ -85,6 +85,10 @@ struct StorageTransition {
     };
 
     static constexpr char folderName[] = ".storage-transition";
+    enum class Access { readable, absent, notPermitted };
+
+    // The older edition's Library folder in its container below the home folder, ending in "/".
+    static QString legacyLibraryPath(const QString& home, const QString& bundleIdentifier);
 
     QString legacyLibrary; // the older edition's Library folder, ending in "/"
     AppStorageRoots destination;
@@ -100,6 +104,13 @@ struct StorageTransition {
     void writeJournal(const Journal& journal) const;
     // No journal for every failure: missing, unreadable, not JSON, a key missing or of another type.
     std::optional<Journal> readJournal() const;
+
+    // Blocking; never on the main thread. Finishes at once after a completed journal, and without a
+    // move when the older edition's folder is absent or the user keeps this edition's data.
+    Outcome run(std::optional<bool> keepCurrent) const;
+    Access checkLegacyAccess() const;
+    // Records a transition that ends without a move.
+    Outcome finish(bool skipped) const;
 
     static QByteArray encode(const Journal& journal);
     static std::optional<Journal> decode(const QByteArray& bytes);
