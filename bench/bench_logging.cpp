@@ -26,7 +26,7 @@ using namespace keldra;
 using bench::SteadyClock;
 using bench::secondsSince;
 
-constexpr int rounds = 7;
+constexpr int rounds = 5;
 constexpr int calls = 20000;
 constexpr int persistedEntries = 1000;
 
@@ -113,17 +113,22 @@ int main(int argc, char** argv)
 
     CrashReporter crashes(folder.path() + QStringLiteral("/keldra_error_log.txt"), Clock::system());
     AxiomLogger logger(settingsFor(server), folder.path() + u'/', crashes, Clock::system());
+    // Its sends are refused at once, so only the calls and the file are measured.
+    LogSettings unreachable = settingsFor(server);
+    unreachable.host = QStringLiteral("127.0.0.1:1");
+    QTemporaryDir quietFolder;
+    AxiomLogger quiet(unreachable, quietFolder.path() + u'/', crashes, Clock::system());
     QObject target;
 
     std::vector<double> ours, queued, coalesced, writeEach;
-    logger.log(RemoteLog::Level::info, QStringLiteral("sample"), QStringLiteral("Bench"), std::nullopt);
+    quiet.log(RemoteLog::Level::info, QStringLiteral("sample"), QStringLiteral("Bench"), std::nullopt);
     QCoreApplication::processEvents();
-    const AxiomLogger::LogEntry sample = logger.buffer().front();
-    logger.clearPending();
+    const AxiomLogger::LogEntry sample = quiet.buffer().front();
+    quiet.clearPending();
     for (int round = 0; round < rounds; ++round) {
-        ours.push_back(logCallSeconds(logger));
+        ours.push_back(logCallSeconds(quiet));
         queued.push_back(queuedCallSeconds(target));
-        coalesced.push_back(coalescedPersistSeconds(logger));
+        coalesced.push_back(coalescedPersistSeconds(quiet));
         writeEach.push_back(writeEachSeconds(sample, folder.path() + QStringLiteral("/each.json")));
     }
 

@@ -33,6 +33,11 @@ using nlohmann::ordered_json;
 
 constexpr int crashMessageLength = 2000;
 
+// The awaiting coroutine resumes inside the reply's own signal: it is released on a later turn.
+struct LaterDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
 QString levelText(RemoteLog::Level level)
 {
     switch (level) {
@@ -239,7 +244,7 @@ QCoro::Task<bool> AxiomLogger::send(const std::vector<LogEntry>& batch)
     }
     if (!network_)
         network_ = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(co_await network_->post(request, encode(batch)));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(co_await network_->post(request, encode(batch)));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below the content range are the connection's own: refused, dropped, timed out.
     const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
