@@ -17,6 +17,7 @@
 #include "devserver/EmailRoutes.h"
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
+#include "devserver/LogIngest.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/ImportRoutes.h"
 #include "devserver/NotebookCellRoutes.h"
@@ -167,7 +168,9 @@ struct DevServer::Impl {
         , generations(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
+        , logIngest(this->options.dataDir)
     {
+        logIngest.addRoutes(router);
         notebookRunner.setEnabled(this->options.simulatedNotebookRuns);
         notebookRuns.setAnswerer([this](NotebookRuns::Run& run) { return notebookRunner.answer(run); });
         addMobileRoutes(router, store, shapes);
@@ -240,6 +243,7 @@ struct DevServer::Impl {
     ConnectScript connects;
     GmailDraftScript gmailRefusals;
     RegistryImages registryImages;
+    LogIngest logIngest;
     StopSignal stopping;
 
     void startTLS();
@@ -758,6 +762,11 @@ std::size_t DevServer::finishEmailDrafts()
 RegistryImages& DevServer::registry()
 {
     return impl_->registryImages;
+}
+
+LogIngest& DevServer::logIngest()
+{
+    return impl_->logIngest;
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

@@ -53,6 +53,7 @@ struct Fault {
 
 // The local stand-in for the backend: same paths, payloads, headers and statuses as the real one,
 // data in SQLite under the data folder. Serves on 127.0.0.1 from a thread of its own.
+class LogIngest;
 class NotebookRuns;
 class RegistryImages;
 class ShapeLog;
@@ -198,6 +199,9 @@ public:
 
     // The image registry under "/v2/", its token realm and the runtime files under "/runtime/".
     RegistryImages& registry();
+
+    // The outside log service's ingest, served over both listeners (the program sends only over https).
+    LogIngest& logIngest();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

@@ -2,6 +2,7 @@
 // new mail when --mail names a Thread.
 
 #include "devserver/DevServer.h"
+#include "devserver/LogIngest.h"
 #include "devserver/StandInRuntime.h"
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,10 @@ struct Arguments {
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
     std::optional<keldra::devserver::DigestScript> digest;
     bool seedDemo = true; // false leaves the account without Threads or digest
+    std::string ingestDataset;          // the log service's dataset; no ingest when empty
+    std::string ingestToken;
+    std::optional<std::string> ingestOrg;
+    std::vector<keldra::devserver::Fault> ingestFaults; // met by the ingest's next requests, in order
 };
 
 [[noreturn]] void usage()
@@ -39,6 +45,8 @@ struct Arguments {
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
+                 "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
+                 "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404), garbage (audio is no sound)\n"
                  "           or local (ready with a file: address)\n"
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
@@ -49,7 +57,10 @@ struct Arguments {
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
                  "                   leave them for a claim (queued, the default)\n"
                  "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
-                 "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR\n";
+                 "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR\n"
+                 "  --ingest-*: serve the outside log service's ingest over https for one dataset; each\n"
+                 "              --ingest-fault meets one ingest request, in order: an HTTP status, a\n"
+                 "              dropped connection or a reply held for MS milliseconds\n";
     std::exit(2);
 }
 
@@ -74,6 +85,22 @@ std::pair<std::string, keldra::devserver::SpeechOutcome> parseSpeech(const std::
     if (!outcome)
         usage();
     return {text.substr(0, equals), *outcome};
+}
+
+keldra::devserver::Fault parseIngestFault(const std::string& text)
+{
+    keldra::devserver::Fault fault;
+    if (text == "drop") {
+        fault.status = 200;
+        fault.body = R"({"ingested":0})";
+        fault.truncateBody = true;
+    } else if (text.starts_with("stall=")) {
+        fault.delay = std::chrono::milliseconds(parsePort(text.substr(6)));
+    } else {
+        fault.status = parsePort(text);
+        fault.body = R"({"message":"scripted"})";
+    }
+    return fault;
 }
 
 Arguments parseArguments(int argc, char** argv)
@@ -115,13 +142,22 @@ Arguments parseArguments(int argc, char** argv)
                 usage();
         } else if (name == "--seed" && (value == "demo" || value == "none")) {
             arguments.seedDemo = value == "demo";
+        } else if (name == "--ingest-dataset") {
+            arguments.ingestDataset = value;
+            arguments.options.tls = true;
+        } else if (name == "--ingest-token") {
+            arguments.ingestToken = value;
+        } else if (name == "--ingest-org") {
+            arguments.ingestOrg = value;
+        } else if (name == "--ingest-fault") {
+            arguments.ingestFaults.push_back(parseIngestFault(value));
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
             usage();
         }
     }
-    if (!hasPort || arguments.options.dataDir.empty())
+    if (!hasPort || arguments.options.dataDir.empty() || arguments.ingestDataset.empty() != arguments.ingestToken.empty())
         usage();
     return arguments;
 }
@@ -172,6 +208,13 @@ int main(int argc, char** argv)
         server.start();
         if (!arguments.runtimeGuest.empty())
             writeRuntimeFiles(server, arguments);
+        if (!arguments.ingestDataset.empty()) {
+            server.logIngest().acceptDataset(arguments.ingestDataset, arguments.ingestToken, arguments.ingestOrg);
+            const std::string path = "/v1/datasets/" + arguments.ingestDataset + "/ingest";
+            for (const keldra::devserver::Fault& fault : arguments.ingestFaults)
+                server.failNext("POST", path, fault);
+            std::cout << "log ingest at " << server.tlsBaseURL() << path << std::endl;
+        }
         std::cout << "listening on " << server.baseURL() << std::endl;
 
         int received = 0;

@@ -8,8 +8,10 @@
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
+#include "core/Detached.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
+#include "logging/AxiomLogger.h"
 #include "notebooks/NotebookBuildWatcher.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
@@ -34,6 +36,7 @@ QCoro::Task<void> AppModel::start()
     hasStarted_ = true;
     emit hasStartedChanged();
     shortcuts_->registerSaved();
+    detach([]() { return AxiomLogger::shared()->start(); }, QStringLiteral("remote log start"));
 
     // The token provider calls back from wherever its refresh failed; the session ends on the
     // main thread. The model outlives the provider.

@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/PrivateFiles.h"
+#include "logging/AxiomLogger.h"
 #include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
 #include "logging/RemoteLog.h"
@@ -59,6 +60,7 @@ QStringList KeldraMacApp::ownFolders()
 
 void KeldraMacApp::installProcessHandlers()
 {
+    RemoteLog::install(AxiomLogger::shared());
     const QString logPath = CrashReporter::shared().logFilePath();
     CrashHandlers::installUncaughtExceptionHandler(logPath);
     CrashHandlers::installSignalHandlers(logPath);
@@ -95,7 +97,9 @@ QCoro::Task<void> KeldraMacApp::refreshSessionIfExpiring()
 void KeldraMacApp::updateLogUser()
 {
     const auto& user = model_.authState().currentUser();
-    RemoteLog::setUserId(user ? std::optional<QString>(user->id) : std::nullopt);
+    const std::optional<QString> id = user ? std::optional<QString>(user->id) : std::nullopt;
+    RemoteLog::setUserId(id);
+    AxiomLogger::shared()->setUserId(id);
 }
 
 } // namespace keldra

@@ -35,11 +35,17 @@ void MacAppDelegate::applicationWillFinishLaunching()
 void MacAppDelegate::applicationDidFinishLaunching(SleepWatcher& sleepWatcher)
 {
     QVariantMap info;
-    for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion"}) {
+    for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion", UpdaterConfiguration::feedURLKey,
+                            UpdaterConfiguration::publicKeyKey}) {
         if (const auto value = BundleInfo::shared().string(QLatin1String(key)))
             info.insert(QLatin1String(key), *value);
     }
-    DirectUpdater::shared().configure(info);
+    // The build compiles its flags in as text.
+    for (const char* key : {UpdaterConfiguration::requireSignedFeedKey, UpdaterConfiguration::verifyBeforeExtractionKey}) {
+        if (const auto value = BundleInfo::shared().string(QLatin1String(key)))
+            info.insert(QLatin1String(key), *value == QLatin1String("true"));
+    }
+    DirectUpdater::shared().start(info);
     detach(
         [this]() -> QCoro::Task<void> {
             co_await DirectLaunch::shared().prepare();

@@ -2,6 +2,7 @@
 
 #include "api/APITransport.h"
 #include "core/Defaults.h"
+#include "logging/AxiomLogger.h"
 #include "logging/CrashReporter.h"
 #include "platform/URLSession.h"
 #include "storage/CacheManagerProvider.h"
@@ -63,6 +64,7 @@ void ProgramSessionCleanup::clearEmailRecents()
 QCoro::Task<void> ProgramSessionCleanup::clearCrashLog()
 {
     CrashReporter::shared().clearLog();
+    AxiomLogger::shared()->clearPending();
     co_return;
 }
 

@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "core/LogRedactor.h"
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -47,7 +49,7 @@ bool isProgramLine(const QMessageLogContext& context)
 
 void writeMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray bytes = message.toUtf8();
+    const QByteArray bytes = log_redactor::redact(message).toUtf8();
     std::lock_guard lock(outputMutex);
     FILE* stream = (isProgramLine(context) || type == QtInfoMsg || type == QtDebugMsg) ? stdout : stderr;
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);

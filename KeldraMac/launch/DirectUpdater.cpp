@@ -10,12 +10,12 @@ DirectUpdater& DirectUpdater::shared()
     return *updater;
 }
 
-void DirectUpdater::configure(const QVariantMap& info)
+void DirectUpdater::start(const QVariantMap& info)
 {
-    if (configured_ || isRunningTests())
+    if (started_)
         return;
-    configured_ = true;
-    info_ = info;
+    started_ = true;
+    availability_ = UpdaterConfiguration::availability(info, isRunningTests());
 }
 
 QCoro::Task<bool> DirectUpdater::drainBeforeQuit()

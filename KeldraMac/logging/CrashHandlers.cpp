@@ -76,21 +76,23 @@ void onFatalSignal(int number)
         std::memcpy(line, "[SIGNAL] ", 9);
         length = 9;
         length += currentTime(line + length);
-        std::memcpy(line + length, " Signal ", 8);
-        length += 8;
+        std::memcpy(line + length, " Signal: ", 9);
+        length += 9;
         length += appendNumber(line + length, number);
-        line[length++] = '\n';
+        std::memcpy(line + length, "\n---\n", 5);
+        length += 5;
         writeAll(fd, line, size_t(length));
     }
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
 
+// "Name: <type>\nReason: <reason>\n" of the exception being handled.
 QByteArray exceptionDescription()
 {
     std::type_info* type = abi::__cxa_current_exception_type();
     if (!type)
-        return "NoException: unknown";
+        return "Name: NoException\nReason: unknown\n";
     int status = 0;
     char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
     QByteArray name = status == 0 && demangled ? QByteArray(demangled) : QByteArray(type->name());
@@ -103,7 +105,7 @@ QByteArray exceptionDescription()
             reason = error.what();
     } catch (...) {
     }
-    return name + ": " + reason;
+    return "Name: " + name + "\nReason: " + reason + '\n';
 }
 
 [[noreturn]] void onTerminate()
@@ -112,11 +114,13 @@ QByteArray exceptionDescription()
     if (fd >= 0) {
         char time[32];
         const int timeLength = currentTime(time);
-        QByteArray line = "[CRASH] " + QByteArray(time, timeLength) + ' ' + exceptionDescription() + '\n';
-        writeAll(fd, line.constData(), size_t(line.size()));
+        QByteArray record = "[CRASH] " + QByteArray(time, timeLength) + '\n' + exceptionDescription() + "Stack: ";
+        writeAll(fd, record.constData(), size_t(record.size()));
         void* frames[maxStackLines];
         const int count = backtrace(frames, maxStackLines);
         backtrace_symbols_fd(frames, count, fd);
+        // The log shipper cuts records at the dashes.
+        writeAll(fd, "---", 3);
     }
     std::abort();
 }

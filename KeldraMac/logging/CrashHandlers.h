@@ -14,10 +14,10 @@ public:
     // The fatal signals, in the order their handlers are installed.
     static constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
-    // Records "[CRASH] <time> <exception type>: <reason>" and at most 20 lines of the call stack,
-    // then aborts.
+    // Records "[CRASH] <time>\nName: <type>\nReason: <reason>\nStack: " and at most 20 lines of
+    // the call stack, then "---", and aborts.
     static void installUncaughtExceptionHandler(const QString& logFilePath);
-    // Records "[SIGNAL] <time> Signal <number>", restores the default action and raises the signal
+    // Records "[SIGNAL] <time> Signal: <number>\n---\n", restores the default action and raises the signal
     // again, so that the process still dies of it.
     static void installSignalHandlers(const QString& logFilePath);
 

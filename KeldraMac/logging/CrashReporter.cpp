@@ -1,12 +1,13 @@
 #include "CrashReporter.h"
 
 #include "RemoteLog.h"
+#include "core/AppStorageRoots.h"
+#include "core/LogRedactor.h"
 #include "core/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace keldra {
@@ -28,8 +29,7 @@ CrashReporter::~CrashReporter()
 
 CrashReporter& CrashReporter::shared()
 {
-    static CrashReporter reporter(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                      + QStringLiteral("/keldra_error_log.txt"),
+    static CrashReporter reporter(AppStorageRoots::shared().caches + QStringLiteral("keldra_error_log.txt"),
                                   Clock::system());
     return reporter;
 }
@@ -41,7 +41,7 @@ void CrashReporter::record(const QString& context, const QString& message, const
         + message;
     if (error)
         line += QStringLiteral(" | Error: ") + *error;
-    line += u'\n';
+    line = log_redactor::redact(line) + u'\n';
     worker_.start([=, this] { write(line, context, message, path, error); });
 }
 

@@ -13,14 +13,28 @@ std::shared_ptr<RemoteLog> installed;
 std::optional<QString> currentUserId;
 } // namespace
 
+void RemoteLog::log(Level level, const QString& message, const QString& category, const std::optional<QString>& path)
+{
+    log(level, message, category, path, std::nullopt);
+}
+
 void RemoteLog::logFields(Level level, const QString& message, const QString& category,
                           const QMap<QString, QString>& keyValues)
 {
+    if (keyValues.isEmpty()) {
+        log(level, message, category, std::nullopt, std::nullopt);
+        return;
+    }
     QJsonObject fields;
     for (auto field = keyValues.cbegin(); field != keyValues.cend(); ++field)
         fields.insert(field.key(), field.value());
-    const QString text = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
-    log(level, message + QLatin1Char(' ') + text, category, std::nullopt);
+    log(level, message, category, std::nullopt, QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
+}
+
+void RemoteLog::event(const QString& name, const QString& propertiesJSON)
+{
+    log(Level::info, name, QStringLiteral("Analytics"), std::nullopt,
+        propertiesJSON.isEmpty() ? std::nullopt : std::optional<QString>(propertiesJSON));
 }
 
 void RemoteLog::install(std::shared_ptr<RemoteLog> log)

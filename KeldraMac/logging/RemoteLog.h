@@ -9,20 +9,23 @@
 namespace keldra {
 
 // The outside log service, as the rest of the program hands entries to it. The shipper that
-// implements it is installed at start-up; until then entries are dropped.
+// implements it is installed at start-up; until then entries are dropped. Callable from any thread,
+// never waits.
 class RemoteLog {
 public:
     enum class Level { debug, info, warning, error };
 
     virtual ~RemoteLog() = default;
+    // The one call a shipper implements; `keyValues` is the text of one compact JSON object.
     virtual void log(Level level, const QString& message, const QString& category,
-                     const std::optional<QString>& path) = 0;
-    // An entry with fields: the shipper sends them as the entry's key-values (one JSON object);
-    // one that cannot carries them in the message.
-    virtual void logFields(Level level, const QString& message, const QString& category,
-                           const QMap<QString, QString>& keyValues);
+                     const std::optional<QString>& path, const std::optional<QString>& keyValues) = 0;
+
+    void log(Level level, const QString& message, const QString& category, const std::optional<QString>& path);
+    // An entry with fields, sent as the entry's key-values; none when the map is empty.
+    void logFields(Level level, const QString& message, const QString& category,
+                   const QMap<QString, QString>& keyValues);
     // An analytics event: level info, category "Analytics", its properties as one JSON text.
-    virtual void event(const QString& name, const QString& propertiesJSON) = 0;
+    void event(const QString& name, const QString& propertiesJSON);
 
     static void install(std::shared_ptr<RemoteLog> log);
     static std::shared_ptr<RemoteLog> current();

@@ -1,5 +1,5 @@
 #include "api/models/SafeDecode.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
 
@@ -112,15 +112,15 @@ TEST(SafeDecodeTest, RequiredFailureStopsTheRecordAndIsReportedByEachOwner)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[SafeDecode] Reply — REQUIRED field \"head\" failed to decode as Item: ")));
 }
 
-class RecordingRemoteLog final : public RemoteLog {
+class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
-    void log(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         std::lock_guard lock(mutex);
         entries.append(category + u'|' + message);
         EXPECT_EQ(level, Level::error);
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
     std::mutex mutex;
     QStringList entries;
 };

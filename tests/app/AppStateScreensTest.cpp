@@ -2,7 +2,7 @@
 #include "app/Navigation.h"
 #include "core/Defaults.h"
 #include "core/Timestamp.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Keeps what the program hands to the outside log service.
-class CapturedLog : public RemoteLog {
+class CapturedLog : public test::SplitRemoteLog {
 public:
     struct Entry {
         Level level;
@@ -26,11 +26,11 @@ public:
         QString category;
     };
 
-    void log(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         entries.push_back({level, message, category});
     }
-    void event(const QString& name, const QString& properties) override { events.push_back(name + u' ' + properties); }
+    void evented(const QString& name, const QString& properties) override { events.push_back(name + u' ' + properties); }
 
     std::vector<Entry> entries;
     std::vector<QString> events;

@@ -2,7 +2,7 @@
 #include "StartStopRig.h"
 
 #include "audio/SourceAudioWriter.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,15 +20,15 @@ using test::StartStopRig;
 using test::waitUntil;
 
 // The "Recording" entries the remote log receives.
-class StopEventLog final : public RemoteLog {
+class StopEventLog final : public test::SplitRemoteLog {
 public:
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
-    void logFields(Level, const QString& message, const QString& category, const QMap<QString, QString>& fields) override
+    void logged(Level, const QString&, const QString&, const std::optional<QString>&) override {}
+    void fielded(Level, const QString& message, const QString& category, const QMap<QString, QString>& fields) override
     {
         if (category == QStringLiteral("Recording"))
             entries.append({message, fields});
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     QMap<QString, QString> last(const QString& message) const
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 
 #include <QMap>
 #include <QString>
@@ -11,7 +11,7 @@
 namespace keldra::test {
 
 // The entries with fields that the remote log receives: a recording's events and warnings.
-class RecorderEventLog final : public RemoteLog {
+class RecorderEventLog final : public test::SplitRemoteLog {
 public:
     struct Entry {
         Level level;
@@ -20,13 +20,13 @@ public:
         QMap<QString, QString> fields;
     };
 
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
-    void logFields(Level level, const QString& message, const QString& category,
+    void logged(Level, const QString&, const QString&, const std::optional<QString>&) override {}
+    void fielded(Level level, const QString& message, const QString& category,
                    const QMap<QString, QString>& keyValues) override
     {
         entries.push_back({level, message, category, keyValues});
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     std::vector<Entry> named(const QString& message) const
     {

@@ -1,6 +1,6 @@
 #include "support/AppModelFixture.h"
 
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/OutputCapture.h"
 #include "devserver/ShapeLog.h"
 #include "storage/DatabasePool.h"
@@ -18,14 +18,14 @@ namespace keldra::test {
 namespace {
 
 // The remote log's entries as "category|message", without the fields a sync entry carries.
-class RecordingRemoteLog final : public RemoteLog {
+class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
-    void log(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         std::lock_guard lock(mutex_);
         entries_.append(category + u'|' + message.section(QLatin1String(" {"), 0, 0));
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     QStringList entries() const
     {

@@ -2,7 +2,7 @@
 #include "devserver/DevServer.h"
 #include "email/EmailDetailViewModel.h"
 #include "email/EmailDocument.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/RunDetached.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -18,14 +18,14 @@ namespace {
 const std::string emailsPath = "/api/private/mobile/emails/";
 
 // The highlight outcomes the model reports.
-class HighlightLog final : public RemoteLog {
+class HighlightLog final : public test::SplitRemoteLog {
 public:
-    void log(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         if (category == QLatin1String("Email"))
             messages.append(message);
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
     QStringList messages;
 };
 

@@ -1,6 +1,6 @@
 #include "logging/CrashReporter.h"
 
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace keldra {
 namespace {
 
 // Collects what is shipped to the remote log; entries arrive on the reporter's worker.
-class RecordingRemoteLog final : public RemoteLog {
+class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
     struct Entry {
         Level level;
@@ -25,13 +25,13 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    void log(Level level, const QString& message, const QString& category,
+    void logged(Level level, const QString& message, const QString& category,
              const std::optional<QString>& path) override
     {
         std::lock_guard lock(mutex_);
         entries_.push_back({level, message, category, path});
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     std::vector<Entry> entries() const
     {

@@ -1,7 +1,7 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "audio/AudioChunkProcessor.h"
 #include "core/Clock.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "memories/GStreamerMediaPlayer.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "support/RunTask.h"
@@ -32,15 +32,15 @@ QByteArray toneWAV()
 }
 
 // Counts the problems the player reports.
-class ProblemCount final : public RemoteLog {
+class ProblemCount final : public test::SplitRemoteLog {
 public:
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override { ++count; }
-    void logFields(Level, const QString& message, const QString&, const QMap<QString, QString>&) override
+    void logged(Level, const QString&, const QString&, const std::optional<QString>&) override { ++count; }
+    void fielded(Level, const QString& message, const QString&, const QMap<QString, QString>&) override
     {
         ++count;
         messages << message;
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     int count = 0;
     QStringList messages;

@@ -2,7 +2,7 @@
 
 #include "api/models/TranscriptSegmentDTO.h"
 #include "core/JsonCoder.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -27,7 +27,7 @@ constexpr char audioPath[] = "/api/private/mobile/memories/mem-demo-1/audio";
 const QString signedAddress = QStringLiteral("https://storage.example/memory-audio/a.m4a?signature=SECRET-SIG");
 
 // Keeps the entries handed to the outside log, with their fields.
-class PlaybackLog final : public RemoteLog {
+class PlaybackLog final : public test::SplitRemoteLog {
 public:
     struct Entry {
         QString message;
@@ -35,17 +35,17 @@ public:
         QMap<QString, QString> fields;
     };
 
-    void log(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         entries.push_back({message, category, {}});
     }
-    void logFields(Level level, const QString& message, const QString& category,
+    void fielded(Level level, const QString& message, const QString& category,
         const QMap<QString, QString>& keyValues) override
     {
         EXPECT_EQ(level, Level::warning);
         entries.push_back({message, category, keyValues});
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     QStringList messages() const
     {

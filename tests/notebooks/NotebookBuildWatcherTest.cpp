@@ -5,7 +5,7 @@
 #include "notebooks/NotebookBuildWatcher.h"
 
 #include "SandcellViewFixture.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ManualSleep.h"
@@ -24,16 +24,16 @@ namespace {
 
 using namespace keldra::test;
 
-class CapturedLog final : public RemoteLog {
+class CapturedLog final : public test::SplitRemoteLog {
 public:
-    void log(Level, const QString&, const QString&, const std::optional<QString>&) override {}
+    void logged(Level, const QString&, const QString&, const std::optional<QString>&) override {}
     // The watcher's own entries; the syncs log theirs too.
-    void logFields(Level, const QString& message, const QString& category, const QMap<QString, QString>& fields) override
+    void fielded(Level, const QString& message, const QString& category, const QMap<QString, QString>& fields) override
     {
         if (category == QLatin1String("Notebook"))
             messages << message + (fields.contains("error") ? " (error)" : "");
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     QStringList messages;
 };

@@ -1,7 +1,7 @@
 #include "ShapeSyncFixture.h"
 
 #include "platform/EventStreamReader.h"
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
 #include <httplib.h>
@@ -15,17 +15,17 @@ namespace keldra::test {
 namespace {
 
 // The remote log while a test runs: its "Detail sync" entries, each as the message and its fields.
-class RecordingRemoteLog final : public RemoteLog {
+class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
     using Entry = std::pair<QString, QJsonObject>;
 
-    void log(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         std::lock_guard lock(mutex_);
         if (category == QLatin1String("Sync") && message.startsWith(QLatin1String("Detail sync ")))
             entries_.append(message);
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     std::vector<Entry> take()
     {

@@ -1,4 +1,4 @@
-#include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 #include "support/OutputCapture.h"
 #include "threads/ThreadConcern.h"
 #include "threads/views/ThreadFeedbackView.h"
@@ -74,7 +74,7 @@ TEST(ThreadFeedbackViewTest, AfterFlagTheThanksReplacesTheFormAndDoneCloses)
     EXPECT_EQ(sends, 1);
 }
 
-class RecordingRemoteLog final : public RemoteLog {
+class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
     struct Entry {
         Level level;
@@ -83,11 +83,11 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    void log(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
         entries.push_back({level, message, category});
     }
-    void event(const QString&, const QString&) override {}
+    void evented(const QString&, const QString&) override {}
 
     std::vector<Entry> entries;
 };

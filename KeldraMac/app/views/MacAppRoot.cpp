@@ -3,10 +3,13 @@
 #include "app/AppModel.h"
 #include "app/MacViewEnvironment.h"
 #include "launch/DirectLaunch.h"
+#include "launch/DirectQuitCoordinator.h"
+#include "launch/views/StuckServiceAlert.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "window/views/MacRootView.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -21,6 +24,9 @@ MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidge
     layout->addWidget(rootView_);
     applyAccent();
     connect(&Appearance::shared(), &Appearance::changed, this, &MacAppRoot::applyAccent);
+    DirectQuitCoordinator::shared().chooseWhenStuck = [root = QPointer<QWidget>(this)] {
+        return StuckServiceAlert::ask(root ? root->window() : nullptr);
+    };
 }
 
 void MacAppRoot::applyAccent()

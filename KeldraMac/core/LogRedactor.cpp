@@ -1,0 +1,76 @@
+#include "core/LogRedactor.h"
+
+#include <QRegularExpression>
+
+namespace keldra::log_redactor {
+
+namespace {
+
+const QString mask = QStringLiteral("<redacted>");
+
+// The query of an address runs from "?" to the first white space or closing quote.
+const QRegularExpression& queryString()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s?"'<>]*|/[^\s?"'<>]*)\?[^\s"'<>]+)re"));
+    return pattern;
+}
+
+const QRegularExpression& bearer()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(\b(Bearer|Basic|Token)\s+[A-Za-z0-9._~+/=-]+)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// "token=...", "api_key: ..." and the like, in text and in JSON.
+const QRegularExpression& namedSecret()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re((\b(?:access_|refresh_|id_|auth_|ingest_)?(?:token|secret|password|signature|api_?key)"?\s*[:=]\s*"?)[^\s"&,;}]+)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// A JSON web token, or a run of 32 or more base64url characters with a digit in it; record ids
+// (UUIDs) stay readable.
+const QRegularExpression& tokenShaped()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*|\b(?![0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)(?=[A-Za-z0-9_-]*\d)[A-Za-z0-9_-]{32,}\b)re"));
+    return pattern;
+}
+
+const QRegularExpression& emailAddress()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})re"));
+    return pattern;
+}
+
+// Decoding reports end in a preview of the record, which carries names and mail.
+const QRegularExpression& recordPreview()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re((JSON preview: )[^\n]*)re"));
+    return pattern;
+}
+
+} // namespace
+
+QString redact(const QString& text)
+{
+    QString result = text;
+    result.replace(queryString(), QStringLiteral("\\1?") + mask);
+    result.replace(bearer(), QStringLiteral("\\1 ") + mask);
+    result.replace(namedSecret(), QStringLiteral("\\1") + mask);
+    result.replace(tokenShaped(), mask);
+    return result;
+}
+
+QString redactForExport(const QString& text)
+{
+    QString result = redact(text);
+    result.replace(emailAddress(), QStringLiteral("<email>"));
+    result.replace(recordPreview(), QStringLiteral("\\1") + mask);
+    return result;
+}
+
+} // namespace keldra::log_redactor

@@ -1,0 +1,76 @@
+#include "launch/UpdaterConfiguration.h"
+
+#include "core/Defaults.h"
+
+#include <QByteArray>
+
+namespace keldra {
+
+namespace UpdaterConfiguration {
+
+namespace {
+
+// A value of another type counts as missing.
+std::optional<QString> text(const QVariantMap& info, const char* key)
+{
+    const QVariant value = info.value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+bool isTrue(const QVariantMap& info, const char* key)
+{
+    const QVariant value = info.value(QLatin1String(key));
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QString trimmedOfSpacesAndTabs(const QString& value)
+{
+    qsizetype start = 0;
+    qsizetype end = value.size();
+    while (start < end && (value[start] == u' ' || value[start] == u'\t'))
+        ++start;
+    while (end > start && (value[end - 1] == u' ' || value[end - 1] == u'\t'))
+        --end;
+    return value.mid(start, end - start);
+}
+
+bool isValidKey(const QString& key)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 32;
+}
+
+} // namespace
+
+Availability availability(const QVariantMap& info, bool isRunningTests)
+{
+    if (isRunningTests)
+        return Availability::unavailable(QStringLiteral("Updates are off while tests run."));
+    if (text(info, feedURLKey) != QLatin1String(expectedFeedURL))
+        return Availability::unavailable(QStringLiteral("This build has no update feed."));
+    const std::optional<QString> key = text(info, publicKeyKey);
+    if (!key || trimmedOfSpacesAndTabs(*key).isEmpty() || key->startsWith(QLatin1String("$(")))
+        return Availability::unavailable(
+            QStringLiteral("This build was not made by the release pipeline, so it does not update itself."));
+    if (!isValidKey(*key))
+        return Availability::unavailable(QStringLiteral("This build's update key is not valid."));
+    if (!isTrue(info, requireSignedFeedKey) || !isTrue(info, verifyBeforeExtractionKey))
+        return Availability::unavailable(QStringLiteral("This build does not require signed updates."));
+    return Availability::availableNow();
+}
+
+} // namespace UpdaterConfiguration
+
+bool UpdateSettings::alphaBuilds()
+{
+    return Defaults::shared().boolValue(QLatin1String(alphaKey));
+}
+
+void UpdateSettings::setAlphaBuilds(bool on)
+{
+    Defaults::shared().setBool(QLatin1String(alphaKey), on);
+}
+
+} // namespace keldra
