@@ -43,6 +43,7 @@
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/TranscribeRoutes.h"
+#include "devserver/TaskRoutes.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -200,6 +201,7 @@ struct DevServer::Impl {
         addDigestRoutes(router, store);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
+        addTaskRoutes(router, shapes);
         addTrashRoutes(router, shapes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
