@@ -43,6 +43,7 @@
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/TranscribeRoutes.h"
+#include "devserver/PlanGenerations.h"
 #include "devserver/TaskRoutes.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/Store.h"
@@ -164,6 +165,7 @@ struct DevServer::Impl {
         , shapes(store)
         , jobs(store, shapes)
         , generations(store, shapes)
+        , planGenerations(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
     {
@@ -198,6 +200,7 @@ struct DevServer::Impl {
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store, generations);
         addDocumentRoutes(router, store, shapes, generations);
+        addPlanGenerationRoutes(router, shapes, planGenerations);
         addDigestRoutes(router, store);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
@@ -224,6 +227,7 @@ struct DevServer::Impl {
     NotebookShapeRows notebookRows{shapes};
     MemoryJobs jobs;
     DocumentGenerations generations;
+    PlanGenerations planGenerations;
     ChatAnswers chatAnswers;
     SimulatedNotebookRunner notebookRunner;
     Router router;
@@ -483,6 +487,7 @@ void DevServer::start()
             while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
                 impl->generations.advance();
+                impl->planGenerations.advance();
                 impl->emailDrafts.finish(impl->shapes);
             }
         });
@@ -719,6 +724,16 @@ void DevServer::scriptGateConnect(ConnectOutcome outcome)
 std::size_t DevServer::advanceGenerations()
 {
     return impl_->generations.advance();
+}
+
+std::size_t DevServer::advancePlanGenerations()
+{
+    return impl_->planGenerations.advance();
+}
+
+void DevServer::scriptPlanGeneration(PlanGenerations::Script script)
+{
+    impl_->planGenerations.script(script);
 }
 
 void DevServer::finishGenerations()

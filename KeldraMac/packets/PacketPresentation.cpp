@@ -160,25 +160,29 @@ std::pair<qint64, qint64> countMarkdownTasks(const QString& markdown)
     qint64 total = 0;
     qint64 done = 0;
     bool inFence = false;
-    for (QStringView line : QStringView(markdown).split(u'\n')) {
+    const QStringView text(markdown);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(start, end - start);
+        start = end + 1;
         qsizetype indent = 0;
         while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
             ++indent;
-        const QStringView trimmed = line.mid(indent);
+        const QStringView trimmed = line.sliced(indent);
         if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) {
             inFence = !inFence;
             continue;
         }
-        if (inFence || indent > 1 || trimmed.size() < 2)
+        if (inFence || indent > 1 || trimmed.size() < 5)
             continue;
         const QChar bullet = trimmed[0];
-        if ((bullet != u'-' && bullet != u'*' && bullet != u'+') || trimmed[1] != u' ')
-            continue;
-        const QStringView rest = trimmed.mid(2);
-        if (rest.size() < 3 || rest[0] != u'[' || rest[2] != u']')
+        if ((bullet != u'-' && bullet != u'*' && bullet != u'+') || trimmed[1] != u' ' || trimmed[2] != u'['
+            || trimmed[4] != u']')
             continue;
         ++total;
-        if (rest[1] == u'x' || rest[1] == u'X')
+        if (trimmed[3] == u'x' || trimmed[3] == u'X')
             ++done;
     }
     return {total, done};

@@ -1,6 +1,7 @@
 #include "tasks/TaskItem.h"
 
 #include "core/ServerDate.h"
+#include "core/RawValueCase.h"
 #include "storage/TaskRecord.h"
 
 #include <nlohmann/json.hpp>
@@ -11,16 +12,6 @@ namespace {
 
 constexpr std::array<const char*, 4> priorityRaw{"high", "medium", "low", "none"};
 constexpr std::array<const char*, 6> categoryRaw{"product", "finance", "engineering", "design", "personal", "research"};
-
-template <class E, std::size_t N>
-std::optional<E> caseOf(const std::array<const char*, N>& raws, const QString& raw)
-{
-    for (std::size_t index = 0; index < N; ++index) {
-        if (raw == QLatin1String(raws[index]))
-            return static_cast<E>(index);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -40,7 +31,7 @@ QString toRaw(TaskPriority priority)
 
 std::optional<TaskPriority> fromRaw(const QString& raw)
 {
-    return caseOf<TaskPriority>(priorityRaw, raw);
+    return caseOfRawValue<TaskPriority>(priorityRaw, raw);
 }
 
 TaskPriority parse(const std::optional<QString>& text)
@@ -97,7 +88,7 @@ QString toRaw(TaskCategory category)
 
 std::optional<TaskCategory> fromRaw(const QString& raw)
 {
-    return caseOf<TaskCategory>(categoryRaw, raw);
+    return caseOfRawValue<TaskCategory>(categoryRaw, raw);
 }
 
 TaskCategory from(const std::vector<QString>& tags)

@@ -4,6 +4,7 @@
 #include "api/catalog/AccountEndpoints.h"
 #include "api/catalog/AdapterEndpoints.h"
 #include "core/Detached.h"
+#include "core/TimerSleep.h"
 #include "core/StoreIfChanged.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -14,10 +15,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QCoroFuture>
-#include <QCoroTimer>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -25,43 +22,35 @@ namespace keldra {
 
 namespace {
 
-using TaskRows = std::vector<TaskRecord>;
-
 constexpr auto completionShown = std::chrono::seconds(2);
-const QString tag = QStringLiteral("TasksViewModel");
+const QString tasksTag = QStringLiteral("TasksViewModel");
 
-TaskRows fetchLiveTasks(SQLite::Database& db)
+} // namespace
+
+std::vector<TaskItem> TasksViewModel::fetchTaskItems(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT * FROM \"task\" WHERE \"deletedAt\" IS NULL ORDER BY \"createdAt\" DESC");
+    SQLite::Statement select(db, "SELECT id, name, status, priority, tags, dueDate, isFavorite, memoryId, transcriptId, "
+                                 "workspaceId FROM \"task\" WHERE \"deletedAt\" IS NULL ORDER BY \"createdAt\" DESC");
     const RowReader reader(select);
-    TaskRows rows;
-    while (select.executeStep())
-        rows.push_back(TaskRecord::fromRow(reader));
-    return rows;
-}
-
-std::vector<TaskItem> taskItems(const TaskRows& rows)
-{
     std::vector<TaskItem> items;
-    items.reserve(rows.size());
-    for (const TaskRecord& row : rows)
+    while (select.executeStep()) {
+        TaskRecord row;
+        row.id = reader.text("id");
+        row.name = reader.text("name");
+        row.status = reader.text("status");
+        row.priority = reader.optionalText("priority");
+        row.tags = reader.optionalText("tags");
+        row.dueDate = reader.optionalText("dueDate");
+        row.isFavorite = reader.flag("isFavorite");
+        row.memoryId = reader.optionalText("memoryId");
+        row.transcriptId = reader.optionalText("transcriptId");
+        row.workspaceId = reader.optionalText("workspaceId");
         items.push_back(TaskItem::fromRecord(row));
+    }
     return items;
 }
 
-QCoro::Task<std::vector<TaskItem>> convertOffMainThread(std::shared_ptr<const TaskRows> rows)
-{
-    QFuture<std::vector<TaskItem>> converting = QtConcurrent::run([rows] { return taskItems(*rows); });
-    co_return co_await converting;
-}
-
-QCoro::Task<void> timerSleep(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await timer;
-}
+namespace {
 
 // The backend's answer is not used and its failures are not reported: the local change stands.
 void sendDropped(std::function<QCoro::Task<void>()> request)
@@ -71,15 +60,15 @@ void sendDropped(std::function<QCoro::Task<void>()> request)
             co_await request();
         } catch (const std::exception&) {
         }
-    }, tag);
+    }, tasksTag);
 }
 
 } // namespace
 
 struct TasksViewModel::Observation {
-    explicit Observation(const AppDatabase& database) : values(database.dbQueue(), fetchLiveTasks) {}
+    explicit Observation(const AppDatabase& database) : values(database.dbQueue(), &TasksViewModel::fetchTaskItems) {}
 
-    ValueObservation<TaskRows> values;
+    ValueObservation<std::vector<TaskItem>> values;
     bool cancelled = false;
 };
 
@@ -130,7 +119,7 @@ void TasksViewModel::startObserving()
     if (!database_ || observation_)
         return;
     observation_ = std::make_shared<Observation>(*database_);
-    detach(this, [this, observation = observation_](Bound) { return follow(observation); }, tag);
+    detach(this, [this, observation = observation_](Bound) { return follow(observation); }, tasksTag);
     if (tasks_.empty())
         setLoading(true);
 }
@@ -141,13 +130,10 @@ QCoro::Task<void> TasksViewModel::follow(std::shared_ptr<Observation> observatio
     const Bound bound(this);
     while (true) {
         auto next = observation->values.next();
-        std::shared_ptr<const TaskRows> rows = co_await bound(std::move(next));
-        if (!rows || observation->cancelled)
+        std::shared_ptr<const std::vector<TaskItem>> items = co_await bound(std::move(next));
+        if (!items || observation->cancelled)
             co_return;
-        std::vector<TaskItem> items = co_await bound(convertOffMainThread(rows));
-        if (observation->cancelled)
-            co_return;
-        applyResult(std::move(items));
+        applyResult(*items);
     }
 }
 
@@ -249,7 +235,7 @@ void TasksViewModel::forgetCompletionLater(const QString& id)
         std::set<QString> recent = recentlyCompletedIds_;
         recent.erase(id);
         setRecentlyCompletedIds(std::move(recent));
-    }, tag);
+    }, tasksTag);
 }
 
 void TasksViewModel::setPriority(TaskPriority priority, const QString& id)

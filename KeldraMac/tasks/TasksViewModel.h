@@ -14,6 +14,10 @@
 #include <set>
 #include <vector>
 
+namespace SQLite {
+class Database;
+}
+
 namespace keldra {
 
 class APIClient;
@@ -42,6 +46,9 @@ public:
     const QString& searchText() const { return searchText_; }
     const std::set<QString>& recentlyCompletedIds() const { return recentlyCompletedIds_; }
     static const QStringList& filters();
+    // The live rows of the task table, newest first, as items; only the columns an item carries
+    // are read. Runs on the database's reader, away from the main thread.
+    static std::vector<TaskItem> fetchTaskItems(SQLite::Database& db);
 
     void setApiClient(std::shared_ptr<APIClient> client);
     void setDatabase(std::shared_ptr<AppDatabase> database);

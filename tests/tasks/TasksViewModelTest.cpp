@@ -1,6 +1,7 @@
 #include "tasks/TasksViewModel.h"
 
 #include "devserver/AssetShapeData.h"
+#include "FreshDatabase.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ManualSleep.h"
@@ -99,18 +100,7 @@ protected:
         return row && row->count(name) ? row->at(name) : std::nullopt;
     }
 
-    static std::shared_ptr<AppDatabase> freshDatabase()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString folder = QStringLiteral("tasks.test/") + QString::fromLatin1(test->name());
-        try {
-            AppDatabase::removeDatabase(folder);
-        } catch (const std::exception&) {
-        }
-        return std::make_shared<AppDatabase>(folder);
-    }
-
-    std::shared_ptr<AppDatabase> database = freshDatabase();
+    std::shared_ptr<AppDatabase> database = test::freshTaskDatabase(QStringLiteral("list-"));
     test::TestBackend backend;
     test::ManualSleep sleep;
     TasksViewModel model;

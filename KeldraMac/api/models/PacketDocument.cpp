@@ -1,6 +1,7 @@
 #include "api/models/PacketDocument.h"
 
 #include "core/JsonCoder.h"
+#include "core/RawValueCase.h"
 
 #include <array>
 
@@ -10,16 +11,6 @@ namespace {
 
 constexpr std::array<const char*, 4> partRaw{"proposal", "design", "requirements", "tasks"};
 constexpr std::array<const char*, 2> agentRaw{"claude", "codex"};
-
-template <class E, std::size_t N>
-std::optional<E> caseOf(const std::array<const char*, N>& raws, const QString& raw)
-{
-    for (std::size_t index = 0; index < N; ++index) {
-        if (raw == QLatin1String(raws[index]))
-            return static_cast<E>(index);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -39,7 +30,7 @@ QString toRaw(PacketPart part)
 
 std::optional<PacketPart> fromRaw(const QString& raw)
 {
-    return caseOf<PacketPart>(partRaw, raw);
+    return caseOfRawValue<PacketPart>(partRaw, raw);
 }
 
 } // namespace packet_part
@@ -53,7 +44,7 @@ QString toRaw(PacketAgent agent)
 
 std::optional<PacketAgent> fromRaw(const QString& raw)
 {
-    return caseOf<PacketAgent>(agentRaw, raw);
+    return caseOfRawValue<PacketAgent>(agentRaw, raw);
 }
 
 QString displayName(PacketAgent agent)

@@ -1,6 +1,7 @@
 #include "api/models/PacketRowSummary.h"
 
 #include "core/JsonCoder.h"
+#include "core/RawValueCase.h"
 
 #include <array>
 
@@ -44,11 +45,7 @@ QString packet_state::label(PacketState state, qint64 done, qint64 total)
 
 std::optional<PacketState> packet_state::fromRaw(const QString& raw)
 {
-    for (std::size_t index = 0; index < stateRaw.size(); ++index) {
-        if (raw == QLatin1String(stateRaw[index]))
-            return static_cast<PacketState>(index);
-    }
-    return std::nullopt;
+    return caseOfRawValue<PacketState>(stateRaw, raw);
 }
 
 bool packet_state::isWithAgent(PacketState state)
