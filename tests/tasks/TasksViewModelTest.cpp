@@ -232,5 +232,19 @@ TEST_F(TasksViewModelTest, UnknownIdsDoNothingAndChangesWithoutAClientStayLocal)
     EXPECT_EQ(backend.server().requests("DELETE", taskPath).size(), 1u);
 }
 
+TEST_F(TasksViewModelTest, AnIdWithASlashStaysOneSegment)
+{
+    backend.server().shapeLog().upsert(user, "Task", {{"id", "team/1"}, {"name", "Plan"}, {"status", "todo"},
+                                                      {"createdAt", "2025-01-01"}, {"updatedAt", "2025-01-01"}});
+    insertTask("team/1", "2025-01-01 09:00:00");
+    observe(1);
+    model.setApiClient(backend.sharedClient());
+    model.setTitle("Renamed", "team/1");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto row = devserver::liveShapeRow(backend.server().shapeLog(), user, "Task", "team/1", {"id", "name"});
+        return row && row->at("name") == "Renamed";
+    })) << "the whole id reached the backend as one path segment";
+}
+
 } // namespace
 } // namespace keldra
