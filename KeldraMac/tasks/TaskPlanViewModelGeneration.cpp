@@ -171,7 +171,7 @@ QCoro::Task<void> TaskPlanViewModel::waitForPlanAsset(int attempts, std::chrono:
     }
     printGeneration(QStringLiteral("Plan asset not found after %1 attempts for task %2").arg(attempts).arg(taskId_));
     if (!co_await bound(loadPlanFromAPI()))
-        setError(QStringLiteral("Plan completed but not yet available. Refresh to try again."));
+        setError(QStringLiteral("Plan completed but not yet available. Try again."));
 }
 
 QCoro::Task<void> TaskPlanViewModel::generateSamplePlan()

@@ -185,6 +185,25 @@ TEST_F(TaskPlanViewModelTest, GenerationFailuresAreWorded)
     EXPECT_EQ(model->error(), "Plan generation previously failed. Try again.");
 }
 
+TEST_F(TaskPlanViewModelTest, DoneBeforeThePlanRowIsWordedUntilTheRowArrives)
+{
+    addTask("t1", "Offsite");
+    backend.server().scriptPlanGeneration(devserver::PlanGenerations::Script::doneBeforeRow);
+    startLoad();
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !*loading; }));
+    for (int step = 0; step < 4; ++step)
+        backend.server().advancePlanGenerations();
+    syncFromStandIn("t1");
+    ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
+    EXPECT_EQ(model->error(), "Plan completed but not yet available. Try again.");
+    EXPECT_FALSE(model->plan());
+
+    backend.server().advancePlanGenerations();
+    syncFromStandIn("t1");
+    ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); })) << "the late row still shows its plan";
+}
+
 TEST_F(TaskPlanViewModelTest, WithoutABackendTheSamplePlanIsShown)
 {
     model->setApiClient(nullptr);
