@@ -88,6 +88,16 @@ protected:
                   plan->at("detailVersion"), taskId});
     }
 
+    // Moves the stand-in's run on by that many steps, once it has taken the trigger (its request is
+    // logged before the run starts).
+    void advanceRun(int steps)
+    {
+        bool moved = false;
+        ASSERT_TRUE(waitUntil([&] { return moved || (moved = backend.server().advancePlanGenerations() > 0); }));
+        for (int step = 1; step < steps; ++step)
+            backend.server().advancePlanGenerations();
+    }
+
     void addTask(const std::string& id, const char* name)
     {
         backend.server().shapeLog().upsert(planUser, "Task", {{"id", id}, {"name", name}, {"status", "todo"},
@@ -148,13 +158,12 @@ TEST_F(TaskPlanViewModelTest, APlanIsGeneratedAndFollowedUntilItsRowArrives)
     EXPECT_TRUE(model->isGenerating());
     EXPECT_FALSE(model->plan());
 
-    backend.server().advancePlanGenerations();
+    advanceRun(1);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return model->currentStep() == QStringLiteral("Reading the conversation"); }));
     EXPECT_EQ(model->currentStepMessage(), model->currentStep());
 
-    for (int step = 0; step < 3; ++step)
-        backend.server().advancePlanGenerations();
+    advanceRun(3);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); }));
     EXPECT_FALSE(model->isGenerating());
@@ -172,7 +181,7 @@ TEST_F(TaskPlanViewModelTest, GenerationFailuresAreWorded)
     runTask(model->generatePlan());
     EXPECT_TRUE(model->isGenerating());
     ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
-    backend.server().advancePlanGenerations();
+    advanceRun(1);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
     EXPECT_TRUE(model->noTranscript());
@@ -192,14 +201,13 @@ TEST_F(TaskPlanViewModelTest, DoneBeforeThePlanRowIsWordedUntilTheRowArrives)
     startLoad();
     ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
     ASSERT_TRUE(waitUntil([&] { return !*loading; }));
-    for (int step = 0; step < 4; ++step)
-        backend.server().advancePlanGenerations();
+    advanceRun(4);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
     EXPECT_EQ(model->error(), "Plan completed but not yet available. Try again.");
     EXPECT_FALSE(model->plan());
 
-    backend.server().advancePlanGenerations();
+    advanceRun(1);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); })) << "the late row still shows its plan";
 }
@@ -227,8 +235,7 @@ TEST_F(TaskPlanViewModelTest, HeaderEditsStayPendingUntilTheServerCarriesThem)
     backend.server().scriptPlanGeneration(devserver::PlanGenerations::Script::usual);
     runTask(model->generatePlan());
     ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
-    for (int step = 0; step < 4; ++step)
-        backend.server().advancePlanGenerations();
+    advanceRun(4);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); }));
 

@@ -3,10 +3,13 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "tasks/views/PlanHeaderField.h"
 
 #include <QCoroTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,16 @@ protected:
             co_await turn;
         });
         return made;
+    }
+
+    // Moves the stand-in's run on by that many steps, once it has taken the trigger (its request is
+    // logged before the run starts).
+    void advanceRun(int steps)
+    {
+        bool moved = false;
+        ASSERT_TRUE(waitUntil([&] { return moved || (moved = backend.server().advancePlanGenerations() > 0); }));
+        for (int step = 1; step < steps; ++step)
+            backend.server().advancePlanGenerations();
     }
 
     void addTask(const std::string& id)
@@ -63,12 +76,25 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     TaskPlanView view(model("t1"), backend.sharedClient(), nullptr);
     view.resize(720, 560);
     ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
-    for (int step = 0; step < 4; ++step)
-        backend.server().advancePlanGenerations();
+    advanceRun(4);
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
     EXPECT_EQ(stepNames(view).value(0), "plan-step-step-1") << "the recommended step leads";
     EXPECT_EQ(stepNames(view).size(), 3);
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
+
+    // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
+    auto* why = view.findChild<PlanHeaderField*>(QStringLiteral("plan-why"));
+    ASSERT_TRUE(why);
+    view.show();
+    why->startEditing();
+    auto* editor = why->findChild<QPlainTextEdit*>();
+    editor->setPlainText(QStringLiteral("Soon\n\n  Late otherwise  "));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan").size() == 2; }));
+    const auto patches = backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan");
+    EXPECT_EQ(patches[0].body, R"({"header":{"importance":"Soon"}})");
+    EXPECT_EQ(patches[1].body, R"({"header":{"costOfInaction":"Late otherwise"}})");
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().editable().pending.empty(); }));
 }
 
 TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
@@ -83,9 +109,8 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     EXPECT_EQ(retry->accessibleName(), "Try Again");
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-failed"));
 
-    backend.server().advancePlanGenerations();
-    for (int step = 0; step < 4; ++step)
-        backend.server().advancePlanGenerations();
+    advanceRun(1);
+    advanceRun(4);
     retry->click();
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
 }

@@ -3,13 +3,17 @@
 #include "core/Detached.h"
 #include "core/TimerSleep.h"
 #include "sync/ShapeSyncManager.h"
+#include "tasks/PlanHeaderText.h"
 #include "tasks/TaskActionTypeStyle.h"
+#include "tasks/views/PlanHeaderField.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "ui/SkeletonShape.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -85,9 +89,11 @@ void TaskPlanView::connectAndLoad()
 
 void TaskPlanView::showState()
 {
+    // The old content leaves the tree at once: an editor that committed may still be running in it.
     if (content_) {
         layout_->removeWidget(content_);
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     const TaskPlanViewModel& model = *viewModel_;
@@ -150,6 +156,46 @@ QWidget* TaskPlanView::loadingSkeleton()
     return skeleton;
 }
 
+void TaskPlanView::commitContext(const QString& text)
+{
+    TaskPlanViewModel* model = viewModel_.get();
+    detach(model, [model, text](Bound bound) {
+        return bound(model->updateHeader(EditablePlanHeader::Field::context, text));
+    }, QStringLiteral("TaskPlanView"));
+}
+
+// Importance is saved before the cost of inaction, which is sent only when it changed.
+void TaskPlanView::commitWhyItMatters(const QString& text)
+{
+    TaskPlanViewModel* model = viewModel_.get();
+    const auto [importance, costOfInaction] = splitWhyItMatters(text);
+    detach(model, [model, importance, costOfInaction](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->updateHeader(EditablePlanHeader::Field::importance, importance));
+        if (model->editable().costOfInaction != costOfInaction)
+            co_await bound(model->updateHeader(EditablePlanHeader::Field::costOfInaction, costOfInaction));
+    }, QStringLiteral("TaskPlanView"));
+}
+
+QWidget* TaskPlanView::saveErrorRow(const QString& message, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("plan-save-error"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(textLabel(message, 12, false, Palette::secondaryLabel(), row));
+    auto* retry = new QPushButton(tr("Try Again"), row);
+    retry->setObjectName(QStringLiteral("plan-save-retry"));
+    retry->setAccessibleName(tr("Try Again"));
+    TaskPlanViewModel* model = viewModel_.get();
+    connect(retry, &QPushButton::clicked, model, [model] {
+        detach(model, [model](Bound bound) { return bound(model->retryPendingSaves()); }, QStringLiteral("TaskPlanView"));
+    });
+    line->addWidget(retry);
+    line->addStretch();
+    return row;
+}
+
 QWidget* TaskPlanView::planSections()
 {
     const TaskPlan& plan = *viewModel_->plan();
@@ -166,12 +212,19 @@ QWidget* TaskPlanView::planSections()
     const QString title = plan.header.title.isEmpty() ? viewModel_->taskTitle() : plan.header.title;
     column->addWidget(textLabel(title, 20, true, Palette::label(), sections));
     column->addWidget(textLabel(tr("Context"), 13, true, Palette::secondaryLabel(), sections));
-    column->addWidget(textLabel(header.context, 13, false, Palette::label(), sections));
+    auto* context = new PlanHeaderField(header.context, tr("Add context"), [this](const QString& text) {
+        commitContext(text);
+    }, sections);
+    context->setObjectName(QStringLiteral("plan-context"));
+    column->addWidget(context);
     column->addWidget(textLabel(tr("Why it matters"), 13, true, Palette::secondaryLabel(), sections));
-    const QString whyItMatters = header.costOfInaction.isEmpty()
-                                     ? header.importance
-                                     : header.importance + QStringLiteral("\n\n") + header.costOfInaction;
-    column->addWidget(textLabel(whyItMatters, 13, false, Palette::label(), sections));
+    auto* why = new PlanHeaderField(whyItMattersText(header), tr("Add why it matters"), [this](const QString& text) {
+        commitWhyItMatters(text);
+    }, sections);
+    why->setObjectName(QStringLiteral("plan-why"));
+    column->addWidget(why);
+    if (const auto& saveError = viewModel_->saveError())
+        column->addWidget(saveErrorRow(*saveError, sections));
     column->addWidget(textLabel(tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size()), 13, true,
                                 Palette::secondaryLabel(), sections));
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {

@@ -34,6 +34,9 @@ private:
     QWidget* planSections();
     QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
     QWidget* loadingSkeleton();
+    QWidget* saveErrorRow(const QString& message, QWidget* parent);
+    void commitContext(const QString& text);
+    void commitWhyItMatters(const QString& text);
 
     std::unique_ptr<TaskPlanViewModel> viewModel_;
     std::shared_ptr<APIClient> apiClient_;
