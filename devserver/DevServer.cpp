@@ -45,6 +45,8 @@
 #include "devserver/StorageRoutes.h"
 #include "devserver/ThreadRoutes.h"
 #include "devserver/TranscribeRoutes.h"
+#include "devserver/PlanGenerations.h"
+#include "devserver/TaskRoutes.h"
 #include "devserver/TrashRoutes.h"
 #include "devserver/WorkerRoutes.h"
 #include "devserver/Store.h"
@@ -166,6 +168,7 @@ struct DevServer::Impl {
         , shapes(store)
         , jobs(store, shapes)
         , generations(store, shapes)
+        , planGenerations(store, shapes)
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
         , logIngest(this->options.dataDir)
@@ -202,10 +205,12 @@ struct DevServer::Impl {
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, store, generations);
         addDocumentRoutes(router, store, shapes, generations);
+        addPlanGenerationRoutes(router, shapes, planGenerations);
         addDigestRoutes(router, store, digest);
         addWorkerRoutes(router);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
+        addTaskRoutes(router, shapes);
         addTrashRoutes(router, shapes);
         addImportRoutes(router, store, signer, shapes, this->options.clock);
         addShapeRoutes(router, shapes, this->options.shapes);
@@ -229,6 +234,7 @@ struct DevServer::Impl {
     NotebookShapeRows notebookRows{shapes};
     MemoryJobs jobs;
     DocumentGenerations generations;
+    PlanGenerations planGenerations;
     ChatAnswers chatAnswers;
     SimulatedNotebookRunner notebookRunner;
     Router router;
@@ -491,6 +497,7 @@ void DevServer::start()
             while (impl->stopping.waitFor(impl->options.jobStep)) {
                 impl->jobs.advance();
                 impl->generations.advance();
+                impl->planGenerations.advance();
                 impl->emailDrafts.finish(impl->shapes);
             }
         });
@@ -737,6 +744,16 @@ void DevServer::scriptGateConnect(ConnectOutcome outcome)
 std::size_t DevServer::advanceGenerations()
 {
     return impl_->generations.advance();
+}
+
+std::size_t DevServer::advancePlanGenerations()
+{
+    return impl_->planGenerations.advance();
+}
+
+void DevServer::scriptPlanGeneration(PlanGenerations::Script script)
+{
+    impl_->planGenerations.script(script);
 }
 
 void DevServer::finishGenerations()

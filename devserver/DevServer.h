@@ -6,6 +6,7 @@
 #include "devserver/DocumentGenerations.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
+#include "devserver/PlanGenerations.h"
 #include "devserver/ShapeRoutes.h"
 #include "devserver/SpeechRoutes.h"
 #include "devserver/TranscribeRoutes.h"
@@ -173,6 +174,10 @@ public:
     // Writes one more paragraph of every document being generated (the job clock does it on its own
     // while it runs); answers how many are still being written.
     std::size_t advanceGenerations();
+    // Moves every task plan being written one step (a phase, the plan row, "done"); answers how
+    // many were running. The job step moves them too.
+    std::size_t advancePlanGenerations();
+    void scriptPlanGeneration(PlanGenerations::Script script);
     // Writes every document being generated to its end.
     void finishGenerations();
     // How the next generation's event stream misbehaves.

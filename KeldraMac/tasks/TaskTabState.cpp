@@ -18,6 +18,7 @@ void TaskTabState::pauseObservation()
 
 void TaskTabState::resetItem(MacSection)
 {
+    detailViewModel_.cancelObservation();
     flowRouter_.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/PacketRowSummary.h"
+#include "core/Timestamp.h"
 
 #include <QString>
 
@@ -25,6 +26,7 @@ struct WorkAsset {
     // "archived", "sent", "sent_edited" and others; none for a draft never sent.
     std::optional<QString> draftState;
     std::optional<PacketRowSummary> packetSummary;
+    std::optional<Timestamp> updatedAt;
 
     bool operator==(const WorkAsset&) const = default;
 };

@@ -133,6 +133,9 @@ TEST(APITaskItemTest, RequestsWriteOnlyWhatIsPresent)
     EXPECT_EQ(encodeRecord(UpdateTaskRequest{}), "{}");
     EXPECT_EQ(encodeRecord(UpdateTaskRequest{"T", "done", "LOW", "2025-03-01"}),
               R"({"title":"T","status":"done","priority":"LOW","dueDate":"2025-03-01"})");
+    const std::optional<QString> cleared;
+    EXPECT_EQ(encodeRecord(UpdateTaskRequest{.priority = cleared}), R"({"priority":null})");
+    EXPECT_EQ(encodeRecord(UpdateTaskRequest{.dueDate = cleared}), R"({"dueDate":null})");
 }
 
 TEST(MutationResponseTest, SuccessIsRequiredAndStrict)

@@ -4,13 +4,44 @@
 #include "api/models/StanceProposal.h"
 #include "api/models/StanceRequest.h"
 #include "api/models/TaskPlan.h"
+#include "logging/RemoteLog.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace keldra;
 using namespace keldra::test;
 
 namespace {
+
+// What reaches the remote log, collected on its worker threads.
+class RemoteEntries final : public RemoteLog {
+public:
+    void log(Level, const QString& message, const QString&, const std::optional<QString>&) override
+    {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+    }
+    void event(const QString&, const QString&) override {}
+
+    QStringList startingWith(const QString& lead) const
+    {
+        const std::lock_guard lock(mutex_);
+        QStringList found;
+        for (const QString& message : messages_) {
+            if (message.startsWith(lead))
+                found.push_back(message);
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList messages_;
+};
 
 constexpr char header[] = R"("header":{"title":"T","context":"C","importance":"I"})";
 
@@ -135,12 +166,18 @@ TEST(TaskPlanTest, PromptsAreRetriedEntryByEntry)
     }
 
     OutputCapture output;
-    decodePlanWithoutActions(R"(,"actionPrompts":{"a":{"actionId":"a"},"b":"secret text"})");
+    auto remote = std::make_shared<RemoteEntries>();
+    RemoteLog::install(remote);
+    decodePlanWithoutActions(R"(,"actionPrompts":{"a":{"actionId":"a"},"b":"dana@example.com"})");
+    QThreadPool::globalInstance()->waitForDone();
+    RemoteLog::install(nullptr);
     const QStringList lines = safeDecodeReports(output);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("[SafeDecode] TaskPlan.actionPrompts[b] — Failed to decode TaskActionPrompt: "));
-    EXPECT_TRUE(lines[0].endsWith("\nJSON preview: (withheld, 13 bytes)"));
-    EXPECT_FALSE(lines[0].contains("secret"));
+    EXPECT_TRUE(lines[0].endsWith("\nJSON preview: \"dana@example.com\"")) << "the console shows what failed";
+    const QStringList shipped = remote->startingWith("[SafeDecode] TaskPlan.actionPrompts[b]");
+    ASSERT_EQ(shipped.size(), 1);
+    EXPECT_TRUE(shipped[0].endsWith("\nJSON preview: (withheld, 18 bytes)")) << "an address never leaves the machine";
 }
 
 TEST(TaskPlanTest, BadPartsOfAPromptOrAnEditLeaveOnlyThatPartAbsent)

@@ -42,6 +42,12 @@ QCoro::Task<APITaskItem> AccountEndpoints::createTask(CreateTaskRequest request)
     return client_.post<APITaskItem>(QStringLiteral("/api/private/mobile/tasks"), std::move(request));
 }
 
+QCoro::Task<MutationResponse> AccountEndpoints::updateTask(QString id, UpdateTaskRequest request) const
+{
+    return client_.put<MutationResponse>(QStringLiteral("/api/private/mobile/tasks/") + APIClient::pathSegment(id),
+                                         std::move(request));
+}
+
 QCoro::Task<void> AccountEndpoints::deleteTask(QString id) const
 {
     return client_.delete_(QStringLiteral("/api/private/mobile/tasks/") + APIClient::pathSegment(id));

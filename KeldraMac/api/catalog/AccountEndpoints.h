@@ -4,6 +4,8 @@
 #include "api/models/CreateAssetRequest.h"
 #include "api/models/CreateAssetResponse.h"
 #include "api/models/CreateTaskRequest.h"
+#include "api/models/MutationResponse.h"
+#include "api/models/UpdateTaskRequest.h"
 #include "platform/URLRequest.h"
 
 #include <QCoroTask>
@@ -26,6 +28,8 @@ public:
     static URLRequest revokeSessionsRequest(const QUrl& server, const QString& idToken);
     // Not retried; the backend answers with the new task or asset.
     QCoro::Task<APITaskItem> createTask(CreateTaskRequest request) const;
+    // Changes the fields the request carries; not retried.
+    QCoro::Task<MutationResponse> updateTask(QString id, UpdateTaskRequest request) const;
     QCoro::Task<void> deleteTask(QString id) const;
     QCoro::Task<void> deleteConversation(QString id) const;
     QCoro::Task<CreateAssetResponse> createAsset(CreateAssetRequest request) const;

@@ -191,6 +191,26 @@ QCoro::Task<TaskPlan> DocumentEndpoints::editTaskPlan(QString id, std::optional<
     co_return co_await client_.patch<TaskPlan>(taskPath(id) + QStringLiteral("/plan"), std::move(body));
 }
 
+namespace {
+
+struct PlanTriggerBody {
+    std::optional<QString> threadId;
+};
+
+void to_json(json::Json& j, const PlanTriggerBody& body)
+{
+    j = json::Json::object();
+    json::put(j, "threadId", body.threadId);
+}
+
+} // namespace
+
+QCoro::Task<void> DocumentEndpoints::generateTaskPlan(QString id, std::optional<QString> threadId) const
+{
+    co_await client_.post<APIClient::EmptyResponse>(taskPath(id) + QStringLiteral("/plan"),
+                                                    PlanTriggerBody{std::move(threadId)});
+}
+
 QCoro::Task<void> DocumentEndpoints::editPlanStep(QString id, PlanStepEdits edits) const
 {
     co_await client_.patch<StepAnswer>(taskPath(id) + QStringLiteral("/step"), std::move(edits));

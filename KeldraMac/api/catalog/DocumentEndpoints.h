@@ -55,6 +55,8 @@ public:
     QCoro::Task<TaskPlan> taskPlan(QString id) const;
     QCoro::Task<TaskPlan> editTaskPlan(QString id, std::optional<PlanHeaderEdits> header,
                                        std::optional<std::map<QString, PlanStepEdits>> steps) const;
+    // Asks the backend to write the task's plan; the reply is not read. Not retried.
+    QCoro::Task<void> generateTaskPlan(QString id, std::optional<QString> threadId) const;
     // The reply must carry the stored "step"; it is not returned.
     QCoro::Task<void> editPlanStep(QString id, PlanStepEdits edits) const;
 

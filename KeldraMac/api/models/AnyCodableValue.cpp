@@ -34,4 +34,39 @@ void from_json(const json::Json& j, AnyCodableValue& value)
     }
 }
 
+void to_json(json::Json& j, const AnyCodableValue& value)
+{
+    std::visit([&j](const auto& member) {
+        using Member = std::decay_t<decltype(member)>;
+        if constexpr (std::is_same_v<Member, AnyCodableValue::Null>) {
+            j = nullptr;
+        } else if constexpr (std::is_same_v<Member, QString>) {
+            j = member.toStdString();
+        } else if constexpr (std::is_same_v<Member, AnyCodableValue::Dictionary>) {
+            j = json::Json::object();
+            for (const auto& [key, entry] : member)
+                to_json(j[key.toStdString()], entry);
+        } else if constexpr (std::is_same_v<Member, AnyCodableValue::Array>) {
+            j = json::Json::array();
+            for (const AnyCodableValue& element : member) {
+                json::Json written;
+                to_json(written, element);
+                j.push_back(std::move(written));
+            }
+        } else {
+            j = member;
+        }
+    }, value.value);
+}
+
+void from_json(const json::Json& j, RawJSON& raw)
+{
+    from_json(j, raw.value);
+}
+
+void to_json(json::Json& j, const RawJSON& raw)
+{
+    to_json(j, raw.value);
+}
+
 } // namespace keldra

@@ -28,5 +28,18 @@ struct AnyCodableValue {
 // Null, then a boolean, an integer that fits 64 bits, any other number, a text, an object, an
 // array; anything else is null.
 void from_json(const json::Json& j, AnyCodableValue& value);
+// The value of its case; null writes JSON null.
+void to_json(json::Json& j, const AnyCodableValue& value);
+
+// The plan records' name for the same value.
+using AnyCodableWrapper = AnyCodableValue;
+
+// Any JSON value kept unchanged: read and written bare, with no enclosing object.
+struct RawJSON {
+    AnyCodableWrapper value;
+};
+
+void from_json(const json::Json& j, RawJSON& raw);
+void to_json(json::Json& j, const RawJSON& raw);
 
 } // namespace keldra

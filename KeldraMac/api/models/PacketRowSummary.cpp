@@ -1,30 +1,16 @@
 #include "api/models/PacketRowSummary.h"
 
 #include "core/JsonCoder.h"
+#include "core/RawValueCase.h"
+
+#include <array>
 
 namespace keldra {
 
 namespace {
 
-PacketState packetState(const json::Json& j)
-{
-    if (!j.is_string())
-        throw DecodingError(DecodingError::Kind::typeMismatch, QStringLiteral("state"), QStringLiteral("not a string"));
-    const std::string& raw = j.get_ref<const std::string&>();
-    if (raw == "drafting")
-        return PacketState::drafting;
-    if (raw == "handed-off")
-        return PacketState::handedOff;
-    if (raw == "planned")
-        return PacketState::planned;
-    if (raw == "building")
-        return PacketState::building;
-    if (raw == "done")
-        return PacketState::done;
-    if (raw == "archived")
-        return PacketState::archived;
-    return PacketState::unknown;
-}
+constexpr std::array<const char*, 7> stateRaw{"drafting", "handed-off", "planned", "building", "done", "archived",
+                                               "unknown"};
 
 QString stateWords(PacketState state)
 {
@@ -57,6 +43,27 @@ QString packet_state::label(PacketState state, qint64 done, qint64 total)
     return words + u' ' + QString::number(done) + u'/' + QString::number(total);
 }
 
+std::optional<PacketState> packet_state::fromRaw(const QString& raw)
+{
+    return caseOfRawValue<PacketState>(stateRaw, raw);
+}
+
+bool packet_state::isWithAgent(PacketState state)
+{
+    return state == PacketState::handedOff || state == PacketState::planned || state == PacketState::building;
+}
+
+bool packet_state::isPulled(PacketState state)
+{
+    return state == PacketState::planned || state == PacketState::building || state == PacketState::done
+           || state == PacketState::archived;
+}
+
+void from_json(const json::Json& j, PacketState& state)
+{
+    state = packet_state::fromRaw(json::JsonCoder<QString>::decode(j)).value_or(PacketState::unknown);
+}
+
 std::optional<PacketRowSummary> PacketRowSummary::decode(const std::optional<QString>& json)
 {
     if (!json)
@@ -67,9 +74,7 @@ std::optional<PacketRowSummary> PacketRowSummary::decode(const std::optional<QSt
     try {
         PacketRowSummary summary;
         summary.name = json::required<QString>(j, "name");
-        if (!j.contains("state"))
-            return std::nullopt;
-        summary.state = packetState(j.at("state"));
+        summary.state = json::required<PacketState>(j, "state");
         summary.done = json::required<qint64>(j, "done");
         summary.total = json::required<qint64>(j, "total");
         return summary;

@@ -18,6 +18,60 @@ namespace keldra {
 struct SafeDecode {
     // Prints the line and hands its remote copy to a background task; never waits.
     static void report(const QString& text);
+    // Only the remote copy, at level error in the "SafeDecode" category; never waits.
+    static void logRemotely(const QString& text);
+    // As report(), for a line followed by a preview of the JSON that failed: the console shows the
+    // first `previewBytes` of the data ("<non-utf8>" when they cut a character), the remote copy
+    // only the data's size, since plans quote people's names and mail addresses.
+    static void reportWithPreview(const QString& line, const char* label, const QByteArray& data,
+                                  qsizetype previewBytes);
+    // The first bytes of data as text; none when they are not valid UTF-8.
+    static std::optional<QString> utf8Preview(const QByteArray& data, qsizetype bytes);
+
+    // JSON data read as one T, or none after "[SafeDecode] <context> — Failed to decode <type>:
+    // <description>" with the data's first 500 bytes as its preview. A parse error is described
+    // in our own words: the parser's message quotes the input.
+    template <class T>
+    static std::optional<T> decode(const QByteArray& data, const QString& context)
+    {
+        QString description;
+        try {
+            return json::JsonCoder<T>::decode(json::parse(data));
+        } catch (const DecodingError& error) {
+            description = error.description();
+        }
+        reportWithPreview(QStringLiteral("[SafeDecode] %1 — Failed to decode %2: %3").arg(context, typeName<T>(), description),
+                          "JSON preview", data, 500);
+        return std::nullopt;
+    }
+
+    // A JSON list of objects read element by element, each element that fails reported with its
+    // first 300 bytes and skipped; data that is no list of objects gives none, reported.
+    template <class T>
+    static std::vector<T> decodeArray(const QByteArray& data, const QString& context)
+    {
+        json::Json parsed;
+        try {
+            parsed = json::parse(data);
+            return json::JsonCoder<std::vector<T>>::decode(parsed);
+        } catch (const DecodingError&) {
+        }
+        if (!isListOfObjects(parsed)) {
+            reportWithPreview(QStringLiteral("[SafeDecode] %1 — Not a JSON array of objects").arg(context), nullptr, data, 500);
+            return {};
+        }
+        std::vector<T> values;
+        for (std::size_t index = 0; index < parsed.size(); ++index) {
+            try {
+                values.push_back(json::JsonCoder<T>::decode(parsed[index]));
+            } catch (const DecodingError& error) {
+                reportWithPreview(QStringLiteral("[SafeDecode] %1 — Array[%2] failed to decode as %3: %4")
+                                      .arg(context, QString::number(index), typeName<T>(), error.description()),
+                                  "Element preview", json::serialize(parsed[index]), 300);
+            }
+        }
+        return values;
+    }
 
     // A record whose JSON is not an object fails before any of its fields is read, unreported.
     static void requireObject(const json::Json& container)
@@ -81,6 +135,8 @@ struct SafeDecode {
         }
         return values;
     }
+
+    static bool isListOfObjects(const json::Json& value);
 
     // The tolerant mode: read if present; a missing key, null or a value that fails gives no
     // value, and nothing is reported.

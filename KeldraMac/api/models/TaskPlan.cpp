@@ -1,10 +1,9 @@
 #include "TaskPlan.h"
 
+#include "api/models/AnyCodableValue.h"
 #include "api/models/SafeDecode.h"
 #include "core/Console.h"
-#include "logging/RemoteLog.h"
 
-#include <QThreadPool>
 #include <QUuid>
 
 namespace keldra {
@@ -13,30 +12,6 @@ namespace {
 
 constexpr char planOwner[] = "TaskPlan";
 constexpr char actionOwner[] = "TaskPlanAction";
-
-void logRemotely(const QString& message)
-{
-    if (auto remote = RemoteLog::current()) {
-        QThreadPool::globalInstance()->start([remote = std::move(remote), message] {
-            remote->log(RemoteLog::Level::error, message, QStringLiteral("SafeDecode"), std::nullopt);
-        });
-    }
-}
-
-// One prompt of the entry-by-entry retry. The entry's JSON is not quoted in the report: prompts
-// carry the user's own mail and documents.
-std::optional<TaskActionPrompt> retriedPrompt(const std::string& key, const json::Json& entry)
-{
-    try {
-        return json::JsonCoder<TaskActionPrompt>::decode(entry);
-    } catch (const DecodingError& error) {
-        SafeDecode::report(QStringLiteral("[SafeDecode] TaskPlan.actionPrompts[%1] — Failed to decode TaskActionPrompt: "
-                                          "%2\nJSON preview: (withheld, %3 bytes)")
-                               .arg(QString::fromStdString(key), error.description(),
-                                    QString::number(json::serialize(entry).size())));
-        return std::nullopt;
-    }
-}
 
 std::optional<std::map<QString, TaskActionPrompt>> actionPrompts(const json::Json& plan)
 {
@@ -49,14 +24,17 @@ std::optional<std::map<QString, TaskActionPrompt>> actionPrompts(const json::Jso
         printLine(lcApi, QtWarningMsg,
                   QStringLiteral("[TaskPlan] actionPrompts whole-dict decode failed, trying entry-by-entry: ")
                   + error.description());
-        logRemotely(QStringLiteral("[TaskPlan] actionPrompts dict decode failed: ") + error.description());
+        SafeDecode::logRemotely(QStringLiteral("[TaskPlan] actionPrompts dict decode failed: ") + error.description());
     }
     if (!it->is_object())
         return std::nullopt;
     std::map<QString, TaskActionPrompt> prompts;
-    for (const auto& [key, entry] : it->items()) {
-        if (auto prompt = retriedPrompt(key, entry))
-            prompts.emplace(QString::fromStdString(key), std::move(*prompt));
+    for (const auto& [key, entry] : json::JsonCoder<std::map<QString, RawJSON>>::decode(*it)) {
+        json::Json written;
+        to_json(written, entry);
+        const QString context = QStringLiteral("TaskPlan.actionPrompts[%1]").arg(key);
+        if (auto prompt = SafeDecode::decode<TaskActionPrompt>(json::serialize(written), context))
+            prompts.emplace(key, std::move(*prompt));
     }
     if (prompts.empty())
         return std::nullopt;

@@ -4,13 +4,27 @@
 
 namespace keldra {
 
+namespace {
+
+void putClearable(json::Json& j, const char* key, const UpdateTaskRequest::ClearableText& value)
+{
+    if (!value)
+        return;
+    if (*value)
+        json::put(j, key, **value);
+    else
+        j[key] = nullptr;
+}
+
+} // namespace
+
 void to_json(json::Json& j, const UpdateTaskRequest& request)
 {
     j = json::Json::object();
     json::put(j, "title", request.title);
     json::put(j, "status", request.status);
-    json::put(j, "priority", request.priority);
-    json::put(j, "dueDate", request.dueDate);
+    putClearable(j, "priority", request.priority);
+    putClearable(j, "dueDate", request.dueDate);
 }
 
 } // namespace keldra

@@ -143,8 +143,9 @@ void ActionRoutedTaskView::showContent()
         content_->deleteLater();
     }
     if (useTaskPlan_) {
+        const AppDependencies* deps = routedTaskDependencies(env_);
         content_ = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
-                                    this);
+                                    deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
     } else if (viewModel_) {
         content_ = new ActionSurfaceView(
             *viewModel_, [this](const QUrl& address) { openLink(address); }, [this] { switchToTaskPlan(); },

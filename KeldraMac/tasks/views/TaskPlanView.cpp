@@ -1,18 +1,248 @@
 #include "tasks/views/TaskPlanView.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "core/Detached.h"
+#include "core/TimerSleep.h"
+#include "sync/ShapeSyncManager.h"
+#include "tasks/PlanHeaderText.h"
+#include "tasks/TaskActionTypeStyle.h"
+#include "tasks/views/PlanHeaderField.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
+#include "ui/PlanButtons.h"
+#include "ui/SkeletonShape.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
-TaskPlanView::TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, QWidget* parent)
+using namespace std::chrono_literals;
+
+namespace {
+
+QLabel* textLabel(const QString& text, int pointSize, bool bold, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAccessibleName(text);
+    return label;
+}
+
+// Recommended steps first, each group in plan order.
+std::vector<TaskPlanAction> displayOrder(std::vector<TaskPlanAction> actions)
+{
+    std::stable_partition(actions.begin(), actions.end(),
+                          [](const TaskPlanAction& action) { return action.isRecommended.value_or(false); });
+    return actions;
+}
+
+} // namespace
+
+TaskPlanView::TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::shared_ptr<APIClient> apiClient,
+                           std::shared_ptr<ShapeSyncManager> shapeSyncManager, QWidget* parent)
     : QWidget(parent)
     , viewModel_(std::move(viewModel))
+    , apiClient_(std::move(apiClient))
+    , shapeSyncManager_(std::move(shapeSyncManager))
+    , layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("task-plan"));
-    const QString& title = viewModel_->taskTitle();
-    MacScreenPlaceholder::centredText(*this, title.isEmpty() ? tr("Task") : title);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    for (auto signal : {&TaskPlanViewModel::planChanged, &TaskPlanViewModel::stateChanged,
+                        &TaskPlanViewModel::editableChanged, &TaskPlanViewModel::documentsChanged})
+        connect(viewModel_.get(), signal, this, &TaskPlanView::showState);
+    // Colours are taken when the content is made, so a new appearance makes it again.
+    connect(&Appearance::shared(), &Appearance::changed, this, &TaskPlanView::showState);
+    showState();
+    connectAndLoad();
 }
 
 TaskPlanView::~TaskPlanView() = default;
+
+// The account's database may still be opening: up to five seconds, then the load goes on without.
+void TaskPlanView::connectAndLoad()
+{
+    if (!apiClient_)
+        return;
+    detach(this, [this](Bound bound) -> QCoro::Task<void> {
+        for (int wait = 0; shapeSyncManager_ && wait < 50 && !shapeSyncManager_->database(); ++wait)
+            co_await bound(timerSleep(100ms));
+        viewModel_->setApiClient(apiClient_);
+        viewModel_->setDatabase(shapeSyncManager_ ? shapeSyncManager_->database() : nullptr);
+        viewModel_->setShapeSyncManager(shapeSyncManager_.get());
+        co_await bound(viewModel_->load());
+    }, QStringLiteral("TaskPlanView"));
+}
+
+void TaskPlanView::showState()
+{
+    // The old content leaves the tree at once: an editor that committed may still be running in it.
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    const TaskPlanViewModel& model = *viewModel_;
+    if (model.plan())
+        content_ = planSections();
+    else if (model.noTranscript())
+        content_ = messageState(tr("No meeting linked"),
+                                tr("This task wasn't created from a meeting, so an AI plan can't be generated. Plans "
+                                   "require meeting context to provide actionable recommendations."),
+                                false);
+    else if (model.error())
+        content_ = messageState(tr("Failed to generate plan"), *model.error(), true);
+    else
+        content_ = loadingSkeleton();
+    layout_->addWidget(content_);
+}
+
+QWidget* TaskPlanView::messageState(const QString& title, const QString& message, bool offersRetry)
+{
+    auto* state = new QWidget(this);
+    state->setObjectName(offersRetry ? QStringLiteral("plan-failed") : QStringLiteral("plan-no-meeting"));
+    auto* column = new QVBoxLayout(state);
+    column->setContentsMargins(48, 0, 48, 0);
+    column->setSpacing(12);
+    column->addStretch();
+    auto* heading = textLabel(title, 15, true, Palette::label(), state);
+    auto* body = textLabel(message, 13, false, Palette::secondaryLabel(), state);
+    for (QLabel* label : {heading, body}) {
+        label->setAlignment(Qt::AlignHCenter);
+        label->setMaximumWidth(420);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+    }
+    if (offersRetry) {
+        auto* retry = new PlanSecondaryButton(tr("Try Again"), [this] {
+            detach(this, [this](Bound bound) { return bound(viewModel_->generatePlan()); }, QStringLiteral("TaskPlanView"));
+        }, state);
+        retry->setAccessibleName(tr("Try Again"));
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    return state;
+}
+
+QWidget* TaskPlanView::loadingSkeleton()
+{
+    auto* skeleton = new QWidget(this);
+    skeleton->setObjectName(QStringLiteral("plan-loading"));
+    auto* column = new QVBoxLayout(skeleton);
+    column->setContentsMargins(48, 16, 48, 100);
+    column->setSpacing(16);
+    column->addWidget(new SkeletonShape(260, 22, 6, skeleton));
+    for (int pair = 0; pair < 2; ++pair) {
+        column->addWidget(new SkeletonShape(std::nullopt, 12, 6, skeleton));
+        column->addWidget(new SkeletonShape(320, 12, 6, skeleton));
+    }
+    column->addWidget(textLabel(tr("Actions"), 13, true, Palette::secondaryLabel(), skeleton));
+    for (int row = 0; row < 3; ++row)
+        column->addWidget(new SkeletonShape(280, 14, 6, skeleton));
+    column->addStretch();
+    return skeleton;
+}
+
+void TaskPlanView::commitContext(const QString& text)
+{
+    TaskPlanViewModel* model = viewModel_.get();
+    detach(model, [model, text](Bound bound) {
+        return bound(model->updateHeader(EditablePlanHeader::Field::context, text));
+    }, QStringLiteral("TaskPlanView"));
+}
+
+// Importance is saved before the cost of inaction, which is sent only when it changed.
+void TaskPlanView::commitWhyItMatters(const QString& text)
+{
+    TaskPlanViewModel* model = viewModel_.get();
+    const auto [importance, costOfInaction] = splitWhyItMatters(text);
+    detach(model, [model, importance, costOfInaction](Bound bound) -> QCoro::Task<void> {
+        co_await bound(model->updateHeader(EditablePlanHeader::Field::importance, importance));
+        if (model->editable().costOfInaction != costOfInaction)
+            co_await bound(model->updateHeader(EditablePlanHeader::Field::costOfInaction, costOfInaction));
+    }, QStringLiteral("TaskPlanView"));
+}
+
+QWidget* TaskPlanView::saveErrorRow(const QString& message, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("plan-save-error"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(textLabel(message, 12, false, Palette::secondaryLabel(), row));
+    auto* retry = new QPushButton(tr("Try Again"), row);
+    retry->setObjectName(QStringLiteral("plan-save-retry"));
+    retry->setAccessibleName(tr("Try Again"));
+    TaskPlanViewModel* model = viewModel_.get();
+    connect(retry, &QPushButton::clicked, model, [model] {
+        detach(model, [model](Bound bound) { return bound(model->retryPendingSaves()); }, QStringLiteral("TaskPlanView"));
+    });
+    line->addWidget(retry);
+    line->addStretch();
+    return row;
+}
+
+QWidget* TaskPlanView::planSections()
+{
+    const TaskPlan& plan = *viewModel_->plan();
+    const EditablePlanHeader& header = viewModel_->editable();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("plan-sections"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* sections = new QWidget(scroll);
+    sections->setMaximumWidth(760 + 96);
+    auto* column = new QVBoxLayout(sections);
+    column->setContentsMargins(48, 16, 48, 100);
+    column->setSpacing(12);
+    const QString title = plan.header.title.isEmpty() ? viewModel_->taskTitle() : plan.header.title;
+    column->addWidget(textLabel(title, 20, true, Palette::label(), sections));
+    column->addWidget(textLabel(tr("Context"), 13, true, Palette::secondaryLabel(), sections));
+    auto* context = new PlanHeaderField(header.context, tr("Add context"), [this](const QString& text) {
+        commitContext(text);
+    }, sections);
+    context->setObjectName(QStringLiteral("plan-context"));
+    column->addWidget(context);
+    column->addWidget(textLabel(tr("Why it matters"), 13, true, Palette::secondaryLabel(), sections));
+    auto* why = new PlanHeaderField(whyItMattersText(header), tr("Add why it matters"), [this](const QString& text) {
+        commitWhyItMatters(text);
+    }, sections);
+    why->setObjectName(QStringLiteral("plan-why"));
+    column->addWidget(why);
+    if (const auto& saveError = viewModel_->saveError())
+        column->addWidget(saveErrorRow(*saveError, sections));
+    column->addWidget(textLabel(tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size()), 13, true,
+                                Palette::secondaryLabel(), sections));
+    for (const TaskPlanAction& action : displayOrder(plan.actions)) {
+        auto* row = textLabel(task_action_type::displayName(action.type) + QStringLiteral(" · ") + action.title, 13,
+                              action.isRecommended.value_or(false), task_action_type::tint(action.type), sections);
+        row->setObjectName(QStringLiteral("plan-step-") + action.id);
+        column->addWidget(row);
+    }
+    const std::size_t unattached = viewModel_->documentsByAction().second.size();
+    if (unattached > 0) {
+        auto* documents = textLabel(tr("Documents") + QStringLiteral(" · %1").arg(unattached), 13, true,
+                                    Palette::secondaryLabel(), sections);
+        documents->setObjectName(QStringLiteral("plan-documents-section"));
+        column->addWidget(documents);
+    }
+    column->addStretch();
+    scroll->setWidget(sections);
+    return scroll;
+}
 
 } // namespace keldra

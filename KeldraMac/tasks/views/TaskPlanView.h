@@ -6,21 +6,43 @@
 
 #include <memory>
 
+class QVBoxLayout;
+
 namespace keldra {
 
-// The task plan screen of one task, holding its own plan model. Until the plan screens exist it
-// shows the task's title, quietly.
+class APIClient;
+class ShapeSyncManager;
+
+// The task plan screen of one task, holding its own plan model: the plan's header and its steps
+// (recommended first) once there is a plan, the loading skeleton while it loads or is written, and
+// a word when no plan can be made or writing it failed.
 class TaskPlanView : public QWidget {
     Q_OBJECT
 
 public:
-    TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, QWidget* parent = nullptr);
+    // The account's client and sync manager, both absent while no account is active: then the
+    // skeleton stays. Without a sync manager the plan loads without the local database.
+    TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::shared_ptr<APIClient> apiClient,
+                 std::shared_ptr<ShapeSyncManager> shapeSyncManager, QWidget* parent = nullptr);
     ~TaskPlanView() override;
 
     const TaskPlanViewModel& viewModel() const { return *viewModel_; }
 
 private:
+    void connectAndLoad();
+    void showState();
+    QWidget* planSections();
+    QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
+    QWidget* loadingSkeleton();
+    QWidget* saveErrorRow(const QString& message, QWidget* parent);
+    void commitContext(const QString& text);
+    void commitWhyItMatters(const QString& text);
+
     std::unique_ptr<TaskPlanViewModel> viewModel_;
+    std::shared_ptr<APIClient> apiClient_;
+    std::shared_ptr<ShapeSyncManager> shapeSyncManager_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
 };
 
 } // namespace keldra

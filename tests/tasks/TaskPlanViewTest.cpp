@@ -1,0 +1,119 @@
+#include "tasks/views/TaskPlanView.h"
+
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
+#include "tasks/views/PlanHeaderField.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+constexpr char planUserId[] = "demo-user";
+
+class TaskPlanViewTest : public ::testing::Test {
+protected:
+    // A model whose pauses only let the event loop turn, so the backend-only waits end at once.
+    std::unique_ptr<TaskPlanViewModel> model(const char* taskId)
+    {
+        auto made = std::make_unique<TaskPlanViewModel>(taskId, "Offsite", false, std::nullopt);
+        made->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> {
+            QTimer turn;
+            turn.setSingleShot(true);
+            turn.start(0);
+            co_await turn;
+        });
+        return made;
+    }
+
+    // Moves the stand-in's run on by that many steps, once it has taken the trigger (its request is
+    // logged before the run starts).
+    void advanceRun(int steps)
+    {
+        bool moved = false;
+        ASSERT_TRUE(waitUntil([&] { return moved || (moved = backend.server().advancePlanGenerations() > 0); }));
+        for (int step = 1; step < steps; ++step)
+            backend.server().advancePlanGenerations();
+    }
+
+    void addTask(const std::string& id)
+    {
+        backend.server().shapeLog().upsert(planUserId, "Task", {{"id", id}, {"name", "Offsite"}, {"status", "todo"},
+                                                                {"createdAt", "2026-01-01"}, {"updatedAt", "2026-01-01"}});
+    }
+
+    static QStringList stepNames(const QWidget& view)
+    {
+        QStringList names;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            if (label->objectName().startsWith(QStringLiteral("plan-step-")))
+                names << label->objectName();
+        }
+        return names;
+    }
+
+    test::TestBackend backend;
+};
+
+TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
+{
+    TaskPlanView signedOut(model("t1"), nullptr, nullptr);
+    signedOut.resize(720, 560);
+    EXPECT_TRUE(signedOut.findChild<QWidget*>(QStringLiteral("plan-loading")));
+    test::screenshotsLightAndDark(signedOut, QStringLiteral("task-plan-loading"));
+
+    addTask("t1");
+    TaskPlanView view(model("t1"), backend.sharedClient(), nullptr);
+    view.resize(720, 560);
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_EQ(stepNames(view).value(0), "plan-step-step-1") << "the recommended step leads";
+    EXPECT_EQ(stepNames(view).size(), 3);
+    test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
+
+    // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
+    auto* why = view.findChild<PlanHeaderField*>(QStringLiteral("plan-why"));
+    ASSERT_TRUE(why);
+    view.show();
+    why->startEditing();
+    auto* editor = why->findChild<QPlainTextEdit*>();
+    editor->setPlainText(QStringLiteral("Soon\n\n  Late otherwise  "));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan").size() == 2; }));
+    const auto patches = backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan");
+    EXPECT_EQ(patches[0].body, R"({"header":{"importance":"Soon"}})");
+    EXPECT_EQ(patches[1].body, R"({"header":{"costOfInaction":"Late otherwise"}})");
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().editable().pending.empty(); }));
+}
+
+TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
+{
+    addTask("t2");
+    TaskPlanView view(model("t2"), backend.sharedClient(), nullptr);
+    view.resize(720, 560);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-failed")) != nullptr; }));
+    EXPECT_EQ(view.viewModel().error(), "Local sync unavailable") << "no plan came back through the backend alone";
+    auto* retry = view.findChild<QPushButton*>();
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->accessibleName(), "Try Again");
+    test::screenshotsLightAndDark(view, QStringLiteral("task-plan-failed"));
+
+    advanceRun(1);
+    advanceRun(4);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+}
+
+} // namespace
+} // namespace keldra
