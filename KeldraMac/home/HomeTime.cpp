@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace keldra {
 
@@ -158,6 +159,32 @@ Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar
     return calendar.startOfDay(utcDay).value_or(event.start);
 }
 
+// The bits of a pick's rank: a week spans far fewer than 2^41 microseconds, under the subdued
+// and untimed flags and the day (at most seven, three bits).
+constexpr int timeBits = 41;
+constexpr int rankBits = timeBits + 5;
+
+using RankedIndex = std::pair<std::uint64_t, std::size_t>;
+
+// A stable radix sort by rank: a few linear passes in place of a comparison sort's log n rounds,
+// which cost a week's build more than making its items. Ties keep their order.
+void sortByRank(std::vector<RankedIndex>& entries)
+{
+    constexpr int digitBits = 12;
+    constexpr std::uint64_t digitMask = (std::uint64_t(1) << digitBits) - 1;
+    std::vector<RankedIndex> sorted(entries.size());
+    std::vector<std::size_t> next(digitMask + 2);
+    for (int shift = 0; shift < rankBits; shift += digitBits) {
+        std::fill(next.begin(), next.end(), 0);
+        for (const RankedIndex& entry : entries)
+            ++next[((entry.first >> shift) & digitMask) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (const RankedIndex& entry : entries)
+            sorted[next[(entry.first >> shift) & digitMask]++] = entry;
+        entries.swap(sorted);
+    }
+}
+
 // Picks each source the window shows with its place in the display order, then makes the items
 // once, straight into their days: every item is built and moved exactly once.
 class ItemBuilder {
@@ -212,48 +239,47 @@ public:
 
     std::vector<HomeTimeDay> days() &&
     {
-        std::sort(picks_.begin(), picks_.end());
+        std::vector<RankedIndex> order;
+        order.reserve(picks_.size());
         std::vector<std::size_t> counts(cuts_.starts().size());
-        for (const Pick& pick : picks_)
-            ++counts[pick.day];
+        for (std::size_t i = 0; i < picks_.size(); ++i) {
+            order.emplace_back(picks_[i].rank, i);
+            ++counts[picks_[i].day];
+        }
+        sortByRank(order);
         std::vector<HomeTimeDay> days;
         days.reserve(counts.size());
         for (std::size_t day = 0; day < counts.size(); ++day) {
             days.push_back(HomeTimeDay{cuts_.starts()[day], {}});
             days.back().items.reserve(counts[day]);
         }
-        for (const Pick& pick : picks_)
-            days[pick.day].items.push_back(make(pick));
+        for (const auto& [rank, index] : order)
+            days[picks_[index].day].items.push_back(make(picks_[index]));
         return days;
     }
 
 private:
     enum class Source { thread, meeting, task, memory, event };
 
-    // A source the window shows, with the key of its place packed into one number: its day, timed
-    // first, subdued events after the others, then its time within the window (a week spans far
-    // fewer than 2^41 microseconds); ties keep the order of picking.
+    // A source the window shows, with the key of its place packed into one rank: its day, timed
+    // first, subdued events after the others, then its time within the window. Equal ranks keep
+    // the order of picking.
     struct Pick {
         std::uint64_t rank;
-        std::size_t order;
         std::size_t day;
         Timestamp start;
         bool hasTime;
         Source source;
         const void* from;
-
-        bool operator<(const Pick& other) const
-        {
-            return rank != other.rank ? rank < other.rank : order < other.order;
-        }
     };
 
     void pick(Source source, const void* from, Timestamp start, bool hasTime, bool subdued)
     {
         const std::uint64_t day = cuts_.dayOf(start);
         const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
-        const std::uint64_t rank = day << 43 | std::uint64_t(!hasTime) << 42 | std::uint64_t(subdued) << 41 | since;
-        picks_.push_back({rank, picks_.size(), day, start, hasTime, source, from});
+        const std::uint64_t rank = day << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
+                                 | std::uint64_t(subdued) << timeBits | since;
+        picks_.push_back({rank, day, start, hasTime, source, from});
     }
 
     bool addMeeting(const HomeTimeSources::Thread& thread)
