@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace keldra {
 
@@ -133,6 +134,17 @@ std::optional<Timestamp> laterEnd(std::optional<Timestamp> end, Timestamp start)
     return end && *end > start ? end : std::nullopt;
 }
 
+// The item id: a kind prefix and the source's id, made in one allocation of the exact size.
+QString prefixedId(QLatin1StringView prefix, const QString& id)
+{
+    QString result(prefix.size() + id.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (const char c : prefix)
+        *out++ = QLatin1Char(c);
+    std::copy(id.cbegin(), id.cend(), out);
+    return result;
+}
+
 QString threadTitle(const QString& subject)
 {
     return subject.isEmpty() ? QStringLiteral("Untitled Thread") : subject;
@@ -147,20 +159,45 @@ Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar
     return calendar.startOfDay(utcDay).value_or(event.start);
 }
 
+// The bits of a pick's rank: a week spans far fewer than 2^41 microseconds, under the subdued
+// and untimed flags and the day (at most seven, three bits).
+constexpr int timeBits = 41;
+constexpr int rankBits = timeBits + 5;
+
+using RankedIndex = std::pair<std::uint64_t, std::size_t>;
+
+// A stable radix sort by rank: a few linear passes in place of a comparison sort's log n rounds,
+// which cost a week's build more than making its items. Ties keep their order.
+void sortByRank(std::vector<RankedIndex>& entries)
+{
+    constexpr int digitBits = 12;
+    constexpr std::uint64_t digitMask = (std::uint64_t(1) << digitBits) - 1;
+    std::vector<RankedIndex> sorted(entries.size());
+    std::vector<std::size_t> next(digitMask + 2);
+    for (int shift = 0; shift < rankBits; shift += digitBits) {
+        std::fill(next.begin(), next.end(), 0);
+        for (const RankedIndex& entry : entries)
+            ++next[((entry.first >> shift) & digitMask) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (const RankedIndex& entry : entries)
+            sorted[next[(entry.first >> shift) & digitMask]++] = entry;
+        entries.swap(sorted);
+    }
+}
+
+// Picks each source the window shows with its place in the display order, then makes the items
+// once, straight into their days: every item is built and moved exactly once.
 class ItemBuilder {
 public:
     ItemBuilder(const DayCuts& cuts, const UserCalendar& calendar) : cuts_(cuts), calendar_(calendar) {}
 
-    // Room for every source, so that adding items never moves those already made.
-    void reserve(std::size_t sources) { items_.reserve(sources); }
+    void reserve(std::size_t sources) { picks_.reserve(sources); }
 
     void addThreads(const std::vector<HomeTimeSources::Thread>& threads)
     {
         for (const auto& thread : threads) {
             if (!addMeeting(thread) && thread.date && cuts_.contains(*thread.date))
-                add({QStringLiteral("thread:") + thread.id, HomeTimeItem::Kind::thread, threadTitle(thread.subject),
-                     *thread.date, std::nullopt, cuts_.hasTime(*thread.date), false,
-                     {HomeTimeItem::Target::Kind::thread, thread.id, {}}, std::nullopt});
+                pick(Source::thread, &thread, *thread.date, cuts_.hasTime(*thread.date), false);
         }
     }
 
@@ -169,9 +206,7 @@ public:
         for (const auto& task : tasks) {
             if (isClosedTaskStatus(task.status) || !task.dueDate || !cuts_.contains(*task.dueDate))
                 continue;
-            add({QStringLiteral("action:") + task.id, HomeTimeItem::Kind::action, task.title, *task.dueDate,
-                 std::nullopt, cuts_.hasTime(*task.dueDate), false, {HomeTimeItem::Target::Kind::task, task.id, {}},
-                 QStringLiteral("Due")});
+            pick(Source::task, &task, *task.dueDate, cuts_.hasTime(*task.dueDate), false);
         }
     }
 
@@ -186,8 +221,7 @@ public:
         for (const auto& memory : memories) {
             if (linked.contains(memory.id) || !memory.date || !cuts_.contains(*memory.date))
                 continue;
-            add({QStringLiteral("memory:") + memory.id, HomeTimeItem::Kind::memory, memory.title, *memory.date,
-                 memoryEnd(memory), true, false, {HomeTimeItem::Target::Kind::memory, memory.id, {}}, std::nullopt});
+            pick(Source::memory, &memory, *memory.date, true, false);
         }
     }
 
@@ -199,48 +233,55 @@ public:
             const Timestamp start = effectiveStart(event, calendar_);
             if (!cuts_.contains(start) || (!event.memoryId && !showOtherEvents))
                 continue;
-            HomeTimeItem item{QStringLiteral("event:") + event.id, HomeTimeItem::Kind::event, event.title, start,
-                              event.isAllDay ? std::nullopt : laterEnd(event.end, event.start), !event.isAllDay,
-                              !event.memoryId, {}, std::nullopt};
-            if (event.memoryId) {
-                item.kind = HomeTimeItem::Kind::memory;
-                item.target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
-            } else {
-                const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
-                item.target = {HomeTimeItem::Target::Kind::provider, {},
-                               usable ? *event.url : dayPage(event.start)};
-            }
-            add(std::move(item));
+            pick(Source::event, &event, start, !event.isAllDay, !event.memoryId);
         }
     }
 
-    // Sorted by index, so that the sort moves no items.
     std::vector<HomeTimeDay> days() &&
     {
-        std::vector<std::vector<std::size_t>> order(cuts_.starts().size());
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            order[cuts_.dayOf(items_[i].start)].push_back(i);
-        std::vector<HomeTimeDay> days;
-        for (std::size_t day = 0; day < order.size(); ++day) {
-            std::vector<std::size_t>& indices = order[day];
-            std::stable_sort(indices.begin(), indices.end(), [this](std::size_t left, std::size_t right) {
-                const HomeTimeItem& a = items_[left];
-                const HomeTimeItem& b = items_[right];
-                if (a.hasTime != b.hasTime)
-                    return a.hasTime;
-                if (a.subdued != b.subdued)
-                    return !a.subdued;
-                return a.start < b.start;
-            });
-            HomeTimeDay& built = days.emplace_back(HomeTimeDay{cuts_.starts()[day], {}});
-            built.items.reserve(indices.size());
-            for (std::size_t index : indices)
-                built.items.push_back(std::move(items_[index]));
+        std::vector<RankedIndex> order;
+        order.reserve(picks_.size());
+        std::vector<std::size_t> counts(cuts_.starts().size());
+        for (std::size_t i = 0; i < picks_.size(); ++i) {
+            order.emplace_back(picks_[i].rank, i);
+            ++counts[picks_[i].day];
         }
+        sortByRank(order);
+        std::vector<HomeTimeDay> days;
+        days.reserve(counts.size());
+        for (std::size_t day = 0; day < counts.size(); ++day) {
+            days.push_back(HomeTimeDay{cuts_.starts()[day], {}});
+            days.back().items.reserve(counts[day]);
+        }
+        for (const auto& [rank, index] : order)
+            days[picks_[index].day].items.push_back(make(picks_[index]));
         return days;
     }
 
 private:
+    enum class Source { thread, meeting, task, memory, event };
+
+    // A source the window shows, with the key of its place packed into one rank: its day, timed
+    // first, subdued events after the others, then its time within the window. Equal ranks keep
+    // the order of picking.
+    struct Pick {
+        std::uint64_t rank;
+        std::size_t day;
+        Timestamp start;
+        bool hasTime;
+        Source source;
+        const void* from;
+    };
+
+    void pick(Source source, const void* from, Timestamp start, bool hasTime, bool subdued)
+    {
+        const std::uint64_t day = cuts_.dayOf(start);
+        const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
+        const std::uint64_t rank = day << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
+                                 | std::uint64_t(subdued) << timeBits | since;
+        picks_.push_back({rank, day, start, hasTime, source, from});
+    }
+
     bool addMeeting(const HomeTimeSources::Thread& thread)
     {
         if (!thread.nextMeeting)
@@ -250,10 +291,66 @@ private:
         if (!start || !cuts_.contains(*start))
             return false;
         meetingEvents_.insert(meeting.eventId);
-        add({QStringLiteral("thread:") + thread.id, HomeTimeItem::Kind::thread, threadTitle(thread.subject), *start,
-             laterEnd(meeting.end, *start), true, false, {HomeTimeItem::Target::Kind::thread, thread.id, {}},
-             meeting.title.isEmpty() ? QStringLiteral("Next meeting") : meeting.title});
+        pick(Source::meeting, &thread, *start, true, false);
         return true;
+    }
+
+    HomeTimeItem make(const Pick& pick)
+    {
+        switch (pick.source) {
+        case Source::thread:
+        case Source::meeting:
+            return threadItem(*static_cast<const HomeTimeSources::Thread*>(pick.from), pick);
+        case Source::task:
+            return taskItem(*static_cast<const HomeTimeSources::Task*>(pick.from), pick);
+        case Source::memory:
+            return memoryItem(*static_cast<const HomeTimeSources::Memory*>(pick.from), pick);
+        case Source::event:
+            break;
+        }
+        return eventItem(*static_cast<const HomeTimeSources::Event*>(pick.from), pick);
+    }
+
+    static HomeTimeItem threadItem(const HomeTimeSources::Thread& thread, const Pick& pick)
+    {
+        HomeTimeItem item{prefixedId(QLatin1StringView("thread:"), thread.id), HomeTimeItem::Kind::thread,
+                          threadTitle(thread.subject), pick.start, std::nullopt, pick.hasTime, false,
+                          {HomeTimeItem::Target::Kind::thread, thread.id, {}}, std::nullopt};
+        if (pick.source == Source::meeting) {
+            const ThreadNextMeeting& meeting = *thread.nextMeeting;
+            item.end = laterEnd(meeting.end, pick.start);
+            item.detail = meeting.title.isEmpty() ? QStringLiteral("Next meeting") : meeting.title;
+        }
+        return item;
+    }
+
+    static HomeTimeItem taskItem(const HomeTimeSources::Task& task, const Pick& pick)
+    {
+        return {prefixedId(QLatin1StringView("action:"), task.id), HomeTimeItem::Kind::action, task.title,
+                pick.start, std::nullopt, pick.hasTime, false, {HomeTimeItem::Target::Kind::task, task.id, {}},
+                QStringLiteral("Due")};
+    }
+
+    static HomeTimeItem memoryItem(const HomeTimeSources::Memory& memory, const Pick& pick)
+    {
+        return {prefixedId(QLatin1StringView("memory:"), memory.id), HomeTimeItem::Kind::memory, memory.title,
+                pick.start, memoryEnd(memory), true, false, {HomeTimeItem::Target::Kind::memory, memory.id, {}},
+                std::nullopt};
+    }
+
+    HomeTimeItem eventItem(const HomeTimeSources::Event& event, const Pick& pick)
+    {
+        HomeTimeItem item{prefixedId(QLatin1StringView("event:"), event.id), HomeTimeItem::Kind::event, event.title,
+                          pick.start, event.isAllDay ? std::nullopt : laterEnd(event.end, event.start),
+                          !event.isAllDay, !event.memoryId, {}, std::nullopt};
+        if (event.memoryId) {
+            item.kind = HomeTimeItem::Kind::memory;
+            item.target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
+        } else {
+            const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
+            item.target = {HomeTimeItem::Target::Kind::provider, {}, usable ? *event.url : dayPage(event.start)};
+        }
+        return item;
     }
 
     // The web calendar's page of the instant's day, made once per day of the window.
@@ -278,13 +375,11 @@ private:
         return *memory.date + microseconds(static_cast<std::int64_t>(seconds * 1e6));
     }
 
-    void add(HomeTimeItem item) { items_.push_back(std::move(item)); }
-
     const DayCuts& cuts_;
     const UserCalendar& calendar_;
     QSet<QString> meetingEvents_;
     std::vector<QUrl> dayPages_;
-    std::vector<HomeTimeItem> items_;
+    std::vector<Pick> picks_;
 };
 
 } // namespace

@@ -14,12 +14,18 @@ namespace {
 
 using namespace std::chrono;
 
+// Straight from SQLite's own buffer, with no std::string between.
+QString text(const SQLite::Column& column)
+{
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
 std::optional<QString> textColumn(SQLite::Statement& row, int index)
 {
     const SQLite::Column column = row.getColumn(index);
     if (column.isNull())
         return std::nullopt;
-    return QString::fromStdString(column.getString());
+    return text(column);
 }
 
 std::optional<Timestamp> dateColumn(SQLite::Statement& row, int index)
@@ -34,34 +40,38 @@ void bindWindow(SQLite::Statement& query, const std::string& from, const std::st
     query.bind(2, to);
 }
 
+// The date test comes first: it turns away nearly every row of a full scan before anything else
+// is read. The meeting Threads' clause is left out when there are none.
 std::vector<HomeTimeSources::Thread> readThreads(SQLite::Database& db, const std::string& from, const std::string& to,
                                                  const QSet<QString>& meetingThreadIds)
 {
-    SQLite::Statement query(db, R"(SELECT "id", "subject", "date" FROM "thread" WHERE "deletedAt" IS NULL)"
-                                R"( AND (("date" >= ? AND "date" < ?) OR "id" IN (SELECT value FROM json_each(?))))");
+    const bool withMeetings = !meetingThreadIds.isEmpty();
+    SQLite::Statement query(db, withMeetings
+        ? R"(SELECT "id", "subject", "date" FROM "thread" WHERE (("date" >= ? AND "date" < ?))"
+          R"( OR "id" IN (SELECT value FROM json_each(?))) AND "deletedAt" IS NULL)"
+        : R"(SELECT "id", "subject", "date" FROM "thread" WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL)");
     bindWindow(query, from, to);
-    nlohmann::json ids = nlohmann::json::array();
-    for (const QString& id : meetingThreadIds)
-        ids.push_back(id.toStdString());
-    const std::string idList = ids.dump();
-    query.bind(3, idList);
+    if (withMeetings) {
+        nlohmann::json ids = nlohmann::json::array();
+        for (const QString& id : meetingThreadIds)
+            ids.push_back(id.toStdString());
+        query.bind(3, ids.dump());
+    }
     std::vector<HomeTimeSources::Thread> threads;
     while (query.executeStep())
-        threads.push_back({QString::fromStdString(query.getColumn(0).getString()),
-                           QString::fromStdString(query.getColumn(1).getString()), dateColumn(query, 2), std::nullopt});
+        threads.push_back({text(query.getColumn(0)), text(query.getColumn(1)), dateColumn(query, 2), std::nullopt});
     return threads;
 }
 
 std::vector<HomeTimeSources::Task> readTasks(SQLite::Database& db, const std::string& from, const std::string& to)
 {
     SQLite::Statement query(db, R"(SELECT "id", "name", "status", "dueDate" FROM "task")"
-                                R"( WHERE "deletedAt" IS NULL AND "dueDate" >= ? AND "dueDate" < ?)");
+                                R"( WHERE "dueDate" >= ? AND "dueDate" < ? AND "deletedAt" IS NULL)");
     bindWindow(query, from, to);
     std::vector<HomeTimeSources::Task> tasks;
     while (query.executeStep())
-        tasks.push_back({QString::fromStdString(query.getColumn(0).getString()),
-                         QString::fromStdString(query.getColumn(1).getString()),
-                         QString::fromStdString(query.getColumn(2).getString()), dateColumn(query, 3)});
+        tasks.push_back({text(query.getColumn(0)), text(query.getColumn(1)), text(query.getColumn(2)),
+                         dateColumn(query, 3)});
     return tasks;
 }
 
@@ -78,12 +88,12 @@ QString memoryTitle(const std::optional<QString>& editedName, const std::optiona
 std::vector<HomeTimeSources::Memory> readMemories(SQLite::Database& db, const std::string& from, const std::string& to)
 {
     SQLite::Statement query(db, R"(SELECT "id", "editedName", "name", "date", "duration" FROM "transcript")"
-                                R"( WHERE "deletedAt" IS NULL AND "isDeleted" = 0 AND "date" >= ? AND "date" < ?)");
+                                R"( WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL AND "isDeleted" = 0)");
     bindWindow(query, from, to);
     std::vector<HomeTimeSources::Memory> memories;
     while (query.executeStep()) {
         const SQLite::Column duration = query.getColumn(4);
-        memories.push_back({QString::fromStdString(query.getColumn(0).getString()),
+        memories.push_back({text(query.getColumn(0)),
                             memoryTitle(textColumn(query, 1), textColumn(query, 2)), dateColumn(query, 3),
                             duration.isNull() ? std::nullopt : std::optional(duration.getDouble())});
     }
