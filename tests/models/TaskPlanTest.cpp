@@ -5,6 +5,7 @@
 #include "api/models/StanceRequest.h"
 #include "api/models/TaskPlan.h"
 #include "logging/RemoteLog.h"
+#include "support/SplitRemoteLog.h"
 
 #include <QThreadPool>
 
@@ -18,14 +19,13 @@ using namespace keldra::test;
 namespace {
 
 // What reaches the remote log, collected on its worker threads.
-class RemoteEntries final : public RemoteLog {
+class RemoteEntries final : public SplitRemoteLog {
 public:
-    void log(Level, const QString& message, const QString&, const std::optional<QString>&) override
+    void logged(Level, const QString& message, const QString&, const std::optional<QString>&) override
     {
         const std::lock_guard lock(mutex_);
         messages_.push_back(message);
     }
-    void event(const QString&, const QString&) override {}
 
     QStringList startingWith(const QString& lead) const
     {
