@@ -55,20 +55,23 @@ Bound::Bound(QObject* owner)
 
 QCoro::Task<void> Bound::operator()(QCoro::Task<void> step) const
 {
-    co_await std::move(step);
-    endUnlessOwned();
+    return awaitOwnedVoid(owner_, std::move(step));
 }
 
 QCoro::Task<bool> Bound::operator()(QCoro::Task<bool> step) const
 {
-    const bool result = co_await std::move(step);
-    endUnlessOwned();
-    co_return result;
+    return awaitOwned(owner_, std::move(step));
 }
 
-void Bound::endUnlessOwned() const
+QCoro::Task<void> Bound::awaitOwnedVoid(QPointer<QObject> owner, QCoro::Task<void> step)
 {
-    if (!owner_)
+    co_await std::move(step);
+    endUnless(owner);
+}
+
+void Bound::endUnless(const QPointer<QObject>& owner)
+{
+    if (!owner)
         throw DetachedOwnerGone{};
 }
 

@@ -25,20 +25,28 @@ class Bound {
 public:
     explicit Bound(QObject* owner);
 
+    // The await keeps its own copy of the owner, so a Bound that is a temporary, or a parameter of
+    // a lambda that returns the await, may be gone by the time the step ends.
     QCoro::Task<void> operator()(QCoro::Task<void> step) const;
     QCoro::Task<bool> operator()(QCoro::Task<bool> step) const;
     template <typename T>
     QCoro::Task<T> operator()(QCoro::Task<T> step) const
     {
-        T result = co_await std::move(step);
-        endUnlessOwned();
-        co_return result;
+        return awaitOwned(owner_, std::move(step));
     }
 
 private:
     friend QCoro::Task<void> whileOwned(Bound owned, std::function<QCoro::Task<void>(Bound)> step);
 
-    void endUnlessOwned() const;
+    template <typename T>
+    static QCoro::Task<T> awaitOwned(QPointer<QObject> owner, QCoro::Task<T> step)
+    {
+        T result = co_await std::move(step);
+        endUnless(owner);
+        co_return result;
+    }
+    static QCoro::Task<void> awaitOwnedVoid(QPointer<QObject> owner, QCoro::Task<void> step);
+    static void endUnless(const QPointer<QObject>& owner);
 
     QPointer<QObject> owner_;
 };
