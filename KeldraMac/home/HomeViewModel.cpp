@@ -48,6 +48,25 @@ QCoro::Task<BootstrapResponse> fetchBootstrap(std::shared_ptr<APIClient> client)
     co_return co_await endpoints.bootstrap();
 }
 
+// A reply kept apart from the frame that asked for it: a request that runs on while another is
+// awaited outlives that frame when the model goes meanwhile, and must not write into it. The client
+// it asks through lives as long as it does.
+template <typename T>
+struct KeptReply {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<void> keepReply(QCoro::Task<T> step, std::shared_ptr<KeptReply<T>> kept, std::shared_ptr<APIClient>)
+{
+    try {
+        kept->value = co_await std::move(step);
+    } catch (...) {
+        kept->failure = std::current_exception();
+    }
+}
+
 } // namespace
 
 HomeViewModel::HomeViewModel(QObject* parent)
@@ -165,22 +184,20 @@ QCoro::Task<void> HomeViewModel::loadStatsAndWorkspaces(std::shared_ptr<APIClien
 {
     const Bound bound(this);
     const HomeEndpoints endpoints(*client);
-    std::optional<UserStatsResponse> stats;
-    std::optional<WorkspacesResponse> workspaces;
-    std::exception_ptr statsFailure;
-    std::exception_ptr workspacesFailure;
-    auto readingStats = keepingFailure(endpoints.profileStats(), stats, statsFailure);
-    auto readingWorkspaces = keepingFailure(endpoints.workspaces(), workspaces, workspacesFailure);
+    auto stats = std::make_shared<KeptReply<UserStatsResponse>>();
+    auto workspaces = std::make_shared<KeptReply<WorkspacesResponse>>();
+    auto readingStats = keepReply(endpoints.profileStats(), stats, client);
+    auto readingWorkspaces = keepReply(endpoints.workspaces(), workspaces, client);
     co_await bound(std::move(readingStats));
-    if (stats)
-        setProfileStats(std::move(stats));
+    if (stats->value)
+        setProfileStats(std::move(stats->value));
     else
-        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load profile stats: ") + failureText(statsFailure));
+        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load profile stats: ") + failureText(stats->failure));
     co_await bound(std::move(readingWorkspaces));
-    if (workspaces)
-        setWorkspaces(std::move(workspaces->items));
+    if (workspaces->value)
+        setWorkspaces(std::move(workspaces->value->items));
     else
-        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(workspacesFailure));
+        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(workspaces->failure));
 }
 
 void HomeViewModel::setProfileStats(std::optional<UserStatsResponse> stats)
