@@ -196,8 +196,9 @@ QCoro::Task<ServiceControlJSON> WorkerRelay::complete(RelayOperationComplete ope
         failure = std::current_exception();
     }
     if (failure) {
-        const auto& error = std::get<RelayOutcomeError>(outcome(failure).value).error;
-        report(InvestigationFinished{id, QStringLiteral("not_delivered"), error.message, nowMs()});
+        const RelayOutcome failed = outcome(failure);
+        report(InvestigationFinished{id, QStringLiteral("not_delivered"),
+                                     std::get<RelayOutcomeError>(failed.value).error.message, nowMs()});
         std::rethrow_exception(failure);
     }
     if (text(member(*data, {"delivery"})) == QStringLiteral("late")) {
