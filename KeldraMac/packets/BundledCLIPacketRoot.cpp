@@ -1,9 +1,11 @@
 #include "packets/BundledCLIPacketRoot.h"
 
-#include <QCoroSignal>
+#include <QCoroProcess>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace keldra {
@@ -38,19 +40,19 @@ QCoro::Task<std::optional<PacketRootInfo>> BundledCLIPacketRoot::packetRoot(QStr
     auto output = std::make_shared<QByteArray>();
     QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(),
                      [raw = process.get(), output] { output->append(raw->readAllStandardOutput()); });
-    // Ends the wait when the tool exits or cannot start at all (a checkout folder that is gone).
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(process.get(), &QProcess::finished, &ended, [&ended] { ended.start(0); });
-    QObject::connect(process.get(), &QProcess::errorOccurred, &ended, [&ended](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            ended.start(0);
-    });
     // Values only from here on: the resolver may be gone when the tool answers.
     const std::chrono::milliseconds killGrace = killGrace_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
     process->start(QIODevice::ReadOnly);
-    const bool finished = (co_await qCoro(&ended, &QTimer::timeout, timeout_)).has_value()
-                          && process->state() == QProcess::NotRunning && process->error() != QProcess::FailedToStart;
+    // A tool that cannot start at all (a checkout folder that is gone) ends the wait at once.
+    auto waiter = qCoro(process.get());
+    auto starting = waiter.waitForStarted(timeout_);
+    bool finished = co_await std::move(starting);
+    if (finished) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto ending = waiter.waitForFinished(std::max(left, std::chrono::milliseconds(1)));
+        finished = co_await std::move(ending);
+    }
     if (!finished) {
         if (process->state() != QProcess::NotRunning)
             stopInBackground(process.release(), killGrace);
