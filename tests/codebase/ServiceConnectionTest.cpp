@@ -206,7 +206,9 @@ TEST_F(ServiceConnectionTest, RelaysAreCarriedAndEachAnsweredWithItsOutcome)
 
 TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
 {
-    launch(R"({"stderrFlood":3,"stderrChunks":[")" + QByteArray(5000, 'd') + R"(", "  \n \n  "],"events":[{"type":"status","state":"ready","sessions":[]},
+    // Longer than a diagnostic line may be, but one write the pipe passes whole (at most 4096 bytes):
+    // a longer write may be read in pieces, each shorter than the cut.
+    launch(R"({"stderrFlood":3,"stderrChunks":[")" + QByteArray(3000, 'd') + R"(", "  \n \n  "],"events":[{"type":"status","state":"ready","sessions":[]},
         {"type":"error","error":{"code":"busy","message":"Busy.","retryable":true}},
         {"type":"recovered","entries":[{"investigationId":"inv-12345678","attemptId":"a","outcomeKnown":false}]}]})");
     runTask(connection->start());
