@@ -232,15 +232,17 @@ QStringList takePrinted()
 // The remote log as the program installs it, shipping into a queue in memory.
 class QueuedRemoteLog final : public RemoteLog {
 public:
-    void log(Level level, const QString& message, const QString& category, const std::optional<QString>& path) override
+    void log(Level level, const QString& message, const QString& category, const std::optional<QString>& path,
+             const std::optional<QString>& keyValues) override
     {
+        if (category == QLatin1String("Analytics"))
+            fail("remote log", "a decoder sent an analytics event");
         std::lock_guard lock(mutex_);
-        if (level != Level::error || category != QLatin1String("SafeDecode") || path)
-            fail("remote log", "a report arrived with another level, category or path");
+        if (level != Level::error || category != QLatin1String("SafeDecode") || path || keyValues)
+            fail("remote log", "a report arrived with another level, category, path or fields");
         entries_.append(message);
         arrived_.notify_all();
     }
-    void event(const QString&, const QString&) override { fail("remote log", "a decoder sent an analytics event"); }
 
     // Waits for `count` entries, which the reports' background tasks deliver, and takes them.
     QStringList take(qsizetype count)
