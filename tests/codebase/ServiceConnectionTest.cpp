@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace keldra {
@@ -81,14 +82,22 @@ protected:
 
     bool waitForClose() { return waitUntil([&] { return closedWith().has_value(); }); }
 
-    std::vector<QString> diagnostics() const
+    std::vector<QString> diagnosticChunks() const
     {
-        std::vector<QString> lines;
+        std::vector<QString> chunks;
         for (const auto& e : events)
             if (const auto* message = std::get_if<ServiceMessage>(&e))
                 if (const auto* diagnostic = std::get_if<ServiceMessageDiagnostic>(&message->value))
-                    for (const QString& line : diagnostic->line.split(QLatin1Char('\n')))
-                        lines.push_back(line);
+                    chunks.push_back(diagnostic->line);
+        return chunks;
+    }
+
+    std::vector<QString> diagnostics() const
+    {
+        std::vector<QString> lines;
+        for (const QString& chunk : diagnosticChunks())
+            for (const QString& line : chunk.split(QLatin1Char('\n')))
+                lines.push_back(line);
         return lines;
     }
 
@@ -206,8 +215,8 @@ TEST_F(ServiceConnectionTest, RelaysAreCarriedAndEachAnsweredWithItsOutcome)
 
 TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
 {
-    // Longer than a diagnostic line may be, but one write the pipe passes whole (at most 4096 bytes):
-    // a longer write may be read in pieces, each shorter than the cut.
+    // One write the pipe passes whole (at most 4096 bytes) and longer than a diagnostic may be. On a busy
+    // machine one read may also hold the chunks written before it, so only the cut is certain.
     launch(R"({"stderrFlood":3,"stderrChunks":[")" + QByteArray(3000, 'd') + R"(", "  \n \n  "],"events":[{"type":"status","state":"ready","sessions":[]},
         {"type":"error","error":{"code":"busy","message":"Busy.","retryable":true}},
         {"type":"recovered","entries":[{"investigationId":"inv-12345678","attemptId":"a","outcomeKnown":false}]}]})");
@@ -216,17 +225,16 @@ TEST_F(ServiceConnectionTest, UnsolicitedMessagesAndStandardErrorBecomeEvents)
     EXPECT_EQ(messages<ServiceMessageStatus>().size(), 1u);
     EXPECT_EQ(messages<ServiceMessageError>().at(0).error.code, ServiceErrorCode::busy);
     EXPECT_TRUE(waitUntil([&] { return relay->adopted == std::vector<QString>{QStringLiteral("inv-12345678")}; }));
+    const auto cutChunk = [](const QString& line) { return line.size() == 2000 && line.endsWith(QLatin1Char('d')); };
     // Standard error is read on its own: on a busy machine its chunks may come after the messages.
-    EXPECT_TRUE(waitUntil([&] {
-        const auto seen = diagnostics();
-        return std::find(seen.begin(), seen.end(), QString(2000, QLatin1Char('d'))) != seen.end();
-    }));
+    EXPECT_TRUE(waitUntil([&] { return std::ranges::any_of(diagnosticChunks(), cutChunk); }))
+        << "a long chunk is cut to its first 2000 bytes";
     const auto lines = diagnostics();
     EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("flood 2")), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), QString(2000, QLatin1Char('d'))), lines.end())
-        << "a long chunk is cut to its first 2000 bytes";
-    for (const QString& line : lines)
-        EXPECT_FALSE(line.isEmpty()) << "a chunk of white space says nothing";
+    for (const QString& chunk : diagnosticChunks()) {
+        EXPECT_FALSE(chunk.isEmpty()) << "a chunk of white space says nothing";
+        EXPECT_LE(chunk.size(), 2000);
+    }
 }
 
 TEST_F(ServiceConnectionTest, ProtocolFaultsCloseTheConnectionWithTheirReason)
