@@ -159,7 +159,7 @@ std::vector<Row> rowsChat(Instant now)
     });
     const ordered_json draft = ordered_json::array({
         {{"tool", "startBackgroundJob"}, {"toolCallId", "call-rows-3"}, {"functionName", "startBackgroundJob"},
-            {"input", {{"kind", "draft"}, {"goal", "a brief on the Acme pilot"}}},
+            {"input", {{"kind", "draft"}, {"goal", "the Acme pilot in the quarterly budget brief"}}},
             {"output", {{"jobId", "job-rows-1"}, {"assetId", "asset-demo-brief"}}}, {"status", "done"}},
     });
     const Row started = seededToolCalls("msg-rows-draft", conversation, draft, second + minutes(2));
@@ -175,9 +175,9 @@ std::vector<Row> rowsChat(Instant now)
                 {"mainPoints", {"Press kit on Wednesday", "Pricing page on Thursday", "Launch on Friday"}},
                 {"actionItems", {"Book the review with Dana", "Send the kit to Acme", "Publish the page"}}},
             first + seconds(20)),
-        seededQuestion("msg-rows-3", conversation, "What did Acme say? Draft a brief on the pilot", second),
+        seededQuestion("msg-rows-3", conversation, "What did Acme say? Put the pilot in the budget brief", second),
         seededAnswer("msg-rows-4", conversation,
-            {{"response", "Acme wants the pilot in May; I started a brief on it."}, {"toolUses", searches}},
+            {{"response", "Acme wants the pilot in May; I am adding it to the budget brief."}, {"toolUses", searches}},
             second + seconds(40)),
         started,
         seededQuestion("msg-rows-5", conversation, "Chart the signups by week", third),
