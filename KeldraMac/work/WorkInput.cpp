@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 
 namespace keldra {
 
@@ -60,18 +62,26 @@ json::Json parsedObject(const std::optional<QString>& text)
 }
 
 // A row whose required text is NULL, against the schema, is left out rather than failing the
-// whole list.
+// whole list: the three texts, or none when one of them is NULL.
+std::optional<std::array<QString, 3>> requiredTexts(const RowReader& row, std::array<const char*, 3> columns)
+{
+    std::array<QString, 3> texts;
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        std::optional<QString> text = row.optionalText(columns[index]);
+        if (!text)
+            return std::nullopt;
+        texts[index] = std::move(*text);
+    }
+    return texts;
+}
+
 std::optional<WorkAsset> assetOfRow(const RowReader& row)
 {
-    const std::optional<QString> id = row.optionalText("id");
-    const std::optional<QString> assetType = row.optionalText("assetType");
-    const std::optional<QString> title = row.optionalText("title");
-    if (!id || !assetType || !title)
+    const auto required = requiredTexts(row, {"id", "assetType", "title"});
+    if (!required)
         return std::nullopt;
     WorkAsset asset;
-    asset.id = *id;
-    asset.assetType = *assetType;
-    asset.title = *title;
+    std::tie(asset.id, asset.assetType, asset.title) = std::tuple_cat(*required);
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
     asset.threadId = row.optionalText("threadId");
@@ -88,16 +98,12 @@ std::optional<WorkAsset> assetOfRow(const RowReader& row)
 
 std::optional<WorkTask> taskOfRow(const RowReader& row)
 {
-    const std::optional<QString> id = row.optionalText("id");
-    const std::optional<QString> name = row.optionalText("name");
-    const std::optional<QString> status = row.optionalText("status");
-    if (!id || !name || !status)
+    const auto required = requiredTexts(row, {"id", "name", "status"});
+    if (!required)
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
     WorkTask task;
-    task.id = *id;
-    task.name = *name;
-    task.status = *status;
+    std::tie(task.id, task.name, task.status) = std::tuple_cat(*required);
     if (data.is_object()) {
         const auto threadId = data.find("threadId");
         task.threadId = nonEmptyString(threadId == data.end() ? nullptr : &*threadId);

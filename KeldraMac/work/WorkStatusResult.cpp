@@ -138,8 +138,8 @@ std::optional<WorkStatusResult> WorkStatusResult::failed(const WorkAsset& asset,
                                                          const QHash<QString, QString>& errors, Timestamp now)
 {
     if (const auto error = errors.constFind(asset.id); error != errors.constEnd())
-        return result(WorkStatus::failed, PlatformWords::local(error->isEmpty() ? QStringLiteral("Kernel failed on this Mac")
-                                                                               : QStringLiteral("Kernel failed: ") + *error));
+        return result(WorkStatus::failed, error->isEmpty() ? PlatformWords::local(QStringLiteral("Kernel failed on this Mac"))
+                                                           : QStringLiteral("Kernel failed: ") + *error);
     if (asset.processingStatus == QLatin1String("failed") && !isStopped(asset.progress))
         return result(WorkStatus::failed, asset.isEmail() ? QStringLiteral("Draft failed") : QStringLiteral("Writing failed"));
     if (const auto run = runStatus(asset); run == WorkSummary::RunStatus::failed)

@@ -97,6 +97,24 @@ TEST(WorkInputTest, ColumnsBecomeTheirValues)
     EXPECT_EQ(input.threadSubjects, (QHash<QString, QString>{{QStringLiteral("th"), QStringLiteral("Budget")}}));
 }
 
+TEST(WorkInputTest, OneTasksAssetsAndTheMemoriesOfLiveTranscripts)
+{
+    const auto database = test::freshWorkDatabase();
+    insertTask(*database, "t1", nullptr, "kept");
+    insertTask(*database, "t2", nullptr, "deleted");
+    insertAsset(*database, "a1", "memo", "t1");
+    insertAsset(*database, "a2", "memo", "t2");
+    insertAsset(*database, "n1", "note", "t1");
+    execute(*database, "INSERT INTO transcript (id, name, editedName, isDeleted, createdAt, updatedAt) VALUES "
+                       "('kept', 'Recorded', 'Edited', 0, 'x', 'x'), ('deleted', 'Gone', NULL, 1, 'x', 'x')");
+
+    const auto ofTask = database->dbQueue()->read(
+        [](SQLite::Database& db) { return fetchWorkAssets(db, QStringLiteral("t1")); });
+    ASSERT_EQ(ofTask.size(), 1u);
+    EXPECT_EQ(ofTask[0].id, QStringLiteral("a1"));
+    EXPECT_EQ(readInput(*database).memoryTitles, (QHash<QString, QString>{{QStringLiteral("kept"), QStringLiteral("Edited")}}));
+}
+
 TEST(WorkInputTest, TheNewestNonUserMessageOfEachConversation)
 {
     const auto database = test::freshWorkDatabase();
