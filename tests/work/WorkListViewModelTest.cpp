@@ -65,6 +65,27 @@ TEST(WorkListViewModelTest, AnotherDatabaseReplacesTheFirst)
     EXPECT_FALSE(holds(fixture.model, "late-first"));
 }
 
+TEST(WorkListViewModelTest, StoppedItFollowsAgainWhenStartedAndReleasedItEndsQuietly)
+{
+    const auto database = test::freshWorkDatabase();
+    ModelFixture fixture;
+    fixture.model.start(database);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.model.isLoading(); }));
+    fixture.model.stop();
+    insertAsset(*database, "while-stopped", "memo");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(holds(fixture.model, "while-stopped"));
+    fixture.model.start(database);
+    ASSERT_TRUE(waitUntil([&] { return holds(fixture.model, "while-stopped"); }));
+
+    auto released = std::make_unique<WorkListViewModel>(database);
+    released->start(database);
+    ASSERT_TRUE(waitUntil([&] { return !released->isLoading(); }));
+    released.reset();
+    insertAsset(*database, "after-release", "memo");
+    ASSERT_TRUE(waitUntil([&] { return holds(fixture.model, "after-release"); }));
+}
+
 TEST(WorkListViewModelTest, TheRuntimeAndTheClockRebuildWithoutTheDatabase)
 {
     const auto database = test::freshWorkDatabase();
