@@ -4,7 +4,7 @@
 
 namespace keldra {
 
-// Where a piece of work comes from: a thread, a memory, or the work list itself.
+// Where some work comes from: a thread, a memory, or the work list itself.
 struct WorkOrigin {
     enum class Kind { thread, memory, work };
 

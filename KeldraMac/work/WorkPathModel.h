@@ -12,7 +12,7 @@
 
 namespace keldra {
 
-// What the breadcrumb above an open document or plan of a piece of work shows: where the work comes
+// What the breadcrumb above an open document or plan of some work shows: where the work comes
 // from, its plan and the plan's status without the open document, and the work's documents.
 struct WorkPathModel {
     WorkOrigin origin;

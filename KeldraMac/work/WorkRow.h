@@ -14,7 +14,7 @@
 
 namespace keldra {
 
-// One piece of work in the work list: the plan and documents of one task, a document without a
+// One entry of the work list: the plan and documents of one task, a document without a
 // task, or a work item.
 struct WorkRow {
     enum class Kind { taskGroup, document, workItem };

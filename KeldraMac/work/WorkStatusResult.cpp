@@ -194,21 +194,21 @@ std::optional<WorkStatusResult> WorkStatusResult::working(const WorkAsset& asset
 
 std::optional<QString> WorkStatusResult::secondaryOf(const WorkAsset& asset, const WorkLocalRuntime& runtime)
 {
-    QStringList pieces;
+    QStringList details;
     if (asset.draftState == QLatin1String("outdated"))
-        pieces.push_back(QStringLiteral("May be out of date"));
+        details.push_back(QStringLiteral("May be out of date"));
     if (const auto& packet = asset.packetSummary; packet && packet->total >= 1 && packet->state != PacketState::building)
-        pieces.push_back(countText(packet->done, packet->total));
+        details.push_back(countText(packet->done, packet->total));
     if (const auto& summary = asset.workSummary; workRole(asset.assetType) == WorkRole::local && summary && summary->done
                                                   && summary->total && *summary->total > 0)
-        pieces.push_back(countText(*summary->done, *summary->total));
+        details.push_back(countText(*summary->done, *summary->total));
     if (runtime.running.contains(asset.id))
-        pieces.push_back(PlatformWords::local(QStringLiteral("Kernel running on this Mac")));
+        details.push_back(PlatformWords::local(QStringLiteral("Kernel running on this Mac")));
     else if (runtime.starting.contains(asset.id))
-        pieces.push_back(PlatformWords::local(QStringLiteral("Kernel starting on this Mac")));
-    if (pieces.isEmpty())
+        details.push_back(PlatformWords::local(QStringLiteral("Kernel starting on this Mac")));
+    if (details.isEmpty())
         return std::nullopt;
-    return pieces.join(QStringLiteral(" · "));
+    return details.join(QStringLiteral(" · "));
 }
 
 WorkStatusResult WorkStatusResult::forAsset(const WorkAsset& asset, const WorkMessage* message, const WorkSeen& seen,
