@@ -13,7 +13,7 @@
 #include "sync/ProcessingStatusObserver.h"
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepContent.h"
-#include "work/WorkAssets.h"
+#include "work/WorkRow.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -51,14 +51,6 @@ std::optional<QString> TaskPlanViewModel::fetchPlanAssetId(SQLite::Database& db,
 }
 
 namespace {
-
-bool isLive(const WorkAsset& document)
-{
-    const bool archivedPacket = document.packetSummary && document.packetSummary->state == PacketState::archived;
-    const QString state = document.draftState.value_or(QString());
-    return !archivedPacket && state != QLatin1String("archived") && state != QLatin1String("sent")
-           && state != QLatin1String("sent_edited");
-}
 
 // The greatest (updatedAt, id); the earlier element among equals.
 std::optional<WorkAsset> newest(const std::vector<WorkAsset>& documents)
@@ -340,7 +332,8 @@ std::optional<WorkAsset> TaskPlanViewModel::document(const QString& actionId) co
     std::copy_if(documents_.begin(), documents_.end(), std::back_inserter(linked),
                  [&](const WorkAsset& document) { return document.actionId == actionId; });
     std::vector<WorkAsset> live;
-    std::copy_if(linked.begin(), linked.end(), std::back_inserter(live), isLive);
+    std::copy_if(linked.begin(), linked.end(), std::back_inserter(live),
+                 [](const WorkAsset& document) { return !document.isSettled(); });
     return live.empty() ? newest(linked) : newest(live);
 }
 
@@ -385,7 +378,7 @@ std::pair<std::map<QString, std::vector<WorkAsset>>, std::vector<WorkAsset>> Tas
         for (const TaskPlanAction& action : plan_->actions)
             actionIds.push_back(action.id);
     }
-    return groupDocumentsByAction(documents_, actionIds);
+    return workDocumentsByStep(documents_, actionIds);
 }
 
 } // namespace keldra

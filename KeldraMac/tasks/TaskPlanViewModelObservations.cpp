@@ -12,7 +12,7 @@
 #include "sync/ProcessingStatusObserver.h"
 #include "sync/ShapeSyncManager.h"
 #include "tasks/LocalTaskPlan.h"
-#include "work/WorkAssets.h"
+#include "work/WorkInput.h"
 #include "work/WorkRole.h"
 
 #include <SQLiteCpp/Database.h>
@@ -57,6 +57,7 @@ std::vector<WorkAsset> TaskPlanViewModel::fetchPlanDocuments(SQLite::Database& d
 {
     std::vector<WorkAsset> documents = fetchWorkAssets(db, taskId);
     std::erase_if(documents, [](const WorkAsset& asset) { return workRole(asset.assetType) != WorkRole::hosted; });
+    WorkAsset::sortNewestFirst(documents);
     return documents;
 }
 

@@ -65,12 +65,12 @@ QCoro::Task<void> PlanContainers::followRemovedPlanDocuments(AppState& state, st
         const QString taskId = *before->row.taskId;
         if (workListItemContainingAsset(documentId, current))
             continue;
-        const std::optional<WorkListItem> group = workListItemWithRowId(taskId, current);
+        const std::optional<WorkListItem> group = workListItemForTaskID(taskId, current);
         if (!group)
             continue;
         // The model may be replaced at sign-out while the read runs: keep this one alive.
         const std::shared_ptr<WorkListViewModel> model = SharedWorkList::of(state).model();
-        auto reading = bound(model->isDocumentGone(documentId));
+        auto reading = bound(model->assetIsGone(documentId));
         const bool gone = co_await reading;
         if (gone)
             PlanContainers(state).replaceDocumentTabWithPlan(tab.id, documentId, taskId, group->row.planTitle());

@@ -63,7 +63,7 @@ std::optional<WorkListItem> PlanContainers::taskGroupItem(const std::optional<Ma
         return std::nullopt;
     }
     if (tab->section == MacSection::tasks && tab->viewHint == MacViewHint::plan)
-        return workListItemWithRowId(*tab->itemId, items);
+        return workListItemForTaskID(*tab->itemId, items);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "work/SharedWorkList.h"
 
 #include "app/AppState.h"
+#include "notebooks/SandcellService.h"
 #include "work/PlanContainers.h"
 #include "work/WorkListViewModel.h"
 
@@ -15,7 +16,7 @@ SharedWorkList& SharedWorkList::of(AppState& state)
 
 SharedWorkList::SharedWorkList(AppState& state)
     : QObject(&state)
-    , model_(std::make_shared<WorkListViewModel>())
+    , model_(freshModel())
 {
     connect(&state, &AppState::signedOut, this, &SharedWorkList::replaceAtSignOut);
     state.setHistoryEntryHandler(
@@ -33,7 +34,17 @@ void SharedWorkList::setModel(std::shared_ptr<WorkListViewModel> model)
 void SharedWorkList::replaceAtSignOut()
 {
     model_->stop();
-    setModel(std::make_shared<WorkListViewModel>());
+    setModel(freshModel());
+}
+
+std::shared_ptr<WorkListViewModel> SharedWorkList::freshModel()
+{
+    SandcellService& sandcell = SandcellService::shared();
+    auto model = std::make_shared<WorkListViewModel>(nullptr, [&sandcell] {
+        return WorkLocalRuntime{sandcell.runningNotebooks(), sandcell.starting(), sandcell.sessionErrors()};
+    });
+    connect(&sandcell, &SandcellService::notebooksChanged, model.get(), &WorkListViewModel::localRuntimeChanged);
+    return model;
 }
 
 } // namespace keldra

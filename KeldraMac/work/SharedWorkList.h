@@ -28,6 +28,8 @@ signals:
 private:
     explicit SharedWorkList(AppState& state);
     void replaceAtSignOut();
+    // Reads the notebooks running here and rebuilds when they change.
+    static std::shared_ptr<WorkListViewModel> freshModel();
 
     std::shared_ptr<WorkListViewModel> model_;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "api/models/PacketRowSummary.h"
+#include "api/models/WorkSummary.h"
 #include "core/Timestamp.h"
+#include "work/WorkRecordProgress.h"
 
 #include <QString>
 
@@ -10,8 +12,7 @@
 
 namespace keldra {
 
-// One asset as the work list reads it. The status columns (draft state, summaries, progress,
-// favourite, dates) join it with the work list.
+// One asset row as the work list reads it.
 struct WorkAsset {
     QString id;
     // The kind as stored; compared with the kind table after lower-casing.
@@ -21,14 +22,34 @@ struct WorkAsset {
     std::optional<QString> taskId;
     // The plan step the document was made for.
     std::optional<QString> actionId;
-    // For task plans: the ids of the plan's steps, in plan order.
-    std::optional<std::vector<QString>> planStepIds;
+    std::optional<QString> threadId;
     // "archived", "sent", "sent_edited" and others; none for a draft never sent.
     std::optional<QString> draftState;
     std::optional<PacketRowSummary> packetSummary;
-    std::optional<Timestamp> updatedAt;
+    std::optional<WorkSummary> workSummary;
+    std::optional<QString> processingStatus;
+    std::optional<WorkRecordProgress> progress;
+    // The distant past when the column is missing or unreadable.
+    Timestamp updatedAt = Timestamp::min();
+    bool isFavorite = false;
+    // For task plans: the number of steps, and the ids of those that have one, in plan order.
+    std::optional<qint64> planStepCount;
+    std::optional<std::vector<QString>> planStepIds;
 
     bool operator==(const WorkAsset&) const = default;
+
+    // The title, or "Untitled" and the kind's label when it is empty.
+    QString displayTitle() const;
+    bool isArchived() const;
+    bool isSent() const;
+    // Needs nothing more from the user.
+    bool isSettled() const { return isArchived() || isSent(); }
+    bool isEmail() const;
+    // Work on it (in practice a plan) has been started.
+    bool isEngaged() const { return workSummary && workSummary->engagedAt; }
+
+    // Newest first; equal dates by id, the greater first.
+    static void sortNewestFirst(std::vector<WorkAsset>& assets);
 };
 
 } // namespace keldra

@@ -1,21 +1,99 @@
 #include "work/WorkListViewModel.h"
 
+#include "core/Clock.h"
+#include "core/Console.h"
+#include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "storage/ValueObservation.h"
+#include "work/WorkSeen.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace keldra {
 
-WorkListViewModel::WorkListViewModel(std::shared_ptr<AppDatabase> database, QObject* parent)
+struct WorkListViewModel::Observation {
+    std::function<void()> cancel;
+    bool cancelled = false;
+};
+
+WorkListViewModel::WorkListViewModel(std::shared_ptr<AppDatabase> database, LocalRuntime localRuntime, Now now,
+                                     QObject* parent)
     : QObject(parent)
     , database_(std::move(database))
+    , localRuntime_(std::move(localRuntime))
+    , now_(now ? std::move(now) : Now([] { return Clock::system().now(); }))
+    , clock_(this)
 {
+    clock_.setTimerType(Qt::PreciseTimer);
+    clock_.setInterval(clockInterval);
+    connect(&clock_, &QTimer::timeout, this, &WorkListViewModel::rebuild);
+}
+
+WorkListViewModel::~WorkListViewModel()
+{
+    stop();
 }
 
 void WorkListViewModel::start(std::shared_ptr<AppDatabase> database)
 {
-    database_ = std::move(database);
+    if (database && database != database_) {
+        stop();
+        database_ = std::move(database);
+    }
+    if (!database_ || observation_)
+        return;
+    startObservation();
+    clock_.start();
+}
+
+void WorkListViewModel::stop()
+{
+    if (observation_) {
+        observation_->cancelled = true;
+        if (observation_->cancel)
+            observation_->cancel();
+        observation_.reset();
+    }
+    clock_.stop();
+}
+
+void WorkListViewModel::startObservation()
+{
+    observation_ = std::make_shared<Observation>();
+    detach(
+        this,
+        [this, pool = database_->dbQueue(), observation = observation_](Bound) {
+            return followInput(this, pool, observation);
+        },
+        QStringLiteral("WorkListViewModel"));
+}
+
+void WorkListViewModel::receive(const WorkInput& input)
+{
+    input_ = input;
+    if (isLoading_) {
+        isLoading_ = false;
+        emit isLoadingChanged();
+    }
+    rebuild();
+}
+
+void WorkListViewModel::rebuild()
+{
+    const WorkLocalRuntime runtime = localRuntime_ ? localRuntime_() : WorkLocalRuntime::empty();
+    setSnapshot(WorkListSnapshot{WorkListSnapshot::build(input_, runtime, now_())});
+}
+
+void WorkListViewModel::localRuntimeChanged()
+{
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildQueued_ = false;
+        rebuild();
+    });
 }
 
 void WorkListViewModel::setSnapshot(WorkListSnapshot snapshot)
@@ -26,7 +104,15 @@ void WorkListViewModel::setSnapshot(WorkListSnapshot snapshot)
     emit snapshotChanged();
 }
 
-QCoro::Task<bool> WorkListViewModel::isDocumentGone(QString assetId) const
+QCoro::Task<void> WorkListViewModel::markSeen(QString assetId, bool report)
+{
+    const Bound bound(this);
+    co_await bound(recordWorkSeen(database_, assetId, now_()));
+    if (report)
+        co_await seenReporter_.report(assetId);
+}
+
+QCoro::Task<bool> WorkListViewModel::assetIsGone(QString assetId) const
 {
     if (!database_)
         co_return false;
@@ -45,6 +131,28 @@ QCoro::Task<bool> WorkListViewModel::isDocumentGone(QString assetId) const
     } catch (const std::exception&) {
         co_return false;
     }
+}
+
+QCoro::Task<void> WorkListViewModel::followInput(WorkListViewModel* model, std::shared_ptr<DatabasePool> pool,
+                                                 std::shared_ptr<Observation> observation)
+{
+    ValueObservation<WorkInput> inputs(std::move(pool), &fetchWorkInput, ObservationOptions{true});
+    observation->cancel = [&inputs] { inputs.cancel(); };
+    const Bound bound(model);
+    try {
+        while (true) {
+            auto next = inputs.next();
+            std::shared_ptr<const WorkInput> input = co_await bound(std::move(next));
+            if (!input || observation->cancelled)
+                break;
+            model->receive(*input);
+        }
+    } catch (const std::exception& error) {
+        if (!observation->cancelled)
+            printLine(lcApp, QtInfoMsg, QStringLiteral("[WorkList] The work list stopped following the database: ")
+                                            + QString::fromUtf8(error.what()));
+    }
+    observation->cancel = {};
 }
 
 } // namespace keldra

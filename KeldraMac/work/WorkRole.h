@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -9,7 +10,11 @@ namespace keldra {
 // The part an asset kind plays in the work list.
 enum class WorkRole { hosted, plan, local };
 
-// The work role of an asset type by the kind table; none for evidence kinds and unknown types.
+// The work role of an asset type by the kind table (looked up lower-cased); none for evidence kinds
+// and unknown types.
 std::optional<WorkRole> workRole(const QString& assetType);
+
+// The ids of every kind that has a work role.
+const QSet<QString>& workAssetTypeIDs();
 
 } // namespace keldra

@@ -6,11 +6,194 @@
 
 namespace keldra {
 
+namespace {
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+std::optional<QString> lookUp(const QHash<QString, QString>& names, const std::optional<QString>& id)
+{
+    if (!id)
+        return std::nullopt;
+    const auto found = names.constFind(*id);
+    return found == names.constEnd() || found->isEmpty() ? std::nullopt : std::optional<QString>(*found);
+}
+
+// Thread and memory of a row whose root, children and task are set.
+void fillOrigin(WorkRow& row, const QHash<QString, QString>& threadSubjects, const QHash<QString, QString>& memoryTitles)
+{
+    row.threadId = nonEmpty(row.root.threadId);
+    for (auto child = row.children.begin(); !row.threadId && child != row.children.end(); ++child)
+        row.threadId = nonEmpty(child->threadId);
+    if (!row.threadId && row.task)
+        row.threadId = nonEmpty(row.task->threadId);
+    row.threadSubject = lookUp(threadSubjects, row.threadId);
+    row.memoryId = row.task ? nonEmpty(row.task->memoryId) : std::nullopt;
+    row.memoryTitle = lookUp(memoryTitles, row.memoryId);
+}
+
+WorkRow singleRow(WorkRow::Kind kind, const WorkAsset& asset, const std::optional<QString>& taskId, const WorkTask* task)
+{
+    WorkRow row;
+    row.id = asset.id;
+    row.kind = kind;
+    row.root = asset;
+    row.taskId = taskId;
+    if (task)
+        row.task = *task;
+    return row;
+}
+
+bool isPlan(const WorkAsset& asset)
+{
+    return workRole(asset.assetType) == WorkRole::plan;
+}
+
+} // namespace
+
+std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const std::vector<WorkTask>& tasks,
+                                    const QHash<QString, QString>& threadSubjects,
+                                    const QHash<QString, QString>& memoryTitles)
+{
+    QHash<QString, const WorkTask*> tasksById;
+    for (const WorkTask& task : tasks)
+        tasksById.insert(task.id, tasksById.value(task.id, &task));
+    std::vector<WorkRow> rows;
+    rows.reserve(assets.size());
+    std::vector<QString> taskOrder;
+    QHash<QString, std::vector<WorkAsset>> gathered;
+    for (const WorkAsset& asset : assets) {
+        const std::optional<WorkRole> role = workRole(asset.assetType);
+        const std::optional<QString> taskId = nonEmpty(asset.taskId);
+        if (!role || (*role == WorkRole::plan && !taskId))
+            continue;
+        if (*role == WorkRole::local || !taskId) {
+            const WorkRow::Kind kind = *role == WorkRole::local ? Kind::workItem : Kind::document;
+            rows.push_back(singleRow(kind, asset, taskId, taskId ? tasksById.value(*taskId) : nullptr));
+            fillOrigin(rows.back(), threadSubjects, memoryTitles);
+            continue;
+        }
+        auto list = gathered.find(*taskId);
+        if (list == gathered.end()) {
+            list = gathered.insert(*taskId, {});
+            taskOrder.push_back(*taskId);
+        }
+        list->push_back(asset);
+    }
+    for (const QString& taskId : taskOrder) {
+        const WorkTask* task = tasksById.value(taskId);
+        std::optional<WorkTask> taskValue = task ? std::optional<WorkTask>(*task) : std::nullopt;
+        if (auto row = taskGroup(taskId, std::move(*gathered.find(taskId)), taskValue, threadSubjects, memoryTitles))
+            rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+std::optional<WorkRow> WorkRow::taskGroup(const QString& taskId, std::vector<WorkAsset> assets,
+                                          const std::optional<WorkTask>& task,
+                                          const QHash<QString, QString>& threadSubjects,
+                                          const QHash<QString, QString>& memoryTitles)
+{
+    std::optional<WorkAsset> plan;
+    std::vector<WorkAsset> documents;
+    for (WorkAsset& asset : assets) {
+        const std::optional<WorkRole> role = workRole(asset.assetType);
+        if (role == WorkRole::plan && (!plan || asset.updatedAt > plan->updatedAt))
+            plan = std::move(asset);
+        else if (role == WorkRole::hosted)
+            documents.push_back(std::move(asset));
+    }
+    WorkAsset::sortNewestFirst(documents);
+    const bool engaged = plan && plan->isEngaged();
+    if (documents.empty() && !engaged)
+        return std::nullopt;
+    WorkRow row;
+    row.id = QStringLiteral("task:") + taskId;
+    row.kind = Kind::taskGroup;
+    row.task = task;
+    row.taskId = taskId;
+    if (plan && (engaged || showsPlanAsRoot(*plan, documents))) {
+        row.root = std::move(*plan);
+        row.children = std::move(documents);
+    } else {
+        row.root = std::move(documents.front());
+        row.children.assign(std::make_move_iterator(documents.begin() + 1), std::make_move_iterator(documents.end()));
+        row.hiddenPlan = std::move(plan);
+    }
+    fillOrigin(row, threadSubjects, memoryTitles);
+    return row;
+}
+
+bool WorkRow::showsPlanAsRoot(const WorkAsset& plan, const std::vector<WorkAsset>& documents)
+{
+    return (plan.planStepCount && *plan.planStepCount >= 2) || documents.size() >= 2;
+}
+
+std::optional<QString> WorkRow::visiblePlanID(const std::vector<WorkAsset>& assets)
+{
+    for (const WorkRow& row : build(assets, {}, {}, {})) {
+        if (isPlan(row.root))
+            return row.root.id;
+    }
+    return std::nullopt;
+}
+
+std::vector<WorkAsset> WorkRow::orderDocuments(std::vector<WorkAsset> documents,
+                                               const std::optional<std::vector<QString>>& planStepIds)
+{
+    WorkAsset::sortNewestFirst(documents);
+    if (!planStepIds)
+        return documents;
+    QHash<QString, qsizetype> positions;
+    for (qsizetype index = 0; index < qsizetype(planStepIds->size()); ++index)
+        positions.insert((*planStepIds)[index], positions.value((*planStepIds)[index], index));
+    const qsizetype stepCount = qsizetype(planStepIds->size());
+    const auto rank = [&](const WorkAsset& document) {
+        return document.actionId ? positions.value(*document.actionId, stepCount) : stepCount;
+    };
+    std::stable_sort(documents.begin(), documents.end(), [&](const WorkAsset& a, const WorkAsset& b) {
+        const qsizetype rankA = rank(a);
+        const qsizetype rankB = rank(b);
+        if (rankA != rankB)
+            return rankA < rankB;
+        return rankA < stepCount && !a.isSettled() && b.isSettled();
+    });
+    return documents;
+}
+
+std::pair<std::map<QString, std::vector<WorkAsset>>, std::vector<WorkAsset>>
+workDocumentsByStep(const std::vector<WorkAsset>& documents, const std::vector<QString>& stepIds)
+{
+    const QSet<QString> steps(stepIds.begin(), stepIds.end());
+    std::pair<std::map<QString, std::vector<WorkAsset>>, std::vector<WorkAsset>> grouped;
+    for (WorkAsset& document : WorkRow::orderDocuments(documents, stepIds)) {
+        if (document.actionId && steps.contains(*document.actionId))
+            grouped.first[*document.actionId].push_back(std::move(document));
+        else
+            grouped.second.push_back(std::move(document));
+    }
+    return grouped;
+}
+
 std::optional<WorkAsset> WorkRow::plan() const
 {
-    if (workRole(root.assetType) == WorkRole::plan)
+    if (isPlan(root))
         return root;
     return hiddenPlan;
+}
+
+std::optional<WorkAsset> WorkRow::engagedPlan() const
+{
+    if (hasEngagedPlan())
+        return root;
+    return std::nullopt;
+}
+
+bool WorkRow::hasEngagedPlan() const
+{
+    return isPlan(root) && root.isEngaged();
 }
 
 QString WorkRow::planTitle() const
@@ -32,11 +215,31 @@ std::vector<WorkAsset> WorkRow::assets() const
     return hosted;
 }
 
+std::vector<WorkAsset> WorkRow::documents() const
+{
+    const std::optional<WorkAsset> shownPlan = plan();
+    std::vector<WorkAsset> members;
+    if (shownPlan)
+        members.push_back(*shownPlan);
+    for (WorkAsset& document : orderDocuments(assets(), shownPlan ? shownPlan->planStepIds : std::nullopt))
+        members.push_back(std::move(document));
+    return members;
+}
+
 bool WorkRow::holds(const QString& assetId) const
 {
     const auto matches = [&](const WorkAsset& asset) { return asset.id == assetId; };
     return matches(root) || std::any_of(children.begin(), children.end(), matches)
            || (hiddenPlan && matches(*hiddenPlan));
+}
+
+WorkOrigin WorkRow::origin() const
+{
+    if (threadId && threadSubject)
+        return WorkOrigin{WorkOrigin::Kind::thread, *threadId, *threadSubject};
+    if (memoryId && memoryTitle)
+        return WorkOrigin{WorkOrigin::Kind::memory, *memoryId, *memoryTitle};
+    return WorkOrigin{};
 }
 
 } // namespace keldra

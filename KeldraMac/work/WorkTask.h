@@ -1,16 +1,36 @@
 #pragma once
 
+#include "work/WorkPendingOperation.h"
+#include "work/WorkRecordProgress.h"
+
+#include <QSet>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace keldra {
 
-// One task as the work list reads it. Its status, thread, progress and pending operations join it
-// with the work list.
+// One task row as the work list reads it.
 struct WorkTask {
     QString id;
     QString name;
+    // Compared upper-cased with the closed statuses.
+    QString status;
+    // The data object's non-empty "threadId".
+    std::optional<QString> threadId;
+    std::optional<QString> processingStatus;
+    std::optional<WorkRecordProgress> progress;
+    std::vector<WorkPendingOperation> pendingOperations;
+    // The memory the task came from: its memoryId, else its transcriptId.
+    std::optional<QString> memoryId;
 
     bool operator==(const WorkTask&) const = default;
+
+    // "DONE" and "CANCELLED".
+    static const QSet<QString>& closedStatuses();
+    // Done or cancelled, in any letter case.
+    bool isClosed() const { return closedStatuses().contains(status.toUpper()); }
 };
 
 } // namespace keldra

@@ -13,12 +13,15 @@ class AppStatePlansTest : public AppStateTabsTest {
 protected:
     static WorkAsset plan(const QString& id, std::optional<std::vector<QString>> stepIds = std::vector<QString>{"s1", "s2"})
     {
-        return WorkAsset{id, "taskplan", "The plan", std::nullopt, std::nullopt, std::move(stepIds)};
+        WorkAsset asset{id, "taskplan", "The plan"};
+        asset.planStepCount = stepIds ? std::optional<qint64>(qint64(stepIds->size())) : std::nullopt;
+        asset.planStepIds = std::move(stepIds);
+        return asset;
     }
 
     static WorkAsset document(const QString& id, std::optional<QString> actionId = std::nullopt)
     {
-        return WorkAsset{id, "memo", "Memo " + id, std::nullopt, std::move(actionId), std::nullopt};
+        return WorkAsset{id, "memo", "Memo " + id, std::nullopt, std::move(actionId)};
     }
 
     // A task group headed by the given root, with the documents as its children.
@@ -26,7 +29,7 @@ protected:
                               std::optional<WorkAsset> hiddenPlan = std::nullopt)
     {
         WorkRow row{"task:" + taskId, WorkRow::Kind::taskGroup, std::move(root), std::move(children),
-                    std::move(hiddenPlan), WorkTask{taskId, "Task " + taskId}, taskId};
+                    std::move(hiddenPlan), WorkTask{taskId, "Task " + taskId, "todo"}, taskId};
         return WorkListItem{std::move(row)};
     }
 

@@ -336,7 +336,7 @@ TEST_F(MacDetailToolbarViewTest, APlanTabWhoseEntryResolvesShowsTheWorkBreadcrum
     const WorkAsset memo{"memo-1", "memo", "Memo", QString("task-memo-1"), std::nullopt, std::nullopt};
     const auto group = [](const QString& task, const WorkAsset& root) {
         return WorkListItem{WorkRow{"task:" + task, WorkRow::Kind::taskGroup, root, {}, std::nullopt,
-                                    WorkTask{task, "Task " + task}, task}};
+                                    WorkTask{task, "Task " + task, "todo"}, task}};
     };
     const WorkListItem entry = group("task-plan-1", plan);
 

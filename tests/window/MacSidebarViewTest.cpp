@@ -161,6 +161,23 @@ TEST_F(MacSidebarViewTest, TheWorkBadgeCountsWhatNeedsTheUser)
     }
 }
 
+TEST_F(MacSidebarViewTest, TheWorkBadgeIsTheNeedsYouSectionOfTheList)
+{
+    show();
+    const auto placed = [](const char* id, WorkSection section) {
+        WorkListItem item;
+        item.row.id = QString::fromLatin1(id);
+        item.placement.section = section;
+        return item;
+    };
+    SharedWorkList::of(app()).model()->setSnapshot(
+        {{placed("failed", WorkSection::needsYou), placed("ready", WorkSection::needsYou), placed("w", WorkSection::working),
+          placed("q", WorkSection::quiet)}});
+    EXPECT_EQ(sidebar->findChild<QLabel*>(QStringLiteral("sidebar-work-count"))->text(), "2");
+    SharedWorkList::of(app()).setModel(std::make_shared<WorkListViewModel>());
+    EXPECT_TRUE(sidebar->findChild<QLabel*>(QStringLiteral("sidebar-work-count"))->isHidden());
+}
+
 TEST_F(MacSidebarViewTest, LauncherButtonsOpenTheLauncher)
 {
     show();

@@ -103,6 +103,11 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
     connect(&authState, &AuthState::isAuthenticatedChanged, this, &MacSidebarView::render);
     connect(&authState, &AuthState::currentUserChanged, this, &MacSidebarView::render);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    // The badge counts what the needs-you section holds: failed and ready work included.
+    needsYouCount_ = [this] {
+        const WorkListViewModel* model = appState_ ? SharedWorkList::of(*appState_).model().get() : nullptr;
+        return model ? model->snapshot().count(WorkScope::needsYou) : 0;
+    };
     watchWorkList();
     render();
 }

@@ -1,0 +1,42 @@
+#include "work/WorkAsset.h"
+
+#include "documents/AssetKindDefinition.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+QString WorkAsset::displayTitle() const
+{
+    if (!title.isEmpty())
+        return title;
+    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(assetType);
+    return QStringLiteral("Untitled ") + (kind ? kind->label : QStringLiteral("Document")).toLower();
+}
+
+bool WorkAsset::isArchived() const
+{
+    return draftState == QLatin1String("archived") || (packetSummary && packetSummary->state == PacketState::archived);
+}
+
+bool WorkAsset::isSent() const
+{
+    return draftState == QLatin1String("sent") || draftState == QLatin1String("sent_edited");
+}
+
+bool WorkAsset::isEmail() const
+{
+    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(assetType);
+    return kind && kind->family == AssetKindDefinition::Family::email;
+}
+
+void WorkAsset::sortNewestFirst(std::vector<WorkAsset>& assets)
+{
+    std::sort(assets.begin(), assets.end(), [](const WorkAsset& a, const WorkAsset& b) {
+        if (a.updatedAt != b.updatedAt)
+            return a.updatedAt > b.updatedAt;
+        return a.id > b.id;
+    });
+}
+
+} // namespace keldra

@@ -1,0 +1,262 @@
+#include "work/WorkInput.h"
+
+#include "core/ServerDate.h"
+#include "storage/RowReader.h"
+#include "work/WorkRole.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+namespace keldra {
+
+namespace {
+
+// The work asset condition and its arguments, sorted so the text is the same for every read.
+struct AssetFilter {
+    std::string condition;
+    std::vector<std::string> types;
+};
+
+const AssetFilter& workAssetFilter()
+{
+    static const AssetFilter filter = [] {
+        AssetFilter built;
+        for (const QString& type : workAssetTypeIDs())
+            built.types.push_back(type.toStdString());
+        std::sort(built.types.begin(), built.types.end());
+        std::string marks;
+        for (std::size_t index = 0; index < built.types.size(); ++index)
+            marks += index == 0 ? "?" : ", ?";
+        built.condition = "deletedAt IS NULL AND lower(assetType) IN (" + marks + ")";
+        return built;
+    }();
+    return filter;
+}
+
+int bindTypes(SQLite::Statement& statement)
+{
+    int index = 0;
+    for (const std::string& type : workAssetFilter().types)
+        statement.bind(++index, type);
+    return index;
+}
+
+Timestamp dateOr(const std::optional<QString>& text)
+{
+    const std::optional<Timestamp> parsed = text ? parseServerDate(*text) : std::nullopt;
+    return parsed.value_or(Timestamp::min());
+}
+
+json::Json parsedObject(const std::optional<QString>& text)
+{
+    if (!text)
+        return json::Json();
+    json::Json parsed = json::Json::parse(text->toStdString(), nullptr, false);
+    return parsed.is_object() ? parsed : json::Json();
+}
+
+// A row whose required text is NULL, against the schema, is left out rather than failing the
+// whole list: the three texts, or none when one of them is NULL.
+std::optional<std::array<QString, 3>> requiredTexts(const RowReader& row, std::array<const char*, 3> columns)
+{
+    std::array<QString, 3> texts;
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        std::optional<QString> text = row.optionalText(columns[index]);
+        if (!text)
+            return std::nullopt;
+        texts[index] = std::move(*text);
+    }
+    return texts;
+}
+
+std::optional<WorkAsset> assetOfRow(const RowReader& row)
+{
+    const auto required = requiredTexts(row, {"id", "assetType", "title"});
+    if (!required)
+        return std::nullopt;
+    WorkAsset asset;
+    std::tie(asset.id, asset.assetType, asset.title) = std::tuple_cat(*required);
+    asset.taskId = row.optionalText("taskId");
+    asset.actionId = row.optionalText("actionId");
+    asset.threadId = row.optionalText("threadId");
+    asset.draftState = row.optionalText("draftState");
+    asset.packetSummary = PacketRowSummary::decode(row.optionalText("packetSummary"));
+    asset.workSummary = WorkSummary::fromColumn(row.optionalText("workSummary"));
+    asset.processingStatus = row.optionalText("processingStatus");
+    asset.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
+    asset.updatedAt = dateOr(row.optionalText("updatedAt"));
+    asset.isFavorite = row.lenientFlag("isFavorite");
+    std::tie(asset.planStepCount, asset.planStepIds) = planSteps(row.optionalText("planData"));
+    return asset;
+}
+
+std::optional<WorkTask> taskOfRow(const RowReader& row)
+{
+    const auto required = requiredTexts(row, {"id", "name", "status"});
+    if (!required)
+        return std::nullopt;
+    const json::Json data = parsedObject(row.optionalText("data"));
+    WorkTask task;
+    std::tie(task.id, task.name, task.status) = std::tuple_cat(*required);
+    if (data.is_object()) {
+        const auto threadId = data.find("threadId");
+        task.threadId = nonEmptyString(threadId == data.end() ? nullptr : &*threadId);
+    }
+    task.processingStatus = row.optionalText("processingStatus");
+    task.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
+    task.pendingOperations = WorkPendingOperation::pending(data.is_object() ? &data : nullptr);
+    task.memoryId = row.optionalText("memoryId");
+    return task;
+}
+
+json::Json planObject(const QString& text)
+{
+    json::Json parsed = json::Json::parse(text.toStdString(), nullptr, false);
+    if (parsed.is_string())
+        parsed = json::Json::parse(parsed.get<std::string>(), nullptr, false);
+    return parsed.is_object() ? parsed : json::Json();
+}
+
+} // namespace
+
+std::pair<std::optional<qint64>, std::optional<std::vector<QString>>> planSteps(const std::optional<QString>& planData)
+{
+    if (!planData)
+        return {};
+    const json::Json plan = planObject(*planData);
+    const auto actions = plan.is_object() ? plan.find("actions") : plan.end();
+    if (!plan.is_object() || actions == plan.end() || !actions->is_array())
+        return {};
+    std::vector<QString> ids;
+    for (const json::Json& action : *actions) {
+        if (!action.is_object())
+            continue;
+        const auto id = action.find("id");
+        if (auto text = nonEmptyString(id == action.end() ? nullptr : &*id))
+            ids.push_back(std::move(*text));
+    }
+    return {qint64(actions->size()), std::move(ids)};
+}
+
+std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
+{
+    std::string sql = "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
+                      "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN lower(assetType) = 'taskplan' "
+                      "THEN data END AS planData\nFROM asset WHERE "
+                      + workAssetFilter().condition;
+    if (taskId)
+        sql += " AND taskId = ?";
+    SQLite::Statement select(db, sql);
+    const int bound = bindTypes(select);
+    if (taskId)
+        select.bind(bound + 1, taskId->toStdString());
+    const RowReader row(select);
+    std::vector<WorkAsset> assets;
+    while (select.executeStep()) {
+        if (auto asset = assetOfRow(row))
+            assets.push_back(std::move(*asset));
+    }
+    return assets;
+}
+
+std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db)
+{
+    SQLite::Statement select(db, "SELECT id, name, status, data, processingStatus, progress, coalesce(memoryId, transcriptId) "
+                                 "AS memoryId FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT taskId FROM asset WHERE "
+                                 "taskId IS NOT NULL AND "
+                                     + workAssetFilter().condition + ")");
+    bindTypes(select);
+    const RowReader row(select);
+    std::vector<WorkTask> tasks;
+    while (select.executeStep()) {
+        if (auto task = taskOfRow(row))
+            tasks.push_back(std::move(*task));
+    }
+    return tasks;
+}
+
+QHash<QString, QString> fetchThreadSubjects(SQLite::Database& db)
+{
+    SQLite::Statement select(db, "SELECT id, subject FROM thread WHERE deletedAt IS NULL");
+    const RowReader row(select);
+    QHash<QString, QString> subjects;
+    while (select.executeStep()) {
+        const std::optional<QString> id = row.optionalText("id");
+        const std::optional<QString> subject = row.optionalText("subject");
+        if (id && subject && !subject->isEmpty())
+            subjects.insert(*id, *subject);
+    }
+    return subjects;
+}
+
+QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QString>& ids)
+{
+    QHash<QString, QString> titles;
+    if (ids.isEmpty())
+        return titles;
+    std::vector<QString> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::string marks;
+    for (std::size_t index = 0; index < sorted.size(); ++index)
+        marks += index == 0 ? "?" : ", ?";
+    SQLite::Statement select(db, "SELECT id, coalesce(nullif(editedName, ''), name) AS title FROM transcript\n"
+                                 "WHERE isDeleted = 0 AND id IN ("
+                                     + marks + ")");
+    for (std::size_t index = 0; index < sorted.size(); ++index)
+        select.bind(int(index) + 1, sorted[index].toStdString());
+    const RowReader row(select);
+    while (select.executeStep()) {
+        const std::optional<QString> id = row.optionalText("id");
+        const std::optional<QString> title = row.optionalText("title");
+        if (id && title && !title->isEmpty())
+            titles.insert(*id, *title);
+    }
+    return titles;
+}
+
+QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
+{
+    // With one MAX() the database takes the other columns from the newest row of each group.
+    SQLite::Statement select(db, "SELECT conversationId, processingStatus, progress, updatedAt, MAX(createdAt) AS newest "
+                                 "FROM message\nWHERE deletedAt IS NULL AND sender <> 'user' AND conversationId IN "
+                                 "(SELECT id FROM asset WHERE "
+                                     + workAssetFilter().condition + ")\nGROUP BY conversationId");
+    bindTypes(select);
+    const RowReader row(select);
+    QHash<QString, WorkMessage> messages;
+    while (select.executeStep()) {
+        const std::optional<QString> conversationId = row.optionalText("conversationId");
+        if (!conversationId)
+            continue;
+        messages.insert(*conversationId,
+                        WorkMessage{row.optionalText("processingStatus"),
+                                    WorkRecordProgress::fromJson(row.optionalText("progress")),
+                                    dateOr(row.optionalText("updatedAt"))});
+    }
+    return messages;
+}
+
+WorkInput fetchWorkInput(SQLite::Database& db)
+{
+    WorkInput input;
+    input.tasks = fetchWorkTasks(db);
+    input.assets = fetchWorkAssets(db);
+    input.threadSubjects = fetchThreadSubjects(db);
+    QSet<QString> memoryIds;
+    for (const WorkTask& task : input.tasks) {
+        if (task.memoryId)
+            memoryIds.insert(*task.memoryId);
+    }
+    input.memoryTitles = fetchMemoryTitles(db, memoryIds);
+    input.messages = fetchWorkMessages(db);
+    input.seen = fetchWorkSeen(db);
+    return input;
+}
+
+} // namespace keldra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/Timestamp.h"
+#include "work/WorkRecordProgress.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace keldra {
+
+// The newest message of an asset's conversation that the user did not send.
+struct WorkMessage {
+    std::optional<QString> processingStatus;
+    std::optional<WorkRecordProgress> progress;
+    // The distant past when unreadable.
+    Timestamp updatedAt = Timestamp::min();
+
+    bool operator==(const WorkMessage&) const = default;
+};
+
+} // namespace keldra

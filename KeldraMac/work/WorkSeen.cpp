@@ -1,0 +1,72 @@
+#include "work/WorkSeen.h"
+
+#include "core/ServerDate.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "work/WorkAsset.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+namespace keldra {
+
+const WorkSeen& WorkSeen::empty()
+{
+    static const WorkSeen none;
+    return none;
+}
+
+Timestamp WorkSeen::lastSeen(const QString& assetId) const
+{
+    const auto mark = seenAt.constFind(assetId);
+    return mark == seenAt.constEnd() ? floor : std::max(*mark, floor);
+}
+
+Timestamp WorkSeen::lastSeen(const WorkAsset& asset) const
+{
+    const Timestamp summarySeen =
+        asset.workSummary && asset.workSummary->seenAt ? *asset.workSummary->seenAt : Timestamp::min();
+    return std::max(lastSeen(asset.id), summarySeen);
+}
+
+WorkSeen fetchWorkSeen(SQLite::Database& db)
+{
+    WorkSeen seen = WorkSeen::empty();
+    SQLite::Statement select(db, "SELECT assetId, seenAt FROM work_seen");
+    while (select.executeStep()) {
+        const std::optional<Timestamp> at = parseServerDate(QString::fromStdString(select.getColumn(1).getString()));
+        if (!at)
+            continue;
+        const QString assetId = QString::fromStdString(select.getColumn(0).getString());
+        if (assetId == QLatin1String(workSeenFloorId))
+            seen.floor = *at;
+        else
+            seen.seenAt.insert(assetId, *at);
+    }
+    return seen;
+}
+
+QCoro::Task<void> recordWorkSeen(std::shared_ptr<AppDatabase> database, QString assetId, Timestamp at)
+{
+    if (!database)
+        co_return;
+    const std::string seenAt =
+        timestamp::toQDateTime(at).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+    auto write = [assetId, seenAt](SQLite::Database& db) {
+        SQLite::Statement upsert(db, "INSERT INTO work_seen (assetId, seenAt) VALUES (?, ?) "
+                                     "ON CONFLICT(assetId) DO UPDATE SET seenAt = max(seenAt, excluded.seenAt)");
+        upsert.bind(1, assetId.toStdString());
+        upsert.bind(2, seenAt);
+        upsert.exec();
+    };
+    try {
+        QCoro::Task<void> writing = database->dbQueue()->writeAsync(std::move(write));
+        co_await std::move(writing);
+    } catch (const std::exception&) {
+        // Dropped: see the header.
+    }
+}
+
+} // namespace keldra
