@@ -35,6 +35,34 @@ std::string sha256Hex(std::string_view bytes)
     return toHex(digest.data(), size);
 }
 
+struct Sha256::Context {
+    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(digest); }
+};
+
+Sha256::Sha256() : context_(std::make_unique<Context>())
+{
+    if (context_->digest == nullptr || EVP_DigestInit_ex(context_->digest, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes)
+{
+    if (EVP_DigestUpdate(context_->digest, bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("SHA-256 failed");
+}
+
+std::string Sha256::hex()
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context_->digest, digest.data(), &size) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return toHex(digest.data(), size);
+}
+
 std::string hmacSha256Hex(std::string_view key, std::string_view message)
 {
     std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};

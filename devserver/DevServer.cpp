@@ -217,7 +217,9 @@ struct DevServer::Impl {
     }
 
     void handle(const httplib::Request& request, httplib::Response& response);
-    Reply route(const httplib::Request& request);
+    void handleUpload(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
+    void respond(const httplib::Request& request, httplib::Response& response, const BodyReceiver& receive);
+    Reply route(const httplib::Request& request, const BodyReceiver& receive);
     void write(const httplib::Request& request, Reply reply, httplib::Response& response);
     void writeStream(std::vector<std::string> pieces, std::size_t count, httplib::Response& response,
         const std::string& contentType);
@@ -268,16 +270,47 @@ struct DevServer::Impl {
 
 void DevServer::Impl::handle(const httplib::Request& request, httplib::Response& response)
 {
+    log.add(record(request));
+    respond(request, response, {});
+}
+
+// A storage upload: its body is passed on as it arrives. The log keeps a body up to a limit, so that
+// tests still read small uploads back; whatever the route leaves unread is drained.
+void DevServer::Impl::handleUpload(
+    const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
+{
+    constexpr std::size_t loggedBodyLimit = 1 << 20;
+    std::string logged;
+    bool wholeLogged = true;
+    bool received = false;
+    const BodyReceiver receive = [&](const BodySink& sink) {
+        received = true;
+        return reader([&](const char* data, std::size_t size) {
+            wholeLogged = wholeLogged && logged.size() + size <= loggedBodyLimit;
+            if (wholeLogged)
+                logged.append(data, size);
+            return sink(data, size);
+        });
+    };
+    respond(request, response, receive);
+    if (!received)
+        receive([](const char*, std::size_t) { return true; });
+    RecordedRequest recorded = record(request);
+    recorded.body = wholeLogged ? std::move(logged) : std::string();
+    log.add(std::move(recorded));
+}
+
+void DevServer::Impl::respond(const httplib::Request& request, httplib::Response& response, const BodyReceiver& receive)
+{
     // httplib would cut every reply again by the request's ranges; the routes that honour Range (the
     // storage GETs) have already answered with the asked bytes.
     const_cast<httplib::Request&>(request).ranges.clear();
-    log.add(record(request));
     const std::optional<Fault> fault = faults.take(request.method, request.path);
     if (fault && fault->delay.count() > 0 && !stopping.waitFor(fault->delay)) {
         response.status = 503;
         return;
     }
-    Reply reply = fault && fault->status ? Reply{*fault->status, fault->contentType, fault->body} : route(request);
+    Reply reply = fault && fault->status ? Reply{*fault->status, fault->contentType, fault->body} : route(request, receive);
     if (fault && (fault->truncateBody || fault->dropAfterBytes))
         writeTruncated(std::move(reply), fault->dropAfterBytes, response);
     else if (fault && fault->bodyPause.count() > 0 && !reply.streamed && !reply.produce)
@@ -286,7 +319,7 @@ void DevServer::Impl::handle(const httplib::Request& request, httplib::Response&
         write(request, std::move(reply), response);
 }
 
-Reply DevServer::Impl::route(const httplib::Request& request)
+Reply DevServer::Impl::route(const httplib::Request& request, const BodyReceiver& receive)
 {
     try {
         const auto match = router.find(request.method, request.target.substr(0, request.target.find('?')));
@@ -301,7 +334,7 @@ Reply DevServer::Impl::route(const httplib::Request& request)
         }
         if (!match)
             return errorReply(404, "Not found", "NOT_FOUND");
-        return match->route->handler(RouteRequest{request, match->params, userId});
+        return match->route->handler(RouteRequest{request, match->params, userId, receive});
     } catch (const std::exception&) {
         return errorReply(500, "Internal error", "INTERNAL", true);
     }
@@ -425,7 +458,9 @@ DevServer::~DevServer()
 
 namespace {
 
-void routeEverything(httplib::Server& server, const httplib::Server::Handler& handler)
+// Storage uploads are read by their route as they arrive rather than whole before it runs.
+void routeEverything(httplib::Server& server, const httplib::Server::Handler& handler,
+    const httplib::Server::HandlerWithContentReader& upload)
 {
     // Live shape streams hold a worker each for their whole hold: leave room for everything else.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -434,6 +469,7 @@ void routeEverything(httplib::Server& server, const httplib::Server::Handler& ha
     const std::string anyPath = R"([\s\S]*)";
     server.Get(anyPath, handler);
     server.Post(anyPath, handler);
+    server.Put(R"(/storage/[\s\S]*)", upload);
     server.Put(anyPath, handler);
     server.Patch(anyPath, handler);
     server.Delete(anyPath, handler);
@@ -447,9 +483,11 @@ void DevServer::Impl::startTLS()
     const StandInCertificate certificate;
     certificate.writePEM(options.dataDir / certificateAuthorityName);
     tlsServer = std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key());
-    routeEverything(*tlsServer, [this](const httplib::Request& request, httplib::Response& response) {
-        handle(request, response);
-    });
+    routeEverything(
+        *tlsServer, [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); },
+        [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+            handleUpload(request, response, reader);
+        });
     tlsPort = bindLoopback(*tlsServer, options.tlsPort);
     if (tlsPort <= 0)
         throw std::runtime_error("cannot bind the TLS listener to 127.0.0.1:" + std::to_string(options.tlsPort));
@@ -472,9 +510,12 @@ void DevServer::start()
     if (impl_->server)
         throw std::runtime_error("the server is already running");
     auto server = std::make_unique<httplib::Server>();
-    routeEverything(*server, [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-        impl->handle(request, response);
-    });
+    routeEverything(
+        *server, [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+            impl->handle(request, response);
+        },
+        [impl = impl_.get()](const httplib::Request& request, httplib::Response& response,
+            const httplib::ContentReader& reader) { impl->handleUpload(request, response, reader); });
 
     const int port = bindLoopback(*server, impl_->options.port);
     if (port <= 0)

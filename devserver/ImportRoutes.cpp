@@ -283,10 +283,10 @@ Reply completeImport(const Context& context, const RouteRequest& request)
         return notFoundRefusal();
     if ((*draft)["state"] != "uploading")
         return jsonReply(200, wire(*draft));
-    const auto object = context.store.object((*draft)["_objectPath"].get<std::string>());
-    if (!object)
+    const auto digest = context.store.objectDigest((*draft)["_objectPath"].get<std::string>());
+    if (!digest)
         return refusal(409, "upload_missing", "The uploaded file hasn't arrived yet.");
-    if (crypto::sha256Hex(object->bytes) != (*draft)["_sha256"])
+    if (*digest != (*draft)["_sha256"])
         return refusal(422, "digest_mismatch", "The uploaded file differs from the one announced.");
     (*draft)["state"] = "preparing";
     (*draft)["_preparedFrom"] = context.nowMillis();

@@ -2,6 +2,7 @@
 
 #include "devserver/Reply.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,10 +15,16 @@ struct Request;
 
 namespace keldra::devserver {
 
+// Passes a body's pieces to the sink in order; false when the sink or the connection gave up.
+using BodySink = std::function<bool(const char* data, std::size_t size)>;
+using BodyReceiver = std::function<bool(const BodySink& sink)>;
+
 struct RouteRequest {
     const httplib::Request& http;
     std::map<std::string, std::string> params; // from the pattern's "{name}" segments
     std::string userId;                        // the token's user; empty on routes without authorisation
+    // Set where the body is still on the connection (storage uploads); else `http.body` holds it.
+    BodyReceiver receiveBody;
 };
 
 using RouteHandler = std::function<Reply(const RouteRequest&)>;

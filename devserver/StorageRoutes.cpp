@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 namespace keldra::devserver {
 
@@ -62,17 +64,46 @@ std::string mediaType(const std::string& contentType)
     return type;
 }
 
-std::optional<Reply> mismatch(Store& store, const std::string& path, const std::string& contentType,
-    const std::string& body)
+// A body received into a file beside the objects, with its size and digest.
+struct ReceivedBody {
+    std::filesystem::path file;
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+
+std::optional<ReceivedBody> receive(const Store& store, const RouteRequest& request)
 {
-    const auto announced = announcement(store, path);
-    if (!announced)
+    ReceivedBody body{store.incomingFile()};
+    std::ofstream out(body.file, std::ios::binary);
+    crypto::Sha256 digest;
+    const BodySink sink = [&](const char* data, std::size_t size) {
+        digest.add({data, size});
+        body.size += size;
+        return bool(out.write(data, static_cast<std::streamsize>(size)));
+    };
+    const bool complete = request.receiveBody ? request.receiveBody(sink)
+                                              : sink(request.http.body.data(), request.http.body.size());
+    out.close();
+    if (!complete || !out) {
+        std::filesystem::remove(body.file);
         return std::nullopt;
-    if (mediaType(contentType) != mediaType(announced->contentType))
+    }
+    body.sha256 = digest.hex();
+    return body;
+}
+
+std::optional<Reply> typeMismatch(const std::optional<Announcement>& announced, const std::string& contentType)
+{
+    if (announced && mediaType(contentType) != mediaType(announced->contentType))
         return errorReply(400, "The content type differs from the announced one", "CONTENT_TYPE_MISMATCH");
-    if (announced->size && static_cast<std::uint64_t>(*announced->size) != body.size())
+    return std::nullopt;
+}
+
+std::optional<Reply> bodyMismatch(const std::optional<Announcement>& announced, const ReceivedBody& body)
+{
+    if (announced && announced->size && static_cast<std::uint64_t>(*announced->size) != body.size)
         return errorReply(400, "The size differs from the announced one", "SIZE_MISMATCH");
-    if (announced->sha256 && crypto::sha256Hex(body) != *announced->sha256)
+    if (announced && announced->sha256 && body.sha256 != *announced->sha256)
         return errorReply(400, "The digest differs from the announced one", "DIGEST_MISMATCH");
     return std::nullopt;
 }
@@ -87,6 +118,7 @@ std::optional<Reply> refusal(const UploadSigner& signer, const RouteRequest& req
     return std::nullopt;
 }
 
+// The body goes to a file as it arrives, so that no upload is held in memory whatever its size.
 Reply putObject(Store& store, const UploadSigner& signer, const RouteRequest& request)
 {
     const std::string& path = request.params.at("path");
@@ -95,9 +127,17 @@ Reply putObject(Store& store, const UploadSigner& signer, const RouteRequest& re
     std::string contentType = request.http.get_header_value("Content-Type");
     if (contentType.empty())
         contentType = "application/octet-stream";
-    if (auto refused = mismatch(store, path, contentType, request.http.body))
+    const auto announced = announcement(store, path);
+    if (auto refused = typeMismatch(announced, contentType))
         return *refused;
-    store.putObject(path, contentType, request.http.body);
+    const auto body = receive(store, request);
+    if (!body)
+        return errorReply(400, "The upload did not arrive whole", "INCOMPLETE_UPLOAD");
+    if (auto refused = bodyMismatch(announced, *body)) {
+        std::filesystem::remove(body->file);
+        return *refused;
+    }
+    store.putObjectFile(path, contentType, body->file, body->sha256);
     return Reply{};
 }
 

@@ -5,6 +5,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -67,6 +69,34 @@ INSERT INTO recents (user_id, type, id, title, snippet, message_count, is_favori
     ('demo-user', 'thread', 'thr-demo-3', 'Office move', NULL, NULL, 0, '2025-01-08T14:15:42.120Z');
 )sql";
 
+// Uploaded bodies are kept as files beside the database; their objects' rows hold no bytes.
+constexpr const char* objectFilesSchema = R"sql(
+CREATE TABLE IF NOT EXISTS storage_object_files (
+    path TEXT PRIMARY KEY,
+    file TEXT NOT NULL,
+    sha256 TEXT NOT NULL
+);
+)sql";
+
+std::string readWholeFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("a kept object's file is missing");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void upsertObject(SQLite::Database& db, const std::string& path, const std::string& contentType, const std::string& bytes)
+{
+    SQLite::Statement upsert(db,
+        "INSERT INTO storage_objects (path, content_type, bytes) VALUES (?, ?, ?) "
+        "ON CONFLICT (path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes");
+    upsert.bind(1, path);
+    upsert.bind(2, contentType);
+    upsert.bind(3, bytes.data(), static_cast<int>(bytes.size()));
+    upsert.exec();
+}
+
 std::string databasePath(const std::filesystem::path& dataDir)
 {
     std::filesystem::create_directories(dataDir);
@@ -92,11 +122,14 @@ void bindOptional(SQLite::Statement& statement, int index, const std::optional<s
 
 Store::Store(const std::filesystem::path& dataDir)
     : db_(databasePath(dataDir), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+    , objectsDir_(dataDir / "objects")
 {
     db_.exec("PRAGMA journal_mode=WAL");
     db_.exec("PRAGMA foreign_keys=ON");
     db_.setBusyTimeout(5000);
     migrate();
+    db_.exec(objectFilesSchema);
+    std::filesystem::create_directories(objectsDir_);
 }
 
 void Store::migrate()
@@ -185,27 +218,64 @@ void Store::putObject(const std::string& path, const std::string& contentType, c
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw std::length_error("object too large");
     std::lock_guard lock(mutex_);
-    SQLite::Statement upsert(db_,
-        "INSERT INTO storage_objects (path, content_type, bytes) VALUES (?, ?, ?) "
-        "ON CONFLICT (path) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes");
-    upsert.bind(1, path);
-    upsert.bind(2, contentType);
-    upsert.bind(3, bytes.data(), static_cast<int>(bytes.size()));
-    upsert.exec();
+    SQLite::Transaction transaction(db_);
+    upsertObject(db_, path, contentType, bytes);
+    SQLite::Statement forget(db_, "DELETE FROM storage_object_files WHERE path = ?");
+    forget.bind(1, path);
+    forget.exec();
+    transaction.commit();
+    std::filesystem::remove(objectsDir_ / crypto::sha256Hex(path));
+}
+
+std::filesystem::path Store::incomingFile() const
+{
+    return objectsDir_ / ("incoming-" + crypto::newId(""));
+}
+
+void Store::putObjectFile(const std::string& path, const std::string& contentType, const std::filesystem::path& received,
+    const std::string& sha256)
+{
+    const std::string name = crypto::sha256Hex(path);
+    std::lock_guard lock(mutex_);
+    std::filesystem::rename(received, objectsDir_ / name);
+    SQLite::Transaction transaction(db_);
+    upsertObject(db_, path, contentType, {});
+    SQLite::Statement keep(db_, "INSERT OR REPLACE INTO storage_object_files (path, file, sha256) VALUES (?, ?, ?)");
+    keep.bind(1, path);
+    keep.bind(2, name);
+    keep.bind(3, sha256);
+    keep.exec();
+    transaction.commit();
 }
 
 std::optional<Store::Object> Store::object(const std::string& path) const
 {
     std::lock_guard lock(mutex_);
-    SQLite::Statement query(db_, "SELECT content_type, bytes FROM storage_objects WHERE path = ?");
+    SQLite::Statement query(db_, "SELECT o.content_type, o.bytes, f.file FROM storage_objects o "
+                                 "LEFT JOIN storage_object_files f ON f.path = o.path WHERE o.path = ?");
     query.bind(1, path);
     if (!query.executeStep())
         return std::nullopt;
+    if (!query.getColumn(2).isNull())
+        return Object{query.getColumn(0).getString(), readWholeFile(objectsDir_ / query.getColumn(2).getString())};
     const SQLite::Column column = query.getColumn(1);
     std::string bytes;
     if (column.getBytes() > 0)
         bytes.assign(static_cast<const char*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
     return Object{query.getColumn(0).getString(), std::move(bytes)};
+}
+
+std::optional<std::string> Store::objectDigest(const std::string& path) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        SQLite::Statement kept(db_, "SELECT sha256 FROM storage_object_files WHERE path = ?");
+        kept.bind(1, path);
+        if (kept.executeStep())
+            return kept.getColumn(0).getString();
+    }
+    const auto stored = object(path);
+    return stored ? std::optional(crypto::sha256Hex(stored->bytes)) : std::nullopt;
 }
 
 } // namespace keldra::devserver

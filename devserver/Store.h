@@ -60,7 +60,14 @@ public:
     std::int64_t threadCount(const std::string& userId) const;
 
     void putObject(const std::string& path, const std::string& contentType, const std::string& bytes);
+    // A free name in the objects folder for a body being received.
+    std::filesystem::path incomingFile() const;
+    // Keeps a received file as the object: moved into the objects folder, never read into memory.
+    void putObjectFile(const std::string& path, const std::string& contentType, const std::filesystem::path& received,
+        const std::string& sha256);
     std::optional<Object> object(const std::string& path) const;
+    // The lower-case hex SHA-256 of the object's bytes, without reading a kept file.
+    std::optional<std::string> objectDigest(const std::string& path) const;
 
     // Runs `work` with the connection held exclusively: the route groups keep their own tables
     // (created with "IF NOT EXISTS") and use this for every statement.
@@ -77,6 +84,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable SQLite::Database db_;
+    std::filesystem::path objectsDir_;
 };
 
 // A text column's value; none for NULL.

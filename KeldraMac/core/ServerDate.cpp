@@ -31,6 +31,16 @@ constexpr std::array<ServerDateForm, 6> serverDateForms{{
     {u'T', false, true},
 }};
 
+// The fields have fixed widths, so the separator and the fraction's dot have fixed places: a form
+// whose marks are not there cannot read the text, and is not tried.
+bool marksFit(QStringView text, const ServerDateForm& form)
+{
+    constexpr qsizetype separatorAt = 10;
+    constexpr qsizetype dotAt = 19;
+    const bool dotted = text.size() > dotAt && text[dotAt] == u'.';
+    return text.size() > separatorAt && text[separatorAt] == form.separator && dotted == form.fraction;
+}
+
 std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
 {
     DigitReader in(text);
@@ -87,6 +97,8 @@ std::optional<Timestamp> parseServerDate(const QString& text)
 {
     const QString normalized = normalizeFractionalSeconds(text);
     for (const auto& form : serverDateForms) {
+        if (!marksFit(normalized, form))
+            continue;
         if (auto instant = readForm(normalized, form))
             return instant;
     }

@@ -1,13 +1,13 @@
 #include "imports/ImportLineParser.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 #include <unicode/regex.h>
 
 #include <charconv>
-#include <string>
-
 #include <memory>
+#include <string>
 
 namespace keldra {
 
@@ -36,16 +36,9 @@ const icu::RegexPattern& speakerLinePattern()
     return pattern;
 }
 
-icu::UnicodeString lineAlias(const QString& text)
+icu::UnicodeString lineAlias(QStringView text)
 {
     return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-}
-
-QString lineGroupText(icu::RegexMatcher& matcher, int group)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString value = matcher.group(group, status);
-    return QString(reinterpret_cast<const QChar*>(value.getBuffer()), value.length());
 }
 
 class LineMatcher {
@@ -57,10 +50,12 @@ public:
     }
 
     // Searches the line from its start; the line must outlive the use of the groups.
-    bool find(const icu::UnicodeString& line)
+    bool find(QStringView line)
     {
         UErrorCode status = U_ZERO_ERROR;
-        matcher_->reset(line);
+        line_ = line;
+        alias_ = lineAlias(line);
+        matcher_->reset(alias_);
         return matcher_->find(0, status) && U_SUCCESS(status);
     }
 
@@ -70,10 +65,21 @@ public:
         return matcher_->start(group, status) >= 0 && U_SUCCESS(status);
     }
 
-    QString group(int group) { return lineGroupText(*matcher_, group); }
+    // The group as a piece of the line itself: the alias shares the line's characters.
+    QStringView group(int group)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t from = matcher_->start(group, status);
+        const int32_t to = matcher_->end(group, status);
+        if (U_FAILURE(status) || from < 0)
+            return {};
+        return line_.sliced(from, to - from);
+    }
 
 private:
     std::unique_ptr<icu::RegexMatcher> matcher_;
+    icu::UnicodeString alias_;
+    QStringView line_;
 };
 
 bool isCueSpaceOrTab(QChar c)
@@ -83,7 +89,7 @@ bool isCueSpaceOrTab(QChar c)
     return c.category() == QChar::Separator_Space;
 }
 
-QString trimCueSpaces(const QString& text)
+QStringView trimCueSpaces(QStringView text)
 {
     qsizetype from = 0;
     qsizetype to = text.size();
@@ -91,11 +97,16 @@ QString trimCueSpaces(const QString& text)
         ++from;
     while (to > from && isCueSpaceOrTab(text[to - 1]))
         --to;
-    return text.mid(from, to - from);
+    return text.sliced(from, to - from);
+}
+
+bool hasArrow(QStringView line)
+{
+    return line.contains(QLatin1StringView("-->"));
 }
 
 // An optional sign and ASCII digits only, within 64 bits: an SRT cue number.
-bool isCueNumber(const QString& text)
+bool isCueNumber(QStringView text)
 {
     const qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
     if (digitsFrom == text.size())
@@ -105,76 +116,36 @@ bool isCueNumber(const QString& text)
             return false;
     }
     bool ok = false;
-    text.toLongLong(&ok);
+    (void)text.toLongLong(&ok);
     return ok;
 }
 
+// A piece of a timestamp, "," read as ".": plain digits and at most one dot, as the C locale reads
+// them, without Qt's locale machinery.
 std::optional<double> cuePieceSeconds(QStringView piece)
 {
     int dots = 0;
     for (const QChar c : piece) {
-        if (c == QLatin1Char('.'))
+        if (c == QLatin1Char('.') || c == QLatin1Char(','))
             ++dots;
         else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
     }
-    if (dots > 1 || piece == QLatin1String("."))
+    if (dots > 1 || (piece.size() == 1 && dots == 1))
         return std::nullopt;
-    // Plain digits and one dot: read as the C locale reads them, without Qt's locale machinery.
     std::string ascii(std::size_t(piece.size()), '0');
     for (qsizetype i = 0; i < piece.size(); ++i)
-        ascii[std::size_t(i)] = char(piece[i].unicode());
+        ascii[std::size_t(i)] = piece[i] == QLatin1Char(',') ? '.' : char(piece[i].unicode());
     double value = 0;
     std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     return value;
 }
 
-struct CueText {
-    ImportLine line;
-    // The line after the cue's text.
-    qsizetype next = 0;
-};
-
-// The cue's text from line `from` on: up to a blank line (used up), a timing line, or a cue number
-// just before one.
-CueText collectCueText(const QStringList& lines, qsizetype from, LineMatcher& speakerLine)
+std::optional<double> cueSeconds(QStringView timestamp)
 {
-    CueText cue;
-    QStringList texts;
-    qsizetype j = from;
-    while (j < lines.size()) {
-        const QString t = trimCueSpaces(lines[j]);
-        if (t.isEmpty()) {
-            ++j;
-            break;
-        }
-        if (t.contains(QLatin1String("-->")))
-            break;
-        if (isCueNumber(t) && j + 1 < lines.size() && lines[j + 1].contains(QLatin1String("-->")))
-            break;
-        QString content = t;
-        const icu::UnicodeString alias = lineAlias(t);
-        if (!cue.line.speaker && speakerLine.find(alias) && speakerLine.hasGroup(1) && speakerLine.hasGroup(2)) {
-            cue.line.speaker = trimCueSpaces(speakerLine.group(1));
-            content = speakerLine.group(2);
-        }
-        texts.append(content);
-        ++j;
-    }
-    cue.line.text = trimCueSpaces(texts.join(QLatin1Char(' ')));
-    cue.next = j;
-    return cue;
-}
-
-} // namespace
-
-std::optional<double> parseCueTimestamp(const QString& timestamp)
-{
-    QString text = timestamp;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
     int pieces = 0;
     double seconds = 0;
-    for (const QStringView piece : QStringView(text).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QStringView piece : timestamp.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const auto value = cuePieceSeconds(piece);
         if (!value || ++pieces > 3)
             return std::nullopt;
@@ -185,26 +156,94 @@ std::optional<double> parseCueTimestamp(const QString& timestamp)
     return seconds;
 }
 
+// The lines of the text, each line break being "\r\n", "\r" or "\n"; pieces of the text itself.
+QList<QStringView> textLines(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return QStringView(text).split(QLatin1Char('\n'));
+    QList<QStringView> lines;
+    const QStringView whole(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole[i] != QLatin1Char('\r') && whole[i] != QLatin1Char('\n'))
+            continue;
+        lines.append(whole.sliced(from, i - from));
+        if (whole[i] == QLatin1Char('\r') && i + 1 < whole.size() && whole[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    lines.append(whole.sliced(from));
+    return lines;
+}
+
+// A speaker line starts with an ASCII letter: any other line is not tried.
+bool couldNameSpeaker(QStringView line)
+{
+    const char16_t first = line.front().unicode();
+    return (first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z');
+}
+
+struct CueText {
+    ImportLine line;
+    // The line after the cue's text.
+    qsizetype next = 0;
+};
+
+// The cue's text from line `from` on: up to a blank line (used up), a timing line, or a cue number
+// just before one.
+CueText collectCueText(const QList<QStringView>& lines, qsizetype from, LineMatcher& speakerLine)
+{
+    CueText cue;
+    QString text;
+    qsizetype j = from;
+    while (j < lines.size()) {
+        const QStringView t = trimCueSpaces(lines[j]);
+        if (t.isEmpty()) {
+            ++j;
+            break;
+        }
+        if (hasArrow(t))
+            break;
+        if (isCueNumber(t) && j + 1 < lines.size() && hasArrow(lines[j + 1]))
+            break;
+        QStringView content = t;
+        if (!cue.line.speaker && couldNameSpeaker(t) && speakerLine.find(t) && speakerLine.hasGroup(1)
+            && speakerLine.hasGroup(2)) {
+            cue.line.speaker = trimCueSpaces(speakerLine.group(1)).toString();
+            content = speakerLine.group(2);
+        }
+        if (j > from)
+            text += QLatin1Char(' ');
+        text += content;
+        ++j;
+    }
+    cue.line.text = trimCueSpaces(text).toString();
+    cue.next = j;
+    return cue;
+}
+
+} // namespace
+
+std::optional<double> parseCueTimestamp(const QString& timestamp)
+{
+    return cueSeconds(timestamp);
+}
+
 std::vector<ImportLine> parseImportLines(const QString& text)
 {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = normalized.split(QLatin1Char('\n'));
-
+    const QList<QStringView> lines = textLines(text);
     LineMatcher cueTiming(cueTimingPattern());
     LineMatcher speakerLine(speakerLinePattern());
     std::vector<ImportLine> result;
     qsizetype i = 0;
     while (i < lines.size()) {
         // Only a line with an arrow can be a timing line: the others skip the pattern.
-        const icu::UnicodeString alias = lineAlias(lines[i]);
-        if (!lines[i].contains(QLatin1String("-->")) || !cueTiming.find(alias)) {
+        if (!hasArrow(lines[i]) || !cueTiming.find(lines[i])) {
             ++i;
             continue;
         }
-        const auto start = parseCueTimestamp(cueTiming.group(1));
-        const auto end = parseCueTimestamp(cueTiming.group(2));
+        const auto start = cueSeconds(cueTiming.group(1));
+        const auto end = cueSeconds(cueTiming.group(2));
         if (!start || !end) {
             ++i;
             continue;

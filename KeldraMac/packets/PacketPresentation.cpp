@@ -42,6 +42,12 @@ std::vector<QString> archiveSummary(const PacketArchive& archive)
     return lines;
 }
 
+// Three backticks or three tildes open or close a fence; compared in place, as every line is asked.
+bool isFence(QStringView line)
+{
+    return line.size() >= 3 && (line[0] == u'`' || line[0] == u'~') && line[1] == line[0] && line[2] == line[0];
+}
+
 } // namespace
 
 namespace packet_part {
@@ -171,7 +177,7 @@ std::pair<qint64, qint64> countMarkdownTasks(const QString& markdown)
         while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
             ++indent;
         const QStringView trimmed = line.sliced(indent);
-        if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) {
+        if (isFence(trimmed)) {
             inFence = !inFence;
             continue;
         }

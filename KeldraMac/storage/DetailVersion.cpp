@@ -62,29 +62,48 @@ bool keyLess(const QString& a, const QString& b)
     return order != 0 ? order < 0 : a < b;
 }
 
+// The escape of a character JSON text may not hold as it is; none for the others.
+std::optional<QLatin1StringView> namedEscape(char16_t c)
+{
+    switch (c) {
+    case u'"': return QLatin1StringView("\\\"");
+    case u'\\': return QLatin1StringView("\\\\");
+    case u'/': return QLatin1StringView("\\/");
+    case u'\b': return QLatin1StringView("\\b");
+    case u'\f': return QLatin1StringView("\\f");
+    case u'\n': return QLatin1StringView("\\n");
+    case u'\r': return QLatin1StringView("\\r");
+    case u'\t': return QLatin1StringView("\\t");
+    default: return std::nullopt;
+    }
+}
+
+// Runs of characters that need no escape are appended whole: a plan's texts are long and rarely
+// escaped, and a character at a time cost the fingerprint more than parsing the row.
+void appendJsonString(QStringView text, QString& out)
+{
+    out += u'"';
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/')
+            continue;
+        out += text.sliced(plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        if (const auto escape = namedEscape(c))
+            out += *escape;
+        else
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+    }
+    out += text.sliced(plainFrom);
+    out += u'"';
+}
+
 QString jsonStringLiteral(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'/': out += QStringLiteral("\\/"); break;
-        case u'\b': out += QStringLiteral("\\b"); break;
-        case u'\f': out += QStringLiteral("\\f"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
+    appendJsonString(text, out);
     return out;
 }
 
@@ -157,42 +176,67 @@ json::Json detailValue(const QString& column, const json::Json& value)
     }
 }
 
+// Writes into one text as it goes: each level returning its own text copied every value once per
+// level it sits under.
+void appendCanonicalJSON(const json::Json& value, QString& out)
+{
+    switch (value.type()) {
+    case json::Json::value_t::null:
+        out += QLatin1StringView("null");
+        return;
+    case json::Json::value_t::string:
+        appendJsonString(QString::fromStdString(value.get_ref<const std::string&>()), out);
+        return;
+    case json::Json::value_t::boolean:
+        out += value.get<bool>() ? QLatin1StringView("true") : QLatin1StringView("false");
+        return;
+    case json::Json::value_t::number_integer:
+        out += QString::number(value.get<std::int64_t>());
+        return;
+    case json::Json::value_t::number_unsigned:
+        out += QString::number(value.get<std::uint64_t>());
+        return;
+    case json::Json::value_t::number_float:
+        out += canonicalNumber(value.get<double>());
+        return;
+    case json::Json::value_t::array:
+        out += u'[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            appendCanonicalJSON(value[i], out);
+        }
+        out += u']';
+        return;
+    case json::Json::value_t::object: {
+        std::vector<std::pair<QString, const json::Json*>> members;
+        for (const auto& [key, member] : value.items())
+            members.emplace_back(QString::fromStdString(key), &member);
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+        out += u'{';
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            appendJsonString(members[i].first, out);
+            out += u':';
+            appendCanonicalJSON(*members[i].second, out);
+        }
+        out += u'}';
+        return;
+    }
+    default:
+        appendJsonString(QString::fromStdString(value.dump()), out);
+    }
+}
+
 } // namespace
 
 QString canonicalJSON(const json::Json& value)
 {
-    switch (value.type()) {
-    case json::Json::value_t::null:
-        return QStringLiteral("null");
-    case json::Json::value_t::string:
-        return jsonStringLiteral(QString::fromStdString(value.get_ref<const std::string&>()));
-    case json::Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case json::Json::value_t::number_integer:
-        return QString::number(value.get<std::int64_t>());
-    case json::Json::value_t::number_unsigned:
-        return QString::number(value.get<std::uint64_t>());
-    case json::Json::value_t::number_float:
-        return canonicalNumber(value.get<double>());
-    case json::Json::value_t::array: {
-        QString out = QStringLiteral("[");
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (i > 0)
-                out += u',';
-            out += canonicalJSON(value[i]);
-        }
-        return out + u']';
-    }
-    case json::Json::value_t::object: {
-        std::vector<std::pair<QString, QString>> entries;
-        for (const auto& [key, member] : value.items())
-            entries.emplace_back(QString::fromStdString(key), canonicalJSON(member));
-        sortEntries(entries);
-        return canonicalObject(entries);
-    }
-    default:
-        return jsonStringLiteral(QString::fromStdString(value.dump()));
-    }
+    QString out;
+    appendCanonicalJSON(value, out);
+    return out;
 }
 
 QString versionHash(const QString& text)

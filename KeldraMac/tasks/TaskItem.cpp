@@ -13,6 +13,65 @@ namespace {
 constexpr std::array<const char*, 4> priorityRaw{"high", "medium", "low", "none"};
 constexpr std::array<const char*, 6> categoryRaw{"product", "finance", "engineering", "design", "personal", "research"};
 
+// Whether the text lowers to the word, a lower-case ASCII word without "k" (the Kelvin sign lowers
+// to it), so that only ASCII letters can match: the row's word compared without a lowered copy.
+bool lowersTo(QStringView text, QLatin1StringView word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != char16_t(word[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool isJsonSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Tags as the backend writes them, an array of strings without escapes, read without building a
+// JSON document; none for anything else, which the full parser then reads.
+std::optional<std::vector<QString>> plainTags(QStringView text)
+{
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && isJsonSpace(text[at]))
+            ++at;
+    };
+    const auto take = [&](QChar c) {
+        skipSpace();
+        if (at == text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    std::vector<QString> tags;
+    if (!take(u'['))
+        return std::nullopt;
+    if (!take(u']')) {
+        do {
+            if (!take(u'"'))
+                return std::nullopt;
+            const qsizetype from = at;
+            while (at < text.size() && text[at] != u'"' && text[at] != u'\\' && text[at] >= u' ')
+                ++at;
+            if (at == text.size() || text[at] != u'"')
+                return std::nullopt;
+            tags.push_back(text.sliced(from, at - from).toString());
+            ++at;
+        } while (take(u','));
+        if (!take(u']'))
+            return std::nullopt;
+    }
+    skipSpace();
+    if (at != text.size())
+        return std::nullopt;
+    return tags;
+}
+
 } // namespace
 
 namespace task_priority {
@@ -38,12 +97,12 @@ TaskPriority parse(const std::optional<QString>& text)
 {
     if (!text)
         return TaskPriority::none;
-    const QString lower = text->toLower();
-    if (lower == QLatin1String("high") || lower == QLatin1String("urgent"))
+    const auto is = [&](QLatin1StringView word) { return lowersTo(*text, word); };
+    if (is(QLatin1StringView("high")) || is(QLatin1StringView("urgent")))
         return TaskPriority::high;
-    if (lower == QLatin1String("medium"))
+    if (is(QLatin1StringView("medium")))
         return TaskPriority::medium;
-    if (lower == QLatin1String("low"))
+    if (is(QLatin1StringView("low")))
         return TaskPriority::low;
     return TaskPriority::none;
 }
@@ -94,8 +153,10 @@ std::optional<TaskCategory> fromRaw(const QString& raw)
 TaskCategory from(const std::vector<QString>& tags)
 {
     for (const QString& tag : tags) {
-        if (const auto category = fromRaw(tag.toLower()))
-            return *category;
+        for (const TaskCategory category : allCases()) {
+            if (lowersTo(tag, QLatin1StringView(categoryRaw[static_cast<std::size_t>(category)])))
+                return category;
+        }
     }
     return TaskCategory::personal;
 }
@@ -106,6 +167,8 @@ std::vector<QString> decodeTaskTags(const std::optional<QString>& text)
 {
     if (!text)
         return {};
+    if (auto tags = plainTags(*text))
+        return std::move(*tags);
     const QByteArray bytes = text->toUtf8();
     const auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (!parsed.is_array())
@@ -130,9 +193,8 @@ TaskItem TaskItem::fromRecord(const TaskRecord& record)
     item.category = task_category::from(item.tags);
     if (record.dueDate)
         item.dueDate = parseServerDate(*record.dueDate);
-    const QString status = record.status.toLower();
-    item.isCompleted = status == QLatin1String("done");
-    item.hasProgress = status == QLatin1String("in_progress");
+    item.isCompleted = lowersTo(record.status, QLatin1StringView("done"));
+    item.hasProgress = lowersTo(record.status, QLatin1StringView("in_progress"));
     item.isFavorite = record.isFavorite;
     item.workspaceId = record.workspaceId;
     item.sourceMemoryId = record.transcriptId ? record.transcriptId : record.memoryId;

@@ -2,12 +2,16 @@
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/ShapeLog.h"
 
+#include <SQLiteCpp/Database.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
 
 using keldra::devserver::DevServer;
 using keldra::devserver::Fault;
@@ -109,6 +113,47 @@ TEST_F(RecordingRoutesTest, StorageTakesOnlyTheAnnouncedContentTypeAndSize)
             EXPECT_FALSE(server.storedObject(objectPath));
         }
     }
+}
+
+// The files of the stand-in's objects folder, by name and size.
+std::map<std::string, std::uintmax_t> objectFiles(const QTemporaryDir& dataDir)
+{
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir.filePath("objects").toStdString()))
+        files.emplace(entry.path().filename().string(), entry.file_size());
+    return files;
+}
+
+TEST_F(RecordingRoutesTest, AnUploadGoesToAFileAsItArrives)
+{
+    constexpr int size = 6 << 20;
+    std::string bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[std::size_t(i)] = char(i * 131 % 251);
+    const std::string target = announce("long.m4a", size);
+    const std::string objectPath = target.substr(std::string("/storage/").size(), target.find('?') - 9);
+    ASSERT_EQ(client->Put(target, bytes, "audio/mp4")->status, 200);
+    EXPECT_EQ(server.storedObject(objectPath), bytes);
+    const auto files = objectFiles(dataDir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->second, std::uintmax_t(size));
+    SQLite::Database db(dataDir.filePath("devserver.sqlite").toStdString());
+    EXPECT_EQ(db.execAndGet("SELECT sum(length(bytes)) FROM storage_objects").getInt64(), 0) << "no bytes in the database";
+    const auto puts = server.requests("PUT", "/storage/" + objectPath);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_TRUE(puts[0].body.empty()) << "a large body is not kept in the request log";
+    const auto ranged = client->Get(target, {{"Range", "bytes=5000000-5000009"}});
+    EXPECT_EQ(ranged->status, 206);
+    EXPECT_EQ(ranged->body, bytes.substr(5000000, 10));
+
+    const std::string refused = announce("short.m4a", size);
+    const auto result = client->Put(refused, bytes.substr(1), "audio/mp4");
+    EXPECT_EQ(ordered_json::parse(result->body)["code"], "SIZE_MISMATCH");
+    EXPECT_EQ(objectFiles(dataDir), files) << "a refused body leaves no file behind";
+    EXPECT_EQ(server.requests("PUT", refused.substr(0, refused.find('?'))).at(0).body, "");
+    const std::string small = announce("small.m4a", 4);
+    ASSERT_EQ(client->Put(small, "abcd", "audio/mp4")->status, 200);
+    EXPECT_EQ(server.requests("PUT", small.substr(0, small.find('?'))).at(0).body, "abcd");
 }
 
 TEST_F(RecordingRoutesTest, CalendarLinkAndRejectionReachTheMemory)

@@ -30,6 +30,7 @@ TEST(ImportLineParserTest, CuesOfSubtitleFiles)
         {"Hi\n00:00:01.000 --> 00:00:02.000", {}},
         {"00:00:01.000 --> 00:00:02.000\nOne\n2\n00:00:03.000 --> 00:00:04.000\nTwo",
             {line(1, 2, "One"), line(3, 4, "Two")}},
+        {"00:01.000 --> 00:02.000\r\r\nOne\n\r00:03.000 --> 00:04.000\rTwo\r\n", {line(3, 4, "Two")}},
         {"00:00:01.000 --> 00:00:02.000\nOne\nintro\n00:00:03.000 --> 00:00:04.000\nTwo",
             {line(1, 2, "One intro"), line(3, 4, "Two")}},
         {"00:00:01.000 --> 00:00:02.000\na --> b\nHi", {}},
@@ -67,7 +68,8 @@ TEST(ImportLineParserTest, TimestampsInSeconds)
 {
     const std::vector<std::pair<const char*, std::optional<double>>> cases{{"00:01,5", 1.5}, {"00:01.050", 1.05},
         {"1:02:03.5", 3723.5}, {"02:03", 123}, {"3", std::nullopt}, {"1:2:3:4", std::nullopt},
-        {"00:0x.5", std::nullopt}, {"00:1e1", std::nullopt}, {" 00:01", std::nullopt}, {"::00:01", 1}};
+        {"00:0x.5", std::nullopt}, {"00:1e1", std::nullopt}, {" 00:01", std::nullopt}, {"::00:01", 1},
+        {"00:.", std::nullopt}, {"00:,", std::nullopt}, {"00:1,2.3", std::nullopt}, {"00:,5", 0.5}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parseCueTimestamp(QString::fromUtf8(text)), expected) << text;
 }

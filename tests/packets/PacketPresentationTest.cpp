@@ -40,7 +40,8 @@ TEST(PacketPresentationTest, TasksCountOnlyTopLevelChecklistItemsOutsideFences)
     for (const Case& c : {Case{"- [x] one\n- [ ] two\n```\n- [ ] fenced\n```\n", 2, 1},
                           Case{"  - [ ] two spaces\n1. [ ] numbered\n- [] empty\n-[ ] no space\n", 0, 0},
                           Case{"\t- [X] tab\n * [ ] one space\n+ [y] other mark\n", 3, 1},
-                          Case{"~~~\n- [ ] a\n~~~\n- [x] b", 1, 1}}) {
+                          Case{"~~~\n- [ ] a\n~~~\n- [x] b", 1, 1},
+                          Case{"``\n- [ ] a\n`~~\n~`~\n- [x] b\n ````js\n- [ ] in\n", 2, 1}}) {
         EXPECT_EQ(countMarkdownTasks(c.markdown), std::make_pair(c.total, c.done)) << c.markdown;
     }
 }

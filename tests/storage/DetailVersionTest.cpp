@@ -43,6 +43,8 @@ TEST(DetailVersionTest, WritesCanonicalValues)
         {42, "42"},
         {false, "false"},
         {"a\"b\\c\n\x01/é", R"("a\"b\\c\n\u0001\/é")"},
+        {"\b\f\r\t\x1f\"", R"("\b\f\r\t\u001f\"")"},
+        {"plain", R"("plain")"},
         {Json::parse(R"({"b":{"d":1,"c":[]},"a":null})"), R"({"a":null,"b":{"c":[],"d":1}})"},
         // Alphabetical first, letter case last.
         {Json::parse(R"({"B":1,"a":2,"b":3,"A":4})"), R"({"a":2,"A":4,"b":3,"B":1})"},

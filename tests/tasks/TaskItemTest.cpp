@@ -65,6 +65,14 @@ TEST(TaskItemTest, TagsDecideTheCategory)
                           Case{"design", {}, TaskCategory::personal},
                           Case{"[1,2]", {}, TaskCategory::personal},
                           Case{R"(["research",3])", {}, TaskCategory::personal},
+                          Case{" [ \"Finance\" ,\t\"x\" ]\n", {"Finance", "x"}, TaskCategory::finance},
+                          Case{"[]", {}, TaskCategory::personal},
+                          Case{R"(["\u0064esign"])", {"design"}, TaskCategory::design},
+                          Case{R"(["a\"b","research"])", {"a\"b", "research"}, TaskCategory::research},
+                          Case{R"(["a",])", {}, TaskCategory::personal},
+                          Case{R"(["a"] x)", {}, TaskCategory::personal},
+                          Case{"[\"a\tb\"]", {}, TaskCategory::personal},
+                          Case{R"(["a")", {}, TaskCategory::personal},
                           Case{std::nullopt, {}, TaskCategory::personal}}) {
         TaskRecord record = row("todo");
         record.tags = c.tags;
