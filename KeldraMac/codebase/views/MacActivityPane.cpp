@@ -35,7 +35,10 @@ MacActivityPane::MacActivityPane(std::function<QWidget*(QWidget*)> pipelines, st
         segment->setAutoDefault(false);
         group->addButton(segment);
         segments->addWidget(segment);
-        connect(segment, &QPushButton::clicked, this, [this, tab] { setTab(tab); });
+        connect(segment, &QPushButton::toggled, this, [this, tab](bool chosen) {
+            if (chosen)
+                setTab(tab);
+        });
     }
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setContentsMargins(16, 12, 56, 0);
