@@ -9,6 +9,8 @@
 
 namespace keldra {
 
+struct GroundedRunState;
+
 // What a plan step tells the codebase host about itself.
 struct CodebaseStepContext {
     QString taskID;
@@ -35,6 +37,8 @@ struct CodebaseStepProgress {
     bool canStop = false;
     bool wasStopped = false;
 
+    // The line and switches of a step's newest grounded run, writing a document of this kind.
+    static CodebaseStepProgress of(const GroundedRunState& run, const QString& kind);
     bool operator==(const CodebaseStepProgress&) const = default;
 };
 
