@@ -51,6 +51,7 @@ QCoro::Task<void> AppModel::start()
     });
     // Before depsChanged: windows made earlier take the controller from that signal.
     codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
+    codebaseController_->followRunsWith([this] { return deps_->shapeSyncManager(); });
     emit depsChanged();
     appState_->account().setAssetsService(deps_->assetsService().get());
     appState_->account().setTasksService(deps_->tasksService().get());

@@ -24,10 +24,15 @@ CodebaseDesignController::CodebaseDesignController(const AppDependencies&, Manag
 {
 }
 
+void CodebaseDesignController::followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync)
+{
+    runObserver_ = std::make_unique<LazyElectricAssetRunObserver>(std::move(sync));
+}
+
 CodebaseDesignController::CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
                                                    std::unique_ptr<CodexLocator> locator, QObject* parent)
     : QObject(parent), service_(service), store_(std::move(applicationSupport)),
-      locator_(locator ? std::move(locator) : usualLocator())
+      locator_(locator ? std::move(locator) : usualLocator()), runObserver_(std::make_unique<LazyElectricAssetRunObserver>(nullptr))
 {
     connect(locator_.get(), &CodexLocator::setupChanged, this, &CodebaseDesignController::stepsChanged);
     connect(&store_, &CodebaseConnectionStore::connectionsChanged, this, &CodebaseDesignController::stepsChanged);

@@ -7,6 +7,7 @@
 #include "codebase/CodebaseServiceScope.h"
 #include "codebase/CodexLocator.h"
 #include "codebase/CodexLogBook.h"
+#include "codebase/LazyElectricAssetRunObserver.h"
 
 #include <QObject>
 #include <QString>
@@ -20,6 +21,7 @@ namespace keldra {
 
 class AppDependencies;
 class ManagedCodebaseService;
+class ShapeSyncManager;
 
 // Ties plan steps, documents and chats to the user's connected code folders: owns the connection
 // store and the Codex locator, remembers which folder each step chose, whether it is written
@@ -45,6 +47,10 @@ public:
     CodexChecking& checker();
     // The program's file dialogs; none until the views install them.
     CodebasePicking* picker() const { return picker_.get(); }
+    // What follows the draft documents of grounded runs, on the account's database once one is open.
+    AssetRunObserving& runObserver() { return *runObserver_; }
+    // The sync manager whose database the runs are followed on; none follows nothing.
+    void followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync);
     void setPicker(std::unique_ptr<CodebasePicking> picker) { picker_ = std::move(picker); }
     const std::optional<CodebaseServiceScope>& scope() const { return store_.scope(); }
 
@@ -95,6 +101,7 @@ private:
     CodebaseConnectionStore store_;
     std::unique_ptr<CodexLocator> locator_;
     std::unique_ptr<CodebasePicking> picker_;
+    std::unique_ptr<LazyElectricAssetRunObserver> runObserver_;
     CodexLogBook codexLog_;
     std::map<QString, QUuid> selections_;
     std::set<QString> writesWithoutCodebase_;
