@@ -45,6 +45,18 @@ QPushButton* codebaseButton(const QString& objectName, const QString& title, QWi
 }
 
 
+// A card's main row: a column of texts on the left, then whatever the caller adds on the right.
+QWidget* cardRow(QWidget* parent, QHBoxLayout*& line, QVBoxLayout*& texts)
+{
+    auto* row = new QWidget(parent);
+    line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    line->addLayout(texts, 1);
+    return row;
+}
+
 QString stateTitle(const ManagedCodebaseService& service)
 {
     switch (service.phase()) {
@@ -131,16 +143,13 @@ CodebaseSettingsView::CodebaseSettingsView(ManagedCodebaseService& service, Code
 QWidget* CodebaseSettingsView::buildServiceCard()
 {
     auto* card = new MacSettingsCard(QStringLiteral("CODEBASE ACCESS"), this);
-    auto* row = new QWidget(card);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    QHBoxLayout* line = nullptr;
+    QVBoxLayout* texts = nullptr;
+    QWidget* row = cardRow(card, line, texts);
     stateTitle_ = codebaseTitle(QStringLiteral("settings.codebase.state"), QString(), row);
     stateDetail_ = codebaseDetail(QStringLiteral("settings.codebase.detail"), QString(), row);
     texts->addWidget(stateTitle_);
     texts->addWidget(stateDetail_);
-    line->addLayout(texts, 1);
     startStop_ = codebaseButton(QStringLiteral("settings.codebase.startStop"), QStringLiteral("Start"), row);
     line->addWidget(startStop_);
     connect(startStop_, &QPushButton::clicked, this, [this] {
@@ -192,17 +201,14 @@ QWidget* CodebaseSettingsView::buildCodexCard()
     if (!controller_) {
         card->content().addWidget(codebaseDetail(QStringLiteral("settings.codex.signIn"), QStringLiteral("Sign in to set this up."), card));
     } else {
-        auto* row = new QWidget(card);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        QHBoxLayout* line = nullptr;
+        QVBoxLayout* texts = nullptr;
+        QWidget* row = cardRow(card, line, texts);
         codexTitle_ = codebaseTitle(QStringLiteral("settings.codex.state"), QString(), row);
         codexFound_ = codebaseDetail(QStringLiteral("settings.codex.found"), QString(), row);
         codexDetail_ = codebaseDetail(QStringLiteral("settings.codex.detail"), QString(), row);
         for (QLabel* label : {codexTitle_, codexFound_, codexDetail_})
             texts->addWidget(label);
-        line->addLayout(texts, 1);
         CodebaseDesignController* controller = controller_;
         auto* choose = codebaseButton(QStringLiteral("settings.codex.choose"), QStringLiteral("Choose…"), row);
         connect(choose, &QPushButton::clicked, controller, [controller] {
@@ -289,17 +295,14 @@ void CodebaseSettingsView::showConnections()
 
 QWidget* CodebaseSettingsView::connectionRow(const CodebaseConnection& connection, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    QHBoxLayout* line = nullptr;
+    QVBoxLayout* texts = nullptr;
+    QWidget* row = cardRow(parent, line, texts);
     row->setObjectName(QStringLiteral("settings.codebases.row"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
     texts->addWidget(codebaseTitle(QStringLiteral("settings.codebases.name"), connection.displayName, row));
     texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.path"), codebase_text::shownPath(connection.folderPath), row));
     const CodebaseConnectionStatus status = controller_->store().status(connection.id);
     texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.status"), statusLine(status, connection.isAuthorized()), row));
-    line->addLayout(texts, 1);
     CodebaseDesignController* controller = controller_;
     if (std::holds_alternative<CodebaseConnectionStatus::Missing>(status.value)
         || std::holds_alternative<CodebaseConnectionStatus::Moved>(status.value)) {

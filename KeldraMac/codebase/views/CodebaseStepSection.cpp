@@ -63,13 +63,24 @@ QPushButton* smallButton(const QString& objectName, const QString& title, QWidge
     return button;
 }
 
-QWidget* actionRow(QWidget* parent, QHBoxLayout*& line)
+QWidget* actionRow(QWidget* parent, QHBoxLayout*& line, int spacing = 8)
 {
     auto* row = new QWidget(parent);
     line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    line->setSpacing(spacing);
     return row;
+}
+
+// A named part of the row: a column 4 points apart.
+QWidget* part(const QString& objectName, QWidget* parent, QVBoxLayout*& column)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(objectName);
+    column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    return widget;
 }
 
 StatusMark progressMark(const CodebaseStepProgress& progress)
@@ -191,11 +202,9 @@ QWidget* CodebaseStepSection::header(QWidget* parent)
 
 QWidget* CodebaseStepSection::progressRow(const CodebaseStepProgress& progress, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    QHBoxLayout* line = nullptr;
+    QWidget* row = actionRow(parent, line, 4);
     row->setObjectName(QStringLiteral("codebase-progress"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
     if (progress.wasStopped)
         line->addWidget(PaletteWidgets::symbol(QStringLiteral("stop.circle"), 11, &Palette::secondaryLabel, row), 0, Qt::AlignTop);
     else
@@ -231,11 +240,8 @@ QWidget* CodebaseStepSection::progressRow(const CodebaseStepProgress& progress, 
 
 QWidget* CodebaseStepSection::connectionBlock(const CodebaseConnection& connection, QWidget* parent)
 {
-    auto* block = new QWidget(parent);
-    block->setObjectName(QStringLiteral("codebase-connection"));
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    QVBoxLayout* column = nullptr;
+    QWidget* block = part(QStringLiteral("codebase-connection"), parent, column);
     const Status status = controller_.store().status(connection.id);
     const QString shown = codebase_text::shownPath(connection.folderPath);
     if (const Status::Details* details = status.ready()) {
@@ -264,14 +270,10 @@ QWidget* CodebaseStepSection::connectionBlock(const CodebaseConnection& connecti
 
 QWidget* CodebaseStepSection::needPanel(const CodebaseConnection& connection, const CodebaseNeed& need, QWidget* parent)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("codebase-need"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    QVBoxLayout* column = nullptr;
+    QWidget* panel = part(QStringLiteral("codebase-need"), parent, column);
     QHBoxLayout* warning = nullptr;
-    QWidget* warningRow = actionRow(panel, warning);
-    warning->setSpacing(4);
+    QWidget* warningRow = actionRow(panel, warning, 4);
     warning->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, &Palette::orange, warningRow),
                        0, Qt::AlignTop);
     QLabel* message = styled(need.message(), 12, &Palette::label, warningRow);
