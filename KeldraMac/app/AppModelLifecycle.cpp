@@ -49,10 +49,12 @@ QCoro::Task<void> AppModel::start()
     authState_->setOnWillSignOut([this](std::optional<Account> account, bool forget) {
         return willSignOut(std::move(account), forget);
     });
+    // Before depsChanged: windows made earlier take the controller from that signal.
+    codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
+    codebaseController_->followRunsWith([this] { return deps_->shapeSyncManager(); });
     emit depsChanged();
     appState_->account().setAssetsService(deps_->assetsService().get());
     appState_->account().setTasksService(deps_->tasksService().get());
-    codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
     ManagedCodebaseService::shared().setReaper(std::make_shared<SystemProcessReaper>());
     codexRecorder_ = std::make_unique<CodexActivityRecorder>([this]() -> std::shared_ptr<AppDatabase> {
         return deps_ && deps_->shapeSyncManager() ? deps_->shapeSyncManager()->database() : nullptr;

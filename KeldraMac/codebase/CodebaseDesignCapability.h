@@ -3,6 +3,7 @@
 #include "api/models/CodingAgentSessionReply.h"
 #include "api/models/CodingAgentSessionReport.h"
 #include "codebase/CodebaseChoice.h"
+#include "codebase/CodebaseStepRecords.h"
 #include "codebase/CodexLogLine.h"
 #include "codebase/LocalCodingStatus.h"
 #include "core/Timestamp.h"
@@ -11,8 +12,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace keldra {
 
@@ -21,7 +25,28 @@ namespace keldra {
 // Operations that start work return at once. Main thread only.
 class CodebaseDesignCapability {
 public:
+    // The host's views, made by the views layer: this one cannot make widgets. Each may be empty.
+    struct ViewFactory {
+        std::function<QWidget*(CodebaseDesignCapability& host, const CodebaseStepContext& context, QWidget* parent)>
+            stepSection;
+        std::function<QWidget*(CodebaseDesignCapability& host, const QString& assetID, const QString& revision,
+                               QWidget* classic)>
+            packetDocument;
+    };
+
     virtual ~CodebaseDesignCapability() = default;
+
+    void setViewFactory(ViewFactory factory) { viewFactory_ = std::move(factory); }
+    const ViewFactory& viewFactory() const { return viewFactory_; }
+
+    // The step's codebase row; none when no views were installed.
+    virtual QWidget* stepSection(const CodebaseStepContext& context, QWidget* parent) = 0;
+    // The step will be written from a codebase.
+    virtual bool usesCodebase(const QString& stepKey) const = 0;
+    virtual QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) = 0;
+    virtual std::optional<CodebaseStepProgress> progress(const QString& stepKey) const = 0;
+    // The packet view of the document, or the classic view given.
+    virtual QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) = 0;
 
     // The coding-agent session of a document: follow it again, or let it go.
     virtual void refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository);
@@ -44,6 +69,9 @@ public:
     virtual QCoro::Task<void> retryAsk(std::optional<QString> conversationID);
     // The Codex output of those designs dated at or after `since`, in the log's order.
     virtual std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const;
+
+private:
+    ViewFactory viewFactory_;
 };
 
 } // namespace keldra

@@ -2,13 +2,18 @@
 
 #include "codebase/CodebaseConnectionStore.h"
 #include "codebase/CodebaseDesignCapability.h"
+#include "codebase/CodebaseNeed.h"
+#include "codebase/CodebasePicking.h"
 #include "codebase/CodebaseServiceScope.h"
+#include "codebase/CodexLocator.h"
 #include "codebase/CodexLogBook.h"
+#include "codebase/LazyElectricAssetRunObserver.h"
 
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -16,41 +21,74 @@ namespace keldra {
 
 class AppDependencies;
 class ManagedCodebaseService;
+class ShapeSyncManager;
 
 // Ties plan steps, documents and chats to the user's connected code folders: owns the connection
-// store, remembers which folder each step chose and what it last met, and keeps the last lines
-// Codex wrote per design. One per process. Main thread only.
+// store and the Codex locator, remembers which folder each step chose, whether it is written
+// without the code, what it last met, and keeps the last lines Codex wrote per design. One per
+// process. Main thread only.
 class CodebaseDesignController : public QObject, public CodebaseDesignCapability {
     Q_OBJECT
 
 public:
     CodebaseDesignController(const AppDependencies& deps, ManagedCodebaseService& service, QObject* parent = nullptr);
-    // The connections stored below this application-support folder.
-    CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport, QObject* parent = nullptr);
+    // The connections stored below this application-support folder; Codex looked for with the
+    // locator given (the user's defaults and usual places when none).
+    CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
+                             std::unique_ptr<CodexLocator> locator = nullptr, QObject* parent = nullptr);
+
+    static inline const QString chooseFolderMessage = QStringLiteral("Choose the folder of the project this is about.");
 
     CodebaseConnectionStore& store() { return store_; }
     const CodebaseConnectionStore& store() const { return store_; }
+    CodexLocator& locator() { return *locator_; }
+    const CodexLocator& locator() const { return *locator_; }
     ManagedCodebaseService& service() { return service_; }
+    CodexChecking& checker();
+    // The program's file dialogs; none until the views install them.
+    CodebasePicking* picker() const { return picker_.get(); }
+    // What follows the draft documents of grounded runs, on the account's database once one is open.
+    AssetRunObserving& runObserver() { return *runObserver_; }
+    // The sync manager whose database the runs are followed on; none follows nothing.
+    void followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync);
+    void setPicker(std::unique_ptr<CodebasePicking> picker) { picker_ = std::move(picker); }
     const std::optional<CodebaseServiceScope>& scope() const { return store_.scope(); }
 
-    // Forgets every step's choice and problem and switches the store to the user (none: signed out).
+    // Forgets every step's choice and switches the store to the user (none: signed out).
     void setScope(std::optional<CodebaseServiceScope> scope);
     // One Codex reply of the service, for the lines shown while its design runs.
     void recordCodexReply(const ServiceMessageCodexReply& reply);
-    std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const override;
 
-    // The connection the step chose; none when it chose none.
-    std::optional<CodebaseConnection> selection(const QString& stepKey) const;
+    // The connection the step chose, while it is stored.
+    std::optional<CodebaseConnection> connection(const QString& stepKey) const;
+    // Only for a step with no choice: the first connection that lists the step among its recent ones.
+    std::optional<CodebaseConnection> previousConnection(const QString& stepKey) const;
     std::optional<QString> lastProblem(const QString& stepKey) const;
+    bool writesWithoutCodebase(const QString& stepKey) const { return writesWithoutCodebase_.contains(stepKey); }
+    std::optional<CodebaseNeed> need(const QString& stepKey) const;
+
+    QCoro::Task<void> select(QUuid connectionID, QString stepKey);
+    void clearChoice(const QString& stepKey);
+    void writeWithoutCodebase(const QString& stepKey);
     // Has the service read the folder, connects its checkout root and chooses it for the step;
     // a failure becomes the step's problem.
     QCoro::Task<void> connectFolder(QString folder, QString stepKey);
-    void select(const QUuid& connectionID, const QString& stepKey);
     // "Use This Codebase": Codex may read the folder from now on.
     void authorize(const QUuid& connectionID);
+    // Asks for the folder's new place and moves the connection there.
+    QCoro::Task<void> locate(CodebaseConnection connection);
+    QCoro::Task<void> chooseCodex();
     QCoro::Task<void> forget(CodebaseConnection connection);
-    // Every stored connection checked again, one after another.
+    // Codex looked for unless it is ready, then every stored connection checked, one after another.
     QCoro::Task<void> refreshChecks();
+    QCoro::Task<void> stop(QString stepKey);
+
+    QWidget* stepSection(const CodebaseStepContext& context, QWidget* parent) override;
+    bool usesCodebase(const QString& stepKey) const override;
+    QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) override;
+    std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override;
+    QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) override;
+    std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const override;
 
 signals:
     void stepsChanged();
@@ -61,6 +99,9 @@ private:
 
     ManagedCodebaseService& service_;
     CodebaseConnectionStore store_;
+    std::unique_ptr<CodexLocator> locator_;
+    std::unique_ptr<CodebasePicking> picker_;
+    std::unique_ptr<LazyElectricAssetRunObserver> runObserver_;
     CodexLogBook codexLog_;
     std::map<QString, QUuid> selections_;
     std::set<QString> writesWithoutCodebase_;

@@ -4,6 +4,7 @@
 #include "codebase/BundledCLI.h"
 #include "codebase/CodebaseDesignSession.h"
 #include "codebase/CodebaseInspecting.h"
+#include "codebase/CodexChecking.h"
 #include "codebase/CodebaseServiceError.h"
 #include "codebase/CodebaseServiceScope.h"
 #include "codebase/InvestigationActivity.h"
@@ -41,21 +42,12 @@ struct PreparedDesign {
     bool operator==(const PreparedDesign&) const = default;
 };
 
-// The service's verdict on a Codex program; `path` is the one asked about, none when the tool looked.
-struct CodexCheck {
-    std::optional<QString> path;
-    std::optional<QString> version;
-    bool ready = false;
-    std::optional<QString> problem;
-
-    bool operator==(const CodexCheck&) const = default;
-};
 
 // Supervises the command-line tool running as the user's codebase service: bound to the signed-in
 // user, started on demand, refused when it does not match the program, followed through its
 // messages, stopped or made to end its work at quit, sign-out and update, and what it leaves
 // running reaped. Main thread only.
-class ManagedCodebaseService : public QObject, public CodebaseInspecting {
+class ManagedCodebaseService : public QObject, public CodebaseInspecting, public CodexChecking {
     Q_OBJECT
 
 public:
@@ -130,7 +122,7 @@ public:
     QCoro::Task<PreparedDesign> prepare(QUuid designID, SessionSummaryPurpose purpose, QString folder,
                                         std::optional<QString> codexPath, QString label);
     QCoro::Task<CheckoutInspection> inspectCheckout(QString folder) override;
-    QCoro::Task<CodexCheck> checkCodex(std::optional<QString> path);
+    QCoro::Task<CodexCheck> checkCodex(std::optional<QString> path) override;
     // Never throws: the local session ends whatever the tool answers.
     QCoro::Task<void> releaseRun(QUuid designID, ServiceCommandReleaseRunReason reason);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codebase/CodebaseDesignCapability.h"
+#include "support/StepHostStub.h"
 
 #include <QObject>
 
@@ -11,7 +11,7 @@
 namespace keldra::test {
 
 // A codebase host that answers with what the test set and notes what the chat asked of it.
-class RecordingCodebase : public QObject, public CodebaseDesignCapability {
+class RecordingCodebase : public QObject, public StepHostStub {
 public:
     std::optional<LocalCodingStatus> status;
     std::vector<CodebaseChoice> choices;

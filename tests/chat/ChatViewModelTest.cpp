@@ -5,7 +5,7 @@
 
 #include "chat/ChatModel.h"
 #include "chat/ChatStreamController.h"
-#include "codebase/CodebaseDesignCapability.h"
+#include "support/StepHostStub.h"
 #include "storage/AppDatabase.h"
 #include "storage/CacheManager.h"
 #include "storage/DatabasePool.h"
@@ -88,7 +88,7 @@ std::string startReply(const char* conversationId, const char* messageId)
 }
 
 // A codebase host that keeps an ask session waiting for one chat and records what it is handed.
-class WaitingCodebase : public QObject, public CodebaseDesignCapability {
+class WaitingCodebase : public QObject, public test::StepHostStub {
 public:
     std::optional<CodingAgentSessionReport> askContext(const QString& conversationID) const override
     {

@@ -1,7 +1,7 @@
 #include "chat/ChatStreamController.h"
 #include "chat/ChatViewModel.h"
 #include "chat/views/MacCodexProgress.h"
-#include "codebase/CodebaseDesignCapability.h"
+#include "support/StepHostStub.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 // A host whose log holds lines at given dates; it answers as the capability promises: the lines of
 // the asked sessions dated at or after the date, in the log's order.
-class LogHost final : public QObject, public CodebaseDesignCapability {
+class LogHost final : public QObject, public test::StepHostStub {
 public:
     struct Entry {
         QString session;

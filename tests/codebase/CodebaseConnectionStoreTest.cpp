@@ -1,63 +1,10 @@
-#include "api/catalog/WorkerEndpoints.h"
-#include "codebase/CodebaseConnectionStore.h"
-#include "codebase/CodebaseDesignController.h"
-#include "codebase/ManagedCodebaseService.h"
-#include "codebase/ServiceLauncher.h"
-#include "codebase/views/CodebaseSettingsView.h"
-#include "support/ScreenshotLightAndDark.h"
-#include "support/FileModes.h"
-#include "support/GitCheckout.h"
-#include "support/RunTask.h"
-#include "support/TestBackend.h"
+#include "codebase/CodebaseFixtures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace keldra {
 namespace {
-
-using test::runTask;
-using Status = CodebaseConnectionStatus;
-
-const CodebaseServiceScope storeAlice{QStringLiteral("alice"), QStringLiteral("http://127.0.0.1")};
-const CodebaseServiceScope storeBob{QStringLiteral("bob"), QStringLiteral("http://127.0.0.1")};
-
-class CodebaseConnectionStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override { store.setScope(storeAlice); }
-
-    QString folder(const QString& name)
-    {
-        const QString path = QDir(work.path()).filePath(name);
-        EXPECT_TRUE(QDir().mkpath(path));
-        return QDir(path).canonicalPath();
-    }
-
-    QByteArray stored() const
-    {
-        QFile file(store.filePath(storeAlice));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void writeStored(const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(store.filePath(storeAlice)).absolutePath());
-        QFile file(store.filePath(storeAlice));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
-    QTemporaryDir support;
-    QTemporaryDir work;
-    CodebaseConnectionStore store{support.path()};
-};
 
 TEST_F(CodebaseConnectionStoreTest, OneConnectionPerFolderHoweverItIsNamed)
 {
@@ -167,34 +114,6 @@ TEST_F(CodebaseConnectionStoreTest, AFileThatDoesNotDecodeWholeLoadsEmpty)
 }
 
 // The statuses come from the real service reading real checkouts.
-class CodebaseConnectionStatusTest : public CodebaseConnectionStoreTest {
-protected:
-    void SetUp() override
-    {
-        CodebaseConnectionStoreTest::SetUp();
-        const QString tool = bundle.filePath(QStringLiteral("keldra"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_CLI_STANDIN), tool));
-        ManagedCodebaseService::Setup setup;
-        setup.locateCLI = [tool] { return std::optional(BundledCLI{tool, std::nullopt, std::nullopt, std::nullopt}); };
-        setup.launcher = std::make_shared<ProcessServiceLauncher>();
-        setup.applicationSupport = support.path();
-        setup.work = &localWork;
-        service = std::make_unique<ManagedCodebaseService>(std::move(setup));
-        runTask(service->bind(storeAlice, std::make_shared<WorkerEndpoints>(backend.sharedClient()),
-                              ServiceCommandStopReason::accountChange));
-    }
-
-    Status refreshed(const CodebaseConnection& connection)
-    {
-        runTask(store.refreshStatus(connection, *service));
-        return store.status(connection.id);
-    }
-
-    QTemporaryDir bundle;
-    LocalWork localWork;
-    test::TestBackend backend;
-    std::unique_ptr<ManagedCodebaseService> service;
-};
 
 TEST_F(CodebaseConnectionStatusTest, ReadsEachFolderOnDiskAndThroughTheService)
 {
@@ -276,23 +195,8 @@ TEST(CodexLogBookTest, KeepsTheLast40LinesOfEachDesignAndMergesByDate)
 } // namespace
 } // namespace keldra
 
-
 namespace keldra {
 namespace {
-
-class CodebaseDesignControllerTest : public CodebaseConnectionStatusTest {
-protected:
-    void SetUp() override
-    {
-        CodebaseConnectionStatusTest::SetUp();
-        made = std::make_unique<CodebaseDesignController>(*service, support.path());
-        controller = made.get();
-    }
-
-    std::unique_ptr<CodebaseDesignController> made;
-    CodebaseDesignController* controller = nullptr;
-
-};
 
 TEST_F(CodebaseDesignControllerTest, AStepConnectsAFolderAndSeesItsCheckout)
 {
@@ -300,7 +204,7 @@ TEST_F(CodebaseDesignControllerTest, AStepConnectsAFolderAndSeesItsCheckout)
     test::GitCheckout checkout;
     const QString step = QStringLiteral("task-1/action-2");
     runTask(controller->connectFolder(checkout.path(), step));
-    const std::optional<CodebaseConnection> chosen = controller->selection(step);
+    const std::optional<CodebaseConnection> chosen = controller->connection(step);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->folderPath, QDir(checkout.path()).canonicalPath());
     const Status status = controller->store().status(chosen->id);
@@ -313,10 +217,10 @@ TEST_F(CodebaseDesignControllerTest, AStepConnectsAFolderAndSeesItsCheckout)
 
     // Forgetting the folder ends the step's choice; a new user starts with none.
     runTask(controller->forget(*chosen));
-    EXPECT_EQ(controller->selection(step), std::nullopt);
+    EXPECT_EQ(controller->connection(step), std::nullopt);
     runTask(controller->connectFolder(checkout.path(), step));
     controller->setScope(storeBob);
-    EXPECT_EQ(controller->selection(step), std::nullopt);
+    EXPECT_EQ(controller->connection(step), std::nullopt);
     EXPECT_TRUE(controller->store().connections().empty());
 }
 

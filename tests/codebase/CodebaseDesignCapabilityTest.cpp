@@ -1,4 +1,4 @@
-#include "codebase/CodebaseDesignCapability.h"
+#include "support/StepHostStub.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace keldra {
 namespace {
 
 // A host that takes no part in chats writes none of their operations.
-class HostWithoutChats final : public CodebaseDesignCapability {};
+class HostWithoutChats final : public test::StepHostStub {};
 
 TEST(CodebaseDesignCapabilityTest, AHostWithoutChatsOffersNothingAndReturnsAtOnce)
 {

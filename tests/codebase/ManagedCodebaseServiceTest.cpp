@@ -2,6 +2,7 @@
 #include "codebase/ManagedCodebaseService.h"
 #include "codebase/ServiceEnvironment.h"
 #include "codebase/ServiceLauncher.h"
+#include "core/JsonFwd.h"
 #include "support/GitCheckout.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra {
 namespace {
@@ -323,6 +325,62 @@ TEST(CodebaseServiceErrorTest, SentencesAndMapping)
     }
     EXPECT_EQ(CodebaseServiceScope({QStringLiteral("u1"), QStringLiteral("o1")}).identifier(),
               QStringLiteral("service-d91b5262639adbe1bb6e8ceb"));
+}
+
+} // namespace
+} // namespace keldra
+
+namespace keldra {
+namespace {
+
+// A prepared design registers its worker through the program; its run claims the waiting question,
+// the agent's lines come back as Codex replies and the answer completes the investigation.
+TEST_F(ManagedCodebaseServiceTest, ARunAsksTheAgentAndReportsThroughTheRelay)
+{
+    const QString log = bundle.filePath(QStringLiteral("tool.log"));
+    scenario(QByteArray(R"({"relayPrepare":true,"log":")") + log.toUtf8() + "\"}");
+    const QString codex = bundle.filePath(QStringLiteral("codex"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_FAKE_CODEX), codex));
+    test::GitCheckout checkout;
+    auto service = started();
+    std::vector<ServiceMessageCodexReply> replies;
+    std::vector<InvestigationActivity> activity;
+    service->onCodexReply = [&replies](const ServiceMessageCodexReply& reply) { replies.push_back(reply); };
+    service->onInvestigationActivity = [&activity](const InvestigationActivity& step) { activity.push_back(step); };
+
+    const QUuid design = QUuid::createUuid();
+    const PreparedDesign prepared =
+        runTask(service->prepare(design, SessionSummaryPurpose::draft, checkout.path(), codex, QStringLiteral("Desk")));
+    EXPECT_TRUE(prepared.workerID.startsWith(u"worker-standin-"));
+    const auto registered = backend.server().requests("POST", "/api/private/cli/v1/workers");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].header("Accept"), "application/vnd.keldra.cli.v1+json");
+    EXPECT_EQ(json::Json::parse(registered[0].body)["label"], "Desk");
+
+    const QString lower = design.toString(QUuid::WithoutBraces);
+    runTask(service->request(ServiceCommand{ServiceCommandAttachRun{lower, prepared.workerID, QStringLiteral("run-1"),
+                                                                    QStringLiteral("r1"), prepared.reading}}));
+    const std::string completed = "/api/private/cli/v1/investigations/investigation-" + prepared.workerID.toStdString() + "/complete";
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", completed).empty(); }));
+    const json::Json body = json::Json::parse(backend.server().requests("POST", completed)[0].body);
+    EXPECT_EQ(body["outcome"]["type"], "result");
+    EXPECT_EQ(body["outcome"]["result"]["answer"], "The project keeps its entry point in README.md.");
+    ASSERT_EQ(replies.size(), 4u) << "three lines of progress and the answer";
+    EXPECT_EQ(replies.front().text, QStringLiteral("Reading the question: Where does the program decide which folder a plan step reads?"));
+    EXPECT_EQ(replies.front().designId, lower);
+    ASSERT_TRUE(waitUntil([&] { return activity.size() == 2; }));
+    EXPECT_TRUE(std::holds_alternative<InvestigationAsked>(activity[0]));
+    EXPECT_TRUE(std::holds_alternative<InvestigationFinished>(activity[1]));
+
+    // The agent ran in a process group of its own.
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    const auto agent = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) { return line.startsWith("agent "); });
+    ASSERT_NE(agent, lines.end());
+    const QList<QByteArray> ids = agent->split(' ');
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[1], ids[2]) << "the agent leads its own group";
 }
 
 } // namespace

@@ -22,6 +22,8 @@ MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     rootView_ = new MacRootView(model.viewEnvironment(), DirectLaunch::shared(), this);
     layout->addWidget(rootView_);
+    // The window can come before the program's start, which makes the codebase host.
+    connect(&model, &AppModel::depsChanged, rootView_, [this] { rootView_->setCodebase(model_.codebaseDesigns()); });
     applyAccent();
     connect(&Appearance::shared(), &Appearance::changed, this, &MacAppRoot::applyAccent);
     DirectQuitCoordinator::shared().chooseWhenStuck = [root = QPointer<QWidget>(this)] {

@@ -2,6 +2,7 @@
 
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/ManagedCodebaseService.h"
+#include "codebase/views/CodebaseViewText.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
 #include "settings/views/MacSettingsCard.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,11 +44,17 @@ QPushButton* codebaseButton(const QString& objectName, const QString& title, QWi
     return button;
 }
 
-// A path inside the home folder starts with "~".
-QString shownPath(const QString& path)
+
+// A card's main row: a column of texts on the left, then whatever the caller adds on the right.
+QWidget* cardRow(QWidget* parent, QHBoxLayout*& line, QVBoxLayout*& texts)
 {
-    const QString home = QDir::homePath();
-    return path.startsWith(home) ? QStringLiteral("~") + path.mid(home.size()) : path;
+    auto* row = new QWidget(parent);
+    line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    line->addLayout(texts, 1);
+    return row;
 }
 
 QString stateTitle(const ManagedCodebaseService& service)
@@ -93,7 +101,7 @@ QString statusLine(const CodebaseConnectionStatus& status, bool authorized)
         return ready->branch.value_or(QStringLiteral("detached")) + dot
             + (ready->hasLocalChanges ? QStringLiteral("has local changes") : QStringLiteral("clean")) + dot + allowed;
     if (const auto* moved = std::get_if<CodebaseConnectionStatus::Moved>(&status.value))
-        return QStringLiteral("Moved to ") + shownPath(moved->path);
+        return QStringLiteral("Moved to ") + codebase_text::shownPath(moved->path);
     if (std::holds_alternative<CodebaseConnectionStatus::NotGit>(status.value))
         return QStringLiteral("Not a Git checkout");
     if (const auto* unavailable = std::get_if<CodebaseConnectionStatus::Unavailable>(&status.value))
@@ -114,6 +122,7 @@ CodebaseSettingsView::CodebaseSettingsView(ManagedCodebaseService& service, Code
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(buildServiceCard());
+    column->addWidget(buildCodexCard());
     column->addWidget(buildConnectionsCard());
     for (auto signal : {&ManagedCodebaseService::phaseChanged, &ManagedCodebaseService::problemChanged,
                         &ManagedCodebaseService::manuallyStoppedChanged, &ManagedCodebaseService::designsChanged})
@@ -121,27 +130,26 @@ CodebaseSettingsView::CodebaseSettingsView(ManagedCodebaseService& service, Code
     if (controller_) {
         connect(&controller_->store(), &CodebaseConnectionStore::connectionsChanged, this, &CodebaseSettingsView::showConnections);
         connect(&controller_->store(), &CodebaseConnectionStore::statusesChanged, this, &CodebaseSettingsView::showConnections);
+        connect(&controller_->locator(), &CodexLocator::setupChanged, this, &CodebaseSettingsView::showCodex);
         detach(controller_, [controller = controller_](Bound bound) -> QCoro::Task<void> {
             co_await bound(controller->refreshChecks());
         }, QStringLiteral("CodebaseSettingsView"));
     }
     showService();
+    showCodex();
     showConnections();
 }
 
 QWidget* CodebaseSettingsView::buildServiceCard()
 {
     auto* card = new MacSettingsCard(QStringLiteral("CODEBASE ACCESS"), this);
-    auto* row = new QWidget(card);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    QHBoxLayout* line = nullptr;
+    QVBoxLayout* texts = nullptr;
+    QWidget* row = cardRow(card, line, texts);
     stateTitle_ = codebaseTitle(QStringLiteral("settings.codebase.state"), QString(), row);
     stateDetail_ = codebaseDetail(QStringLiteral("settings.codebase.detail"), QString(), row);
     texts->addWidget(stateTitle_);
     texts->addWidget(stateDetail_);
-    line->addLayout(texts, 1);
     startStop_ = codebaseButton(QStringLiteral("settings.codebase.startStop"), QStringLiteral("Start"), row);
     line->addWidget(startStop_);
     connect(startStop_, &QPushButton::clicked, this, [this] {
@@ -186,6 +194,75 @@ void CodebaseSettingsView::showService()
     endWork_->setVisible(service_.phase() == Phase::stopping && service_.problem());
 }
 
+QWidget* CodebaseSettingsView::buildCodexCard()
+{
+    auto* card = new MacSettingsCard(QStringLiteral("CODEX"), this);
+    card->content().setSpacing(8);
+    if (!controller_) {
+        card->content().addWidget(codebaseDetail(QStringLiteral("settings.codex.signIn"), QStringLiteral("Sign in to set this up."), card));
+    } else {
+        QHBoxLayout* line = nullptr;
+        QVBoxLayout* texts = nullptr;
+        QWidget* row = cardRow(card, line, texts);
+        codexTitle_ = codebaseTitle(QStringLiteral("settings.codex.state"), QString(), row);
+        codexFound_ = codebaseDetail(QStringLiteral("settings.codex.found"), QString(), row);
+        codexDetail_ = codebaseDetail(QStringLiteral("settings.codex.detail"), QString(), row);
+        for (QLabel* label : {codexTitle_, codexFound_, codexDetail_})
+            texts->addWidget(label);
+        CodebaseDesignController* controller = controller_;
+        auto* choose = codebaseButton(QStringLiteral("settings.codex.choose"), QStringLiteral("Choose…"), row);
+        connect(choose, &QPushButton::clicked, controller, [controller] {
+            detach(controller, [controller](Bound bound) { return bound(controller->chooseCodex()); },
+                   QStringLiteral("CodebaseSettingsView"));
+        });
+        auto* check = codebaseButton(QStringLiteral("settings.codex.check"), QStringLiteral("Check Again"), row);
+        connect(check, &QPushButton::clicked, controller, [controller] {
+            detach(controller, [controller](Bound bound) {
+                return bound(controller->locator().refresh(controller->checker()));
+            }, QStringLiteral("CodebaseSettingsView"));
+        });
+        line->addWidget(choose);
+        line->addWidget(check);
+        card->content().addWidget(row);
+    }
+    card->content().addWidget(codebaseDetail(
+        QStringLiteral("settings.codex.about"),
+        PlatformWords::local(QStringLiteral("Keldra uses the Codex installed on this Mac and its own sign-in. It doesn't "
+                                            "install Codex, sign you in, or change how Codex is billed.")),
+        card));
+    return card;
+}
+
+void CodebaseSettingsView::showCodex()
+{
+    if (!controller_)
+        return;
+    const CodexSetup& setup = controller_->locator().setup();
+    QString title = QStringLiteral("Needs attention");
+    std::optional<QString> found;
+    std::optional<QString> detail;
+    if (const CodexCheck* check = setup.ready()) {
+        title = QStringLiteral("Ready");
+        found = check->version.value_or(QStringLiteral("Codex")) + QStringLiteral(" · ")
+            + (check->path ? codebase_text::shownPath(*check->path) : QStringLiteral("found automatically"));
+        detail = QStringLiteral("Codex has what Keldra needs. Whether you're signed in to Codex, and your usage, are "
+                                "checked when a document reads your code.");
+    } else if (std::holds_alternative<CodexSetup::Missing>(setup.value)) {
+        detail = QStringLiteral("Keldra could not find Codex. Install it, or choose where it is.");
+    } else if (const auto* unsupported = std::get_if<CodexSetup::Unsupported>(&setup.value)) {
+        detail = unsupported->problem;
+    } else if (const auto* unreachable = std::get_if<CodexSetup::Unreachable>(&setup.value)) {
+        detail = unreachable->message;
+    } else {
+        title = QStringLiteral("Checking…");
+    }
+    codexTitle_->setText(title);
+    codexFound_->setText(found.value_or(QString()));
+    codexFound_->setVisible(found.has_value());
+    codexDetail_->setText(detail.value_or(QString()));
+    codexDetail_->setVisible(detail.has_value());
+}
+
 QWidget* CodebaseSettingsView::buildConnectionsCard()
 {
     auto* card = new MacSettingsCard(QStringLiteral("CONNECTED CODEBASES"), this);
@@ -218,18 +295,24 @@ void CodebaseSettingsView::showConnections()
 
 QWidget* CodebaseSettingsView::connectionRow(const CodebaseConnection& connection, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    QHBoxLayout* line = nullptr;
+    QVBoxLayout* texts = nullptr;
+    QWidget* row = cardRow(parent, line, texts);
     row->setObjectName(QStringLiteral("settings.codebases.row"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
     texts->addWidget(codebaseTitle(QStringLiteral("settings.codebases.name"), connection.displayName, row));
-    texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.path"), shownPath(connection.folderPath), row));
+    texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.path"), codebase_text::shownPath(connection.folderPath), row));
     const CodebaseConnectionStatus status = controller_->store().status(connection.id);
     texts->addWidget(codebaseDetail(QStringLiteral("settings.codebases.status"), statusLine(status, connection.isAuthorized()), row));
-    line->addLayout(texts, 1);
     CodebaseDesignController* controller = controller_;
+    if (std::holds_alternative<CodebaseConnectionStatus::Missing>(status.value)
+        || std::holds_alternative<CodebaseConnectionStatus::Moved>(status.value)) {
+        auto* locate = codebaseButton(QStringLiteral("settings.codebases.locate"), QStringLiteral("Locate…"), row);
+        connect(locate, &QPushButton::clicked, controller, [controller, connection] {
+            detach(controller, [controller, connection](Bound bound) { return bound(controller->locate(connection)); },
+                   QStringLiteral("CodebaseSettingsView"));
+        });
+        line->addWidget(locate, 0, Qt::AlignTop);
+    }
     if (connection.isAuthorized()) {
         auto* revoke = codebaseButton(QStringLiteral("settings.codebases.stopUsing"), QStringLiteral("Stop Using"), row);
         connect(revoke, &QPushButton::clicked, this,
@@ -237,13 +320,28 @@ QWidget* CodebaseSettingsView::connectionRow(const CodebaseConnection& connectio
         line->addWidget(revoke, 0, Qt::AlignTop);
     }
     auto* forget = codebaseButton(QStringLiteral("settings.codebases.forget"), QStringLiteral("Forget"), row);
-    connect(forget, &QPushButton::clicked, this, [controller, connection] {
-        detach(controller, [controller, connection](Bound bound) -> QCoro::Task<void> {
-            co_await bound(controller->forget(connection));
-        }, QStringLiteral("CodebaseSettingsView"));
-    });
+    connect(forget, &QPushButton::clicked, this, [this, connection] { confirmForget(connection); });
     line->addWidget(forget, 0, Qt::AlignTop);
     return row;
+}
+
+// Nothing is forgotten until the user confirms; any other way of closing the alert keeps the folder.
+void CodebaseSettingsView::confirmForget(const CodebaseConnection& connection)
+{
+    const QString title = QStringLiteral("Forget this folder?");
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    alert->setInformativeText(QStringLiteral("Anything using it stops reading it. What was already written stays as it is."));
+    alert->setObjectName(QStringLiteral("settings.codebases.confirmForget"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* confirm = alert->addButton(QStringLiteral("Forget"), QMessageBox::DestructiveRole);
+    confirm->setAccessibleName(QStringLiteral("Forget"));
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setAccessibleName(QStringLiteral("Cancel"));
+    CodebaseDesignController* owner = controller_;
+    connect(confirm, &QPushButton::clicked, owner, [owner, connection] {
+        detach(owner, [owner, connection](Bound bound) { return bound(owner->forget(connection)); },
+               QStringLiteral("CodebaseSettingsView"));
+    });
+    alert->open();
 }
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "tasks/views/TaskPlanView.h"
 
+#include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "core/TimerSleep.h"
 #include "sync/ShapeSyncManager.h"
@@ -196,6 +197,26 @@ QWidget* TaskPlanView::saveErrorRow(const QString& message, QWidget* parent)
     return row;
 }
 
+void TaskPlanView::setCodebase(CodebaseDesignCapability* codebase)
+{
+    codebase_ = codebase;
+    showState();
+}
+
+void TaskPlanView::addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent)
+{
+    if (!codebase_)
+        return;
+    CodebaseStepContext context;
+    context.taskID = plan.taskId.isEmpty() ? viewModel_->taskId() : plan.taskId;
+    context.actionID = action.id;
+    context.actionType = task_action_type::toRaw(action.type);
+    context.actionTitle = action.title;
+    context.kindName = task_action_type::displayName(action.type).toLower();
+    if (QWidget* row = codebase_->stepSection(context, parent))
+        column.addWidget(row);
+}
+
 QWidget* TaskPlanView::planSections()
 {
     const TaskPlan& plan = *viewModel_->plan();
@@ -232,6 +253,7 @@ QWidget* TaskPlanView::planSections()
                               action.isRecommended.value_or(false), task_action_type::tint(action.type), sections);
         row->setObjectName(QStringLiteral("plan-step-") + action.id);
         column->addWidget(row);
+        addCodebaseRow(plan, action, *column, sections);
     }
     const std::size_t unattached = viewModel_->documentsByAction().second.size();
     if (unattached > 0) {

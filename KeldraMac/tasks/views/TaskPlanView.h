@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class CodebaseDesignCapability;
 class ShapeSyncManager;
 
 // The task plan screen of one task, holding its own plan model: the plan's header and its steps
@@ -27,11 +28,14 @@ public:
     ~TaskPlanView() override;
 
     const TaskPlanViewModel& viewModel() const { return *viewModel_; }
+    // The host that gives each step its codebase row; none shows the steps without one.
+    void setCodebase(CodebaseDesignCapability* codebase);
 
 private:
     void connectAndLoad();
     void showState();
     QWidget* planSections();
+    void addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent);
     QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
     QWidget* loadingSkeleton();
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
@@ -41,6 +45,7 @@ private:
     std::unique_ptr<TaskPlanViewModel> viewModel_;
     std::shared_ptr<APIClient> apiClient_;
     std::shared_ptr<ShapeSyncManager> shapeSyncManager_;
+    CodebaseDesignCapability* codebase_ = nullptr;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
 };

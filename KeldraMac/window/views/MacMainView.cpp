@@ -3,6 +3,8 @@
 #include "app/AccountState.h"
 #include "app/MacWindowDefaults.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/views/CodebaseViews.h"
+#include "codebase/views/MacActivityPane.h"
 #include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
@@ -55,6 +57,9 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     , detailPane_(new MacDetailPaneView(env_, this))
     , feed_(new MacWorkListFeed(env_, this))
 {
+    // The step rows and file dialogs of the codebase host are widgets, made here.
+    if (auto* codebase = dynamic_cast<CodebaseDesignController*>(env.codebase))
+        CodebaseViews::install(*codebase, this);
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
@@ -249,6 +254,8 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
     case MacSettingsSection::setup:
         return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared(), {},
                                              dynamic_cast<CodebaseDesignController*>(env_.codebase));
+    case MacSettingsSection::activity:
+        return new MacActivityPane({}, env_.shapeSyncManager());
     default:
         return nullptr;
     }

@@ -23,6 +23,8 @@ public:
 
     Screen screen() const { return screen_; }
     QWidget* content() const { return content_; }
+    // The codebase host screens made from now on get; one already shown keeps its own.
+    void setCodebase(CodebaseDesignCapability* codebase) { env_.codebase = codebase; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "codebase/CodebaseStepRecords.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace keldra {
+
+class CodebaseDesignController;
+struct CodebaseConnection;
+struct CodebaseNeed;
+
+// A plan step's "Codebase" row: which folder the step reads, what that folder is, what still
+// blocks reading it with the button that fixes it, and the step's grounded run. Keeps nothing of
+// its own: it redraws from the controller whenever the controller changes.
+class CodebaseStepSection : public QWidget {
+    Q_OBJECT
+
+public:
+    CodebaseStepSection(CodebaseDesignController& controller, CodebaseStepContext context, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void redraw();
+    QWidget* header(QWidget* parent);
+    QWidget* progressRow(const CodebaseStepProgress& progress, QWidget* parent);
+    QWidget* connectionBlock(const CodebaseConnection& connection, QWidget* parent);
+    QWidget* needPanel(const CodebaseConnection& connection, const CodebaseNeed& need, QWidget* parent);
+    void chooseFolder();
+
+    CodebaseDesignController& controller_;
+    CodebaseStepContext context_;
+    QString key_;
+    QWidget* column_ = nullptr;
+    QVBoxLayout* parts_ = nullptr;
+};
+
+} // namespace keldra

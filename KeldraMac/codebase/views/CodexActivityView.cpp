@@ -1,0 +1,382 @@
+#include "codebase/views/CodexActivityView.h"
+
+#include "codebase/CodexActivityLog.h"
+#include "core/Detached.h"
+#include "core/PlatformWords.h"
+#include "storage/AppDatabase.h"
+#include "storage/ValueObservation.h"
+#include "sync/ShapeSyncManager.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+using SnapshotObservation = ValueObservation<CodexActivityLog::Snapshot>;
+using Kind = CodexQuestionGroup::Status::Kind;
+
+QFont monospaced(int points)
+{
+    QFont font = Fonts::system(points);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("monospace"));
+    return font;
+}
+
+QLabel* textLine(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour, QWidget* parent)
+{
+    QLabel* label = PaletteWidgets::paragraph(objectName, text, font, colour, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// Closed groups show a few lines of each text only.
+QLabel* limited(QLabel* label, bool open, int lines)
+{
+    if (!open)
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
+    return label;
+}
+
+QString timeOfDay(const QDateTime& at)
+{
+    return QLocale().toString(at.toLocalTime().time(), QStringLiteral("h:mm:ss AP"));
+}
+
+QString timeOfDay(std::int64_t atMs)
+{
+    return timeOfDay(QDateTime::fromMSecsSinceEpoch(atMs));
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    QFont font = Fonts::system(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    QLabel* label = PaletteWidgets::text(QStringLiteral("codex-heading"), font, &Palette::tertiaryLabel, parent);
+    label->setText(text.toUpper());
+    label->setContentsMargins(0, 4, 0, 0);
+    return label;
+}
+
+PaletteWidgets::Role tint(Kind kind)
+{
+    switch (kind) {
+    case Kind::failed:
+    case Kind::notDelivered:
+    case Kind::late:
+        return &Palette::red;
+    case Kind::answered:
+        return &Palette::accent;
+    case Kind::working:
+    case Kind::partial:
+    case Kind::needsContext:
+    case Kind::unknown:
+        break;
+    }
+    return &Palette::secondaryText;
+}
+
+QWidget* statusChip(const CodexQuestionGroup::Status& status, QWidget* parent)
+{
+    const PaletteWidgets::Role colour = tint(status.kind);
+    QLabel* chip = PaletteWidgets::text(QStringLiteral("codex-status"), Fonts::system(10, QFont::DemiBold), colour, parent);
+    chip->setText(status.kind == Kind::working ? QStringLiteral("\u25CC ") + status.label() : status.label());
+    chip->setAccessibleName(QObject::tr("Status: %1").arg(status.label()));
+    const QColor fill = colour();
+    chip->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,31); border-radius: 8px; padding: 2px 6px; }")
+                            .arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+    return chip;
+}
+
+QWidget* answerView(const CodexAnswer& answer, bool open, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("codex-answer"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(limited(textLine(QStringLiteral("codex-answer-text"), answer.answer, Fonts::system(13), &Palette::primaryText, view), open, 3));
+    if (!open) {
+        std::size_t citations = 0;
+        for (const CodexAnswer::Finding& finding : answer.findings)
+            citations += finding.citations.size();
+        column->addWidget(textLine(QStringLiteral("codex-answer-summary"),
+                               QObject::tr("%1 findings · %2 code references").arg(answer.findings.size()).arg(citations),
+                               Fonts::system(11), &Palette::tertiaryLabel, view));
+        return view;
+    }
+    const auto bullets = [&](const QString& title, const QStringList& entries) {
+        if (entries.isEmpty())
+            return;
+        column->addWidget(heading(title, view));
+        for (const QString& entry : entries)
+            column->addWidget(textLine(QString(), QObject::tr("• %1").arg(entry), Fonts::system(12), &Palette::primaryText, view));
+    };
+    if (!answer.findings.empty())
+        column->addWidget(heading(QStringLiteral("Findings"), view));
+    for (const CodexAnswer::Finding& finding : answer.findings) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(textLine(QString(), finding.kind, Fonts::system(10, QFont::DemiBold), &Palette::accent, view), 0, Qt::AlignTop);
+        row->addWidget(textLine(QString(), finding.detail, Fonts::system(12), &Palette::primaryText, view), 1);
+        column->addLayout(row);
+        for (const CodexAnswer::Citation& citation : finding.citations)
+            column->addWidget(textLine(QStringLiteral("codex-citation"), citation.label(), monospaced(11), &Palette::secondaryText, view));
+    }
+    if (!answer.options.empty())
+        column->addWidget(heading(QStringLiteral("Options"), view));
+    for (const CodexAnswer::Option& option : answer.options) {
+        column->addWidget(textLine(QString(), option.approach, Fonts::system(12, QFont::Medium), &Palette::primaryText, view));
+        column->addWidget(textLine(QString(), option.consequences, Fonts::system(12), &Palette::secondaryText, view));
+    }
+    bullets(QStringLiteral("Could not determine"), answer.unknowns);
+    bullets(QStringLiteral("Asks"), answer.questions);
+    return view;
+}
+
+} // namespace
+
+CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWidget* parent)
+    : QWidget(parent), sync_(std::move(sync))
+{
+    setObjectName(QStringLiteral("codex-activity"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 56, 16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    QLabel* title = PaletteWidgets::text(QStringLiteral("codex-title"), Fonts::named(QStringLiteral("Charter-Bold"), 20),
+                                         &Palette::primaryText, this);
+    title->setText(tr("Codex"));
+    title->setAccessibleName(tr("Codex"));
+    titles->addWidget(title);
+    titles->addWidget(PaletteWidgets::paragraph(
+        QStringLiteral("codex-subtitle"),
+        PlatformWords::local(tr("The questions Keldra asked Codex about your code, and its answers. Kept on this Mac.")), Fonts::system(13),
+        &Palette::tertiaryLabel, this));
+    header->addLayout(titles, 1);
+    clear_ = new QPushButton(tr("Clear"), this);
+    clear_->setObjectName(QStringLiteral("codex-clear"));
+    clear_->setAccessibleName(tr("Clear"));
+    clear_->setAutoDefault(false);
+    connect(clear_, &QPushButton::clicked, this, &CodexActivityView::clear);
+    header->addWidget(clear_, 0, Qt::AlignTop);
+    column->addLayout(header);
+    column->addWidget(PaletteWidgets::divider(&Palette::faintHairline, this));
+
+    auto* body = new QWidget(this);
+    body_ = new QStackedLayout(body);
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("codex-groups"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(16, 0, 16, 0);
+    rows_->setSpacing(0);
+    scroll->setWidget(list);
+    body_->addWidget(scroll);
+    auto* empty = new QWidget(body);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(12);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(PaletteWidgets::symbol(QStringLiteral("text.bubble"), 32, &Palette::faintFill, empty), 0, Qt::AlignHCenter);
+    emptyText_ = PaletteWidgets::text(QStringLiteral("codex-empty"), Fonts::named(QStringLiteral("Charter-Roman"), 15),
+                                      &Palette::tertiaryLabel, empty);
+    emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+    body_->addWidget(empty);
+    column->addWidget(body, 1);
+    if (sync_)
+        connect(sync_.get(), &ShapeSyncManager::databaseChanged, this, [this] {
+            // The old database's pool closes next: its observation ends first.
+            stopObserving();
+            if (isVisible())
+                startObserving();
+        });
+    render();
+}
+
+CodexActivityView::~CodexActivityView()
+{
+    stopObserving();
+}
+
+void CodexActivityView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    startObserving();
+}
+
+void CodexActivityView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        stopObserving();
+}
+
+void CodexActivityView::startObserving()
+{
+    if (observation_)
+        return;
+    if (!sync_ || !sync_->database()) {
+        setGroups({});
+        return;
+    }
+    failed_ = false;
+    observation_ = std::make_shared<std::stop_source>();
+    detach(this, [this, database = sync_->database(), stop = observation_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(observe(database, stop));
+    }, QStringLiteral("CodexActivityView"));
+}
+
+void CodexActivityView::stopObserving()
+{
+    if (observation_)
+        observation_->request_stop();
+    observation_.reset();
+}
+
+// A failed read keeps what the list showed; the log is read again only when the view starts anew.
+QCoro::Task<void> CodexActivityView::observe(std::shared_ptr<AppDatabase> database, std::shared_ptr<std::stop_source> stop)
+{
+    auto observation = std::make_shared<SnapshotObservation>(database->dbQueue(), &CodexActivityLog::fetch);
+    const std::stop_callback stopping(stop->get_token(), [observation] { observation->cancel(); });
+    const Bound bound(this);
+    while (!stop->stop_requested()) {
+        std::shared_ptr<const CodexActivityLog::Snapshot> snapshot;
+        std::exception_ptr failure;
+        co_await bound(keepingFailure(nextObservedValue(observation, snapshot), failure));
+        if (failure) {
+            failed_ = true;
+            render();
+        }
+        if (failure || !snapshot || stop->stop_requested())
+            co_return;
+        setGroups(CodexQuestionGroup::build(snapshot->questions, snapshot->replies));
+    }
+}
+
+void CodexActivityView::clear()
+{
+    if (!sync_ || !sync_->database())
+        return;
+    detach(this, [database = sync_->database()](Bound bound) -> QCoro::Task<void> {
+        std::exception_ptr ignored;
+        co_await bound(keepingFailure(database->dbQueue()->writeAsync(&CodexActivityLog::clear), ignored));
+    }, QStringLiteral("CodexActivityView"));
+}
+
+void CodexActivityView::toggle(const QString& id)
+{
+    if (!expanded_.erase(id))
+        expanded_.insert(id);
+    render();
+}
+
+void CodexActivityView::setGroups(std::vector<CodexQuestionGroup> groups)
+{
+    groups_ = std::move(groups);
+    render();
+}
+
+void CodexActivityView::render()
+{
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    clear_->setEnabled(!groups_.empty());
+    emptyText_->setText(failed_ ? tr("The log could not be read") : tr("Nothing from Codex yet"));
+    body_->setCurrentIndex(groups_.empty() ? 1 : 0);
+    QWidget* list = rows_->parentWidget();
+    for (const CodexQuestionGroup& group : groups_)
+        rows_->addWidget(groupRow(group, list));
+    rows_->addStretch();
+}
+
+QWidget* CodexActivityView::groupRow(const CodexQuestionGroup& group, QWidget* parent)
+{
+    const bool open = expanded_.contains(group.id);
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("codex-group"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    line->addWidget(groupContent(group, open, row), 1);
+    auto* toggle = new QToolButton(row);
+    toggle->setObjectName(QStringLiteral("codex-toggle"));
+    toggle->setAutoRaise(true);
+    toggle->setFixedSize(24, 24);
+    toggle->setText(open ? QStringLiteral("\u2303") : QStringLiteral("\u2304"));
+    toggle->setAccessibleName(open ? tr("Show less") : tr("Show all"));
+    connect(toggle, &QToolButton::clicked, this, [this, id = group.id] { this->toggle(id); });
+    line->addWidget(toggle, 0, Qt::AlignTop);
+    column->addLayout(line);
+    column->addWidget(PaletteWidgets::divider(&Palette::faintHairline, row));
+    return row;
+}
+
+QWidget* CodexActivityView::groupContent(const CodexQuestionGroup& group, bool open, QWidget* parent)
+{
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(8);
+    status->addWidget(statusChip(group.status, content));
+    if (group.askedAt)
+        status->addWidget(textLine(QStringLiteral("codex-asked"), timeOfDay(*group.askedAt), monospaced(11), &Palette::tertiaryLabel, content));
+    status->addStretch();
+    column->addLayout(status);
+    const QFont questionFont = Fonts::system(13, QFont::DemiBold);
+    column->addWidget(limited(group.question
+                                  ? textLine(QStringLiteral("codex-question"), *group.question, questionFont, &Palette::primaryText, content)
+                                  : textLine(QStringLiteral("codex-question"), QStringLiteral("Question not recorded"), questionFont,
+                                                   &Palette::tertiaryLabel, content),
+                              open, 2));
+    if (const std::optional<QString> note = group.status.note())
+        column->addWidget(textLine(QStringLiteral("codex-note"), *note, Fonts::system(12), &Palette::secondaryText, content));
+    if (group.answer)
+        column->addWidget(answerView(*group.answer, open, content));
+    else if (open && group.rawFinal)
+        column->addWidget(textLine(QStringLiteral("codex-raw"),
+                                         group.rawFinal->text + (group.rawFinal->truncated ? QStringLiteral(" …") : QString()),
+                                         monospaced(12), &Palette::primaryText, content));
+    if (!open && group.status.kind == Kind::working && !group.progress.empty())
+        column->addWidget(limited(textLine(QStringLiteral("codex-last"), group.progress.back().text, Fonts::system(12),
+                                                 &Palette::secondaryText, content),
+                                  false, 2));
+    if (open && !group.progress.empty()) {
+        column->addWidget(heading(tr("While working"), content));
+        for (const CodexReplyRecord& reply : group.progress) {
+            auto* progress = new QHBoxLayout;
+            progress->setSpacing(8);
+            progress->addWidget(textLine(QStringLiteral("codex-progress-time"), timeOfDay(reply.atMs), monospaced(11),
+                                               &Palette::tertiaryLabel, content), 0, Qt::AlignTop);
+            progress->addWidget(textLine(QStringLiteral("codex-progress"), reply.text, Fonts::system(12),
+                                               &Palette::secondaryText, content), 1);
+            column->addLayout(progress);
+        }
+    }
+    return content;
+}
+
+} // namespace keldra

@@ -1,0 +1,256 @@
+#include "codebase/CodebaseFixtures.h"
+#include "codebase/views/CodebaseStepSection.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <deque>
+
+namespace keldra {
+namespace {
+
+// Answers each dialog with the next path queued, or as cancelled when none is.
+class QueuedPicker final : public CodebasePicking {
+public:
+    explicit QueuedPicker(std::deque<QString>& queue) : queue_(queue) {}
+    std::optional<QString> chooseFolder(const QString&) override { return next(); }
+    std::optional<QString> chooseProgram(const QString&) override { return next(); }
+
+private:
+    std::optional<QString> next()
+    {
+        if (queue_.empty())
+            return std::nullopt;
+        QString path = queue_.front();
+        queue_.pop_front();
+        return path;
+    }
+    std::deque<QString>& queue_;
+};
+
+class CodebaseStepSectionTest : public CodebaseDesignControllerTest {
+protected:
+    void SetUp() override
+    {
+        CodebaseDesignControllerTest::SetUp();
+        controller->setPicker(std::make_unique<QueuedPicker>(picks));
+        controller->setScope(storeAlice);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_FAKE_CODEX), codex));
+    }
+
+    CodebaseStepContext context() const
+    {
+        CodebaseStepContext step;
+        step.taskID = QStringLiteral("task-1");
+        step.actionID = QStringLiteral("action-1");
+        step.kindName = QStringLiteral("design");
+        return step;
+    }
+
+    QString shown(QWidget& section, const QString& name)
+    {
+        const auto* label = section.findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+
+    QPushButton* button(QWidget& section, const char* name)
+    {
+        return section.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    QStringList menuItems(QWidget& section)
+    {
+        QStringList items;
+        for (QAction* action : section.findChild<QToolButton*>(QStringLiteral("codebase-menu"))->menu()->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return items;
+    }
+
+    void choose(QWidget& section, const QString& item)
+    {
+        for (QAction* action : section.findChild<QToolButton*>(QStringLiteral("codebase-menu"))->menu()->actions()) {
+            if (action->text() == item) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << item.toStdString();
+    }
+
+    // Parts added to a shown row appear on the next turn of the event loop.
+    static void shoot(QWidget& widget, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        test::screenshotsLightAndDark(widget, name);
+    }
+
+    std::deque<QString> picks;
+    QString codex = QDir(bundle.path()).filePath(QStringLiteral("codex"));
+};
+
+TEST_F(CodebaseStepSectionTest, ConnectsAFolderAndShowsWhatStillBlocksIt)
+{
+    const QString key = context().stepKey();
+    CodebaseStepSection section(*controller, context());
+    section.resize(640, 360);
+    section.show();
+    EXPECT_EQ(menuItems(section), QStringList{QStringLiteral("Choose Folder…")});
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-hint")), QStringLiteral("Optional. Let this design read the project's code."));
+
+    // A subfolder connects the checkout's top folder; nothing is read before the user allows it.
+    test::GitCheckout checkout;
+    QDir(checkout.path()).mkpath(QStringLiteral("src"));
+    picks.push_back(QDir(checkout.path()).filePath(QStringLiteral("src")));
+    choose(section, QStringLiteral("Choose Folder…"));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->store().status(controller->connection(key)->id).ready(); }));
+    EXPECT_EQ(controller->connection(key)->folderPath, QDir(checkout.path()).canonicalPath());
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-detail-Branch")), QStringLiteral("main"));
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-detail-Local changes")), QStringLiteral("None"));
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-need-message")),
+              QStringLiteral("Choose \u201CUse This Codebase\u201D to let Codex read this folder for what you write."));
+    EXPECT_TRUE(section.findChild<QLabel*>(QStringLiteral("codebase-hint")) == nullptr);
+    shoot(section, QStringLiteral("codebase-step-authorization"));
+
+    // Allowed, Codex is the next need: none is found where it is looked for, so the user chooses it.
+    button(section, "codebase-authorize")->click();
+    runTask(controller->refreshChecks());
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-need-message")),
+              QStringLiteral("Keldra could not find Codex. Install it, or choose where it is."));
+    picks.push_back(codex);
+    button(section, "codebase-choose-codex")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->locator().setup().ready(); }));
+    EXPECT_EQ(section.findChild<QWidget*>(QStringLiteral("codebase-need")), nullptr);
+    EXPECT_EQ(controller->need(key), std::nullopt);
+    EXPECT_EQ(defaults.string(CodexLocator::pathKey), codex);
+
+    // Uncommitted work shows; a moved folder is a need with "Locate Folder…", which finds it again.
+    checkout.write(QStringLiteral("notes.txt"), "draft\n");
+    runTask(controller->refreshChecks());
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-detail-Local changes")),
+              QStringLiteral("Yes: uncommitted work is part of what Codex will read"));
+    shoot(section, QStringLiteral("codebase-step-ready"));
+    const QString moved = folder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().rename(checkout.path(), moved + QStringLiteral("/project")));
+    runTask(controller->refreshChecks());
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-need-message")),
+              QStringLiteral("This folder isn't here anymore. Locate it, or choose another."));
+    picks.push_back(moved + QStringLiteral("/project"));
+    button(section, "codebase-locate")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->need(key) == std::nullopt; }));
+    EXPECT_EQ(controller->connection(key)->folderPath, moved + QStringLiteral("/project"));
+    ASSERT_TRUE(QDir().rename(moved + QStringLiteral("/project"), checkout.path()));
+}
+
+TEST_F(CodebaseStepSectionTest, WritingWithoutTheCodeKeepsTheChoice)
+{
+    const QString key = context().stepKey();
+    test::GitCheckout checkout;
+    runTask(controller->connectFolder(checkout.path(), key));
+    CodebaseStepSection section(*controller, context());
+    section.show();
+    EXPECT_TRUE(controller->usesCodebase(key));
+    button(section, "codebase-write-without")->click();
+    EXPECT_FALSE(controller->usesCodebase(key));
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-without")),
+              QStringLiteral("This design will be written from your meetings and emails only, without reading the code."));
+    EXPECT_EQ(section.findChild<QWidget*>(QStringLiteral("codebase-connection")), nullptr);
+    const QString name = controller->connection(key)->displayName;
+    EXPECT_EQ(menuItems(section), (QStringList{name, QStringLiteral("-"), QStringLiteral("Choose Folder…"),
+                                               QStringLiteral("Don't Use a Codebase")}));
+    EXPECT_TRUE(section.findChild<QToolButton*>(QStringLiteral("codebase-menu"))->menu()->actions().front()->isChecked());
+    EXPECT_EQ(runTask(controller->startDraft(context())), CodebaseDraftStart{CodebaseDraftStart::NotGrounded{}});
+
+    // Choosing it again removes the mark; "Don't Use a Codebase" removes both, and the folder is
+    // then offered again for the step it served.
+    choose(section, name);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->usesCodebase(key); }));
+    controller->store().recordStep(key, controller->connection(key)->id);
+    choose(section, QStringLiteral("Don't Use a Codebase"));
+    EXPECT_EQ(controller->connection(key), std::nullopt);
+    EXPECT_EQ(menuItems(section).front(), QStringLiteral("Use %1 again").arg(name));
+
+    // A folder that is no checkout leaves the choice as it was and says why under the step.
+    picks.push_back(folder(QStringLiteral("plain")));
+    choose(section, QStringLiteral("Choose Folder…"));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->lastProblem(key).has_value(); }));
+    EXPECT_EQ(shown(section, QStringLiteral("codebase-problem")), QStringLiteral("That folder is not a Git checkout."));
+}
+
+TEST_F(CodebaseStepSectionTest, AStepWithANeedIsNotStarted)
+{
+    const QString key = context().stepKey();
+    test::GitCheckout checkout;
+    runTask(controller->connectFolder(checkout.path(), key));
+    const CodebaseDraftStart start = runTask(controller->startDraft(context()));
+    const QString message = CodebaseNeed{CodebaseNeed::Authorization{}}.message();
+    EXPECT_EQ(start, CodebaseDraftStart{CodebaseDraftStart::Blocked{message}});
+    EXPECT_EQ(controller->lastProblem(key), message);
+    // A new account starts with no choices but keeps what the steps last met.
+    controller->setScope(storeBob);
+    EXPECT_EQ(controller->connection(key), std::nullopt);
+    EXPECT_EQ(controller->lastProblem(key), message);
+}
+
+TEST(CodebaseNeedTest, EachNeedHasItsSentence)
+{
+    using Need = CodebaseNeed;
+    using Status = CodebaseConnectionStatus;
+    const std::vector<std::pair<Need, QString>> cases = {
+        {{Need::Folder{{Status::Checking{}}}}, QStringLiteral("Checking this folder…")},
+        {{Need::Folder{{Status::Moved{QStringLiteral("/b")}}}}, QStringLiteral("This folder moved. Locate it again to keep using it.")},
+        {{Need::Folder{{Status::NotGit{}}}}, QStringLiteral("This folder isn't a Git checkout. Choose the project's folder.")},
+        {{Need::Folder{{Status::NotGit{QStringLiteral("Bare.")}}}}, QStringLiteral("Bare.")},
+        {{Need::Folder{{Status::Unavailable{QStringLiteral("Gone.")}}}}, QStringLiteral("Gone.")},
+        {{Need::Codex{{CodexSetup::Unchecked{}}}}, QStringLiteral("Checking Codex…")},
+        {{Need::Codex{{CodexSetup::Unsupported{QStringLiteral("/c"), QStringLiteral("Too old.")}}}}, QStringLiteral("Too old.")},
+        {{Need::Service{QStringLiteral("Down.")}}, QStringLiteral("Down.")},
+    };
+    for (const auto& [need, sentence] : cases)
+        EXPECT_EQ(need.message(), sentence);
+}
+
+TEST_F(CodebaseStepSectionTest, TheSettingsPageChoosesCodexAndForgetsOnlyWhenConfirmed)
+{
+    test::GitCheckout checkout;
+    runTask(controller->connectFolder(checkout.path(), context().stepKey()));
+    CodebaseSettingsView page(*service, controller);
+    page.resize(640, 640);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return shown(page, QStringLiteral("settings.codex.state")) == u"Needs attention"; }));
+    picks.push_back(codex);
+    button(page, "settings.codex.choose")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shown(page, QStringLiteral("settings.codex.state")) == u"Ready"; }));
+    EXPECT_EQ(shown(page, QStringLiteral("settings.codex.found")), QStringLiteral("0.162.1 · ") + codex);
+
+    // A closed alert is deleted later; only a shown one counts.
+    const auto confirmation = [&]() -> QMessageBox* {
+        for (auto* alert : page.findChildren<QMessageBox*>(QStringLiteral("settings.codebases.confirmForget"))) {
+            if (alert->isVisible())
+                return alert;
+        }
+        return nullptr;
+    };
+    button(page, "settings.codebases.forget")->click();
+    ASSERT_TRUE(confirmation());
+    EXPECT_EQ(confirmation()->text(), QStringLiteral("Forget this folder?"));
+    const auto press = [&](const QString& title) {
+        for (QAbstractButton* choice : confirmation()->buttons()) {
+            if (choice->text() == title)
+                choice->click();
+        }
+    };
+    press(QStringLiteral("Cancel"));
+    ASSERT_TRUE(test::waitUntil([&] { return confirmation() == nullptr; }));
+    EXPECT_EQ(controller->store().connections().size(), 1u);
+    button(page, "settings.codebases.forget")->click();
+    ASSERT_TRUE(confirmation());
+    press(QStringLiteral("Forget"));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->store().connections().empty(); }));
+    EXPECT_EQ(controller->connection(context().stepKey()), std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

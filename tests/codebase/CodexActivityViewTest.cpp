@@ -1,0 +1,118 @@
+#include "codebase/CodexActivityLog.h"
+#include "codebase/views/CodexActivityView.h"
+#include "codebase/views/MacActivityPane.h"
+#include "storage/AppDatabase.h"
+#include "sync/ShapeSyncManager.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+const QString investigation = QStringLiteral("inv-1");
+const QString answer = QStringLiteral(
+    R"({"status":"answered","answer":"It starts in main.c.","findings":[{"kind":"fact","detail":"main.c holds main.",)"
+    R"("citations":[{"path":"main.c","line":3}]}],"options":[],"unknowns":[],"questionsForKeldra":[]})");
+
+class CodexActivityViewTest : public ::testing::Test {
+protected:
+    CodexActivityViewTest()
+    {
+        database = std::make_shared<AppDatabase>(QStringLiteral("codex-view.test/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        sync->setDatabase(database, std::shared_ptr<RequestBuilder>(&backend.builder(), [](RequestBuilder*) {}), backend.tokens);
+    }
+
+    ~CodexActivityViewTest() override
+    {
+        sync->stopAll();
+        sync->waitForStoppedSyncs();
+        database->dbQueue()->close();
+    }
+
+    void write(const std::function<void(SQLite::Database&)>& body)
+    {
+        database->dbQueue()->write([&body](SQLite::Database& db) { body(db); });
+    }
+
+    static QStringList texts(QWidget& view, const QString& name)
+    {
+        QStringList found;
+        for (const QLabel* label : view.findChildren<QLabel*>(name))
+            found << label->text();
+        return found;
+    }
+
+    test::TestBackend backend;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<ShapeSyncManager> sync = std::make_shared<ShapeSyncManager>();
+};
+
+TEST_F(CodexActivityViewTest, ShowsEachQuestionWithItsProgressAndAnswerAndClears)
+{
+    MacActivityPane pane({}, sync);
+    pane.resize(720, 520);
+    pane.show();
+    EXPECT_EQ(pane.tab(), MacActivityPane::Tab::pipelines);
+    pane.findChild<QPushButton*>(QStringLiteral("activity-tab-Codex"))->click();
+    auto* view = pane.findChild<CodexActivityView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([&] { return texts(*view, QStringLiteral("codex-empty")) == QStringList{QStringLiteral("Nothing from Codex yet")}; }));
+    EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("codex-clear"))->isEnabled());
+
+    // A question being worked on shows its last line while closed.
+    write([](SQLite::Database& db) {
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{investigation, QString(), QStringLiteral("Where does it start?"), 1000}});
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), investigation,
+                                                             QStringLiteral("Reading main.c"), false, 2000});
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return view->groups().size() == 1; }));
+    EXPECT_EQ(texts(*view, QStringLiteral("codex-question")), QStringList{QStringLiteral("Where does it start?")});
+    EXPECT_EQ(texts(*view, QStringLiteral("codex-last")), QStringList{QStringLiteral("Reading main.c")});
+
+    // The answer arrives: closed it is summarised, opened it shows findings and what Codex did.
+    write([](SQLite::Database& db) {
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), investigation, answer, false, 3000});
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationFinished{investigation, QStringLiteral("answered"), std::nullopt, 3100}});
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return !texts(*view, QStringLiteral("codex-answer-summary")).isEmpty(); }));
+    EXPECT_EQ(texts(*view, QStringLiteral("codex-answer-summary")), QStringList{QStringLiteral("1 findings · 1 code references")});
+    const QString id = view->groups().front().id;
+    view->findChild<QToolButton*>(QStringLiteral("codex-toggle"))->click();
+    EXPECT_TRUE(view->isExpanded(id));
+    EXPECT_EQ(texts(*view, QStringLiteral("codex-citation")), QStringList{QStringLiteral("main.c:3")});
+    EXPECT_EQ(texts(*view, QStringLiteral("codex-progress")), QStringList{QStringLiteral("Reading main.c")});
+    EXPECT_EQ(view->findChild<QToolButton*>(QStringLiteral("codex-toggle"))->accessibleName(), QStringLiteral("Show less"));
+    QCoreApplication::processEvents();
+    test::screenshotsLightAndDark(pane, QStringLiteral("codex-activity-pane"));
+
+    // Clearing empties the list at the next snapshot and keeps the group open for when it comes back.
+    view->findChild<QPushButton*>(QStringLiteral("codex-clear"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view->groups().empty(); }));
+    EXPECT_TRUE(view->isExpanded(id));
+
+    // Leaving the tab and coming back closes every group.
+    pane.findChild<QPushButton*>(QStringLiteral("activity-tab-Pipelines"))->click();
+    pane.findChild<QPushButton*>(QStringLiteral("activity-tab-Codex"))->click();
+    EXPECT_FALSE(pane.findChild<CodexActivityView*>()->isExpanded(id));
+}
+
+TEST_F(CodexActivityViewTest, WithoutADatabaseTheListIsEmpty)
+{
+    CodexActivityView view(nullptr);
+    view.show();
+    EXPECT_TRUE(view.groups().empty());
+    EXPECT_EQ(texts(view, QStringLiteral("codex-empty")), QStringList{QStringLiteral("Nothing from Codex yet")});
+    view.clear();
+}
+
+} // namespace
+} // namespace keldra
