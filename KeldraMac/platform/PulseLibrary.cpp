@@ -1,5 +1,7 @@
 #include "platform/PulseLibrary.h"
 
+#include "platform/OpenedLibrary.h"
+
 #include <dlfcn.h>
 
 #include <optional>
@@ -16,9 +18,7 @@ std::optional<Functions> opened()
         return std::nullopt;
     Functions functions;
     bool complete = true;
-#define KELDRA_PULSE_RESOLVE(name) \
-    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-    complete = complete && functions.name;
+#define KELDRA_PULSE_RESOLVE(name) complete = takeFunction(functions.name, dlsym(handle, #name)) && complete;
     KELDRA_PULSE_FUNCTIONS(KELDRA_PULSE_RESOLVE)
 #undef KELDRA_PULSE_RESOLVE
     if (!complete)
@@ -30,8 +30,7 @@ std::optional<Functions> opened()
 
 const Functions* load()
 {
-    static const std::optional<Functions> functions = opened();
-    return functions ? &*functions : nullptr;
+    return openedOnce<Functions, opened>();
 }
 
 const Functions& api()
