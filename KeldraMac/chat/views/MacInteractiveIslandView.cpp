@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
@@ -847,6 +848,13 @@ void MacInteractiveIslandView::paintEvent(QPaintEvent*)
                 onto.drawRoundedRect(shape.adjusted(-spread, -spread, spread, spread), radius, radius);
             }
         });
+    // An opaque card hides the shadow inside its outline: only the band around it is copied.
+    if (Palette::panelBackground().alpha() == 255) {
+        const QRect inside = card_->geometry();
+        const int corner = int(std::ceil(islandCardRadius));
+        painter.setClipRegion(QRegion(rect()) - QRegion(inside.adjusted(corner, 1, -corner, -1))
+            - QRegion(inside.adjusted(1, corner, -1, -corner)));
+    }
     painter.drawPixmap(QPointF(card.topLeft()) - QPointF(widest, widest), shadow);
 }
 
