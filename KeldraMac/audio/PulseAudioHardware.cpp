@@ -4,6 +4,7 @@
 #include "audio/PulseRouteMonitor.h"
 #include "audio/PulseWatcher.h"
 #include "core/Console.h"
+#include "platform/PulseLibrary.h"
 #include "platform/PulseServer.h"
 
 namespace keldra {
@@ -34,7 +35,7 @@ AudioTransport transportOf(const PulseDeviceInfo& device)
 StreamDescription describe(const PulseSampleSpec& spec)
 {
     const bool isFloat = spec.format == PA_SAMPLE_FLOAT32LE || spec.format == PA_SAMPLE_FLOAT32BE;
-    return {double(spec.rate), spec.channels, std::uint32_t(pa_sample_size_of_format(spec.format) * 8), isFloat, false};
+    return {double(spec.rate), spec.channels, std::uint32_t(pulse::api().pa_sample_size_of_format(spec.format) * 8), isFloat, false};
 }
 
 } // namespace
@@ -164,7 +165,7 @@ bool PulseAudioHardware::isHeadphones(AudioDeviceID id)
 std::optional<StreamDescription> PulseAudioHardware::streamFormat(AudioDeviceID id, AudioScope scope)
 {
     const auto found = device(id);
-    if (!found || found->isSink != (scope == AudioScope::output) || !pa_sample_format_valid(found->info.spec.format))
+    if (!found || found->isSink != (scope == AudioScope::output) || !pulse::api().pa_sample_format_valid(found->info.spec.format))
         return std::nullopt;
     return describe(found->info.spec);
 }

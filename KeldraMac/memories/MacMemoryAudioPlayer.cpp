@@ -9,7 +9,7 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "logging/RemoteLog.h"
-#include "memories/GStreamerMediaPlayer.h"
+#include "platform/MediaPlayerLibrary.h"
 
 #include <QHostAddress>
 #include <QMap>
@@ -90,7 +90,7 @@ QCoro::Task<void> findLocalRecording(MacMemoryAudioPlayer::LocalRecordingLookup 
 
 MacMemoryAudioPlayer::Services defaultAudioServices()
 {
-    return {&Clock::system(), GStreamerMediaPlayer::factory(),
+    return {&Clock::system(), MediaPlayerLibrary::installed().factory(),
         [](QString memoryId, std::shared_ptr<AppDatabase> database) -> QCoro::Task<std::optional<QUrl>> {
             const LocalRecordingStore store;
             co_return co_await store.localRecordingURL(std::move(memoryId), std::move(database));

@@ -1,5 +1,7 @@
 #include "platform/Ffmpeg.h"
 
+#include "platform/OpenedLibrary.h"
+
 #include <QString>
 
 #include <dlfcn.h>
@@ -37,9 +39,7 @@ std::optional<Functions> opened()
     };
     Functions functions;
     bool complete = true;
-#define KELDRA_FFMPEG_RESOLVE(name) \
-    functions.name = reinterpret_cast<decltype(&::name)>(find(#name)); \
-    complete = complete && functions.name;
+#define KELDRA_FFMPEG_RESOLVE(name) complete = takeFunction(functions.name, find(#name)) && complete;
     KELDRA_FFMPEG_FUNCTIONS(KELDRA_FFMPEG_RESOLVE)
 #undef KELDRA_FFMPEG_RESOLVE
     if (!complete)
@@ -51,8 +51,7 @@ std::optional<Functions> opened()
 
 const Functions* load()
 {
-    static const std::optional<Functions> functions = opened();
-    return functions ? &*functions : nullptr;
+    return openedOnce<Functions, opened>();
 }
 
 const Functions& api()

@@ -1,9 +1,6 @@
 #include "platform/PulseRecordStream.h"
 
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/subscribe.h>
-#include <pulse/timeval.h>
+#include "platform/PulseLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,7 +90,7 @@ std::optional<PulseRecordStream::Source> PulseRecordStream::source(PulseConnecti
 {
     RecordSourceQuery query{&connection, std::nullopt};
     PulseConnection::Lock lock(connection);
-    connection.wait(pa_context_get_source_info_by_name(
+    connection.wait(pulse::api().pa_context_get_source_info_by_name(
         connection.context(), name.toUtf8().constData(),
         [](pa_context*, const pa_source_info* info, int, void* userdata) {
             auto* q = static_cast<RecordSourceQuery*>(userdata);
@@ -110,7 +107,7 @@ std::optional<PulseRecordStream::Source> PulseRecordStream::defaultSinkMonitor(P
     RecordSourceQuery query{&connection, std::nullopt};
     {
         PulseConnection::Lock lock(connection);
-        connection.wait(pa_context_get_sink_info_by_name(
+        connection.wait(pulse::api().pa_context_get_sink_info_by_name(
             connection.context(), "@DEFAULT_SINK@",
             [](pa_context*, const pa_sink_info* info, int, void* userdata) {
                 auto* q = static_cast<RecordSourceQuery*>(userdata);
@@ -163,13 +160,13 @@ bool PulseRecordStream::start(QString* error)
     PulseConnection::Lock lock(connection_);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options_.format.sampleRate),
                               std::uint8_t(options_.format.channelCount)};
-    stream_ = pa_stream_new(connection_.context(), "Keldra capture", &spec, nullptr);
+    stream_ = pulse::api().pa_stream_new(connection_.context(), "Keldra capture", &spec, nullptr);
     if (!stream_)
-        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
-    pa_stream_set_state_callback(stream_, &PulseRecordStream::streamStateChanged, this);
-    pa_stream_set_read_callback(stream_, &PulseRecordStream::streamReadable, this);
-    pa_stream_set_overflow_callback(stream_, &PulseRecordStream::streamOverflowed, this);
-    pa_stream_set_suspended_callback(stream_, &PulseRecordStream::streamSuspended, this);
+        return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
+    pulse::api().pa_stream_set_state_callback(stream_, &PulseRecordStream::streamStateChanged, this);
+    pulse::api().pa_stream_set_read_callback(stream_, &PulseRecordStream::streamReadable, this);
+    pulse::api().pa_stream_set_overflow_callback(stream_, &PulseRecordStream::streamOverflowed, this);
+    pulse::api().pa_stream_set_suspended_callback(stream_, &PulseRecordStream::streamSuspended, this);
 
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
@@ -179,15 +176,15 @@ bool PulseRecordStream::start(QString* error)
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
     if (options_.dontMove)
         flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(stream_, options_.sourceName.toUtf8().constData(), &attributes, flags) < 0)
-        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+    if (pulse::api().pa_stream_connect_record(stream_, options_.sourceName.toUtf8().constData(), &attributes, flags) < 0)
+        return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
 
     const bool ready = connection_.waitUntil([this] {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        const pa_stream_state_t state = pulse::api().pa_stream_get_state(stream_);
         return state == PA_STREAM_READY || state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED;
     });
-    if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY)
-        return fail(QString::fromUtf8(pa_strerror(pa_context_errno(connection_.context()))));
+    if (!ready || pulse::api().pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
     started_ = true;
     return true;
 }
@@ -195,11 +192,11 @@ bool PulseRecordStream::start(QString* error)
 bool PulseRecordStream::setCorked(bool corked)
 {
     PulseConnection::Lock lock(connection_);
-    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
+    if (!stream_ || pulse::api().pa_stream_get_state(stream_) != PA_STREAM_READY)
         return false;
     // Set first: the suspension that follows a cork is no news.
     corked_ = corked;
-    return connection_.wait(pa_stream_cork(
+    return connection_.wait(pulse::api().pa_stream_cork(
         stream_, corked ? 1 : 0,
         [](pa_stream*, int, void* userdata) { static_cast<PulseConnection*>(userdata)->signal(); }, &connection_));
 }
@@ -207,7 +204,7 @@ bool PulseRecordStream::setCorked(bool corked)
 bool PulseRecordStream::isRecording() const
 {
     PulseConnection::Lock lock(connection_);
-    return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && !corked_;
+    return stream_ && pulse::api().pa_stream_get_state(stream_) == PA_STREAM_READY && !corked_;
 }
 
 void PulseRecordStream::stop()
@@ -226,25 +223,25 @@ void PulseRecordStream::detach()
 {
     PulseConnection::Lock lock(connection_);
     if (sourceQuery_) {
-        pa_operation_cancel(sourceQuery_);
-        pa_operation_unref(sourceQuery_);
+        pulse::api().pa_operation_cancel(sourceQuery_);
+        pulse::api().pa_operation_unref(sourceQuery_);
         sourceQuery_ = nullptr;
     }
     if (!stream_)
         return;
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
-    pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
+    pulse::api().pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pulse::api().pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pulse::api().pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
+    pulse::api().pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
+    pulse::api().pa_stream_disconnect(stream_);
+    pulse::api().pa_stream_unref(stream_);
     stream_ = nullptr;
 }
 
 void PulseRecordStream::streamStateChanged(pa_stream* stream, void* userdata)
 {
     auto* self = static_cast<PulseRecordStream*>(userdata);
-    const pa_stream_state_t state = pa_stream_get_state(stream);
+    const pa_stream_state_t state = pulse::api().pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         self->report(Event::failed);
     self->connection_.signal();
@@ -263,17 +260,17 @@ void PulseRecordStream::streamOverflowed(pa_stream*, void* userdata)
 void PulseRecordStream::streamSuspended(pa_stream* stream, void* userdata)
 {
     auto* self = static_cast<PulseRecordStream*>(userdata);
-    if (pa_stream_is_suspended(stream) == 1 && !self->corked_)
+    if (pulse::api().pa_stream_is_suspended(stream) == 1 && !self->corked_)
         self->report(Event::suspended);
 }
 
 void PulseRecordStream::readAvailable()
 {
     bool pushed = false;
-    while (pa_stream_readable_size(stream_) > 0) {
+    while (pulse::api().pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
         std::size_t bytes = 0;
-        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
+        if (pulse::api().pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             break;
         if (!data) {
             // A hole: frames the server lost.
@@ -295,7 +292,7 @@ void PulseRecordStream::readAvailable()
             else
                 counters_.dropped.fetch_add(1, std::memory_order_relaxed);
         }
-        pa_stream_drop(stream_);
+        pulse::api().pa_stream_drop(stream_);
     }
     if (pushed) {
         wakeups_.fetch_add(1, std::memory_order_release);
@@ -307,7 +304,7 @@ std::uint64_t PulseRecordStream::captureHostTime() const
 {
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream_, &latency, &negative) < 0)
+    if (pulse::api().pa_stream_get_latency(stream_, &latency, &negative) < 0)
         return 0;
     if (negative)
         latency = 0;
@@ -330,7 +327,7 @@ std::uint64_t PulseRecordStream::smoothedHostTime(std::uint64_t estimate, std::u
 void PulseRecordStream::sourceChanged(pa_subscription_event_type_t type, std::uint32_t index)
 {
     if (!stream_ || (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SOURCE
-        || index != pa_stream_get_device_index(stream_))
+        || index != pulse::api().pa_stream_get_device_index(stream_))
         return;
     if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
         report(Event::failed);
@@ -339,10 +336,10 @@ void PulseRecordStream::sourceChanged(pa_subscription_event_type_t type, std::ui
     if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE)
         return;
     if (sourceQuery_) {
-        pa_operation_cancel(sourceQuery_);
-        pa_operation_unref(sourceQuery_);
+        pulse::api().pa_operation_cancel(sourceQuery_);
+        pulse::api().pa_operation_unref(sourceQuery_);
     }
-    sourceQuery_ = pa_context_get_source_info_by_index(connection_.context(), index,
+    sourceQuery_ = pulse::api().pa_context_get_source_info_by_index(connection_.context(), index,
                                                        &PulseRecordStream::sourceInfoArrived, this);
 }
 

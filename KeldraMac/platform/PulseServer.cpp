@@ -1,7 +1,6 @@
 #include "PulseServer.h"
 
-#include <pulse/introspect.h>
-#include <pulse/proplist.h>
+#include "platform/PulseLibrary.h"
 
 namespace keldra {
 
@@ -14,7 +13,7 @@ QString text(const char* value)
 
 QString property(const pa_proplist* list, const char* key)
 {
-    return list ? text(pa_proplist_gets(list, key)) : QString();
+    return list ? text(pulse::api().pa_proplist_gets(list, key)) : QString();
 }
 
 PulseSampleSpec specOf(const pa_sample_spec& spec)
@@ -165,32 +164,32 @@ std::optional<PulseServerInfo> PulseServer::serverInfo() const
         a->connection->signal();
     };
     PulseConnection::Lock lock(*connection_);
-    if (!connection_->isReady() || !connection_->wait(pa_context_get_server_info(connection_->context(), received, &answer)))
+    if (!connection_->isReady() || !connection_->wait(pulse::api().pa_context_get_server_info(connection_->context(), received, &answer)))
         return std::nullopt;
     return answer.info;
 }
 
 std::vector<PulseDeviceInfo> PulseServer::sources() const
 {
-    return collect<SourceCollector>(*connection_, pa_context_get_source_info_list);
+    return collect<SourceCollector>(*connection_, pulse::api().pa_context_get_source_info_list);
 }
 
 std::vector<PulseDeviceInfo> PulseServer::sinks() const
 {
-    return collect<SinkCollector>(*connection_, pa_context_get_sink_info_list);
+    return collect<SinkCollector>(*connection_, pulse::api().pa_context_get_sink_info_list);
 }
 
 std::optional<PulseDeviceInfo> PulseServer::source(std::uint32_t index) const
 {
     return first(collect<SourceCollector>(*connection_, [index](pa_context* c, auto cb, void* userdata) {
-        return pa_context_get_source_info_by_index(c, index, cb, userdata);
+        return pulse::api().pa_context_get_source_info_by_index(c, index, cb, userdata);
     }));
 }
 
 std::optional<PulseDeviceInfo> PulseServer::sink(std::uint32_t index) const
 {
     return first(collect<SinkCollector>(*connection_, [index](pa_context* c, auto cb, void* userdata) {
-        return pa_context_get_sink_info_by_index(c, index, cb, userdata);
+        return pulse::api().pa_context_get_sink_info_by_index(c, index, cb, userdata);
     }));
 }
 
@@ -198,7 +197,7 @@ std::optional<PulseDeviceInfo> PulseServer::sourceByName(const QString& name) co
 {
     const QByteArray utf8 = name.toUtf8();
     return first(collect<SourceCollector>(*connection_, [&utf8](pa_context* c, auto cb, void* userdata) {
-        return pa_context_get_source_info_by_name(c, utf8.constData(), cb, userdata);
+        return pulse::api().pa_context_get_source_info_by_name(c, utf8.constData(), cb, userdata);
     }));
 }
 
@@ -206,19 +205,19 @@ std::optional<PulseDeviceInfo> PulseServer::sinkByName(const QString& name) cons
 {
     const QByteArray utf8 = name.toUtf8();
     return first(collect<SinkCollector>(*connection_, [&utf8](pa_context* c, auto cb, void* userdata) {
-        return pa_context_get_sink_info_by_name(c, utf8.constData(), cb, userdata);
+        return pulse::api().pa_context_get_sink_info_by_name(c, utf8.constData(), cb, userdata);
     }));
 }
 
 QStringList PulseServer::playbackBinaries() const
 {
-    const auto binaries = collect<PlaybackCollector>(*connection_, pa_context_get_sink_input_info_list);
+    const auto binaries = collect<PlaybackCollector>(*connection_, pulse::api().pa_context_get_sink_input_info_list);
     return QStringList(binaries.begin(), binaries.end());
 }
 
 QStringList PulseServer::recordBinaries() const
 {
-    const auto binaries = collect<RecordCollector>(*connection_, pa_context_get_source_output_info_list);
+    const auto binaries = collect<RecordCollector>(*connection_, pulse::api().pa_context_get_source_output_info_list);
     return QStringList(binaries.begin(), binaries.end());
 }
 

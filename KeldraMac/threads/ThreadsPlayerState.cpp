@@ -8,15 +8,13 @@
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "core/ShapePause.h"
-#include "platform/MediaBackend.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "threads/SpeechAudioFetch.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -24,7 +22,6 @@ namespace keldra {
 namespace {
 
 const QString playerTag = QStringLiteral("TTS");
-constexpr int timeObservationMs = 250;
 
 void logTTS(const QString& line)
 {
@@ -83,6 +80,8 @@ ThreadsPlayerState::ThreadsPlayerState(QObject* parent)
 
 ThreadsPlayerState::~ThreadsPlayerState()
 {
+    // Now, not later: the player's events would reach this state after it is gone.
+    player_.reset();
     tearDownPlayer();
 }
 
@@ -241,8 +240,8 @@ void ThreadsPlayerState::togglePlayPause()
     if (!player_)
         return;
     if (isPlaying_) {
+        player_->setDefaultRate(playback_speed::rate(playbackSpeed_));
         player_->play();
-        player_->setPlaybackRate(playback_speed::rate(playbackSpeed_));
     } else {
         player_->pause();
     }
@@ -254,11 +253,8 @@ void ThreadsPlayerState::seek(double toProgress)
     if (clamped < 0)
         clamped = 0;
     setProgress(clamped);
-    if (!player_ || !playerItem_)
-        return;
-    const qint64 duration = player_->duration();
-    if (duration > 0)
-        player_->setPosition(static_cast<qint64>(static_cast<double>(duration) * clamped));
+    if (player_ && duration_ > 0)
+        player_->seek(duration_ * clamped);
 }
 
 void ThreadsPlayerState::stop()
@@ -427,30 +423,8 @@ void ThreadsPlayerState::pollUntilReady(qsizetype index, qint64 generation)
 void ThreadsPlayerState::startPlayback(const QUrl& url)
 {
     tearDownPlayer();
-    chooseGStreamerMediaBackend();
-    player_ = new QMediaPlayer(this);
-    audioOutput_ = new QAudioOutput(player_);
-    player_->setAudioOutput(audioOutput_);
     itemIsReady_ = false;
     setIsBuffering(true);
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-            itemReady();
-        else if (status == QMediaPlayer::InvalidMedia)
-            itemFailed();
-        else if (status == QMediaPlayer::EndOfMedia)
-            // Hop out of the player's own signal: the next track tears this player down.
-            QTimer::singleShot(0, this, [this, item = itemGeneration_] {
-                if (item == itemGeneration_)
-                    advanceToNextTrack();
-            });
-    });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { itemFailed(); });
-    timeObserver_ = new QTimer(this);
-    timeObserver_->setInterval(timeObservationMs);
-    connect(timeObserver_, &QTimer::timeout, this, &ThreadsPlayerState::updateProgressFromPlayer);
-    timeObserver_->start();
-
     if (!isSpeechAudioAddress(url)) {
         itemFailed();
         return;
@@ -475,34 +449,64 @@ void ThreadsPlayerState::startPlayback(const QUrl& url)
 
 void ThreadsPlayerState::playLoaded(const QByteArray& audio)
 {
-    if (!player_)
-        return;
-    playerItem_ = new QBuffer(player_);
-    playerItem_->setData(audio);
-    playerItem_->open(QIODevice::ReadOnly);
-    // The media framework needs a name beside the bytes; it finds their format by content.
-    player_->setSourceDevice(playerItem_, QUrl(QStringLiteral("briefing")));
+    if (!makePlayer_)
+        makePlayer_ = MediaPlayerLibrary::installed().memoryFactory();
+    duration_ = 0;
+    player_ = makePlayer_(audio, itemObserver(itemGeneration_));
 }
 
-void ThreadsPlayerState::itemReady()
+// Events of an item that was torn down meanwhile are dropped.
+MediaPlayer::Observer ThreadsPlayerState::itemObserver(qint64 item)
+{
+    const auto current = [this, item] { return item == itemGeneration_; };
+    MediaPlayer::Observer observer;
+    observer.itemStatusChanged = [this, current](MediaPlayer::ItemStatus status, double duration) {
+        if (!current())
+            return;
+        if (status == MediaPlayer::ItemStatus::readyToPlay)
+            itemReady(duration);
+        else if (status == MediaPlayer::ItemStatus::failed)
+            itemFailed();
+    };
+    observer.durationChanged = [this, current](double duration) {
+        if (current() && std::isfinite(duration))
+            duration_ = duration;
+    };
+    observer.periodicTime = [this, current](double time) {
+        if (current())
+            updateProgress(time);
+    };
+    // Hop out of the player's own event: the next track tears this player down.
+    observer.playedToEnd = [this, item] {
+        QTimer::singleShot(0, this, [this, item] {
+            if (item == itemGeneration_)
+                advanceToNextTrack();
+        });
+    };
+    observer.failedToPlayToEnd = [this, current] {
+        if (current())
+            itemFailed();
+    };
+    return observer;
+}
+
+void ThreadsPlayerState::itemReady(double duration)
 {
     if (itemIsReady_ || !player_)
         return;
     itemIsReady_ = true;
     setIsBuffering(false);
-    const qint64 durationMs = player_->duration();
+    duration_ = std::isfinite(duration) && duration > 0 ? duration : 0;
     const auto index = currentIndex();
-    if (durationMs > 0 && index) {
-        const qint64 seconds = durationMs / 1000;
+    if (duration_ > 0 && index) {
+        const auto seconds = static_cast<qint64>(duration_);
         writeTrack(*index, [seconds](ThreadTrack& track) {
             track.durationSeconds = seconds;
             track.duration = playbackTimeText(seconds);
         });
     }
-    if (player_) {
-        player_->play();
-        player_->setPlaybackRate(playback_speed::rate(playbackSpeed_));
-    }
+    player_->setDefaultRate(playback_speed::rate(playbackSpeed_));
+    player_->play();
     setIsPlaying(true);
     prefetchNextAudioURL();
 }
@@ -513,13 +517,10 @@ void ThreadsPlayerState::itemFailed()
     setIsPlaying(false);
 }
 
-void ThreadsPlayerState::updateProgressFromPlayer()
+void ThreadsPlayerState::updateProgress(double time)
 {
-    if (!player_)
-        return;
-    const qint64 duration = player_->duration();
-    if (duration > 0)
-        setProgress(static_cast<double>(player_->position()) / static_cast<double>(duration));
+    if (duration_ > 0 && std::isfinite(time))
+        setProgress(std::clamp(time / duration_, 0.0, 1.0));
 }
 
 void ThreadsPlayerState::tearDownPlayer()
@@ -528,22 +529,12 @@ void ThreadsPlayerState::tearDownPlayer()
         *pollingTask_ = true;
         pollingTask_.reset();
     }
-    if (timeObserver_) {
-        timeObserver_->stop();
-        timeObserver_->deleteLater();
-        timeObserver_ = nullptr;
-    }
     ++itemGeneration_;
-    if (player_) {
-        player_->disconnect(this);
-        player_->pause();
-        player_->stop();
-        // Later, not now: this may run inside one of the player's own signals.
-        player_->deleteLater();
-    }
-    player_ = nullptr;
-    audioOutput_ = nullptr;
-    playerItem_ = nullptr;
+    if (!player_)
+        return;
+    player_->pause();
+    // Later, not now: this may run inside one of the player's own events.
+    QTimer::singleShot(0, this, [doomed = std::shared_ptr<MediaPlayer>(std::move(player_))] { });
 }
 
 void ThreadsPlayerState::prefetchNextAudioURL()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MediaPlayer.h"
 #include "threads/PlaybackSpeed.h"
 #include "threads/ThreadTrack.h"
 
@@ -13,11 +14,7 @@
 #include <optional>
 #include <vector>
 
-class QAudioOutput;
-class QBuffer;
-class QMediaPlayer;
 class QNetworkAccessManager;
-class QTimer;
 
 namespace keldra {
 
@@ -62,7 +59,9 @@ public:
     void setApiClient(std::shared_ptr<APIClient> client);
     qint64 selectGeneration() const { return selectGeneration_; }
     // The platform player of the current item; none while no recording is loaded.
-    QMediaPlayer* player() const { return player_; }
+    const MediaPlayer* player() const { return player_.get(); }
+    // The platform's players unless set.
+    void setPlayerFactory(MemoryMediaPlayerFactory factory) { makePlayer_ = std::move(factory); }
 
     void play(qsizetype index);
     void togglePlayPause();
@@ -109,9 +108,10 @@ private:
     void tearDownPlayer();
     void prefetchNextAudioURL();
     void playLoaded(const QByteArray& audio);
-    void itemReady();
+    MediaPlayer::Observer itemObserver(qint64 item);
+    void itemReady(double duration);
     void itemFailed();
-    void updateProgressFromPlayer();
+    void updateProgress(double time);
 
     std::vector<ThreadTrack> tracks_;
     std::optional<QString> currentTrackId_;
@@ -124,10 +124,10 @@ private:
     QString searchText_;
     std::vector<ThreadTrack> filteredTracks_;
     std::shared_ptr<APIClient> apiClient_;
-    QMediaPlayer* player_ = nullptr;
-    QAudioOutput* audioOutput_ = nullptr;
-    QBuffer* playerItem_ = nullptr;
-    QTimer* timeObserver_ = nullptr;
+    MemoryMediaPlayerFactory makePlayer_;
+    std::unique_ptr<MediaPlayer> player_;
+    // The current item's length in seconds, 0 while unknown.
+    double duration_ = 0;
     // Raised by every new item, so a recording that arrives for a torn-down item is dropped.
     qint64 itemGeneration_ = 0;
     bool itemIsReady_ = false;

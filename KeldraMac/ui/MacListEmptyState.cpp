@@ -5,6 +5,7 @@
 #include "ui/Symbols.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -30,10 +31,20 @@ QFont emptyStateSubtitleFont()
     return Fonts::system(13);
 }
 
-// The text's height when wrapped to the width: a narrow list wraps rather than cuts it.
+// The text's height when wrapped to the width: a narrow list wraps rather than cuts it. Every
+// paint and layout of an empty list asks again for the same few texts at the same widths, and
+// each answer lays the text out anew: the answers are kept (main thread only).
 int wrappedHeight(const QString& text, const QFont& font, int width)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 0), textFlags, text).height();
+    static QHash<QString, int> kept;
+    const QString key = font.key() + u'|' + QString::number(width) + u'|' + text;
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    if (kept.size() >= 256)
+        kept.clear();
+    const int height = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 0), textFlags, text).height();
+    kept.insert(key, height);
+    return height;
 }
 
 } // namespace

@@ -265,6 +265,9 @@ TEST_F(MacInteractiveIslandViewTest, ModelMenuListsSelectableModelsByProviderAnd
     auto* button = find<QToolButton>(QStringLiteral("model-menu"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), "Model: GPT-6 Sol");
+    // Its entries are made as it opens.
+    EXPECT_TRUE(button->menu()->isEmpty());
+    emit button->menu()->aboutToShow();
     QStringList sections;
     QStringList entries;
     QStringList checked;
@@ -285,7 +288,10 @@ TEST_F(MacInteractiveIslandViewTest, ModelMenuListsSelectableModelsByProviderAnd
     EXPECT_EQ(selected_, "gpt-5.6-sol");
 
     island(false, ChatModel{QStringLiteral("local"), QStringLiteral("Local"), QStringLiteral("Loc"), QStringLiteral("ollama"), true});
-    for (QAction* action : find<QToolButton>(QStringLiteral("model-menu"))->menu()->actions())
+    QMenu* local = find<QToolButton>(QStringLiteral("model-menu"))->menu();
+    emit local->aboutToShow();
+    EXPECT_FALSE(local->isEmpty());
+    for (QAction* action : local->actions())
         EXPECT_FALSE(action->isChecked()) << action->objectName().toStdString();
 }
 

@@ -4,7 +4,7 @@
 #include "home/DailyDigestDetailModel.h"
 #include "home/views/DailyDigestDetailView.h"
 #include "home/views/DigestRowView.h"
-#include "memories/GStreamerMediaPlayer.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "threads/SpeechAudioFetch.h"
 #include "../memories/FakeMediaPlayer.h"
 #include "support/RunTask.h"
@@ -259,7 +259,7 @@ TEST_F(DailyDigestDetailModelTest, TheDigestsOwnPartsPlayThroughOnTheMediaFramew
 {
     backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
     DailyDigestPlayer real([this](QUrl url) { return fetchSpeechAudio(network, std::move(url), 1 << 20); },
-                           GStreamerMediaPlayer::memoryFactory());
+                           MediaPlayerLibrary::installed().memoryFactory());
     DailyDigestDetailModel model(std::nullopt, false, DailyDigestDetailModel::backendServices(backend.client()), real, defaults, {});
     runTask(model.load(std::nullopt));
     ASSERT_TRUE(model.digest());

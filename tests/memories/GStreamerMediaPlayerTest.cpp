@@ -2,7 +2,7 @@
 #include "audio/AudioChunkProcessor.h"
 #include "core/Clock.h"
 #include "support/SplitRemoteLog.h"
-#include "memories/GStreamerMediaPlayer.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -92,7 +92,7 @@ protected:
     test::TestBackend backend;
     std::shared_ptr<ProblemCount> problems = std::make_shared<ProblemCount>();
     QTemporaryDir folder;
-    MacMemoryAudioPlayer player{{&Clock::system(), GStreamerMediaPlayer::factory(),
+    MacMemoryAudioPlayer player{{&Clock::system(), MediaPlayerLibrary::installed().factory(),
         [](QString, std::shared_ptr<AppDatabase>) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }}};
 };
 

@@ -2,6 +2,7 @@
 #include "threads/ThreadsPlayerState.h"
 
 #include "api/catalog/ThreadEndpoints.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -9,7 +10,6 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,6 +94,47 @@ private:
     std::optional<PulseServerOverride> server_;
 };
 
+// The platform's player, with what it was last told kept for the test.
+class WatchedPlayer final : public MediaPlayer {
+public:
+    struct Told {
+        float rate = 0;
+        bool playing = false;
+    };
+
+    WatchedPlayer(std::unique_ptr<MediaPlayer> player, std::shared_ptr<Told> told)
+        : player_(std::move(player)), told_(std::move(told))
+    {
+    }
+
+    void play() override
+    {
+        told_->playing = true;
+        player_->play();
+    }
+    void pause() override
+    {
+        told_->playing = false;
+        player_->pause();
+    }
+    void seek(double time) override { player_->seek(time); }
+    void setDefaultRate(float rate) override
+    {
+        told_->rate = rate;
+        player_->setDefaultRate(rate);
+    }
+    void setRate(float rate) override
+    {
+        told_->rate = rate;
+        player_->setRate(rate);
+    }
+    std::optional<ItemError> itemError() const override { return player_->itemError(); }
+
+private:
+    std::unique_ptr<MediaPlayer> player_;
+    std::shared_ptr<Told> told_;
+};
+
 std::shared_ptr<APIClient> unowned(APIClient& client)
 {
     return std::shared_ptr<APIClient>(&client, [](APIClient*) {});
@@ -108,6 +149,10 @@ protected:
         backend.server().seedDemoShapes();
         state.setApiClient(unowned(backend.client()));
         state.setPollSchedule({20ms, 3});
+        state.setPlayerFactory([this, real = MediaPlayerLibrary::installed().memoryFactory()](
+                                   QByteArray audio, MediaPlayer::Observer observer) {
+            return std::make_unique<WatchedPlayer>(real(std::move(audio), std::move(observer)), told);
+        });
     }
 
     ThreadTrack seeded(const char* id, QString status = QStringLiteral("none"))
@@ -139,6 +184,7 @@ protected:
     }
 
     NullSink sink;
+    std::shared_ptr<WatchedPlayer::Told> told = std::make_shared<WatchedPlayer::Told>();
     test::TestBackend backend;
     ThreadsPlayerState state;
 };
@@ -156,15 +202,16 @@ TEST_F(ThreadsPlayerSpeechTest, RendersPollsAndPlaysToTheEnd)
     ASSERT_TRUE(played.ttsURL);
     ASSERT_TRUE(test::waitUntil([&] { return state.isPlaying(); }));
     ASSERT_NE(state.player(), nullptr);
-    EXPECT_EQ(state.player()->playbackRate(), 1.0);
+    EXPECT_EQ(told->rate, 1.0f);
     // A new speed takes effect when playback resumes.
     state.setPlaybackSpeed(PlaybackSpeed::slow);
     state.togglePlayPause();
     EXPECT_FALSE(state.isPlaying());
-    EXPECT_EQ(state.player()->playbackState(), QMediaPlayer::PausedState);
+    EXPECT_FALSE(told->playing);
     state.togglePlayPause();
     EXPECT_TRUE(state.isPlaying());
-    EXPECT_EQ(state.player()->playbackRate(), 0.75);
+    EXPECT_TRUE(told->playing);
+    EXPECT_EQ(told->rate, 0.75f);
     EXPECT_EQ(state.tracks()[0].durationSeconds, 1);
     EXPECT_EQ(state.tracks()[0].duration, "0:01");
     EXPECT_TRUE(test::waitUntil([&] { return !state.isPlaying(); }));

@@ -12,6 +12,7 @@
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
+#include "ui/KeptPixmap.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -102,9 +103,20 @@ public:
     }
 
 protected:
+    // Every chat's empty state shows the same three tiles: their faces are painted once per size and
+    // appearance and kept.
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        const QString key = QStringLiteral("chat-suggestion-tile:") + text() + u':'
+            + QString::number(int(Appearance::shared().isDark()));
+        QPainter(this).drawPixmap(0, 0, keptPixmap(key, size(), devicePixelRatioF(), [this](QPainter& painter) {
+            paintFace(painter);
+        }));
+    }
+
+private:
+    void paintFace(QPainter& painter) const
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         RoundedRectPixmap{.size = QSizeF(size()),
                           .radius = cardRadius,
@@ -140,7 +152,6 @@ protected:
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, accessibleDescription());
     }
 
-private:
     static constexpr qreal cardRadius = 16;
 
     static QPainterPath cardPath(const QRectF& rect)

@@ -4,6 +4,7 @@
 #include "speech/ChatVoiceInputViewModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/KeptPixmap.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/RoundedRectPixmap.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRegion>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QToolButton>
@@ -705,29 +707,11 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     auto* menu = new QMenu(model);
     menu->setObjectName(QStringLiteral("model-menu-list"));
     menu->setTitle(tr("Model"));
-    auto* choices = new QActionGroup(menu);
-    choices->setExclusive(true);
-    const std::pair<QString, QString> sections[] = {
-        {tr("OpenAI"), QStringLiteral("openai")},
-        {tr("Anthropic"), QStringLiteral("anthropic")},
-        {tr("Google"), QStringLiteral("google")},
-    };
-    for (const auto& [title, provider] : sections) {
-        menu->addSection(title);
-        for (const ChatModel& entry : ChatModel::selectable()) {
-            if (entry.provider != provider)
-                continue;
-            QAction* action = menu->addAction(Labels::menuText(entry.name));
-            action->setObjectName(entry.id);
-            action->setCheckable(true);
-            action->setChecked(entry.id == selectedModel_.id);
-            choices->addAction(action);
-            connect(action, &QAction::triggered, this, [this, id = entry.id] {
-                if (actions_.onSelectModel)
-                    actions_.onSelectModel(id);
-            });
-        }
-    }
+    // Its eighteen entries are made when it first opens: most compose islands never open it.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (menu->isEmpty())
+            fillModelMenu(*menu);
+    });
     model->setMenu(menu);
     modelMenu_ = model;
     group->addWidget(model);
@@ -752,6 +736,33 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     toolRow_ = row;
     applyToolVariant(toolVariant_);
     return row;
+}
+
+void MacInteractiveIslandView::fillModelMenu(QMenu& menu)
+{
+    auto* choices = new QActionGroup(&menu);
+    choices->setExclusive(true);
+    const std::pair<QString, QString> sections[] = {
+        {tr("OpenAI"), QStringLiteral("openai")},
+        {tr("Anthropic"), QStringLiteral("anthropic")},
+        {tr("Google"), QStringLiteral("google")},
+    };
+    for (const auto& [title, provider] : sections) {
+        menu.addSection(title);
+        for (const ChatModel& entry : ChatModel::selectable()) {
+            if (entry.provider != provider)
+                continue;
+            QAction* action = menu.addAction(Labels::menuText(entry.name));
+            action->setObjectName(entry.id);
+            action->setCheckable(true);
+            action->setChecked(entry.id == selectedModel_.id);
+            choices->addAction(action);
+            connect(action, &QAction::triggered, this, [this, id = entry.id] {
+                if (actions_.onSelectModel)
+                    actions_.onSelectModel(id);
+            });
+        }
+    }
 }
 
 void MacInteractiveIslandView::updateSendState()
@@ -819,16 +830,32 @@ void MacInteractiveIslandView::paintEvent(QPaintEvent*)
     page.setAlphaF(0.97 * page.alphaF());
     painter.fillRect(rect(), page);
 
-    // A soft shadow 4 points below the card, spread over a 12-point blur.
-    const QRectF card = QRectF(card_->geometry()).translated(0, 4);
+    // A soft shadow 4 points below the card, spread over a 12-point blur: the same at every paint of
+    // a card of this size, so drawn from a kept pixmap.
     constexpr int rings = 6;
-    for (int ring = rings; ring >= 1; --ring) {
-        const qreal spread = 12.0 * ring / rings / 2;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(20, 10, 0, int(std::lround(255 * 0.06 / rings))));
-        const qreal radius = islandCardRadius + spread;
-        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), radius, radius);
+    constexpr qreal widest = 12.0 / 2;
+    const QRect card = card_->geometry().translated(0, 4);
+    const QRectF area(0, 0, card.width() + 2 * widest, card.height() + 2 * widest);
+    const QPixmap shadow = keptPixmap(QStringLiteral("compose-island-shadow"), area.size().toSize(),
+        devicePixelRatioF(), [&](QPainter& onto) {
+            onto.setRenderHint(QPainter::Antialiasing);
+            onto.setPen(Qt::NoPen);
+            onto.setBrush(QColor(20, 10, 0, int(std::lround(255 * 0.06 / rings))));
+            const QRectF shape = area.adjusted(widest, widest, -widest, -widest);
+            for (int ring = rings; ring >= 1; --ring) {
+                const qreal spread = 12.0 * ring / rings / 2;
+                const qreal radius = islandCardRadius + spread;
+                onto.drawRoundedRect(shape.adjusted(-spread, -spread, spread, spread), radius, radius);
+            }
+        });
+    // An opaque card hides the shadow inside its outline: only the band around it is copied.
+    if (Palette::panelBackground().alpha() == 255) {
+        const QRect inside = card_->geometry();
+        const int corner = int(std::ceil(islandCardRadius));
+        painter.setClipRegion(QRegion(rect()) - QRegion(inside.adjusted(corner, 1, -corner, -1))
+            - QRegion(inside.adjusted(1, corner, -1, -corner)));
     }
+    painter.drawPixmap(QPointF(card.topLeft()) - QPointF(widest, widest), shadow);
 }
 
 } // namespace keldra

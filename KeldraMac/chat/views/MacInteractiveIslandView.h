@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace keldra {
@@ -69,6 +70,7 @@ private:
     void rebuildAttachments();
     void rebuildVoiceArea();
     QWidget* makeToolRow();
+    void fillModelMenu(QMenu& menu);
     QWidget* makeErrorRow(const QString& message);
     void updateVoiceValues();
     void textChangedByUser();

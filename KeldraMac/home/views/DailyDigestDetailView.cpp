@@ -7,7 +7,7 @@
 #include "home/DigestRows.h"
 #include "home/views/DailyDigestPlayerSection.h"
 #include "home/views/DigestTableView.h"
-#include "memories/GStreamerMediaPlayer.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "platform/DateFormatter.h"
 #include "threads/SpeechAudioFetch.h"
 #include "ui/Appearance.h"
@@ -94,7 +94,7 @@ DailyDigestDetailView::DailyDigestDetailView(std::shared_ptr<APIClient> client, 
     , network_(new QNetworkAccessManager(this))
     , player_(new DailyDigestPlayer(
           [network = network_](QUrl url) { return fetchSpeechAudio(*network, std::move(url), audioByteLimit); },
-          GStreamerMediaPlayer::memoryFactory(), this))
+          MediaPlayerLibrary::installed().memoryFactory(), this))
 {
     std::optional<DailyDigestDetailModel::Services> services;
     if (client_)

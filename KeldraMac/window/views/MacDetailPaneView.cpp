@@ -43,6 +43,9 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
 {
     setObjectName(QStringLiteral("detail-pane"));
     setMinimumWidth(400);
+    // Its paint covers it with the opaque window background: the window behind it is then not
+    // filled again under it at every repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

@@ -14,6 +14,8 @@ MacListPaneView::MacListPaneView(const MacViewEnvironment& env, QWidget* parent)
     , env_(env)
 {
     setObjectName(QStringLiteral("list-pane"));
+    // Its paint covers it with the opaque chrome colour, so the window leaves it out of its own.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Navigation& navigation = env_.navigation;
     connect(&navigation, &Navigation::loadedMacSectionsChanged, this, &MacListPaneView::mountLoaded);
     connect(&navigation, &Navigation::selectedSectionChanged, this,

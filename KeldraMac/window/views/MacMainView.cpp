@@ -11,7 +11,7 @@
 #include "home/HomeViewModel.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportOpenPanel.h"
-#include "memories/GStreamerMediaPlayer.h"
+#include "platform/MediaPlayerLibrary.h"
 #include "imports/views/ImportSheetView.h"
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/views/NotebookSetupSettingsView.h"
@@ -88,7 +88,7 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     if (env_.imports) {
         connect(env_.imports, &ImportCoordinator::presentedIdsChanged, this, &MacMainView::presentedImportsChanged);
         connect(env_.imports, &ImportCoordinator::noticeChanged, this, &MacMainView::noticeChanged);
-        env_.imports->makeAudioPlayer = GStreamerMediaPlayer::factory();
+        env_.imports->makeAudioPlayer = MediaPlayerLibrary::installed().factory();
         env_.imports->presentOpenPanel = [window = QPointer<MacMainView>(this)](QStringList globs, QString message) {
             return window ? importOpenPanel(window, globs, message) : QList<QUrl>{};
         };

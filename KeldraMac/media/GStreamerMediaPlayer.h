@@ -12,7 +12,7 @@ class QTimer;
 namespace keldra {
 
 // The platform player on Linux: a QMediaPlayer on the GStreamer backend with its own audio output.
-// Main thread only.
+// Made only inside the media player library (platform/MediaPlayerLibrary.h). Main thread only.
 class GStreamerMediaPlayer final : public QObject, public MediaPlayer {
     Q_OBJECT
 
@@ -21,9 +21,6 @@ public:
     // Plays the bytes from memory.
     GStreamerMediaPlayer(QByteArray audio, Observer observer);
     ~GStreamerMediaPlayer() override;
-
-    static MediaPlayerFactory factory();
-    static MemoryMediaPlayerFactory memoryFactory();
 
     void play() override;
     void pause() override;

@@ -1,6 +1,6 @@
-#include "platform/MediaBackend.h"
+#include "media/MediaBackend.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 namespace keldra {
 
@@ -8,7 +8,7 @@ void chooseGStreamerMediaBackend()
 {
     static const bool chosen = [] {
         if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "gstreamer");
+            qputenv("QT_MEDIA_BACKEND", QByteArrayLiteral("gstreamer"));
         return true;
     }();
     Q_UNUSED(chosen);

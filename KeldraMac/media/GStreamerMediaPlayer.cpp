@@ -1,6 +1,6 @@
-#include "memories/GStreamerMediaPlayer.h"
+#include "media/GStreamerMediaPlayer.h"
 
-#include "platform/MediaBackend.h"
+#include "media/MediaBackend.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -57,20 +57,6 @@ GStreamerMediaPlayer::~GStreamerMediaPlayer()
     player_->disconnect(this);
     ticker_->stop();
     player_->stop();
-}
-
-MemoryMediaPlayerFactory GStreamerMediaPlayer::memoryFactory()
-{
-    return [](QByteArray audio, Observer observer) -> std::unique_ptr<MediaPlayer> {
-        return std::make_unique<GStreamerMediaPlayer>(std::move(audio), std::move(observer));
-    };
-}
-
-MediaPlayerFactory GStreamerMediaPlayer::factory()
-{
-    return [](const QUrl& url, Observer observer) -> std::unique_ptr<MediaPlayer> {
-        return std::make_unique<GStreamerMediaPlayer>(url, std::move(observer));
-    };
 }
 
 void GStreamerMediaPlayer::play()

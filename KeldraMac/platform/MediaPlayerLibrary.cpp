@@ -1,0 +1,93 @@
+#include "platform/MediaPlayerLibrary.h"
+
+#include "core/Console.h"
+#include "platform/MediaPlayerEntries.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+namespace keldra {
+
+namespace {
+
+// The player of an item that cannot be played: its item fails on the next turn of the event loop,
+// as a player's item fails once the framework has looked at it.
+class UnavailableMediaPlayer final : public QObject, public MediaPlayer {
+public:
+    explicit UnavailableMediaPlayer(Observer observer)
+        : observer_(std::move(observer))
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (observer_.itemStatusChanged)
+                observer_.itemStatusChanged(ItemStatus::failed, 0);
+        });
+    }
+
+    void play() override { }
+    void pause() override { }
+    void seek(double) override { }
+    void setDefaultRate(float) override { }
+    void setRate(float) override { }
+    std::optional<ItemError> itemError() const override
+    {
+        return ItemError{QStringLiteral("MediaPlayerLibrary"), 1};
+    }
+
+private:
+    Observer observer_;
+};
+
+} // namespace
+
+MediaPlayerLibrary& MediaPlayerLibrary::installed()
+{
+    static MediaPlayerLibrary library(QDir::cleanPath(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../lib/keldra/") + QStringLiteral(KELDRA_MEDIA_LIBRARY_FILE)));
+    return library;
+}
+
+MediaPlayerLibrary::MediaPlayerLibrary(QString path)
+    : path_(std::move(path))
+{
+}
+
+MediaPlayerFactory MediaPlayerLibrary::factory()
+{
+    return [this](const QUrl& url, MediaPlayer::Observer observer) -> std::unique_ptr<MediaPlayer> {
+        if (const MediaPlayerEntries* found = entries())
+            return found->makeAddressPlayer(url, std::move(observer));
+        return std::make_unique<UnavailableMediaPlayer>(std::move(observer));
+    };
+}
+
+MemoryMediaPlayerFactory MediaPlayerLibrary::memoryFactory()
+{
+    return [this](QByteArray audio, MediaPlayer::Observer observer) -> std::unique_ptr<MediaPlayer> {
+        if (const MediaPlayerEntries* found = entries())
+            return found->makeMemoryPlayer(std::move(audio), std::move(observer));
+        return std::make_unique<UnavailableMediaPlayer>(std::move(observer));
+    };
+}
+
+// Opened once and kept open for the rest of the process, as a linked library would be: its
+// players' code must outlive every player.
+const MediaPlayerEntries* MediaPlayerLibrary::entries()
+{
+    if (opened_)
+        return entries_;
+    opened_ = true;
+    void* handle = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle)
+        entries_ = static_cast<const MediaPlayerEntries*>(dlsym(handle, mediaPlayerEntriesSymbol));
+    if (!entries_)
+        printLine(lcPlatform, QtWarningMsg,
+            QStringLiteral("[MediaPlayerLibrary] No audio can be played: ") + QString::fromLocal8Bit(dlerror()));
+    return entries_;
+}
+
+} // namespace keldra
