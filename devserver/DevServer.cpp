@@ -37,6 +37,7 @@
 #include "devserver/NotebookTransferRoutes.h"
 #include "devserver/SettingsRoutes.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/PacketRoutes.h"
 #include "devserver/ShapeSeed.h"
 #include "devserver/SimulatedNotebookRunner.h"
 #include "devserver/StandInCertificate.h"
@@ -206,6 +207,7 @@ struct DevServer::Impl {
         addGenerationRoutes(router, store, generations);
         addDocumentRoutes(router, store, shapes, generations);
         addPlanGenerationRoutes(router, shapes, planGenerations);
+        addPacketRoutes(router, store, shapes);
         addDigestRoutes(router, store, digest);
         addWorkerRoutes(router);
         addContactRoutes(router, store);

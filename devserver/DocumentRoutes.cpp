@@ -771,12 +771,17 @@ void storeAssets(Store& store, const std::string& userId, const std::vector<NewA
     });
 }
 
-bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id)
+bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const ShapeLog::Row& extra)
 {
     const auto row = store.withDatabase([&](SQLite::Database& db) { return findAsset(db, userId, id); });
-    if (row)
-        shapes.upsert(userId, "Asset", assetShapeRow(*row));
-    return row.has_value();
+    if (!row)
+        return false;
+    ShapeLog::Row published = assetShapeRow(*row);
+    for (const auto& [column, value] : extra)
+        published[column] = value;
+    shapes.upsert(userId, "Asset", published);
+    return true;
 }
 
 void writeAssetRun(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,

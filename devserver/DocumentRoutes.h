@@ -48,8 +48,10 @@ void storeAsset(Store& store, const std::string& userId, const NewAsset& asset);
 // The same for many, in one transaction.
 void storeAssets(Store& store, const std::string& userId, const std::vector<NewAsset>& assets);
 
-// The asset's row of the shape service as the store now holds it; false when there is none.
-bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id);
+// The asset's row of the shape service as the store now holds it, with the extra columns given (the
+// row is one operation, as a first sync reads it); false when there is none.
+bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
+    const ShapeLog::Row& extra = {});
 
 // A run's step: the asset's text and status change, and its shape row takes them with the progress.
 void writeAssetRun(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,

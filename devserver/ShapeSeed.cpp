@@ -8,6 +8,7 @@
 #include "devserver/MemoryRoutes.h"
 #include "devserver/MemoryRows.h"
 #include "devserver/NotebookBuildSeed.h"
+#include "devserver/PacketRoutes.h"
 #include "devserver/NotebookDemoSeed.h"
 #include "devserver/ShapeLog.h"
 #include "devserver/ThreadRoutes.h"
@@ -389,6 +390,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     seedNotebookDemo(log, store, userId);
     seedAssets(log, store, userId);
     seedStoppedNotebookBuild(log, store, userId);
+    seedPackets(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }
 

@@ -79,6 +79,12 @@ bool AssetKindDefinition::isEmail(const QString& kind)
     return row && row->family == Family::email;
 }
 
+const std::set<QString>& designReaderKinds()
+{
+    static const std::set<QString> kinds{QStringLiteral("design-doc"), QStringLiteral("proposal")};
+    return kinds;
+}
+
 const std::set<QString>& richTextKinds()
 {
     static const std::set<QString> kinds = [] {

@@ -37,6 +37,8 @@ struct AssetKindDefinition {
 
 // The kinds that open in the rich text editor: a fixed list, not derived from the table.
 const std::set<QString>& richTextKinds();
+// The kinds that may carry a packet, read in the packet reader.
+const std::set<QString>& designReaderKinds();
 // The kinds whose menu offers "Rewrite as".
 const std::set<QString>& rewritableKinds();
 

@@ -17,6 +17,9 @@
 
 #include <QPointer>
 
+#include <array>
+#include <charconv>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -73,6 +76,17 @@ bool supportsRichTextEditing(const AssetDetailResponse& asset, bool hasDesignRea
 {
     const QString kind = asset.assetType.toLower();
     return richTextKinds().contains(kind) && kind != u"scientific" && !(asset.packetSummary && hasDesignReader);
+}
+
+QString designReaderRevision(Timestamp updatedAt)
+{
+    const double seconds = double(updatedAt.time_since_epoch().count()) / 1e6;
+    std::array<char, 64> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed).ptr;
+    QString revision = QString::fromLatin1(text.data(), int(end - text.data()));
+    if (!revision.contains(u'.'))
+        revision += QStringLiteral(".0");
+    return revision;
 }
 
 DocumentRowFollower::DocumentRowFollower(QString assetId, std::shared_ptr<MacTabSession> session,

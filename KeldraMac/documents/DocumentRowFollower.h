@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Timestamp.h"
 #include "documents/DraftRun.h"
 
 #include <QCoroTask>
@@ -26,6 +27,9 @@ struct AssetRecord;
 // Whether a document opens in the rich text editor: a rich text kind other than a block preview,
 // and not a packet-backed design where a design reader is at hand.
 bool supportsRichTextEditing(const AssetDetailResponse& asset, bool hasDesignReader = false);
+// The revision a design reader reloads on: the update time as seconds since 1970, in the shortest
+// decimal that reads back as the same double, a whole number with ".0" ("1700000000.0").
+QString designReaderRevision(Timestamp updatedAt);
 
 // Keeps the document of a tab current from its local row, which the document's detail sync fills,
 // and saves what the user types through the tab's autosave. The document state is the tab's; the

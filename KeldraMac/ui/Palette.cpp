@@ -330,6 +330,11 @@ QColor Palette::successGreen()
     return currentColor(Entry::successGreen);
 }
 
+QColor Palette::purple()
+{
+    return currentColor(Entry::purple);
+}
+
 QColor Palette::badgeFill()
 {
     return currentColor(Entry::badgeFill);

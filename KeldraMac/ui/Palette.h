@@ -122,6 +122,7 @@ public:
     static QColor controlGlyph();
     static QColor bodyInk();
     static QColor successGreen();
+    static QColor purple();
     static QColor badgeFill();
     static QColor amber();
     static QColor badgeText();

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
+
 namespace keldra {
 
 RoundedFill::RoundedFill(qreal radius, std::function<QColor()> fill, QWidget* parent)
@@ -23,19 +25,29 @@ void RoundedFill::setStroke(std::function<QColor()> colour, qreal width)
     update();
 }
 
+void RoundedFill::setDash(qreal length)
+{
+    dash_ = length;
+    update();
+}
+
 void RoundedFill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = std::min({radius_, width() / 2.0, height() / 2.0});
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(shape, fill_());
     if (!stroke_)
         return;
     const qreal inset = strokeWidth_ / 2;
-    painter.setPen(QPen(stroke_(), strokeWidth_));
+    QPen pen(stroke_(), strokeWidth_);
+    if (dash_ > 0)
+        pen.setDashPattern({dash_ / strokeWidth_, dash_ / strokeWidth_});
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius_ - inset, radius_ - inset);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
 }
 
 } // namespace keldra

@@ -30,6 +30,8 @@
 #include "notebooks/NotebookChrome.h"
 #include "notebooks/views/NotebookMenuItems.h"
 #include "notebooks/views/NotebookDocumentView.h"
+#include "packets/APIPacketFetcher.h"
+#include "packets/views/PacketReaderHost.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
@@ -378,7 +380,7 @@ void MacDocumentDetailView::refresh()
 
 void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
-    const bool editing = isEditing() && supportsRichTextEditing(asset);
+    const bool editing = isEditing() && supportsRichTextEditing(asset, deps_.codebase != nullptr);
     titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
                                                     chatPaneOpen(), titleActions_->isSaving(),
                                                     gmailDrafts_->gmailSaver().isSaving(), blockPreviewAllTypes()));
@@ -401,7 +403,7 @@ bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
     }
     editingBar_->hide();
     editor_->hide();
-    readerArea_->hide();
+    setReaderVisible(false);
     if (blockDocument_)
         blockDocument_->hide();
     if (!notebookPane_) {
@@ -429,7 +431,7 @@ bool MacDocumentDetailView::showBlocks(const AssetDetailResponse& asset, bool ed
     editingBar_->hide();
     editor_->hide();
     editor_->setCommandRouter(nullptr);
-    readerArea_->hide();
+    setReaderVisible(false);
     const QString content = asset.content.value_or(QString());
     if (!blockDocument_) {
         blockDocument_ = new BlockDocumentView(content, [this](const QString& text) { askAboutSelection(text); },
@@ -572,7 +574,9 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
 {
     editingBar_->setVisible(editing);
     editor_->setVisible(editing);
-    readerArea_->setVisible(!editing);
+    if (!editing)
+        showPacketReader(asset);
+    setReaderVisible(!editing);
     // Only the editor on screen takes the formatting commands.
     editor_->setCommandRouter(editing ? &session_->state<DocumentTabState>().editorCommands() : nullptr);
     if (editing) {
@@ -594,6 +598,43 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     holderLayout->addWidget(reader_);
     holderLayout->addStretch(1);
     readerArea_->setWidget(holder);
+}
+
+QWidget* MacDocumentDetailView::readerWidget() const
+{
+    return packetReader_ ? static_cast<QWidget*>(packetReader_) : readerArea_;
+}
+
+void MacDocumentDetailView::setReaderVisible(bool visible)
+{
+    readerWidget()->setVisible(visible);
+}
+
+void MacDocumentDetailView::showPacketReader(const AssetDetailResponse& asset)
+{
+    const bool mayCarryPacket = designReaderKinds().contains(asset.assetType.toLower()) && deps_.client;
+    const QString revision = designReaderRevision(asset.updatedAt);
+    if (packetReader_ && mayCarryPacket) {
+        packetReader_->setRevision(revision);
+        return;
+    }
+    if (!packetReader_ && !mayCarryPacket)
+        return;
+    if (packetReader_) {
+        // The kind changed to one without packets: the plain text goes back in the reader's place.
+        const int index = bodyColumn_->indexOf(packetReader_);
+        readerArea_->setParent(documentPage_);
+        delete std::exchange(packetReader_, nullptr);
+        bodyColumn_->insertWidget(index, readerArea_, 1);
+        return;
+    }
+    const int index = bodyColumn_->indexOf(readerArea_);
+    bodyColumn_->removeWidget(readerArea_);
+    packetReader_ = new PacketReaderHost(assetId_, revision, readerArea_,
+                                         std::make_shared<APIPacketFetcher>(
+                                             std::make_shared<APIClient>(deps_.client->ownedBy(this))),
+                                         {}, deps_.clock ? *deps_.clock : Clock::system(), documentPage_);
+    bodyColumn_->insertWidget(index, packetReader_, 1);
 }
 
 void MacDocumentDetailView::showChatPane()

@@ -45,6 +45,7 @@ class MarkdownText;
 class BlockDocumentView;
 class NotebookChrome;
 class NotebookDocumentView;
+class PacketReaderHost;
 class ShapeSyncManager;
 struct AssetDetailResponse;
 
@@ -123,6 +124,8 @@ public:
     static QString quotedForChat(const QString& text);
     // None until a block document shows.
     BlockDocumentView* blockDocument() const { return blockDocument_; }
+    // None until a document that may carry a packet shows with a backend client.
+    PacketReaderHost* packetReader() const { return packetReader_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,6 +143,10 @@ private:
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
+    // The read-only text, or the packet reader around it for the kinds that may carry a packet.
+    QWidget* readerWidget() const;
+    void showPacketReader(const AssetDetailResponse& asset);
+    void setReaderVisible(bool visible);
     // A notebook shows its pane, and the title row its Python's line once it has runnable cells.
     bool showNotebook(const AssetDetailResponse& asset);
     void showNotebookStatus();
@@ -190,6 +197,7 @@ private:
     QWidget* editingBar_ = nullptr;
     QScrollArea* readerArea_ = nullptr;
     MarkdownText* reader_ = nullptr;
+    PacketReaderHost* packetReader_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
     QHBoxLayout* chatSplit_ = nullptr;

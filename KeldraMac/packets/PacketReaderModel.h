@@ -1,0 +1,72 @@
+#pragma once
+
+#include "api/models/PacketDocument.h"
+#include "api/models/PacketPullRequestAction.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace keldra {
+
+class PacketFetching;
+class PacketPullRequestEditing;
+
+// The load phase of one packet reader.
+class PacketReaderModel : public QObject {
+    Q_OBJECT
+
+public:
+    struct Packet {
+        PacketDocument document;
+        bool operator==(const Packet&) const = default;
+    };
+    // The last load failed while no packet was shown; the sentence for the user.
+    struct Failed {
+        QString message;
+        bool operator==(const Failed&) const = default;
+    };
+    struct Loading {
+        bool operator==(const Loading&) const = default;
+    };
+    // The document has no packet.
+    struct Memo {
+        bool operator==(const Memo&) const = default;
+    };
+    using Phase = std::variant<Packet, Failed, Loading, Memo>;
+
+    explicit PacketReaderModel(QObject* parent = nullptr);
+
+    const Phase& phase() const { return phase_; }
+    // An equal phase changes nothing and tells nobody.
+    void setPhase(Phase phase);
+    const PacketDocument* document() const;
+
+    // Asks the fetcher and applies the answer, unless a later supersede() came first.
+    QCoro::Task<void> load(std::shared_ptr<PacketFetching> fetcher, QString assetID);
+    // Loads started before this drop their answers: the document they asked about has changed.
+    void supersede() { ++generation_; }
+    // None on success, when the updated packet is shown; else the sentence for the section.
+    QCoro::Task<std::optional<QString>> editPullRequest(std::shared_ptr<PacketPullRequestEditing> editing,
+                                                        QString assetID, PacketPullRequestAction action, QString url);
+
+    // A cancelled load changes nothing; a failure keeps a packet on screen.
+    void applyLoad(const std::optional<PacketDocument>& document, const std::exception_ptr& failure);
+
+signals:
+    void phaseChanged();
+
+private:
+    Phase phase_ = Loading{};
+    quint64 generation_ = 0;
+};
+
+// The sentence a failed pull-request edit shows.
+QString pullRequestEditMessage(const std::exception_ptr& error);
+
+} // namespace keldra

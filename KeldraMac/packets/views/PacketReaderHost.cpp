@@ -1,0 +1,114 @@
+#include "packets/views/PacketReaderHost.h"
+
+#include "core/Detached.h"
+#include "packets/PacketFetching.h"
+#include "packets/PacketReaderModel.h"
+#include "packets/views/PacketReaderView.h"
+#include "packets/views/PacketViewParts.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+PacketReaderHost::PacketReaderHost(QString assetID, QString revision, QWidget* classic,
+                                   std::shared_ptr<PacketFetching> fetcher, std::function<void()> onEditDesign,
+                                   const Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , assetID_(std::move(assetID))
+    , revision_(std::move(revision))
+    , classic_(classic)
+    , fetcher_(std::move(fetcher))
+    , onEditDesign_(std::move(onEditDesign))
+    , clock_(clock)
+    , model_(new PacketReaderModel(this))
+{
+    setObjectName(QStringLiteral("packet-reader-host"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    note_ = packet_views::label(QStringLiteral("packet-read-failed"), QString(), Fonts::system(12), Palette::secondaryText,
+                                this, true);
+    note_->setContentsMargins(16, 8, 16, 8);
+    note_->hide();
+    layout_->addWidget(note_);
+    if (classic_)
+        layout_->addWidget(classic_, 1);
+    connect(model_, &PacketReaderModel::phaseChanged, this, &PacketReaderHost::showPhase);
+}
+
+PacketReaderHost::~PacketReaderHost() = default;
+
+void PacketReaderHost::setRevision(QString revision)
+{
+    if (revision == revision_)
+        return;
+    revision_ = std::move(revision);
+    model_->supersede();
+    loadedRevision_.reset();
+    if (isVisible())
+        startLoad();
+}
+
+QCoro::Task<void> PacketReaderHost::load()
+{
+    return model_->load(fetcher_, assetID_);
+}
+
+void PacketReaderHost::startLoad()
+{
+    loadedRevision_ = revision_;
+    detach(
+        this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(load()); }, QStringLiteral("PacketReaderHost"));
+}
+
+void PacketReaderHost::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (loadedRevision_ != revision_)
+        startLoad();
+}
+
+void PacketReaderHost::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // Off screen the load is dropped; coming back loads again.
+    model_->supersede();
+    loadedRevision_.reset();
+}
+
+void PacketReaderHost::showPhase()
+{
+    const PacketReaderModel::Phase& phase = model_->phase();
+    const auto* failed = std::get_if<PacketReaderModel::Failed>(&phase);
+    note_->setText(failed ? tr("This draft's packet couldn't be read: %1").arg(failed->message) : QString());
+    note_->setAccessibleName(note_->text());
+    note_->setVisible(failed);
+    const PacketDocument* document = model_->document();
+    if (classic_)
+        classic_->setVisible(!document);
+    if (!document) {
+        if (reader_)
+            reader_->hide();
+        return;
+    }
+    if (reader_) {
+        reader_->setDocument(*document);
+        reader_->show();
+        return;
+    }
+    PacketReaderView::EditPullRequest edit;
+    if (auto editing = std::dynamic_pointer_cast<PacketPullRequestEditing>(fetcher_))
+        edit = [this, editing](PacketPullRequestAction action, QString url) {
+            return model_->editPullRequest(editing, assetID_, action, std::move(url));
+        };
+    reader_ = new PacketReaderView(*document, onEditDesign_, [this] { return load(); }, std::move(edit), clock_, this);
+    layout_->addWidget(reader_, 1);
+}
+
+} // namespace keldra

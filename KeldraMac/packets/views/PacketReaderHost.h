@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace keldra {
+
+class Clock;
+class PacketFetching;
+class PacketReaderModel;
+class PacketReaderView;
+
+// Shows a document's packet in place of its ordinary view: the reader when the document has one,
+// the ordinary view (`classic`) while loading or when it has none, and a note above it when the
+// fetch failed. It loads when it comes on screen and whenever the revision changes.
+class PacketReaderHost : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes ownership of classic.
+    PacketReaderHost(QString assetID, QString revision, QWidget* classic, std::shared_ptr<PacketFetching> fetcher,
+                     std::function<void()> onEditDesign, const Clock& clock, QWidget* parent = nullptr);
+    ~PacketReaderHost() override;
+
+    const QString& assetID() const { return assetID_; }
+    const QString& revision() const { return revision_; }
+    // A new revision reloads; the same one does nothing.
+    void setRevision(QString revision);
+
+    PacketReaderModel& model() const { return *model_; }
+    QWidget* classic() const { return classic_; }
+    // None until a packet shows.
+    PacketReaderView* reader() const { return reader_; }
+    QLabel* failureNote() const { return note_; }
+
+    // The load the refresh runs; it ends when the answer is applied.
+    QCoro::Task<void> load();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void startLoad();
+    void showPhase();
+
+    QString assetID_;
+    QString revision_;
+    QPointer<QWidget> classic_;
+    std::shared_ptr<PacketFetching> fetcher_;
+    std::function<void()> onEditDesign_;
+    const Clock& clock_;
+    PacketReaderModel* model_;
+    QVBoxLayout* layout_;
+    QLabel* note_;
+    PacketReaderView* reader_ = nullptr;
+    // The revision whose load ran while on screen; another one on show loads again.
+    std::optional<QString> loadedRevision_;
+};
+
+} // namespace keldra

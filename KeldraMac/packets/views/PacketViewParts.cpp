@@ -1,0 +1,88 @@
+#include "packets/views/PacketViewParts.h"
+
+#include "ui/Appearance.h"
+#include "ui/ExternalLinks.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/RoundedFill.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace keldra::packet_views {
+
+QLabel* label(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent, bool wraps)
+{
+    QLabel* result = PaletteWidgets::text(objectName, font, colour, parent);
+    result->setWordWrap(wraps);
+    result->setText(text);
+    result->setAccessibleName(text);
+    return result;
+}
+
+QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
+{
+    QPushButton* button = Labels::plainButton(objectName, title, font, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(title);
+    const auto paint = [button, colour] {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, colour());
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::faintInk());
+        button->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    return button;
+}
+
+QPushButton* linkButton(const QString& objectName, const QString& title, const QUrl& url, const QFont& font,
+                        QWidget* parent)
+{
+    QPushButton* button = textButton(objectName, title, font, Palette::accent, parent);
+    button->setToolTip(Labels::plainToolTip(url.toString()));
+    QObject::connect(button, &QPushButton::clicked, button, [url] { ExternalLinks::open(url); });
+    return button;
+}
+
+RoundedFill* card(qreal radius, int padding, QWidget* parent)
+{
+    auto* result = new RoundedFill(radius, &Palette::mutedSurface, parent);
+    auto* layout = new QVBoxLayout(result);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(4);
+    return result;
+}
+
+QFont monospaced(qreal pixelSize, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(int(pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+bool isWebLink(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && ExternalLinks::isOpenable(url);
+}
+
+void clear(QBoxLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        else if (auto* inner = qobject_cast<QBoxLayout*>(item->layout()))
+            clear(*inner);
+        delete item->layout();
+        delete item;
+    }
+}
+
+} // namespace keldra::packet_views

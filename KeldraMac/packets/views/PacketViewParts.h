@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/PaletteWidgets.h"
+
+#include <QFont>
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QUrl;
+class QWidget;
+
+namespace keldra {
+class RoundedFill;
+}
+
+// Small pieces the packet views share: plain labels, flat text buttons and the surface cards.
+namespace keldra::packet_views {
+
+using Role = PaletteWidgets::Role;
+
+// Plain text in the role's colour; wraps when asked.
+QLabel* label(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent,
+              bool wraps = false);
+// A button drawn as its title alone, in the role's colour; its accessible name is its title.
+QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
+// A text button that opens a link from the backend: web addresses only.
+QPushButton* linkButton(const QString& objectName, const QString& title, const QUrl& url, const QFont& font,
+                        QWidget* parent);
+// A card on the surface colour with a layout of its own inside the padding.
+RoundedFill* card(qreal radius, int padding, QWidget* parent);
+// The monospaced face at a pixel size, as the system face is sized.
+QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// A backend's link that reads as a web address; none for anything else.
+bool isWebLink(const QString& text);
+// Removes and deletes every item of the layout, widgets included.
+void clear(QBoxLayout& layout);
+
+} // namespace keldra::packet_views

@@ -1,0 +1,220 @@
+// The packet reader host over the stand-in's seeded packets and over fetchers whose answers the
+// test releases one at a time.
+
+#include "api/APIError.h"
+#include "devserver/PacketRoutes.h"
+#include "packets/APIPacketFetcher.h"
+#include "packets/PacketReaderModel.h"
+#include "packets/views/PacketPullRequestsSection.h"
+#include "packets/views/PacketReaderHost.h"
+#include "packets/views/PacketReaderView.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
+
+#include "sandcell/NextTimeout.h"
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+PacketDocument packetNamed(const QString& name)
+{
+    PacketDocument document;
+    document.packet.name = name;
+    document.packet.state = PacketState::drafting;
+    return document;
+}
+
+// One answer per call, each held until the test releases it.
+class GatedFetcher : public PacketFetching {
+public:
+    struct Call {
+        std::shared_ptr<QTimer> gate = std::make_shared<QTimer>();
+        std::optional<PacketDocument> document;
+        std::exception_ptr failure;
+        bool ended = false;
+    };
+
+    std::deque<std::shared_ptr<Call>> calls;
+
+    QCoro::Task<std::optional<PacketDocument>> packet(QString) override
+    {
+        auto call = std::make_shared<Call>();
+        call->gate->setSingleShot(true);
+        calls.push_back(call);
+        co_await sandcell::NextTimeout(call->gate.get());
+        call->ended = true;
+        if (call->failure)
+            std::rethrow_exception(call->failure);
+        co_return call->document;
+    }
+
+    static void answer(Call& call, std::optional<PacketDocument> document)
+    {
+        call.document = std::move(document);
+        call.gate->start(0);
+        waitUntil([&] { return call.ended; });
+    }
+
+    static void fail(Call& call, std::exception_ptr failure)
+    {
+        call.failure = std::move(failure);
+        call.gate->start(0);
+        waitUntil([&] { return call.ended; });
+    }
+};
+
+std::exception_ptr serverError(int status)
+{
+    return std::make_exception_ptr(APIError::serverError(status, QStringLiteral("Nope"), std::nullopt));
+}
+
+class PacketReaderHostTest : public ::testing::Test {
+protected:
+    PacketReaderHost& host(std::shared_ptr<PacketFetching> fetcher, const QString& assetID = QStringLiteral("asset-1"))
+    {
+        auto* classic = new QLabel(QStringLiteral("The document's own text"));
+        classic->setObjectName(QStringLiteral("classic"));
+        host_ = std::make_unique<PacketReaderHost>(assetID, QStringLiteral("1700000000.0"), classic, std::move(fetcher),
+                                                   nullptr, clock);
+        host_->resize(700, 600);
+        host_->show();
+        return *host_;
+    }
+
+    test::TestClock clock;
+    std::unique_ptr<PacketReaderHost> host_;
+};
+
+TEST_F(PacketReaderHostTest, TheSeededHandedOffPacketOpensOnItsDesign)
+{
+    test::TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    PacketReaderHost& shown =
+        host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::handedOffPacketAssetId));
+    ASSERT_TRUE(waitUntil([&] { return shown.reader() != nullptr; }));
+    EXPECT_FALSE(shown.classic()->isVisible());
+    EXPECT_FALSE(shown.failureNote()->isVisible());
+    EXPECT_EQ(shown.reader()->document().packet.name, "threads-drafts");
+    EXPECT_EQ(shown.reader()->currentTab(), PacketTab::part(PacketPart::design));
+    // The backend client edits pull requests, so the section offers Add.
+    ASSERT_TRUE(shown.reader()->pullRequests() == nullptr);
+    shown.reader()->select(PacketTab::handoff());
+    ASSERT_TRUE(shown.reader()->pullRequests());
+    EXPECT_TRUE(shown.reader()->pullRequests()->findChild<QWidget*>(QStringLiteral("packet-pr-add")));
+}
+
+TEST_F(PacketReaderHostTest, ADocumentWithoutAPacketShowsOnlyItsOwnView)
+{
+    test::TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    PacketReaderHost& shown =
+        host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::packetlessDesignAssetId));
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<PacketReaderModel::Memo>(shown.model().phase()); }));
+    EXPECT_TRUE(shown.classic()->isVisible());
+    EXPECT_FALSE(shown.failureNote()->isVisible());
+    EXPECT_EQ(shown.reader(), nullptr);
+}
+
+TEST_F(PacketReaderHostTest, AFailedFirstLoadNotesItAboveTheDocumentAndALaterOneKeepsThePacket)
+{
+    auto fetcher = std::make_shared<GatedFetcher>();
+    PacketReaderHost& shown = host(fetcher);
+    ASSERT_EQ(fetcher->calls.size(), 1u);
+    GatedFetcher::fail(*fetcher->calls[0], serverError(500));
+    EXPECT_TRUE(shown.failureNote()->isVisible());
+    EXPECT_TRUE(shown.failureNote()->text().startsWith("This draft's packet couldn't be read: "));
+    EXPECT_TRUE(shown.classic()->isVisible());
+
+    shown.setRevision(QStringLiteral("1700000001.0"));
+    ASSERT_EQ(fetcher->calls.size(), 2u);
+    GatedFetcher::answer(*fetcher->calls[1], packetNamed(QStringLiteral("drafts")));
+    EXPECT_FALSE(shown.failureNote()->isVisible());
+    ASSERT_TRUE(shown.reader());
+
+    shown.setRevision(QStringLiteral("1700000002.0"));
+    GatedFetcher::fail(*fetcher->calls[2], serverError(500));
+    EXPECT_FALSE(shown.failureNote()->isVisible());
+    EXPECT_TRUE(shown.reader()->isVisible());
+    EXPECT_EQ(shown.reader()->document().packet.name, "drafts");
+}
+
+TEST_F(PacketReaderHostTest, OnlyANewRevisionReloadsAndASupersededAnswerIsDropped)
+{
+    auto fetcher = std::make_shared<GatedFetcher>();
+    PacketReaderHost& shown = host(fetcher);
+    shown.setRevision(QStringLiteral("1700000000.0"));
+    ASSERT_EQ(fetcher->calls.size(), 1u);
+    shown.setRevision(QStringLiteral("1700000005.0"));
+    ASSERT_EQ(fetcher->calls.size(), 2u);
+    GatedFetcher::answer(*fetcher->calls[1], packetNamed(QStringLiteral("newer")));
+    // The first load ends last; the document it asked about has changed since.
+    GatedFetcher::answer(*fetcher->calls[0], packetNamed(QStringLiteral("older")));
+    ASSERT_TRUE(shown.model().document());
+    EXPECT_EQ(shown.model().document()->packet.name, "newer");
+}
+
+TEST_F(PacketReaderHostTest, ARefreshWithTheSamePacketChangesNothing)
+{
+    auto fetcher = std::make_shared<GatedFetcher>();
+    PacketReaderHost& shown = host(fetcher);
+    GatedFetcher::answer(*fetcher->calls[0], packetNamed(QStringLiteral("drafts")));
+    int changes = 0;
+    QObject::connect(&shown.model(), &PacketReaderModel::phaseChanged, [&] { ++changes; });
+    shown.reader()->refresh();
+    EXPECT_TRUE(shown.reader()->isRefreshing());
+    GatedFetcher::answer(*fetcher->calls[1], packetNamed(QStringLiteral("drafts")));
+    EXPECT_TRUE(waitUntil([&] { return !shown.reader()->isRefreshing(); }));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(PacketReaderHostTest, AFetcherThatCannotEditGivesAReadOnlySection)
+{
+    auto fetcher = std::make_shared<GatedFetcher>();
+    PacketReaderHost& shown = host(fetcher);
+    PacketDocument handedOff = packetNamed(QStringLiteral("drafts"));
+    handedOff.packet.state = PacketState::done;
+    GatedFetcher::answer(*fetcher->calls[0], handedOff);
+    shown.reader()->select(PacketTab::handoff());
+    ASSERT_TRUE(shown.reader()->pullRequests());
+    EXPECT_EQ(shown.reader()->pullRequests()->findChild<QWidget*>(QStringLiteral("packet-pr-add")), nullptr);
+}
+
+TEST(PacketReaderModelTest, PullRequestEditFailuresReadAsTheSectionsSentences)
+{
+    const QString notALink = QStringLiteral("That is not a GitHub pull request link.");
+    const QString tryAgain = QStringLiteral("Couldn't update the pull requests. Try again.");
+    const std::vector<std::pair<std::exception_ptr, QString>> cases{
+        {serverError(400), notALink},
+        {serverError(422), notALink},
+        {serverError(500), tryAgain},
+        {serverError(404), tryAgain},
+        {std::make_exception_ptr(APIError::networkError(nullptr)), tryAgain},
+        {std::make_exception_ptr(std::runtime_error("boom")), tryAgain},
+    };
+    for (const auto& [error, sentence] : cases)
+        EXPECT_EQ(pullRequestEditMessage(error), sentence);
+}
+
+TEST(PacketReaderModelTest, AnEqualPhaseTellsNobody)
+{
+    PacketReaderModel model;
+    int changes = 0;
+    QObject::connect(&model, &PacketReaderModel::phaseChanged, [&] { ++changes; });
+    model.setPhase(PacketReaderModel::Loading{});
+    model.setPhase(PacketReaderModel::Failed{QStringLiteral("a")});
+    model.setPhase(PacketReaderModel::Failed{QStringLiteral("a")});
+    model.setPhase(PacketReaderModel::Failed{QStringLiteral("b")});
+    EXPECT_EQ(changes, 2);
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,264 @@
+// The packet reader's tabs, header, hand-off and pull-request section as widgets, offscreen.
+
+#include "packets/views/PacketCommandRow.h"
+#include "packets/views/PacketPullRequestsSection.h"
+#include "packets/views/PacketReaderView.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
+#include "ui/MacPillTabBarBase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include "sandcell/NextTimeout.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+PacketFile file(const char* path, const char* content)
+{
+    return PacketFile{path, content, "hash", "keldra"};
+}
+
+PacketDocument packet(PacketState state, std::vector<PacketFile> files = {})
+{
+    PacketDocument document;
+    document.packet.name = QStringLiteral("threads drafts");
+    document.packet.state = state;
+    document.files = std::move(files);
+    return document;
+}
+
+PacketPullRequest pullRequest(qint64 number, bool confirmed, const char* url = nullptr)
+{
+    PacketPullRequest pr;
+    pr.url = url ? QString::fromLatin1(url) : QStringLiteral("https://github.com/keldra/threads/pull/%1").arg(number);
+    pr.number = number;
+    pr.title = QStringLiteral("Keep drafts");
+    pr.state = QStringLiteral("open");
+    pr.source = QStringLiteral("branch");
+    pr.confirmed = confirmed;
+    pr.reason = QStringLiteral("Opened from the branch.");
+    pr.addedAt = QStringLiteral("2025-01-11T09:00:00.000Z");
+    return pr;
+}
+
+QString text(QWidget& root, const char* name)
+{
+    auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+class PacketReaderViewTest : public ::testing::Test {
+protected:
+    PacketReaderView& reader(PacketDocument document, std::function<void()> onEditDesign = {},
+                             PacketReaderView::EditPullRequest edit = {})
+    {
+        view_ = std::make_unique<PacketReaderView>(std::move(document), std::move(onEditDesign), nullptr, std::move(edit),
+                                                   clock);
+        view_->resize(720, 900);
+        view_->show();
+        return *view_;
+    }
+
+    test::TestClock clock;
+    std::unique_ptr<PacketReaderView> view_;
+};
+
+TEST_F(PacketReaderViewTest, TheDefaultTabFollowsTheStateAndAChosenTabComesBack)
+{
+    EXPECT_EQ(reader(packet(PacketState::handedOff)).currentTab(), PacketTab::part(PacketPart::design));
+    PacketReaderView& view = reader(packet(PacketState::building));
+    EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::proposal));
+    EXPECT_EQ(text(view, "packet-part-placeholder"), "Keldra is still writing this.");
+
+    const PacketDocument withRequirements = packet(PacketState::building, {file("requirements.md", "## R\n\n- one")});
+    view.setDocument(withRequirements);
+    view.select(PacketTab::part(PacketPart::requirements));
+    EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::requirements));
+    view.setDocument(packet(PacketState::building));
+    EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::proposal));
+    view.setDocument(withRequirements);
+    EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::requirements));
+}
+
+TEST_F(PacketReaderViewTest, ProgressComesFromThePacketElseItsTasksFile)
+{
+    struct Case {
+        qint64 total;
+        qint64 done;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, 0, "0 of 1 task"}, Case{3, 1, "1 of 3 tasks"}, Case{0, 0, "0 of 0 tasks"}})
+        EXPECT_EQ(taskProgressText(c.total, c.done), c.text);
+
+    PacketDocument counted = packet(PacketState::building, {file("tasks.md", "- [x] a\n- [ ] b\n- [ ] c\n")});
+    counted.packet.progress = PacketProgress{0, 0};
+    EXPECT_EQ(text(reader(counted), "packet-progress-text"), "1 of 3 tasks");
+    EXPECT_EQ(reader(packet(PacketState::building)).findChild<QWidget*>(QStringLiteral("packet-progress")), nullptr);
+}
+
+TEST_F(PacketReaderViewTest, EditDesignIsOfferedOnlyWithAnActionAndNeverWhenArchived)
+{
+    const auto editButton = [](QWidget& view) { return view.findChild<QPushButton*>(QStringLiteral("packet-edit-design")); };
+    EXPECT_EQ(editButton(reader(packet(PacketState::handedOff))), nullptr);
+    int edits = 0;
+    QPushButton* edit = editButton(reader(packet(PacketState::handedOff), [&] { ++edits; }));
+    ASSERT_TRUE(edit);
+    edit->click();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(editButton(reader(packet(PacketState::archived), [&] { ++edits; })), nullptr);
+}
+
+TEST_F(PacketReaderViewTest, TheHandOffShowsStartCommandsUntilABuildHasSomethingToShow)
+{
+    PacketReaderView& fresh = reader(packet(PacketState::handedOff));
+    fresh.select(PacketTab::handoff());
+    EXPECT_TRUE(fresh.findChild<QWidget*>(QStringLiteral("packet-start-instructions")));
+    EXPECT_EQ(fresh.pullRequests(), nullptr);
+    auto* claude = fresh.findChild<PacketCommandRow*>(QStringLiteral("packet-command-claude"));
+    auto* codex = fresh.findChild<PacketCommandRow*>(QStringLiteral("packet-command-codex"));
+    ASSERT_TRUE(claude && codex);
+    EXPECT_EQ(claude->command(), "/keldra:apply threads drafts");
+    EXPECT_EQ(codex->command(), "$keldra-apply threads drafts");
+    EXPECT_TRUE(text(fresh, "packet-start-intro").startsWith("Run this in a coding session"));
+
+    PacketDocument linked = packet(PacketState::handedOff);
+    linked.packet.pullRequests = std::vector{pullRequest(42, false)};
+    linked.packet.format = QStringLiteral("openspec/1");
+    PacketReaderView& building = reader(linked);
+    building.select(PacketTab::handoff());
+    ASSERT_TRUE(building.pullRequests());
+    EXPECT_EQ(building.findChild<QWidget*>(QStringLiteral("packet-build-rows")), nullptr);
+    EXPECT_EQ(building.findChild<QWidget*>(QStringLiteral("packet-start-instructions")), nullptr);
+    building.setShowsCommands(true);
+    EXPECT_TRUE(text(building, "packet-start-intro").startsWith("Imported from the repository's OpenSpec change."));
+}
+
+TEST_F(PacketReaderViewTest, ABuiltPacketAlwaysShowsItsPullRequestsAndSessions)
+{
+    PacketDocument built = packet(PacketState::done);
+    PacketBuildSession session;
+    session.id = QStringLiteral("s1");
+    session.lastActiveAt = QStringLiteral("2025-01-08T16:40:00.000Z");
+    built.packet.sessions = std::vector{session};
+    PacketReaderView& view = reader(built);
+    view.select(PacketTab::handoff());
+    ASSERT_TRUE(view.pullRequests());
+    EXPECT_EQ(text(*view.pullRequests(), "packet-pr-empty"), "No pull requests linked yet.");
+    EXPECT_TRUE(view.pullRequests()->findChild<QLabel*>(QStringLiteral("packet-pr-empty"))->isVisibleTo(&view));
+    EXPECT_EQ(text(view, "packet-build-branch"), "No branch reported");
+}
+
+TEST_F(PacketReaderViewTest, CopyPutsTheCommandOnTheClipboard)
+{
+    PacketCommandRow row(PacketAgent::codex, QStringLiteral("$keldra-apply drafts"));
+    row.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "$keldra-apply drafts");
+    EXPECT_TRUE(row.isCopied());
+    EXPECT_EQ(row.copyButton()->text(), "Copied");
+    EXPECT_EQ(row.copyButton()->accessibleName(), "Copy the Codex command");
+}
+
+TEST_F(PacketReaderViewTest, TheReadersTabsInLightAndDark)
+{
+    PacketDocument document = packet(PacketState::handedOff,
+                                     {file("proposal.md", "## Why\n\nDrafts get lost."),
+                                      file("design.md", "## Context\n\nThreads hold messages.\n\n## Decisions\n\n1. Keep them.")});
+    document.packet.pullRequests = std::vector{pullRequest(42, false)};
+    PacketReaderView& view = reader(document);
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-design"));
+    view.select(PacketTab::handoff());
+    view.setShowsCommands(true);
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-handoff"));
+}
+
+// An edit the test ends by releasing its gate, counting the calls.
+struct GatedEdit {
+    int calls = 0;
+    std::optional<QString> answer;
+    std::shared_ptr<QTimer> gate = std::make_shared<QTimer>();
+
+    PacketPullRequestsSection::Edit edit()
+    {
+        gate->setSingleShot(true);
+        return [this](PacketPullRequestAction, QString) { return run(); };
+    }
+
+    QCoro::Task<std::optional<QString>> run()
+    {
+        ++calls;
+        std::shared_ptr<QTimer> held = gate;
+        co_await sandcell::NextTimeout(held.get());
+        co_return answer;
+    }
+};
+
+TEST(PacketPullRequestsSectionTest, WithoutAnEditActionTheSectionOnlyReads)
+{
+    test::TestClock clock;
+    PacketPullRequestsSection section({pullRequest(42, false)}, {}, nullptr, clock);
+    for (const char* name : {"packet-pr-add", "packet-pr-confirm-42", "packet-pr-remove-42"})
+        EXPECT_EQ(section.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    PacketPullRequestsSection empty({}, {}, nullptr, clock);
+    EXPECT_EQ(text(empty, "packet-pr-empty"), "No pull requests linked yet.");
+}
+
+TEST(PacketPullRequestsSectionTest, RowsOfferConfirmOnlyUntilConfirmedAndLinkOnlyWebAddresses)
+{
+    test::TestClock clock;
+    GatedEdit edit;
+    PacketPullRequestsSection section({pullRequest(42, false), pullRequest(7, true), pullRequest(9, false, "file:///etc/passwd")},
+                                      edit.edit(), nullptr, clock);
+    EXPECT_TRUE(section.findChild<QWidget*>(QStringLiteral("packet-pr-confirm-42")));
+    EXPECT_TRUE(section.findChild<QWidget*>(QStringLiteral("packet-pr-remove-42")));
+    EXPECT_EQ(section.findChild<QWidget*>(QStringLiteral("packet-pr-confirm-7")), nullptr);
+    EXPECT_TRUE(section.findChild<QWidget*>(QStringLiteral("packet-pr-link-42")));
+    EXPECT_EQ(section.findChild<QWidget*>(QStringLiteral("packet-pr-link-9")), nullptr);
+    EXPECT_EQ(section.findChildren<QLabel*>(QStringLiteral("packet-pr-reason")).size(), 2);
+}
+
+TEST(PacketPullRequestsSectionTest, ReturnWhileAnAddRunsSendsNothingMore)
+{
+    test::TestClock clock;
+    GatedEdit edit;
+    PacketPullRequestsSection section({}, edit.edit(), nullptr, clock);
+    section.toggleAdding();
+    EXPECT_FALSE(section.findChild<QLabel*>(QStringLiteral("packet-pr-empty"))->isVisible());
+    section.urlField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(section.findChild<QPushButton*>(QStringLiteral("packet-pr-link"))->isEnabled());
+    section.urlField()->setText(QStringLiteral("  https://github.com/o/r/pull/42  "));
+    QTest::keyClick(section.urlField(), Qt::Key_Return);
+    QTest::keyClick(section.urlField(), Qt::Key_Return);
+    EXPECT_EQ(edit.calls, 1);
+    EXPECT_EQ(section.busy(), std::optional<QString>(QStringLiteral("https://github.com/o/r/pull/42")));
+    edit.answer = QStringLiteral("That is not a GitHub pull request link.");
+    edit.gate->start(0);
+    ASSERT_TRUE(waitUntil([&] { return !section.busy(); }));
+    // A refused link keeps the form open with what was typed.
+    EXPECT_TRUE(section.isAdding());
+    EXPECT_EQ(section.urlField()->text(), "  https://github.com/o/r/pull/42  ");
+    EXPECT_EQ(text(section, "packet-pr-problem"), "That is not a GitHub pull request link.");
+}
+
+TEST(PacketPullRequestsSectionTest, StatesHaveTheirOwnColoursAndOthersAreMuted)
+{
+    EXPECT_NE(pullRequestStateColor(QStringLiteral("open")), pullRequestStateColor(QStringLiteral("merged")));
+    EXPECT_NE(pullRequestStateColor(QStringLiteral("merged")), pullRequestStateColor(QStringLiteral("closed")));
+    EXPECT_EQ(pullRequestStateColor(QStringLiteral("draft")), pullRequestStateColor(QStringLiteral("Open")));
+    EXPECT_NE(pullRequestStateColor(QStringLiteral("draft")), pullRequestStateColor(QStringLiteral("open")));
+}
+
+} // namespace
+} // namespace keldra
