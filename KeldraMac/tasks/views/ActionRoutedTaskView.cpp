@@ -144,8 +144,10 @@ void ActionRoutedTaskView::showContent()
     }
     if (useTaskPlan_) {
         const AppDependencies* deps = routedTaskDependencies(env_);
-        content_ = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
-                                    deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
+        auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
+                                      deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
+        plan->setOnOpenDraft([this](const QString& assetId) { openDraft(assetId); });
+        content_ = plan;
     } else if (viewModel_) {
         content_ = new ActionSurfaceView(
             *viewModel_, [this](const QUrl& address) { openLink(address); }, [this] { switchToTaskPlan(); },
