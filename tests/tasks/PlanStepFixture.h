@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FreshDatabase.h"
 #include "api/APIClient.h"
 #include "api/APITransport.h"
 #include "sync/ShapeSyncFixture.h"
@@ -26,7 +27,13 @@ inline PlanStepModel::Inputs briefInputs()
 // The stand-in's shapes and routes, with the account's sync manager over a fresh database.
 class PlanStepFixture : public ShapeSyncFixture {
 protected:
-    PlanStepFixture() { manager->setDatabase(database, builder, tokens); }
+    // A database of the test's own, so that no sync position of an earlier run is resumed.
+    PlanStepFixture()
+    {
+        database->dbQueue()->close();
+        database = freshTaskDatabase(QStringLiteral("plan-step-"));
+        manager->setDatabase(database, builder, tokens);
+    }
 
     ~PlanStepFixture() override
     {

@@ -3,6 +3,8 @@
 
 #include "tasks/PlanStepModel.h"
 
+#include "api/catalog/DocumentEndpoints.h"
+#include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
 #include "tasks/MiniPlanControl.h"
 
@@ -194,6 +196,43 @@ TEST_F(PlanStepBackendTest, ARefusedWriteShowsTheBackendsWords)
     ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }));
     EXPECT_EQ(model.loadError(), QStringLiteral("The writer is not available right now."));
     EXPECT_FALSE(model.writingAssetId());
+}
+
+TEST_F(PlanStepBackendTest, ASavedEditComesBackThroughTheSyncedPlanToTheNextStep)
+{
+    log().upsert(user, "Task", {{"id", "t9"}, {"name", "Offsite"}, {"status", "todo"}, {"createdAt", "2026-01-01"},
+                                {"updatedAt", "2026-01-01"}});
+    test::runTask(DocumentEndpoints(*client).generateTaskPlan(QStringLiteral("t9"), std::nullopt));
+    const auto localPlan = [&] {
+        return database->dbQueue()->read([](SQLite::Database& db) { return fetchLocalTaskPlan(db, QStringLiteral("t9")); });
+    };
+    // The asset list's columns of the plan row stand here for its long first sync; the plan itself
+    // comes with the row's own sync, as the plan screen follows it.
+    for (int step = 0; step < 4; ++step)
+        server->advancePlanGenerations();
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, taskId, title, createdAt, updatedAt) VALUES "
+                "('plan-t9', 'taskplan', 't9', 'Offsite', '2026-01-01', '2026-01-01')");
+    });
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("plan-t9"));
+    ASSERT_TRUE(waitUntil([&] { return localPlan().has_value(); }, std::chrono::seconds(30)));
+
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("t9");
+    inputs.action = localPlan()->actions.at(1);
+    PlanStepModel& first = loaded(inputs);
+    first.commitInstruction(QStringLiteral("Mine, in one page"));
+    first.pickStance(QStringLiteral("Direct"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto plan = localPlan();
+        return plan && plan->stepEdits && plan->stepEdits->contains(QStringLiteral("step-2"))
+               && plan->stepEdits->at(QStringLiteral("step-2")).stance.has_value();
+    }, std::chrono::seconds(30)));
+
+    PlanStepModel& next = loaded(inputs);
+    EXPECT_EQ(next.displayedInstruction(), QStringLiteral("Mine, in one page"));
+    EXPECT_EQ(next.pickedStance(), QStringLiteral("Direct"));
+    EXPECT_EQ(next.savedStance(), (StepStance{QStringLiteral("Direct"), std::nullopt}));
 }
 
 } // namespace
