@@ -169,6 +169,8 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
         co_await turn;
     });
     TaskPlanView plan(std::move(model), client, manager);
+    std::vector<QString> openedDrafts;
+    plan.setOnOpenDraft([&](const QString& id) { openedDrafts.push_back(id); });
     plan.resize(760, 640);
     plan.show();
     ASSERT_TRUE(waitUntil([&] { return plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
@@ -179,10 +181,26 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     ASSERT_TRUE(step);
     ASSERT_TRUE(waitUntil([&] { return !step->model().stanceOptions().empty(); }, std::chrono::seconds(30)));
     step->model().setStanceText(QStringLiteral("Keep it to one page"));
+    EXPECT_FALSE(step->isShortcutScopedToStep()) << "alone, the step takes the window's Ctrl+Return";
     plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
     EXPECT_EQ(plan.stepView(QStringLiteral("act-demo-brief")), step) << "the open step survived the plan's new layout";
     EXPECT_EQ(step->model().stanceText(), QStringLiteral("Keep it to one page"));
+    EXPECT_TRUE(step->isShortcutScopedToStep());
+    EXPECT_TRUE(plan.stepView(QStringLiteral("act-demo-email"))->isShortcutScopedToStep());
     test::screenshotsLightAndDark(plan, QStringLiteral("task-plan-open-step"));
+
+    // Of two open steps, Ctrl+Return writes the one that holds the focus.
+    plan.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plan));
+    ASSERT_TRUE(waitUntil([&] { return button(*step, "step-primary") != nullptr; }));
+    auto* focused = step->findChild<QWidget*>(QStringLiteral("step-type"));
+    focused->setFocus();
+    EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
+    QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
+
+    plan.setStep(QStringLiteral("act-demo-email"), false);
+    EXPECT_FALSE(step->isShortcutScopedToStep());
 }
 
 } // namespace

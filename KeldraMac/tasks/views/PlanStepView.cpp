@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,6 +148,46 @@ PlanStepView::~PlanStepView()
 void PlanStepView::setExistingAssetId(std::optional<QString> assetId)
 {
     model_->setExistingAssetId(std::move(assetId));
+}
+
+void PlanStepView::setShortcutScopedToStep(bool scoped)
+{
+    if (scopedShortcut_ == scoped)
+        return;
+    scopedShortcut_ = scoped;
+    buttonsKey_.clear();
+    refresh();
+}
+
+namespace {
+
+bool isWriteKeys(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier;
+}
+
+} // namespace
+
+// A scoped step claims Ctrl+Return before any window shortcut, when it reaches the step from the
+// focused control; an editor that takes the keys itself keeps them.
+bool PlanStepView::event(QEvent* event)
+{
+    if (scopedShortcut_ && event->type() == QEvent::ShortcutOverride && isWriteKeys(event)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PlanStepView::keyPressEvent(QKeyEvent* event)
+{
+    auto* primary = buttonsSlot_ ? buttonsSlot_->findChild<PlanPrimaryButton*>() : nullptr;
+    if (scopedShortcut_ && isWriteKeys(event) && primary && primary->isEnabled() && primary->isVisible()) {
+        primary->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PlanStepView::refresh()
@@ -389,7 +430,8 @@ void PlanStepView::refreshButtons()
         stop->setAccessibleName(tr("Stop"));
         row->addWidget(stop);
     }
-    auto* primary = new PlanPrimaryButton(title, symbol, writing, true, true, [this] { model_->performPrimaryAction(); }, row);
+    auto* primary = new PlanPrimaryButton(title, symbol, writing, true, !scopedShortcut_,
+                                          [this] { model_->performPrimaryAction(); }, row);
     primary->setObjectName(QStringLiteral("step-primary"));
     primary->setAccessibleName(title);
     row->addWidget(primary);

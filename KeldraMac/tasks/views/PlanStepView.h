@@ -37,6 +37,13 @@ public:
     PlanStepModel& model() const { return *model_; }
     bool isCompact() const { return compact_; }
     void setExistingAssetId(std::optional<QString> assetId);
+    // Where several steps show, Ctrl+Return writes the step that holds the focus, not the window's.
+    void setShortcutScopedToStep(bool scoped);
+    bool isShortcutScopedToStep() const { return scopedShortcut_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
@@ -76,6 +83,7 @@ private:
     QPointer<QLabel> stopped_;
     QPointer<QWidget> buttonsSlot_;
     QString buttonsKey_;
+    bool scopedShortcut_ = false;
 };
 
 } // namespace keldra

@@ -335,6 +335,7 @@ PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action)
     } else if (const auto assetId = viewModel_->assetId(action.id); assetId != view->model().inputs().existingAssetId) {
         view->setExistingAssetId(assetId);
     }
+    view->setShortcutScopedToStep(openSteps_.size() > 1);
     view->show();
     return view;
 }
