@@ -6,6 +6,7 @@
 #include "api/catalog/DocumentEndpoints.h"
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
+#include "tasks/views/ActionStepSurface.h"
 #include "tasks/MiniPlanControl.h"
 
 #include <nlohmann/json.hpp>
@@ -233,6 +234,34 @@ TEST_F(PlanStepBackendTest, ASavedEditComesBackThroughTheSyncedPlanToTheNextStep
     EXPECT_EQ(next.displayedInstruction(), QStringLiteral("Mine, in one page"));
     EXPECT_EQ(next.pickedStance(), QStringLiteral("Direct"));
     EXPECT_EQ(next.savedStance(), (StepStance{QStringLiteral("Direct"), std::nullopt}));
+}
+
+TEST_F(PlanStepBackendTest, AStepInAnActionSurfaceFollowsItAndSavesAsTheTasksOwnStep)
+{
+    std::unique_ptr<PlanStepSurface> surface = ActionStepSurface::forPlanStep(
+        client, manager, QStringLiteral("task-demo-1"), QStringLiteral("act-demo-email"), QStringLiteral("Reply to Dana"));
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("task-demo-1");
+    inputs.action = {QStringLiteral("task-demo-1"), TaskActionType::email, QStringLiteral("Reply to Dana"), std::nullopt,
+                     std::nullopt};
+    inputs.mini = surface.get();
+    MiniPlanControl control;
+    inputs.control = &control;
+    PlanStepModel& model = loaded(inputs);
+    EXPECT_EQ(model.effectivePhase(), PlanStepModel::Phase::deciding) << "the surface has not loaded";
+    test::runTask(surface->load());
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceOptions().empty(); }));
+    EXPECT_EQ(model.effectivePhase(), PlanStepModel::Phase::writes);
+    const auto stances = server->requests("POST", "/api/private/mobile/tasks/task-demo-1/operationalization/stances");
+    ASSERT_FALSE(stances.empty());
+    EXPECT_EQ(stances.back().body, R"({"documentType":"email","regenerate":false})");
+    EXPECT_FALSE(control.canWrite());
+    model.pickStance(QStringLiteral("Direct"));
+    EXPECT_TRUE(control.canWrite());
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").empty(); }));
+    EXPECT_EQ(server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").front().body,
+              R"({"stance":{"option":"Direct"}})");
+    EXPECT_TRUE(planPatches().empty()) << "an embedded step is no step of the plan";
 }
 
 } // namespace
