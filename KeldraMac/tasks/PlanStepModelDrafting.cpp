@@ -128,8 +128,9 @@ QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
     const APIClient client = deps_->apiClient->ownedBy(this);
     std::exception_ptr failure;
     std::optional<AssetGenerationAcknowledgment> acknowledged;
-    co_await Bound(this)(keepingFailure(GenerationEndpoints(client).generateAsset(std::move(request), QString()),
-                                        acknowledged, failure));
+    const QString chosenModel;
+    auto generating = GenerationEndpoints(client).generateAsset(std::move(request), chosenModel);
+    co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
     if (!failure)
         co_return;
     try {
