@@ -264,5 +264,16 @@ TEST_F(PlanStepBackendTest, AStepInAnActionSurfaceFollowsItAndSavesAsTheTasksOwn
     EXPECT_TRUE(planPatches().empty()) << "an embedded step is no step of the plan";
 }
 
+TEST_F(PlanStepBackendTest, AStepGoneMidWriteStopsFollowingItsRow)
+{
+    PlanStepModel& model = loaded();
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return model.writingAssetId().has_value(); }));
+    const QString key = ShapeSyncManager::detailShapeKey(QStringLiteral("asset"), QStringLiteral("id"), *model.writingAssetId());
+    EXPECT_TRUE(manager->detailTasks().contains(key));
+    models.clear();
+    EXPECT_FALSE(manager->detailTasks().contains(key)) << "the row's sync ends with the step";
+}
+
 } // namespace
 } // namespace keldra

@@ -208,6 +208,8 @@ QWidget* TaskPlanView::planSections()
     scroll->setObjectName(QStringLiteral("plan-sections"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The plan follows the pane's width; its texts wrap or are cut.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sections = new QWidget(scroll);
     sections->setMaximumWidth(760 + 96);
     auto* column = new QVBoxLayout(sections);
@@ -304,6 +306,8 @@ QWidget* TaskPlanView::stepRow(const TaskPlanAction& action, QWidget* parent)
     font.setPointSize(13);
     font.setBold(action.isRecommended.value_or(false));
     row->setFont(font);
+    // A long title is cut at the plan's width rather than widening the plan past it.
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(row, &QPushButton::clicked, this, [this, id = action.id] { setStep(id, !openSteps_.contains(id)); });
     return row;
 }
