@@ -2,6 +2,7 @@
 
 #include "devserver/AssetShapeData.h"
 #include "devserver/Crypto.h"
+#include "devserver/DetailVersion.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/DraftWriter.h"
 #include "devserver/NotebookCellRoutes.h"
@@ -702,13 +703,46 @@ RouteHandler bound(Store& store, ShapeLog& shapes, Handler handler)
     return [&store, &shapes, handler](const RouteRequest& request) { return handler(store, shapes, request); };
 }
 
-// The plan is no column of the task's shape row: an edit of it moves only the modification time.
-RouteHandler touchingTask(Store& store, ShapeLog& shapes, Reply (*handler)(Store&, const RouteRequest&))
+// The synced rows carry a task's step edits: the data of the plan's 'taskplan' row under
+// "stepEdits", and the data of the task row under "stepEdit" for its single step. A plan without
+// such a row (a seeded one) changes only the task's modification time.
+void mirrorStepEdits(ShapeLog& shapes, const std::string& userId, const std::string& taskId, const Reply& reply,
+                     bool singleStep)
 {
-    return [&store, &shapes, handler](const RouteRequest& request) {
+    const ordered_json answer = ordered_json::parse(reply.body, nullptr, false);
+    if (singleStep) {
+        const auto task = liveShapeRow(shapes, userId, "Task", taskId, {"id", "data", "deletedAt"});
+        if (!task || !answer.contains("step"))
+            return;
+        const auto& text = task->at("data");
+        ordered_json data = text ? ordered_json::parse(*text, nullptr, false) : ordered_json::object();
+        if (!data.is_object())
+            data = ordered_json::object();
+        data["stepEdit"] = answer["step"];
+        mirrorChange(shapes, userId, "Task", taskId, internetNow(), {{"data", data.dump()}});
+        return;
+    }
+    const std::string planId = "plan-" + taskId;
+    std::optional<ordered_json> data = assetShapeData(shapes, userId, planId);
+    const auto row = liveShapeRow(shapes, userId, "Asset", planId, {"id", "content", "contentHistory", "attachments", "deletedAt"});
+    if (!data || !row || !answer.contains("stepEdits"))
+        return;
+    (*data)["stepEdits"] = answer["stepEdits"];
+    const std::string text = data->dump();
+    const std::string version = detailVersion({{"content", row->at("content")}, {"contentHistory", row->at("contentHistory")},
+                                               {"data", text}, {"attachments", row->at("attachments")}});
+    mirrorChange(shapes, userId, "Asset", planId, internetNow(), {{"data", text}, {"detailVersion", version}});
+}
+
+RouteHandler touchingTask(Store& store, ShapeLog& shapes, Reply (*handler)(Store&, const RouteRequest&), bool singleStep)
+{
+    return [&store, &shapes, handler, singleStep](const RouteRequest& request) {
         Reply reply = handler(store, request);
-        if (reply.status == 200)
-            mirrorChange(shapes, request.userId, "Task", request.params.at("id"), internetNow(), {});
+        if (reply.status != 200)
+            return reply;
+        const std::string& taskId = request.params.at("id");
+        mirrorChange(shapes, request.userId, "Task", taskId, internetNow(), {});
+        mirrorStepEdits(shapes, request.userId, taskId, reply, singleStep);
         return reply;
     };
 }
@@ -882,8 +916,8 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentG
     });
     router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
     router.add("GET", task + "/plan", true, bound(store, taskPlan));
-    router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan));
-    router.add("PATCH", task + "/step", true, touchingTask(store, shapes, editTaskStep));
+    router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan, false));
+    router.add("PATCH", task + "/step", true, touchingTask(store, shapes, editTaskStep, true));
     router.add("POST", task + "/operationalization/stances", true, bound(store, proposeStances));
 }
 

@@ -149,7 +149,8 @@ const std::vector<ActionSpec>& actionSpecs()
 // a thread's suggestion opened): a booking becomes an event, anything else an email about it.
 constexpr const char* ownTaskActionId = "act-task";
 
-// A task made from the user's own words holds one action: guidance to do it themselves.
+// A task made from the user's own words holds one action: guidance to do it themselves, or, for
+// words that start with "Plan", the hand-off to a plan of its steps.
 std::optional<ActionSpec> ownWordsAction(SQLite::Database& db, const std::string& userId, const std::string& taskId)
 {
     SQLite::Statement own(db, "SELECT title FROM own_actions WHERE user_id = ? AND task_id = ?");
@@ -157,7 +158,9 @@ std::optional<ActionSpec> ownWordsAction(SQLite::Database& db, const std::string
     own.bind(2, taskId);
     if (!own.executeStep())
         return std::nullopt;
-    return ActionSpec{taskId, ownActionId, ActionKind::guidance, own.getColumn(0).getString(), false, nullptr, "{}"};
+    const std::string title = own.getColumn(0).getString();
+    const ActionKind kind = title.rfind("Plan", 0) == 0 ? ActionKind::plan : ActionKind::guidance;
+    return ActionSpec{taskId, ownActionId, kind, title, false, nullptr, "{}"};
 }
 
 std::optional<ActionSpec> ownTaskAction(SQLite::Database& db, const std::string& userId, const std::string& taskId)

@@ -131,6 +131,12 @@ std::vector<Operation> operations()
         {"step edits", "PATCH", taskPath + "/step", "", R"({"type":"email","requirements":["Short"]})",
          R"({"step":{"type":"email"}})",
          [](const DocumentEndpoints& c) -> QCoro::Task<void> { co_await c.editPlanStep(oddId, typeEdit()); }},
+        {"stances", "POST", taskPath + "/operationalization/stances", "", R"({"actionId":"a1","regenerate":false})",
+         R"({"stances":[],"reused":false,"documentType":"brief"})",
+         [](const DocumentEndpoints& c) -> QCoro::Task<void> {
+             StanceRequest request{"a1", std::nullopt, false};
+             co_await c.stanceProposal(oddId, std::move(request));
+         }},
     };
 }
 
@@ -328,7 +334,7 @@ TEST_F(DocumentEndpointsTest, PlanEditsAreStoredWithThePlan)
 TEST_F(DocumentEndpointsTest, StanceRequestLeavesOutAbsentMembers)
 {
     const QString path = QStringLiteral("/api/private/mobile/tasks/task-demo-1/operationalization/stances");
-    const auto proposal = run(client().post<StanceProposal>(path, StanceRequest{"act-demo-email", std::nullopt, false}));
+    const auto proposal = run(endpoints.stanceProposal("task-demo-1", StanceRequest{"act-demo-email", std::nullopt, false}));
     EXPECT_EQ(server().requests("POST", path.toStdString()).at(0).body, R"({"actionId":"act-demo-email","regenerate":false})");
     EXPECT_EQ(proposal.documentType, "email");
     EXPECT_TRUE(proposal.reused);

@@ -3,7 +3,7 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
-#include "tasks/views/PlanHeaderField.h"
+#include "ui/InlineEditableText.h"
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -55,9 +55,9 @@ protected:
     static QStringList stepNames(const QWidget& view)
     {
         QStringList names;
-        for (const QLabel* label : view.findChildren<QLabel*>()) {
-            if (label->objectName().startsWith(QStringLiteral("plan-step-")))
-                names << label->objectName();
+        for (const QPushButton* row : view.findChildren<QPushButton*>()) {
+            if (row->objectName().startsWith(QStringLiteral("plan-step-")))
+                names << row->objectName();
         }
         return names;
     }
@@ -83,7 +83,7 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
 
     // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
-    auto* why = view.findChild<PlanHeaderField*>(QStringLiteral("plan-why"));
+    auto* why = view.findChild<InlineEditableText*>(QStringLiteral("plan-why"));
     ASSERT_TRUE(why);
     view.show();
     why->startEditing();

@@ -104,7 +104,7 @@ QString shownText(const QWidget& screen)
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
     for (const char* name :
-         {"screen-placeholder-text", "import-title", "recording-error-banner-text", "new-item-title", "email-unopenable-title"}) {
+         {"screen-placeholder-text", "task-detail-crumb", "import-title", "recording-error-banner-text", "new-item-title", "email-unopenable-title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -153,7 +153,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          "New Memory"},
         {"task detail",
          [&] {
-             auto view = std::make_unique<MacTaskDetailView>("t1", "T3", session);
+             auto view = std::make_unique<MacTaskDetailView>(env, "t1", "T3", session);
              const QStringList kept{view->taskId(), view->tabId(), sessionText(view->session())};
              return Built{std::move(view), kept};
          },

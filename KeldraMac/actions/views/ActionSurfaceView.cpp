@@ -445,6 +445,11 @@ void ActionSurfaceView::placePanel()
     panel_->setGeometry(frame);
 }
 
+EmailIntentPanel* ActionSurfaceView::emailIntentPanel() const
+{
+    return panel_;
+}
+
 void ActionSurfaceView::statusDidChange()
 {
     using Status = ActionSurfaceViewModel::Status;

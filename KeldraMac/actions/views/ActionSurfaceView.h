@@ -40,7 +40,7 @@ public:
     // The face's widget; nullptr while nothing is shown.
     QWidget* content() const { return content_; }
     // The panel over the surface; nullptr while it is away.
-    EmailIntentPanel* emailIntentPanel() const { return panel_; }
+    EmailIntentPanel* emailIntentPanel() const;
     bool showsGuidance() const { return showGuidance_; }
 
 protected:

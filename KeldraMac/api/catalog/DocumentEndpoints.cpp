@@ -216,4 +216,10 @@ QCoro::Task<void> DocumentEndpoints::editPlanStep(QString id, PlanStepEdits edit
     co_await client_.patch<StepAnswer>(taskPath(id) + QStringLiteral("/step"), std::move(edits));
 }
 
+QCoro::Task<StanceProposal> DocumentEndpoints::stanceProposal(QString taskId, StanceRequest request) const
+{
+    QString path = taskPath(taskId) + QStringLiteral("/operationalization/stances");
+    co_return co_await client_.post<StanceProposal>(std::move(path), std::move(request));
+}
+
 } // namespace keldra

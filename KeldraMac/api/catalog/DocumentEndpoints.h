@@ -12,6 +12,8 @@
 #include "api/models/MutationResponse.h"
 #include "api/models/PlanHeaderEdits.h"
 #include "api/models/PlanStepEdits.h"
+#include "api/models/StanceProposal.h"
+#include "api/models/StanceRequest.h"
 #include "api/models/TaskPlan.h"
 
 #include <QCoroTask>
@@ -59,6 +61,8 @@ public:
     QCoro::Task<void> generateTaskPlan(QString id, std::optional<QString> threadId) const;
     // The reply must carry the stored "step"; it is not returned.
     QCoro::Task<void> editPlanStep(QString id, PlanStepEdits edits) const;
+    // The stances the backend proposes for one step of the task's plan.
+    QCoro::Task<StanceProposal> stanceProposal(QString taskId, StanceRequest request) const;
 
 private:
     const APIClient& client_;

@@ -1,18 +1,527 @@
 #include "tasks/views/MacTaskDetailView.h"
 
+#include "app/AppState.h"
 #include "app/MacTabSession.h"
-#include "ui/MacScreenPlaceholder.h"
+#include "core/Detached.h"
+#include "core/PlainTextFromMarkdown.h"
+#include "logging/AppLink.h"
+#include "storage/AppDatabase.h"
+#include "sync/ShapeSyncManager.h"
+#include "tasks/TaskDueText.h"
+#include "tasks/TaskTabState.h"
+#include "tasks/TasksViewModel.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace keldra {
 
-MacTaskDetailView::MacTaskDetailView(QString taskId, QString tabId, std::shared_ptr<MacTabSession> session,
-                                     QWidget* parent)
+namespace {
+
+const QColor mediumAmber(251, 191, 36);
+
+QLabel* text(const QString& shown, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(shown, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAccessibleName(shown);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QString priorityName(TaskPriority priority)
+{
+    switch (priority) {
+    case TaskPriority::high:
+        return MacTaskDetailView::tr("High");
+    case TaskPriority::medium:
+        return MacTaskDetailView::tr("Medium");
+    case TaskPriority::low:
+        return MacTaskDetailView::tr("Low");
+    case TaskPriority::none:
+        break;
+    }
+    return MacTaskDetailView::tr("No Priority");
+}
+
+QColor priorityColour(TaskPriority priority)
+{
+    if (priority == TaskPriority::high)
+        return Palette::red();
+    return priority == TaskPriority::medium ? mediumAmber : Palette::faintInk();
+}
+
+QString categoryName(TaskCategory category)
+{
+    switch (category) {
+    case TaskCategory::product:
+        return MacTaskDetailView::tr("Product");
+    case TaskCategory::finance:
+        return MacTaskDetailView::tr("Finance");
+    case TaskCategory::engineering:
+        return MacTaskDetailView::tr("Engineering");
+    case TaskCategory::design:
+        return MacTaskDetailView::tr("Design");
+    case TaskCategory::research:
+        return MacTaskDetailView::tr("Research");
+    case TaskCategory::personal:
+        break;
+    }
+    return MacTaskDetailView::tr("Personal");
+}
+
+QColor dueColour(TaskDueText::Tone tone)
+{
+    switch (tone) {
+    case TaskDueText::Tone::unset:
+        return Palette::faintInk();
+    case TaskDueText::Tone::today:
+        return Palette::accent();
+    case TaskDueText::Tone::overdue:
+        return Palette::red();
+    case TaskDueText::Tone::upcoming:
+        break;
+    }
+    return Palette::mutedInk();
+}
+
+// The completion box: a rounded square, filled with a white check once the task is done.
+class CompletionBox : public QPushButton {
+public:
+    CompletionBox(bool done, QWidget* parent)
+        : QPushButton(parent)
+        , done_(done)
+    {
+        setFixedSize(24, 24);
+        setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setChecked(done);
+        setAccessibleName(done ? MacTaskDetailView::tr("Completed") : MacTaskDetailView::tr("Complete"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(done_ ? Palette::accent() : Palette::cardBorder(), 2));
+        painter.setBrush(done_ ? Palette::accent() : Palette::cardBackground());
+        painter.drawRoundedRect(box, 6, 6);
+        if (!done_)
+            return;
+        painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 8.5)}));
+    }
+
+private:
+    bool done_;
+};
+
+QWidget* propertyRow(const QString& label, QWidget* value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* name = text(label, Fonts::system(12, QFont::Medium), Palette::faintInk(), row);
+    name->setFixedWidth(60);
+    line->addSpacing(16);
+    line->addWidget(name);
+    line->addWidget(value);
+    line->addStretch();
+    return row;
+}
+
+} // namespace
+
+MacTaskDetailView::MacTaskDetailView(const MacViewEnvironment& env, QString taskId, QString tabId,
+                                     std::shared_ptr<MacTabSession> session, QWidget* parent)
     : QWidget(parent)
+    , env_(env)
     , taskId_(std::move(taskId))
     , tabId_(std::move(tabId))
     , session_(std::move(session))
+    , layout_(new QVBoxLayout(this))
 {
-    MacScreenPlaceholder::centredText(*this, tr("Task"));
+    setObjectName(QStringLiteral("task-detail"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    connectModel();
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacTaskDetailView::refresh);
+    refresh();
+}
+
+TasksViewModel& MacTaskDetailView::model() const
+{
+    return session_->state<TaskTabState>().detailViewModel();
+}
+
+std::optional<TaskItem> MacTaskDetailView::task() const
+{
+    for (const TaskItem& item : model().tasks()) {
+        if (item.id == taskId_)
+            return item;
+    }
+    return std::nullopt;
+}
+
+// The client goes in at once; the database when the account has one, and again when it comes.
+void MacTaskDetailView::connectModel()
+{
+    TasksViewModel& tasks = model();
+    tasks.setApiClient(env_.apiClient());
+    connect(&tasks, &TasksViewModel::tasksChanged, this, &MacTaskDetailView::refresh);
+    connect(&tasks, &TasksViewModel::isLoadingChanged, this, &MacTaskDetailView::refresh);
+    if (const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager())
+        connect(sync.get(), &ShapeSyncManager::databaseChanged, this, &MacTaskDetailView::bindDatabase);
+    bindDatabase();
+}
+
+void MacTaskDetailView::bindDatabase()
+{
+    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
+    if (!sync || !sync->database())
+        return;
+    model().setDatabase(sync->database());
+    model().startObserving();
+}
+
+void MacTaskDetailView::refresh()
+{
+    // The old content leaves the tree at once; one of its menus may still be running.
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    const std::optional<TaskItem> current = task();
+    auto* screen = new QWidget(this);
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header(current));
+    auto* divider = new QFrame(screen);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Palette::cardBorder().name()));
+    column->addWidget(divider);
+    if (current) {
+        auto* scroll = new QScrollArea(screen);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(body(*current));
+        column->addWidget(scroll, 1);
+    } else if (model().isLoading()) {
+        auto* loading = text(tr("Loading…"), Fonts::system(13), Palette::faintInk(), screen);
+        loading->setObjectName(QStringLiteral("task-detail-loading"));
+        column->addWidget(loading, 1, Qt::AlignCenter);
+    } else {
+        column->addWidget(missing(), 1, Qt::AlignCenter);
+    }
+    content_ = screen;
+    layout_->addWidget(screen);
+    screen->show();
+}
+
+QWidget* MacTaskDetailView::header(const std::optional<TaskItem>& task)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(6);
+    auto* close = new QToolButton(row);
+    close->setObjectName(QStringLiteral("task-detail-close"));
+    close->setText(QStringLiteral("☑"));
+    close->setAutoRaise(true);
+    close->setAccessibleName(tr("Close Task"));
+    connect(close, &QToolButton::clicked, this, &MacTaskDetailView::closeFromBreadcrumb);
+    line->addWidget(close);
+    line->addWidget(text(QStringLiteral("›"), Fonts::system(9, QFont::DemiBold), Palette::faintestInk(), row));
+    auto* title = text(task ? task->title : tr("Task"), Fonts::system(12, QFont::Medium), Palette::mutedInk(), row);
+    title->setObjectName(QStringLiteral("task-detail-crumb"));
+    line->addWidget(title);
+    line->addStretch();
+    return row;
+}
+
+QWidget* MacTaskDetailView::missing()
+{
+    auto* state = new QWidget;
+    state->setObjectName(QStringLiteral("task-detail-missing"));
+    auto* column = new QVBoxLayout(state);
+    column->setSpacing(8);
+    column->addWidget(text(QStringLiteral("☑"), Fonts::system(28), Palette::accent(), state), 0, Qt::AlignHCenter);
+    column->addWidget(text(tr("Task not found"), Fonts::named(QStringLiteral("Charter-Bold"), 15), Palette::strongText(), state),
+                      0, Qt::AlignHCenter);
+    column->addWidget(text(tr("This task may have been deleted."), Fonts::system(13), Palette::faintInk(), state), 0,
+                      Qt::AlignHCenter);
+    return state;
+}
+
+QWidget* MacTaskDetailView::body(const TaskItem& task)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(titleRow(task, page));
+    if (task.sourceMemoryTitle) {
+        auto* source = text(QStringLiteral("◎  ") + plainTextFromMarkdown(*task.sourceMemoryTitle), Fonts::system(13),
+                            Palette::mutedInk(), page);
+        source->setObjectName(QStringLiteral("task-detail-source"));
+        source->setWordWrap(true);
+        column->addWidget(source);
+    }
+    column->addWidget(properties(task, page));
+    if (!task.tags.empty())
+        column->addWidget(tags(task, page));
+    column->addWidget(actions(task, page));
+    column->addStretch();
+    return page;
+}
+
+QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* box = new CompletionBox(task.isCompleted, row);
+    box->setObjectName(QStringLiteral("task-detail-complete"));
+    connect(box, &QPushButton::clicked, this, [this] { model().toggleCompleted(taskId_); });
+    line->addWidget(box, 0, Qt::AlignTop);
+    QFont serif = Fonts::named(QStringLiteral("Charter-Bold"), 22);
+    serif.setStrikeOut(task.isCompleted);
+    auto* title = text(plainTextFromMarkdown(task.title), serif, task.isCompleted ? Palette::faintInk() : Palette::strongText(), row);
+    title->setObjectName(QStringLiteral("task-detail-title"));
+    title->setWordWrap(true);
+    line->addWidget(title, 1);
+    return row;
+}
+
+QWidget* MacTaskDetailView::properties(const TaskItem& task, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("task-detail-properties"));
+    box->setStyleSheet(QStringLiteral("#task-detail-properties { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(Palette::panelBackground().name(), Palette::cardBorder().name()));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    const TaskDueText due = TaskDueText::of(task.dueDate, timestamp::fromQDateTime(QDateTime::currentDateTimeUtc()),
+                                            QTimeZone::systemTimeZone(), QLocale());
+    auto* dueButton = new QPushButton(due.text, box);
+    dueButton->setObjectName(QStringLiteral("task-detail-due"));
+    dueButton->setFlat(true);
+    dueButton->setFont(Fonts::system(13, QFont::Medium));
+    dueButton->setCursor(Qt::PointingHandCursor);
+    dueButton->setAccessibleName(due.text);
+    dueButton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; color: %1; }")
+                                 .arg(dueColour(due.tone).name()));
+    connect(dueButton, &QPushButton::clicked, this, [this, dueButton] { showDuePicker(dueButton); });
+    column->addWidget(propertyRow(tr("Due"), dueButton, box));
+    auto* priority = text(priorityName(task.priority), Fonts::system(13, QFont::Medium), priorityColour(task.priority), box);
+    priority->setObjectName(QStringLiteral("task-detail-priority"));
+    column->addWidget(propertyRow(tr("Priority"), priority, box));
+    column->addWidget(propertyRow(tr("Category"), text(categoryName(task.category), Fonts::system(13, QFont::Medium),
+                                                      Palette::mutedInk(), box), box));
+    if (task.sourceMemoryTitle)
+        column->addWidget(propertyRow(tr("Source"), text(*task.sourceMemoryTitle, Fonts::system(13, QFont::Medium),
+                                                        Palette::mutedInk(), box), box));
+    return box;
+}
+
+QWidget* MacTaskDetailView::tags(const TaskItem& task, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("task-detail-tags"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QFont heading = Fonts::system(11, QFont::DemiBold);
+    heading.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    column->addWidget(text(tr("TAGS"), heading, Palette::faintInk(), block));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (const QString& tag : task.tags) {
+        auto* chip = text(tag, Fonts::system(12), Palette::mutedInk(), block);
+        chip->setContentsMargins(10, 6, 10, 6);
+        chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 0.5px solid %2; border-radius: 6px; }")
+                                .arg(Palette::quietFill().name(), Palette::cardBorder().name()));
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    column->addLayout(chips);
+    return block;
+}
+
+QWidget* MacTaskDetailView::actions(const TaskItem& task, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* start = new QPushButton(QStringLiteral("▶  ") + tr("Start Task"), row);
+    start->setObjectName(QStringLiteral("task-detail-start"));
+    start->setAccessibleName(tr("Start Task"));
+    start->setCursor(Qt::PointingHandCursor);
+    start->setFont(Fonts::system(14, QFont::DemiBold));
+    start->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 16px; "
+                                        "padding: 12px 20px; }")
+                             .arg(Palette::accent().name()));
+    connect(start, &QPushButton::clicked, this, &MacTaskDetailView::startTask);
+    line->addWidget(start);
+    line->addStretch();
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("task-detail-more"));
+    more->setText(QStringLiteral("⋯"));
+    more->setAccessibleName(tr("More"));
+    more->setAutoRaise(true);
+    more->setFixedSize(36, 36);
+    more->setPopupMode(QToolButton::InstantPopup);
+    moreMenu_ = new QMenu(more);
+    fillMoreMenu(task);
+    more->setMenu(moreMenu_);
+    line->addWidget(more);
+    return row;
+}
+
+void MacTaskDetailView::fillMoreMenu(const TaskItem& task)
+{
+    connect(moreMenu_->addAction(tr("Rename...")), &QAction::triggered, this, &MacTaskDetailView::askRename);
+    connect(moreMenu_->addAction(task.isFavorite ? tr("Unfavorite") : tr("Favorite")), &QAction::triggered, this,
+            [this] { model().toggleFavorite(taskId_); });
+    QMenu* priorities = moreMenu_->addMenu(tr("Priority"));
+    for (TaskPriority priority : {TaskPriority::high, TaskPriority::medium, TaskPriority::low, TaskPriority::none}) {
+        connect(priorities->addAction(priorityName(priority)), &QAction::triggered, this,
+                [this, priority] { model().setPriority(priority, taskId_); });
+    }
+    connect(moreMenu_->addAction(tr("Copy Link")), &QAction::triggered, this,
+            [this] { copyAppLink(QStringLiteral("tasks"), taskId_); });
+    moreMenu_->addSeparator();
+    connect(moreMenu_->addAction(tr("Trash")), &QAction::triggered, this, &MacTaskDetailView::askTrash);
+}
+
+void MacTaskDetailView::startTask()
+{
+    const std::optional<TaskItem> current = task();
+    if (!current)
+        return;
+    env_.appState.retargetTab(tabId_, MacSection::tasks, taskId_, MacSection::tasks, current->id, current->title,
+                              MacViewHint::default_);
+}
+
+void MacTaskDetailView::closeFromBreadcrumb()
+{
+    env_.appState.closeTab(tabId_);
+}
+
+// A frameless popup: "Done" stores the picked day at the time of day the date had, "Remove" clears
+// it; closing it otherwise saves nothing.
+void MacTaskDetailView::showDuePicker(QWidget* anchor)
+{
+    const std::optional<TaskItem> current = task();
+    if (!current)
+        return;
+    const QDateTime start = current->dueDate ? timestamp::toQDateTime(*current->dueDate).toLocalTime() : QDateTime::currentDateTime();
+    auto* popover = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
+    popover->setObjectName(QStringLiteral("task-due-popover"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(popover);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* calendar = new QCalendarWidget(popover);
+    calendar->setAccessibleName(tr("Due Date"));
+    calendar->setSelectedDate(start.date());
+    calendar->setFixedWidth(260);
+    column->addWidget(calendar);
+    auto* buttons = new QHBoxLayout;
+    if (current->dueDate) {
+        auto* remove = new QPushButton(tr("Remove"), popover);
+        remove->setFlat(true);
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(Palette::red().name()));
+        connect(remove, &QPushButton::clicked, this, [this, popover] {
+            model().setDueDate(std::nullopt, taskId_);
+            popover->close();
+        });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch();
+    auto* done = new QPushButton(tr("Done"), popover);
+    connect(done, &QPushButton::clicked, this, [this, popover, calendar, start] {
+        QDateTime picked = start;
+        picked.setDate(calendar->selectedDate());
+        model().setDueDate(timestamp::fromQDateTime(picked), taskId_);
+        popover->close();
+    });
+    buttons->addWidget(done);
+    column->addLayout(buttons);
+    popover->adjustSize();
+    popover->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    popover->show();
+}
+
+void MacTaskDetailView::askRename()
+{
+    const std::optional<TaskItem> current = task();
+    if (!current)
+        return;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Rename Task"));
+    dialog.setLabelText(tr("Enter a new name for this task."));
+    dialog.setTextValue(current->title);
+    dialog.setOkButtonText(tr("Rename"));
+    if (dialog.exec() == QDialog::Accepted)
+        rename(dialog.textValue());
+}
+
+void MacTaskDetailView::rename(const QString& text)
+{
+    model().setTitle(text, taskId_);
+}
+
+void MacTaskDetailView::askTrash()
+{
+    const std::optional<TaskItem> current = task();
+    QMessageBox dialog(this);
+    dialog.setWindowTitle(tr("Move to Trash?"));
+    dialog.setText(tr("Move to Trash?"));
+    if (current)
+        dialog.setInformativeText(current->title + tr(" will be moved to the trash."));
+    QPushButton* trashButton = dialog.addButton(tr("Trash"), QMessageBox::DestructiveRole);
+    dialog.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    dialog.exec();
+    if (dialog.clickedButton() == trashButton)
+        trash();
+}
+
+// The job outlives the screen: it holds the tab's session for the model and closes the tab,
+// whatever the reply, if the tab still shows this task.
+void MacTaskDetailView::trash()
+{
+    detach([session = session_, state = &env_.appState, tabId = tabId_, taskId = taskId_]() -> QCoro::Task<void> {
+        co_await session->state<TaskTabState>().detailViewModel().deleteTask(taskId);
+        state->closeTab(tabId, MacSection::tasks, taskId);
+    }, QStringLiteral("MacTaskDetailView"));
 }
 
 } // namespace keldra

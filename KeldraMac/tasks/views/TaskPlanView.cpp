@@ -6,7 +6,9 @@
 #include "sync/ShapeSyncManager.h"
 #include "tasks/PlanHeaderText.h"
 #include "tasks/TaskActionTypeStyle.h"
-#include "tasks/views/PlanHeaderField.h"
+#include "tasks/views/PlanStepView.h"
+#include "ui/Fonts.h"
+#include "ui/InlineEditableText.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
@@ -91,6 +93,7 @@ void TaskPlanView::connectAndLoad()
 void TaskPlanView::showState()
 {
     // The old content leaves the tree at once: an editor that committed may still be running in it.
+    keepStepViews();
     if (content_) {
         layout_->removeWidget(content_);
         content_->hide();
@@ -110,6 +113,7 @@ void TaskPlanView::showState()
     else
         content_ = loadingSkeleton();
     layout_->addWidget(content_);
+    content_->show();
 }
 
 QWidget* TaskPlanView::messageState(const QString& title, const QString& message, bool offersRetry)
@@ -225,6 +229,8 @@ QWidget* TaskPlanView::planSections()
     scroll->setObjectName(QStringLiteral("plan-sections"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The plan follows the pane's width; its texts wrap or are cut.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sections = new QWidget(scroll);
     sections->setMaximumWidth(760 + 96);
     auto* column = new QVBoxLayout(sections);
@@ -233,15 +239,16 @@ QWidget* TaskPlanView::planSections()
     const QString title = plan.header.title.isEmpty() ? viewModel_->taskTitle() : plan.header.title;
     column->addWidget(textLabel(title, 20, true, Palette::label(), sections));
     column->addWidget(textLabel(tr("Context"), 13, true, Palette::secondaryLabel(), sections));
-    auto* context = new PlanHeaderField(header.context, tr("Add context"), [this](const QString& text) {
+    const QFont serif = Fonts::named(QStringLiteral("Charter-Roman"), 15);
+    auto* context = new InlineEditableText(header.context, tr("Add context"), serif, [this](const QString& text) {
         commitContext(text);
-    }, sections);
+    }, {}, sections);
     context->setObjectName(QStringLiteral("plan-context"));
     column->addWidget(context);
     column->addWidget(textLabel(tr("Why it matters"), 13, true, Palette::secondaryLabel(), sections));
-    auto* why = new PlanHeaderField(whyItMattersText(header), tr("Add why it matters"), [this](const QString& text) {
+    auto* why = new InlineEditableText(whyItMattersText(header), tr("Add why it matters"), serif, [this](const QString& text) {
         commitWhyItMatters(text);
-    }, sections);
+    }, {}, sections);
     why->setObjectName(QStringLiteral("plan-why"));
     column->addWidget(why);
     if (const auto& saveError = viewModel_->saveError())
@@ -249,11 +256,10 @@ QWidget* TaskPlanView::planSections()
     column->addWidget(textLabel(tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size()), 13, true,
                                 Palette::secondaryLabel(), sections));
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {
-        auto* row = textLabel(task_action_type::displayName(action.type) + QStringLiteral(" · ") + action.title, 13,
-                              action.isRecommended.value_or(false), task_action_type::tint(action.type), sections);
-        row->setObjectName(QStringLiteral("plan-step-") + action.id);
-        column->addWidget(row);
+        column->addWidget(stepRow(action, sections));
         addCodebaseRow(plan, action, *column, sections);
+        if (openSteps_.contains(action.id))
+            column->addWidget(openStepView(action));
     }
     const std::size_t unattached = viewModel_->documentsByAction().second.size();
     if (unattached > 0) {
@@ -265,6 +271,99 @@ QWidget* TaskPlanView::planSections()
     column->addStretch();
     scroll->setWidget(sections);
     return scroll;
+}
+
+// The step views leave the content before it goes, so an open step keeps its state and its work.
+void TaskPlanView::keepStepViews()
+{
+    for (auto& [id, view] : stepViews_) {
+        if (view) {
+            view->hide();
+            view->setParent(this);
+        }
+    }
+}
+
+PlanStepView* TaskPlanView::stepView(const QString& actionId) const
+{
+    const auto found = stepViews_.find(actionId);
+    return found == stepViews_.end() ? nullptr : found->second.data();
+}
+
+void TaskPlanView::setStep(const QString& actionId, bool open)
+{
+    if (open == openSteps_.contains(actionId))
+        return;
+    if (open) {
+        openSteps_.insert(actionId);
+    } else {
+        openSteps_.erase(actionId);
+        if (PlanStepView* view = stepView(actionId))
+            view->deleteLater();
+        stepViews_.erase(actionId);
+    }
+    showState();
+}
+
+// The row's type: the one just picked in the open step, else the saved edit's, else the plan's.
+QWidget* TaskPlanView::stepRow(const TaskPlanAction& action, QWidget* parent)
+{
+    TaskActionType type = action.type;
+    if (const auto picked = typeOverrides_.find(action.id); picked != typeOverrides_.end())
+        type = picked->second;
+    else if (const auto edits = viewModel_->stepEdits(action.id); edits && edits->type)
+        type = task_action_type::fromRaw(*edits->type).value_or(action.type);
+    const bool open = openSteps_.contains(action.id);
+    const QString label = QString(open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + task_action_type::displayName(type)
+                          + QStringLiteral(" · ") + action.title
+                          + (action.isRecommended.value_or(false) ? QStringLiteral("   ") + tr("Recommended") : QString());
+    auto* row = new QPushButton(label, parent);
+    row->setObjectName(QStringLiteral("plan-step-") + action.id);
+    row->setAccessibleName(action.title);
+    row->setFlat(true);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 6px 0; color: %1; }")
+                           .arg(task_action_type::tint(type).name()));
+    QFont font = row->font();
+    font.setPointSize(13);
+    font.setBold(action.isRecommended.value_or(false));
+    row->setFont(font);
+    // A long title is cut at the plan's width rather than widening the plan past it.
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(row, &QPushButton::clicked, this, [this, id = action.id] { setStep(id, !openSteps_.contains(id)); });
+    return row;
+}
+
+PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action)
+{
+    PlanStepView* view = stepView(action.id);
+    if (!view) {
+        PlanStepModel::Inputs inputs;
+        inputs.taskId = viewModel_->taskId();
+        inputs.action = action;
+        inputs.prompt = viewModel_->effectivePrompt(action.id);
+        inputs.existingAssetId = viewModel_->assetId(action.id);
+        inputs.onOpenDraft = [this](const QString& assetId) {
+            if (onOpenDraft_)
+                onOpenDraft_(assetId);
+        };
+        inputs.showsTypePicker = true;
+        inputs.onTypeChanged = [this, id = action.id](TaskActionType type) {
+            typeOverrides_[id] = type;
+            QMetaObject::invokeMethod(this, &TaskPlanView::showState, Qt::QueuedConnection);
+        };
+        std::optional<PlanStepModel::Dependencies> deps;
+        if (apiClient_)
+            deps = PlanStepModel::Dependencies{apiClient_, shapeSyncManager_};
+        view = new PlanStepView(std::move(inputs), nullptr, deps, nullptr, this);
+        view->setObjectName(QStringLiteral("plan-step-view-") + action.id);
+        stepViews_[action.id] = view;
+    } else if (const auto assetId = viewModel_->assetId(action.id); assetId != view->model().inputs().existingAssetId) {
+        view->setExistingAssetId(assetId);
+    }
+    view->setShortcutScopedToStep(openSteps_.size() > 1);
+    view->show();
+    return view;
 }
 
 } // namespace keldra

@@ -2,9 +2,13 @@
 
 #include "tasks/TaskPlanViewModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 class QVBoxLayout;
 
@@ -12,6 +16,7 @@ namespace keldra {
 
 class APIClient;
 class CodebaseDesignCapability;
+class PlanStepView;
 class ShapeSyncManager;
 
 // The task plan screen of one task, holding its own plan model: the plan's header and its steps
@@ -30,6 +35,12 @@ public:
     const TaskPlanViewModel& viewModel() const { return *viewModel_; }
     // The host that gives each step its codebase row; none shows the steps without one.
     void setCodebase(CodebaseDesignCapability* codebase);
+    // Where a document a step wrote is opened; nothing opens without it.
+    void setOnOpenDraft(std::function<void(const QString&)> onOpenDraft) { onOpenDraft_ = std::move(onOpenDraft); }
+    // A step opens under its row and keeps its state while the plan is shown again.
+    void setStep(const QString& actionId, bool open);
+    bool isStepOpen(const QString& actionId) const { return openSteps_.contains(actionId); }
+    PlanStepView* stepView(const QString& actionId) const;
 
 private:
     void connectAndLoad();
@@ -41,6 +52,9 @@ private:
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
     void commitContext(const QString& text);
     void commitWhyItMatters(const QString& text);
+    QWidget* stepRow(const TaskPlanAction& action, QWidget* parent);
+    PlanStepView* openStepView(const TaskPlanAction& action);
+    void keepStepViews();
 
     std::unique_ptr<TaskPlanViewModel> viewModel_;
     std::shared_ptr<APIClient> apiClient_;
@@ -48,6 +62,10 @@ private:
     CodebaseDesignCapability* codebase_ = nullptr;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    std::function<void(const QString&)> onOpenDraft_;
+    std::set<QString> openSteps_;
+    std::map<QString, QPointer<PlanStepView>> stepViews_;
+    std::map<QString, TaskActionType> typeOverrides_;
 };
 
 } // namespace keldra

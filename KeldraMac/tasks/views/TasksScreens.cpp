@@ -15,7 +15,7 @@ QWidget* makeTaskScreen(const MacViewEnvironment& env, const MacTab& tab,
                         const std::shared_ptr<MacTabSession>& session, QWidget* parent)
 {
     if (tab.viewHint == MacViewHint::detail)
-        return new MacTaskDetailView(*tab.itemId, tab.id, session, parent);
+        return new MacTaskDetailView(env, *tab.itemId, tab.id, session, parent);
     return new MacTaskFlowNavigation(env, *tab.itemId, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
                                      session->state<TaskTabState>().flowRouter(), tab.id, tab.viewHint, parent);
 }

@@ -1,0 +1,228 @@
+#include "tasks/PlanStepModel.h"
+
+#include "api/models/ActionPromptPayload.h"
+#include "core/Detached.h"
+#include "sync/ProcessingStatusObserver.h"
+#include "tasks/MiniPlanControl.h"
+#include "tasks/PlanStepContent.h"
+
+#include <QCoroSignal>
+
+namespace keldra {
+
+using namespace std::chrono_literals;
+
+void PlanStepSave::finish()
+{
+    finished_ = true;
+    emit finished();
+}
+
+QCoro::Task<void> PlanStepSave::waitForFinish()
+{
+    if (!finished_)
+        co_await qCoro(this, &PlanStepSave::finished);
+}
+
+PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QObject* parent)
+    : QObject(parent)
+    , inputs_(std::move(inputs))
+    , deps_(std::move(deps))
+{
+    ownWordsTimer_.setSingleShot(true);
+    ownWordsTimer_.setInterval(800ms);
+    connect(&ownWordsTimer_, &QTimer::timeout, this, &PlanStepModel::saveOwnWords);
+    if (inputs_.mini) {
+        connect(inputs_.mini, &PlanStepSurface::changed, this, &PlanStepModel::surfaceChanged);
+        surfaceChanged();
+    }
+    if (inputs_.control)
+        inputs_.control->setWrite([this] { performPrimaryAction(); });
+}
+
+PlanStepModel::~PlanStepModel()
+{
+    // A write still followed ends with the step; the backend goes on writing the draft.
+    endFollowing();
+    if (inputs_.control)
+        inputs_.control->setWrite([] {});
+}
+
+void PlanStepModel::notify()
+{
+    syncControl();
+    emit changed();
+}
+
+void PlanStepModel::setExecuting(bool executing)
+{
+    isExecutingAction_ = executing;
+    notify();
+}
+
+void PlanStepModel::setLoadError(std::optional<QString> error)
+{
+    loadError_ = std::move(error);
+    notify();
+}
+
+// An embedded step whose surface has become ready fetches its stances.
+void PlanStepModel::surfaceChanged()
+{
+    if (effectivePhase() == Phase::writes)
+        detach(this, [this](Bound bound) { return bound(loadStances()); }, QStringLiteral("PlanStepModel"));
+    notify();
+}
+
+TaskPlanAction PlanStepModel::effectiveAction() const
+{
+    TaskPlanAction action = inputs_.action;
+    if (chosenType_)
+        action.type = *chosenType_;
+    return action;
+}
+
+PlanStepEdits PlanStepModel::currentEdits() const
+{
+    PlanStepEdits edits;
+    edits.instruction = editedInstruction_ ? editedInstruction_ : storedEdits_ ? storedEdits_->instruction : std::nullopt;
+    StepStance stance{pickedStance_, std::nullopt};
+    if (!stanceText_.trimmed().isEmpty())
+        stance.text = stanceText_;
+    edits.stance = stance;
+    if (requirementsEdited_)
+        edits.requirements = requirementLines();
+    else if (storedEdits_)
+        edits.requirements = storedEdits_->requirements;
+    return edits;
+}
+
+std::vector<QString> PlanStepModel::requirementLines() const
+{
+    std::vector<QString> lines;
+    for (const QString& piece : editedRequirements_.split(QLatin1Char('\n'))) {
+        QString line = piece.trimmed();
+        if (!line.isEmpty())
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+QString PlanStepModel::displayedInstruction() const
+{
+    const std::optional<TaskActionPrompt>& prompt = resolvedPrompt_ ? resolvedPrompt_ : inputs_.prompt;
+    const std::optional<QString> promptInstruction =
+        prompt && prompt->prompt ? prompt->prompt->instruction : std::nullopt;
+    return firstNonBlank(currentEdits().instruction, promptInstruction, inputs_.action.description,
+                         inputs_.action.title);
+}
+
+PlanStepModel::Phase PlanStepModel::effectivePhase() const
+{
+    const PlanStepSurface* mini = inputs_.mini;
+    if (!mini)
+        return phase_;
+    using Status = PlanStepSurface::Status;
+    if (mini->status() == Status::idle || mini->status() == Status::loading)
+        return Phase::deciding;
+    return mini->isEmailDraftSurface() || mini->handsOffToPlan() ? Phase::writes : Phase::surface;
+}
+
+QString PlanStepModel::primaryTitle() const
+{
+    if (resolvedAssetId_)
+        return tr("Open");
+    if (wasStopped_)
+        return tr("Write again");
+    return effectiveAction().type != TaskActionType::email ? tr("Write") : tr("Write the email");
+}
+
+QString PlanStepModel::stepKey() const
+{
+    return inputs_.taskId + QLatin1Char('/') + inputs_.action.id;
+}
+
+std::vector<ContextPoint> PlanStepModel::contextPoints() const
+{
+    const TaskActionPrompt content =
+        planStepContent(effectiveAction(), resolvedPrompt_ ? resolvedPrompt_ : inputs_.prompt, currentEdits());
+    return content.prompt && content.prompt->contextPoints ? *content.prompt->contextPoints : std::vector<ContextPoint>{};
+}
+
+ActionPromptPayload PlanStepModel::promptPayload() const
+{
+    const TaskActionPrompt content =
+        planStepContent(effectiveAction(), resolvedPrompt_ ? resolvedPrompt_ : inputs_.prompt, currentEdits());
+    ActionPromptPayload payload;
+    payload.instruction = content.prompt->instruction.value_or(QString());
+    for (const ContextPoint& point : content.prompt->contextPoints.value_or(std::vector<ContextPoint>{}))
+        payload.contextPoints.push_back({{QStringLiteral("label"), point.label}, {QStringLiteral("content"), point.content}});
+    payload.outputRequirements = content.prompt->outputRequirements.value_or(std::vector<QString>{});
+    return payload;
+}
+
+bool PlanStepModel::hasStance() const
+{
+    return pickedStance_ || !stanceText_.trimmed().isEmpty();
+}
+
+void PlanStepModel::seedRequirements(const std::optional<TaskActionPrompt>& prompt)
+{
+    if (requirementsEdited_)
+        return;
+    std::vector<QString> lines;
+    if (storedEdits_ && storedEdits_->requirements)
+        lines = *storedEdits_->requirements;
+    else if (prompt && prompt->prompt)
+        lines = prompt->prompt->outputRequirements.value_or(std::vector<QString>{});
+    editedRequirements_ = QStringList(lines.begin(), lines.end()).join(QLatin1Char('\n'));
+}
+
+void PlanStepModel::syncControl()
+{
+    if (!inputs_.control)
+        return;
+    const bool canWrite = hasStance() && effectivePhase() == Phase::writes;
+    inputs_.control->setCanWrite(canWrite && !isExecutingAction_);
+    inputs_.control->setIsWriting(isExecutingAction_);
+}
+
+void PlanStepModel::setExistingAssetId(std::optional<QString> assetId)
+{
+    const std::optional<QString> old = std::exchange(inputs_.existingAssetId, assetId);
+    if (assetId)
+        resolvedAssetId_ = assetId;
+    else if (old && resolvedAssetId_ == old)
+        resolvedAssetId_.reset();
+    notify();
+}
+
+void PlanStepModel::openDraft(const QString& assetId)
+{
+    resolvedAssetId_ = assetId;
+    notify();
+    inputs_.onOpenDraft(assetId);
+}
+
+void PlanStepModel::pickStance(const std::optional<QString>& option)
+{
+    pickedStance_ = option;
+    notify();
+    saveStance(option.value_or(QString()), std::nullopt);
+}
+
+void PlanStepModel::setStanceText(const QString& text)
+{
+    if (stanceText_ == text)
+        return;
+    stanceText_ = text;
+    ownWordsTimer_.start();
+    notify();
+}
+
+void PlanStepModel::saveOwnWords()
+{
+    saveStance(std::nullopt, stanceText_.trimmed());
+}
+
+} // namespace keldra

@@ -1,0 +1,205 @@
+// A step's write: the email through its action surface, a document by the backend for an asset id
+// chosen here, followed through that asset's synced row until it is done, failed or stopped.
+
+#include "tasks/PlanStepModel.h"
+
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/catalog/DocumentEndpoints.h"
+#include "api/catalog/GenerationEndpoints.h"
+#include "api/models/AssetGenerationError.h"
+#include "api/models/AssetGenerationRefusal.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "documents/DraftRun.h"
+#include "sync/ProcessingStatusObserver.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <QTimer>
+#include <QUuid>
+
+namespace keldra {
+
+namespace {
+
+const QString assetTable = QStringLiteral("asset");
+
+} // namespace
+
+QString PlanStepModel::writeFailureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AssetGenerationRefusal& refusal) {
+        return refusal.message();
+    } catch (const APIError& apiError) {
+        return apiError.userSentence();
+    } catch (const Error& other) {
+        return other.userMessage();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return tr("Something went wrong. Please try again.");
+    }
+}
+
+void PlanStepModel::performPrimaryAction()
+{
+    if (resolvedAssetId_) {
+        inputs_.onOpenDraft(*resolvedAssetId_);
+        return;
+    }
+    if (isExecutingAction_)
+        return;
+    setExecuting(true);
+    setLoadError(std::nullopt);
+    detach(this, [this](Bound bound) { return bound(runPrimaryAction()); }, QStringLiteral("PlanStepModel"));
+}
+
+QCoro::Task<void> PlanStepModel::runPrimaryAction()
+{
+    if (std::shared_ptr<PlanStepSave> pending = saveTail_)
+        co_await Bound(this)(pending->waitForFinish());
+    if (effectiveAction().type != TaskActionType::email) {
+        writeDocument();
+        co_return;
+    }
+    co_await Bound(this)(writeEmail());
+}
+
+QCoro::Task<void> PlanStepModel::writeEmail()
+{
+    if (!surface_ || !surface_->isEmailDraftSurface()) {
+        loadError_ = tr("Keldra can't prepare this email here yet.");
+        setExecuting(false);
+        co_return;
+    }
+    co_await Bound(this)(surface_->writeEmailDraft());
+    if (const std::optional<QString> opened = surface_->openedDraftAssetId()) {
+        resolvedAssetId_ = opened;
+        inputs_.onOpenDraft(*opened);
+    } else if (surface_->errorMessage()) {
+        loadError_ = surface_->errorMessage();
+    }
+    setExecuting(false);
+}
+
+// The codebase-grounded path is the codebase service's; until it offers step writes, every
+// document is written by the backend.
+void PlanStepModel::writeDocument()
+{
+    if (!deps_) {
+        setExecuting(false);
+        return;
+    }
+    const std::shared_ptr<ShapeSyncManager>& sync = deps_->shapeSyncManager;
+    if (!sync || !sync->database()) {
+        loadError_ = tr("Local sync unavailable");
+        setExecuting(false);
+        return;
+    }
+    const QString assetId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    writingAssetId_ = assetId;
+    wasStopped_ = false;
+    statusObserver_ = std::make_unique<ProcessingStatusObserver>(sync->database(), assetTable);
+    sync->startDetailSync(assetTable, assetId);
+    statusObserver_->start(assetId, [this](ProcessingStatusChange change) { return handleStatus(std::move(change)); });
+    notify();
+    detach(this, [this, request = generationRequest(assetId)](Bound bound) {
+        return bound(sendGeneration(request));
+    }, QStringLiteral("PlanStepModel"));
+}
+
+AssetGenerateRequest PlanStepModel::generationRequest(const QString& assetId) const
+{
+    const TaskPlanAction action = effectiveAction();
+    AssetGenerateRequest request;
+    request.assetId = assetId;
+    request.taskId = inputs_.taskId;
+    request.actionId = action.id;
+    request.actionType = task_action_type::toRaw(action.type);
+    request.actionTitle = action.title;
+    request.prompt = promptPayload();
+    return request;
+}
+
+QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
+{
+    const APIClient client = deps_->apiClient->ownedBy(this);
+    std::exception_ptr failure;
+    std::optional<AssetGenerationAcknowledgment> acknowledged;
+    const QString chosenModel;
+    auto generating = GenerationEndpoints(client).generateAsset(std::move(request), chosenModel);
+    co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
+    if (!failure)
+        co_return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AssetGenerationError&) {
+        // The row decides the outcome.
+        co_return;
+    } catch (...) {
+    }
+    endFollowing();
+    writingAssetId_.reset();
+    loadError_ = writeFailureText(failure);
+    setExecuting(false);
+}
+
+QCoro::Task<void> PlanStepModel::handleStatus(ProcessingStatusChange change)
+{
+    const DraftRun run(change.status, change.progress);
+    if (run.kind == DraftRun::Kind::stopped) {
+        endFollowing();
+        writingAssetId_.reset();
+        wasStopped_ = true;
+        setExecuting(false);
+        co_return;
+    }
+    if (!change.status)
+        co_return;
+    if (*change.status == u"done") {
+        endFollowing();
+        writingAssetId_.reset();
+        resolvedAssetId_ = change.id;
+        setExecuting(false);
+        inputs_.onOpenDraft(change.id);
+    } else if (*change.status == u"failed") {
+        endFollowing();
+        writingAssetId_.reset();
+        loadError_ = run.message.value_or(tr("Action execution failed"));
+        setExecuting(false);
+    }
+}
+
+// Ends the observer and the row's detail sync; the observer itself may be reporting right now, so
+// it goes once control is back in the event loop.
+void PlanStepModel::endFollowing()
+{
+    if (!statusObserver_)
+        return;
+    statusObserver_->stop();
+    if (deps_ && deps_->shapeSyncManager && writingAssetId_)
+        deps_->shapeSyncManager->stopDetailSync(assetTable, *writingAssetId_);
+    QTimer::singleShot(0, [gone = std::shared_ptr<ProcessingStatusObserver>(std::move(statusObserver_))] {});
+}
+
+void PlanStepModel::stopWriting()
+{
+    if (!writingAssetId_ || !deps_)
+        return;
+    detach(this, [this, assetId = *writingAssetId_](Bound bound) { return bound(sendCancel(assetId)); },
+           QStringLiteral("PlanStepModel"));
+}
+
+QCoro::Task<void> PlanStepModel::sendCancel(QString assetId)
+{
+    const APIClient client = deps_->apiClient->ownedBy(this);
+    std::exception_ptr failure;
+    std::optional<DraftCancelResult> result;
+    co_await Bound(this)(keepingFailure(DocumentEndpoints(client).cancelAssetGeneration(std::move(assetId)), result, failure));
+    if (failure)
+        setLoadError(tr("Keldra couldn't stop it. Try again."));
+}
+
+} // namespace keldra

@@ -1,0 +1,201 @@
+#include "ui/ChoiceList.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+QLabel* rowLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// A summary cut to two lines unless its option is picked.
+QString cutToTwoLines(const QString& summary, const QFontMetrics& metrics, int width)
+{
+    const int limit = width * 2 - metrics.horizontalAdvance(QStringLiteral("…"));
+    return metrics.horizontalAdvance(summary) <= width * 2 ? summary : metrics.elidedText(summary, Qt::ElideRight, limit);
+}
+
+} // namespace
+
+ChoiceList::ChoiceList(Texts texts, bool autofocus, std::function<void(const QString&)> onPick,
+                       std::function<void(const QString&)> onOwnWords, QWidget* parent)
+    : QWidget(parent)
+    , texts_(std::move(texts))
+    , autofocus_(autofocus)
+    , onPick_(std::move(onPick))
+    , onOwnWords_(std::move(onOwnWords))
+    , rows_(new QVBoxLayout)
+    , field_(new QPlainTextEdit(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(rows_);
+    field_->setObjectName(QStringLiteral("stance-text"));
+    field_->setPlaceholderText(texts_.placeholder);
+    field_->setAccessibleName(texts_.placeholder);
+    field_->setFont(Fonts::system(13));
+    field_->setTabChangesFocus(true);
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+        fitField();
+        const QString words = field_->toPlainText();
+        if (words == ownWords_)
+            return;
+        ownWords_ = words;
+        onOwnWords_(words);
+    });
+    column->addWidget(field_);
+    fitField();
+    rebuildRows();
+}
+
+bool ChoiceList::showsOwnWords() const
+{
+    return options_.empty() || (!picked_ && (ownWordsChosen_ || !ownWords_.isEmpty()));
+}
+
+void ChoiceList::setState(std::vector<ChoiceOption> options, bool isLoading, std::optional<QString> picked,
+                          const QString& ownWords)
+{
+    const bool rowsChanged = options != options_ || isLoading != isLoading_ || picked != picked_;
+    options_ = std::move(options);
+    isLoading_ = isLoading;
+    picked_ = std::move(picked);
+    if (ownWords != ownWords_) {
+        ownWords_ = ownWords;
+        field_->setPlainText(ownWords);
+    }
+    if (rowsChanged)
+        rebuildRows();
+    showField();
+}
+
+QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool isSelected, const QString& name)
+{
+    auto* button = new QPushButton(rowsHolder_);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCheckable(true);
+    button->setChecked(isSelected);
+    button->setAccessibleName(title);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 4px 0; }"));
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    const QString symbol = isSelected ? QStringLiteral("◉") : QStringLiteral("○");
+    line->addWidget(rowLabel(symbol, Fonts::system(13), isSelected ? Palette::accent() : Palette::tertiaryLabel(), button),
+                    0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(rowLabel(title, Fonts::system(13, isSelected ? QFont::DemiBold : QFont::Normal), Palette::label(), button));
+    if (!summary.isEmpty()) {
+        const QFont small = Fonts::system(12);
+        const QString shown = isSelected ? summary : cutToTwoLines(summary, QFontMetrics(small), 420);
+        texts->addWidget(rowLabel(shown, small, Palette::secondaryLabel(), button));
+        button->setToolTip(summary);
+        button->setAccessibleDescription(summary);
+    }
+    line->addLayout(texts, 1);
+    button->setMinimumHeight(line->sizeHint().height());
+    return button;
+}
+
+void ChoiceList::rebuildRows()
+{
+    if (rowsHolder_) {
+        rowsHolder_->hide();
+        rowsHolder_->deleteLater();
+    }
+    rowsHolder_ = new QWidget(this);
+    auto* column = new QVBoxLayout(rowsHolder_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    if (isLoading_ && options_.empty()) {
+        auto* loading = new QWidget(rowsHolder_);
+        loading->setObjectName(QStringLiteral("stance-loading"));
+        auto* line = new QHBoxLayout(loading);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(new ProgressSpinner(Palette::secondaryLabel(), loading, 12));
+        line->addWidget(rowLabel(texts_.loadingText, Fonts::system(13), Palette::secondaryLabel(), loading));
+        line->addStretch();
+        column->addWidget(loading);
+    }
+    for (const ChoiceOption& option : options_) {
+        QPushButton* button = row(option.title, option.summary, picked_ == option.id, QStringLiteral("stance-option"));
+        connect(button, &QPushButton::clicked, this, [this, option] { pick(option); });
+        column->addWidget(button);
+    }
+    if (!options_.empty()) {
+        QPushButton* own = row(texts_.ownWordsTitle, QString(), showsOwnWords(), QStringLiteral("stance-own-words"));
+        connect(own, &QPushButton::clicked, this, &ChoiceList::chooseOwnWords);
+        column->addWidget(own);
+    }
+    rows_->addWidget(rowsHolder_);
+}
+
+void ChoiceList::showField()
+{
+    const bool shows = showsOwnWords();
+    // Under the options the field lines up with their titles.
+    field_->setStyleSheet(options_.empty() ? QString() : QStringLiteral("QPlainTextEdit { margin-left: 24px; }"));
+    const bool appearing = shows && field_->isHidden();
+    field_->setVisible(shows);
+    if (appearing && autofocus_)
+        field_->setFocus();
+}
+
+void ChoiceList::fitField()
+{
+    const int lines = std::clamp(field_->document()->lineCount(), 1, 5);
+    field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + 2 * int(field_->document()->documentMargin()) + 6);
+}
+
+void ChoiceList::pick(const ChoiceOption& option)
+{
+    const std::optional<QString> next = picked_ == option.id ? std::nullopt : std::optional<QString>(option.id);
+    picked_ = next;
+    ownWordsChosen_ = false;
+    rebuildRows();
+    showField();
+    onPick_(next.value_or(QString()));
+}
+
+void ChoiceList::chooseOwnWords()
+{
+    ownWordsChosen_ = true;
+    const bool hadPick = picked_.has_value();
+    picked_.reset();
+    rebuildRows();
+    showField();
+    if (hadPick)
+        onPick_(QString());
+    field_->setFocus();
+}
+
+} // namespace keldra

@@ -1,0 +1,196 @@
+#include "ui/InlineEditableText.h"
+
+#include "ui/Palette.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+void colour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+InlineEditableText::InlineEditableText(const QString& text, const QString& placeholder, const QFont& font,
+                                       std::function<void(const QString&)> onCommit, Options options, QWidget* parent)
+    : QWidget(parent)
+    , text_(text)
+    , placeholder_(placeholder)
+    , onCommit_(std::move(onCommit))
+    , label_(new QLabel(this))
+    , editor_(new QPlainTextEdit(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const bool empty = text.isEmpty();
+    const QString shown = empty ? placeholder : options.displayText.value_or(text);
+    label_->setText(shown);
+    label_->setFont(font);
+    label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setContentsMargins(4, 2, 4, 2);
+    colour(label_, empty ? Palette::tertiaryLabel() : Palette::label());
+    label_->setAccessibleName(shown);
+    label_->setAccessibleDescription(tr("Edits it"));
+    editor_->setFont(font);
+    editor_->setPlaceholderText(placeholder);
+    editor_->setAccessibleName(placeholder);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->installEventFilter(this);
+    connect(editor_, &QPlainTextEdit::textChanged, this, &InlineEditableText::fitEditor);
+    editor_->hide();
+    column->addWidget(label_);
+    column->addWidget(editor_);
+    if (options.addLabel) {
+        add_ = new QPushButton(QStringLiteral("+ ") + *options.addLabel, this);
+        add_->setFlat(true);
+        add_->setAccessibleName(*options.addLabel);
+        add_->setCursor(Qt::PointingHandCursor);
+        colour(add_, Palette::secondaryLabel());
+        connect(add_, &QPushButton::clicked, this, &InlineEditableText::startAdding);
+        column->addWidget(add_, 0, Qt::AlignLeft);
+    }
+    if (options.problem)
+        column->addWidget(problemLine(*options.problem, std::move(options.onRetry)));
+    setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* edit = new QAction(placeholder, this);
+    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(edit, &QAction::triggered, this, &InlineEditableText::startEditing);
+    addAction(edit);
+}
+
+QWidget* InlineEditableText::problemLine(const QString& problem, std::function<void()> onRetry)
+{
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("inline-problem"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* message = new QLabel(problem, line);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    colour(message, Palette::red());
+    row->addWidget(message);
+    if (onRetry) {
+        auto* retry = new QPushButton(tr("Try Again"), line);
+        retry->setAccessibleName(tr("Try Again"));
+        connect(retry, &QPushButton::clicked, this, std::move(onRetry));
+        row->addWidget(retry);
+    }
+    row->addStretch();
+    return line;
+}
+
+std::optional<QString> InlineEditableText::committedValue(const QString& draft, const QString& text)
+{
+    const QString trimmed = draft.trimmed();
+    if (trimmed == text.trimmed())
+        return std::nullopt;
+    return trimmed;
+}
+
+bool InlineEditableText::isEditing() const
+{
+    return editor_->isVisible();
+}
+
+void InlineEditableText::startEditing()
+{
+    editor_->setPlainText(text_);
+    label_->hide();
+    if (add_)
+        add_->hide();
+    editor_->show();
+    fitEditor();
+    editor_->setFocus();
+    editor_->moveCursor(QTextCursor::End);
+}
+
+void InlineEditableText::startAdding()
+{
+    startEditing();
+    if (!text_.isEmpty()) {
+        editor_->setPlainText(text_ + QLatin1Char('\n'));
+        editor_->moveCursor(QTextCursor::End);
+    }
+}
+
+// The editor grows with its text and never scrolls.
+void InlineEditableText::fitEditor()
+{
+    const QTextDocument* document = editor_->document();
+    const int lines = std::max(1, document->lineCount());
+    const int height = lines * editor_->fontMetrics().lineSpacing() + 2 * int(document->documentMargin()) + 4;
+    editor_->setFixedHeight(height);
+}
+
+void InlineEditableText::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (!isEditing())
+        startEditing();
+}
+
+bool InlineEditableText::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor_ && isEditing()) {
+        // Ctrl+Return ends the edit here rather than pressing the screen's default button.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+                event->accept();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                finish(false);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+                finish(true);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            finish(true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The editor hides before the value goes, so the focus change that follows commits nothing more.
+void InlineEditableText::finish(bool commit)
+{
+    const QString draft = editor_->toPlainText();
+    editor_->hide();
+    label_->show();
+    if (add_)
+        add_->show();
+    if (!commit)
+        return;
+    if (const std::optional<QString> value = committedValue(draft, text_); value && onCommit_)
+        onCommit_(*value);
+}
+
+} // namespace keldra

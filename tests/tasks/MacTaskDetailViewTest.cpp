@@ -1,0 +1,164 @@
+// The task detail screen over a real account database: it follows the tab's task list and edits
+// the task through it.
+
+#include "tasks/views/MacTaskDetailView.h"
+
+#include "FreshDatabase.h"
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
+#include "core/Defaults.h"
+#include "storage/DatabasePool.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "tasks/TaskDueText.h"
+#include "tasks/TaskTabState.h"
+#include "tasks/TasksViewModel.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+TEST(TaskDueTextTest, DaysReadByTheCalendarOfTheZone)
+{
+    const QTimeZone zone("Europe/Paris");
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    // The Paris afternoon of 10 March 2026.
+    const Timestamp now = timestamp::fromQDateTime(QDateTime(QDate(2026, 3, 10), QTime(15, 0), zone));
+    struct Case {
+        std::optional<Timestamp> due;
+        TaskDueText expected;
+    };
+    using Tone = TaskDueText::Tone;
+    const std::vector<Case> cases = {
+        {std::nullopt, {"Set due date", Tone::unset}},
+        {timestamp::fromQDateTime(QDateTime(QDate(2026, 3, 10), QTime(8, 0), zone)), {"Today", Tone::today}},
+        {timestamp::fromQDateTime(QDateTime(QDate(2026, 3, 9), QTime(23, 30), zone)), {"Yesterday", Tone::overdue}},
+        {timestamp::fromQDateTime(QDateTime(QDate(2026, 3, 11), QTime(0, 30), zone)), {"Tomorrow", Tone::upcoming}},
+        {timestamp::fromQDateTime(QDateTime(QDate(2025, 7, 4), QTime(12, 0), zone)), {"Jul 4", Tone::overdue}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TaskDueText::of(c.due, now, zone, locale), c.expected) << c.expected.text.toStdString();
+}
+
+class MacTaskDetailViewTest : public ::testing::Test {
+protected:
+    MacTaskDetailViewTest()
+    {
+        database->dbQueue()->write([](SQLite::Database& db) {
+            db.exec("INSERT INTO task (id, name, status, priority, tags, createdAt, updatedAt) VALUES "
+                    "('t1', '**Ship** `it`', 'todo', 'HIGH', '[\"design\",\"q1\"]', '2025-01-01', '2025-01-01')");
+        });
+        other = appState.openTab(MacSection::home, std::nullopt, QStringLiteral("Home"), MacViewHint::default_);
+        tabId = appState.openTab(MacSection::tasks, QStringLiteral("t1"), QStringLiteral("Ship"), MacViewHint::detail);
+        session = std::make_shared<MacTabSession>(tabId, MacSection::tasks, QStringLiteral("t1"), true);
+        TasksViewModel& tasks = session->state<TaskTabState>().detailViewModel();
+        tasks.setDatabase(database);
+        tasks.startObserving();
+    }
+
+    std::unique_ptr<MacTaskDetailView> shown()
+    {
+        auto view = std::make_unique<MacTaskDetailView>(env, QStringLiteral("t1"), tabId, session);
+        view->resize(640, 560);
+        view->show();
+        return view;
+    }
+
+    static QString labelText(const QWidget& view, const char* name)
+    {
+        const auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    std::optional<std::string> column(const char* name)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<std::string> {
+            SQLite::Statement select(db, std::string("SELECT \"") + name + "\" FROM task WHERE id = 't1'");
+            if (!select.executeStep() || select.getColumn(0).isNull())
+                return std::nullopt;
+            return select.getColumn(0).getString();
+        });
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    AppState appState;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    MacViewEnvironment env{appState, auth, defaults};
+    std::shared_ptr<AppDatabase> database = test::freshTaskDatabase(QStringLiteral("detail"));
+    QString other;
+    QString tabId;
+    std::shared_ptr<MacTabSession> session;
+};
+
+TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
+{
+    auto view = shown();
+    ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
+    EXPECT_EQ(labelText(*view, "task-detail-title"), QStringLiteral("Ship it"));
+    EXPECT_EQ(labelText(*view, "task-detail-crumb"), QStringLiteral("**Ship** `it`")) << "the header keeps the marks";
+    EXPECT_EQ(labelText(*view, "task-detail-priority"), QStringLiteral("High"));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("task-detail-tags")));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("task-detail-source")));
+    EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("task-detail-due"))->text(), QStringLiteral("Set due date"));
+    test::screenshotsLightAndDark(*view, QStringLiteral("task-detail"));
+
+    view->findChild<QPushButton*>(QStringLiteral("task-detail-complete"))->click();
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("task-detail-title"))->font().strikeOut()) << "at once";
+    ASSERT_TRUE(waitUntil([&] { return column("status") == "DONE"; }));
+
+    QStringList items;
+    for (QAction* action : view->moreMenu()->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"Rename...", "Favorite", "Priority", "Copy Link", "", "Trash"}));
+    view->rename(QStringLiteral("  **Ship** it now "));
+    ASSERT_TRUE(waitUntil([&] { return labelText(*view, "task-detail-crumb") == QStringLiteral("  **Ship** it now "); }));
+
+    view->showDuePicker(view->findChild<QPushButton*>(QStringLiteral("task-detail-due")));
+    auto* popover = view->findChild<QWidget*>(QStringLiteral("task-due-popover"));
+    ASSERT_TRUE(popover);
+    const auto buttons = popover->findChildren<QPushButton*>();
+    EXPECT_TRUE(std::none_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->text() == "Remove"; }))
+        << "no date, nothing to remove";
+    test::screenshotsLightAndDark(*popover, QStringLiteral("task-detail-due-popover"));
+    for (QPushButton* button : popover->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Done"))
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return column("dueDate").has_value(); }));
+
+    view->startTask();
+    const auto tab = std::find_if(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
+    ASSERT_NE(tab, appState.tabs().end());
+    EXPECT_EQ(tab->viewHint, MacViewHint::default_) << "the same tab hands over to the task flow";
+}
+
+TEST_F(MacTaskDetailViewTest, TrashClosesTheTabOnceTheTaskIsGoneAndAMissingTaskIsWorded)
+{
+    auto view = shown();
+    ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
+    view->trash();
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("task-detail-missing")) != nullptr; }));
+    EXPECT_EQ(labelText(*view, "task-detail-crumb"), QStringLiteral("Task"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
+    }));
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,279 @@
+// A plan step's state, its saves and its write against the stand-in: edits reach the backend in
+// the order they were made, and a write is followed through the asset's synced row.
+
+#include "tasks/PlanStepModel.h"
+
+#include "api/catalog/DocumentEndpoints.h"
+#include "tasks/LocalTaskPlan.h"
+#include "tasks/PlanStepFixture.h"
+#include "tasks/views/ActionStepSurface.h"
+#include "tasks/MiniPlanControl.h"
+
+#include <nlohmann/json.hpp>
+
+namespace keldra {
+namespace {
+
+using test::briefInputs;
+using test::waitUntil;
+
+TEST(PlanStepStateTest, TheShownInstructionFallsBackToTheDescriptionThenTheTitle)
+{
+    struct Case {
+        std::optional<QString> promptInstruction;
+        std::optional<QString> description;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral(" From the prompt "), QStringLiteral("Described"), QStringLiteral("From the prompt")},
+        {QStringLiteral("   "), QStringLiteral("  Described \n"), QStringLiteral("Described")},
+        {std::nullopt, QStringLiteral(" \n "), QStringLiteral(" Title as it is ")},
+    };
+    for (const Case& c : cases) {
+        PlanStepModel::Inputs inputs = briefInputs();
+        inputs.action.title = QStringLiteral(" Title as it is ");
+        inputs.action.description = c.description;
+        TaskActionPrompt prompt;
+        prompt.prompt = ActionPromptDetail{c.promptInstruction, std::nullopt, std::nullopt, std::nullopt};
+        inputs.prompt = prompt;
+        PlanStepModel model(inputs, std::nullopt);
+        EXPECT_EQ(model.displayedInstruction(), c.expected);
+    }
+}
+
+TEST(PlanStepStateTest, RequirementsAreTheTrimmedNonEmptyLinesAndTheUsersOwnStay)
+{
+    PlanStepModel model(briefInputs(), std::nullopt);
+    model.commitRequirements(QStringLiteral("First\n\n   Second  \n"));
+    EXPECT_EQ(model.requirementLines(), (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second")}));
+    TaskActionPrompt prompt;
+    prompt.prompt = ActionPromptDetail{std::nullopt, std::nullopt, std::nullopt, std::vector<QString>{QStringLiteral("Other")}};
+    model.seedRequirements(prompt);
+    EXPECT_EQ(model.editedRequirements(), QStringLiteral("First\n\n   Second  \n"));
+}
+
+TEST(PlanStepStateTest, TheHostsDraftIdIsFollowedButAnotherOpenedDraftStays)
+{
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.existingAssetId = QStringLiteral("a1");
+    PlanStepModel model(inputs, std::nullopt);
+    test::runTask(model.load());
+    EXPECT_EQ(model.resolvedAssetId(), QStringLiteral("a1"));
+    EXPECT_EQ(model.primaryTitle(), QStringLiteral("Open"));
+    model.setExistingAssetId(std::nullopt);
+    EXPECT_FALSE(model.resolvedAssetId()) << "the host's own draft went";
+    model.setExistingAssetId(QStringLiteral("a2"));
+    model.openDraft(QStringLiteral("a3"));
+    model.setExistingAssetId(std::nullopt);
+    EXPECT_EQ(model.resolvedAssetId(), QStringLiteral("a3"));
+}
+
+TEST(PlanStepStateTest, WithoutTheAccountTheStepIsWritableAndWritesNothing)
+{
+    MiniPlanControl control;
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.control = &control;
+    PlanStepModel model(inputs, std::nullopt);
+    test::runTask(model.load());
+    EXPECT_EQ(model.phase(), PlanStepModel::Phase::writes);
+    EXPECT_FALSE(control.canWrite()) << "no stance yet";
+    model.setStanceText(QStringLiteral("  Keep it short "));
+    EXPECT_TRUE(control.canWrite());
+    control.write();
+    ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }));
+    EXPECT_FALSE(model.loadError());
+    EXPECT_EQ(model.primaryTitle(), QStringLiteral("Write"));
+}
+
+TEST(PlanStepStateTest, StoredStepEditsComeFromTheTaskRowsStepEditOnly)
+{
+    EXPECT_FALSE(PlanStepModel::stepEditFromTaskData(QStringLiteral("not json")));
+    EXPECT_FALSE(PlanStepModel::stepEditFromTaskData(QStringLiteral(R"({"other":1})")));
+    EXPECT_FALSE(PlanStepModel::stepEditFromTaskData(QStringLiteral(R"({"stepEdit":"text"})")));
+    EXPECT_FALSE(PlanStepModel::stepEditFromTaskData(QStringLiteral(R"({"stepEdit":{"type":3}})")));
+    const auto edits = PlanStepModel::stepEditFromTaskData(QStringLiteral(R"({"stepEdit":{"stance":{"option":"Direct"}}})"));
+    ASSERT_TRUE(edits);
+    EXPECT_EQ(edits->stance, (StepStance{QStringLiteral("Direct"), std::nullopt}));
+}
+
+using PlanStepBackendTest = test::PlanStepFixture;
+
+TEST_F(PlanStepBackendTest, EditsReachThePlanInTheOrderTheyWereMade)
+{
+    // The first save is slow; the second is sent only after it.
+    server->failNext("PATCH", "/api/private/mobile/tasks/task-demo-1/plan", devserver::Fault{std::chrono::milliseconds(300)});
+    PlanStepModel& model = loaded();
+    ASSERT_EQ(model.stanceOptions().size(), 2u);
+    EXPECT_EQ(model.resolvedDocumentType(), QStringLiteral("brief"));
+    EXPECT_FALSE(model.investigationAllowed());
+    model.commitInstruction(QStringLiteral("One page, with numbers"));
+    model.commitRequirements(QStringLiteral("Spend\n Hiring "));
+    model.pickStance(QStringLiteral("Direct"));
+    model.pickStance(QStringLiteral("Direct"));
+    ASSERT_TRUE(waitUntil([&] { return planPatches().size() >= 3; }));
+    test::runTask(model.saveStepEdits(PlanStepEdits{}));
+    const auto patches = planPatches();
+    ASSERT_GE(patches.size(), 3u);
+    EXPECT_EQ(patches[0], R"({"steps":{"act-demo-brief":{"instruction":"One page, with numbers"}}})");
+    EXPECT_EQ(patches[1], R"({"steps":{"act-demo-brief":{"requirements":["Spend","Hiring"]}}})");
+    EXPECT_EQ(patches[2], R"({"steps":{"act-demo-brief":{"stance":{"option":"Direct"}}}})");
+    EXPECT_EQ(patches.size(), 4u) << "the stance already saved is not sent again; the empty edit is";
+    EXPECT_FALSE(model.stepSaveError());
+}
+
+TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
+{
+    PlanStepModel& model = loaded();
+    server->failNext("PATCH", "/api/private/mobile/tasks/task-demo-1/plan", devserver::Fault{{}, 500});
+    test::runTask(model.saveStepEdits(PlanStepEdits{std::nullopt, QStringLiteral("Kept"), std::nullopt, std::nullopt}));
+    EXPECT_EQ(model.stepSaveError(), QStringLiteral("Couldn't save your change. It is kept here."));
+    model.retrySave();
+    ASSERT_TRUE(waitUntil([&] { return !model.stepSaveError(); }));
+    EXPECT_EQ(planPatches().back(), R"({"steps":{"act-demo-brief":{"instruction":"Kept"}}})");
+}
+
+TEST_F(PlanStepBackendTest, PickingThePlansOwnTypeBackSendsAnEmptyTypeThenNewStances)
+{
+    PlanStepModel& model = loaded();
+    const std::size_t before = requestCount("POST", "/api/private/mobile/tasks/task-demo-1/operationalization/stances");
+    model.chooseType(TaskActionType::brief);
+    EXPECT_TRUE(planPatches().empty()) << "the effective type changes nothing";
+    model.chooseType(TaskActionType::report);
+    EXPECT_TRUE(model.stanceOptions().empty());
+    model.chooseType(TaskActionType::brief);
+    EXPECT_FALSE(model.chosenType());
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceOptions().empty() && planPatches().size() == 2; }));
+    EXPECT_EQ(planPatches()[0], R"({"steps":{"act-demo-brief":{"type":"report"}}})");
+    EXPECT_EQ(planPatches()[1], R"({"steps":{"act-demo-brief":{"type":""}}})");
+    EXPECT_GT(requestCount("POST", "/api/private/mobile/tasks/task-demo-1/operationalization/stances"), before);
+}
+
+TEST_F(PlanStepBackendTest, AWriteIsFollowedThroughItsRowToTheDraft)
+{
+    PlanStepModel& model = loaded();
+    model.pickStance(QStringLiteral("Direct"));
+    model.performPrimaryAction();
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", "/api/private/mobile/assets/generate") == 1; }));
+    ASSERT_TRUE(model.writingAssetId());
+    const QString assetId = *model.writingAssetId();
+    const auto sent = nlohmann::json::parse(server->requests("POST", "/api/private/mobile/assets/generate")[0].body);
+    EXPECT_EQ(sent["assetId"], assetId.toStdString());
+    EXPECT_EQ(sent["actionType"], "brief");
+    EXPECT_EQ(sent["prompt"]["instruction"], "One page on spend against plan.");
+    ASSERT_TRUE(waitUntil([&] {
+        server->advanceGenerations();
+        return !model.isExecutingAction();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(model.resolvedAssetId(), assetId);
+    EXPECT_EQ(opened, std::vector<QString>{assetId});
+    EXPECT_EQ(model.primaryTitle(), QStringLiteral("Open"));
+    EXPECT_FALSE(model.writingAssetId());
+}
+
+TEST_F(PlanStepBackendTest, AStoppedWriteCanBeWrittenAgainAndAFailedStopSaysSo)
+{
+    PlanStepModel& model = loaded();
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", "/api/private/mobile/assets/generate") == 1; }));
+    const std::string cancel = "/api/private/mobile/assets/" + model.writingAssetId()->toStdString() + "/cancel";
+    server->failNext("POST", cancel, devserver::Fault{{}, 500});
+    model.stopWriting();
+    ASSERT_TRUE(waitUntil([&] { return model.loadError().has_value(); }));
+    EXPECT_EQ(model.loadError(), QStringLiteral("Keldra couldn't stop it. Try again."));
+    EXPECT_TRUE(model.isExecutingAction());
+    model.stopWriting();
+    ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(model.wasStopped());
+    EXPECT_EQ(model.primaryTitle(), QStringLiteral("Write again"));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PlanStepBackendTest, ARefusedWriteShowsTheBackendsWords)
+{
+    PlanStepModel& model = loaded();
+    server->scriptGeneration(devserver::GenerationFault{});
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }));
+    EXPECT_EQ(model.loadError(), QStringLiteral("The writer is not available right now."));
+    EXPECT_FALSE(model.writingAssetId());
+}
+
+TEST_F(PlanStepBackendTest, ASavedEditComesBackThroughTheSyncedPlanToTheNextStep)
+{
+    log().upsert(user, "Task", {{"id", "t9"}, {"name", "Offsite"}, {"status", "todo"}, {"createdAt", "2026-01-01"},
+                                {"updatedAt", "2026-01-01"}});
+    test::runTask(DocumentEndpoints(*client).generateTaskPlan(QStringLiteral("t9"), std::nullopt));
+    const auto localPlan = [&] {
+        return database->dbQueue()->read([](SQLite::Database& db) { return fetchLocalTaskPlan(db, QStringLiteral("t9")); });
+    };
+    // The asset list's columns of the plan row stand here for its long first sync; the plan itself
+    // comes with the row's own sync, as the plan screen follows it.
+    for (int step = 0; step < 4; ++step)
+        server->advancePlanGenerations();
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, taskId, title, createdAt, updatedAt) VALUES "
+                "('plan-t9', 'taskplan', 't9', 'Offsite', '2026-01-01', '2026-01-01')");
+    });
+    manager->startDetailSync(QStringLiteral("asset"), QStringLiteral("plan-t9"));
+    ASSERT_TRUE(waitUntil([&] { return localPlan().has_value(); }, std::chrono::seconds(30)));
+
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("t9");
+    inputs.action = localPlan()->actions.at(1);
+    PlanStepModel& first = loaded(inputs);
+    first.commitInstruction(QStringLiteral("Mine, in one page"));
+    first.pickStance(QStringLiteral("Direct"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto plan = localPlan();
+        return plan && plan->stepEdits && plan->stepEdits->contains(QStringLiteral("step-2"))
+               && plan->stepEdits->at(QStringLiteral("step-2")).stance.has_value();
+    }, std::chrono::seconds(30)));
+
+    PlanStepModel& next = loaded(inputs);
+    EXPECT_EQ(next.displayedInstruction(), QStringLiteral("Mine, in one page"));
+    EXPECT_EQ(next.pickedStance(), QStringLiteral("Direct"));
+    EXPECT_EQ(next.savedStance(), (StepStance{QStringLiteral("Direct"), std::nullopt}));
+}
+
+TEST_F(PlanStepBackendTest, AStepInAnActionSurfaceFollowsItAndSavesAsTheTasksOwnStep)
+{
+    std::unique_ptr<PlanStepSurface> surface = ActionStepSurface::forPlanStep(
+        client, manager, QStringLiteral("task-demo-1"), QStringLiteral("act-demo-email"), QStringLiteral("Reply to Dana"));
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("task-demo-1");
+    inputs.action = {QStringLiteral("task-demo-1"), TaskActionType::email, QStringLiteral("Reply to Dana"), std::nullopt,
+                     std::nullopt};
+    inputs.mini = surface.get();
+    MiniPlanControl control;
+    inputs.control = &control;
+    PlanStepModel& model = loaded(inputs);
+    EXPECT_EQ(model.effectivePhase(), PlanStepModel::Phase::deciding) << "the surface has not loaded";
+    test::runTask(surface->load());
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceOptions().empty(); }));
+    EXPECT_EQ(model.effectivePhase(), PlanStepModel::Phase::writes);
+    const auto stances = server->requests("POST", "/api/private/mobile/tasks/task-demo-1/operationalization/stances");
+    ASSERT_FALSE(stances.empty());
+    EXPECT_EQ(stances.back().body, R"({"documentType":"email","regenerate":false})");
+    EXPECT_FALSE(control.canWrite());
+    model.pickStance(QStringLiteral("Direct"));
+    EXPECT_TRUE(control.canWrite());
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").empty(); }));
+    EXPECT_EQ(server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").front().body,
+              R"({"stance":{"option":"Direct"}})");
+    EXPECT_TRUE(planPatches().empty()) << "an embedded step is no step of the plan";
+}
+
+TEST_F(PlanStepBackendTest, AStepGoneMidWriteStopsFollowingItsRow)
+{
+    PlanStepModel& model = loaded();
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return model.writingAssetId().has_value(); }));
+    const QString key = ShapeSyncManager::detailShapeKey(QStringLiteral("asset"), QStringLiteral("id"), *model.writingAssetId());
+    EXPECT_TRUE(manager->detailTasks().contains(key));
+    models.clear();
+    EXPECT_FALSE(manager->detailTasks().contains(key)) << "the row's sync ends with the step";
+}
+
+} // namespace
+} // namespace keldra

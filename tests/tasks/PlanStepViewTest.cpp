@@ -1,0 +1,207 @@
+// A plan step on screen against the stand-in: settled, written, stopped; and opened from its plan.
+
+#include "tasks/views/PlanStepView.h"
+
+#include "support/ScreenshotLightAndDark.h"
+#include "tasks/PlanStepFixture.h"
+#include "tasks/views/DrawsOnList.h"
+#include "tasks/views/TaskPlanView.h"
+#include "ui/ChoiceList.h"
+#include "ui/InlineEditableText.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+class PlanStepViewTest : public test::PlanStepFixture {
+protected:
+    std::unique_ptr<PlanStepView> shown(PlanStepModel::Inputs inputs)
+    {
+        inputs.onOpenDraft = [this](const QString& id) { opened.push_back(id); };
+        auto view = std::make_unique<PlanStepView>(inputs, nullptr, PlanStepModel::Dependencies{client, manager});
+        view->model().setOwnWordsDelay(std::chrono::milliseconds(0));
+        view->resize(640, 520);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        return view;
+    }
+
+    static QPushButton* button(const QWidget& view, const char* name)
+    {
+        const auto found = view.findChildren<QPushButton*>(QString::fromLatin1(name));
+        for (QPushButton* candidate : found) {
+            if (candidate->isVisibleTo(&view))
+                return candidate;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(PlanStepViewTest, ASettledStepIsWrittenStoppedAndWrittenAgain)
+{
+    PlanStepModel::Inputs inputs = test::briefInputs();
+    TaskActionPrompt prompt;
+    prompt.prompt = ActionPromptDetail{std::nullopt,
+                                       std::vector<ContextPoint>{{QStringLiteral("Date"), QStringLiteral("Thursday."), QStringLiteral("Thursday works")},
+                                                                 {QStringLiteral("Spend"), QStringLiteral("Over plan."), std::nullopt}},
+                                       std::nullopt, std::vector<QString>{QStringLiteral("One page")}};
+    inputs.prompt = prompt;
+    inputs.showsTypePicker = true;
+    auto view = shown(inputs);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("step-instruction"))) << "in every phase";
+    ASSERT_TRUE(waitUntil([&] { return view->findChildren<QPushButton*>(QStringLiteral("stance-option")).size() == 2; }));
+    auto* primary = button(*view, "step-primary");
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->text(), QStringLiteral("Write"));
+    auto* sources = view->findChild<DrawsOnButton*>(QStringLiteral("step-context-points"));
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(sources->accessibleName(), QStringLiteral("2 sources"));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("step-type"))->isVisibleTo(view.get()));
+    auto* requirements = view->findChild<InlineEditableText*>(QStringLiteral("step-requirements"));
+    ASSERT_TRUE(requirements);
+    EXPECT_TRUE(requirements->findChild<QLabel*>()->text().startsWith(QStringLiteral("\u2022 One page")));
+    test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-settle"));
+
+    view->findChildren<QPushButton*>(QStringLiteral("stance-option")).front()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->model().savedStance().option == QStringLiteral("Direct"); }));
+    button(*view, "step-primary")->click();
+    ASSERT_TRUE(waitUntil([&] { return button(*view, "step-stop") != nullptr; }));
+    EXPECT_EQ(button(*view, "step-primary")->text(), QStringLiteral("Writing…"));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("step-type"))->isEnabled());
+    test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-writing"));
+
+    button(*view, "step-stop")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isExecutingAction(); }, std::chrono::seconds(30)));
+    auto* stopped = view->findChild<QLabel*>(QStringLiteral("step-stopped"));
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->isVisibleTo(view.get()));
+    EXPECT_EQ(button(*view, "step-primary")->text(), QStringLiteral("Write again"));
+    test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-stopped"));
+
+    button(*view, "step-primary")->click();
+    ASSERT_TRUE(waitUntil([&] { return view->model().writingAssetId().has_value(); }));
+    EXPECT_FALSE(stopped->isVisibleTo(view.get())) << "a new write hides the stopped line";
+    ASSERT_TRUE(waitUntil([&] {
+        server->advanceGenerations();
+        return !view->model().isExecutingAction();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(button(*view, "step-primary")->text(), QStringLiteral("Open"));
+    test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-written"));
+}
+
+TEST_F(PlanStepViewTest, AnEditorKeepsCtrlReturnAndCommitsTrimmed)
+{
+    auto view = shown(test::briefInputs());
+    ASSERT_TRUE(waitUntil([&] { return button(*view, "step-primary") != nullptr; }));
+    auto* instruction = view->findChild<InlineEditableText*>(QStringLiteral("step-instruction"));
+    instruction->startEditing();
+    instruction->editor()->setPlainText(QStringLiteral("  A page with numbers \n"));
+    QTest::keyClick(instruction->editor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(view->model().isExecutingAction()) << "the editor took Ctrl+Return";
+    EXPECT_EQ(view->model().editedInstruction(), QStringLiteral("A page with numbers"));
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/plan").empty(); }));
+    EXPECT_EQ(server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/plan").front().body,
+              R"({"steps":{"act-demo-brief":{"instruction":"A page with numbers"}}})");
+}
+
+TEST(InlineEditableTextTest, OnlyAChangeBeyondWhiteSpaceIsCommitted)
+{
+    struct Case {
+        const char* draft;
+        const char* text;
+        std::optional<QString> committed;
+    };
+    const std::vector<Case> cases = {
+        {"  \n ", "", std::nullopt},
+        {"Same\n", "Same", std::nullopt},
+        {"", "Was here", QString()},
+        {"  New  \n", "Old", QStringLiteral("New")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InlineEditableText::committedValue(QString::fromUtf8(c.draft), QString::fromUtf8(c.text)), c.committed) << c.draft;
+}
+
+TEST(ChoiceListTest, PicksMoveClearAndGiveWayToOwnWords)
+{
+    std::vector<QString> picks;
+    ChoiceList list({QStringLiteral("Loading"), QStringLiteral("Own"), QStringLiteral("Say it")}, false,
+                    [&](const QString& id) { picks.push_back(id); }, [](const QString&) {});
+    list.setState({}, true, std::nullopt, QString());
+    EXPECT_TRUE(list.findChild<QWidget*>(QStringLiteral("stance-loading")));
+    EXPECT_TRUE(list.showsOwnWords()) << "no options: only the own words";
+    const std::vector<ChoiceOption> options = {{"A", "A", "First"}, {"B", "B", ""}};
+    list.setState(options, true, std::nullopt, QString());
+    EXPECT_FALSE(list.showsOwnWords());
+    list.pick(options[0]);
+    list.pick(options[1]);
+    list.pick(options[1]);
+    list.setState(options, false, std::nullopt, QStringLiteral("earlier words"));
+    EXPECT_TRUE(list.showsOwnWords());
+    list.setState(options, false, QStringLiteral("A"), QStringLiteral("earlier words"));
+    list.chooseOwnWords();
+    EXPECT_EQ(picks, (std::vector<QString>{"A", "B", "", ""}));
+    EXPECT_EQ(list.ownWordsField()->toPlainText(), QStringLiteral("earlier words"));
+}
+
+TEST(DrawsOnTest, TheCountReadsOneSourceOrTheNumber)
+{
+    EXPECT_EQ(DrawsOnButton::countText(1), QStringLiteral("1 source"));
+    EXPECT_EQ(DrawsOnButton::countText(3), QStringLiteral("3 sources"));
+}
+
+TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
+{
+    auto model = std::make_unique<TaskPlanViewModel>(QStringLiteral("task-demo-1"), QStringLiteral("Budget"), true, std::nullopt);
+    model->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    });
+    TaskPlanView plan(std::move(model), client, manager);
+    std::vector<QString> openedDrafts;
+    plan.setOnOpenDraft([&](const QString& id) { openedDrafts.push_back(id); });
+    plan.resize(760, 640);
+    plan.show();
+    ASSERT_TRUE(waitUntil([&] { return plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
+                          std::chrono::seconds(30)));
+    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
+    ASSERT_TRUE(plan.isStepOpen(QStringLiteral("act-demo-brief")));
+    PlanStepView* step = plan.stepView(QStringLiteral("act-demo-brief"));
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(waitUntil([&] { return !step->model().stanceOptions().empty(); }, std::chrono::seconds(30)));
+    step->model().setStanceText(QStringLiteral("Keep it to one page"));
+    EXPECT_FALSE(step->isShortcutScopedToStep()) << "alone, the step takes the window's Ctrl+Return";
+    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
+    EXPECT_EQ(plan.stepView(QStringLiteral("act-demo-brief")), step) << "the open step survived the plan's new layout";
+    EXPECT_EQ(step->model().stanceText(), QStringLiteral("Keep it to one page"));
+    EXPECT_TRUE(step->isShortcutScopedToStep());
+    EXPECT_TRUE(plan.stepView(QStringLiteral("act-demo-email"))->isShortcutScopedToStep());
+    test::screenshotsLightAndDark(plan, QStringLiteral("task-plan-open-step"));
+
+    // Of two open steps, Ctrl+Return writes the one that holds the focus.
+    plan.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plan));
+    ASSERT_TRUE(waitUntil([&] { return button(*step, "step-primary") != nullptr; }));
+    auto* focused = step->findChild<QWidget*>(QStringLiteral("step-type"));
+    focused->setFocus();
+    EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
+    QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
+
+    plan.setStep(QStringLiteral("act-demo-email"), false);
+    EXPECT_FALSE(step->isShortcutScopedToStep());
+}
+
+} // namespace
+} // namespace keldra
