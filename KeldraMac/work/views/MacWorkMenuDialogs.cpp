@@ -1,0 +1,71 @@
+#include "work/views/MacWorkMenuDialogs.h"
+
+#include "work/MacWorkMenuState.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace keldra {
+
+namespace {
+
+QMessageBox* plainBox(QWidget& host, const QString& title, const QString& message)
+{
+    auto* box = new QMessageBox(&host);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    return box;
+}
+
+} // namespace
+
+MacWorkMenuDialogs::MacWorkMenuDialogs(QWidget& host, MacWorkMenuState& state, Actions actions)
+    : QObject(&host)
+    , host_(host)
+    , state_(state)
+    , actions_(std::move(actions))
+{
+    connect(&state_, &MacWorkMenuState::archiveTargetChanged, this, &MacWorkMenuDialogs::presentArchive);
+    connect(&state_, &MacWorkMenuState::actionErrorChanged, this, &MacWorkMenuDialogs::presentError);
+}
+
+QString MacWorkMenuDialogs::archiveTitle(const WorkTarget& target)
+{
+    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
+    return QStringLiteral("Archive \u201C") + asset.displayTitle() + QStringLiteral("\u201D?");
+}
+
+void MacWorkMenuDialogs::presentArchive()
+{
+    if (!state_.archiveTarget() || archiveDialog_)
+        return;
+    const WorkTarget target = *state_.archiveTarget();
+    QMessageBox* box = plainBox(host_, archiveTitle(target),
+                                QStringLiteral("You can still open it under Archived, and unarchive it from there."));
+    QPushButton* confirm = box->addButton(QStringLiteral("Archive"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(confirm, &QPushButton::clicked, this, [this, target] {
+        if (const std::optional<WorkActions> actions = actions_())
+            state_.run([actions = *actions, target] { return actions.archive(target); });
+    });
+    connect(box, &QDialog::finished, this, [this] { state_.setArchiveTarget(std::nullopt); });
+    archiveDialog_ = box;
+    box->open();
+}
+
+void MacWorkMenuDialogs::presentError()
+{
+    if (!state_.actionError() || errorDialog_)
+        return;
+    QMessageBox* box = plainBox(host_, QStringLiteral("Couldn't update your work"), *state_.actionError());
+    box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    connect(box, &QDialog::finished, this, [this] { state_.setActionError(std::nullopt); });
+    errorDialog_ = box;
+    box->open();
+}
+
+} // namespace keldra

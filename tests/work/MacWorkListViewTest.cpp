@@ -1,0 +1,189 @@
+#include "WorkDatabase.h"
+#include "WorkFixtures.h"
+
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "app/MacViewEnvironment.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
+#include "core/Defaults.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "ui/LazyColumn.h"
+#include "ui/StatusDot.h"
+#include "work/MacWorkListFeed.h"
+#include "work/SharedWorkList.h"
+#include "work/WorkListViewModel.h"
+#include "work/WorkTabState.h"
+#include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkListView.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+class MacWorkListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto model = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
+                                                         [] { return test::workNow(); });
+        SharedWorkList::of(appState).setModel(model);
+        test::insertAsset(*database, "plan-doc", "memo", nullptr, "2026-06-14 10:00:00.000");
+        test::insertAsset(*database, "notes", "memo", nullptr, "2026-06-14 09:00:00.000");
+        test::insertAsset(*database, "old", "memo", nullptr, "2026-01-01 09:00:00.000");
+        test::execute(*database, "UPDATE asset SET draftState = 'archived' WHERE id = 'old'");
+    }
+
+    WorkListViewModel& model() { return *SharedWorkList::of(appState).model(); }
+
+    // The list fades in over the skeleton; a picture waits for its end.
+    bool faded() const
+    {
+        const QList<QWidget*> children = view->findChildren<QWidget*>();
+        return std::none_of(children.begin(), children.end(), [](QWidget* child) { return child->graphicsEffect(); });
+    }
+
+    QStringList keys(const char* prefix) const
+    {
+        return view->column()->keys().filter(QRegularExpression(QStringLiteral("^") + prefix));
+    }
+
+    void load()
+    {
+        model().start(database);
+        ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 3; }));
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    AppState appState;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    MacViewEnvironment env{appState, auth, defaults};
+    std::shared_ptr<AppDatabase> database = test::freshWorkDatabase();
+    std::unique_ptr<MacWorkListView> view;
+};
+
+TEST_F(MacWorkListViewTest, ListsWorkBySectionNarrowedByScopeAndSearch)
+{
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    EXPECT_EQ(view->content(), MacWorkListView::Content::skeleton);
+    load();
+    EXPECT_EQ(view->content(), MacWorkListView::Content::list);
+    // Under all: one header for the section with both recent memos, and no archived card.
+    EXPECT_EQ(keys("section:").size(), 1);
+    EXPECT_EQ(keys("row:").size(), 2);
+
+    view->setSearchText(QStringLiteral("  NOTES "));
+    EXPECT_EQ(keys("row:").size(), 1);
+    EXPECT_TRUE(keys("row:").first().startsWith(QStringLiteral("row:notes#")));
+    view->setSearchText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(keys("empty:").size(), 1);
+    EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("No matching work")));
+    view->setSearchText(QString());
+
+    ASSERT_NE(appState.activeTabSession(), nullptr);
+    appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::archived);
+    EXPECT_TRUE(keys("section:").isEmpty()) << "a single scope shows no header";
+    EXPECT_EQ(keys("row:").size(), 1);
+    EXPECT_TRUE(keys("row:").first().startsWith(QStringLiteral("row:old#")));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list-archived"));
+    appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::needsYou);
+    EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("Nothing needs you")));
+}
+
+TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysCollapsed)
+{
+    load();
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("notes")) != nullptr; }));
+    MacWorkCard* card = view->card(QStringLiteral("notes"));
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(appState.activeTab());
+    EXPECT_EQ(appState.activeTab()->section, MacSection::write);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("notes"));
+    EXPECT_TRUE(view->isSelected(view->card(QStringLiteral("notes"))->item()));
+    ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("plan-doc")) != nullptr; }));
+    EXPECT_FALSE(view->isSelected(view->card(QStringLiteral("plan-doc"))->item()));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
+}
+
+TEST(MacWorkListFeedTest, TheFrontWorkIsTheActiveTabsAsset)
+{
+    WorkListItem plain;
+    plain.row.id = QStringLiteral("doc");
+    plain.row.root = test::workAsset(QStringLiteral("doc"));
+    plain.memberStatus.insert(QStringLiteral("doc"), WorkStatusResult{WorkStatus::ready});
+    WorkListItem group;
+    group.row.id = QStringLiteral("task:t1");
+    group.row.taskId = test::t1;
+    group.row.root = test::workAsset(QStringLiteral("memo-of-task"), QStringLiteral("memo"), test::t1);
+    const std::vector<WorkListItem> items{plain, group};
+    auto tab = [](MacSection section, std::optional<QString> itemId) {
+        MacTab made;
+        made.section = section;
+        made.itemId = std::move(itemId);
+        return std::optional<MacTab>(made);
+    };
+    struct Case {
+        const char* name;
+        std::optional<MacTab> tab;
+        std::optional<FrontWork> front;
+    };
+    const Case cases[] = {
+        {"no tab", std::nullopt, std::nullopt},
+        {"a tab without an item", tab(MacSection::write, std::nullopt), std::nullopt},
+        {"a ready document", tab(MacSection::write, QStringLiteral("doc")), FrontWork{QStringLiteral("doc"), true}},
+        {"a document not in the list", tab(MacSection::write, QStringLiteral("x")), FrontWork{QStringLiteral("x"), false}},
+        {"a plan tab whose row has no plan", tab(MacSection::tasks, test::t1), std::nullopt},
+        {"a thread", tab(MacSection::read, QStringLiteral("doc")), std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(MacWorkListFeed::frontWork(test.tab, items), test.front) << test.name;
+}
+
+TEST(WorkStatusLineTest, ShowsTheWordsOrTheStatusWordAndNothingForNone)
+{
+    const WorkStatusLine working(WorkStatusResult{WorkStatus::working});
+    EXPECT_EQ(working.shownText(), QStringLiteral("Working"));
+    EXPECT_EQ(working.dot()->accessibleName(), QStringLiteral("Working"));
+    const WorkStatusLine failed(WorkStatusResult{WorkStatus::failed, QStringLiteral("Stopped responding")});
+    EXPECT_EQ(failed.shownText(), QStringLiteral("Stopped responding"));
+    EXPECT_EQ(failed.dot()->accessibleName(), QStringLiteral("Failed: Stopped responding"));
+    const WorkStatusResult none{WorkStatus::none, QStringLiteral("words"), QStringLiteral("details")};
+    const WorkStatusLine nothing(none);
+    EXPECT_TRUE(nothing.isHidden());
+    EXPECT_EQ(nothing.dot(), nullptr);
+    EXPECT_EQ(WorkStatusLine::dot(none, 7, nullptr), nullptr);
+
+    struct Case {
+        const char* type;
+        const char* label;
+    };
+    const Case kinds[] = {{"taskplan", "Plan"}, {"Scientific", "Notebook"}, {"work-item", "Work item"}, {"nonesuch", "Document"}};
+    for (const Case& kind : kinds)
+        EXPECT_EQ(test::workAsset(QStringLiteral("a"), QString::fromLatin1(kind.type)).kindLabel(),
+                  QString::fromLatin1(kind.label))
+            << kind.type;
+}
+
+} // namespace
+} // namespace keldra

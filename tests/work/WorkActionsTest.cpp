@@ -1,0 +1,116 @@
+#include "WorkDatabase.h"
+#include "WorkFixtures.h"
+
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "work/WorkActions.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::runTask;
+using test::scriptedReply;
+
+const std::string assets = "/api/private/mobile/assets/";
+
+class WorkActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::insertAsset(*database, "a1", "memo");
+        test::insertAsset(*database, "a2", "memo");
+        test::execute(*database, "UPDATE asset SET title = 'Q&A <b>notes</b>' WHERE id = 'a1'");
+    }
+
+    std::optional<QString> column(const char* name, const char* id)
+    {
+        std::optional<QString> value;
+        database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement query(db, std::string("SELECT ") + name + " FROM asset WHERE id = ?");
+            query.bind(1, id);
+            if (query.executeStep() && !query.getColumn(0).isNull())
+                value = QString::fromStdString(query.getColumn(0).getString());
+        });
+        return value;
+    }
+
+    // A row of the two assets as the list last read them.
+    WorkTarget rowTarget(const char* state1 = nullptr, const char* state2 = nullptr) const
+    {
+        WorkListItem item;
+        item.row.root = test::workAsset(QStringLiteral("a1"));
+        item.row.root.title = QStringLiteral("Q&A <b>notes</b>");
+        item.row.children = {test::workAsset(QStringLiteral("a2"))};
+        if (state1)
+            item.row.root.draftState = QString::fromLatin1(state1);
+        if (state2)
+            item.row.children[0].draftState = QString::fromLatin1(state2);
+        item.row.id = item.row.root.id;
+        return {item, std::nullopt};
+    }
+
+    test::TestBackend backend;
+    std::shared_ptr<AppDatabase> database = test::freshWorkDatabase();
+    WorkActions actions{backend.sharedClient(), database};
+};
+
+TEST_F(WorkActionsTest, FavouriteIsWrittenFirstAndPutBackWhenTheBackendRefuses)
+{
+    backend.server().failNext("PUT", assets + "a1/favorite", scriptedReply(200, R"({"success":true})"));
+    EXPECT_EQ(runTask(actions.toggleFavorite(rowTarget())), std::nullopt);
+    EXPECT_EQ(column("isFavorite", "a1"), QStringLiteral("1"));
+
+    struct Case {
+        const char* name;
+        devserver::Fault fault;
+    };
+    const Case refusals[] = {
+        {"success false", scriptedReply(200, R"({"success":false})")},
+        {"a server error", scriptedReply(500, R"({"error":"down"})")},
+        {"a cut reply", test::truncatedReply()},
+    };
+    for (const Case& refusal : refusals) {
+        backend.server().failNext("PUT", assets + "a1/favorite", refusal.fault);
+        // Not yet a favourite, as the list read it.
+        EXPECT_EQ(runTask(actions.toggleFavorite(rowTarget())),
+                  QStringLiteral("Couldn't favorite \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."))
+            << refusal.name;
+        EXPECT_EQ(column("isFavorite", "a1"), QStringLiteral("0")) << refusal.name;
+    }
+}
+
+TEST_F(WorkActionsTest, ArchivingARowPutsBackWhatTheBackendRefusedWithItsOwnWords)
+{
+    test::execute(*database, "UPDATE asset SET draftState = 'sent' WHERE id = 'a2'");
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"message":"Already sent"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Already sent"));
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("sent"));
+    // A sent draft is never archived, so nothing about it is asked.
+    EXPECT_TRUE(backend.server().requests("POST", assets + "a2/archive").empty());
+
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"error":"Locked"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Locked"));
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))),
+              QStringLiteral("Couldn't archive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+}
+
+TEST_F(WorkActionsTest, UnarchivingKeepsWhatCameBackAndRearchivesWhatDidNot)
+{
+    test::execute(*database, "UPDATE asset SET draftState = 'archived'");
+    backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(200, R"({})"));
+    backend.server().failNext("DELETE", assets + "a2/archive", scriptedReply(503, R"({"error":"busy"})"));
+    EXPECT_EQ(runTask(actions.unarchive(rowTarget("archived", "archived"))),
+              QStringLiteral("Couldn't unarchive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
+    EXPECT_EQ(backend.server().requests("DELETE", assets + "a1/archive").size(), 1u);
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
+}
+
+} // namespace
+} // namespace keldra
