@@ -18,10 +18,13 @@
 #include "work/WorkTabState.h"
 #include "work/views/MacWorkCard.h"
 #include "work/views/MacWorkListView.h"
+#include "work/views/MacWorkMenuDialogs.h"
+#include "work/MacWorkMenuState.h"
 #include "work/views/WorkStatusLine.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +127,28 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
     EXPECT_FALSE(view->isSelected(view->card(QStringLiteral("plan-doc"))->item()));
     ASSERT_TRUE(waitUntil([&] { return faded(); }));
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
+}
+
+TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritten)
+{
+    view = std::make_unique<MacWorkListView>(env);
+    view->show();
+    view->menuState().setActionError(QStringLiteral("This <b>work</b> is locked"));
+    ASSERT_NE(view->dialogs().errorDialog(), nullptr);
+    EXPECT_EQ(view->dialogs().errorDialog()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("This <b>work</b> is locked")));
+    view->dialogs().errorDialog()->reject();
+    EXPECT_EQ(view->menuState().actionError(), std::nullopt) << "closing the alert empties the error";
+
+    WorkListItem item;
+    item.row.root = test::workAsset(QStringLiteral("a"));
+    item.row.root.title = QStringLiteral("<i>Q&A</i>");
+    view->menuState().setArchiveTarget(WorkTarget{item, std::nullopt});
+    ASSERT_NE(view->dialogs().archiveDialog(), nullptr);
+    EXPECT_TRUE(view->dialogs().archiveDialog()->text().startsWith(QStringLiteral("Archive \u201C<i>Q&A</i>\u201D?")));
+    test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
+    view->dialogs().archiveDialog()->reject();
+    EXPECT_EQ(view->menuState().archiveTarget(), std::nullopt);
 }
 
 TEST(MacWorkListFeedTest, TheFrontWorkIsTheActiveTabsAsset)

@@ -55,6 +55,7 @@ MacWorkCard::MacWorkCard(WorkListItem item, bool isSelected, bool isExpanded, st
     column->addWidget(makeHead());
     title_->setText(title(item_));
     title_->setWordWrap(true);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title_);
     if (item_.row.threadSubject && !item_.row.threadSubject->isEmpty()) {
         thread_ = Labels::plainText(QStringLiteral("work-card-thread"), Fonts::system(12), this);
@@ -112,6 +113,9 @@ void MacWorkCard::addDocuments(QVBoxLayout& column)
         auto* button = Labels::plainButton(QStringLiteral("work-card-document"), text, Fonts::system(12), this);
         button->setFlat(true);
         button->setAccessibleName(text);
+        // A long title is cut by the card's width, never widens the card.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         const WorkTarget target{item_, asset};
         connect(button, &QPushButton::clicked, this, [this, target] {
@@ -121,7 +125,7 @@ void MacWorkCard::addDocuments(QVBoxLayout& column)
         connect(button, &QWidget::customContextMenuRequested, this, [this, button, target](const QPoint& at) {
             showMenu(target, button->mapToGlobal(at));
         });
-        column.addWidget(button, 0, Qt::AlignLeft);
+        column.addWidget(button);
         const auto status = item_.memberStatus.constFind(asset.id);
         if (status != item_.memberStatus.constEnd())
             column.addWidget(new WorkStatusLine(*status, this));

@@ -14,10 +14,10 @@ QMessageBox* plainBox(QWidget& host, const QString& title, const QString& messag
 {
     auto* box = new QMessageBox(&host);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // One plain text: the informative text would read a server's message or a title as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(title);
-    box->setText(title);
-    box->setInformativeText(message);
+    box->setText(title + QStringLiteral("\n\n") + message);
     return box;
 }
 
