@@ -4,7 +4,9 @@
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
+#include "api/catalog/DocumentEndpoints.h"
 #include "work/WorkActions.h"
+#include "work/WorkSeenReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,24 @@ TEST_F(WorkActionsTest, UnarchivingKeepsWhatCameBackAndRearchivesWhatDidNot)
     EXPECT_EQ(backend.server().requests("DELETE", assets + "a1/archive").size(), 1u);
     EXPECT_EQ(column("draftState", "a1"), std::nullopt);
     EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
+}
+
+TEST_F(WorkActionsTest, ASeenMarkTheBackendRefusedIsSentAgainAtTheNextFlush)
+{
+    backend.server().seedDemoShapes("demo-user");
+    const QString assetId = QStringLiteral("asset-demo-output-kinds");
+    WorkSeenReporter reporter;
+    reporter.setPost([api = backend.sharedClient()](QString id) -> QCoro::Task<void> {
+        auto posting = DocumentEndpoints(*api).markWorkSeen(id);
+        co_await std::move(posting);
+    });
+    const std::string seenPath = assets + assetId.toStdString() + "/seen";
+    backend.server().failNext("POST", seenPath, scriptedReply(503, R"({"error":"busy"})"));
+    runTask(reporter.report(assetId));
+    EXPECT_EQ(reporter.pending(), QSet<QString>{assetId});
+    runTask(reporter.flushPending());
+    EXPECT_TRUE(reporter.pending().isEmpty());
+    ASSERT_EQ(backend.server().requests("POST", seenPath).size(), 2u);
 }
 
 } // namespace
