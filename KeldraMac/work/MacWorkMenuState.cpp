@@ -18,6 +18,12 @@ void MacWorkMenuState::setArchiveTarget(std::optional<WorkTarget> target)
     emit archiveTargetChanged();
 }
 
+void MacWorkMenuState::setTrashTarget(std::optional<WorkTarget> target)
+{
+    trashTarget_ = std::move(target);
+    emit trashTargetChanged();
+}
+
 void MacWorkMenuState::run(Action action)
 {
     detach(

@@ -26,6 +26,9 @@ public:
     // The target whose archive waits for the user's confirmation.
     const std::optional<WorkTarget>& archiveTarget() const { return archiveTarget_; }
     void setArchiveTarget(std::optional<WorkTarget> target);
+    // The target whose move to the Trash waits for the user's confirmation.
+    const std::optional<WorkTarget>& trashTarget() const { return trashTarget_; }
+    void setTrashTarget(std::optional<WorkTarget> target);
     // Starts the action and returns at once; its sentence becomes the action error unless the state
     // is gone by then.
     void run(Action action);
@@ -33,10 +36,12 @@ public:
 signals:
     void actionErrorChanged();
     void archiveTargetChanged();
+    void trashTargetChanged();
 
 private:
     std::optional<QString> actionError_;
     std::optional<WorkTarget> archiveTarget_;
+    std::optional<WorkTarget> trashTarget_;
 };
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "work/WorkActions.h"
 
+#include "actions/ActionDrafts.h"
 #include "api/APIClient.h"
 #include "api/APIError.h"
 #include "api/catalog/DocumentEndpoints.h"
@@ -191,6 +192,21 @@ QCoro::Task<std::optional<QString>> WorkActions::unarchive(WorkTarget target) co
     co_await writeDraftStates(back);
     co_return conflictMessage(error).value_or(
         retrySentence(QStringLiteral("Couldn't unarchive"), assetOf(target).displayTitle()));
+}
+
+QCoro::Task<std::optional<QString>> WorkActions::moveToTrash(WorkTarget target) const
+{
+    const WorkAsset asset = assetOf(target);
+    try {
+        if (!api_)
+            throw std::runtime_error("no client");
+        auto trashing = ActionDrafts::delete_(asset.id, api_, database_ ? database_->dbQueue() : nullptr);
+        co_await std::move(trashing);
+        co_return std::nullopt;
+    } catch (const std::exception&) {
+    }
+    co_return QStringLiteral("Couldn't move \u201C") + asset.displayTitle() +
+        QStringLiteral("\u201D to the Trash. Check your connection and try again.");
 }
 
 } // namespace keldra

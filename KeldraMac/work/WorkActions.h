@@ -28,6 +28,8 @@ public:
     QCoro::Task<std::optional<QString>> archive(WorkTarget target) const;
     // Brings back the chosen document, or every archived document of the row.
     QCoro::Task<std::optional<QString>> unarchive(WorkTarget target) const;
+    // Moves the target's asset to the Trash; the local row is marked only after the backend agreed.
+    QCoro::Task<std::optional<QString>> moveToTrash(WorkTarget target) const;
 
     // The backend's own words for a 409: its payload message, else a JSON "error" text; nothing
     // for any other failure.

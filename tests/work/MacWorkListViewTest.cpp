@@ -24,6 +24,7 @@
 
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -149,6 +150,43 @@ TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritt
     test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
     view->dialogs().archiveDialog()->reject();
     EXPECT_EQ(view->menuState().archiveTarget(), std::nullopt);
+}
+
+TEST(MacWorkMenuItemsTest, TheMenuOffersWhatTheTargetAllows)
+{
+    auto target = [](const char* type, const char* state) {
+        WorkListItem item;
+        item.row.root = test::workAsset(QStringLiteral("a"), QString::fromLatin1(type));
+        if (state)
+            item.row.root.draftState = QString::fromLatin1(state);
+        return WorkTarget{item, std::nullopt};
+    };
+    struct Case {
+        const char* name;
+        WorkTarget target;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"a draft", target("memo", nullptr), {"open", "favorite", "archive", "trash"}},
+        {"an archived draft", target("memo", "archived"), {"open", "favorite", "unarchive", "trash"}},
+        {"a sent draft", target("memo", "sent"), {"open", "favorite", "trash"}},
+        {"a work item is not hosted here", target("work-item", nullptr), {"open", "favorite"}},
+    };
+    MacWorkMenuState state;
+    for (const Case& test : cases) {
+        QMenu menu;
+        MacWorkMenuItems::fill(menu, test.target, state, {}, [] { return std::optional<WorkActions>(); });
+        QStringList shown;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                shown << action->objectName().remove(QStringLiteral("work-menu-"));
+        EXPECT_EQ(shown, test.items) << test.name;
+    }
+    // Archive and trash only ask; nothing runs before the answer.
+    QMenu menu;
+    MacWorkMenuItems::fill(menu, cases[0].target, state, {}, [] { return std::optional<WorkActions>(); });
+    menu.findChild<QAction*>(QStringLiteral("work-menu-trash"))->trigger();
+    EXPECT_EQ(state.trashTarget(), cases[0].target);
 }
 
 TEST(MacWorkListFeedTest, TheFrontWorkIsTheActiveTabsAsset)

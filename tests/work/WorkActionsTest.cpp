@@ -114,6 +114,17 @@ TEST_F(WorkActionsTest, UnarchivingKeepsWhatCameBackAndRearchivesWhatDidNot)
     EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
 }
 
+TEST_F(WorkActionsTest, TheTrashMarksTheRowOnlyAfterTheBackendAgreed)
+{
+    backend.server().failNext("DELETE", assets + "a1", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.moveToTrash(rowTarget())),
+              QStringLiteral("Couldn't move \u201CQ&A <b>notes</b>\u201D to the Trash. Check your connection and try again."));
+    EXPECT_EQ(column("deletedAt", "a1"), std::nullopt);
+    backend.server().failNext("DELETE", assets + "a1", scriptedReply(200, R"({"success":true})"));
+    EXPECT_EQ(runTask(actions.moveToTrash(rowTarget())), std::nullopt);
+    EXPECT_NE(column("deletedAt", "a1"), std::nullopt);
+}
+
 TEST_F(WorkActionsTest, ASeenMarkTheBackendRefusedIsSentAgainAtTheNextFlush)
 {
     backend.server().seedDemoShapes("demo-user");

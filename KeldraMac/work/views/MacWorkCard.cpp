@@ -5,6 +5,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "work/MacWorkMenuState.h"
+#include "work/WorkRole.h"
 #include "ui/FavoriteStarButton.h"
 #include "work/views/WorkStatusLine.h"
 
@@ -245,6 +246,12 @@ void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuSt
         QAction* unarchive = menu.addAction(QStringLiteral("Unarchive"));
         unarchive->setObjectName(QStringLiteral("work-menu-unarchive"));
         QObject::connect(unarchive, &QAction::triggered, &state, run(&WorkActions::unarchive));
+    }
+    if (workRole(asset.assetType) == WorkRole::hosted) {
+        menu.addSeparator();
+        QAction* trash = menu.addAction(QStringLiteral("Move to Trash"));
+        trash->setObjectName(QStringLiteral("work-menu-trash"));
+        QObject::connect(trash, &QAction::triggered, &state, [&state, target] { state.setTrashTarget(target); });
     }
 }
 

@@ -30,6 +30,7 @@ MacWorkMenuDialogs::MacWorkMenuDialogs(QWidget& host, MacWorkMenuState& state, A
     , actions_(std::move(actions))
 {
     connect(&state_, &MacWorkMenuState::archiveTargetChanged, this, &MacWorkMenuDialogs::presentArchive);
+    connect(&state_, &MacWorkMenuState::trashTargetChanged, this, &MacWorkMenuDialogs::presentTrash);
     connect(&state_, &MacWorkMenuState::actionErrorChanged, this, &MacWorkMenuDialogs::presentError);
 }
 
@@ -39,22 +40,44 @@ QString MacWorkMenuDialogs::archiveTitle(const WorkTarget& target)
     return QStringLiteral("Archive \u201C") + asset.displayTitle() + QStringLiteral("\u201D?");
 }
 
+void MacWorkMenuDialogs::ask(QPointer<QMessageBox>& slot, const QString& title, const QString& message,
+                             const QString& confirmLabel, QMessageBox::ButtonRole role,
+                             std::function<QCoro::Task<std::optional<QString>>(const WorkActions&)> run,
+                             std::function<void()> closed)
+{
+    QMessageBox* box = plainBox(host_, title, message);
+    QPushButton* confirm = box->addButton(confirmLabel, role);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(confirm, &QPushButton::clicked, this, [this, run] {
+        if (const std::optional<WorkActions> actions = actions_())
+            state_.run([actions = *actions, run] { return run(actions); });
+    });
+    connect(box, &QDialog::finished, this, std::move(closed));
+    slot = box;
+    box->open();
+}
+
 void MacWorkMenuDialogs::presentArchive()
 {
     if (!state_.archiveTarget() || archiveDialog_)
         return;
     const WorkTarget target = *state_.archiveTarget();
-    QMessageBox* box = plainBox(host_, archiveTitle(target),
-                                QStringLiteral("You can still open it under Archived, and unarchive it from there."));
-    QPushButton* confirm = box->addButton(QStringLiteral("Archive"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    connect(confirm, &QPushButton::clicked, this, [this, target] {
-        if (const std::optional<WorkActions> actions = actions_())
-            state_.run([actions = *actions, target] { return actions.archive(target); });
-    });
-    connect(box, &QDialog::finished, this, [this] { state_.setArchiveTarget(std::nullopt); });
-    archiveDialog_ = box;
-    box->open();
+    ask(archiveDialog_, archiveTitle(target),
+        QStringLiteral("You can still open it under Archived, and unarchive it from there."), QStringLiteral("Archive"),
+        QMessageBox::AcceptRole, [target](const WorkActions& actions) { return actions.archive(target); },
+        [this] { state_.setArchiveTarget(std::nullopt); });
+}
+
+void MacWorkMenuDialogs::presentTrash()
+{
+    if (!state_.trashTarget() || trashDialog_)
+        return;
+    const WorkTarget target = *state_.trashTarget();
+    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
+    ask(trashDialog_, QStringLiteral("Move to Trash?"), asset.displayTitle() + QStringLiteral(" will be moved to the trash."),
+        QStringLiteral("Trash"), QMessageBox::DestructiveRole,
+        [target](const WorkActions& actions) { return actions.moveToTrash(target); },
+        [this] { state_.setTrashTarget(std::nullopt); });
 }
 
 void MacWorkMenuDialogs::presentError()

@@ -2,13 +2,13 @@
 
 #include "work/WorkActions.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QMessageBox;
 class QWidget;
 
 namespace keldra {
@@ -28,6 +28,7 @@ public:
 
     QMessageBox* archiveDialog() const { return archiveDialog_; }
     QMessageBox* errorDialog() const { return errorDialog_; }
+    QMessageBox* trashDialog() const { return trashDialog_; }
 
     // The plain archive question for the target's asset.
     static QString archiveTitle(const WorkTarget& target);
@@ -35,12 +36,19 @@ public:
 private:
     void presentArchive();
     void presentError();
+    void presentTrash();
+    // Opens a question whose confirming button runs the operation on the target, and empties the
+    // state's question however it closes.
+    void ask(QPointer<QMessageBox>& slot, const QString& title, const QString& message, const QString& confirmLabel,
+             QMessageBox::ButtonRole role, std::function<QCoro::Task<std::optional<QString>>(const WorkActions&)> run,
+             std::function<void()> closed);
 
     QWidget& host_;
     MacWorkMenuState& state_;
     Actions actions_;
     QPointer<QMessageBox> archiveDialog_;
     QPointer<QMessageBox> errorDialog_;
+    QPointer<QMessageBox> trashDialog_;
 };
 
 } // namespace keldra
