@@ -6,6 +6,7 @@
 #include "support/TestBackend.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "work/WorkActions.h"
+#include "work/WorkRunSweep.h"
 #include "work/WorkSeenReporter.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace keldra {
 namespace {
 
+using namespace std::chrono_literals;
 using test::runTask;
 using test::scriptedReply;
 
@@ -141,6 +143,37 @@ TEST_F(WorkActionsTest, ASeenMarkTheBackendRefusedIsSentAgainAtTheNextFlush)
     runTask(reporter.flushPending());
     EXPECT_TRUE(reporter.pending().isEmpty());
     ASSERT_EQ(backend.server().requests("POST", seenPath).size(), 2u);
+}
+
+TEST(WorkRunSweepTest, TheFirstLookSweepsThenOnlyActiveRunsAMinuteApart)
+{
+    const Timestamp start = test::workNow();
+    struct Case {
+        const char* name;
+        std::optional<Timestamp> lastSweep;
+        Timestamp now;
+        bool active;
+        bool sweeps;
+    };
+    const Case cases[] = {
+        {"never swept, no runs", std::nullopt, start, false, true},
+        {"never swept, runs", std::nullopt, start, true, true},
+        {"runs, ten seconds after", start, start + 10s, true, false},
+        {"runs, a minute after", start, start + 60s, true, true},
+        {"no runs, an hour after", start, start + 1h, false, false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(WorkRunSweepThrottle{test.lastSweep}.shouldSweep(test.now, test.active), test.sweeps) << test.name;
+}
+
+TEST_F(WorkActionsTest, TheSweepIsAskedOfTheStandInAndAFailureIsDropped)
+{
+    const std::string sweep = "/api/private/mobile/notebooks/runs/sweep";
+    runTask(sweepNotebookRuns(backend.sharedClient()));
+    backend.server().failNext("POST", sweep, scriptedReply(500, R"({"error":"down"})"));
+    runTask(sweepNotebookRuns(backend.sharedClient()));
+    ASSERT_EQ(backend.server().requests("POST", sweep).size(), 2u);
+    EXPECT_EQ(backend.server().requests("POST", sweep)[0].body, "{}");
 }
 
 } // namespace

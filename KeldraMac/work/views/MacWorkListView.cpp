@@ -3,6 +3,8 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
+#include "core/Clock.h"
+#include "core/Detached.h"
 #include "launcher/LauncherController.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
@@ -108,6 +110,8 @@ MacWorkListView::MacWorkListView(const MacViewEnvironment& env, QWidget* parent)
     });
     connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacWorkListView::watchTab);
     connect(&env_.appState, &AppState::tabsChanged, this, &MacWorkListView::rebuild);
+    sweepTimer_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(WorkRunSweepThrottle::interval));
+    connect(&sweepTimer_, &QTimer::timeout, this, &MacWorkListView::sweepPass);
     watchModel();
     watchTab();
 }
@@ -291,6 +295,13 @@ void MacWorkListView::rebuild()
     entries_ = std::move(entries);
     shownRows_ = std::move(shown);
     column_->setKeys(keys);
+    // A change of whether runs are active looks again at once.
+    const bool hasActiveRuns = workListHasActiveNotebookRuns(current->snapshot().items);
+    if (hadActiveRuns_ && *hadActiveRuns_ != hasActiveRuns && isVisible()) {
+        sweepTimer_.stop();
+        sweepPass();
+    }
+    hadActiveRuns_ = hasActiveRuns;
 }
 
 QWidget* MacWorkListView::makeEntry(const QString& key, QWidget* parent)
@@ -346,6 +357,34 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
         column->addWidget(create, 0, Qt::AlignHCenter);
     }
     return box;
+}
+
+void MacWorkListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sweepPass();
+}
+
+void MacWorkListView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    sweepTimer_.stop();
+}
+
+void MacWorkListView::sweepPass()
+{
+    const WorkListViewModel* current = model();
+    const bool hasActiveRuns = current && workListHasActiveNotebookRuns(current->snapshot().items);
+    const Timestamp now = Clock::system().now();
+    if (const std::shared_ptr<APIClient> api = env_.apiClient(); api && sweepThrottle_.shouldSweep(now, hasActiveRuns)) {
+        // Set before sending: a failed request counts as a sweep.
+        sweepThrottle_.lastSweep = now;
+        detach([api]() { return sweepNotebookRuns(api); }, QStringLiteral("Work"));
+    }
+    if (hasActiveRuns && !sweepTimer_.isActive())
+        sweepTimer_.start();
+    else if (!hasActiveRuns)
+        sweepTimer_.stop();
 }
 
 void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)

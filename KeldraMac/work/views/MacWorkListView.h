@@ -3,8 +3,10 @@
 #include "app/MacViewEnvironment.h"
 #include "work/WorkActions.h"
 #include "work/WorkListFilter.h"
+#include "work/WorkRunSweep.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QSet>
 #include <QWidget>
 
@@ -57,6 +59,12 @@ public:
     MacWorkMenuState& menuState() const { return *menuState_; }
     MacWorkMenuDialogs& dialogs() const { return *dialogs_; }
     const QSet<QString>& collapsedRows() const { return collapsedRows_; }
+    const WorkRunSweepThrottle& sweepThrottle() const { return sweepThrottle_; }
+
+protected:
+    // The notebook runs sweep runs while the screen is shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* makeListBlock();
@@ -68,6 +76,8 @@ private:
     QWidget* makeEmptyState(QWidget* parent);
     void toggle(const QString& rowId, bool wasExpanded);
     std::optional<WorkActions> actions() const;
+    // One look: sweeps when the throttle allows, then looks again in a minute while runs are active.
+    void sweepPass();
     WorkTabState* tabState() const;
     WorkListViewModel* model() const;
 
@@ -101,6 +111,10 @@ private:
     };
     std::map<QString, ShownRow> shownRows_;
     int generation_ = 0;
+    WorkRunSweepThrottle sweepThrottle_;
+    QTimer sweepTimer_;
+    // Whether a listed item had a notebook run queued or running at the last rebuild.
+    std::optional<bool> hadActiveRuns_;
     QPointer<WorkTabState> watchedTab_;
     QMetaObject::Connection modelWatch_;
     QMetaObject::Connection loadingWatch_;
