@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,7 @@ TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritt
     view->menuState().setArchiveTarget(WorkTarget{item, std::nullopt});
     ASSERT_NE(view->dialogs().archiveDialog(), nullptr);
     EXPECT_TRUE(view->dialogs().archiveDialog()->text().startsWith(QStringLiteral("Archive \u201C<i>Q&A</i>\u201D?")));
+    EXPECT_EQ(view->dialogs().archiveDialog()->defaultButton()->text(), QStringLiteral("Cancel"));
     test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
     view->dialogs().archiveDialog()->reject();
     EXPECT_EQ(view->menuState().archiveTarget(), std::nullopt);

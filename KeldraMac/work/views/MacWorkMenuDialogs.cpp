@@ -47,7 +47,10 @@ void MacWorkMenuDialogs::ask(QPointer<QMessageBox>& slot, const QString& title, 
 {
     QMessageBox* box = plainBox(host_, title, message);
     QPushButton* confirm = box->addButton(confirmLabel, role);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return and Escape both keep the work as it is.
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     connect(confirm, &QPushButton::clicked, this, [this, run] {
         if (const std::optional<WorkActions> actions = actions_())
             state_.run([actions = *actions, run] { return run(actions); });
