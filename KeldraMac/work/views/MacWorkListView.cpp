@@ -137,6 +137,14 @@ QWidget* MacWorkListView::makeListBlock()
     auto* divider = new QFrame(block);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    // A plain line draws in the text colour; the list wants the faint separator instead.
+    auto paintDivider = [divider] {
+        QPalette colors = divider->palette();
+        colors.setColor(QPalette::WindowText, Palette::separator());
+        divider->setPalette(colors);
+    };
+    paintDivider();
+    connect(&Appearance::shared(), &Appearance::changed, divider, paintDivider);
     layout->addWidget(divider);
     column_ = new LazyColumn([this](const QString& key, QWidget* parent) { return makeEntry(key, parent); }, block);
     column_->setObjectName(QStringLiteral("work-list"));
