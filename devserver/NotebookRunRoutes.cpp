@@ -214,6 +214,10 @@ void addNotebookRunRoutes(Router& router, Store& store, const UploadSigner& sign
         [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.session(r); });
     router.add("POST", base + "{assetId}/runs/claim", true,
         [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.claim(r); });
+    // Before the run routes, which would take "sweep" for a run id. Runs here end with their
+    // session, so a sweep finds none stale.
+    router.add("POST", base + "runs/sweep", true,
+        [](const RouteRequest&) { return jsonReply(200, ordered_json{{"interrupted", 0}}); });
     router.add("POST", base + "runs/{runId}", true,
         [&runs](const RouteRequest& r) { return NotebookRunRouteAccess{runs}.runOp(r); });
     router.add("POST", base + "{assetId}/results/upload", true, [&runs, &store, &signer](const RouteRequest& r) {

@@ -63,6 +63,28 @@ Reply dismissOutdated(ShapeLog& shapes, const RouteRequest& request)
     return jsonReply(200, nlohmann::ordered_json{{"outdated", {{"dismissedAt", now}}}});
 }
 
+// The user saw the work: its summary keeps the later of the stored and the new time.
+Reply markSeen(ShapeLog& shapes, const RouteRequest& request)
+{
+    const std::string& id = request.params.at("id");
+    const std::optional<ShapeLog::Row> row =
+        liveShapeRow(shapes, request.userId, "Asset", id, {"id", "deletedAt", "workSummary"});
+    if (!row || (row->count("deletedAt") && row->at("deletedAt")))
+        return errorReply(404, "Not found", "NOT_FOUND");
+    const auto stored = row->find("workSummary");
+    nlohmann::ordered_json summary = stored != row->end() && stored->second
+                                         ? nlohmann::ordered_json::parse(*stored->second, nullptr, false)
+                                         : nlohmann::ordered_json::object();
+    if (!summary.is_object())
+        summary = nlohmann::ordered_json::object();
+    // Times in one format compare as text.
+    const std::string now = internetNow();
+    if (!summary.contains("seenAt") || !summary["seenAt"].is_string() || summary["seenAt"].get<std::string>() < now)
+        summary["seenAt"] = now;
+    shapes.update(request.userId, "Asset", {{"id", id}, {"workSummary", summary.dump()}});
+    return jsonReply(200, nlohmann::ordered_json{{"success", true}, {"seenAt", summary["seenAt"]}});
+}
+
 } // namespace
 
 void addTrashRoutes(Router& router, ShapeLog& shapes)
@@ -77,6 +99,8 @@ void addTrashRoutes(Router& router, ShapeLog& shapes)
                [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, "archived"); });
     router.add("DELETE", "/api/private/mobile/assets/{id}/archive", true,
                [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, std::nullopt); });
+    router.add("POST", "/api/private/mobile/assets/{id}/seen", true,
+               [&shapes](const RouteRequest& request) { return markSeen(shapes, request); });
     router.add("POST", "/api/private/mobile/assets/{id}/outdated/dismiss", true,
                [&shapes](const RouteRequest& request) { return dismissOutdated(shapes, request); });
 }

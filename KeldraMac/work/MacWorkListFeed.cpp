@@ -1,5 +1,7 @@
 #include "work/MacWorkListFeed.h"
 
+#include "api/catalog/DocumentEndpoints.h"
+#include "app/AppState.h"
 #include "core/Detached.h"
 #include "sync/ShapeSyncManager.h"
 #include "work/PlanContainers.h"
@@ -7,6 +9,9 @@
 #include "work/WorkListViewModel.h"
 
 #include <QGuiApplication>
+
+#include <stdexcept>
+#include <utility>
 
 namespace keldra {
 
@@ -16,15 +21,74 @@ MacWorkListFeed::MacWorkListFeed(const MacViewEnvironment& env, QObject* parent)
     , isAppActive_(QGuiApplication::applicationState() == Qt::ApplicationActive)
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { isAppActive_ = state == Qt::ApplicationActive; });
+            [this](Qt::ApplicationState state) { setAppActive(state == Qt::ApplicationActive); });
     connect(&SharedWorkList::of(env_.appState), &SharedWorkList::modelChanged, this, [this] {
         watchModel();
         bindIfChanged();
+        followFrontWork();
     });
+    connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacWorkListFeed::followFrontWork);
+    connect(&env_.appState, &AppState::tabsChanged, this, &MacWorkListFeed::followFrontWork);
     watchModel();
     // The first evaluation always binds.
     boundHasDatabase_ = !database();
     bindIfChanged();
+    // The first value is only remembered: it never marks.
+    if (WorkListViewModel* model = SharedWorkList::of(env_.appState).model().get(); model && isAppActive_)
+        front_ = frontWork(env_.appState.activeTab(), model->snapshot().items);
+}
+
+std::optional<FrontWork> MacWorkListFeed::frontWork(const std::optional<MacTab>& activeTab,
+                                                    const std::vector<WorkListItem>& items)
+{
+    if (!activeTab || !activeTab->itemId)
+        return std::nullopt;
+    const QString& itemId = *activeTab->itemId;
+    std::optional<WorkListItem> item;
+    QString assetId;
+    if (activeTab->section == MacSection::write) {
+        item = workListItemContainingAsset(itemId, items);
+        assetId = itemId;
+    } else if (activeTab->section == MacSection::tasks) {
+        item = workListItemForTaskID(itemId, items);
+        if (!item)
+            return std::nullopt;
+        const std::optional<WorkAsset> plan = item->row.plan();
+        if (!plan)
+            return std::nullopt;
+        assetId = plan->id;
+    } else {
+        return std::nullopt;
+    }
+    const auto status = item ? item->memberStatus.constFind(assetId) : QHash<QString, WorkStatusResult>::const_iterator();
+    const bool isReady = item && status != item->memberStatus.constEnd() && status->status == WorkStatus::ready;
+    return FrontWork{assetId, isReady};
+}
+
+void MacWorkListFeed::setAppActive(bool active)
+{
+    if (active == isAppActive_)
+        return;
+    isAppActive_ = active;
+    const std::shared_ptr<WorkListViewModel> model = SharedWorkList::of(env_.appState).model();
+    if (active && model)
+        detach([model]() -> QCoro::Task<void> { co_await model->seenReporter().flushPending(); }, QStringLiteral("Work"));
+    followFrontWork();
+}
+
+void MacWorkListFeed::followFrontWork()
+{
+    const std::shared_ptr<WorkListViewModel> model = SharedWorkList::of(env_.appState).model();
+    std::optional<FrontWork> current;
+    if (model && isAppActive_)
+        current = frontWork(env_.appState.activeTab(), model->snapshot().items);
+    const std::optional<FrontWork> previous = std::exchange(front_, current);
+    if (!current || current == previous)
+        return;
+    if (previous && previous->assetId == current->assetId && (!current->isReady || previous->isReady))
+        return;
+    detach([model, mark = *current]() -> QCoro::Task<void> { co_await model->markSeen(mark.assetId, mark.isReady); },
+           QStringLiteral("Work"));
 }
 
 std::shared_ptr<AppDatabase> MacWorkListFeed::database() const
@@ -43,8 +107,15 @@ void MacWorkListFeed::bindIfChanged()
         return;
     boundHasDatabase_ = bool(current);
     boundModel_ = model;
-    if (current && model)
-        model->start(current);
+    if (!current || !model)
+        return;
+    model->start(current);
+    model->seenReporter().setPost([api = env_.apiClient()](QString assetId) -> QCoro::Task<void> {
+        if (!api)
+            throw std::runtime_error("no backend client");
+        auto posting = DocumentEndpoints(*api).markWorkSeen(assetId);
+        co_await std::move(posting);
+    });
 }
 
 void MacWorkListFeed::watchModel()
@@ -66,6 +137,7 @@ void MacWorkListFeed::watchModel()
                                      },
                                      QStringLiteral("Work"));
                                  *previous = std::move(current);
+                                 followFrontWork();
                              });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/MacTab.h"
 #include "app/MacViewEnvironment.h"
+#include "work/WorkListSnapshot.h"
 
 #include <QObject>
 
@@ -23,10 +25,17 @@ public:
     // Whether the program is the active application.
     bool isAppActive() const { return isAppActive_; }
 
+    // The asset in the active tab: a document, or the plan of a plan tab; none for other tabs.
+    static std::optional<FrontWork> frontWork(const std::optional<MacTab>& activeTab,
+                                              const std::vector<WorkListItem>& items);
+
 private:
     std::shared_ptr<AppDatabase> database() const;
     void bindIfChanged();
     void watchModel();
+    // Marks the work in front seen when another asset comes to the front, or it became ready.
+    void followFrontWork();
+    void setAppActive(bool active);
 
     MacViewEnvironment env_;
     bool isAppActive_;
@@ -35,6 +44,7 @@ private:
     WorkListViewModel* boundModel_ = nullptr;
     QMetaObject::Connection snapshotWatch_;
     QMetaObject::Connection databaseWatch_;
+    std::optional<FrontWork> front_;
 };
 
 } // namespace keldra

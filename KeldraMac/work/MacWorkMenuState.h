@@ -1,16 +1,47 @@
 #pragma once
 
+#include "work/WorkTarget.h"
+
+#include <QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace keldra {
 
 // What the work menus and their dialogs share: each screen that shows work menus owns one, created
-// empty. The confirmations and the error the dialogs show join it with the work menus.
+// empty. An action's failure sentence lands here for the screen's alert.
 class MacWorkMenuState : public QObject {
     Q_OBJECT
 
 public:
+    using Action = std::function<QCoro::Task<std::optional<QString>>()>;
+
     explicit MacWorkMenuState(QObject* parent = nullptr) : QObject(parent) {}
+
+    const std::optional<QString>& actionError() const { return actionError_; }
+    void setActionError(std::optional<QString> error);
+    // The target whose archive waits for the user's confirmation.
+    const std::optional<WorkTarget>& archiveTarget() const { return archiveTarget_; }
+    void setArchiveTarget(std::optional<WorkTarget> target);
+    // The target whose move to the Trash waits for the user's confirmation.
+    const std::optional<WorkTarget>& trashTarget() const { return trashTarget_; }
+    void setTrashTarget(std::optional<WorkTarget> target);
+    // Starts the action and returns at once; its sentence becomes the action error unless the state
+    // is gone by then.
+    void run(Action action);
+
+signals:
+    void actionErrorChanged();
+    void archiveTargetChanged();
+    void trashTargetChanged();
+
+private:
+    std::optional<QString> actionError_;
+    std::optional<WorkTarget> archiveTarget_;
+    std::optional<WorkTarget> trashTarget_;
 };
 
 } // namespace keldra

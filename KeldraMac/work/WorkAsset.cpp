@@ -1,6 +1,7 @@
 #include "work/WorkAsset.h"
 
 #include "documents/AssetKindDefinition.h"
+#include "work/WorkRole.h"
 
 #include <algorithm>
 
@@ -12,6 +13,14 @@ QString WorkAsset::displayTitle() const
         return title;
     const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(assetType);
     return QStringLiteral("Untitled ") + (kind ? kind->label : QStringLiteral("Document")).toLower();
+}
+
+QString WorkAsset::kindLabel() const
+{
+    if (workRole(assetType) == WorkRole::plan)
+        return QStringLiteral("Plan");
+    const std::optional<AssetKindDefinition> kind = AssetKindDefinition::definition(assetType);
+    return kind ? kind->label : QStringLiteral("Document");
 }
 
 bool WorkAsset::isArchived() const

@@ -40,6 +40,8 @@ struct WorkAsset {
 
     // The title, or "Untitled" and the kind's label when it is empty.
     QString displayTitle() const;
+    // "Plan" for a plan, else the kind's short name, else "Document".
+    QString kindLabel() const;
     bool isArchived() const;
     bool isSent() const;
     // Needs nothing more from the user.

@@ -7,6 +7,16 @@ QCoro::Task<void> WorkSeenReporter::report(QString assetId)
     return reportTo(state_, std::move(assetId));
 }
 
+QCoro::Task<void> WorkSeenReporter::flushPending()
+{
+    const std::shared_ptr<State> state = state_;
+    const QSet<QString> waiting = state->pending;
+    for (const QString& assetId : waiting) {
+        QCoro::Task<void> posting = reportTo(state, assetId);
+        co_await std::move(posting);
+    }
+}
+
 QCoro::Task<void> WorkSeenReporter::reportTo(std::shared_ptr<State> state, QString assetId)
 {
     if (state->inFlight.contains(assetId))

@@ -22,6 +22,8 @@ public:
     // Queues the mark and posts it; a failed post keeps it pending for a later flush. Never throws.
     // A post still running when the reporter goes finishes on the sets it started with.
     QCoro::Task<void> report(QString assetId);
+    // Posts every pending mark again, one after another.
+    QCoro::Task<void> flushPending();
 
 private:
     struct State {

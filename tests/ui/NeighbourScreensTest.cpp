@@ -222,7 +222,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
              return Built{std::move(view), kept};
          },
          {"false", "true"}, "Microphone permission denied. Please enable it in Settings."},
-        {"work list", [&] { return Built{std::make_unique<MacWorkListView>(), {}}; }, {}, "list: Work"},
+        {"work list", [&] { return Built{std::make_unique<MacWorkListView>(env), {}}; }, {}, "list: Work"},
         {"import sheet",
          [&] {
              auto view = std::make_unique<ImportSheetView>(

@@ -143,6 +143,12 @@ QCoro::Task<DraftChangeResponse> DocumentEndpoints::archiveAsset(QString id) con
     co_return co_await client_.post<DraftChangeResponse>(assetPath(id) + QStringLiteral("/archive"), body);
 }
 
+QCoro::Task<void> DocumentEndpoints::markWorkSeen(QString id) const
+{
+    const EmptyBody body;
+    co_await client_.post<MutationResponse>(assetPath(id) + QStringLiteral("/seen"), body);
+}
+
 QCoro::Task<DraftChangeResponse> DocumentEndpoints::dismissOutdatedAsset(QString id) const
 {
     const EmptyBody body;

@@ -46,6 +46,8 @@ public:
     // A draft's archive and its way back; the reply must decode but is not used.
     QCoro::Task<DraftChangeResponse> archiveAsset(QString id) const;
     QCoro::Task<void> unarchiveAsset(QString id) const;
+    // Tells the backend the user saw the work; the reply must decode but is not used.
+    QCoro::Task<void> markWorkSeen(QString id) const;
     // Clears a draft's "may be out of date" mark; the reply must decode but is not used.
     QCoro::Task<DraftChangeResponse> dismissOutdatedAsset(QString id) const;
     // Moves the asset to Trash.

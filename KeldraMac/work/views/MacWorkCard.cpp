@@ -4,6 +4,10 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "work/MacWorkMenuState.h"
+#include "work/WorkRole.h"
+#include "ui/FavoriteStarButton.h"
+#include "work/views/WorkStatusLine.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -11,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -46,14 +53,95 @@ MacWorkCard::MacWorkCard(WorkListItem item, bool isSelected, bool isExpanded, st
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
+    column->addWidget(makeHead());
     title_->setText(title(item_));
     title_->setWordWrap(true);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(title_);
+    if (item_.row.threadSubject && !item_.row.threadSubject->isEmpty()) {
+        thread_ = Labels::plainText(QStringLiteral("work-card-thread"), Fonts::system(12), this);
+        thread_->setText(*item_.row.threadSubject);
+        column->addWidget(thread_);
+    }
+    column->addWidget(new WorkStatusLine(item_.status, this));
+    if (item_.status.secondary) {
+        secondary_ = Labels::plainText(QStringLiteral("work-card-secondary"), Fonts::system(11), this);
+        secondary_->setText(*item_.status.secondary);
+        column->addWidget(secondary_);
+    }
     detail_->setText(workCardDetail(item_.row));
     detail_->setVisible(isExpanded_);
-    column->addWidget(title_);
     column->addWidget(detail_);
+    addDocuments(*column);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacWorkCard::applyColors);
     applyColors();
+}
+
+QWidget* MacWorkCard::makeHead()
+{
+    auto* head = new QWidget(this);
+    head_ = new QHBoxLayout(head);
+    head_->setContentsMargins(0, 0, 0, 0);
+    head_->setSpacing(6);
+    kind_ = Labels::plainText(QStringLiteral("work-card-kind"), Fonts::system(11, QFont::Medium), head);
+    kind_->setText(item_.row.kind == WorkRow::Kind::workItem ? QStringLiteral("Work item") : item_.row.root.kindLabel());
+    head_->addWidget(kind_);
+    head_->addStretch(1);
+    if (!item_.row.children.empty()) {
+        const int count = int(item_.row.children.size()) + 1;
+        const QString text = (isExpanded_ ? QStringLiteral("Hide documents (%1)") : QStringLiteral("Show documents (%1)")).arg(count);
+        auto* button = Labels::plainButton(QStringLiteral("work-card-disclosure"), text, Fonts::system(11), head);
+        button->setFlat(true);
+        button->setAccessibleName(text);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (onToggle_)
+                onToggle_();
+        });
+        disclosure_ = button;
+        head_->addWidget(button);
+    }
+    return head;
+}
+
+void MacWorkCard::addDocuments(QVBoxLayout& column)
+{
+    if (!isExpanded_ || item_.row.children.empty())
+        return;
+    std::vector<WorkAsset> documents{item_.row.root};
+    documents.insert(documents.end(), item_.row.children.begin(), item_.row.children.end());
+    for (const WorkAsset& asset : documents) {
+        const QString text = asset.kindLabel() + QStringLiteral(" · ") + asset.displayTitle();
+        auto* button = Labels::plainButton(QStringLiteral("work-card-document"), text, Fonts::system(12), this);
+        button->setFlat(true);
+        button->setAccessibleName(text);
+        // A long title is cut by the card's width, never widens the card.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        const WorkTarget target{item_, asset};
+        connect(button, &QPushButton::clicked, this, [this, target] {
+            if (onOpen_)
+                onOpen_(target);
+        });
+        connect(button, &QWidget::customContextMenuRequested, this, [this, button, target](const QPoint& at) {
+            showMenu(target, button->mapToGlobal(at));
+        });
+        column.addWidget(button);
+        const auto status = item_.memberStatus.constFind(asset.id);
+        if (status != item_.memberStatus.constEnd())
+            column.addWidget(new WorkStatusLine(*status, this));
+        documentRows_.push_back(button);
+    }
+}
+
+void MacWorkCard::setOnToggleFavorite(std::function<void()> onToggleFavorite)
+{
+    if (star_)
+        return;
+    star_ = new FavoriteStarButton(item_.row.root.isFavorite, StarPosition::titleRow, std::move(onToggleFavorite), this);
+    star_->setObjectName(QStringLiteral("work-card-star"));
+    star_->setAccessibleName(item_.row.root.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"));
+    head_->addWidget(star_);
 }
 
 QString MacWorkCard::title(const WorkListItem& item)
@@ -68,6 +156,10 @@ void MacWorkCard::applyColors()
 {
     Labels::setTextColor(*title_, Palette::primaryText());
     Labels::setTextColor(*detail_, Palette::mutedInk());
+    Labels::setTextColor(*kind_, Palette::accent());
+    for (QLabel* muted : {thread_, secondary_})
+        if (muted)
+            Labels::setTextColor(*muted, Palette::secondaryText());
     update();
 }
 
@@ -100,23 +192,67 @@ void MacWorkCard::keyPressEvent(QKeyEvent* event)
 
 void MacWorkCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!menu_)
-        return;
-    QMenu menu(this);
-    menu_(menu, WorkTarget{item_, std::nullopt});
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+    showMenu(WorkTarget{item_, std::nullopt}, event->globalPos());
 }
 
-void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open)
+void MacWorkCard::showMenu(const WorkTarget& target, const QPoint& at)
 {
-    Q_UNUSED(state);
+    if (!menu_)
+        return;
+    // Built and shown without blocking: the menu deletes itself once it closes.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu_(*menu, target);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    emit menuShown(menu);
+    menu->popup(at);
+}
+
+void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open,
+                            const Actions& actions)
+{
     QAction* action = menu.addAction(QStringLiteral("Open"));
     action->setObjectName(QStringLiteral("work-menu-open"));
     QObject::connect(action, &QAction::triggered, &menu, [open, target] {
         if (open)
             open(target);
     });
+    if (!actions)
+        return;
+    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
+    auto run = [&state, actions, target](auto operation) {
+        return [&state, actions, target, operation] {
+            if (const std::optional<WorkActions> services = actions())
+                state.run([services = *services, target, operation] { return (services.*operation)(target); });
+        };
+    };
+    QAction* favorite = menu.addAction(asset.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"));
+    favorite->setObjectName(QStringLiteral("work-menu-favorite"));
+    QObject::connect(favorite, &QAction::triggered, &state, run(&WorkActions::toggleFavorite));
+    std::vector<WorkAsset> covered = target.child ? std::vector<WorkAsset>{*target.child} : target.item.row.assets();
+    const bool canArchive = std::any_of(covered.begin(), covered.end(), [](const WorkAsset& each) { return !each.isSettled(); });
+    const bool canUnarchive = std::any_of(covered.begin(), covered.end(), [](const WorkAsset& each) {
+        return each.draftState == QLatin1String("archived");
+    });
+    if (canArchive) {
+        QAction* archive = menu.addAction(QStringLiteral("Archive"));
+        archive->setObjectName(QStringLiteral("work-menu-archive"));
+        QObject::connect(archive, &QAction::triggered, &state, [&state, target] { state.setArchiveTarget(target); });
+    }
+    if (canUnarchive) {
+        QAction* unarchive = menu.addAction(QStringLiteral("Unarchive"));
+        unarchive->setObjectName(QStringLiteral("work-menu-unarchive"));
+        QObject::connect(unarchive, &QAction::triggered, &state, run(&WorkActions::unarchive));
+    }
+    if (workRole(asset.assetType) == WorkRole::hosted) {
+        menu.addSeparator();
+        QAction* trash = menu.addAction(QStringLiteral("Move to Trash"));
+        trash->setObjectName(QStringLiteral("work-menu-trash"));
+        QObject::connect(trash, &QAction::triggered, &state, [&state, target] { state.setTrashTarget(target); });
+    }
 }
 
 } // namespace keldra

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "work/WorkActions.h"
 #include "work/WorkListItem.h"
 #include "work/WorkTarget.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QMenu;
 
 namespace keldra {
@@ -28,8 +33,18 @@ public:
                 Menu menu, QWidget* parent = nullptr);
 
     const WorkListItem& item() const { return item_; }
+    // Shows the star of the root asset; a click calls back and the card follows the model.
+    void setOnToggleFavorite(std::function<void()> onToggleFavorite);
+    QAbstractButton* star() const { return star_; }
+    QAbstractButton* disclosure() const { return disclosure_; }
+    // The buttons of the child documents, shown while expanded.
+    const std::vector<QAbstractButton*>& documentRows() const { return documentRows_; }
     // The title the card shows.
     static QString title(const WorkListItem& item);
+
+signals:
+    // A context menu, filled and about to show; tests read it here.
+    void menuShown(QMenu* menu);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +54,9 @@ protected:
 
 private:
     void applyColors();
+    QWidget* makeHead();
+    void addDocuments(QVBoxLayout& column);
+    void showMenu(const WorkTarget& target, const QPoint& at);
 
     WorkListItem item_;
     bool isSelected_;
@@ -48,11 +66,21 @@ private:
     Menu menu_;
     QLabel* title_;
     QLabel* detail_;
+    QLabel* kind_ = nullptr;
+    QLabel* thread_ = nullptr;
+    QLabel* secondary_ = nullptr;
+    QHBoxLayout* head_ = nullptr;
+    QAbstractButton* star_ = nullptr;
+    QAbstractButton* disclosure_ = nullptr;
+    std::vector<QAbstractButton*> documentRows_;
 };
 
-// The menu of a work target. The open entry is all the work list offers so far.
+// The menu of a work target: open, then, with the services, favourite, archive (asking first) and
+// unarchive.
 namespace MacWorkMenuItems {
-void fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open);
+using Actions = std::function<std::optional<WorkActions>()>;
+void fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open,
+          const Actions& actions = {});
 }
 
 } // namespace keldra

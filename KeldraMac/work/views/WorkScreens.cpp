@@ -8,7 +8,7 @@ namespace keldra {
 void registerWorkScreens(ScreenRegistry& registry)
 {
     registry.registerList(MacSection::work,
-                          [](const MacViewEnvironment&, QWidget* parent) { return new MacWorkListView(parent); });
+                          [](const MacViewEnvironment& env, QWidget* parent) { return new MacWorkListView(env, parent); });
 }
 
 } // namespace keldra

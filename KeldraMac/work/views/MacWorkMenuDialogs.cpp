@@ -1,0 +1,97 @@
+#include "work/views/MacWorkMenuDialogs.h"
+
+#include "work/MacWorkMenuState.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace keldra {
+
+namespace {
+
+QMessageBox* plainBox(QWidget& host, const QString& title, const QString& message)
+{
+    auto* box = new QMessageBox(&host);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // One plain text: the informative text would read a server's message or a title as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(title);
+    box->setText(title + QStringLiteral("\n\n") + message);
+    return box;
+}
+
+} // namespace
+
+MacWorkMenuDialogs::MacWorkMenuDialogs(QWidget& host, MacWorkMenuState& state, Actions actions)
+    : QObject(&host)
+    , host_(host)
+    , state_(state)
+    , actions_(std::move(actions))
+{
+    connect(&state_, &MacWorkMenuState::archiveTargetChanged, this, &MacWorkMenuDialogs::presentArchive);
+    connect(&state_, &MacWorkMenuState::trashTargetChanged, this, &MacWorkMenuDialogs::presentTrash);
+    connect(&state_, &MacWorkMenuState::actionErrorChanged, this, &MacWorkMenuDialogs::presentError);
+}
+
+QString MacWorkMenuDialogs::archiveTitle(const WorkTarget& target)
+{
+    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
+    return QStringLiteral("Archive \u201C") + asset.displayTitle() + QStringLiteral("\u201D?");
+}
+
+void MacWorkMenuDialogs::ask(QPointer<QMessageBox>& slot, const QString& title, const QString& message,
+                             const QString& confirmLabel, QMessageBox::ButtonRole role,
+                             std::function<QCoro::Task<std::optional<QString>>(const WorkActions&)> run,
+                             std::function<void()> closed)
+{
+    QMessageBox* box = plainBox(host_, title, message);
+    QPushButton* confirm = box->addButton(confirmLabel, role);
+    // Return and Escape both keep the work as it is.
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(confirm, &QPushButton::clicked, this, [this, run] {
+        if (const std::optional<WorkActions> actions = actions_())
+            state_.run([actions = *actions, run] { return run(actions); });
+    });
+    connect(box, &QDialog::finished, this, std::move(closed));
+    slot = box;
+    box->open();
+}
+
+void MacWorkMenuDialogs::presentArchive()
+{
+    if (!state_.archiveTarget() || archiveDialog_)
+        return;
+    const WorkTarget target = *state_.archiveTarget();
+    ask(archiveDialog_, archiveTitle(target),
+        QStringLiteral("You can still open it under Archived, and unarchive it from there."), QStringLiteral("Archive"),
+        QMessageBox::AcceptRole, [target](const WorkActions& actions) { return actions.archive(target); },
+        [this] { state_.setArchiveTarget(std::nullopt); });
+}
+
+void MacWorkMenuDialogs::presentTrash()
+{
+    if (!state_.trashTarget() || trashDialog_)
+        return;
+    const WorkTarget target = *state_.trashTarget();
+    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
+    ask(trashDialog_, QStringLiteral("Move to Trash?"), asset.displayTitle() + QStringLiteral(" will be moved to the trash."),
+        QStringLiteral("Trash"), QMessageBox::DestructiveRole,
+        [target](const WorkActions& actions) { return actions.moveToTrash(target); },
+        [this] { state_.setTrashTarget(std::nullopt); });
+}
+
+void MacWorkMenuDialogs::presentError()
+{
+    if (!state_.actionError() || errorDialog_)
+        return;
+    QMessageBox* box = plainBox(host_, QStringLiteral("Couldn't update your work"), *state_.actionError());
+    box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    connect(box, &QDialog::finished, this, [this] { state_.setActionError(std::nullopt); });
+    errorDialog_ = box;
+    box->open();
+}
+
+} // namespace keldra

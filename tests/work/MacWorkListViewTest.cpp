@@ -1,0 +1,254 @@
+#include "WorkDatabase.h"
+#include "WorkFixtures.h"
+
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "app/MacViewEnvironment.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
+#include "core/Defaults.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "ui/LazyColumn.h"
+#include "ui/StatusDot.h"
+#include "work/MacWorkListFeed.h"
+#include "work/SharedWorkList.h"
+#include "work/WorkListViewModel.h"
+#include "work/WorkTabState.h"
+#include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkListView.h"
+#include "work/views/MacWorkMenuDialogs.h"
+#include "work/MacWorkMenuState.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+
+class MacWorkListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto model = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
+                                                         [] { return test::workNow(); });
+        SharedWorkList::of(appState).setModel(model);
+        test::insertAsset(*database, "plan-doc", "memo", nullptr, "2026-06-14 10:00:00.000");
+        test::insertAsset(*database, "notes", "memo", nullptr, "2026-06-14 09:00:00.000");
+        test::insertAsset(*database, "old", "memo", nullptr, "2026-01-01 09:00:00.000");
+        test::execute(*database, "UPDATE asset SET draftState = 'archived' WHERE id = 'old'");
+    }
+
+    WorkListViewModel& model() { return *SharedWorkList::of(appState).model(); }
+
+    // The list fades in over the skeleton; a picture waits for its end.
+    bool faded() const
+    {
+        const QList<QWidget*> children = view->findChildren<QWidget*>();
+        return std::none_of(children.begin(), children.end(), [](QWidget* child) { return child->graphicsEffect(); });
+    }
+
+    QStringList keys(const char* prefix) const
+    {
+        return view->column()->keys().filter(QRegularExpression(QStringLiteral("^") + prefix));
+    }
+
+    void load()
+    {
+        model().start(database);
+        ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 3; }));
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    AppState appState;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    MacViewEnvironment env{appState, auth, defaults};
+    std::shared_ptr<AppDatabase> database = test::freshWorkDatabase();
+    std::unique_ptr<MacWorkListView> view;
+};
+
+TEST_F(MacWorkListViewTest, ListsWorkBySectionNarrowedByScopeAndSearch)
+{
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    EXPECT_EQ(view->content(), MacWorkListView::Content::skeleton);
+    load();
+    EXPECT_EQ(view->content(), MacWorkListView::Content::list);
+    // Under all: one header for the section with both recent memos, and no archived card.
+    EXPECT_EQ(keys("section:").size(), 1);
+    EXPECT_EQ(keys("row:").size(), 2);
+
+    view->setSearchText(QStringLiteral("  NOTES "));
+    EXPECT_EQ(keys("row:").size(), 1);
+    EXPECT_TRUE(keys("row:").first().startsWith(QStringLiteral("row:notes#")));
+    view->setSearchText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(keys("empty:").size(), 1);
+    EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("No matching work")));
+    view->setSearchText(QString());
+
+    ASSERT_NE(appState.activeTabSession(), nullptr);
+    appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::archived);
+    EXPECT_TRUE(keys("section:").isEmpty()) << "a single scope shows no header";
+    EXPECT_EQ(keys("row:").size(), 1);
+    EXPECT_TRUE(keys("row:").first().startsWith(QStringLiteral("row:old#")));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list-archived"));
+    appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::needsYou);
+    EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("Nothing needs you")));
+}
+
+TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysCollapsed)
+{
+    load();
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("notes")) != nullptr; }));
+    MacWorkCard* card = view->card(QStringLiteral("notes"));
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(appState.activeTab());
+    EXPECT_EQ(appState.activeTab()->section, MacSection::write);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("notes"));
+    EXPECT_TRUE(view->isSelected(view->card(QStringLiteral("notes"))->item()));
+    ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("plan-doc")) != nullptr; }));
+    EXPECT_FALSE(view->isSelected(view->card(QStringLiteral("plan-doc"))->item()));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
+}
+
+TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritten)
+{
+    view = std::make_unique<MacWorkListView>(env);
+    view->show();
+    view->menuState().setActionError(QStringLiteral("This <b>work</b> is locked"));
+    ASSERT_NE(view->dialogs().errorDialog(), nullptr);
+    EXPECT_EQ(view->dialogs().errorDialog()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("This <b>work</b> is locked")));
+    view->dialogs().errorDialog()->reject();
+    EXPECT_EQ(view->menuState().actionError(), std::nullopt) << "closing the alert empties the error";
+
+    WorkListItem item;
+    item.row.root = test::workAsset(QStringLiteral("a"));
+    item.row.root.title = QStringLiteral("<i>Q&A</i>");
+    view->menuState().setArchiveTarget(WorkTarget{item, std::nullopt});
+    ASSERT_NE(view->dialogs().archiveDialog(), nullptr);
+    EXPECT_TRUE(view->dialogs().archiveDialog()->text().startsWith(QStringLiteral("Archive \u201C<i>Q&A</i>\u201D?")));
+    EXPECT_EQ(view->dialogs().archiveDialog()->defaultButton()->text(), QStringLiteral("Cancel"));
+    test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
+    view->dialogs().archiveDialog()->reject();
+    EXPECT_EQ(view->menuState().archiveTarget(), std::nullopt);
+}
+
+TEST(MacWorkMenuItemsTest, TheMenuOffersWhatTheTargetAllows)
+{
+    auto target = [](const char* type, const char* state) {
+        WorkListItem item;
+        item.row.root = test::workAsset(QStringLiteral("a"), QString::fromLatin1(type));
+        if (state)
+            item.row.root.draftState = QString::fromLatin1(state);
+        return WorkTarget{item, std::nullopt};
+    };
+    struct Case {
+        const char* name;
+        WorkTarget target;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"a draft", target("memo", nullptr), {"open", "favorite", "archive", "trash"}},
+        {"an archived draft", target("memo", "archived"), {"open", "favorite", "unarchive", "trash"}},
+        {"a sent draft", target("memo", "sent"), {"open", "favorite", "trash"}},
+        {"a work item is not hosted here", target("work-item", nullptr), {"open", "favorite"}},
+    };
+    MacWorkMenuState state;
+    for (const Case& test : cases) {
+        QMenu menu;
+        MacWorkMenuItems::fill(menu, test.target, state, {}, [] { return std::optional<WorkActions>(); });
+        QStringList shown;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                shown << action->objectName().remove(QStringLiteral("work-menu-"));
+        EXPECT_EQ(shown, test.items) << test.name;
+    }
+    // Archive and trash only ask; nothing runs before the answer.
+    QMenu menu;
+    MacWorkMenuItems::fill(menu, cases[0].target, state, {}, [] { return std::optional<WorkActions>(); });
+    menu.findChild<QAction*>(QStringLiteral("work-menu-trash"))->trigger();
+    EXPECT_EQ(state.trashTarget(), cases[0].target);
+}
+
+TEST(MacWorkListFeedTest, TheFrontWorkIsTheActiveTabsAsset)
+{
+    WorkListItem plain;
+    plain.row.id = QStringLiteral("doc");
+    plain.row.root = test::workAsset(QStringLiteral("doc"));
+    plain.memberStatus.insert(QStringLiteral("doc"), WorkStatusResult{WorkStatus::ready});
+    WorkListItem group;
+    group.row.id = QStringLiteral("task:t1");
+    group.row.taskId = test::t1;
+    group.row.root = test::workAsset(QStringLiteral("memo-of-task"), QStringLiteral("memo"), test::t1);
+    const std::vector<WorkListItem> items{plain, group};
+    auto tab = [](MacSection section, std::optional<QString> itemId) {
+        MacTab made;
+        made.section = section;
+        made.itemId = std::move(itemId);
+        return std::optional<MacTab>(made);
+    };
+    struct Case {
+        const char* name;
+        std::optional<MacTab> tab;
+        std::optional<FrontWork> front;
+    };
+    const Case cases[] = {
+        {"no tab", std::nullopt, std::nullopt},
+        {"a tab without an item", tab(MacSection::write, std::nullopt), std::nullopt},
+        {"a ready document", tab(MacSection::write, QStringLiteral("doc")), FrontWork{QStringLiteral("doc"), true}},
+        {"a document not in the list", tab(MacSection::write, QStringLiteral("x")), FrontWork{QStringLiteral("x"), false}},
+        {"a plan tab whose row has no plan", tab(MacSection::tasks, test::t1), std::nullopt},
+        {"a thread", tab(MacSection::read, QStringLiteral("doc")), std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(MacWorkListFeed::frontWork(test.tab, items), test.front) << test.name;
+}
+
+TEST(WorkStatusLineTest, ShowsTheWordsOrTheStatusWordAndNothingForNone)
+{
+    const WorkStatusLine working(WorkStatusResult{WorkStatus::working});
+    EXPECT_EQ(working.shownText(), QStringLiteral("Working"));
+    EXPECT_EQ(working.dot()->accessibleName(), QStringLiteral("Working"));
+    const WorkStatusLine failed(WorkStatusResult{WorkStatus::failed, QStringLiteral("Stopped responding")});
+    EXPECT_EQ(failed.shownText(), QStringLiteral("Stopped responding"));
+    EXPECT_EQ(failed.dot()->accessibleName(), QStringLiteral("Failed: Stopped responding"));
+    const WorkStatusResult none{WorkStatus::none, QStringLiteral("words"), QStringLiteral("details")};
+    const WorkStatusLine nothing(none);
+    EXPECT_TRUE(nothing.isHidden());
+    EXPECT_EQ(nothing.dot(), nullptr);
+    EXPECT_EQ(WorkStatusLine::dot(none, 7, nullptr), nullptr);
+
+    struct Case {
+        const char* type;
+        const char* label;
+    };
+    const Case kinds[] = {{"taskplan", "Plan"}, {"Scientific", "Notebook"}, {"work-item", "Work item"}, {"nonesuch", "Document"}};
+    for (const Case& kind : kinds)
+        EXPECT_EQ(test::workAsset(QStringLiteral("a"), QString::fromLatin1(kind.type)).kindLabel(),
+                  QString::fromLatin1(kind.label))
+            << kind.type;
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,180 @@
+#include "WorkDatabase.h"
+#include "WorkFixtures.h"
+
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "api/catalog/DocumentEndpoints.h"
+#include "work/WorkActions.h"
+#include "work/WorkRunSweep.h"
+#include "work/WorkSeenReporter.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using test::scriptedReply;
+
+const std::string assets = "/api/private/mobile/assets/";
+
+class WorkActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::insertAsset(*database, "a1", "memo");
+        test::insertAsset(*database, "a2", "memo");
+        test::execute(*database, "UPDATE asset SET title = 'Q&A <b>notes</b>' WHERE id = 'a1'");
+    }
+
+    std::optional<QString> column(const char* name, const char* id)
+    {
+        std::optional<QString> value;
+        database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement query(db, std::string("SELECT ") + name + " FROM asset WHERE id = ?");
+            query.bind(1, id);
+            if (query.executeStep() && !query.getColumn(0).isNull())
+                value = QString::fromStdString(query.getColumn(0).getString());
+        });
+        return value;
+    }
+
+    // A row of the two assets as the list last read them.
+    WorkTarget rowTarget(const char* state1 = nullptr, const char* state2 = nullptr) const
+    {
+        WorkListItem item;
+        item.row.root = test::workAsset(QStringLiteral("a1"));
+        item.row.root.title = QStringLiteral("Q&A <b>notes</b>");
+        item.row.children = {test::workAsset(QStringLiteral("a2"))};
+        if (state1)
+            item.row.root.draftState = QString::fromLatin1(state1);
+        if (state2)
+            item.row.children[0].draftState = QString::fromLatin1(state2);
+        item.row.id = item.row.root.id;
+        return {item, std::nullopt};
+    }
+
+    test::TestBackend backend;
+    std::shared_ptr<AppDatabase> database = test::freshWorkDatabase();
+    WorkActions actions{backend.sharedClient(), database};
+};
+
+TEST_F(WorkActionsTest, FavouriteIsWrittenFirstAndPutBackWhenTheBackendRefuses)
+{
+    backend.server().failNext("PUT", assets + "a1/favorite", scriptedReply(200, R"({"success":true})"));
+    EXPECT_EQ(runTask(actions.toggleFavorite(rowTarget())), std::nullopt);
+    EXPECT_EQ(column("isFavorite", "a1"), QStringLiteral("1"));
+
+    struct Case {
+        const char* name;
+        devserver::Fault fault;
+    };
+    const Case refusals[] = {
+        {"success false", scriptedReply(200, R"({"success":false})")},
+        {"a server error", scriptedReply(500, R"({"error":"down"})")},
+        {"a cut reply", test::truncatedReply()},
+    };
+    for (const Case& refusal : refusals) {
+        backend.server().failNext("PUT", assets + "a1/favorite", refusal.fault);
+        // Not yet a favourite, as the list read it.
+        EXPECT_EQ(runTask(actions.toggleFavorite(rowTarget())),
+                  QStringLiteral("Couldn't favorite \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."))
+            << refusal.name;
+        EXPECT_EQ(column("isFavorite", "a1"), QStringLiteral("0")) << refusal.name;
+    }
+}
+
+TEST_F(WorkActionsTest, ArchivingARowPutsBackWhatTheBackendRefusedWithItsOwnWords)
+{
+    test::execute(*database, "UPDATE asset SET draftState = 'sent' WHERE id = 'a2'");
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"message":"Already sent"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Already sent"));
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("sent"));
+    // A sent draft is never archived, so nothing about it is asked.
+    EXPECT_TRUE(backend.server().requests("POST", assets + "a2/archive").empty());
+
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"error":"Locked"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Locked"));
+    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))),
+              QStringLiteral("Couldn't archive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+}
+
+TEST_F(WorkActionsTest, UnarchivingKeepsWhatCameBackAndRearchivesWhatDidNot)
+{
+    test::execute(*database, "UPDATE asset SET draftState = 'archived'");
+    backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(200, R"({})"));
+    backend.server().failNext("DELETE", assets + "a2/archive", scriptedReply(503, R"({"error":"busy"})"));
+    EXPECT_EQ(runTask(actions.unarchive(rowTarget("archived", "archived"))),
+              QStringLiteral("Couldn't unarchive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
+    EXPECT_EQ(backend.server().requests("DELETE", assets + "a1/archive").size(), 1u);
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
+}
+
+TEST_F(WorkActionsTest, TheTrashMarksTheRowOnlyAfterTheBackendAgreed)
+{
+    backend.server().failNext("DELETE", assets + "a1", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.moveToTrash(rowTarget())),
+              QStringLiteral("Couldn't move \u201CQ&A <b>notes</b>\u201D to the Trash. Check your connection and try again."));
+    EXPECT_EQ(column("deletedAt", "a1"), std::nullopt);
+    backend.server().failNext("DELETE", assets + "a1", scriptedReply(200, R"({"success":true})"));
+    EXPECT_EQ(runTask(actions.moveToTrash(rowTarget())), std::nullopt);
+    EXPECT_NE(column("deletedAt", "a1"), std::nullopt);
+}
+
+TEST_F(WorkActionsTest, ASeenMarkTheBackendRefusedIsSentAgainAtTheNextFlush)
+{
+    backend.server().seedDemoShapes("demo-user");
+    const QString assetId = QStringLiteral("asset-demo-output-kinds");
+    WorkSeenReporter reporter;
+    reporter.setPost([api = backend.sharedClient()](QString id) -> QCoro::Task<void> {
+        auto posting = DocumentEndpoints(*api).markWorkSeen(id);
+        co_await std::move(posting);
+    });
+    const std::string seenPath = assets + assetId.toStdString() + "/seen";
+    backend.server().failNext("POST", seenPath, scriptedReply(503, R"({"error":"busy"})"));
+    runTask(reporter.report(assetId));
+    EXPECT_EQ(reporter.pending(), QSet<QString>{assetId});
+    runTask(reporter.flushPending());
+    EXPECT_TRUE(reporter.pending().isEmpty());
+    ASSERT_EQ(backend.server().requests("POST", seenPath).size(), 2u);
+}
+
+TEST(WorkRunSweepTest, TheFirstLookSweepsThenOnlyActiveRunsAMinuteApart)
+{
+    const Timestamp start = test::workNow();
+    struct Case {
+        const char* name;
+        std::optional<Timestamp> lastSweep;
+        Timestamp now;
+        bool active;
+        bool sweeps;
+    };
+    const Case cases[] = {
+        {"never swept, no runs", std::nullopt, start, false, true},
+        {"never swept, runs", std::nullopt, start, true, true},
+        {"runs, ten seconds after", start, start + 10s, true, false},
+        {"runs, a minute after", start, start + 60s, true, true},
+        {"no runs, an hour after", start, start + 1h, false, false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(WorkRunSweepThrottle{test.lastSweep}.shouldSweep(test.now, test.active), test.sweeps) << test.name;
+}
+
+TEST_F(WorkActionsTest, TheSweepIsAskedOfTheStandInAndAFailureIsDropped)
+{
+    const std::string sweep = "/api/private/mobile/notebooks/runs/sweep";
+    runTask(sweepNotebookRuns(backend.sharedClient()));
+    backend.server().failNext("POST", sweep, scriptedReply(500, R"({"error":"down"})"));
+    runTask(sweepNotebookRuns(backend.sharedClient()));
+    ASSERT_EQ(backend.server().requests("POST", sweep).size(), 2u);
+    EXPECT_EQ(backend.server().requests("POST", sweep)[0].body, "{}");
+}
+
+} // namespace
+} // namespace keldra
