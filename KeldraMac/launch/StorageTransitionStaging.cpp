@@ -2,6 +2,7 @@
 
 #include "platform/FileDigest.h"
 #include "platform/FileManager.h"
+#include "sync/ShapeRowWriter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,11 +46,6 @@ void moveWithCompanions(const QString& from, const QString& to)
 QString replacedStamp()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).replace(u':', u'-');
-}
-
-QString quotedIdentifier(QString name)
-{
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 } // namespace
@@ -139,7 +135,7 @@ std::map<QString, qint64> StorageTransition::rowCounts(SQLite::Database& databas
         names.append(QString::fromStdString(tables.getColumn(0).getString()));
     std::map<QString, qint64> counts;
     for (const QString& name : names) {
-        SQLite::Statement count(database, ("SELECT COUNT(*) FROM " + quotedIdentifier(name)).toStdString());
+        SQLite::Statement count(database, ("SELECT COUNT(*) FROM " + shape_rows::quotedIdentifier(name)).toStdString());
         counts[name] = count.executeStep() ? count.getColumn(0).getInt64() : 0;
     }
     return counts;
