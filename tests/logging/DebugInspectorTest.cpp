@@ -5,11 +5,13 @@
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
 #include "logging/views/JSONTreeNode.h"
+#include "logging/views/MacDebugElectricView.h"
 #include "logging/views/MacDebugInspectorView.h"
 #include "logging/views/MacDebugLocalStoresView.h"
 #include "logging/views/MacDebugNetworkView.h"
 #include "storage/DatabaseMigrator.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -190,6 +192,94 @@ TEST_F(DebugInspectorTest, SegmentsSwitchToolsAndRebuildThem)
     inspector.setMode(MacDebugInspectorView::Mode::network);
     EXPECT_TRUE(qobject_cast<MacDebugNetworkView*>(inspector.tool()));
     EXPECT_TRUE(inspector.findChildren<MacDebugLocalStoresView*>().isEmpty());
+}
+
+using Electric = MacDebugElectricView;
+using Phase = ElectricSyncMonitor::Phase;
+
+ElectricSyncMonitor::Shape shape(const QString& id, Phase phase, bool isList = true)
+{
+    ElectricSyncMonitor::Shape made;
+    made.id = id;
+    made.table = id.section(u':', 0, 0);
+    made.isList = isList;
+    made.phase = phase;
+    made.offset = QStringLiteral("10_0");
+    return made;
+}
+
+QStringList ids(const std::vector<Electric::Row>& rows)
+{
+    QStringList result;
+    for (const Electric::Row& row : rows)
+        result.append(row.id);
+    return result;
+}
+
+// Retrying first, then lists, then by id; detail shapes only when asked; the filter ignores case.
+TEST(ElectricViewTest, RowsJoinLiveAndSavedShapesInTheirOrder)
+{
+    const std::map<QString, ElectricSyncMonitor::Shape> shapes{
+        {QStringLiteral("Thread"), shape(QStringLiteral("Thread"), Phase::live)},
+        {QStringLiteral("Asset"), shape(QStringLiteral("Asset"), Phase::live)},
+        {QStringLiteral("Message:threadId:1"), shape(QStringLiteral("Message:threadId:1"), Phase::retrying, false)},
+        {QStringLiteral("Hidden"), shape(QStringLiteral("Hidden"), Phase::live, false)},
+    };
+    const std::map<QString, Electric::SavedState> saved{
+        {QStringLiteral("Task"), {QStringLiteral("5_0"), QStringLiteral("h1")}},
+        {QStringLiteral("Note:id:9"), {QStringLiteral("1_0"), std::nullopt}},
+    };
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, {}, false)),
+              (QStringList{QStringLiteral("Asset"), QStringLiteral("Task"), QStringLiteral("Thread")}));
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, {}, true)),
+              (QStringList{QStringLiteral("Message:threadId:1"), QStringLiteral("Asset"), QStringLiteral("Task"),
+                           QStringLiteral("Thread"), QStringLiteral("Hidden"), QStringLiteral("Note:id:9")}));
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, QStringLiteral("HRE"), true)),
+              (QStringList{QStringLiteral("Message:threadId:1"), QStringLiteral("Thread")}));
+    const auto savedOnly = Electric::rows(shapes, saved, QStringLiteral("task"), false);
+    ASSERT_EQ(savedOnly.size(), 1u);
+    EXPECT_FALSE(savedOnly[0].live);
+    EXPECT_EQ(savedOnly[0].saved->handle, QStringLiteral("h1"));
+}
+
+TEST(ElectricViewTest, AgesAndTheCopiedLog)
+{
+    const Timestamp now{std::chrono::seconds(1'772'357'400)};
+    const std::vector<std::pair<int, QString>> cases{
+        {0, QStringLiteral("0s ago")},    {59, QStringLiteral("59s ago")}, {60, QStringLiteral("1m ago")},
+        {3599, QStringLiteral("59m ago")}, {3600, QStringLiteral("1h ago")}, {7199, QStringLiteral("1h ago")},
+        {-5, QStringLiteral("-5s ago")},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(Electric::relativeAge(now - std::chrono::seconds(seconds), now), text);
+    using Kind = ElectricSyncMonitor::Event::Kind;
+    const std::deque<ElectricSyncMonitor::Event> events{
+        {QUuid::createUuid(), now + std::chrono::milliseconds(400), QStringLiteral("Thread"), Kind::failure, QStringLiteral("503")},
+        {QUuid::createUuid(), now, QStringLiteral("Task"), Kind::mustRefetch, QStringLiteral("again")},
+        {QUuid::createUuid(), now, QStringLiteral("Asset"), Kind::unreadable, QStringLiteral("bad line")},
+    };
+    const QString log = Electric::eventLog(events);
+    EXPECT_EQ(log.count(u'\n'), 2);
+    EXPECT_EQ(log.section(u'\n', 0, 0), QStringLiteral("2026-03-01T09:30:00Z\tfailure\tThread\t503"));
+    EXPECT_EQ(log.section(u'\n', 1, 1).split(u'\t').size(), 4);
+}
+
+TEST_F(DebugInspectorTest, TheElectricPageListsShapesAndClearsItsLog)
+{
+    test::TestClock clock;
+    ElectricSyncMonitor monitor(clock);
+    monitor.shapeStarted(QStringLiteral("Thread"), QStringLiteral("Thread"), true, QStringLiteral("0_0"), std::nullopt, false);
+    monitor.shapeFailed(QStringLiteral("Thread"), QStringLiteral("HTTP 503"), QStringLiteral("0_0"), 2);
+    Electric page(env, monitor);
+    page.resize(900, 500);
+    EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.counts"))->text().contains(QStringLiteral("1 failing")));
+    EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
+    test::screenshotsLightAndDark(page, QStringLiteral("debug-electric"));
+    page.findChild<QPushButton*>(QStringLiteral("debug-electric.clear"))->click();
+    EXPECT_TRUE(monitor.events().empty());
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
+    EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
 }
 
 } // namespace

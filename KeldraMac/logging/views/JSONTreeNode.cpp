@@ -1,5 +1,7 @@
 #include "logging/views/JSONTreeNode.h"
 
+#include "core/SpacesAndTabs.h"
+#include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 
 #include <QFontDatabase>
@@ -15,16 +17,13 @@
 
 namespace keldra {
 
+using namespace DebugStyle;
+
 namespace {
 
 constexpr int previewLength = 40;
 constexpr int childIndent = 12;
 constexpr char previewKeys[][9] = {"title", "name", "subject", "filename", "summary"};
-
-QColor adaptive(QRgb light, QRgb dark)
-{
-    return QColor(Appearance::shared().isDark() ? dark : light);
-}
 
 QFont treeFont(bool semibold)
 {
@@ -117,17 +116,17 @@ void JSONTreeNode::rebuildLabel()
     QStringList parts;
     if (container) {
         if (key_)
-            parts.append(span(*key_, adaptive(0x404040, 0xD3CCC6), true));
+            parts.append(span(*key_, valueColour(), true));
         const QString text = summary(*value_);
         const qsizetype cut = text.indexOf(u' ');
-        parts.append(span(cut < 0 ? text : text.left(cut), adaptive(0xA3A3A3, 0x8C847E)));
+        parts.append(span(cut < 0 ? text : text.left(cut), mutedText()));
         if (cut >= 0)
-            parts.append(span(text.mid(cut + 1), adaptive(0x525252, 0xBEB6B0)));
+            parts.append(span(text.mid(cut + 1), dimText()));
         label_->setWordWrap(false);
     } else {
         if (key_)
-            parts.append(span(*key_ + u':', adaptive(0x404040, 0xD3CCC6), true));
-        parts.append(span(leafText(*value_), adaptive(0x404040, 0xD3CCC6)));
+            parts.append(span(*key_ + u':', valueColour(), true));
+        parts.append(span(leafText(*value_), valueColour()));
         label_->setWordWrap(true);
     }
     label_->setText(parts.join(QStringLiteral("&nbsp;")));
@@ -174,14 +173,7 @@ std::optional<QString> JSONTreeNode::previewField(const char* key, const json::J
     if (found == object.end() || !found->is_string())
         return std::nullopt;
     QString text = QString::fromStdString(found->get<std::string>());
-    text.replace(u'\n', u' ');
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    text = text.mid(start, end - start);
+    text = trimmedSpacesAndTabs(text.replace(u'\n', u' '));
     if (text.isEmpty())
         return std::nullopt;
     const QList<uint> characters = text.toUcs4();

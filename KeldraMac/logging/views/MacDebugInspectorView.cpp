@@ -1,10 +1,10 @@
 #include "logging/views/MacDebugInspectorView.h"
 
+#include "logging/views/MacDebugElectricView.h"
 #include "logging/views/MacDebugLocalStoresView.h"
 #include "logging/views/MacDebugNetworkView.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "ui/MacScreenPlaceholder.h"
 #include "ui/Palette.h"
 
 #include <QButtonGroup>
@@ -20,15 +20,6 @@ namespace keldra {
 namespace {
 
 constexpr int segmentedWidth = 320;
-
-class ElectricPlaceholder : public QWidget {
-public:
-    explicit ElectricPlaceholder(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("debug-electric"));
-        MacScreenPlaceholder::centredText(*this, QStringLiteral("Electric"));
-    }
-};
 
 } // namespace
 
@@ -108,7 +99,7 @@ QWidget* MacDebugInspectorView::makeTool(Mode mode)
     case Mode::localStores:
         return new MacDebugLocalStoresView(env_, this);
     case Mode::electric:
-        return new ElectricPlaceholder(this);
+        return new MacDebugElectricView(env_, ElectricSyncMonitor::shared(), this);
     case Mode::network:
         break;
     }

@@ -5,6 +5,8 @@
 #include "app/Navigation.h"
 #include "auth/AuthState.h"
 #include "launcher/LauncherController.h"
+#include "core/SpacesAndTabs.h"
+#include "logging/views/DebugStyle.h"
 #include "logging/views/JSONTreeNode.h"
 #include "settings/MacSettingsSection.h"
 #include "storage/AppDatabase.h"
@@ -29,6 +31,8 @@
 #include <nlohmann/json.hpp>
 
 namespace keldra {
+
+using namespace DebugStyle;
 
 namespace {
 
@@ -123,22 +127,6 @@ void searchWords(const Json& value, QStringList& words)
     } else {
         words.append(JSONTreeNode::leafText(value));
     }
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-QColor mutedText()
-{
-    return QColor(Appearance::shared().isDark() ? 0x8C847E : 0xA3A3A3);
 }
 
 } // namespace
@@ -314,7 +302,7 @@ QString MacDebugLocalStoresView::searchText(const json::Json& value)
 
 std::optional<json::Json> MacDebugLocalStoresView::filtered(const json::Json& snapshot, const QString& query)
 {
-    const QString trimmed = trimmedBlanks(query);
+    const QString trimmed = trimmedSpacesAndTabs(query);
     if (trimmed.isEmpty() || searchText(snapshot).toLower().contains(trimmed.toLower()))
         return snapshot;
     return std::nullopt;

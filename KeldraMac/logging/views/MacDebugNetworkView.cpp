@@ -1,5 +1,6 @@
 #include "logging/views/MacDebugNetworkView.h"
 
+#include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 
 namespace keldra {
+
+using namespace DebugStyle;
 
 namespace {
 
@@ -37,36 +40,6 @@ Cut cutAfter(const QString& text, qsizetype limit)
     if (cut.characters <= limit)
         cut.position = -1;
     return cut;
-}
-
-QColor adaptive(QRgb light, QRgb dark)
-{
-    return QColor(Appearance::shared().isDark() ? dark : light);
-}
-
-QColor mutedText()
-{
-    return adaptive(0xA3A3A3, 0x8C847E);
-}
-
-QFont monospaced(int pointSize, bool semibold = false)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
-    if (semibold)
-        font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
-    return label;
 }
 
 QString trimmedWhiteSpace(const QString& text)
@@ -101,7 +74,7 @@ QWidget* headerList(const std::optional<CapturedRequest::Headers>& headers, QWid
     QStringList lines;
     for (const auto& [name, value] : *headers)
         lines.append(name + QStringLiteral(": ") + value);
-    return textLabel(lines.join(u'\n'), monospaced(11), adaptive(0x404040, 0xD3CCC6), parent);
+    return textLabel(lines.join(u'\n'), monospaced(11), valueColour(), parent);
 }
 
 } // namespace
@@ -169,6 +142,7 @@ MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* paren
     connect(search_, &QLineEdit::textChanged, this, &MacDebugNetworkView::render);
     connect(clear_, &QPushButton::clicked, this, &MacDebugNetworkView::clearCapturedRequests);
     connect(&capture_, &NetworkCapture::changed, this, &MacDebugNetworkView::render);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacDebugNetworkView::render);
     render();
 }
 
@@ -288,7 +262,7 @@ void MacDebugNetworkView::renderDetail()
         return;
     }
     column->addWidget(textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true),
-                                adaptive(0x404040, 0xD3CCC6), page));
+                                valueColour(), page));
     column->addWidget(textLabel(selected->method.value_or(QStringLiteral("?")) + QStringLiteral(" \u2022 ")
                                     + statusText(*selected) + QStringLiteral(" \u2022 ")
                                     + QString::asprintf("%.0f ms", selected->duration * 1000),
@@ -297,10 +271,10 @@ void MacDebugNetworkView::renderDetail()
         addSection(column, QStringLiteral("Error"), textLabel(*selected->errorDescription, monospaced(12), Qt::red, page));
     addSection(column, QStringLiteral("Request Headers"), headerList(selected->requestHeaders, page));
     if (const auto body = preview(selected->requestBody))
-        addSection(column, QStringLiteral("Request Body"), textLabel(*body, monospaced(11), adaptive(0x404040, 0xD3CCC6), page));
+        addSection(column, QStringLiteral("Request Body"), textLabel(*body, monospaced(11), valueColour(), page));
     addSection(column, QStringLiteral("Response Headers"), headerList(selected->responseHeaders, page));
     if (const auto body = preview(selected->responseBody))
-        addSection(column, QStringLiteral("Response Body"), textLabel(*body, monospaced(11), adaptive(0x404040, 0xD3CCC6), page));
+        addSection(column, QStringLiteral("Response Body"), textLabel(*body, monospaced(11), valueColour(), page));
     column->addStretch(1);
     detail_->setWidget(page);
 }
