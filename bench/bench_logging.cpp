@@ -113,7 +113,8 @@ int main(int argc, char** argv)
 
     CrashReporter crashes(folder.path() + QStringLiteral("/keldra_error_log.txt"), Clock::system());
     AxiomLogger logger(settingsFor(server), folder.path() + u'/', crashes, Clock::system());
-    // Its sends are refused at once, so only the calls and the file are measured.
+    // Its sends are refused at once; a refused batch waits for the next flush, so the calls and
+    // the file are what is measured.
     LogSettings unreachable = settingsFor(server);
     unreachable.host = QStringLiteral("127.0.0.1:1");
     QTemporaryDir quietFolder;

@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "logging/CrashReporter.h"
+#include "logging/NetworkCapture.h"
 #include "platform/URLError.h"
 
 #include <QStringDecoder>
@@ -137,6 +138,7 @@ QCoro::Task<APITransport::Attempt> APITransport::sendOnce(URLRequest request, co
         if (isAPIError(failure))
             std::rethrow_exception(failure);
         logRequest(request, std::nullopt, failure, secondsSince(start));
+        captureRequest(request, nullptr, failure, secondsSince(start));
         recordFailure(request, failure);
         if (isRetry || !endpoint.retryPolicy.allowsRetry() || !isTransientNetworkError(failure))
             throw APIError::networkError(failure);
@@ -147,6 +149,7 @@ QCoro::Task<APITransport::Attempt> APITransport::sendOnce(URLRequest request, co
     if (status == 0)
         throw APIError::networkError(badServerResponse());
     logRequest(request, status, nullptr, secondsSince(start));
+    captureRequest(request, &*reply, nullptr, secondsSince(start));
     co_return Attempt{std::move(request), std::move(*reply), isRetry};
 }
 
@@ -369,6 +372,45 @@ void APITransport::logRequest(const URLRequest& request, std::optional<int> stat
     else if (status)
         printLine(lcApi, QtInfoMsg,
                   head + u' ' + QString::number(*status) + QStringLiteral(" (") + milliseconds + QStringLiteral("ms)"));
+}
+
+namespace {
+
+CapturedRequest::Headers capturedHeaders(const HTTPHeaders& headers)
+{
+    CapturedRequest::Headers map;
+    for (const auto& [name, value] : headers)
+        map[QString::fromLatin1(name)] = QString::fromUtf8(value);
+    return map;
+}
+
+} // namespace
+
+void APITransport::captureRequest(const URLRequest& request, const DataReply* reply, const std::exception_ptr& error,
+                                  double elapsedSeconds) const
+{
+    if (!Defaults::shared().boolValue(QStringLiteral("keldra_diagnostics_enabled")))
+        return;
+    CapturedRequest captured;
+    captured.created = QDateTime::currentDateTime();
+    captured.url = request.url.toString();
+    captured.host = request.url.host();
+    captured.path = request.url.path();
+    captured.method = QString::fromLatin1(request.method);
+    captured.duration = elapsedSeconds;
+    captured.requestHeaders = capturedHeaders(request.headers);
+    if (!request.body.isEmpty())
+        captured.requestBody = request.body;
+    if (reply) {
+        captured.statusCode = reply->response.statusCode;
+        captured.state = reply->response.statusCode < 400 ? CapturedRequest::State::success : CapturedRequest::State::failure;
+        captured.responseHeaders = capturedHeaders(reply->response.headers);
+        captured.responseBody = reply->body;
+    } else {
+        captured.state = CapturedRequest::State::failure;
+        captured.errorDescription = describe(error);
+    }
+    NetworkCapture::shared().record(std::move(captured));
 }
 
 void APITransport::recordFailure(const URLRequest& request, const std::exception_ptr& error) const

@@ -71,6 +71,9 @@ public:
 
     void logRequest(const URLRequest& request, std::optional<int> status, const std::exception_ptr& error,
                     double elapsedSeconds) const;
+    // Kept for the inspector while diagnostics are on; `reply` is none when no answer came.
+    void captureRequest(const URLRequest& request, const DataReply* reply, const std::exception_ptr& error,
+                        double elapsedSeconds) const;
     void recordFailure(const URLRequest& request, const std::exception_ptr& error) const;
     void recordHTTPFailure(const URLRequest& request, const HTTPResponse& response) const;
 

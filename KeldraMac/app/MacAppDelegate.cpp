@@ -69,12 +69,7 @@ bool MacAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void MacAppDelegate::requestTermination()
 {
-    const auto reply = [](bool terminate) {
-        if (terminate)
-            QCoreApplication::quit();
-    };
-    if (DirectQuitCoordinator::shared().shouldTerminate(reply) == DirectQuitCoordinator::Answer::terminateNow)
-        QCoreApplication::quit();
+    DirectQuitCoordinator::requestTermination();
 }
 
 void MacAppDelegate::applicationWillTerminate()

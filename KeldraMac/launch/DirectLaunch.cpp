@@ -76,6 +76,9 @@ QFuture<StorageTransition::Outcome> DirectLaunch::startRun(const StorageTransiti
 
 QCoro::Task<void> DirectLaunch::run(std::optional<bool> keepCurrent)
 {
+    if (running_)
+        co_return;
+    running_ = true;
     const StorageTransition transition = makeTransition();
     const std::optional<StorageTransition::Journal> journal = transition.readJournal();
     if (!journal || journal->phase != StorageTransition::Phase::completed)
@@ -86,7 +89,27 @@ QCoro::Task<void> DirectLaunch::run(std::optional<bool> keepCurrent)
     const StorageTransition::Outcome outcome = co_await startRun(transition, keepCurrent);
     if (lease && lease->owner)
         lease->owner->end(lease);
+    running_ = false;
     apply(outcome);
+}
+
+QCoro::Task<void> DirectLaunch::runWithChosenFolder(QString chosenFolder)
+{
+    if (running_)
+        co_return;
+    legacyLibrary_ = legacyLibrary(chosenFolder);
+    co_await run(std::nullopt);
+}
+
+QString DirectLaunch::chooseFolderMessage() const
+{
+    return QStringLiteral("Choose the \u201c") + bundleIdentifier_
+        + QStringLiteral("\u201d folder in Library \u25b8 Containers so Keldra can move your data.");
+}
+
+QString DirectLaunch::chooseFolderStart() const
+{
+    return QDir::cleanPath(legacyLibrary_ + QStringLiteral("/../.."));
 }
 
 void DirectLaunch::apply(const StorageTransition::Outcome& outcome)

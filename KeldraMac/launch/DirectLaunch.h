@@ -40,8 +40,15 @@ public:
 
     // Returns when the gate is open; the first call runs the transition.
     QCoro::Task<void> prepare();
-    // One run; `keepCurrent` is the user's decision, none before one.
+    // One run; `keepCurrent` is the user's decision, none before one. Refused while a run is in
+    // flight: two runs would move the same files at once.
     QCoro::Task<void> run(std::optional<bool> keepCurrent);
+    bool isRunning() const { return running_; }
+    // A run over the older edition's data in a folder the user chose; kept for this launch only.
+    QCoro::Task<void> runWithChosenFolder(QString chosenFolder);
+    // The open panel's message and the folder it opens at: the older edition's container.
+    QString chooseFolderMessage() const;
+    QString chooseFolderStart() const;
     void finish();
 
     // The older edition's Library folder for a folder the user chose.
@@ -64,6 +71,7 @@ private:
     State state_ = State::preparing;
     QStringList payload_;
     std::optional<StorageTransition::Report> lastReport_;
+    bool running_ = false;
 };
 
 } // namespace keldra

@@ -5,6 +5,8 @@
 #include "launch/DirectUpdater.h"
 #include "notebooks/SandcellService.h"
 
+#include <QCoreApplication>
+
 namespace keldra {
 
 namespace {
@@ -90,6 +92,16 @@ QCoro::Task<void> DirectQuitCoordinator::quit(Reply reply)
         co_await updater_.drainBeforeQuit();
     isQuitting_ = false;
     reply(true);
+}
+
+void DirectQuitCoordinator::requestTermination()
+{
+    const auto reply = [](bool terminate) {
+        if (terminate)
+            QCoreApplication::quit();
+    };
+    if (shared().shouldTerminate(reply) == Answer::terminateNow)
+        QCoreApplication::quit();
 }
 
 } // namespace keldra

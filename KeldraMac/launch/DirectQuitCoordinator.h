@@ -55,6 +55,8 @@ public:
 
     bool isQuitting() const { return isQuitting_; }
     Answer shouldTerminate(Reply reply);
+    // The application's request to end: it ends the event loop now or when the work has ended.
+    static void requestTermination();
     QCoro::Task<void> quit(Reply reply);
 
 private:

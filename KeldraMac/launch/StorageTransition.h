@@ -1,15 +1,24 @@
 #pragma once
 
 #include "core/AppStorageRoots.h"
+#include "core/JsonFwd.h"
 #include "core/Timestamp.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <exception>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
+
+namespace SQLite {
+class Database;
+}
 
 namespace keldra {
 
@@ -85,6 +94,8 @@ struct StorageTransition {
     };
 
     static constexpr char folderName[] = ".storage-transition";
+    // Files that belong to an SQLite database and move with it.
+    static constexpr std::array<const char*, 3> companionEndings{"-wal", "-shm", "-journal"};
     enum class Access { readable, absent, notPermitted };
 
     // The older edition's Library folder in its container below the home folder, ending in "/".
@@ -111,6 +122,45 @@ struct StorageTransition {
     Access checkLegacyAccess() const;
     // Records a transition that ends without a move.
     Outcome finish(bool skipped) const;
+    // Sets conflicting files aside when the user chose the older data, then stages and commits.
+    Outcome move(const std::vector<Item>& planned, std::optional<bool> keepCurrent) const;
+    // A refusal to read or write, as opposed to a missing file or any other failure.
+    static bool isPermissionDenied(const std::exception_ptr& error);
+
+    // What moves: the files under the older edition's "Application Support" and its recordings
+    // under "Caches", application support first, each root by path. Throws FileSystemError.
+    std::vector<Item> legacyItems() const;
+    // Regular files below `folder`, not links and nothing under a ".storage-transition" folder, with
+    // paths relative to `base`; a database's companions go with it. Throws when `folder` cannot be
+    // listed; a failure deeper down ends the listing with what was found.
+    std::vector<Item> items(const QString& folder, Item::Root root, const QString& base) const;
+    // The "recordings" folders of a bundle's caches folder and of each folder in its "users".
+    static QStringList recordingFolders(const QString& folder);
+    static bool isSQLiteDatabase(const QString& path);
+    // The older edition's own preference values; empty for every failure.
+    std::map<QString, json::Json> legacyPreferences() const;
+    static bool isMovablePreferenceKey(const QString& key);
+    // Copies the values this edition has no value for; returns how many.
+    qint64 movePreferences() const;
+
+    // The folders of a root on either side, ending in "/".
+    QString legacyRoot(Item::Root root) const;
+    QString destinationRoot(Item::Root root) const;
+    QString stagedPath(const Item& item) const;
+    // Moves this edition's conflicting files, with their companions, into a new "replaced-" folder
+    // in the transition's folder and returns that folder. Throws FileSystemError.
+    QString setAside(const std::vector<Item>& conflicting) const;
+    // Copies and verifies every item into the staging folder, then writes and returns a committing
+    // journal. Throws the first failure, VerificationError among them.
+    Journal stage(const std::vector<Item>& items, const Report& report) const;
+    void stageItem(const Item& item) const;
+    // An online backup of the source, read only, checked for integrity and row counts.
+    static void copyDatabase(const QString& source, const QString& staged);
+    static QStringList integrityCheck(SQLite::Database& database);
+    static std::map<QString, qint64> rowCounts(SQLite::Database& database);
+    // Moves the staged copies that are still there into place (never over a file), copies the
+    // preference values and completes the journal. Throws the first failure.
+    Report commit(Journal journal) const;
 
     static QByteArray encode(const Journal& journal);
     static std::optional<Journal> decode(const QByteArray& bytes);

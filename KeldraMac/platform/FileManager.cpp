@@ -210,6 +210,14 @@ void FileManager::moveItem(const QString& from, const QString& to)
     fileManagerFail(FileSystemError::Operation::move, from, code);
 }
 
+void FileManager::copyItem(const QString& from, const QString& to)
+{
+    struct stat status {};
+    if (::stat(fileManagerPath(from).constData(), &status) != 0)
+        fileManagerFail(FileSystemError::Operation::copy, from);
+    fileManagerCopyFile(from, to, status.st_mode);
+}
+
 void FileManager::removeEmptyDirectory(const QString& path)
 {
     if (::rmdir(fileManagerPath(path).constData()) != 0)

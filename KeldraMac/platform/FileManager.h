@@ -52,6 +52,9 @@ public:
     // systems, or where the file system cannot rename that way, the item is copied and its source
     // removed entry by entry. Throws FileSystemError.
     virtual void moveItem(const QString& from, const QString& to);
+    // Copies one regular file to a new file at `to` (EEXIST when something is there), keeping its
+    // permission bits; a failed copy leaves nothing at `to`. Throws FileSystemError.
+    virtual void copyItem(const QString& from, const QString& to);
     // Removes an empty folder only (ENOTEMPTY otherwise). Throws FileSystemError.
     virtual void removeEmptyDirectory(const QString& path);
     // Removes a link or a file, never a folder. Throws FileSystemError.

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,19 +66,50 @@ TEST_F(DirectLaunchTest, WithoutTheOlderEditionsFolderTheGateOpensAndRecordsIt)
     EXPECT_EQ(states, (std::vector{DirectLaunch::State::ready}));
 }
 
-// The fixture folder exists: moving its data is not built, so the run says so, and "Start Without
-// It" opens the gate with a skipped transition.
-TEST_F(DirectLaunchTest, AnOlderEditionsFolderStopsTheGateUntilTheUserStartsWithoutIt)
+// Both editions hold the same file: the gate asks, and "Keep This Version's Data" opens it with a
+// skipped transition and this edition's file untouched.
+TEST_F(DirectLaunchTest, ConflictingDataStopsTheGateUntilTheUserDecides)
 {
-    ASSERT_TRUE(QDir().mkpath(transition().legacyLibrary + QStringLiteral("Application Support")));
+    const QString theirs = transition().legacyLibrary + QStringLiteral("Application Support/notes.txt");
+    const QString mine = roots.applicationSupport + QStringLiteral("notes.txt");
+    for (const QString& path : {theirs, mine}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path == mine ? "mine" : "theirs");
+    }
     DirectLaunch gate = makeGate();
     runTask(gate.run(std::nullopt));
-    EXPECT_EQ(gate.state(), DirectLaunch::State::failed);
-    EXPECT_TRUE(gate.statePayload().front().startsWith(QStringLiteral("Keldra couldn't read the previous install's data: ")));
+    EXPECT_EQ(gate.state(), DirectLaunch::State::conflicts);
+    EXPECT_EQ(gate.statePayload(), QStringList{QStringLiteral("notes.txt")});
     EXPECT_FALSE(transition().readJournal());
     runTask(gate.run(true));
     EXPECT_EQ(gate.state(), DirectLaunch::State::ready);
     EXPECT_TRUE(transition().readJournal()->skipped);
+    QFile kept(mine);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+}
+
+// A second press while a run moves files starts nothing: two runs would move the same files.
+TEST_F(DirectLaunchTest, ASecondRunWhileOneMovesIsRefused)
+{
+    QSemaphore release;
+    std::atomic<int> runs = 0;
+    DirectLaunch gate = makeGate([&](StorageTransition, std::optional<bool>) -> StorageTransition::Outcome {
+        ++runs;
+        release.acquire();
+        return StorageTransition::Ready{};
+    });
+    QCoro::Task<void> first = gate.run(std::nullopt);
+    EXPECT_TRUE(gate.isRunning());
+    runTask(gate.run(false));
+    runTask(gate.runWithChosenFolder(QStringLiteral("/elsewhere")));
+    EXPECT_EQ(gate.legacyLibrary(), transition().legacyLibrary);
+    release.release();
+    runTask(std::move(first));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(gate.state(), DirectLaunch::State::ready);
 }
 
 TEST_F(DirectLaunchTest, OutcomesBecomeStatesAndTheRunHoldsAMovingDataLease)
@@ -117,6 +150,9 @@ TEST_F(DirectLaunchTest, AChosenFolderMapsToTheContainersLibrary)
               QStringLiteral("/h/Library/Containers/ai.test/Data/Library/"));
     EXPECT_EQ(DirectLaunch::legacyLibrary(QStringLiteral("/h/Library/Containers/ai.test/Data/Library")),
               QStringLiteral("/h/Library/Containers/ai.test/Data/Library/"));
+    EXPECT_EQ(makeGate().chooseFolderMessage(),
+              QStringLiteral("Choose the \u201cai.test\u201d folder in Library \u25b8 Containers so Keldra can move your data."));
+    EXPECT_EQ(makeGate().chooseFolderStart(), QDir::cleanPath(home.path() + QStringLiteral("/Library/Containers/ai.test")));
 }
 
 } // namespace

@@ -104,7 +104,8 @@ QString shownText(const QWidget& screen)
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
     for (const char* name :
-         {"screen-placeholder-text", "task-detail-crumb", "import-title", "recording-error-banner-text", "new-item-title", "email-unopenable-title"}) {
+         {"screen-placeholder-text", "task-detail-crumb", "import-title", "recording-error-banner-text", "new-item-title",
+          "email-unopenable-title", "debug-inspector.title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
     }
@@ -233,7 +234,7 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
              return Built{std::move(view), kept};
          },
          {"coordinator", "w1 Studio", "w2 Lab"}, ""},
-        {"debug inspector", [&] { return Built{std::make_unique<MacDebugInspectorView>(), {}}; }, {}, "Network"},
+        {"debug inspector", [&] { return Built{std::make_unique<MacDebugInspectorView>(env), {}}; }, {}, "Inspector"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

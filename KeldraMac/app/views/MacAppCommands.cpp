@@ -197,6 +197,8 @@ void MacAppCommands::buildViewMenu()
         if (!state.navigation().settingsSection() && state.activeTabId())
             PlanContainers(state).openPlanContainer(*state.activeTabId());
     });
+    add(menu, QStringLiteral("Inspector"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        [&state] { state.switchToSection(MacSection::debug); });
     menu->addSeparator();
     LauncherController* launcher = app_.model().launcher();
     add(menu, QStringLiteral("Search"), {keys(Qt::CTRL | Qt::Key_K)},

@@ -7,12 +7,12 @@ namespace keldra {
 
 void registerDebugScreens(ScreenRegistry& registry)
 {
-    registry.registerStartScreen(MacSection::debug, [](const MacViewEnvironment&, QWidget* parent) {
-        return new MacDebugInspectorView(parent);
+    registry.registerStartScreen(MacSection::debug, [](const MacViewEnvironment& env, QWidget* parent) {
+        return new MacDebugInspectorView(env, parent);
     });
-    registry.registerItemScreen(MacSection::debug, [](const MacViewEnvironment&, const MacTab&,
+    registry.registerItemScreen(MacSection::debug, [](const MacViewEnvironment& env, const MacTab&,
                                                       const std::shared_ptr<MacTabSession>&, QWidget* parent) {
-        return new MacDebugInspectorView(parent);
+        return new MacDebugInspectorView(env, parent);
     });
 }
 

@@ -1,11 +1,24 @@
 #include "logging/views/MacDebugNetworkView.h"
 
-#include "ui/MacScreenPlaceholder.h"
+#include "logging/views/DebugStyle.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Symbols.h"
 
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QVBoxLayout>
 
 namespace keldra {
+
+using namespace DebugStyle;
 
 namespace {
 
@@ -29,12 +42,241 @@ Cut cutAfter(const QString& text, qsizetype limit)
     return cut;
 }
 
+QString trimmedWhiteSpace(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool containsLower(const std::optional<QString>& field, const QString& query)
+{
+    return field && field->toLower().contains(query);
+}
+
+// The detail's sections: a title in capitals over its content.
+void addSection(QVBoxLayout* column, const QString& title, QWidget* content)
+{
+    auto* heading = textLabel(title.toUpper(), Fonts::system(10, QFont::DemiBold), mutedText(), content->parentWidget());
+    column->addWidget(heading);
+    column->addWidget(content);
+}
+
+QWidget* headerList(const std::optional<CapturedRequest::Headers>& headers, QWidget* parent)
+{
+    if (!headers || headers->empty())
+        return textLabel(QStringLiteral("None"), Fonts::system(12), mutedText(), parent);
+    QStringList lines;
+    for (const auto& [name, value] : *headers)
+        lines.append(name + QStringLiteral(": ") + value);
+    return textLabel(lines.join(u'\n'), monospaced(11), valueColour(), parent);
+}
+
 } // namespace
 
-MacDebugNetworkView::MacDebugNetworkView(QWidget* parent)
-    : QWidget(parent)
+MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* parent)
+    : QWidget(parent), capture_(capture)
 {
-    MacScreenPlaceholder::centredText(*this, tr("Network"));
+    setObjectName(QStringLiteral("debug-network"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* list = new QWidget(this);
+    list->setFixedWidth(340);
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    search_ = new QLineEdit(list);
+    search_->setObjectName(QStringLiteral("debug-network.search"));
+    search_->setPlaceholderText(QStringLiteral("Search requests..."));
+    search_->setAccessibleName(QStringLiteral("Search requests"));
+    search_->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), 12, mutedText()), QLineEdit::LeadingPosition);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(8, 8, 8, 8);
+    searchRow->addWidget(search_);
+    listColumn->addLayout(searchRow);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 8, 6);
+    count_ = textLabel(QString(), Fonts::system(11), mutedText(), list);
+    count_->setObjectName(QStringLiteral("debug-network.count"));
+    header->addWidget(count_);
+    header->addStretch(1);
+    clear_ = new QPushButton(QStringLiteral("Clear"), list);
+    clear_->setObjectName(QStringLiteral("debug-network.clear"));
+    clear_->setAccessibleName(QStringLiteral("Clear"));
+    clear_->setFlat(true);
+    clear_->setToolTip(QStringLiteral("Remove every captured request"));
+    header->addWidget(clear_);
+    listColumn->addLayout(header);
+    auto* divider = new QFrame(list);
+    divider->setFrameShape(QFrame::HLine);
+    listColumn->addWidget(divider);
+    auto* scroll = new QScrollArea(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    rows_ = new QWidget(scroll);
+    rowColumn_ = new QVBoxLayout(rows_);
+    rowColumn_->setContentsMargins(0, 0, 0, 0);
+    rowColumn_->setSpacing(0);
+    scroll->setWidget(rows_);
+    listColumn->addWidget(scroll, 1);
+    empty_ = textLabel(QString(), Fonts::system(12), mutedText(), list);
+    empty_->setObjectName(QStringLiteral("debug-network.empty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    listColumn->addWidget(empty_, 1);
+    row->addWidget(list);
+    auto* split = new QFrame(this);
+    split->setFrameShape(QFrame::VLine);
+    row->addWidget(split);
+    detail_ = new QScrollArea(this);
+    detail_->setObjectName(QStringLiteral("debug-network.detail"));
+    detail_->setWidgetResizable(true);
+    detail_->setFrameShape(QFrame::NoFrame);
+    row->addWidget(detail_, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, &MacDebugNetworkView::render);
+    connect(clear_, &QPushButton::clicked, this, &MacDebugNetworkView::clearCapturedRequests);
+    connect(&capture_, &NetworkCapture::changed, this, &MacDebugNetworkView::render);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacDebugNetworkView::render);
+    render();
+}
+
+bool MacDebugNetworkView::matches(const CapturedRequest& request, const QString& lowerQuery)
+{
+    return containsLower(request.url, lowerQuery) || containsLower(request.host, lowerQuery)
+        || containsLower(request.method, lowerQuery);
+}
+
+std::pair<QString, QColor> MacDebugNetworkView::badge(const CapturedRequest& request)
+{
+    switch (request.state) {
+    case CapturedRequest::State::pending:
+        return {QStringLiteral("..."), mutedText()};
+    case CapturedRequest::State::success:
+        return {QString::number(request.statusCode), QColor(0x16A34A)};
+    case CapturedRequest::State::failure:
+        break;
+    }
+    return {request.statusCode <= 0 ? QStringLiteral("Error") : QString::number(request.statusCode), QColor(Qt::red)};
+}
+
+QString MacDebugNetworkView::statusText(const CapturedRequest& request)
+{
+    switch (request.state) {
+    case CapturedRequest::State::pending:
+        return QStringLiteral("Pending");
+    case CapturedRequest::State::success:
+        return QString::number(request.statusCode);
+    case CapturedRequest::State::failure:
+        break;
+    }
+    return request.statusCode <= 0 ? QStringLiteral("Failed") : QString::number(request.statusCode);
+}
+
+QString MacDebugNetworkView::countText(std::size_t count)
+{
+    const QString number = QLocale().toString(qulonglong(count));
+    return count >= NetworkCapture::maxKept ? QStringLiteral("Newest ") + number : number + QStringLiteral(" requests");
+}
+
+std::vector<const CapturedRequest*> MacDebugNetworkView::filteredTasks() const
+{
+    std::vector<const CapturedRequest*> shown;
+    const bool searching = !trimmedWhiteSpace(search_->text()).isEmpty();
+    const QString query = search_->text().toLower();
+    for (const CapturedRequest& request : capture_.requests()) {
+        if (!searching || matches(request, query))
+            shown.push_back(&request);
+    }
+    return shown;
+}
+
+void MacDebugNetworkView::select(quint64 id)
+{
+    selectedTaskId_ = id;
+    render();
+}
+
+void MacDebugNetworkView::clearCapturedRequests()
+{
+    selectedTaskId_.reset();
+    capture_.removeAll();
+}
+
+void MacDebugNetworkView::render()
+{
+    while (QLayoutItem* item = rowColumn_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<const CapturedRequest*> shown = filteredTasks();
+    for (const CapturedRequest* request : shown) {
+        const auto [badgeText, badgeColour] = badge(*request);
+        const QString where = request->path && !request->path->isEmpty() ? *request->path
+                                                                          : request->url.value_or(QStringLiteral("Unknown URL"));
+        const QString title = badgeText + u' ' + request->method.value_or(QStringLiteral("?")) + QStringLiteral("  ")
+            + request->timeText + u'\n' + where;
+        auto* rowButton = new QPushButton(title, rows_);
+        rowButton->setObjectName(QStringLiteral("debug-network.row"));
+        rowButton->setAccessibleName(title);
+        rowButton->setFlat(true);
+        rowButton->setCheckable(true);
+        rowButton->setChecked(selectedTaskId_ == request->id);
+        rowButton->setStyleSheet(QStringLiteral("text-align: left; padding: 8px; color: %1;").arg(badgeColour.name()));
+        connect(rowButton, &QPushButton::clicked, this, [this, id = request->id] { select(id); });
+        rowColumn_->addWidget(rowButton);
+    }
+    rowColumn_->addStretch(1);
+    count_->setText(countText(capture_.requests().size()));
+    clear_->setEnabled(!capture_.requests().empty());
+    rows_->parentWidget()->parentWidget()->setVisible(!shown.empty());
+    empty_->setVisible(shown.empty());
+    empty_->setText(search_->text().isEmpty() ? QStringLiteral("No requests captured yet")
+                                              : QStringLiteral("No results for \"") + search_->text() + u'"');
+    renderDetail();
+}
+
+void MacDebugNetworkView::renderDetail()
+{
+    const std::vector<const CapturedRequest*> shown = filteredTasks();
+    const CapturedRequest* selected = nullptr;
+    for (const CapturedRequest* request : shown) {
+        if (selectedTaskId_ == request->id)
+            selected = request;
+    }
+    auto* page = new QWidget(detail_);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    if (!selected) {
+        auto* placeholder = textLabel(QStringLiteral("Select a request to inspect it"), Fonts::system(13), mutedText(), page);
+        placeholder->setObjectName(QStringLiteral("debug-network.placeholder"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        column->addWidget(placeholder, 1);
+        detail_->setWidget(page);
+        return;
+    }
+    column->addWidget(textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true),
+                                valueColour(), page));
+    column->addWidget(textLabel(selected->method.value_or(QStringLiteral("?")) + QStringLiteral(" \u2022 ")
+                                    + statusText(*selected) + QStringLiteral(" \u2022 ")
+                                    + QString::asprintf("%.0f ms", selected->duration * 1000),
+                                Fonts::system(11), mutedText(), page));
+    if (selected->errorDescription && !selected->errorDescription->isEmpty())
+        addSection(column, QStringLiteral("Error"), textLabel(*selected->errorDescription, monospaced(12), Qt::red, page));
+    addSection(column, QStringLiteral("Request Headers"), headerList(selected->requestHeaders, page));
+    if (const auto body = preview(selected->requestBody))
+        addSection(column, QStringLiteral("Request Body"), textLabel(*body, monospaced(11), valueColour(), page));
+    addSection(column, QStringLiteral("Response Headers"), headerList(selected->responseHeaders, page));
+    if (const auto body = preview(selected->responseBody))
+        addSection(column, QStringLiteral("Response Body"), textLabel(*body, monospaced(11), valueColour(), page));
+    column->addStretch(1);
+    detail_->setWidget(page);
 }
 
 std::optional<QString> MacDebugNetworkView::preview(const std::optional<QByteArray>& body)

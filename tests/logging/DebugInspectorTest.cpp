@@ -1,0 +1,286 @@
+#include "app/AppState.h"
+#include "app/MacViewEnvironment.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
+#include "core/Defaults.h"
+#include "logging/views/JSONTreeNode.h"
+#include "logging/views/MacDebugElectricView.h"
+#include "logging/views/MacDebugInspectorView.h"
+#include "logging/views/MacDebugLocalStoresView.h"
+#include "logging/views/MacDebugNetworkView.h"
+#include "storage/DatabaseMigrator.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace keldra {
+namespace {
+
+using json::Json;
+
+QStringList childKeys(const JSONTreeNode& node)
+{
+    QStringList keys;
+    for (const QLabel* label : node.findChildren<QLabel*>()) {
+        if (label->parentWidget() != &node && label->isVisibleTo(&node))
+            keys.append(label->text());
+    }
+    return keys;
+}
+
+TEST(JSONTreeNodeTest, PreviewsTakeTheTextIdAndTheFirstTitleLikeText)
+{
+    const std::vector<std::pair<Json, std::optional<QString>>> cases{
+        {{{"id", "42"}, {"title", "  \n\t"}, {"name", "Inbox"}}, QStringLiteral("id: 42  name: \"Inbox\"")},
+        {{{"title", std::string(41, 'a')}}, QStringLiteral("title: \"") + QString(40, u'a') + QStringLiteral("\u2026\"")},
+        {{{"title", std::string(40, 'a')}}, QStringLiteral("title: \"") + QString(40, u'a') + u'"'},
+        {{{"summary", "only"}, {"count", 3}}, QStringLiteral("summary: \"only\"")},
+        {{{"id", 7}}, std::nullopt},
+        {{{"other", "x"}}, std::nullopt},
+        {{{"name", "a\nb"}, {"subject", "later"}}, QStringLiteral("name: \"a b\"")},
+    };
+    for (const auto& [object, expected] : cases)
+        EXPECT_EQ(JSONTreeNode::preview(object), expected) << object.dump();
+}
+
+TEST(JSONTreeNodeTest, LeavesAndSummariesReadAsTheValueKind)
+{
+    const std::vector<std::pair<Json, QString>> cases{
+        {nullptr, QStringLiteral("null")},
+        {true, QStringLiteral("true")},
+        {5, QStringLiteral("5")},
+        {1.0, QStringLiteral("1.0")},
+        {0.25, QStringLiteral("0.25")},
+        {"say \"hi\"\n", QStringLiteral("\"say \"hi\"\n\"")},
+        {Json(Json::value_t::discarded), QStringLiteral("nil")},
+        {Json::object(), QStringLiteral("{0}")},
+        {Json::array(), QStringLiteral("[0]")},
+        {{{"id", "x"}, {"n", 1}}, QStringLiteral("{2} id: x")},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(JSONTreeNode::summary(value), expected) << value.dump();
+}
+
+// Children appear only when opened, objects' keys in code point order and arrays' by position,
+// and a new value of the same shape keeps open what was opened.
+TEST(JSONTreeNodeTest, OpeningListsChildrenAndANewValueKeepsThemOpen)
+{
+    const Json value = {{"beta", 1}, {"Zeta", 2}, {"alpha", {{"list", {"a", "b", "c"}}}}};
+    JSONTreeNode root(std::nullopt, value);
+    EXPECT_TRUE(childKeys(root).isEmpty());
+    root.setExpanded(true);
+    const QStringList keys = childKeys(root);
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_TRUE(keys[0].contains(QStringLiteral("Zeta")));
+    EXPECT_TRUE(keys[1].contains(QStringLiteral("alpha")));
+    EXPECT_TRUE(keys[2].contains(QStringLiteral("beta")));
+
+    auto* alpha = root.findChildren<JSONTreeNode*>().at(1);
+    alpha->setExpanded(true);
+    auto* list = alpha->findChildren<JSONTreeNode*>().at(0);
+    list->setExpanded(true);
+    EXPECT_TRUE(childKeys(*list).last().contains(QStringLiteral("[2]:")));
+
+    Json changed = value;
+    changed["alpha"]["list"].push_back("d");
+    root.setValue(changed);
+    EXPECT_TRUE(alpha->isExpanded());
+    EXPECT_TRUE(list->isExpanded());
+    EXPECT_TRUE(childKeys(*list).last().contains(QStringLiteral("[3]:")));
+}
+
+// The tables' counts and newest rows; the table name with a quote in it is counted as itself.
+TEST(LocalStoresTest, TablesShowTheirCountAndTheNewestHundredRows)
+{
+    QTemporaryDir folder;
+    SQLite::Database database((folder.path() + QStringLiteral("/a.sqlite")).toStdString(),
+                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    database.exec("CREATE TABLE notes(id TEXT, updatedAt INTEGER);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+                  "INSERT INTO notes SELECT 'n' || i, i FROM n;"
+                  "CREATE TABLE \"odd\"\"name\"(data BLOB, missing TEXT);"
+                  "INSERT INTO \"odd\"\"name\" VALUES (zeroblob(16), NULL);"
+                  "CREATE TABLE empty(x);");
+    database.exec(std::string("CREATE TABLE ") + DatabaseMigrator::bookkeepingTable + "(identifier TEXT)");
+    const Json tables = MacDebugLocalStoresView::readTables(database).at("tables");
+    EXPECT_EQ(tables.size(), 3u);
+    EXPECT_FALSE(tables.contains(DatabaseMigrator::bookkeepingTable));
+    EXPECT_EQ(tables.at("notes").at("rowCount"), 250);
+    const Json& sample = tables.at("notes").at("sample");
+    ASSERT_EQ(sample.size(), 100u);
+    EXPECT_EQ(sample.front().at("updatedAt"), 250);
+    EXPECT_EQ(sample.back().at("updatedAt"), 151);
+    const Json& odd = tables.at("odd\"name");
+    EXPECT_EQ(odd.at("rowCount"), 1);
+    EXPECT_EQ(odd.at("sample")[0].at("data"), "<blob, 16 bytes>");
+    EXPECT_TRUE(odd.at("sample")[0].at("missing").is_null());
+    EXPECT_EQ(tables.at("empty"), (Json{{"rowCount", 0}, {"sample", Json::array()}}));
+}
+
+TEST(LocalStoresTest, SearchShowsTheWholeSnapshotOrNothing)
+{
+    const Json snapshot = {{"tables", {{"notes", {{"rowCount", 2}}}}}, {"flag", true}, {"gone", nullptr}};
+    const std::vector<std::pair<QString, bool>> cases{
+        {QStringLiteral("   \t"), true},    {QStringLiteral("ROWCOUNT"), true}, {QStringLiteral(" notes "), true},
+        {QStringLiteral("true"), true},     {QStringLiteral("null"), true},     {QStringLiteral("absent"), false},
+    };
+    for (const auto& [query, shown] : cases)
+        EXPECT_EQ(MacDebugLocalStoresView::filtered(snapshot, query).has_value(), shown) << query.toStdString();
+}
+
+class DebugInspectorTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    AppState appState;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    MacViewEnvironment env{appState, auth, defaults};
+};
+
+TEST_F(DebugInspectorTest, SnapshotsWithoutServicesSayWhatIsMissing)
+{
+    const Json app = MacDebugLocalStoresView::appStateSnapshot(env);
+    EXPECT_EQ(app.size(), 9u);
+    EXPECT_EQ(app.at("selectedSection"), "home");
+    EXPECT_TRUE(app.at("settingsSection").is_discarded());
+    EXPECT_EQ(app.at("tabs")[0].at("id"), "default-home");
+    const Json signedOut = MacDebugLocalStoresView::authStateSnapshot(env);
+    EXPECT_EQ(signedOut.at("isAuthenticated"), false);
+    EXPECT_TRUE(signedOut.at("currentUser").is_discarded());
+    EXPECT_EQ(MacDebugLocalStoresView::shapeSyncSnapshot(env), (Json{{"status", "AppDependencies not initialized"}}));
+    EXPECT_EQ(MacDebugLocalStoresView::databaseSnapshot(env), (Json{{"status", "Database not open"}}));
+}
+
+TEST_F(DebugInspectorTest, SegmentsSwitchToolsAndRebuildThem)
+{
+    MacDebugInspectorView inspector(env);
+    inspector.resize(820, 560);
+    QStringList titles;
+    for (const QPushButton* segment : inspector.findChildren<QPushButton*>(QStringLiteral("debug-inspector.segment")))
+        titles.append(segment->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Network"), QStringLiteral("Local Stores"), QStringLiteral("Electric")}));
+    EXPECT_TRUE(qobject_cast<MacDebugNetworkView*>(inspector.tool()));
+    test::screenshotsLightAndDark(inspector, QStringLiteral("debug-inspector-network"));
+
+    inspector.findChildren<QPushButton*>(QStringLiteral("debug-inspector.segment"))[1]->click();
+    auto* stores = qobject_cast<MacDebugLocalStoresView*>(inspector.tool());
+    ASSERT_TRUE(stores);
+    auto* tree = stores->findChild<JSONTreeNode*>(QStringLiteral("debug-local-stores.tree"));
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->isExpanded());
+    tree->setExpanded(true);
+    test::screenshotsLightAndDark(inspector, QStringLiteral("debug-inspector-local-stores"));
+
+    stores->findChild<QLineEdit*>(QStringLiteral("debug-local-stores.search"))->setText(QStringLiteral(" nowhere "));
+    const auto* noResults = stores->findChild<QLabel*>(QStringLiteral("debug-local-stores.no-results"));
+    EXPECT_EQ(noResults->text(), QStringLiteral("No results for \" nowhere \""));
+    EXPECT_TRUE(noResults->isVisibleTo(stores));
+    EXPECT_FALSE(tree->isVisibleTo(stores));
+
+    inspector.setMode(MacDebugInspectorView::Mode::network);
+    EXPECT_TRUE(qobject_cast<MacDebugNetworkView*>(inspector.tool()));
+    EXPECT_TRUE(inspector.findChildren<MacDebugLocalStoresView*>().isEmpty());
+}
+
+using Electric = MacDebugElectricView;
+using Phase = ElectricSyncMonitor::Phase;
+
+ElectricSyncMonitor::Shape shape(const QString& id, Phase phase, bool isList = true)
+{
+    ElectricSyncMonitor::Shape made;
+    made.id = id;
+    made.table = id.section(u':', 0, 0);
+    made.isList = isList;
+    made.phase = phase;
+    made.offset = QStringLiteral("10_0");
+    return made;
+}
+
+QStringList ids(const std::vector<Electric::Row>& rows)
+{
+    QStringList result;
+    for (const Electric::Row& row : rows)
+        result.append(row.id);
+    return result;
+}
+
+// Retrying first, then lists, then by id; detail shapes only when asked; the filter ignores case.
+TEST(ElectricViewTest, RowsJoinLiveAndSavedShapesInTheirOrder)
+{
+    const std::map<QString, ElectricSyncMonitor::Shape> shapes{
+        {QStringLiteral("Thread"), shape(QStringLiteral("Thread"), Phase::live)},
+        {QStringLiteral("Asset"), shape(QStringLiteral("Asset"), Phase::live)},
+        {QStringLiteral("Message:threadId:1"), shape(QStringLiteral("Message:threadId:1"), Phase::retrying, false)},
+        {QStringLiteral("Hidden"), shape(QStringLiteral("Hidden"), Phase::live, false)},
+    };
+    const std::map<QString, Electric::SavedState> saved{
+        {QStringLiteral("Task"), {QStringLiteral("5_0"), QStringLiteral("h1")}},
+        {QStringLiteral("Note:id:9"), {QStringLiteral("1_0"), std::nullopt}},
+    };
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, {}, false)),
+              (QStringList{QStringLiteral("Asset"), QStringLiteral("Task"), QStringLiteral("Thread")}));
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, {}, true)),
+              (QStringList{QStringLiteral("Message:threadId:1"), QStringLiteral("Asset"), QStringLiteral("Task"),
+                           QStringLiteral("Thread"), QStringLiteral("Hidden"), QStringLiteral("Note:id:9")}));
+    EXPECT_EQ(ids(Electric::rows(shapes, saved, QStringLiteral("HRE"), true)),
+              (QStringList{QStringLiteral("Message:threadId:1"), QStringLiteral("Thread")}));
+    const auto savedOnly = Electric::rows(shapes, saved, QStringLiteral("task"), false);
+    ASSERT_EQ(savedOnly.size(), 1u);
+    EXPECT_FALSE(savedOnly[0].live);
+    EXPECT_EQ(savedOnly[0].saved->handle, QStringLiteral("h1"));
+}
+
+TEST(ElectricViewTest, AgesAndTheCopiedLog)
+{
+    const Timestamp now{std::chrono::seconds(1'772'357'400)};
+    const std::vector<std::pair<int, QString>> cases{
+        {0, QStringLiteral("0s ago")},    {59, QStringLiteral("59s ago")}, {60, QStringLiteral("1m ago")},
+        {3599, QStringLiteral("59m ago")}, {3600, QStringLiteral("1h ago")}, {7199, QStringLiteral("1h ago")},
+        {-5, QStringLiteral("-5s ago")},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(Electric::relativeAge(now - std::chrono::seconds(seconds), now), text);
+    using Kind = ElectricSyncMonitor::Event::Kind;
+    const std::deque<ElectricSyncMonitor::Event> events{
+        {QUuid::createUuid(), now + std::chrono::milliseconds(400), QStringLiteral("Thread"), Kind::failure, QStringLiteral("503")},
+        {QUuid::createUuid(), now, QStringLiteral("Task"), Kind::mustRefetch, QStringLiteral("again")},
+        {QUuid::createUuid(), now, QStringLiteral("Asset"), Kind::unreadable, QStringLiteral("bad line")},
+    };
+    const QString log = Electric::eventLog(events);
+    EXPECT_EQ(log.count(u'\n'), 2);
+    EXPECT_EQ(log.section(u'\n', 0, 0), QStringLiteral("2026-03-01T09:30:00Z\tfailure\tThread\t503"));
+    EXPECT_EQ(log.section(u'\n', 1, 1).split(u'\t').size(), 4);
+}
+
+TEST_F(DebugInspectorTest, TheElectricPageListsShapesAndClearsItsLog)
+{
+    test::TestClock clock;
+    ElectricSyncMonitor monitor(clock);
+    monitor.shapeStarted(QStringLiteral("Thread"), QStringLiteral("Thread"), true, QStringLiteral("0_0"), std::nullopt, false);
+    monitor.shapeFailed(QStringLiteral("Thread"), QStringLiteral("HTTP 503"), QStringLiteral("0_0"), 2);
+    Electric page(env, monitor);
+    page.resize(900, 500);
+    EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.counts"))->text().contains(QStringLiteral("1 failing")));
+    EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
+    test::screenshotsLightAndDark(page, QStringLiteral("debug-electric"));
+    page.findChild<QPushButton*>(QStringLiteral("debug-electric.clear"))->click();
+    EXPECT_TRUE(monitor.events().empty());
+    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
+    EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
+}
+
+} // namespace
+} // namespace keldra
