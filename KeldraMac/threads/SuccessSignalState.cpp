@@ -30,13 +30,10 @@ APISuccessSignal SuccessSignalState::toSignal() const
 
 SuccessSignalState::Tap SuccessSignalState::tap(SuccessSignalDirection tapped) const
 {
-    SuccessSignalState next = *this;
-    if (direction == tapped) {
-        next.direction = std::nullopt;
-        return {std::move(next), false};
-    }
-    next.direction = tapped;
-    return {std::move(next), true};
+    const bool selects = direction != tapped;
+    Tap result{*this, selects};
+    result.next.direction = selects ? std::optional(tapped) : std::nullopt;
+    return result;
 }
 
 SuccessSignalState SuccessSignalState::with(SuccessSignalTargetKind kind, QString ref, const QString& detailText) const
