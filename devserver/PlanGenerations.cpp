@@ -115,7 +115,7 @@ void PlanGenerations::writePlan(const std::string& taskId, const Run& run)
     const std::string data = body.dump();
     shapes_.upsert(run.userId, "Asset",
                    {{"id", "plan-" + taskId}, {"assetType", "taskplan"}, {"taskId", taskId}, {"title", run.title},
-                    {"summary", "A plan for " + run.title}, {"content", content}, {"data", data},
+                    {"summary", "A plan for " + run.title}, {"isFavorite", "false"}, {"content", content}, {"data", data},
                     {"detailVersion", detailVersion({{"content", content}, {"contentHistory", std::nullopt},
                                                      {"data", data}, {"attachments", std::nullopt}})},
                     {"createdAt", now}, {"updatedAt", now}});
