@@ -137,6 +137,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -261,16 +263,32 @@ private:
 
 std::shared_ptr<QueuedRemoteLog> remoteLog;
 
+// A printed report matches its remote copy, which withholds the preview the console shows.
+bool sameReport(const QString& printed, const QString& remote)
+{
+    static const QRegularExpression withheld(QStringLiteral("\\(withheld, \\d+ bytes\\)$"));
+    const QRegularExpressionMatch match = withheld.match(remote);
+    if (!match.hasMatch())
+        return printed == remote;
+    const QStringView lead = QStringView(remote).left(match.capturedStart());
+    return printed.startsWith(lead);
+}
+
 // Every report printed while reading one input reached the remote log, and none quotes the input.
 void checkReports()
 {
-    QStringList console = takePrinted();
+    const QStringList console = takePrinted();
     QStringList remote = remoteLog->take(console.size());
-    console.sort();
-    remote.sort();
-    if (console != remote)
-        fail("remote log", "the remote log's reports differ from the printed ones");
-    for (const QString& report : remote) {
+    const QStringList reports = remote;
+    for (const QString& line : console) {
+        const auto found = std::find_if(remote.begin(), remote.end(), [&](const QString& r) { return sameReport(line, r); });
+        if (found == remote.end())
+            fail("remote log", "a printed report is missing from the remote log");
+        remote.erase(found);
+    }
+    if (!remote.isEmpty())
+        fail("remote log", "the remote log has a report that was not printed");
+    for (const QString& report : reports) {
         if (inputTexts.quotedIn(report))
             fail("remote log", "a report quotes a text of the input");
     }
