@@ -2,10 +2,12 @@
 
 #include "api/models/StanceProposal.h"
 #include "api/models/TaskPlan.h"
+#include "tasks/MiniPlanControl.h"
 #include "tasks/PlanStepSurface.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -19,7 +21,6 @@
 namespace keldra {
 
 class APIClient;
-class MiniPlanControl;
 class ProcessingStatusObserver;
 class ShapeSyncManager;
 struct ActionPromptPayload;
@@ -67,7 +68,8 @@ public:
         std::function<void(TaskActionType)> onTypeChanged = [](TaskActionType) {};
         // The action surface the step is embedded in, which outlives the step; none in a plan.
         PlanStepSurface* mini = nullptr;
-        MiniPlanControl* control = nullptr;
+        // The surface's write button, which its host may take down before the step.
+        QPointer<MiniPlanControl> control;
     };
 
     // The account's client and sync manager, both absent while no account is active: then the step
@@ -217,6 +219,10 @@ private:
     bool investigationAllowed_ = false;
     std::optional<QString> writingAssetId_;
     bool wasStopped_ = false;
+    // The asset exists at the backend only once its generation is answered: a stop asked for
+    // before then is sent after it.
+    std::optional<QString> sendingAssetId_;
+    bool stopWhenSent_ = false;
     std::shared_ptr<PlanStepSave> saveTail_;
 
     QTimer ownWordsTimer_;

@@ -17,6 +17,7 @@
 
 #include <QTimer>
 #include <QUuid>
+#include <utility>
 
 namespace keldra {
 
@@ -129,14 +130,24 @@ QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
     std::exception_ptr failure;
     std::optional<AssetGenerationAcknowledgment> acknowledged;
     const QString chosenModel;
+    const QString assetId = request.assetId;
+    sendingAssetId_ = assetId;
+    stopWhenSent_ = false;
     auto generating = GenerationEndpoints(client).generateAsset(std::move(request), chosenModel);
     co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
-    if (!failure)
+    sendingAssetId_.reset();
+    const bool stopAsked = std::exchange(stopWhenSent_, false) && writingAssetId_ == assetId;
+    if (!failure) {
+        if (stopAsked)
+            stopWriting();
         co_return;
+    }
     try {
         std::rethrow_exception(failure);
     } catch (const AssetGenerationError&) {
         // The row decides the outcome.
+        if (stopAsked)
+            stopWriting();
         co_return;
     } catch (...) {
     }
@@ -188,6 +199,10 @@ void PlanStepModel::stopWriting()
 {
     if (!writingAssetId_ || !deps_)
         return;
+    if (sendingAssetId_ == writingAssetId_) {
+        stopWhenSent_ = true;
+        return;
+    }
     detach(this, [this, assetId = *writingAssetId_](Bound bound) { return bound(sendCancel(assetId)); },
            QStringLiteral("PlanStepModel"));
 }

@@ -189,6 +189,18 @@ TEST_F(PlanStepBackendTest, AStoppedWriteCanBeWrittenAgainAndAFailedStopSaysSo)
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(PlanStepBackendTest, AStopBeforeTheWriteIsAnsweredIsSentOnceItIs)
+{
+    PlanStepModel& model = loaded();
+    server->failNext("POST", "/api/private/mobile/assets/generate", devserver::Fault{std::chrono::milliseconds(500)});
+    model.performPrimaryAction();
+    model.stopWriting();
+    ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(model.wasStopped());
+    EXPECT_FALSE(model.loadError()) << "the asset the stop names exists by then";
+    EXPECT_EQ(requestCount("POST", "/api/private/mobile/assets/generate"), 1u);
+}
+
 TEST_F(PlanStepBackendTest, ARefusedWriteShowsTheBackendsWords)
 {
     PlanStepModel& model = loaded();
