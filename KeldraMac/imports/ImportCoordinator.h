@@ -212,6 +212,12 @@ private:
     void finishUpload(const QString& id);
     QCoro::Task<void> runPolling(std::shared_ptr<std::stop_source> stop);
     QCoro::Task<void> openById(QString id);
+    // The draft's detail from the backend, or why not; none without a client.
+    struct DetailAnswer {
+        std::optional<ImportDraftDetail> detail;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<std::optional<DetailAnswer>> fetchDetail(QString id);
     bool anythingInProgress() const;
     // Whether an interrupted upload has the id.
     bool recorded(const QString& id) const;

@@ -30,17 +30,25 @@ QString reviewFailureText(const std::exception_ptr& error, const std::optional<I
 
 } // namespace
 
-QCoro::Task<void> ImportCoordinator::loadDetail(QString id)
+QCoro::Task<std::optional<ImportCoordinator::DetailAnswer>> ImportCoordinator::fetchDetail(QString id)
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
     if (!client)
+        co_return std::nullopt;
+    DetailAnswer answer;
+    auto loading = ImportAPI(*client).importDetail(std::move(id));
+    auto kept = keepingFailure(std::move(loading), answer.detail, answer.failure);
+    co_await Bound(this)(std::move(kept));
+    co_return answer;
+}
+
+QCoro::Task<void> ImportCoordinator::loadDetail(QString id)
+{
+    auto fetching = fetchDetail(id);
+    const std::optional<DetailAnswer> answer = co_await Bound(this)(std::move(fetching));
+    if (!answer)
         co_return;
-    const Bound bound(this);
-    std::optional<ImportDraftDetail> detail;
-    std::exception_ptr failure;
-    auto loading = ImportAPI(*client).importDetail(id);
-    auto kept = keepingFailure(std::move(loading), detail, failure);
-    co_await bound(std::move(kept));
+    const auto& [detail, failure] = *answer;
     if (detail) {
         details_[id] = *detail;
         emit detailsChanged();
@@ -71,15 +79,11 @@ void ImportCoordinator::openImport(QString importId)
 
 QCoro::Task<void> ImportCoordinator::openById(QString id)
 {
-    const std::shared_ptr<APIClient> client = api ? api() : nullptr;
-    if (!client)
+    auto fetching = fetchDetail(id);
+    const std::optional<DetailAnswer> answer = co_await Bound(this)(std::move(fetching));
+    if (!answer)
         co_return;
-    const Bound bound(this);
-    std::optional<ImportDraftDetail> detail;
-    std::exception_ptr failure;
-    auto loading = ImportAPI(*client).importDetail(id);
-    auto kept = keepingFailure(std::move(loading), detail, failure);
-    co_await bound(std::move(kept));
+    const std::optional<ImportDraftDetail>& detail = answer->detail;
     if (!detail) {
         setNotice(unavailable);
         co_return;
