@@ -147,6 +147,7 @@ void ActionRoutedTaskView::showContent()
         auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
                                       deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
         plan->setCodebase(env_.codebase);
+        plan->setWorkList(&env_.appState);
         plan->setOnOpenDraft([this](const QString& assetId) { openDraft(assetId); });
         content_ = plan;
     } else if (viewModel_) {
