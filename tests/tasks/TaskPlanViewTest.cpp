@@ -5,12 +5,15 @@
 #include "support/TestBackend.h"
 #include "ui/InlineEditableText.h"
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "tasks/TaskTabState.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkInput.h"
 #include "work/WorkListSnapshot.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacPlanDocumentList.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -119,6 +122,29 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     advanceRun(4);
     retry->click();
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+}
+
+TEST_F(TaskPlanViewTest, TheOpenStepsStayWithTheTabWhenThePlanIsMadeAgain)
+{
+    addTask("t5");
+    MacTabSession session("tab", MacSection::tasks, QString("t5"), true);
+    TaskTabState& tabState = session.state<TaskTabState>();
+    {
+        TaskPlanView view(model("t5"), backend.sharedClient(), nullptr);
+        view.setOpenStepsState(&tabState);
+        advanceRun(4);
+        ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+        view.setStep(QStringLiteral("step-2"), true);
+        EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{"step-2"});
+    }
+    TaskPlanView again(model("t5"), backend.sharedClient(), nullptr);
+    again.setOpenStepsState(&tabState);
+    EXPECT_TRUE(again.isStepOpen(QStringLiteral("step-2")));
+    ASSERT_TRUE(waitUntil([&] { return again.stepView(QStringLiteral("step-2")) != nullptr; }));
+    again.setStep(QStringLiteral("step-2"), false);
+    EXPECT_FALSE(tabState.planOpenSteps().contains("t5")) << "a task with no open step leaves no entry";
+    // The closed step goes once the loop turns, while the backend it talks to is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A work item of the task, tied to the step (or to none).

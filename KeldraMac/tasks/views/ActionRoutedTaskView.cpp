@@ -127,6 +127,13 @@ void ActionRoutedTaskView::makeViewModel()
         std::move(connector), std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
 }
 
+void ActionRoutedTaskView::setTabState(TaskTabState* state)
+{
+    tabState_ = state;
+    if (auto* plan = qobject_cast<TaskPlanView*>(content_))
+        plan->setOpenStepsState(state);
+}
+
 void ActionRoutedTaskView::switchToTaskPlan()
 {
     if (useTaskPlan_)
@@ -148,6 +155,7 @@ void ActionRoutedTaskView::showContent()
                                       deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
         plan->setCodebase(env_.codebase);
         plan->setWorkList(&env_.appState);
+        plan->setOpenStepsState(tabState_);
         plan->setOnOpenDraft([this](const QString& assetId) { openDraft(assetId); });
         content_ = plan;
     } else if (viewModel_) {

@@ -7,6 +7,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "tasks/PlanHeaderText.h"
 #include "tasks/TaskActionTypeStyle.h"
+#include "tasks/TaskTabState.h"
 #include "tasks/views/PlanStepView.h"
 #include "ui/Fonts.h"
 #include "ui/InlineEditableText.h"
@@ -419,6 +420,26 @@ void TaskPlanView::setStep(const QString& actionId, bool open)
             view->deleteLater();
         stepViews_.erase(actionId);
     }
+    if (openStepsState_) {
+        std::map<QString, QStringList> kept = openStepsState_->planOpenSteps();
+        QStringList& steps = kept[viewModel_->taskId()];
+        steps = QStringList(openSteps_.begin(), openSteps_.end());
+        if (steps.isEmpty())
+            kept.erase(viewModel_->taskId());
+        openStepsState_->setPlanOpenSteps(std::move(kept));
+    }
+    showState();
+}
+
+void TaskPlanView::setOpenStepsState(TaskTabState* state)
+{
+    openStepsState_ = state;
+    if (!state)
+        return;
+    const auto kept = state->planOpenSteps().find(viewModel_->taskId());
+    if (kept == state->planOpenSteps().end())
+        return;
+    openSteps_ = std::set<QString>(kept->second.begin(), kept->second.end());
     showState();
 }
 

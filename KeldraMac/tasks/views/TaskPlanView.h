@@ -23,6 +23,7 @@ class MacPlanDocumentList;
 class MacWorkMenuState;
 class PlanStepView;
 class ShapeSyncManager;
+class TaskTabState;
 class WorkActions;
 struct WorkListItem;
 
@@ -51,6 +52,9 @@ public:
     std::vector<WorkListItem> linkedWork(const std::optional<QString>& stepId) const;
     // The documents pane of the plan (none), or of a closed step; none when it shows no pane.
     MacPlanDocumentList* documentsPane(const std::optional<QString>& stepId) const;
+    // The tab's state, which keeps the steps the user opened while the plan is made anew; none keeps
+    // them in this view only.
+    void setOpenStepsState(TaskTabState* state);
     // A step opens under its row and keeps its state while the plan is shown again.
     void setStep(const QString& actionId, bool open);
     bool isStepOpen(const QString& actionId) const { return openSteps_.contains(actionId); }
@@ -86,6 +90,7 @@ private:
     std::map<QString, QPointer<PlanStepView>> stepViews_;
     std::map<QString, TaskActionType> typeOverrides_;
     AppState* appState_ = nullptr;
+    QPointer<TaskTabState> openStepsState_;
     MacWorkMenuState* menuState_ = nullptr;
     std::map<std::optional<QString>, QPointer<MacPlanDocumentList>> documentsPanes_;
 };
