@@ -69,7 +69,13 @@ INSERT INTO pipeline_jobs (user_id, id, type, title, status, memory_id, progress
     ('demo-user', 'job-demo-3', 'transcription', 'Voice note', 'failed', NULL, NULL, 'The audio could not be read.',
      '2025-01-05T08:00:00.000Z', 'iphone', 'voice_note'),
     ('demo-user', 'job-demo-4', 'indexing', NULL, 'queued', NULL, NULL, NULL,
-     '2025-01-06T12:30:00.000Z', 'email', NULL);
+     '2025-01-06T12:30:00.000Z', 'email', NULL),
+    ('demo-user', 'job-demo-5', 'summary', 'Hiring review', 'running', 'mem-demo-1', 0.65, NULL,
+     '2025-01-07T09:00:00.000Z', 'mac', 'meeting'),
+    ('demo-user', 'job-demo-6', 'transcription', 'Team standup', 'running', NULL, 'half', NULL,
+     '2025-01-02T09:00:00.000Z', 'mac', 'meeting'),
+    ('demo-user', '', 'indexing', 'Unnamed job', 'completed', NULL, NULL, NULL,
+     '2024-12-01T09:00:00.000Z', 'email', NULL);
 )sql";
 
 constexpr std::int64_t defaultJobLimit = 20;
@@ -272,13 +278,20 @@ Reply readItem(Store& store, const RouteRequest& request)
 
 ordered_json jobJSON(SQLite::Statement& row)
 {
-    ordered_json job{{"id", row.getColumn(0).getString()}, {"type", row.getColumn(1).getString()}};
+    // An empty id is sent as none, a progress stored as text as that text: jobs a client must skip or
+    // read without their progress.
+    ordered_json job = ordered_json::object();
+    if (!row.getColumn(0).getString().empty())
+        job["id"] = row.getColumn(0).getString();
+    job["type"] = row.getColumn(1).getString();
     if (!row.getColumn(2).isNull())
         job["title"] = row.getColumn(2).getString();
     job["status"] = row.getColumn(3).getString();
     if (!row.getColumn(4).isNull())
         job["memoryId"] = row.getColumn(4).getString();
-    if (!row.getColumn(5).isNull())
+    if (row.getColumn(5).isText())
+        job["progress"] = row.getColumn(5).getString();
+    else if (!row.getColumn(5).isNull())
         job["progress"] = row.getColumn(5).getDouble();
     if (!row.getColumn(6).isNull())
         job["error"] = row.getColumn(6).getString();
@@ -325,7 +338,7 @@ Reply listJobs(Store& store, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"items", std::move(items)}});
 }
 
-// Only a failed job runs again: it goes back to the queue without its error.
+// Only a failed job runs again: it starts at once, from nothing done and without its error.
 Reply retryJob(Store& store, const RouteRequest& request)
 {
     const auto body = ordered_json::parse(request.http.body, nullptr, false);
@@ -342,7 +355,7 @@ Reply retryJob(Store& store, const RouteRequest& request)
         if (query.getColumn(0).getString() != "failed")
             return false;
         SQLite::Statement update(db,
-            "UPDATE pipeline_jobs SET status = 'queued', error = NULL, progress = NULL WHERE user_id = ? AND id = ?");
+            "UPDATE pipeline_jobs SET status = 'running', error = NULL, progress = 0 WHERE user_id = ? AND id = ?");
         update.bind(1, request.userId);
         update.bind(2, jobId);
         update.exec();

@@ -33,6 +33,12 @@ void DocumentGenerations::writeNext(const std::string& assetId, Run& run)
         return;
     }
     Progress& progress = run.progress;
+    if (run.failure) {
+        writeAssetRun(store_, shapes_, run.userId, assetId, run.text, "failed",
+            nlohmann::ordered_json{{"phase", "failed"}, {"error", *run.failure}}.dump());
+        progress.state = State::stopped;
+        return;
+    }
     if (progress.written < progress.total)
         run.text += (run.text.empty() ? "" : "\n\n") + run.paragraphs[progress.written++];
     const bool done = progress.written == progress.total;
@@ -71,6 +77,14 @@ void DocumentGenerations::stop(const std::string& assetId)
         run->second.progress.state = State::stopped;
         changed_.notify_all();
     }
+}
+
+void DocumentGenerations::failRun(const std::string& assetId, std::string error)
+{
+    std::lock_guard lock(mutex_);
+    const auto run = runs_.find(assetId);
+    if (run != runs_.end())
+        run->second.failure = std::move(error);
 }
 
 std::optional<DocumentGenerations::Progress> DocumentGenerations::progress(const std::string& assetId) const

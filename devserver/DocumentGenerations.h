@@ -18,9 +18,10 @@ class Store;
 
 // How the next generation's event stream misbehaves: the backend refuses it with an "error" event
 // instead of "started", the stream ends before "started" (the document is written all the same),
-// or a line longer than a client reads comes before "started" (likewise).
+// or a line longer than a client reads comes before "started" (likewise), or the writing starts and
+// then fails: the row ends "failed" with the message as its progress's error.
 struct GenerationFault {
-    enum class Kind { errorEvent, endBeforeStarted, longLine };
+    enum class Kind { errorEvent, endBeforeStarted, longLine, failedRow };
     Kind kind = Kind::errorEvent;
     std::string message = "The writer is not available right now.";
     std::string code = "WRITER_UNAVAILABLE";
@@ -46,6 +47,8 @@ public:
     std::size_t advance();
     void finish();
     void stop(const std::string& assetId);
+    // The run's next step fails it instead of writing.
+    void failRun(const std::string& assetId, std::string error);
     std::optional<Progress> progress(const std::string& assetId) const;
     // Waits until the run's progress differs from `seen`, the deadline passes or close() is called.
     std::optional<Progress> waitForChange(const std::string& assetId, const Progress& seen,
@@ -62,6 +65,7 @@ private:
         std::vector<std::string> paragraphs;
         std::string text;
         Progress progress;
+        std::optional<std::string> failure;
     };
 
     void writeNext(const std::string& assetId, Run& run);

@@ -169,7 +169,9 @@ Reply generateAsset(Store& store, DocumentGenerations& generations, const RouteR
     // A refused generation writes nothing; a stream that breaks off leaves the writing going on.
     if (!fault || fault->kind != GenerationFault::Kind::errorEvent)
         startRun(store, generations, request.userId, body);
-    if (fault)
+    if (fault && fault->kind == GenerationFault::Kind::failedRow)
+        generations.failRun(assetId, fault->message);
+    else if (fault)
         return faultyStream(*fault, assetId);
     const ordered_json codebase = body.contains("codebase") ? body["codebase"] : ordered_json();
     std::vector<std::string> pieces = startedPieces(assetId, codebase);

@@ -37,12 +37,14 @@ struct Arguments {
     std::string ingestToken;
     std::optional<std::string> ingestOrg;
     std::vector<keldra::devserver::Fault> ingestFaults; // met by the ingest's next requests, in order
+    bool failNextGeneration = false;
 };
 
 [[noreturn]] void usage()
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
+                 "                       [--generation-fault failed]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
@@ -54,6 +56,7 @@ struct Arguments {
                  "  --seed none: an account without Threads, memories or tasks\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
+                 "  --generation-fault: the first document written starts and then fails\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
                  "                   leave them for a claim (queued, the default)\n"
                  "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
@@ -151,6 +154,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.ingestOrg = value;
         } else if (name == "--ingest-fault") {
             arguments.ingestFaults.push_back(parseIngestFault(value));
+        } else if (name == "--generation-fault" && value == "failed") {
+            arguments.failNextGeneration = true;
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
@@ -205,6 +210,9 @@ int main(int argc, char** argv)
             server.scriptSpeech(threadId, outcome);
         if (!arguments.transcript.empty())
             server.setTranscriptText(arguments.transcript);
+        if (arguments.failNextGeneration)
+            server.scriptGeneration({keldra::devserver::GenerationFault::Kind::failedRow,
+                                     "The writer stopped halfway.", "WRITER_FAILED"});
         server.start();
         if (!arguments.runtimeGuest.empty())
             writeRuntimeFiles(server, arguments);

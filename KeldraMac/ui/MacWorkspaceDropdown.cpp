@@ -5,6 +5,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WorkspaceColor.h"
 
 #include <QFontMetrics>
 #include <QMenu>
@@ -21,7 +22,7 @@ MacWorkspaceDropdown::MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces
 {
     setObjectName(QStringLiteral("workspace-dropdown"));
     setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFont(Fonts::system(12, QFont::Medium));
@@ -35,43 +36,65 @@ MacWorkspaceDropdown::MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces
     refresh();
 }
 
-QString MacWorkspaceDropdown::labelText() const
+const QString MacWorkspaceDropdown::tickSuffix = QStringLiteral("\t\u2713");
+
+const WorkspaceItem* MacWorkspaceDropdown::selectedWorkspace() const
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
     if (selected)
         for (const WorkspaceItem& workspace : workspaces_)
             if (workspace.id == *selected)
-                return workspace.name;
-    return selected ? QString() : tr("All Spaces");
+                return &workspace;
+    return nullptr;
 }
 
+QString MacWorkspaceDropdown::labelText() const
+{
+    const WorkspaceItem* workspace = selectedWorkspace();
+    return workspace ? workspace->name : tr("All Spaces");
+}
+
+// The colours follow the stored id, the name and dot the lookup: an id no workspace has reads
+// "All Spaces" in the chosen colours.
 void MacWorkspaceDropdown::refresh()
 {
     const QString name = labelText();
-    setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_))));
+    const WorkspaceItem* workspace = selectedWorkspace();
+    const bool chosen = selectedWorkspaceId_.get().has_value();
+    const QColor ink = chosen ? Palette::accent() : Palette::mutedInk();
+    QColor fill = chosen ? Palette::accent() : Palette::mutedSurface();
+    if (chosen)
+        fill.setAlphaF(0.08);
+    setIcon(workspace ? workspaceDotImage(workspaceColor(workspace->color))
+                      : Symbols::icon(QStringLiteral("square.stack.3d.up"), 11, ink));
+    setIconSize(workspace ? QSize(6, 6) : QSize(11, 11));
+    const int iconRoom = iconSize().width() + 4;
+    setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_) - iconRoom)));
     setToolTip(name);
     setAccessibleName(name);
-    Labels::setTextColor(*this, Palette::mutedInk());
-    QPalette colors = palette();
-    colors.setColor(QPalette::ButtonText, Palette::mutedInk());
-    setPalette(colors);
+    setStyleSheet(QStringLiteral("QToolButton#workspace-dropdown { color: %1; background: %2; border: none;"
+                                 " border-radius: 11px; padding: 5px 8px; }")
+                      .arg(ink.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
 }
 
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
-    const QIcon tick = Symbols::icon(QStringLiteral("checkmark"), 14, Palette::label());
-    const auto add = [&](const QString& title, std::optional<QString> id) {
-        QAction* action = menu.addAction(selected == id ? tick : QIcon(), Labels::menuText(title));
-        action->setIconVisibleInMenu(true);
+    // The tick sits at the row's end, where menus put a shortcut, so the dot keeps the front.
+    const auto add = [&](const QString& title, std::optional<QString> id, const QIcon& icon) {
+        QAction* action = menu.addAction(icon, Labels::menuText(title) + (selected == id ? tickSuffix : QString()));
+        action->setIconVisibleInMenu(!icon.isNull());
         connect(action, &QAction::triggered, this, [this, id = std::move(id)] {
             selectedWorkspaceId_.set(id);
             refresh();
         });
     };
-    add(tr("All Spaces"), std::nullopt);
+    add(tr("All Spaces"), std::nullopt, QIcon());
+    if (workspaces_.empty())
+        return;
+    menu.addSeparator();
     for (const WorkspaceItem& workspace : workspaces_)
-        add(workspace.name, workspace.id);
+        add(workspace.name, workspace.id, workspaceDotImage(workspaceColor(workspace.color)));
 }
 
 } // namespace keldra

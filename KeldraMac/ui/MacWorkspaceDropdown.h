@@ -13,8 +13,8 @@ class QMenu;
 namespace keldra {
 
 // A compact dropdown that picks the workspace to filter by: its face names the chosen workspace
-// (at most maxLabelWidth wide) or reads "All Spaces"; its menu offers "All Spaces" and every
-// workspace, the current choice ticked.
+// with its colour dot (at most maxLabelWidth wide) or reads "All Spaces"; its menu offers "All
+// Spaces" and every workspace with its dot, the current choice ticked.
 class MacWorkspaceDropdown : public QToolButton {
     Q_OBJECT
 
@@ -22,8 +22,13 @@ public:
     MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces, Binding<std::optional<QString>> selectedWorkspaceId,
                          qreal maxLabelWidth, QWidget* parent = nullptr);
 
+    // Ends the text of the ticked menu entry.
+    static const QString tickSuffix;
+
     // Re-reads the binding after the owner changed it.
     void refresh();
+    // The workspace of the chosen id; none for all, or when no workspace has the id.
+    const WorkspaceItem* selectedWorkspace() const;
     // The name the face shows, before eliding.
     QString labelText() const;
     // Fills the menu with the choices as they stand now.

@@ -1,12 +1,31 @@
 #include "ui/MacWorkspaceSubmenu.h"
 
 #include "ui/MacMenuItemLabel.h"
+#include "ui/MacWorkspaceDropdown.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WorkspaceColor.h"
+
+#include <set>
 
 #include <QMenu>
 
 namespace keldra {
+
+// A name that is blank or just the id counts as unnamed; of equal names (letter case and
+// surrounding spaces aside) the first is offered.
+std::vector<WorkspaceItem> MacWorkspaceSubmenu::menuWorkspaces() const
+{
+    std::vector<WorkspaceItem> kept;
+    std::set<QString> seen;
+    for (const WorkspaceItem& workspace : workspaces) {
+        const QString name = workspace.name.trimmed();
+        if (name.isEmpty() || name == workspace.id || !seen.insert(name.toLower()).second)
+            continue;
+        kept.push_back(workspace);
+    }
+    return kept;
+}
 
 QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
 {
@@ -18,14 +37,16 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
         if (select)
             select(std::nullopt);
     });
-    if (workspaces.empty())
+    const std::vector<WorkspaceItem> offered = menuWorkspaces();
+    if (offered.empty())
         return submenu;
     submenu->addSeparator();
-    for (const WorkspaceItem& workspace : workspaces) {
+    for (const WorkspaceItem& workspace : offered) {
         QString title = workspace.name;
-        QAction* entry = submenu->addAction(title.replace(u'&', QLatin1String("&&")));
-        entry->setCheckable(currentWorkspaceId.has_value());
-        entry->setChecked(currentWorkspaceId == workspace.id);
+        const QString tick = currentWorkspaceId == workspace.id ? MacWorkspaceDropdown::tickSuffix : QString();
+        QAction* entry = submenu->addAction(workspaceDotImage(workspaceColor(workspace.color)),
+                                            title.replace(u'&', QLatin1String("&&")) + tick);
+        entry->setIconVisibleInMenu(true);
         QObject::connect(entry, &QAction::triggered, submenu, [select = onSelect, id = workspace.id] {
             if (select)
                 select(id);

@@ -179,8 +179,8 @@ TEST_F(AdapterEndpointsTest, PipelineJobsQueryAndFilter)
         std::vector<QString> ids;
     };
     const std::vector<Row> rows = {
-        {std::nullopt, 25, "limit=25", {"job-demo-4", "job-demo-3", "job-demo-2", "job-demo-1"}},
-        {std::nullopt, 2, "limit=2", {"job-demo-4", "job-demo-3"}},
+        {std::nullopt, 25, "limit=25", {"job-demo-5", "job-demo-4", "job-demo-3", "job-demo-2", "job-demo-1", "job-demo-6"}},
+        {std::nullopt, 2, "limit=2", {"job-demo-5", "job-demo-4"}},
         {QStringLiteral("failed"), 10, "limit=10&status=failed", {"job-demo-3"}},
         {QStringLiteral("done&limit=1"), 10, "limit=10&status=done%26limit%3D1", {}},
     };
@@ -213,10 +213,13 @@ TEST_F(AdapterEndpointsTest, StandInRetriesOnlyFailedJobs)
     EXPECT_TRUE(retried.success);
     EXPECT_EQ(retried.jobId, "job-demo-3");
     EXPECT_TRUE(jobIds(QStringLiteral("failed"), 10).empty());
-    const auto queued = runTask(endpoints.pipelineJobs(QStringLiteral("queued"), 10)).items;
-    ASSERT_EQ(queued.size(), 2u);
-    EXPECT_FALSE(queued[1].error) << "a retried job loses its error";
+    const auto running = runTask(endpoints.pipelineJobs(QStringLiteral("running"), 10)).items;
+    const auto again = std::find_if(running.begin(), running.end(), [](const APIPipelineJob& job) { return job.id == "job-demo-3"; });
+    ASSERT_NE(again, running.end()) << "a retried job runs at once";
+    EXPECT_FALSE(again->error) << "a retried job loses its error";
+    EXPECT_EQ(again->progress, 0.0);
     EXPECT_FALSE(retry("job-demo-1").success);
+    EXPECT_TRUE(runTask(endpoints.retryPipelineJob(QStringLiteral("job-demo-3"))).jobId.has_value());
     EXPECT_EQ(apiErrorKind([&] { retry("job-missing"); }), APIError::Kind::serverError);
 }
 

@@ -20,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -146,6 +147,20 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
     const auto tab = std::find_if(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
     ASSERT_NE(tab, appState.tabs().end());
     EXPECT_EQ(tab->viewHint, MacViewHint::default_) << "the same tab hands over to the task flow";
+}
+
+TEST_F(MacTaskDetailViewTest, TheTrashQuestionShowsTheTitleAsPlainText)
+{
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("UPDATE task SET name = '<b>Ship</b> <img src=\"http://example.com/x.png\">' WHERE id = 't1'");
+    });
+    auto view = shown();
+    ASSERT_TRUE(waitUntil([&] { return view->task() && view->task()->title.startsWith(QStringLiteral("<b>")); }));
+    const std::unique_ptr<QMessageBox> question = view->trashQuestion();
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_EQ(question->text(), QStringLiteral("Move to Trash?\n\n<b>Ship</b> <img src=\"http://example.com/x.png\"> will be "
+                                               "moved to the trash."));
+    EXPECT_TRUE(question->informativeText().isEmpty());
 }
 
 TEST_F(MacTaskDetailViewTest, TrashClosesTheTabOnceTheTaskIsGoneAndAMissingTaskIsWorded)

@@ -171,6 +171,20 @@ TEST_F(PlanStepBackendTest, AWriteIsFollowedThroughItsRowToTheDraft)
     EXPECT_FALSE(model.writingAssetId());
 }
 
+TEST_F(PlanStepBackendTest, AWriteThatFailsOnItsRowSaysWhyAndOpensNothing)
+{
+    PlanStepModel& model = loaded();
+    server->scriptGeneration({devserver::GenerationFault::Kind::failedRow, "The writer stopped halfway.", "WRITER_FAILED"});
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] {
+        server->advanceGenerations();
+        return requestCount("POST", "/api/private/mobile/assets/generate") == 1 && !model.isExecutingAction();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(model.loadError(), QStringLiteral("The writer stopped halfway."));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(model.writingAssetId());
+}
+
 TEST_F(PlanStepBackendTest, AStoppedWriteCanBeWrittenAgainAndAFailedStopSaysSo)
 {
     PlanStepModel& model = loaded();

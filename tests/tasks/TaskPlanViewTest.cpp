@@ -4,7 +4,16 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "ui/InlineEditableText.h"
+#include "app/AppState.h"
+#include "app/MacTabSession.h"
+#include "tasks/TaskTabState.h"
+#include "work/SharedWorkList.h"
+#include "work/WorkInput.h"
+#include "work/WorkListSnapshot.h"
+#include "work/WorkListViewModel.h"
+#include "work/views/MacPlanDocumentList.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -113,6 +122,73 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     advanceRun(4);
     retry->click();
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+}
+
+TEST_F(TaskPlanViewTest, TheOpenStepsStayWithTheTabWhenThePlanIsMadeAgain)
+{
+    addTask("t5");
+    MacTabSession session("tab", MacSection::tasks, QString("t5"), true);
+    TaskTabState& tabState = session.state<TaskTabState>();
+    {
+        TaskPlanView view(model("t5"), backend.sharedClient(), nullptr);
+        view.setOpenStepsState(&tabState);
+        advanceRun(4);
+        ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+        view.setStep(QStringLiteral("step-2"), true);
+        EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{"step-2"});
+    }
+    TaskPlanView again(model("t5"), backend.sharedClient(), nullptr);
+    again.setOpenStepsState(&tabState);
+    EXPECT_TRUE(again.isStepOpen(QStringLiteral("step-2")));
+    ASSERT_TRUE(waitUntil([&] { return again.stepView(QStringLiteral("step-2")) != nullptr; }));
+    again.setStep(QStringLiteral("step-2"), false);
+    EXPECT_FALSE(tabState.planOpenSteps().contains("t5")) << "a task with no open step leaves no entry";
+    // The closed step goes once the loop turns, while the backend it talks to is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A work item of the task, tied to the step (or to none).
+WorkAsset workItem(const QString& id, const QString& taskId, std::optional<QString> stepId)
+{
+    WorkAsset asset;
+    asset.id = id;
+    asset.assetType = QStringLiteral("work-item");
+    asset.title = id;
+    asset.taskId = taskId;
+    asset.actionId = std::move(stepId);
+    return asset;
+}
+
+TEST_F(TaskPlanViewTest, LinkedWorkGoesToItsStepOrToThePlansDocuments)
+{
+    addTask("t3");
+    AppState state;
+    auto workList = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
+                                                        [] { return Timestamp{}; });
+    SharedWorkList::of(state).setModel(workList);
+    TaskPlanView view(model("t3"), backend.sharedClient(), nullptr);
+    view.setWorkList(&state);
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("plan-documents-section"))) << "nothing to list yet";
+
+    WorkInput input;
+    input.assets = {workItem("on-step", "t3", QStringLiteral("step-1")), workItem("gone-step", "t3", QStringLiteral("step-9")),
+                    workItem("no-step", "t3", std::nullopt), workItem("other-task", "t4", std::nullopt)};
+    workList->setSnapshot(WorkListSnapshot{WorkListSnapshot::build(input, WorkLocalRuntime::empty(), Timestamp{})});
+    const auto ids = [](const std::vector<WorkListItem>& items) {
+        QStringList list;
+        for (const WorkListItem& item : items)
+            list << item.row.root.id;
+        return list;
+    };
+    EXPECT_EQ(ids(view.linkedWork(QStringLiteral("step-1"))), QStringList{"on-step"});
+    EXPECT_EQ(ids(view.linkedWork(std::nullopt)), (QStringList{"gone-step", "no-step"}));
+    auto* heading = view.findChild<QLabel*>(QStringLiteral("plan-documents-heading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), "Documents · 2");
+    ASSERT_TRUE(view.documentsPane(std::nullopt));
+    EXPECT_EQ(view.documentsPane(std::nullopt)->linkedRows().size(), 2u);
 }
 
 } // namespace

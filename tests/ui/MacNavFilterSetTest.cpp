@@ -114,9 +114,10 @@ TEST(MacNavFilterSetTest, TheWorkspaceDropdownComesFirstInTheStripAndWritesTheBi
 
     QMenu menu;
     dropdown->buildMenu(menu);
-    ASSERT_EQ(menu.actions().size(), 3);
-    EXPECT_FALSE(menu.actions()[0]->icon().isNull()); // the current choice is ticked
-    menu.actions()[1]->trigger();
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_TRUE(menu.actions()[0]->text().endsWith(MacWorkspaceDropdown::tickSuffix));
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    menu.actions()[2]->trigger();
     EXPECT_EQ(state.workspaceId, QString("w1"));
     EXPECT_EQ(dropdown->labelText(), "Launch");
     QMenu again;

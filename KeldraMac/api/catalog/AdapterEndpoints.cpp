@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/models/AdapterSuccessResponse.h"
+#include "api/models/PipelineRetryRequest.h"
 
 #include "core/JsonCoder.h"
 
@@ -101,6 +102,13 @@ QCoro::Task<PipelineJobsResponse> AdapterEndpoints::pipelineJobs(std::optional<Q
     if (status)
         path += QStringLiteral("&status=") + APIClient::queryValue(*status);
     co_return co_await client_.get<PipelineJobsResponse>(std::move(path));
+}
+
+QCoro::Task<PipelineRetryResponse> AdapterEndpoints::retryPipelineJob(QString jobId) const
+{
+    PipelineRetryRequest body{std::move(jobId), QStringLiteral("retry")};
+    co_return co_await client_.post<PipelineRetryResponse>(QStringLiteral("/api/private/mobile/pipeline/jobs"),
+                                                           std::move(body));
 }
 
 } // namespace keldra

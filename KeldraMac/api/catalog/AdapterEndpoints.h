@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/PipelineJobsResponse.h"
+#include "api/models/PipelineRetryResponse.h"
 #include "core/Clock.h"
 
 #include <QCoroTask>
@@ -29,6 +30,8 @@ public:
     QCoro::Task<bool> setAdapterConversationFavorite(QString id, bool isFavorite) const;
     QCoro::Task<bool> moveAdapterAsset(QString id, std::optional<QString> workspaceId) const;
     QCoro::Task<PipelineJobsResponse> pipelineJobs(std::optional<QString> status, qint64 limit) const;
+    // Asks the backend to run the job again; any answer that decodes is an acceptance.
+    QCoro::Task<PipelineRetryResponse> retryPipelineJob(QString jobId) const;
 
 private:
     const APIClient& client_;

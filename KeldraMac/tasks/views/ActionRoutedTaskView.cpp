@@ -127,6 +127,13 @@ void ActionRoutedTaskView::makeViewModel()
         std::move(connector), std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
 }
 
+void ActionRoutedTaskView::setTabState(TaskTabState* state)
+{
+    tabState_ = state;
+    if (auto* plan = qobject_cast<TaskPlanView*>(content_))
+        plan->setOpenStepsState(state);
+}
+
 void ActionRoutedTaskView::switchToTaskPlan()
 {
     if (useTaskPlan_)
@@ -147,6 +154,8 @@ void ActionRoutedTaskView::showContent()
         auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
                                       deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
         plan->setCodebase(env_.codebase);
+        plan->setWorkList(&env_.appState);
+        plan->setOpenStepsState(tabState_);
         plan->setOnOpenDraft([this](const QString& assetId) { openDraft(assetId); });
         content_ = plan;
     } else if (viewModel_) {

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class ActionSurfaceViewModel;
+class TaskTabState;
 enum class TaskRoute;
 
 // A task opened from an action: its plan, or the action surface over a model wired to the
@@ -36,6 +37,9 @@ public:
     // The action of the task to show, set before the view is first shown; none for the task's own.
     void setActionId(std::optional<QString> actionId) { actionId_ = std::move(actionId); }
     const std::optional<QString>& actionId() const { return actionId_; }
+
+    // Where the plan screen keeps the steps the user opened.
+    void setTabState(TaskTabState* state);
 
     bool usesTaskPlan() const { return useTaskPlan_; }
     const std::optional<TaskRoute>& route() const { return route_; }
@@ -71,6 +75,7 @@ private:
     std::function<void(const QString&)> onOpenDraft_;
     std::function<void()> onDone_;
     bool useTaskPlan_;
+    TaskTabState* tabState_ = nullptr;
     std::optional<TaskRoute> route_;
     bool resolving_ = false;
     std::unique_ptr<ActionSurfaceViewModel> viewModel_;

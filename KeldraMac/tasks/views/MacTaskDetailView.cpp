@@ -499,18 +499,25 @@ void MacTaskDetailView::rename(const QString& text)
     model().setTitle(text, taskId_);
 }
 
-void MacTaskDetailView::askTrash()
+// One plain text: an informative text would read a title such as "<img src=…>" as markup.
+std::unique_ptr<QMessageBox> MacTaskDetailView::trashQuestion()
 {
     const std::optional<TaskItem> current = task();
-    QMessageBox dialog(this);
-    dialog.setWindowTitle(tr("Move to Trash?"));
-    dialog.setText(tr("Move to Trash?"));
-    if (current)
-        dialog.setInformativeText(current->title + tr(" will be moved to the trash."));
-    QPushButton* trashButton = dialog.addButton(tr("Trash"), QMessageBox::DestructiveRole);
-    dialog.addButton(tr("Cancel"), QMessageBox::RejectRole);
-    dialog.exec();
-    if (dialog.clickedButton() == trashButton)
+    auto dialog = std::make_unique<QMessageBox>(this);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setWindowTitle(tr("Move to Trash?"));
+    dialog->setText(current ? tr("Move to Trash?") + QStringLiteral("\n\n") + current->title + tr(" will be moved to the trash.")
+                            : tr("Move to Trash?"));
+    dialog->addButton(tr("Trash"), QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("task-trash-confirm"));
+    dialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    return dialog;
+}
+
+void MacTaskDetailView::askTrash()
+{
+    const std::unique_ptr<QMessageBox> dialog = trashQuestion();
+    dialog->exec();
+    if (dialog->clickedButton() && dialog->clickedButton()->objectName() == QLatin1String("task-trash-confirm"))
         trash();
 }
 

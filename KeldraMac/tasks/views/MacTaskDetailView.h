@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMenu;
+class QMessageBox;
 class QVBoxLayout;
 
 namespace keldra {
@@ -42,6 +43,8 @@ public:
     void rename(const QString& text);
     void trash();
     QMenu* moreMenu() const { return moreMenu_; }
+    // The trash question for the task as it is now: its stored title shown as plain text.
+    std::unique_ptr<QMessageBox> trashQuestion();
 
 private:
     TasksViewModel& model() const;

@@ -71,6 +71,7 @@ void MacTaskFlowNavigation::showFlow(bool hasExistingPlan)
     flow_ = new TaskFlowHost(
         env_, taskId_, taskTitle_, hasExistingPlan, std::nullopt,
         [this](const QString& draftId) { openDraft(draftId); }, [this] { finish(); }, &router_, this);
+    flow_->setTabState(tabState_);
     layout()->addWidget(flow_);
     flow_->show();
 }

@@ -12,6 +12,7 @@ namespace keldra {
 
 class TaskFlowHost;
 class TaskFlowRouter;
+class TaskTabState;
 
 // The task flow of a tab. Before showing the flow it checks once whether the task's single draft
 // is already written; the tab then becomes that draft's document tab instead. The flow starts with
@@ -36,6 +37,8 @@ public:
 
     // True when it re-pointed the tab at the task's draft.
     bool openExistingDraft() const;
+    // The tab's state, which keeps the plan steps the user opened; set before the view is shown.
+    void setTabState(TaskTabState* state) { tabState_ = state; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +58,7 @@ private:
     QString tabId_;
     MacViewHint viewHint_;
     bool checkStarted_ = false;
+    TaskTabState* tabState_ = nullptr;
     TaskFlowHost* flow_ = nullptr;
 };
 

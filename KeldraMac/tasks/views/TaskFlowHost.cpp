@@ -24,6 +24,11 @@ TaskFlowHost::TaskFlowHost(const MacViewEnvironment& env, QString taskId, QStrin
 
 TaskFlowHost::~TaskFlowHost() = default;
 
+void TaskFlowHost::setTabState(TaskTabState* state)
+{
+    flow_->setTabState(state);
+}
+
 TaskFlowRouter& TaskFlowHost::router()
 {
     if (router_)

@@ -13,6 +13,7 @@ namespace keldra {
 
 class ActionRoutedTaskView;
 class TaskFlowRouter;
+class TaskTabState;
 
 // The flow of one task: its action-routed view, on the router given by the tab, else on one of
 // the host's own, made when first asked for and kept while the host lives.
@@ -27,6 +28,8 @@ public:
     ~TaskFlowHost() override;
 
     TaskFlowRouter& router();
+    // Where the task's plan keeps the steps the user opened.
+    void setTabState(TaskTabState* state);
     ActionRoutedTaskView& flow() const { return *flow_; }
 
 private:

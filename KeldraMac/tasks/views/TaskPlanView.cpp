@@ -1,11 +1,13 @@
 #include "tasks/views/TaskPlanView.h"
 
 #include "codebase/CodebaseDesignCapability.h"
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/TimerSleep.h"
 #include "sync/ShapeSyncManager.h"
 #include "tasks/PlanHeaderText.h"
 #include "tasks/TaskActionTypeStyle.h"
+#include "tasks/TaskTabState.h"
 #include "tasks/views/PlanStepView.h"
 #include "ui/Fonts.h"
 #include "ui/InlineEditableText.h"
@@ -13,6 +15,12 @@
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "ui/SkeletonShape.h"
+#include "work/MacWorkMenuState.h"
+#include "work/SharedWorkList.h"
+#include "work/WorkActions.h"
+#include "work/WorkListViewModel.h"
+#include "work/views/MacPlanDocumentList.h"
+#include "work/views/MacWorkMenuDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,22 +263,132 @@ QWidget* TaskPlanView::planSections()
         column->addWidget(saveErrorRow(*saveError, sections));
     column->addWidget(textLabel(tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size()), 13, true,
                                 Palette::secondaryLabel(), sections));
+    documentsPanes_.clear();
+    const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {
         column->addWidget(stepRow(action, sections));
         addCodebaseRow(plan, action, *column, sections);
-        if (openSteps_.contains(action.id))
+        if (openSteps_.contains(action.id)) {
             column->addWidget(openStepView(action));
+        } else if (const auto written = byAction.find(action.id); written != byAction.end() && !written->second.empty()) {
+            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, written->second, sections)) {
+                pane->setContentsMargins(50, 0, 0, 0);
+                column->addWidget(pane);
+            }
+        }
     }
-    const std::size_t unattached = viewModel_->documentsByAction().second.size();
-    if (unattached > 0) {
-        auto* documents = textLabel(tr("Documents") + QStringLiteral(" · %1").arg(unattached), 13, true,
-                                    Palette::secondaryLabel(), sections);
-        documents->setObjectName(QStringLiteral("plan-documents-section"));
+    if (QWidget* documents = documentsSection(sections))
         column->addWidget(documents);
-    }
     column->addStretch();
     scroll->setWidget(sections);
     return scroll;
+}
+
+void TaskPlanView::setWorkList(AppState* appState)
+{
+    appState_ = appState;
+    if (appState_ && !menuState_) {
+        menuState_ = new MacWorkMenuState(this);
+        new MacWorkMenuDialogs(*this, *menuState_, [this] { return workActions(); });
+        SharedWorkList& shared = SharedWorkList::of(*appState_);
+        const auto follow = [this, &shared] {
+            if (shared.model())
+                connect(shared.model().get(), &WorkListViewModel::snapshotChanged, this,
+                        &TaskPlanView::refreshDocumentsPanes, Qt::UniqueConnection);
+            refreshDocumentsPanes();
+        };
+        connect(&shared, &SharedWorkList::modelChanged, this, follow);
+        follow();
+    }
+    showState();
+}
+
+std::optional<WorkActions> TaskPlanView::workActions() const
+{
+    if (!apiClient_ || !shapeSyncManager_)
+        return std::nullopt;
+    return WorkActions(apiClient_, shapeSyncManager_->database());
+}
+
+std::vector<WorkListItem> TaskPlanView::linkedWork(const std::optional<QString>& stepId) const
+{
+    if (!appState_)
+        return {};
+    const std::shared_ptr<WorkListViewModel>& model = SharedWorkList::of(*appState_).model();
+    if (!model)
+        return {};
+    std::set<QString> planSteps;
+    if (const auto& plan = viewModel_->plan())
+        for (const TaskPlanAction& action : plan->actions)
+            planSteps.insert(action.id);
+    std::vector<WorkListItem> linked;
+    for (WorkListItem& item : workItemsForTaskID(viewModel_->taskId(), model->snapshot().items)) {
+        const std::optional<QString>& actionId = item.row.root.actionId;
+        const bool atPlanLevel = !actionId || !planSteps.contains(*actionId);
+        if (stepId ? actionId == stepId : atPlanLevel)
+            linked.push_back(std::move(item));
+    }
+    return linked;
+}
+
+MacPlanDocumentList* TaskPlanView::documentsPane(const std::optional<QString>& stepId) const
+{
+    const auto found = documentsPanes_.find(stepId);
+    return found == documentsPanes_.end() ? nullptr : found->second.data();
+}
+
+// Documents attached to no step and the task's linked work of no step, under one count.
+QWidget* TaskPlanView::documentsSection(QWidget* parent)
+{
+    if (!appState_)
+        return nullptr;
+    std::vector<WorkAsset> documents = viewModel_->documentsByAction().second;
+    const std::size_t count = documents.size() + linkedWork(std::nullopt).size();
+    if (count == 0)
+        return nullptr;
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("plan-documents-section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    auto* heading = textLabel(tr("Documents") + QStringLiteral(" · %1").arg(count), 13, true, Palette::secondaryLabel(), section);
+    heading->setObjectName(QStringLiteral("plan-documents-heading"));
+    column->addWidget(heading);
+    column->addWidget(makeDocumentsPane(std::nullopt, std::move(documents), section));
+    return section;
+}
+
+MacPlanDocumentList* TaskPlanView::makeDocumentsPane(const std::optional<QString>& stepId, std::vector<WorkAsset> documents,
+                                                     QWidget* parent)
+{
+    if (!appState_)
+        return nullptr;
+    auto* pane = new MacPlanDocumentList(*appState_, viewModel_->taskId(), std::move(documents), linkedWork(stepId),
+                                         *menuState_, [this] { return workActions(); }, Clock::system(), parent);
+    documentsPanes_[stepId] = pane;
+    return pane;
+}
+
+// A new work list changes the statuses and the linked work, not the documents: the panes take it in
+// place, so an edit on the plan goes on.
+void TaskPlanView::refreshDocumentsPanes()
+{
+    const auto byAction = viewModel_->documentsByAction();
+    // Linked work that comes or goes makes or takes away the plan's documents section.
+    const bool wantsSection = viewModel_->plan() && (!byAction.second.empty() || !linkedWork(std::nullopt).empty());
+    if (wantsSection != (documentsPane(std::nullopt) != nullptr)) {
+        showState();
+        return;
+    }
+    for (auto& [stepId, pane] : documentsPanes_) {
+        if (!pane)
+            continue;
+        const auto written = stepId ? byAction.first.find(*stepId) : byAction.first.end();
+        std::vector<WorkAsset> documents = !stepId ? byAction.second
+                                           : written != byAction.first.end() ? written->second
+                                                                             : std::vector<WorkAsset>{};
+        pane->setInputs(std::move(documents), linkedWork(stepId));
+    }
 }
 
 // The step views leave the content before it goes, so an open step keeps its state and its work.
@@ -302,6 +420,26 @@ void TaskPlanView::setStep(const QString& actionId, bool open)
             view->deleteLater();
         stepViews_.erase(actionId);
     }
+    if (openStepsState_) {
+        std::map<QString, QStringList> kept = openStepsState_->planOpenSteps();
+        QStringList& steps = kept[viewModel_->taskId()];
+        steps = QStringList(openSteps_.begin(), openSteps_.end());
+        if (steps.isEmpty())
+            kept.erase(viewModel_->taskId());
+        openStepsState_->setPlanOpenSteps(std::move(kept));
+    }
+    showState();
+}
+
+void TaskPlanView::setOpenStepsState(TaskTabState* state)
+{
+    openStepsState_ = state;
+    if (!state)
+        return;
+    const auto kept = state->planOpenSteps().find(viewModel_->taskId());
+    if (kept == state->planOpenSteps().end())
+        return;
+    openSteps_ = std::set<QString>(kept->second.begin(), kept->second.end());
     showState();
 }
 

@@ -8,16 +8,24 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 class QVBoxLayout;
 
 namespace keldra {
 
 class APIClient;
+class AppState;
 class CodebaseDesignCapability;
+class MacPlanDocumentList;
+class MacWorkMenuState;
 class PlanStepView;
 class ShapeSyncManager;
+class TaskTabState;
+class WorkActions;
+struct WorkListItem;
 
 // The task plan screen of one task, holding its own plan model: the plan's header and its steps
 // (recommended first) once there is a plan, the loading skeleton while it loads or is written, and
@@ -37,6 +45,16 @@ public:
     void setCodebase(CodebaseDesignCapability* codebase);
     // Where a document a step wrote is opened; nothing opens without it.
     void setOnOpenDraft(std::function<void(const QString&)> onOpenDraft) { onOpenDraft_ = std::move(onOpenDraft); }
+    // The window whose work list gives the documents their statuses and the task its linked work,
+    // and whose tabs the documents open in; without one the plan lists no documents.
+    void setWorkList(AppState* appState);
+    // The task's work items tied to the step, or, for none, to no step of the plan.
+    std::vector<WorkListItem> linkedWork(const std::optional<QString>& stepId) const;
+    // The documents pane of the plan (none), or of a closed step; none when it shows no pane.
+    MacPlanDocumentList* documentsPane(const std::optional<QString>& stepId) const;
+    // The tab's state, which keeps the steps the user opened while the plan is made anew; none keeps
+    // them in this view only.
+    void setOpenStepsState(TaskTabState* state);
     // A step opens under its row and keeps its state while the plan is shown again.
     void setStep(const QString& actionId, bool open);
     bool isStepOpen(const QString& actionId) const { return openSteps_.contains(actionId); }
@@ -55,6 +73,11 @@ private:
     QWidget* stepRow(const TaskPlanAction& action, QWidget* parent);
     PlanStepView* openStepView(const TaskPlanAction& action);
     void keepStepViews();
+    QWidget* documentsSection(QWidget* parent);
+    MacPlanDocumentList* makeDocumentsPane(const std::optional<QString>& stepId, std::vector<WorkAsset> documents,
+                                           QWidget* parent);
+    void refreshDocumentsPanes();
+    std::optional<WorkActions> workActions() const;
 
     std::unique_ptr<TaskPlanViewModel> viewModel_;
     std::shared_ptr<APIClient> apiClient_;
@@ -66,6 +89,10 @@ private:
     std::set<QString> openSteps_;
     std::map<QString, QPointer<PlanStepView>> stepViews_;
     std::map<QString, TaskActionType> typeOverrides_;
+    AppState* appState_ = nullptr;
+    QPointer<TaskTabState> openStepsState_;
+    MacWorkMenuState* menuState_ = nullptr;
+    std::map<std::optional<QString>, QPointer<MacPlanDocumentList>> documentsPanes_;
 };
 
 } // namespace keldra

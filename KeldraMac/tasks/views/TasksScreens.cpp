@@ -16,8 +16,11 @@ QWidget* makeTaskScreen(const MacViewEnvironment& env, const MacTab& tab,
 {
     if (tab.viewHint == MacViewHint::detail)
         return new MacTaskDetailView(env, *tab.itemId, tab.id, session, parent);
-    return new MacTaskFlowNavigation(env, *tab.itemId, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title, false,
-                                     session->state<TaskTabState>().flowRouter(), tab.id, tab.viewHint, parent);
+    TaskTabState& state = session->state<TaskTabState>();
+    auto* flow = new MacTaskFlowNavigation(env, *tab.itemId, tab.title.isEmpty() ? QStringLiteral("Task") : tab.title,
+                                           false, state.flowRouter(), tab.id, tab.viewHint, parent);
+    flow->setTabState(&state);
+    return flow;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/views/CodebaseViews.h"
 #include "codebase/views/MacActivityPane.h"
+#include "core/Clock.h"
 #include "app/Navigation.h"
 #include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
@@ -28,6 +29,7 @@
 #include "window/views/MacListPaneView.h"
 #include "window/views/MacSidebarView.h"
 #include "work/MacWorkListFeed.h"
+#include "work/views/MacWorkersView.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -255,7 +257,9 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
         return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared(), {},
                                              dynamic_cast<CodebaseDesignController*>(env_.codebase));
     case MacSettingsSection::activity:
-        return new MacActivityPane({}, env_.shapeSyncManager());
+        return new MacActivityPane(
+            [this](QWidget* parent) { return new MacWorkersView(env_, env_.apiClient(), true, Clock::system(), parent); },
+            env_.shapeSyncManager());
     default:
         return nullptr;
     }

@@ -1,0 +1,114 @@
+#include "support/ScreenshotLightAndDark.h"
+#include "support/WorkspaceItems.h"
+#include "ui/MacWorkspaceDropdown.h"
+#include "ui/MacWorkspaceSubmenu.h"
+#include "ui/Palette.h"
+#include "ui/WorkspaceColor.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+WorkspaceItem coloured(const QString& id, const QString& name, std::optional<QString> color)
+{
+    WorkspaceItem workspace = test::workspace(id, name);
+    workspace.color = std::move(color);
+    return workspace;
+}
+
+TEST(WorkspacePickerTest, ColourTextsReadAsHexRgb)
+{
+    const struct {
+        std::optional<QString> text;
+        QColor expected;
+    } cases[] = {
+        {QStringLiteral("#1A2B3C"), QColor(26, 43, 60)},
+        {QStringLiteral("  1a2b3c \n"), QColor(26, 43, 60)},
+        {QStringLiteral("   "), QColor(0, 0, 0)},
+        {QStringLiteral("#zz1122"), QColor(0, 0, 0)},
+        {QStringLiteral("#12"), QColor(0, 0, 0x12)},
+        {QStringLiteral("#FF1A2B3C"), QColor(26, 43, 60)},
+        {QStringLiteral("#1A2B3Cxyz"), QColor(26, 43, 60)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(workspaceColor(c.text), c.expected) << c.text->toStdString();
+    EXPECT_EQ(workspaceColor(std::nullopt), Palette::faintInk());
+    EXPECT_EQ(workspaceColor(QString()), Palette::faintInk());
+}
+
+TEST(WorkspacePickerTest, TheSubmenuOffersEachNamedWorkspaceOnce)
+{
+    MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), test::workspace("w2", " launch "),
+                                 test::workspace("w3", "LAUNCH"), test::workspace("w4", "w4"),
+                                 test::workspace("w5", "  "), test::workspace("w6", "Hiring")},
+                                std::nullopt, {}};
+    QStringList ids;
+    for (const WorkspaceItem& workspace : submenu.menuWorkspaces())
+        ids << workspace.id;
+    EXPECT_EQ(ids, (QStringList{"w1", "w6"}));
+
+    std::optional<std::optional<QString>> chosen;
+    submenu.onSelect = [&](std::optional<QString> id) { chosen = id; };
+    QMenu menu;
+    QMenu* added = submenu.addTo(menu);
+    QStringList entries;
+    for (QAction* action : added->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{"No Workspace", "-", "Launch", "Hiring"}));
+    EXPECT_EQ(added->actions()[2]->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x16, 0xA3, 0x4A));
+    added->actions()[2]->trigger();
+    EXPECT_EQ(chosen, std::optional<std::optional<QString>>(QStringLiteral("w1")));
+
+    MacWorkspaceSubmenu unnamed{{test::workspace("w4", "w4")}, std::nullopt, {}};
+    QMenu bare;
+    EXPECT_EQ(unnamed.addTo(bare)->actions().size(), 1);
+}
+
+TEST(WorkspacePickerTest, TheDropdownFaceFollowsTheStoredIdAndTheLookup)
+{
+    std::optional<QString> selected = QStringLiteral("gone");
+    MacWorkspaceDropdown dropdown({coloured("w1", "Launch", "#1A2B3C")},
+                                  Binding<std::optional<QString>>{[&] { return selected; },
+                                                                  [&](std::optional<QString> id) { selected = id; }},
+                                  120);
+    // An id no workspace has reads "All Spaces", yet in the chosen colours, and ticks nothing.
+    EXPECT_EQ(dropdown.labelText(), "All Spaces");
+    EXPECT_TRUE(dropdown.styleSheet().contains(Palette::accent().name(QColor::HexArgb)));
+    QMenu menu;
+    dropdown.buildMenu(menu);
+    for (QAction* action : menu.actions())
+        EXPECT_FALSE(action->text().endsWith(MacWorkspaceDropdown::tickSuffix)) << action->text().toStdString();
+
+    selected = std::nullopt;
+    dropdown.refresh();
+    EXPECT_FALSE(dropdown.styleSheet().contains(Palette::accent().name(QColor::HexArgb)));
+    test::screenshotsLightAndDark(dropdown, QStringLiteral("workspace-dropdown-all"));
+    menu.actions().back()->trigger();
+    EXPECT_EQ(selected, QString("w1"));
+    EXPECT_EQ(dropdown.labelText(), "Launch");
+    dropdown.adjustSize();
+    test::screenshotsLightAndDark(dropdown, QStringLiteral("workspace-dropdown-chosen"));
+}
+
+TEST(WorkspacePickerTest, MenuScreenshots)
+{
+    std::optional<QString> selected = QStringLiteral("w2");
+    MacWorkspaceDropdown dropdown({coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF")},
+                                  Binding<std::optional<QString>>{[&] { return selected; }, [](auto) {}}, 120);
+    QMenu menu;
+    dropdown.buildMenu(menu);
+    menu.adjustSize();
+    test::screenshotsLightAndDark(menu, QStringLiteral("workspace-dropdown-menu"));
+    MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF")},
+                                QStringLiteral("w1"), {}};
+    QMenu host;
+    QMenu* added = submenu.addTo(host);
+    added->adjustSize();
+    test::screenshotsLightAndDark(*added, QStringLiteral("workspace-submenu"));
+}
+
+} // namespace
+} // namespace keldra
