@@ -73,6 +73,17 @@ TEST(DetailVersionTest, ReadsJsonColumnsAndKeepsPlainTextColumnsAsText)
               versionHash(QStringLiteral("{\"data\":\"%1\"}").arg(QString::fromStdString(deep))));
 }
 
+TEST(DetailVersionTest, TheFingerprintIsTheHashOfTheColumnsCanonicalText)
+{
+    // Escapes, a character outside the basic plane, fractions and nesting, in a JSON column and a
+    // text one.
+    const std::string data = R"({"k":"a/\u0001\ud83d\ude00\u00e9\"q\"","n":[1.5,-2,{"z":null,"Z":true}]})";
+    const Json asset = {{"content", "Body é \"quoted\"\n"}, {"data", data}, {"attachments", "[]"}};
+    const QString canonical = QStringLiteral(R"({"attachments":[],"content":"Body é \"quoted\"\n","contentHistory":undefined,"data":)")
+        + canonicalJSON(Json::parse(data)) + u'}';
+    EXPECT_EQ(localDetailVersion(QStringLiteral("asset"), asset), versionHash(canonical));
+}
+
 TEST(DetailVersionTest, TellsWhetherTheLocalDetailIsStale)
 {
     const Json asset = row(R"({"content":"Body","contentHistory":"[]","data":null,"attachments":"[]"})");
