@@ -79,7 +79,8 @@ private:
     QString& out_;
 };
 
-// The 31-multiplier hash of versionHash, taken unit by unit.
+// The 31-multiplier hash of versionHash, taken unit by unit, with 31 to the power of the units
+// taken: the hash of two texts joined is then the first's times the second's power plus the second's.
 class HashSink {
 public:
     void put(QStringView text)
@@ -93,11 +94,21 @@ public:
         for (const char unit : text)
             put(char16_t(uchar(unit)));
     }
-    void put(char16_t unit) { hash_ = hash_ * 31u + unit; }
+    void put(char16_t unit)
+    {
+        hash_ = hash_ * 31u + unit;
+        power_ *= 31u;
+    }
+    void put(const HashSink& text)
+    {
+        hash_ = hash_ * text.power_ + text.hash_;
+        power_ *= text.power_;
+    }
     std::uint32_t hash() const { return hash_; }
 
 private:
     std::uint32_t hash_ = 0;
+    std::uint32_t power_ = 1;
 };
 
 // The escape of a character JSON text may not hold as it is; none for the others.
@@ -176,21 +187,6 @@ QString canonicalNumber(double value)
     return describeDouble(value);
 }
 
-// A detail column's value as it enters the canonical text: JSON columns parsed when they parse.
-// The column text comes from the server, so it goes through the parser that bounds nesting: the
-// canonical text recurses once per level.
-json::Json detailValue(const QString& column, const json::Json& value)
-{
-    if (!value.is_string() || !isJSONDetailColumn(column))
-        return value;
-    const std::string& text = value.get_ref<const std::string&>();
-    try {
-        return json::parse(QByteArray(text.data(), qsizetype(text.size())));
-    } catch (const DecodingError&) {
-        return value;
-    }
-}
-
 // Writes into one text as it goes: each level returning its own text copied every value once per
 // level it sits under.
 template <typename Sink>
@@ -246,6 +242,151 @@ void appendCanonicalJSON(const json::Json& value, Sink& out)
     }
 }
 
+// The canonical text of a JSON column's text, hashed as the parser reads it, without building the
+// value: the members of each object are kept as their keys and hashes until the object ends and
+// they can be sorted. None when the text is not JSON or nests deeper than json::parse allows.
+class CanonicalHasher {
+public:
+    using Json = json::Json;
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    static std::optional<HashSink> hash(const std::string& text)
+    {
+        CanonicalHasher hasher;
+        if (!Json::sax_parse(text.begin(), text.end(), &hasher) || !hasher.result_)
+            return std::nullopt;
+        return hasher.result_;
+    }
+
+    bool null() { return scalar(QLatin1StringView("null")); }
+    bool boolean(bool value) { return scalar(value ? QLatin1StringView("true") : QLatin1StringView("false")); }
+    bool number_integer(number_integer_t value) { return scalar(QString::number(value)); }
+    bool number_unsigned(number_unsigned_t value) { return scalar(QString::number(value)); }
+    bool number_float(number_float_t value, const string_t&) { return scalar(canonicalNumber(value)); }
+    bool string(string_t& value)
+    {
+        HashSink text;
+        appendJsonString(QString::fromStdString(value), text);
+        return add(text);
+    }
+    bool binary(binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(string_t& key)
+    {
+        levels_.back().key = QString::fromStdString(key);
+        return true;
+    }
+    bool end_object()
+    {
+        Level level = close();
+        // Sorted by key, a repeated key's members stay in their order; the parser keeps the last.
+        std::stable_sort(level.members.begin(), level.members.end(),
+                         [](const Member& a, const Member& b) { return keyLess(a.key, b.key); });
+        HashSink object;
+        object.put(u'{');
+        bool first = true;
+        for (std::size_t i = 0; i < level.members.size(); ++i) {
+            if (i + 1 < level.members.size() && level.members[i + 1].key == level.members[i].key)
+                continue;
+            if (!first)
+                object.put(u',');
+            first = false;
+            appendJsonString(level.members[i].key, object);
+            object.put(u':');
+            object.put(level.members[i].value);
+        }
+        object.put(u'}');
+        return add(object);
+    }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array()
+    {
+        Level level = close();
+        level.array.put(u']');
+        return add(level.array);
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // The bound json::parse keeps before it reads a column's text.
+    static constexpr std::size_t maxDepth = 512;
+
+    struct Member {
+        QString key;
+        HashSink value;
+    };
+    struct Level {
+        bool isObject = false;
+        QString key;
+        std::vector<Member> members;
+        HashSink array;
+        bool empty = true;
+    };
+
+    template <typename Text>
+    bool scalar(const Text& text)
+    {
+        HashSink value;
+        value.put(text);
+        return add(value);
+    }
+
+    bool open(bool isObject)
+    {
+        if (levels_.size() >= maxDepth)
+            return false;
+        levels_.push_back({.isObject = isObject});
+        if (!isObject)
+            levels_.back().array.put(u'[');
+        return true;
+    }
+
+    Level close()
+    {
+        Level level = std::move(levels_.back());
+        levels_.pop_back();
+        return level;
+    }
+
+    bool add(const HashSink& value)
+    {
+        if (levels_.empty()) {
+            result_ = value;
+            return true;
+        }
+        Level& level = levels_.back();
+        if (level.isObject) {
+            level.members.push_back({std::move(level.key), value});
+        } else {
+            if (!level.empty)
+                level.array.put(u',');
+            level.array.put(value);
+        }
+        level.empty = false;
+        return true;
+    }
+
+    std::vector<Level> levels_;
+    std::optional<HashSink> result_;
+};
+
+// A detail column's value as it enters the canonical text, hashed: JSON columns as the JSON their
+// text holds when it parses, everything else as it is.
+void appendDetailValue(const QString& column, const json::Json& value, HashSink& out)
+{
+    if (value.is_string() && isJSONDetailColumn(column)) {
+        if (const std::optional<HashSink> parsed = CanonicalHasher::hash(value.get_ref<const std::string&>())) {
+            out.put(*parsed);
+            return;
+        }
+    }
+    appendCanonicalJSON(value, out);
+}
+
 } // namespace
 
 namespace {
@@ -296,7 +437,7 @@ std::optional<QString> localDetailVersion(const QString& table, const json::Json
         if (member == row.end())
             sink.put(QLatin1StringView("undefined"));
         else
-            appendCanonicalJSON(detailValue(columns[i], *member), sink);
+            appendDetailValue(columns[i], *member, sink);
     }
     sink.put(u'}');
     return hashName(sink.hash());
