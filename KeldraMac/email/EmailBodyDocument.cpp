@@ -7,8 +7,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <tuple>
 
 namespace keldra {
 
@@ -28,6 +31,43 @@ QFont bodyFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
 bool isHeading(const EmailBlock& block)
 {
     return block.kind.kase == EmailBlock::Kind::Case::heading;
+}
+
+struct FontSpec {
+    qreal pointSize;
+    QFont::Weight weight = QFont::Normal;
+};
+
+FontSpec fontSpec(const EmailBlock& block, bool compact)
+{
+    if (block.quiet)
+        return {compact ? 11.0 : 12.0};
+    if (isHeading(block)) {
+        switch (block.kind.level) {
+        case 1:
+            return compact ? FontSpec{15, QFont::DemiBold} : FontSpec{30, QFont::Bold};
+        case 2:
+            return compact ? FontSpec{15, QFont::DemiBold} : FontSpec{22, QFont::Bold};
+        case 3:
+            return {compact ? 13.0 : 18.0, QFont::DemiBold};
+        default:
+            return {compact ? 13.0 : 16.0, QFont::DemiBold};
+        }
+    }
+    return {compact ? 13.0 : 15.0};
+}
+
+// Caches made per thread stay small: emails have few looks, but an odd indent makes a new one.
+template <typename Key, typename Value>
+const Value& madeOnce(std::map<Key, Value>& made, const Key& key, const std::function<Value()>& make)
+{
+    constexpr std::size_t limit = 256;
+    auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    if (made.size() >= limit)
+        made.clear();
+    return made.emplace(key, make()).first->second;
 }
 
 QColor withAlpha(QColor colour, qreal alpha)
@@ -50,17 +90,28 @@ qreal lineSpacing(const EmailBlock& block, bool compact)
     return block.quiet ? 3 : 6;
 }
 
+// Blocks share few formats: each is made once, and Qt's format table then finds a shared format's
+// hash already computed.
 QTextBlockFormat blockFormat(const EmailBlock& block, bool compact, bool first)
 {
-    QTextBlockFormat format;
-    format.setTopMargin(first || block.continuation ? 0 : EmailBodyDocument::topPadding(block, compact));
-    format.setLeftMargin(EmailBodyDocument::leadingPadding(block, compact));
-    format.setAlignment(EmailBodyDocument::alignment(block.alignment));
-    format.setLineHeight(lineSpacing(block, compact), QTextBlockFormat::LineDistanceHeight);
-    format.setProperty(EmailBodyDocument::quoteDepthProperty, block.quoteDepth);
-    if (isHeading(block))
-        format.setHeadingLevel(block.kind.level);
-    return format;
+    const qreal top = first || block.continuation ? 0 : EmailBodyDocument::topPadding(block, compact);
+    const qreal leading = EmailBodyDocument::leadingPadding(block, compact);
+    const Qt::Alignment alignment = EmailBodyDocument::alignment(block.alignment);
+    const qreal spacing = lineSpacing(block, compact);
+    const int heading = isHeading(block) ? block.kind.level : -1;
+    using Key = std::tuple<qreal, qreal, int, qreal, int, int>;
+    thread_local std::map<Key, QTextBlockFormat> made;
+    return madeOnce<Key, QTextBlockFormat>(made, Key{top, leading, int(alignment), spacing, block.quoteDepth, heading}, [&] {
+        QTextBlockFormat format;
+        format.setTopMargin(top);
+        format.setLeftMargin(leading);
+        format.setAlignment(alignment);
+        format.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+        format.setProperty(EmailBodyDocument::quoteDepthProperty, block.quoteDepth);
+        if (heading >= 0)
+            format.setHeadingLevel(heading);
+        return format;
+    });
 }
 
 QTextCharFormat runFormat(const EmailBlock& block, const EmailInline& run, const EmailDocument& document,
@@ -113,18 +164,16 @@ void markHighlights(QTextCursor& cursor, int blockStart, qsizetype length, const
 QTextCharFormat baseFormat(const EmailBlock& block, bool compact)
 {
     // Few looks among many blocks: each is made once per thread, font and colour.
-    thread_local std::map<std::pair<QString, QRgb>, QTextCharFormat> made;
-    const QFont font = EmailBodyDocument::font(block, compact);
+    const FontSpec font = fontSpec(block, compact);
     const QColor colour = blockColour(block);
-    const auto key = std::make_pair(font.key(), colour.rgba());
-    auto found = made.find(key);
-    if (found == made.end()) {
+    using Key = std::tuple<qreal, int, QRgb>;
+    thread_local std::map<Key, QTextCharFormat> made;
+    return madeOnce<Key, QTextCharFormat>(made, Key{font.pointSize, int(font.weight), colour.rgba()}, [&] {
         QTextCharFormat base;
-        base.setFont(font);
+        base.setFont(bodyFont(font.pointSize, font.weight));
         base.setForeground(colour);
-        found = made.emplace(key, base).first;
-    }
-    return found->second;
+        return base;
+    });
 }
 
 void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,
@@ -177,6 +226,10 @@ std::vector<qsizetype> EmailBodyDocument::build(QTextDocument& text, const Email
 
 QString EmailBodyDocument::displayed(QString text)
 {
+    // Most runs hold neither, and are kept without a copy.
+    const auto breaks = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    if (std::none_of(text.cbegin(), text.cend(), breaks))
+        return text;
     for (QChar& c : text) {
         if (c == u'\n')
             c = QChar::LineSeparator;
@@ -188,21 +241,8 @@ QString EmailBodyDocument::displayed(QString text)
 
 QFont EmailBodyDocument::font(const EmailBlock& block, bool compact)
 {
-    if (block.quiet)
-        return bodyFont(compact ? 11 : 12);
-    if (isHeading(block)) {
-        switch (block.kind.level) {
-        case 1:
-            return compact ? bodyFont(15, QFont::DemiBold) : bodyFont(30, QFont::Bold);
-        case 2:
-            return compact ? bodyFont(15, QFont::DemiBold) : bodyFont(22, QFont::Bold);
-        case 3:
-            return bodyFont(compact ? 13 : 18, QFont::DemiBold);
-        default:
-            return bodyFont(compact ? 13 : 16, QFont::DemiBold);
-        }
-    }
-    return bodyFont(compact ? 13 : 15);
+    const FontSpec spec = fontSpec(block, compact);
+    return bodyFont(spec.pointSize, spec.weight);
 }
 
 qreal EmailBodyDocument::topPadding(const EmailBlock& block, bool compact)

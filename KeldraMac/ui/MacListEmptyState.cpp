@@ -1,6 +1,7 @@
 #include "ui/MacListEmptyState.h"
 
 #include "ui/Fonts.h"
+#include "ui/KeptPixmap.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -59,7 +60,21 @@ int MacListEmptyState::height(int width) const
 
 void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const
 {
+    if (rect.isEmpty())
+        return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Lists paint their empty row at every repaint; its text would be laid out and shaped again
+    // each time, so the face is kept per text, colours and size.
+    const QString key = QStringLiteral("list-empty:") + symbol + u'\n' + title + u'\n' + subtitle + u'\n'
+        + QString::number(Palette::accent().rgba()) + u':' + QString::number(Palette::headingInk().rgba()) + u':'
+        + QString::number(Palette::faintInk().rgba());
+    painter.drawPixmap(rect.topLeft(), keptPixmap(key, rect.size(), ratio, [&](QPainter& face) {
+                           paintFace(face, QRect(QPoint(), rect.size()), ratio);
+                       }));
+}
+
+void MacListEmptyState::paintFace(QPainter& painter, const QRect& rect, qreal ratio) const
+{
     int y = rect.top() + emptyStateMargin;
     const QPixmap image = Symbols::pixmap(symbol, 28, Palette::accent(), ratio);
     const QSize imageSize = image.deviceIndependentSize().toSize();

@@ -16,6 +16,9 @@ struct MacListEmptyState {
 
     int height(int width) const;
     void paint(QPainter& painter, const QRect& rect) const;
+
+private:
+    void paintFace(QPainter& painter, const QRect& rect, qreal ratio) const;
 };
 
 } // namespace keldra

@@ -70,14 +70,17 @@ void SkeletonShape::paintEvent(QPaintEvent*)
     const QRectF shape(QRectF(rect()).center() - QPointF(size.width() / 2, size.height() / 2), size);
     QPainterPath outline;
     outline.addRoundedRect(shape, cornerRadius_, cornerRadius_);
-    painter.setClipPath(outline);
     painter.fillPath(outline, Palette::faintFill());
     const QRectF highlight = shape.translated(highlightOffset(), 0);
+    if (!highlight.intersects(shape))
+        return;
+    // The band fills the outline itself, transparent beyond its ends: cheaper than clipping to the
+    // outline, which every shape of every skeleton paid on every frame.
     QLinearGradient gradient(highlight.topLeft(), highlight.topRight());
     gradient.setColorAt(0, Qt::transparent);
     gradient.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.4f));
     gradient.setColorAt(1, Qt::transparent);
-    painter.fillRect(highlight, gradient);
+    painter.fillPath(outline, gradient);
 }
 
 } // namespace keldra

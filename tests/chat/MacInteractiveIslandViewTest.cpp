@@ -310,6 +310,38 @@ TEST_F(MacInteractiveIslandViewTest, NarrowingDropsLabelsThenTheModelNameButKeep
     EXPECT_EQ(island_->toolVariant(), MacInteractiveIslandView::ToolVariant::labelled);
 }
 
+// The island's buttons paint their own flat look; they must take the room a tool button with the
+// same padding in a style sheet takes, or the tool row would narrow at other widths.
+TEST_F(MacInteractiveIslandViewTest, FlatButtonsTakeTheRoomOfTheirPaddingInAStyleSheet)
+{
+    island();
+    const auto sheeted = [](const QToolButton& button, int vertical, int horizontal) {
+        QToolButton reference;
+        reference.setFont(button.font());
+        reference.setIcon(button.icon());
+        reference.setIconSize(button.iconSize());
+        reference.setText(button.text());
+        reference.setToolButtonStyle(button.toolButtonStyle());
+        reference.setAutoRaise(true);
+        reference.setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: %1px %2px; }")
+                                    .arg(vertical)
+                                    .arg(horizontal));
+        return reference.sizeHint();
+    };
+    const auto* dictate = find<QToolButton>(QStringLiteral("dictate-button"));
+    ASSERT_NE(dictate, nullptr);
+    EXPECT_EQ(dictate->sizeHint(), sheeted(*dictate, 8, 8));
+    for (const int width : {640, 360, 240}) {
+        island_->resize(width, island_->height());
+        const bool labelled = island_->toolVariant() == MacInteractiveIslandView::ToolVariant::labelled;
+        for (const char* name : {"file-button", "notes-button"}) {
+            const auto* button = find<QToolButton>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->sizeHint(), sheeted(*button, 6, labelled ? 10 : 8)) << name << " at " << width;
+        }
+    }
+}
+
 TEST_F(MacInteractiveIslandViewTest, Screenshots)
 {
     for (const bool dark : {false, true}) {

@@ -73,6 +73,30 @@ TEST(DetailVersionTest, ReadsJsonColumnsAndKeepsPlainTextColumnsAsText)
               versionHash(QStringLiteral("{\"data\":\"%1\"}").arg(QString::fromStdString(deep))));
 }
 
+// The fingerprint reads a JSON column as it parses: it must give the hash of the canonical text
+// of the value the column's JSON holds.
+TEST(DetailVersionTest, TheFingerprintIsTheHashOfTheColumnsCanonicalText)
+{
+    const std::string cases[] = {
+        // Escapes, a character outside the basic plane, fractions and nesting.
+        R"({"k":"a/\u0001\ud83d\ude00\u00e9\"q\"","n":[1.5,-2,{"z":null,"Z":true}]})",
+        // A repeated key keeps its last value.
+        R"({"b":1,"a":2,"b":[3],"c":{"x":1,"x":2}})",
+        R"([])",
+        R"({})",
+        R"([[],{},[{}],""])",
+        R"("just text")",
+        R"(18446744073709551615)",
+        R"([-9223372036854775808,0.0001,1e-07,2.0,1e300])",
+    };
+    for (const std::string& data : cases) {
+        const Json asset = {{"content", "Body é \"quoted\"\n"}, {"data", data}, {"attachments", "[]"}};
+        const QString canonical = QStringLiteral(R"({"attachments":[],"content":"Body é \"quoted\"\n","contentHistory":undefined,"data":)")
+            + canonicalJSON(Json::parse(data)) + u'}';
+        EXPECT_EQ(localDetailVersion(QStringLiteral("asset"), asset), versionHash(canonical)) << data;
+    }
+}
+
 TEST(DetailVersionTest, TellsWhetherTheLocalDetailIsStale)
 {
     const Json asset = row(R"({"content":"Body","contentHistory":"[]","data":null,"attachments":"[]"})");

@@ -1,5 +1,7 @@
 #include "ui/MacListEmptyState.h"
 
+#include "ui/Appearance.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -44,6 +46,31 @@ TEST(MacListEmptyStateTest, ANarrowListWrapsItsTextInsteadOfCuttingIt)
         EXPECT_GE(first, margin);
         EXPECT_LT(last, margin + width);
     }
+}
+
+// The face is kept between paints: a second paint, and one in the other appearance, still show
+// what painting it anew shows.
+TEST(MacListEmptyStateTest, EveryPaintShowsTheStateOfItsTextAndAppearance)
+{
+    const MacListEmptyState state{QStringLiteral("book.closed"), QStringLiteral("No threads yet"),
+                                  QStringLiteral("Email and transcript threads will appear here.")};
+    const MacListEmptyState other{QStringLiteral("book.closed"), QStringLiteral("No memories yet"),
+                                  QStringLiteral("Recordings will appear here.")};
+    const auto painted = [](const MacListEmptyState& shown) {
+        QImage image(300, shown.height(300), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        shown.paint(painter, image.rect());
+        return image;
+    };
+    const QImage first = painted(state);
+    EXPECT_EQ(painted(state), first);
+    EXPECT_NE(painted(other), painted(state).copy(0, 0, 300, other.height(300)));
+    Appearance::shared().setOverride(true);
+    const QImage dark = painted(state);
+    Appearance::shared().setOverride(std::nullopt);
+    EXPECT_NE(dark, first) << "the dark appearance paints its own colours";
+    EXPECT_EQ(painted(state), first);
 }
 
 } // namespace

@@ -11,11 +11,17 @@
 #include "ui/SystemColors.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace keldra {
 namespace {
@@ -111,6 +117,47 @@ TEST(SkeletonShapeTest, SizesAndShimmersWhileShown)
     EXPECT_LE(fixed->highlightOffset(), 200);
     page.hide();
     EXPECT_FALSE(fixed->isShimmering());
+}
+
+// The band lights the shape as a band clipped to the rounded outline would, and nothing outside it.
+TEST(SkeletonShapeTest, TheShimmerLightsOnlyTheShapeUnderItsBand)
+{
+    SkeletonShape shape(120, 14, 7);
+    shape.resize(120, 20);
+    shape.show();
+    // Wait for the band to cross the shape's left end, where its corner is.
+    QElapsedTimer waited;
+    waited.start();
+    while (std::abs(shape.highlightOffset() + 30) > 20 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qreal offset = shape.highlightOffset();
+    ASSERT_LE(std::abs(offset + 30), 20);
+    const QImage image = shape.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    QImage expected(image.size(), QImage::Format_ARGB32);
+    expected.fill(image.pixelColor(0, 0));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 3, 120, 14), 7, 7);
+    painter.setClipPath(outline);
+    painter.fillPath(outline, Palette::faintFill());
+    QLinearGradient band(QPointF(offset, 0), QPointF(offset + 120, 0));
+    band.setColorAt(0, Qt::transparent);
+    band.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.4f));
+    band.setColorAt(1, Qt::transparent);
+    painter.fillRect(QRectF(offset, 3, 120, 14), band);
+    painter.end();
+
+    int unlike = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a = image.pixelColor(x, y);
+            const QColor b = expected.pixelColor(x, y);
+            unlike += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) > 3;
+        }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_GT(image.pixelColor(int(60 + offset), 10).lightness(), image.pixelColor(110, 10).lightness()) << "the band is lit";
 }
 
 TEST(MacSkeletonListTest, ShowsTheCountOfRowsShimmeringOnlyWhileShown)

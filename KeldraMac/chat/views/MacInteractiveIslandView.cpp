@@ -23,6 +23,7 @@
 #include <QRegion>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -42,11 +43,6 @@ constexpr int islandChipLabelWidth = 240;
 QColor islandRed()
 {
     return SystemColors::red().current();
-}
-
-QString islandCss(const QColor& color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
 // Takes a face out of the island now and frees it once the event that replaced it has finished:
@@ -274,9 +270,69 @@ protected:
     }
 };
 
-QToolButton* makePlainButton(const QString& objectName, QWidget* parent, std::function<void()> action)
+// A flat island button: no panel or border, its label in one colour within its padding, on an
+// optional rounded fill. It paints itself where a style sheet would do the same: Qt parses a sheet
+// for every button it is set on, and a tool row is built with every chat screen.
+class IslandButton final : public QToolButton {
+public:
+    struct Look {
+        QColor text;
+        int vertical = 0;
+        int horizontal = 0;
+        QColor fill = Qt::transparent;
+        qreal radius = 0;
+    };
+
+    using QToolButton::QToolButton;
+
+    void setLook(const Look& look)
+    {
+        look_ = look;
+        updateGeometry();
+        update();
+    }
+
+    // The label's own size as QToolButton measures it, with the three points Qt's style sheets add
+    // to a tool button's contents, and the padding.
+    QSize sizeHint() const override
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        QSize label = option.toolButtonStyle == Qt::ToolButtonTextOnly ? QSize() : option.iconSize;
+        if (option.toolButtonStyle != Qt::ToolButtonIconOnly) {
+            QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
+            text.rwidth() += fontMetrics().horizontalAdvance(u' ') * 2;
+            label = option.toolButtonStyle == Qt::ToolButtonTextBesideIcon
+                ? QSize(label.width() + 4 + text.width(), std::max(label.height(), text.height()))
+                : text;
+        }
+        return label + QSize(3, 3) + QSize(2 * look_.horizontal, 2 * look_.vertical);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (look_.fill.alpha() > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(look_.fill);
+            painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+        }
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.rect = rect().adjusted(look_.horizontal, look_.vertical, -look_.horizontal, -look_.vertical);
+        option.palette.setBrush(QPalette::ButtonText, look_.text);
+        style()->drawControl(QStyle::CE_ToolButtonLabel, &option, &painter, this);
+    }
+
+private:
+    Look look_;
+};
+
+IslandButton* makePlainButton(const QString& objectName, QWidget* parent, std::function<void()> action)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new IslandButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -285,16 +341,6 @@ QToolButton* makePlainButton(const QString& objectName, QWidget* parent, std::fu
             action();
     });
     return button;
-}
-
-QString islandButtonStyle(const QColor& text, int vertical, int horizontal, const QString& background = QStringLiteral("transparent"), int radius = 0)
-{
-    return QStringLiteral("QToolButton { border: none; background: %1; color: %2; padding: %3px %4px; border-radius: %5px; }"
-                          "QToolButton::menu-indicator { image: none; width: 0px; }")
-        .arg(background, islandCss(text))
-        .arg(vertical)
-        .arg(horizontal)
-        .arg(radius);
 }
 
 QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent)
@@ -444,7 +490,7 @@ QWidget* MacInteractiveIslandView::makeStreamingRow()
     stop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QColor fill = islandRed();
     fill.setAlphaF(0.1);
-    stop->setStyleSheet(islandButtonStyle(islandRed(), 5, 10, islandCss(fill), 6));
+    stop->setLook({.text = islandRed(), .vertical = 5, .horizontal = 10, .fill = fill, .radius = 6});
     layout->addWidget(stop);
     return row;
 }
@@ -562,7 +608,7 @@ void MacInteractiveIslandView::rebuildAttachments()
         removeButton->setIcon(Symbols::icon(QStringLiteral("xmark"), 8, Palette::faintInk()));
         removeButton->setIconSize(QSize(8, 8));
         removeButton->setAccessibleName(tr("Remove"));
-        removeButton->setStyleSheet(islandButtonStyle(Palette::faintInk(), 0, 0));
+        removeButton->setLook({.text = Palette::faintInk()});
         chipLayout->addWidget(removeButton);
         layout->addWidget(chip);
     };
@@ -664,7 +710,7 @@ QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
     auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
     dismiss->setText(tr("Dismiss"));
     dismiss->setFont(Fonts::system(11, QFont::Medium));
-    dismiss->setStyleSheet(islandButtonStyle(Palette::mutedInk(), 0, 0));
+    dismiss->setLook({.text = Palette::mutedInk()});
     layout->addWidget(dismiss);
     return row;
 }
@@ -723,7 +769,7 @@ QWidget* MacInteractiveIslandView::makeToolRow()
     dictate->setIconSize(QSize(15, 15));
     dictate->setToolTip(tr("Dictate"));
     dictate->setAccessibleName(tr("Dictate"));
-    dictate->setStyleSheet(islandButtonStyle(Palette::faintInk(), 8, 8));
+    dictate->setLook({.text = Palette::faintInk(), .vertical = 8, .horizontal = 8});
     layout->addWidget(dictate, 0, Qt::AlignVCenter);
 
     auto* send = new IslandSendButton(row);
@@ -779,12 +825,10 @@ void MacInteractiveIslandView::applyToolVariant(ToolVariant variant)
     if (!toolGroup_)
         return;
     const bool labelled = variant == ToolVariant::labelled;
-    const QString sheet = islandButtonStyle(Palette::mutedInk(), 6, labelled ? 10 : 8);
     for (QToolButton* button : {fileButton_, notesButton_}) {
         button->setToolButtonStyle(labelled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        // Every resize fits the group again; Qt parses a style sheet anew even when it is the same.
-        if (button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
+        static_cast<IslandButton*>(button)->setLook(
+            {.text = Palette::mutedInk(), .vertical = 6, .horizontal = labelled ? 10 : 8});
     }
     static_cast<IslandModelMenuButton*>(modelMenu_)->setShowsName(variant != ToolVariant::iconsOnly);
     toolGroup_->layout()->invalidate();
