@@ -19,6 +19,22 @@
 
 namespace keldra::test {
 
+// A run under the test harness's mark, which keeps updates off.
+class UnderTheHarness {
+public:
+    UnderTheHarness() { qputenv("KELDRA_TESTING", "1"); }
+    ~UnderTheHarness() { qunsetenv("KELDRA_TESTING"); }
+};
+
+inline UpdateItem item200()
+{
+    UpdateItem item;
+    item.version = 200;
+    item.versionText = QStringLiteral("200");
+    item.displayVersion = QStringLiteral("2.0");
+    return item;
+}
+
 // The delegate and the updater's windows, recording what they were told; the update shown is
 // answered as `installWhenShown` says.
 class RecordingUpdateDelegate : public SoftwareUpdaterDelegate, public UpdateUserDriver {

@@ -98,6 +98,7 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::profile, "keldra::MacProfileSettingsView"},
         {MacSettingsSection::activity, "keldra::MacActivityPane"},
         {MacSettingsSection::setup, "keldra::NotebookSetupSettingsView"},
+        {MacSettingsSection::updates, "keldra::MacUpdatesSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

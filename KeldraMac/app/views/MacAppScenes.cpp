@@ -14,6 +14,8 @@
 #include "auth/AuthState.h"
 #include "home/views/HomeScreens.h"
 #include "imports/ImportCoordinator.h"
+#include "launch/DirectUpdater.h"
+#include "launch/views/UpdateWindows.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherSearchPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
@@ -58,6 +60,13 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     else
         registerFeatureScreens(ScreenRegistry::shared());
     tray_->setContextMenu(menu_.get());
+    // The updater's windows lie over the first main window; the framework is made at its start.
+    updateWindows_ = std::make_unique<UpdateWindows>([this] {
+        const QList<QWidget*> windows = mainWindows();
+        return windows.isEmpty() ? nullptr : windows.first();
+    });
+    DirectUpdater::shared().makeFramework = DirectUpdater::installedProgram(*updateWindows_);
+    updateWindows_->installWaitingAlert(DirectUpdater::shared());
     AppModel& model = app_.model();
     attachSharedFeatureModels(model.appState());
     ActionSurfaceViewModel::clearDraftCacheOnAccountChanges(model.appState(), model.authState());
@@ -78,6 +87,8 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
 
 MacAppScenes::~MacAppScenes()
 {
+    DirectUpdater::shared().makeFramework = nullptr;
+    DirectUpdater::shared().waitingAlert = {};
     for (const auto& window : windows_)
         delete window.data();
 }

@@ -7,6 +7,7 @@
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
 #include "home/views/HomeScreens.h"
+#include "launch/views/LaunchSettingsPages.h"
 #include "logging/views/DebugScreens.h"
 #include "memories/views/MacNotesPickerView.h"
 #include "memories/views/MemoriesScreens.h"
@@ -35,6 +36,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerAuthSettingsPages(registry);
     registerNotebookSettingsPages(registry);
     registerCodebaseSettingsPages(registry);
+    registerLaunchSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,
