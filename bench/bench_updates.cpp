@@ -2,7 +2,7 @@
 // of the same mapped bytes (the digest Ed25519 itself runs over the message; ours over it), and
 // the time one install takes to swap the "current" link.
 
-#include "BenchTiming.h"
+#include "RandomFile.h"
 
 #include "platform/updates/UpdateInstallation.h"
 #include "platform/updates/UpdateSignature.h"
@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
@@ -23,36 +22,11 @@
 namespace {
 
 using keldra::bench::SteadyClock;
+using keldra::bench::bestOfThree;
 using keldra::bench::secondsSince;
 
 constexpr qint64 archiveBytes = 200LL << 20;
 constexpr int swaps = 200;
-
-bool writeRandom(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 written = 0; written < archiveBytes; written += block.size()) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-        if (file.write(block) != block.size())
-            return false;
-    }
-    return true;
-}
-
-template <class Work>
-double bestOfThree(Work work)
-{
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = SteadyClock::now();
-        work();
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
-}
 
 struct Signed {
     QByteArray publicKey;
@@ -100,7 +74,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("keldra-200.tar.xz"));
-    if (!writeRandom(path)) {
+    if (!keldra::bench::writeRandomFile(path, archiveBytes)) {
         std::fprintf(stderr, "bench_updates: the archive could not be written\n");
         return 1;
     }
