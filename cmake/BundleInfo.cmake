@@ -14,3 +14,12 @@ set(KELDRA_CLI_PROTOCOL "service-control/1" CACHE STRING "KeldraCLIProtocol")
 set(KELDRA_SOURCE_REVISION "" CACHE STRING "KeldraSourceRevision")
 # A development build ("1") never takes the user's command link from the installed program.
 set(KELDRA_DEVELOPMENT_BUILD "1" CACHE STRING "KeldraDevelopmentBuild")
+# The update feed and its Ed25519 key (32 bytes in Base64): release builds compile both in, and the
+# feed must be the one the program expects; distribution and development builds leave them empty
+# and do not update themselves. A build may name the stand-in's feed as the expected one.
+set(KELDRA_UPDATE_FEED_URL "" CACHE STRING "KeldraUpdateFeedURL")
+set(KELDRA_UPDATE_PUBLIC_KEY "" CACHE STRING "KeldraUpdatePublicEDKey")
+set(KELDRA_UPDATE_EXPECTED_FEED_URL "https://downloads.keldraapp.ai/macos/updates/appcast.xml" CACHE STRING
+  "The only update feed the program accepts")
+set(KELDRA_UPDATE_REQUIRE_SIGNED "true" CACHE STRING "KeldraRequireSignedFeed")
+set(KELDRA_UPDATE_VERIFY_BEFORE_EXTRACTION "true" CACHE STRING "KeldraVerifyUpdateBeforeExtraction")

@@ -4,6 +4,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/LogIngest.h"
 #include "devserver/StandInRuntime.h"
+#include "devserver/StandInUpdates.h"
 
 #include <csignal>
 #include <cstdio>
@@ -38,6 +39,8 @@ struct Arguments {
     std::optional<std::string> ingestOrg;
     std::vector<keldra::devserver::Fault> ingestFaults; // met by the ingest's next requests, in order
     bool failNextGeneration = false;
+    // Releases the update feed offers, as "BUILD:VERSION" or "BUILD:VERSION:CHANNEL".
+    std::vector<std::string> updateReleases;
 };
 
 [[noreturn]] void usage()
@@ -49,6 +52,7 @@ struct Arguments {
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
                  "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
+                 "                       [--update-release BUILD:VERSION[:CHANNEL]]...\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404), garbage (audio is no sound)\n"
                  "           or local (ready with a file: address)\n"
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
@@ -63,7 +67,9 @@ struct Arguments {
                  "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR\n"
                  "  --ingest-*: serve the outside log service's ingest over https for one dataset; each\n"
                  "              --ingest-fault meets one ingest request, in order: an HTTP status, a\n"
-                 "              dropped connection or a reply held for MS milliseconds\n";
+                 "              dropped connection or a reply held for MS milliseconds\n"
+                 "  --update-release: the update feed (over https) offers this release, a small program that\n"
+                 "                    prints its version, signed with the key in DIR/updates/ed25519.pem\n";
     std::exit(2);
 }
 
@@ -156,6 +162,9 @@ Arguments parseArguments(int argc, char** argv)
             arguments.ingestFaults.push_back(parseIngestFault(value));
         } else if (name == "--generation-fault" && value == "failed") {
             arguments.failNextGeneration = true;
+        } else if (name == "--update-release" && value.find(':') != std::string::npos) {
+            arguments.updateReleases.push_back(value);
+            arguments.options.tls = true;
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
@@ -223,6 +232,17 @@ int main(int argc, char** argv)
                 server.failNext("POST", path, fault);
             std::cout << "log ingest at " << server.tlsBaseURL() << path << std::endl;
         }
+        for (const std::string& release : arguments.updateReleases) {
+            const std::size_t first = release.find(':');
+            const std::size_t second = release.find(':', first + 1);
+            std::optional<std::string> channel;
+            if (second != std::string::npos)
+                channel = release.substr(second + 1);
+            server.updates().publish(keldra::devserver::StandInUpdates::scriptRelease(release.substr(0, first),
+                release.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1), channel));
+        }
+        if (!arguments.updateReleases.empty())
+            std::cout << "update feed at " << server.tlsBaseURL() << "/macos/updates/appcast.xml" << std::endl;
         std::cout << "listening on " << server.baseURL() << std::endl;
 
         int received = 0;

@@ -1,6 +1,7 @@
 #include "launch/StorageTransition.h"
 
 #include "core/Error.h"
+#include "core/JsonCoder.h"
 #include "platform/FileManager.h"
 
 #include <QDir>

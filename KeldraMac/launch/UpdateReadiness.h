@@ -49,6 +49,7 @@ public:
     static UpdateReadiness& shared();
 
     const Phase& phase() const { return phase_; }
+    LocalWork& work() const { return work_; }
     std::optional<QUuid> attempt() const { return attempt_; }
 
     void registerService(OwnedLocalService& service);

@@ -1,5 +1,6 @@
 #include "launch/UpdaterConfiguration.h"
 
+#include "core/BundleInfo.h"
 #include "core/Defaults.h"
 
 #include <QByteArray>
@@ -44,11 +45,16 @@ bool isValidKey(const QString& key)
 
 } // namespace
 
+QString expectedFeed()
+{
+    return BundleInfo::shared().string(QStringLiteral("KeldraExpectedUpdateFeedURL")).value_or(QLatin1String(expectedFeedURL));
+}
+
 Availability availability(const QVariantMap& info, bool isRunningTests)
 {
     if (isRunningTests)
         return Availability::unavailable(QStringLiteral("Updates are off while tests run."));
-    if (text(info, feedURLKey) != QLatin1String(expectedFeedURL))
+    if (text(info, feedURLKey) != expectedFeed())
         return Availability::unavailable(QStringLiteral("This build has no update feed."));
     const std::optional<QString> key = text(info, publicKeyKey);
     if (!key || trimmedOfSpacesAndTabs(*key).isEmpty() || key->startsWith(QLatin1String("$(")))

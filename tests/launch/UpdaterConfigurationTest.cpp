@@ -1,5 +1,7 @@
 #include "launch/UpdaterConfiguration.h"
 
+#include "core/BundleInfo.h"
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,17 @@ TEST(UpdaterConfigurationTest, FirstFailingCheckDecides)
     }
     EXPECT_EQ(config::availability(releaseInfo(), true),
               config::Availability::unavailable(QStringLiteral("Updates are off while tests run.")));
+}
+
+// A build that names another feed as its own takes only that one, the release feed no more.
+TEST(UpdaterConfigurationTest, ABuildsOwnExpectedFeedReplacesTheReleaseFeed)
+{
+    const QString standIn = QStringLiteral("https://127.0.0.1:4443/macos/updates/appcast.xml");
+    BundleInfo::shared().set(QStringLiteral("KeldraExpectedUpdateFeedURL"), standIn);
+    EXPECT_EQ(config::availability(with(config::feedURLKey, standIn), false), config::Availability::availableNow());
+    EXPECT_EQ(config::availability(releaseInfo(), false).reason, QStringLiteral("This build has no update feed."));
+    BundleInfo::shared().set(QStringLiteral("KeldraExpectedUpdateFeedURL"), std::nullopt);
+    EXPECT_EQ(config::availability(releaseInfo(), false), config::Availability::availableNow());
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "app/views/MacAppRoot.h"
+#include "app/views/MacFeatureScreens.h"
 #include "codebase/views/CodebaseSettingsView.h"
 #include "settings/MacSettingsSection.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/MacRootView.h"
 
 #include <QLabel>
@@ -28,6 +30,8 @@ protected:
 // window makes after that still get it.
 TEST_F(CodebaseHostTest, AWindowMadeBeforeTheStartGivesItsScreensTheCodebaseHost)
 {
+    // The settings pages come from the features, as the program's scenes register them.
+    registerFeatureScreens(ScreenRegistry::shared());
     root = std::make_unique<MacAppRoot>(*model, [] {});
     root->resize(1200, 800);
     root->show();

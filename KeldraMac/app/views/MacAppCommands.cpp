@@ -5,6 +5,8 @@
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
 #include "app/Navigation.h"
+#include "launch/DirectUpdater.h"
+#include "launch/views/CheckForUpdatesMenuItem.h"
 #include "launcher/LauncherController.h"
 #include "ui/ShortcutText.h"
 #include "work/PlanContainers.h"
@@ -223,8 +225,7 @@ void MacAppCommands::buildWindowMenu()
 void MacAppCommands::buildHelpMenu()
 {
     QMenu* menu = addMenu(QStringLiteral("&Help"));
-    // The updater cannot check yet; the item stays until it can.
-    add(menu, QStringLiteral("Check for Updates…"), {}, [] {})->setEnabled(false);
+    new CheckForUpdatesMenuItem(*add(menu, QStringLiteral("Check for Updates…"), {}, [] {}), DirectUpdater::shared());
     menu->addSeparator();
     add(menu, QStringLiteral("About Keldra"), {},
         [this] { app_.model().appState().navigation().openSettings(MacSettingsSection::about); });

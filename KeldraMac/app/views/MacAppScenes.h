@@ -14,6 +14,7 @@ class KeldraMacApp;
 class LauncherSearchPanel;
 class MacAppCommands;
 class MenuBarExtraContent;
+class UpdateWindows;
 
 // The application's scenes: the group of main windows ("main", 1200 by 800, the program's own
 // chrome, the menu commands), the menu-bar item, shown while its setting allows, with the recording icon while
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<MenuBarExtraContent> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<LauncherSearchPanel> searchPanel_;
+    std::unique_ptr<UpdateWindows> updateWindows_;
 };
 
 } // namespace keldra

@@ -1,17 +1,24 @@
 #include "app/views/MacFeatureScreens.h"
 
+#include "app/MacViewEnvironment.h"
+#include "auth/views/AuthSettingsPages.h"
 #include "chat/views/ChatScreens.h"
+#include "codebase/views/CodebaseSettingsPages.h"
+#include "core/Clock.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
 #include "home/views/HomeScreens.h"
+#include "launch/views/LaunchSettingsPages.h"
 #include "logging/views/DebugScreens.h"
 #include "memories/views/MacNotesPickerView.h"
 #include "memories/views/MemoriesScreens.h"
+#include "notebooks/views/NotebookSettingsPages.h"
 #include "people/views/PeopleScreens.h"
 #include "recording/views/RecordingScreens.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
+#include "work/views/MacWorkersView.h"
 #include "work/views/WorkScreens.h"
 
 namespace keldra {
@@ -29,6 +36,12 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerPeopleScreens(registry);
     registerRecordingScreens(registry);
     registerDebugScreens(registry);
+    registerAuthSettingsPages(registry);
+    registerNotebookSettingsPages(registry);
+    registerCodebaseSettingsPages(registry, [](const MacViewEnvironment& env, QWidget* parent) {
+        return new MacWorkersView(env, env.apiClient(), true, Clock::system(), parent);
+    });
+    registerLaunchSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,

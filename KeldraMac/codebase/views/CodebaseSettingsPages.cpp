@@ -1,0 +1,18 @@
+#include "codebase/views/CodebaseSettingsPages.h"
+
+#include "app/MacViewEnvironment.h"
+#include "codebase/views/MacActivityPane.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra {
+
+void registerCodebaseSettingsPages(ScreenRegistry& registry, PipelinesPageBuilder pipelines)
+{
+    registry.registerSettingsPage(MacSettingsSection::activity, [pipelines = std::move(pipelines)](
+                                                                     const MacViewEnvironment& env, QWidget* parent) {
+        auto tab = [&env, pipelines](QWidget* tabParent) { return pipelines(env, tabParent); };
+        return new MacActivityPane(tab, env.shapeSyncManager(), parent);
+    });
+}
+
+} // namespace keldra
