@@ -28,6 +28,7 @@
 #include "devserver/MobileRoutes.h"
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
+#include "devserver/ProviderRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
@@ -188,7 +189,7 @@ struct DevServer::Impl {
         addEmailReaderRoutes(router);
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store, shapes, gmailRefusals);
-        addSettingsRoutes(router);
+        addSettingsRoutes(router, providers);
         addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
         addNotebookRunRequestRoute(router, notebookRows, notebookRuns);
         addNotebookTransferRoutes(router, store, shapes, signer, notebookRows);
@@ -196,7 +197,8 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes, notebookRows);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
-        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions);
+        addProviderRoutes(router, store, providers, connects);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -251,6 +253,7 @@ struct DevServer::Impl {
     EmailDraftScript emailDrafts;
     ExecuteScript executions;
     ConnectScript connects;
+    ProviderTable providers;
     GmailDraftScript gmailRefusals;
     RegistryImages registryImages;
     LogIngest logIngest;
@@ -782,6 +785,11 @@ void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 void DevServer::scriptGateConnect(ConnectOutcome outcome)
 {
     impl_->connects.push(outcome);
+}
+
+void DevServer::setConsentAutoAllow(bool allow)
+{
+    impl_->providers.autoAllow = allow;
 }
 
 std::size_t DevServer::advanceGenerations()

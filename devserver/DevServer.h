@@ -201,6 +201,8 @@ public:
     void scriptActionExecute(ExecuteOutcome outcome);
     // How the next provider connect through the connect page ends; unscripted ones succeed.
     void scriptGateConnect(ConnectOutcome outcome);
+    // Whether a provider's consent page allows at once, as a test's browser would click Allow.
+    void setConsentAutoAllow(bool allow);
 
     // The image registry under "/v2/", its token realm and the runtime files under "/runtime/".
     RegistryImages& registry();
