@@ -29,6 +29,7 @@
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/ProviderRoutes.h"
+#include "devserver/PushRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
@@ -199,6 +200,7 @@ struct DevServer::Impl {
         addPotentialActionRoutes(router, store, shapes);
         addOperationalizationRoutes(router, store, shapes, emailDrafts, executions);
         addProviderRoutes(router, store, providers, connects);
+        addPushRoutes(router, pushes, stopping);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -210,13 +212,13 @@ struct DevServer::Impl {
         addDocumentRoutes(router, store, shapes, generations);
         addPlanGenerationRoutes(router, shapes, planGenerations);
         addPacketRoutes(router, store, shapes);
-        addDigestRoutes(router, store, digest);
+        addDigestRoutes(router, store, digest, pushes);
         addWorkerRoutes(router);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);
         addTrashRoutes(router, shapes);
-        addImportRoutes(router, store, signer, shapes, this->options.clock);
+        addImportRoutes(router, store, signer, shapes, this->options.clock, pushes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
 
@@ -254,6 +256,7 @@ struct DevServer::Impl {
     ExecuteScript executions;
     ConnectScript connects;
     ProviderTable providers;
+    PushTable pushes;
     GmailDraftScript gmailRefusals;
     RegistryImages registryImages;
     LogIngest logIngest;
@@ -785,6 +788,11 @@ void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 void DevServer::scriptGateConnect(ConnectOutcome outcome)
 {
     impl_->connects.push(outcome);
+}
+
+void DevServer::sendPush(const std::string& userId, const nlohmann::ordered_json& push)
+{
+    impl_->pushes.send(userId, push);
 }
 
 void DevServer::setConsentAutoAllow(bool allow)
