@@ -30,6 +30,7 @@
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/ProviderRoutes.h"
 #include "devserver/PushRoutes.h"
+#include "devserver/SuccessPatternRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
@@ -201,6 +202,7 @@ struct DevServer::Impl {
         addOperationalizationRoutes(router, store, shapes, emailDrafts, executions);
         addProviderRoutes(router, store, providers, connects);
         addPushRoutes(router, pushes, stopping);
+        addSuccessPatternRoutes(router);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
