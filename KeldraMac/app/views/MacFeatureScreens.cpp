@@ -6,12 +6,15 @@
 #include "chat/views/MacChatView.h"
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
+#include "email/views/EmailSettingsPages.h"
 #include "home/views/HomeScreens.h"
 #include "logging/views/DebugScreens.h"
 #include "memories/views/MacNotesPickerView.h"
 #include "memories/views/MemoriesScreens.h"
 #include "notebooks/views/NotebookSettingsPages.h"
 #include "people/views/PeopleScreens.h"
+#include "profile/views/ProfileSettingsPages.h"
+#include "providers/views/ProviderSettingsPages.h"
 #include "recording/views/RecordingScreens.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
@@ -33,6 +36,9 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerRecordingScreens(registry);
     registerDebugScreens(registry);
     registerAuthSettingsPages(registry);
+    registerProviderSettingsPages(registry);
+    registerEmailSettingsPages(registry);
+    registerProfileSettingsPages(registry);
     registerNotebookSettingsPages(registry);
     registerCodebaseSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
