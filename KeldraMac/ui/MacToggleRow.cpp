@@ -64,7 +64,8 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     row->addLayout(texts, 1);
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     switch_->setAccessibleName(title);
-    connect(switch_, &QAbstractButton::clicked, this, &MacToggleRow::toggled);
+    // Every flip, a click or an assistive toggle; the model's own values are set quietly.
+    connect(switch_, &QAbstractButton::toggled, this, &MacToggleRow::toggled);
     const auto restyle = [this, titleLabel, restyleCaption] {
         Labels::setTextColor(*titleLabel, Palette::primaryText());
         if (restyleCaption)

@@ -98,6 +98,9 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::profile, "keldra::MacProfileSettingsView"},
         {MacSettingsSection::activity, "keldra::MacActivityPane"},
         {MacSettingsSection::setup, "keldra::NotebookSetupSettingsView"},
+        {MacSettingsSection::email, "keldra::MacEmailSettingsView"},
+        {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
+        {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

@@ -43,9 +43,10 @@ SuccessPatternsToggleRow::SuccessPatternsToggleRow(SuccessPatternsSettingModel& 
     column->addWidget(note_);
     column->addWidget(failure_);
     switch_->setAccessibleName(title_->text());
-    connect(switch_, &QAbstractButton::clicked, this, [this](bool on) {
-        render();
+    connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
         detach([&model = model_, on]() { return model.setEnabled(on); }, QStringLiteral("SuccessPatterns"));
+        // An ignored flip shows the model's value again.
+        render();
     });
     connect(&model_, &SuccessPatternsSettingModel::changed, this, &SuccessPatternsToggleRow::render);
     connect(&Appearance::shared(), &Appearance::changed, this, &SuccessPatternsToggleRow::render);
