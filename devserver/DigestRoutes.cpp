@@ -217,16 +217,18 @@ struct DigestAnnouncements {
     std::mutex mutex;
     std::set<std::pair<std::string, std::string>> told;
 
+    // Told once a device of the user heard it: digests are made as they are read here, often before
+    // the device registers.
     void made(const std::string& userId, const std::string& day, const ordered_json& digest)
     {
-        {
-            std::lock_guard lock(mutex);
-            if (!told.emplace(userId, day).second)
-                return;
-        }
-        pushes.send(userId, {{"title", "Your daily digest is ready"}, {"body", digest.value("summary", std::string())},
-            {"category", "DAILY_DIGEST_LISTEN"},
+        std::lock_guard lock(mutex);
+        if (told.contains({userId, day}))
+            return;
+        const int reached = pushes.send(userId, {{"title", "Your daily digest is ready"},
+            {"body", digest.value("summary", std::string())}, {"category", "DAILY_DIGEST_LISTEN"},
             {"userInfo", {{"digestDate", day}, {"url", digest.value("url", std::string())}, {"accountUserId", userId}}}});
+        if (reached > 0)
+            told.emplace(userId, day);
     }
 };
 

@@ -40,13 +40,17 @@ Reply pushStream(PushTable& pushes, StopSignal& stopping, const RouteRequest& re
 
 } // namespace
 
-void PushTable::send(const std::string& userId, const ordered_json& push)
+int PushTable::send(const std::string& userId, const ordered_json& push)
 {
     std::lock_guard lock(mutex_);
+    int reached = 0;
     for (auto& [token, device] : devices_) {
-        if (device.userId == userId)
-            device.waiting.push_back("data: " + push.dump() + "\n\n");
+        if (device.userId != userId)
+            continue;
+        device.waiting.push_back("data: " + push.dump() + "\n\n");
+        ++reached;
     }
+    return reached;
 }
 
 bool PushTable::registerDevice(const std::string& userId, const std::string& deviceToken)

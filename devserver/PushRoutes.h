@@ -18,8 +18,8 @@ class StopSignal;
 // earlier one ends.
 class PushTable {
 public:
-    // Queues the push (title, body, category, userInfo) for the user's devices.
-    void send(const std::string& userId, const nlohmann::ordered_json& push);
+    // Queues the push (title, body, category, userInfo) for the user's devices; how many it reached.
+    int send(const std::string& userId, const nlohmann::ordered_json& push);
     bool registerDevice(const std::string& userId, const std::string& deviceToken);
     std::optional<std::string> deviceOwner(const std::string& deviceToken);
 

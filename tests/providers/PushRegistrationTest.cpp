@@ -1,3 +1,4 @@
+#include "api/catalog/DigestEndpoints.h"
 #include "api/catalog/PushEndpoints.h"
 #include "core/DigestLink.h"
 #include "devserver/DevServer.h"
@@ -234,6 +235,34 @@ TEST_F(PushRegistrationTest, APushBecomesANotificationWhoseClickOpensIt)
     bus.server->invoke(1, QStringLiteral("default"));
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<QString>{"imp-1"}));
+}
+
+TEST_F(PushRegistrationTest, TheDaysDigestIsPushedAndItsListenOpensIt)
+{
+    PrivateNotificationBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "needs dbus-daemon";
+    UserNotificationCenter center(*bus.clientBus);
+    push.installDelegate(&center);
+    TestBackend backend;
+    int homes = 0;
+    push.showHome = [&] { ++homes; };
+    push.configure(backend.sharedClient());
+    runTask(push.requestAuthorization());
+    ASSERT_TRUE(waitUntil([&] { return push.sentToken.has_value(); }));
+    push.switchAccount = [](QString, std::optional<QString>) -> QCoro::Task<bool> { co_return true; };
+
+    runTask(DigestEndpoints(backend.client()).dailyDigest(std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return bus.server->callsNamed("Notify") == 1; }));
+    EXPECT_EQ(bus.server->calls.back().arguments().value(3).toString(), QStringLiteral("Your daily digest is ready"));
+    EXPECT_EQ(bus.server->calls.back().arguments().value(5).toStringList(), (QStringList{"default", "", "LISTEN", "Listen"}));
+    runTask(DigestEndpoints(backend.client()).dailyDigest(std::nullopt));
+
+    bus.server->invoke(1, QStringLiteral("LISTEN"));
+    ASSERT_TRUE(waitUntil([&] { return homes == 1; }));
+    ASSERT_TRUE(DigestLink::pending());
+    EXPECT_TRUE(DigestLink::pending()->listen);
+    EXPECT_EQ(bus.server->callsNamed("Notify"), 1u) << "a day's digest is told once";
 }
 
 TEST_F(PushRegistrationTest, TheChannelStopsForADeviceTheBackendDoesNotKnow)
