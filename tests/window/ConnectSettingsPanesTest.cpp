@@ -51,7 +51,8 @@ TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheCon
     show<MacCalendarsSettingsView>({640, 900});
     ASSERT_TRUE(waitUntil([&] { return calendars.isLoaded(); }));
     ASSERT_TRUE(waitUntil([&] { return named<MacSwitch>("calendar-toggle-holidays") != nullptr; }));
-    named<MacSwitch>("calendar-toggle-holidays")->click();
+    // Flipped as an assistive tool does; the pane rebuilds after the switch's own signal is done.
+    named<MacSwitch>("calendar-toggle-holidays")->toggle();
     EXPECT_TRUE(calendars.accounts().at(0).calendars.at(1).enabled) << "shown at once";
     ASSERT_TRUE(waitUntil([&] { return server->requests("PATCH", "/api/private/mobile/calendars").size() == 1; }));
     screenshotsLightAndDark(*shown, QStringLiteral("settings-calendars"));

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
@@ -98,8 +99,8 @@ MacCalendarsSettingsView::MacCalendarsSettingsView(MacViewEnvironment env, QWidg
                         &CalendarSettingsModel::otherEventsChanged, &CalendarSettingsModel::isLoadedChanged,
                         &CalendarSettingsModel::errorMessageChanged, &CalendarSettingsModel::isBackfillingChanged,
                         &CalendarSettingsModel::backfillNoteChanged})
-        connect(&model_, signal, this, &MacCalendarsSettingsView::render);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacCalendarsSettingsView::render);
+        connect(&model_, signal, this, &MacCalendarsSettingsView::scheduleRender);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacCalendarsSettingsView::scheduleRender);
     // Brings in an account connected in the browser meanwhile.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -120,6 +121,16 @@ void MacCalendarsSettingsView::reload()
     if (!client)
         return;
     detach([&model = model_, client]() { return model.load(*client); }, QStringLiteral("Calendars"));
+}
+
+void MacCalendarsSettingsView::scheduleRender()
+{
+    if (std::exchange(renderPending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        renderPending_ = false;
+        render();
+    });
 }
 
 void MacCalendarsSettingsView::render()
@@ -306,7 +317,7 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
     const AppDependencies* deps = env_.deps ? env_.deps() : nullptr;
     if (!deps) {
         connectError_ = QStringLiteral("Not signed in.");
-        render();
+        scheduleRender();
         co_return;
     }
     const Bound bound(this);
@@ -324,7 +335,7 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
     }
     if (!error) {
         isConnecting_ = true;
-        render();
+        scheduleRender();
         std::set<QString> known;
         for (const CalendarAccountChoices& account : model_.accounts())
             known.insert(account.providerId);
@@ -342,7 +353,7 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
     isConnecting_ = false;
     if (error)
         connectError_ = error;
-    render();
+    scheduleRender();
 }
 
 QCoro::Task<void> MacCalendarsSettingsView::waitForNewAccount(std::set<QString> known)

@@ -38,6 +38,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Rebuilds the content once the current event is done: a control's own signal may be what
+    // asked, and rebuilding deletes that control.
+    void scheduleRender();
     void render();
     QWidget* connectedCard();
     QWidget* meetingsCard();
@@ -53,6 +56,7 @@ private:
     QWidget* content_;
     bool isConnecting_ = false;
     std::optional<QString> connectError_;
+    bool renderPending_ = false;
 };
 
 } // namespace keldra

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -65,7 +66,7 @@ MacConnectedAppsCard::MacConnectedAppsCard(MacViewEnvironment env, QWidget* pare
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacConnectedAppsCard::render);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacConnectedAppsCard::scheduleRender);
     // A user back from the browser: the connection may show now.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && connectingProvider_)
@@ -106,7 +107,17 @@ QCoro::Task<void> MacConnectedAppsCard::refreshConnections()
     if (linear && !linear->empty())
         connectedProviders_.insert(QStringLiteral("linear"));
     if (connectedProviders_.size() != before)
+        scheduleRender();
+}
+
+void MacConnectedAppsCard::scheduleRender()
+{
+    if (std::exchange(renderPending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        renderPending_ = false;
         render();
+    });
 }
 
 void MacConnectedAppsCard::render()
@@ -130,7 +141,7 @@ void MacConnectedAppsCard::render()
         close->setAccessibleName(QStringLiteral("Dismiss"));
         connect(close, &QPushButton::clicked, this, [this] {
             connectError_.reset();
-            render();
+            scheduleRender();
         });
         row->addWidget(close);
         content.addWidget(banner);
@@ -180,7 +191,7 @@ void MacConnectedAppsCard::startConnect(QString appId, Provider provider)
 {
     connectError_.reset();
     connectingProvider_ = appId;
-    render();
+    scheduleRender();
     detach(this, [this, appId, provider](Bound bound) -> QCoro::Task<void> {
         auto connecting = connectApp(appId, provider);
         co_await bound(std::move(connecting));
@@ -224,7 +235,7 @@ QCoro::Task<void> MacConnectedAppsCard::connectApp(QString appId, Provider provi
     }
     if (connectingProvider_ == appId)
         connectingProvider_.reset();
-    render();
+    scheduleRender();
 }
 
 std::chrono::milliseconds MacConnectedAppsCard::pauseAfterAttempt(int attempt)

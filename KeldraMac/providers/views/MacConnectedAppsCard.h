@@ -36,6 +36,9 @@ protected:
 private:
     using Provider = IntegrationService::IntegrationProvider;
 
+    // Rebuilds the content once the current event is done: a control's own signal may be what
+    // asked, and rebuilding deletes that control.
+    void scheduleRender();
     void render();
     void startConnect(QString appId, Provider provider);
     QCoro::Task<void> connectApp(QString appId, Provider provider);
@@ -46,6 +49,7 @@ private:
     std::set<QString> connectedProviders_;
     std::optional<QString> connectingProvider_;
     std::optional<QString> connectError_;
+    bool renderPending_ = false;
 };
 
 } // namespace keldra
