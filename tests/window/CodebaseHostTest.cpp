@@ -4,8 +4,10 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "app/views/MacAppRoot.h"
+#include "app/views/MacFeatureScreens.h"
 #include "codebase/views/CodebaseSettingsView.h"
 #include "settings/MacSettingsSection.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/MacRootView.h"
 
 #include <QLabel>
@@ -15,6 +17,12 @@ namespace {
 
 class CodebaseHostTest : public AppModelFixture {
 protected:
+    // The settings pages come from the registry the features fill, as the program's start does.
+    void SetUp() override
+    {
+        AppModelFixture::SetUp();
+        registerFeatureScreens(ScreenRegistry::shared());
+    }
     void TearDown() override
     {
         root.reset();
