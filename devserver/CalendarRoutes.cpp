@@ -174,17 +174,6 @@ Reply calendarEvents(Store& store, const CalendarNow& now, const RouteRequest& r
     return jsonReply(200, ordered_json{{"events", std::move(events)}});
 }
 
-// The demo account's one connected Google account: its primary calendar and a subscribed one.
-ordered_json calendarAccounts()
-{
-    const ordered_json primary{{"calendarId", "primary"}, {"name", "Demo User"}, {"color", "#4285F4"},
-        {"primary", true}, {"owned", true}, {"enabled", true}, {"chosen", false}};
-    const ordered_json holidays{{"calendarId", "holidays"}, {"name", "Holidays"}, {"color", "#0B8043"},
-        {"primary", false}, {"owned", false}, {"enabled", false}, {"chosen", false}};
-    return {{"accounts", ordered_json::array({{{"providerId", "google-demo"}, {"email", "demo@keldra.local"},
-        {"calendars", ordered_json::array({primary, holidays})}}})}};
-}
-
 bool isText(const ordered_json& object, const char* key, bool optional)
 {
     const auto it = object.find(key);
@@ -413,8 +402,6 @@ void addCalendarRoutes(Router& router, Store& store, ShapeLog& shapes, const Cal
     store.withDatabase([](SQLite::Database& db) { db.exec(calendarSchema); });
     router.add("GET", "/api/private/mobile/calendar/events", true,
         [&store, &now](const RouteRequest& request) { return calendarEvents(store, now, request); });
-    router.add("GET", "/api/private/mobile/calendars", true,
-        [](const RouteRequest&) { return jsonReply(200, calendarAccounts()); });
     router.add("PUT", linkPath, true,
         [&store, &shapes, &now](const RouteRequest& request) { return putLink(store, shapes, now, request); });
     router.add("DELETE", linkPath, true,

@@ -29,6 +29,9 @@
 #include "devserver/MobileRoutes.h"
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
+#include "devserver/ProviderRoutes.h"
+#include "devserver/PushRoutes.h"
+#include "devserver/SuccessPatternRoutes.h"
 #include "devserver/PotentialActionRoutes.h"
 #include "devserver/RegistryRoutes.h"
 #include "devserver/RequestLog.h"
@@ -191,7 +194,7 @@ struct DevServer::Impl {
         addEmailReaderRoutes(router);
         addEmailSearchRoutes(router);
         addGmailRoutes(router, store, shapes, gmailRefusals);
-        addSettingsRoutes(router);
+        addSettingsRoutes(router, providers);
         addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
         addNotebookRunRequestRoute(router, notebookRows, notebookRuns);
         addNotebookTransferRoutes(router, store, shapes, signer, notebookRows);
@@ -199,7 +202,10 @@ struct DevServer::Impl {
         addCreationRoutes(router, store, shapes, notebookRows);
         addMemoryRoutes(router, store, signer, shapes, jobs);
         addPotentialActionRoutes(router, store, shapes);
-        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions, connects);
+        addOperationalizationRoutes(router, store, shapes, emailDrafts, executions);
+        addProviderRoutes(router, store, providers, connects);
+        addPushRoutes(router, pushes, stopping);
+        addSuccessPatternRoutes(router);
         addTranscribeRoutes(router, store, shapes, transcripts);
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
@@ -211,13 +217,13 @@ struct DevServer::Impl {
         addDocumentRoutes(router, store, shapes, generations);
         addPlanGenerationRoutes(router, shapes, planGenerations);
         addPacketRoutes(router, store, shapes);
-        addDigestRoutes(router, store, digest);
+        addDigestRoutes(router, store, digest, pushes);
         addWorkerRoutes(router);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);
         addTrashRoutes(router, shapes);
-        addImportRoutes(router, store, signer, shapes, this->options.clock);
+        addImportRoutes(router, store, signer, shapes, this->options.clock, pushes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }
 
@@ -254,6 +260,8 @@ struct DevServer::Impl {
     EmailDraftScript emailDrafts;
     ExecuteScript executions;
     ConnectScript connects;
+    ProviderTable providers;
+    PushTable pushes;
     GmailDraftScript gmailRefusals;
     RegistryImages registryImages;
     LogIngest logIngest;
@@ -786,6 +794,16 @@ void DevServer::scriptActionExecute(ExecuteOutcome outcome)
 void DevServer::scriptGateConnect(ConnectOutcome outcome)
 {
     impl_->connects.push(outcome);
+}
+
+void DevServer::sendPush(const std::string& userId, const nlohmann::ordered_json& push)
+{
+    impl_->pushes.send(userId, push);
+}
+
+void DevServer::setConsentAutoAllow(bool allow)
+{
+    impl_->providers.autoAllow = allow;
 }
 
 std::size_t DevServer::advanceGenerations()

@@ -11,6 +11,8 @@
 #include "devserver/SpeechRoutes.h"
 #include "devserver/TranscribeRoutes.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -202,6 +204,10 @@ public:
     void scriptActionExecute(ExecuteOutcome outcome);
     // How the next provider connect through the connect page ends; unscripted ones succeed.
     void scriptGateConnect(ConnectOutcome outcome);
+    // Whether a provider's consent page allows at once, as a test's browser would click Allow.
+    void setConsentAutoAllow(bool allow);
+    // Queues a push ("title", "body", "category", "userInfo") for the devices the user registered.
+    void sendPush(const std::string& userId, const nlohmann::ordered_json& push);
 
     // The image registry under "/v2/", its token realm and the runtime files under "/runtime/".
     RegistryImages& registry();

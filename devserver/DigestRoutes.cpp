@@ -2,6 +2,7 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/DigestScript.h"
+#include "devserver/PushRoutes.h"
 #include "devserver/Router.h"
 #include "devserver/SpeechRoutes.h"
 #include "devserver/Store.h"
@@ -19,7 +20,9 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <regex>
+#include <set>
 
 namespace keldra::devserver {
 
@@ -208,7 +211,29 @@ ordered_json digestOf(const ThreadStore& threads, const DigestState& state, cons
 
 // The current digest in the account's digest zone on the server's clock, or the one of the day
 // asked; days still ahead have none yet.
-Reply readDigest(Store& store, const ThreadStore& threads, const DigestState& state, const RouteRequest& request)
+// The days whose digest each user was told about.
+struct DigestAnnouncements {
+    PushTable& pushes;
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::string>> told;
+
+    // Told once a device of the user heard it: digests are made as they are read here, often before
+    // the device registers.
+    void made(const std::string& userId, const std::string& day, const ordered_json& digest)
+    {
+        std::lock_guard lock(mutex);
+        if (told.contains({userId, day}))
+            return;
+        const int reached = pushes.send(userId, {{"title", "Your daily digest is ready"},
+            {"body", digest.value("summary", std::string())}, {"category", "DAILY_DIGEST_LISTEN"},
+            {"userInfo", {{"digestDate", day}, {"url", digest.value("url", std::string())}, {"accountUserId", userId}}}});
+        if (reached > 0)
+            told.emplace(userId, day);
+    }
+};
+
+Reply readDigest(Store& store, const ThreadStore& threads, const DigestState& state, const RouteRequest& request,
+                 DigestAnnouncements& announcements)
 {
     const ordered_json settings = settingsOf(store, request.userId);
     const std::string zone = settings["timeZone"].is_string() ? settings["timeZone"].get<std::string>() : "Etc/UTC";
@@ -220,7 +245,10 @@ Reply readDigest(Store& store, const ThreadStore& threads, const DigestState& st
         return jsonReply(200, ordered_json{{"data", {{"digest", nullptr}, {"reason", "not_generated"}}}});
     if (const auto reason = state.script().missingReason)
         return jsonReply(200, ordered_json{{"data", {{"digest", nullptr}, {"reason", *reason}}}});
-    return jsonReply(200, ordered_json{{"data", {{"digest", digestOf(threads, state, request, day, zone)}}}});
+    ordered_json digest = digestOf(threads, state, request, day, zone);
+    if (day == today)
+        announcements.made(request.userId, day, digest);
+    return jsonReply(200, ordered_json{{"data", {{"digest", std::move(digest)}}}});
 }
 
 // The signed audio of one part: a wrong or missing signature, or an unknown part, answers 404.
@@ -237,13 +265,16 @@ Reply digestAudio(const DigestState& state, const RouteRequest& request)
 
 } // namespace
 
-void addDigestRoutes(Router& router, Store& store, DigestState& state)
+void addDigestRoutes(Router& router, Store& store, DigestState& state, PushTable& pushes)
 {
+    const auto announcements = std::make_shared<DigestAnnouncements>(pushes);
     store.withDatabase([](SQLite::Database& db) { db.exec(digestSchema); });
     state.setSecret(crypto::randomBytes(32));
     const auto threads = std::make_shared<ThreadStore>(store);
     router.add("GET", "/api/private/cli/v1/digest", true,
-        [&store, threads, &state](const RouteRequest& request) { return readDigest(store, *threads, state, request); });
+        [&store, threads, &state, announcements](const RouteRequest& request) {
+            return readDigest(store, *threads, state, request, *announcements);
+        });
     router.add("GET", std::string(digestAudioPrefix) + "{file}", false,
         [&state](const RouteRequest& request) { return digestAudio(state, request); });
     router.add("GET", "/api/private/cli/v1/digest/settings", true,

@@ -3,6 +3,7 @@
 namespace keldra::devserver {
 
 class DigestState;
+class PushTable;
 class Router;
 class Store;
 
@@ -11,6 +12,8 @@ class Store;
 // Threads, and its settings "/api/private/cli/v1/digest/settings" (GET, and PATCH with
 // {"timeZone": "<area>/<location>"}), kept per user. The current day is the day in that zone on the
 // state's clock; the state's script shapes the digest. Signed part audio is under "/media/digest/".
-void addDigestRoutes(Router& router, Store& store, DigestState& state);
+// The first time a user's digest of the current day is made while the user has a device registered,
+// "DAILY_DIGEST_LISTEN" is pushed to it.
+void addDigestRoutes(Router& router, Store& store, DigestState& state, PushTable& pushes);
 
 } // namespace keldra::devserver

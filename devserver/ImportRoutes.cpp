@@ -1,6 +1,7 @@
 #include "devserver/ImportRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/PushRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -44,6 +45,7 @@ struct Context {
     const UploadSigner& signer;
     ShapeLog& shapes;
     Clock clock;
+    PushTable& pushes;
 
     std::int64_t nowMillis() const
     {
@@ -136,6 +138,19 @@ bool advance(const Context& context, ordered_json& draft)
     return true;
 }
 
+// Moves the draft on and keeps it; a draft that became ready tells the user's devices.
+void advanceAndSave(const Context& context, const std::string& userId, ordered_json& draft)
+{
+    const bool wasReady = draft["state"] == "ready";
+    if (!advance(context, draft))
+        return;
+    saveDraft(context, userId, draft);
+    if (wasReady || draft["state"] != "ready")
+        return;
+    context.pushes.send(userId, {{"title", "Your import is ready"}, {"body", draft.value("title", std::string())},
+        {"category", "IMPORT_READY"}, {"userInfo", {{"importId", draft["id"]}, {"accountUserId", userId}}}});
+}
+
 ordered_json wire(const ordered_json& draft)
 {
     ordered_json sent = draft;
@@ -176,8 +191,8 @@ ordered_json uploadAddress(const Context& context, const RouteRequest& request, 
 std::optional<ordered_json> liveDraft(const Context& context, const RouteRequest& request)
 {
     std::optional<ordered_json> draft = loadDraft(context, request.userId, request.params.at("id"));
-    if (draft && advance(context, *draft))
-        saveDraft(context, request.userId, *draft);
+    if (draft)
+        advanceAndSave(context, request.userId, *draft);
     return draft;
 }
 
@@ -452,8 +467,7 @@ Reply list(const Context& context, const RouteRequest& request)
     for (ordered_json& draft : userDrafts(context, request.userId)) {
         if (items.size() == limit)
             break;
-        if (advance(context, draft))
-            saveDraft(context, request.userId, draft);
+        advanceAndSave(context, request.userId, draft);
         if (draft["state"] != "discarded")
             items.push_back(wire(draft));
     }
@@ -462,10 +476,11 @@ Reply list(const Context& context, const RouteRequest& request)
 
 } // namespace
 
-void addImportRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes, Clock clock)
+void addImportRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes, Clock clock,
+                     PushTable& pushes)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(schema); });
-    auto context = std::make_shared<Context>(Context{store, signer, shapes, std::move(clock)});
+    auto context = std::make_shared<Context>(Context{store, signer, shapes, std::move(clock), pushes});
     const std::string base = "/api/private/mobile/imports";
     const auto route = [&](const char* method, const std::string& path, Reply (*handler)(const Context&, const RouteRequest&)) {
         router.add(method, base + path, true, [context, handler](const RouteRequest& request) { return handler(*context, request); });

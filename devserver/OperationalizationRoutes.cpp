@@ -864,10 +864,9 @@ std::vector<std::string> splitScopes(const std::string& joined)
     return scopes;
 }
 
-// The provider's consent page as the browser reaches it: the access token and scopes are checked,
-// and the browser is sent back to the program with the scripted status. A success connects every
-// gated action whose permission was asked for.
-Reply connectPage(Store& store, const RouteRequest& request, ConnectScript& script)
+} // namespace
+
+Reply actionGateConnectPage(Store& store, const RouteRequest& request, ConnectScript& script)
 {
     const httplib::Request& http = request.http;
     const auto user = store.userForToken(http.get_param_value("access_token"));
@@ -901,7 +900,6 @@ Reply connectPage(Store& store, const RouteRequest& request, ConnectScript& scri
     return reply;
 }
 
-} // namespace
 
 void ConnectScript::push(ConnectOutcome outcome)
 {
@@ -982,7 +980,7 @@ void addOwnAction(Store& store, const std::string& userId, const std::string& ta
 }
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
-                                 ExecuteScript& executions, ConnectScript& connects)
+                                 ExecuteScript& executions)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(operationalizationSchema); });
     const std::string path = operationalizationPath;
@@ -1003,9 +1001,6 @@ void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes,
         [&store, emailDrafts = EmailDrafts(shapes, drafts)](const RouteRequest& request) {
             return emailDrafts.request(store, request);
         });
-    // Reached by the browser: the access token travels in the query, not in a header.
-    router.add("GET", "/calendar/redirect/google", false,
-        [&store, &connects](const RouteRequest& request) { return connectPage(store, request, connects); });
     router.add("POST", "/api/private/mobile/actions/metrics", true,
         [&store](const RouteRequest& request) { return actionMetrics(store, request); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/Reply.h"
 #include "devserver/ShapeLog.h"
 
 #include <deque>
@@ -11,6 +12,7 @@
 namespace keldra::devserver {
 
 class Router;
+struct RouteRequest;
 class Store;
 
 // How the next email draft the backend is asked for ends: written ("done" with its text), given up
@@ -73,13 +75,16 @@ private:
 // bodies; and the client metrics under "/api/private/mobile/actions/metrics". Demo actions in
 // every state are seeded under "task-demo-actions" (among them a calendar invitation behind a
 // connect gate and an email behind an account choice), and the demo plan's two actions under
-// "task-demo-1"; and the provider connect page "/calendar/redirect/google", which checks the
-// access token and scopes, connects the gated actions that asked for those scopes and sends the
-// browser back to "{scheme}://oauth/complete" with the scripted status.
+// "task-demo-1".
 // The one action of a task made from the user's own words: guidance, titled with those words.
 void addOwnAction(Store& store, const std::string& userId, const std::string& taskId, const std::string& title);
 
 void addOperationalizationRoutes(Router& router, Store& store, ShapeLog& shapes, EmailDraftScript& drafts,
-                                 ExecuteScript& executions, ConnectScript& connects);
+                                 ExecuteScript& executions);
+
+// The provider connect page of an action's gate, as the browser reaches it: checks the access token
+// and scopes, connects the gated actions that asked for those scopes and sends the browser back to
+// "{scheme}://oauth/complete" with the scripted status and the resume token.
+Reply actionGateConnectPage(Store& store, const RouteRequest& request, ConnectScript& script);
 
 } // namespace keldra::devserver

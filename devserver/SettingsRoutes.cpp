@@ -1,10 +1,12 @@
 #include "devserver/SettingsRoutes.h"
 
+#include "devserver/ProviderRoutes.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,7 +47,20 @@ Reply settingsRefusal(const std::string& message)
     return jsonReply(400, ordered_json{{"error", {{"code", "invalid_request"}, {"message", message}}}});
 }
 
-Reply changeSettings(UserSettingsTable& table, const RouteRequest& request)
+// The record as the user sees it: availability follows the Google connection.
+Reply settingsReply(ProviderTable& providers, const std::string& userId, ordered_json settings)
+{
+    settings["gmailDraftSyncAvailable"] = providers.googleConnected(userId);
+    return jsonReply(200, settings);
+}
+
+// To a whole thousand within 1000 to 10000.
+std::int64_t keptInboxDepth(std::int64_t depth)
+{
+    return std::clamp<std::int64_t>((std::clamp<std::int64_t>(depth, 0, 20000) + 500) / 1000 * 1000, 1000, 10000);
+}
+
+Reply changeSettings(UserSettingsTable& table, ProviderTable& providers, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || body->size() != 1)
@@ -62,21 +77,21 @@ Reply changeSettings(UserSettingsTable& table, const RouteRequest& request)
         return settingsRefusal("That setting can't be changed to this value.");
     std::lock_guard lock(table.mutex);
     ordered_json& settings = settingsOf(table, request.userId);
-    settings[key] = value;
-    return jsonReply(200, settings);
+    settings[key] = key == "inboxDepth" ? ordered_json(keptInboxDepth(value.get<std::int64_t>())) : value;
+    return settingsReply(providers, request.userId, settings);
 }
 
 } // namespace
 
-void addSettingsRoutes(Router& router)
+void addSettingsRoutes(Router& router, ProviderTable& providers)
 {
     const auto table = std::make_shared<UserSettingsTable>();
-    router.add("GET", "/api/private/mobile/settings", true, [table](const RouteRequest& request) {
+    router.add("GET", "/api/private/mobile/settings", true, [table, &providers](const RouteRequest& request) {
         std::lock_guard lock(table->mutex);
-        return jsonReply(200, settingsOf(*table, request.userId));
+        return settingsReply(providers, request.userId, settingsOf(*table, request.userId));
     });
     router.add("PATCH", "/api/private/mobile/settings", true,
-        [table](const RouteRequest& request) { return changeSettings(*table, request); });
+        [table, &providers](const RouteRequest& request) { return changeSettings(*table, providers, request); });
 }
 
 } // namespace keldra::devserver

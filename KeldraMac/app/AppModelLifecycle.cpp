@@ -70,7 +70,7 @@ QCoro::Task<void> AppModel::start()
 
     SandcellService::shared().launch();
     NotebookBuildWatcher::shared().start({deps_->apiClient(), deps_->shapeSyncManager()});
-    PushRegistration::shared().start(deps_->apiClient());
+    PushRegistration::shared().configure(deps_->apiClient());
     routeNotifications();
 
     co_await authState_->restore();
@@ -115,6 +115,8 @@ QCoro::Task<void> AppModel::didSignIn()
     if (!std::exchange(staleSessionsEnded_, true))
         SandcellService::shared().endStaleSessions(deps_->apiClient());
     imports_->setAccount(account->key);
+    // The device's push stream is read as the account now signed in.
+    PushRegistration::shared().accountChanged();
     // Named before awaiting: g++ 12 destroys temporaries of a co_await expression twice.
     auto binding = ManagedCodebaseService::shared().bind(CodebaseServiceScope{account->userId, account->server},
                                                          std::make_shared<WorkerEndpoints>(deps_->apiClient()),

@@ -6,6 +6,7 @@
 #include "app/MacTabSession.h"
 #include "app/Navigation.h"
 #include "providers/CalendarSettingsModel.h"
+#include "settings/InboxDepthSetting.h"
 
 #include <utility>
 
@@ -24,6 +25,9 @@ void AppState::resetForAccount()
         cancel();
     setTabs({MacTab::makeDefault()});
     setTabSessions({{MacTab::defaultId, makeDefaultSession()}});
+    // The settings read for the previous account; their replies still on the way are dropped.
+    account_->calendarSettings().reset();
+    account_->inboxDepth().reset();
     setActiveTabId(MacTab::defaultId);
     setEmailTabLinks({});
     setNavHistory({});
@@ -37,6 +41,7 @@ void AppState::resetForAccount()
 void AppState::resetForSignOut()
 {
     account_->calendarSettings().reset();
+    account_->inboxDepth().reset();
     emit signedOut();
 }
 

@@ -12,7 +12,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ServerEnvironment.h"
 #include "core/ThreadLink.h"
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 #include "providers/IntegrationService.h"
 
 namespace keldra {

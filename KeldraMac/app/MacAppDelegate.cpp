@@ -29,7 +29,7 @@ MacAppDelegate::MacAppDelegate(AppModel& model, QObject* parent)
 void MacAppDelegate::applicationWillFinishLaunching()
 {
     model_.setSuppressInitialWindow(LaunchAtLoginModel::launchedAsLoginItem());
-    PushRegistration::shared().installNotificationCenter();
+    PushRegistration::shared().installDelegate();
 }
 
 void MacAppDelegate::applicationDidFinishLaunching(SleepWatcher& sleepWatcher)

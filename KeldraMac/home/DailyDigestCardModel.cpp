@@ -1,7 +1,7 @@
 #include "home/DailyDigestCardModel.h"
 
 #include "api/catalog/DigestEndpoints.h"
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 #include "core/NotificationCenter.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -38,11 +39,21 @@ public:
     void setBackfillNote(std::optional<QString> note);
 
     // Reads the accounts and the settings together; when either read fails only the error message
-    // changes. The client must outlive the call.
+    // changes. The client must outlive each call. Every change below shows at once, takes the
+    // backend's answer as the truth, and on failure puts the old value back with one sentence.
     QCoro::Task<void> load(const APIClient& client);
+    QCoro::Task<void> setCalendar(CalendarChoice calendar, QString providerId, bool enabled, const APIClient& client);
+    QCoro::Task<void> setAutoLink(bool autoLink, const APIClient& client);
+    QCoro::Task<void> setOtherEvents(bool otherEvents, const APIClient& client);
+    // Links the recent past recordings; a second request while one runs sends nothing.
+    QCoro::Task<void> backfill(const APIClient& client);
+    QCoro::Task<void> disconnect(QString providerId, const APIClient& client);
 
-    // Back to the values of a new model; only the fields that change notify.
+    // Back to the values of a new model, for another account; replies to requests made before it
+    // are dropped, so the backfill in flight ends here too. Only the fields that change notify.
     void reset();
+
+    static QString backfillNoteFor(const CalendarBackfillResponse& reply);
 
 signals:
     void accountsChanged();
@@ -54,6 +65,11 @@ signals:
     void backfillNoteChanged();
 
 private:
+    // Changes one of the two switches through the settings PATCH.
+    QCoro::Task<void> changeSetting(bool value, bool autoLinkSetting, const APIClient& client);
+
+    // Counts the resets; a reply whose request began before the latest one is for another account.
+    std::uint64_t account_ = 0;
     std::vector<CalendarAccountChoices> accounts_;
     bool autoLink_ = true;
     bool otherEvents_ = true;

@@ -15,6 +15,19 @@ namespace keldra {
 
 std::optional<IntegrationService::IntegrationProvider> IntegrationService::completedProvider;
 
+QString IntegrationError::description() const
+{
+    switch (kind_) {
+    case Kind::failed:
+        return QStringLiteral("Connection failed: ") + message_;
+    case Kind::cancelled:
+        return QStringLiteral("Connection was cancelled.");
+    case Kind::invalidCallback:
+        break;
+    }
+    return QStringLiteral("Invalid callback received.");
+}
+
 std::optional<IntegrationService::IntegrationProvider> IntegrationService::providerFromRawValue(const QString& raw)
 {
     if (raw == u"google")
@@ -87,6 +100,15 @@ bool IntegrationService::openConnect(const QUrl& page)
     completedProvider.reset();
     const std::optional<QUrl> loopback = LoopbackRedirect::start(page);
     return loopback && QDesktopServices::openUrl(*loopback);
+}
+
+void IntegrationService::connect(IntegrationProvider provider, const QString& accessToken)
+{
+    const std::optional<QUrl> page = connectURL(provider, accessToken);
+    if (!page)
+        throw IntegrationError::invalidCallback();
+    if (!openConnect(*page))
+        throw IntegrationError::failed(QStringLiteral("Could not open browser."));
 }
 
 std::optional<QUrl> IntegrationService::actionGateConnectURL(const QString& accessToken,

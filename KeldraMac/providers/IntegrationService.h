@@ -5,14 +5,36 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace keldra {
 
-// Connections of outside providers through the backend's consent pages. What exists so far is the
-// handling of the completion address the browser hands back. Main thread only.
+// Why a connection did not start; screens stay silent on `cancelled` and show the description
+// of the others.
+class IntegrationError : public std::exception {
+public:
+    enum class Kind { failed, cancelled, invalidCallback };
+
+    static IntegrationError failed(QString message) { return IntegrationError(Kind::failed, std::move(message)); }
+    static IntegrationError cancelled() { return IntegrationError(Kind::cancelled, {}); }
+    static IntegrationError invalidCallback() { return IntegrationError(Kind::invalidCallback, {}); }
+
+    Kind kind() const { return kind_; }
+    QString description() const;
+    const char* what() const noexcept override { return "integration error"; }
+
+private:
+    IntegrationError(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
+
+    Kind kind_;
+    QString message_;
+};
+
+// Connections of outside providers through the backend's consent pages: their connect addresses,
+// opened in the browser, and the completion address the browser hands back. Main thread only.
 class IntegrationService {
 public:
     enum class IntegrationProvider { google, linear };
@@ -34,6 +56,9 @@ public:
     // Opens a connect page in the browser through a one-time loopback redirect, so the token is on
     // no command line, after clearing the completed provider. False when nothing could be opened.
     static bool openConnect(const QUrl& page);
+    // Both steps for a screen's Connect button: throws invalidCallback when no address can be
+    // formed and failed("Could not open browser.") when the browser could not be asked.
+    static void connect(IntegrationProvider provider, const QString& accessToken);
 
     // The provider connect page for an action's gate: the server's "/calendar/redirect/google" with
     // the scopes, the program's scheme, the access token and the resume token. None for a malformed

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/DigestLink.h"
 #include "core/ThreadLink.h"
 #include "platform/UserNotificationCenter.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
@@ -17,21 +19,39 @@
 namespace keldra {
 
 class APIClient;
+class PushChannel;
+struct PushEvent;
 
-// The program's notification registration and tap router. It keeps the hooks the application
-// model installs and the taps that arrived before their hook, and the notification categories:
-// its own fixed ones and those other parts register while the program runs, whose answers go to
-// their handlers. Registering devices with the backend joins it later. Main thread only.
+// The program's pushes and desktop notifications: it registers the device's token with the backend
+// once, shows each push as a desktop notification, turns a click into a route and opens it through
+// the hooks the application model installs, switching accounts first when the push names another
+// one. Routes that arrive before their hook are held until it is set. Categories registered while
+// the program runs send their answers to their own handlers. Main thread only.
 class PushRegistration : public QObject {
     Q_OBJECT
 
 public:
-    // A tapped notification.
+    // What a notification opens.
+    struct Route {
+        enum class Kind { importDraft, draft, thread, digest, none };
+
+        Kind kind = Kind::none;
+        QString id; // the import's or the draft's
+        ThreadLink thread;
+        DigestLink digest;
+
+        bool operator==(const Route&) const = default;
+
+        // As the log entries name it: "import", "draft", "thread:" and the id, "digest", "none".
+        QString name() const;
+    };
+
+    // A clicked notification.
     struct Tap {
-        std::optional<QString> route;
-        std::optional<QString> category;
-        std::optional<QString> action;
-        QStringList payloadKeys;
+        Route route;
+        QString category;
+        QString action;
+        QString payloadKeys; // sorted, joined with ","
         std::optional<QString> accountUserId;
         std::optional<QString> accountServer;
 
@@ -51,13 +71,30 @@ public:
     static const std::vector<UserNotificationCenter::Category>& fixedCategories();
     // By category identifier; writing an entry replaces the earlier one.
     std::map<QString, LocalCategory> localCategories;
-    // Gives the center the fixed and the local categories, and takes the answers to its
-    // notifications of a local category.
+    // Gives a center the fixed and the local categories, and takes the answers to its notifications.
     void publishCategories(UserNotificationCenter& center);
 
-    // Takes the taps on the program's desktop notifications; registers no categories yet.
-    void installNotificationCenter() { notificationCenterInstalled = true; }
-    bool notificationCenterInstalled = false;
+    // Takes the desktop's notifications: the given center, or one on the session bus.
+    void installDelegate(UserNotificationCenter* center = nullptr);
+    UserNotificationCenter* notificationCenter() const { return center_; }
+
+    // Keeps the client tokens are registered through and sends a token still waiting.
+    void configure(std::shared_ptr<APIClient> apiClient);
+    // The device's token: sent as lower-case hexadecimal.
+    void didRegister(const QByteArray& deviceToken);
+    // Sends the token unless the backend already took it in this run, whichever account is
+    // signed in now; failures are silent and leave it waiting.
+    QCoro::Task<void> registerToken(QString token);
+    // The desktop shows notifications without asking; the installation token is registered.
+    QCoro::Task<void> requestAuthorization();
+    // Opens the push stream again for the account now signed in, once the token was taken.
+    void accountChanged();
+
+    std::shared_ptr<APIClient> apiClient;
+    std::optional<QString> pendingToken;
+    std::optional<QString> sentToken;
+    // Where the installation token is kept; the data folder's file unless a test sets it.
+    QString installationTokenPath;
 
     // Whether notification permission was asked for in this process.
     bool asked = false;
@@ -72,20 +109,30 @@ public:
     std::function<QCoro::Task<bool>(QString userId, std::optional<QString> server)> switchAccount;
     std::optional<Tap> pendingAccountTap;
 
-    // Keeps the client device tokens are registered through.
-    void start(std::shared_ptr<APIClient> apiClient);
-    // The desktop shows notifications without asking the user first.
-    QCoro::Task<void> requestAuthorization();
+    static Route route(const QVariantMap& userInfo, const QString& action);
+    static Tap tap(const QVariantMap& userInfo, QString category, QString action);
+    // A local category's answer, or the route opened in its account.
     void handle(Tap tap);
+    // Opens the route in the current account, or holds it until its hook is set.
+    void open(const Tap& tap);
 
-signals:
-    void tapReceived(const keldra::PushRegistration::Tap& tap);
+    // Shows a push as a desktop notification (its body escaped: notification servers read markup);
+    // a click on it is routed by its payload.
+    void present(const PushEvent& event);
+    PushChannel& channel() { return *channel_; }
 
 private slots:
     void answer(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
 
 private:
-    std::shared_ptr<APIClient> apiClient_;
+    PushRegistration();
+
+    // The center it takes answers from; a test's own may go before the registration.
+    QPointer<UserNotificationCenter> center_;
+    PushChannel* channel_;
+    // The payloads of the pushes on screen, by request identifier.
+    std::map<QString, QVariantMap> presented_;
+    quint64 presentedCount_ = 0;
 };
 
 } // namespace keldra

@@ -7,12 +7,10 @@
 #include "providers/ActionGateReturns.h"
 #include "providers/IntegrationActionConnector.h"
 #include "providers/IntegrationService.h"
+#include "support/BrowserVisit.h"
 #include "support/OpenedLinks.h"
 
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 #include <stdexcept>
@@ -24,23 +22,8 @@ using GatePhase = ActionSurfaceViewModel::GatePhase;
 using test::runTask;
 using test::waitUntil;
 
-// One request as a browser would make it, redirects not followed.
-struct Visit {
-    int status = 0;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QUrl location;
-};
-
-Visit visit(const QUrl& url)
-{
-    QNetworkAccessManager browser;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(browser.get(request));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error(),
-            QUrl::fromEncoded(reply->rawHeader("Location"))};
-}
+using test::visit;
+using Visit = test::BrowserVisit;
 
 class ActionGateConnectTest : public test::ActionSurfaceFixture {
 protected:

@@ -1,5 +1,5 @@
 #include "core/ThreadLink.h"
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/Navigation.h"
 #include "app/views/MacAppCommands.h"
 #include "core/NotificationCenter.h"
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
 #include "logging/RemoteLog.h"

@@ -22,7 +22,7 @@ class OperationalizationRoutesTest : public ::testing::Test {
 protected:
     OperationalizationRoutesTest() : store(dataDir.path().toStdString()), shapes(store)
     {
-        addOperationalizationRoutes(router, store, shapes, drafts, executions, connects);
+        addOperationalizationRoutes(router, store, shapes, drafts, executions);
     }
 
     Reply call(const std::string& method, const std::string& path, const ordered_json& body,
@@ -62,7 +62,6 @@ protected:
     Router router;
     EmailDraftScript drafts;
     ExecuteScript executions;
-    ConnectScript connects;
 };
 
 TEST_F(OperationalizationRoutesTest, SeededActionsStandInEveryState)

@@ -27,14 +27,14 @@ TEST_F(GmailSettingsTest, SettingsReadAndChangeOneMemberAtATime)
     const UserSettingsResponse initial = runTask(settings.userSettings());
     EXPECT_EQ(initial, (UserSettingsResponse{false, true, 1000, true, true, {2.0, 15.0}}));
 
-    EXPECT_EQ(runTask(settings.setInboxDepth(250)).inboxDepth, 250);
+    EXPECT_EQ(runTask(settings.setInboxDepth(2400)).inboxDepth, 2000);
     EXPECT_EQ(runTask(settings.setNotebookAgentBudget(4.5, 30)).notebookAgentBudget, (NotebookAgentBudget{4.5, 30}));
     const UserSettingsResponse changed = runTask(settings.setGmailDraftSync(true));
     EXPECT_TRUE(changed.gmailDraftSync);
-    EXPECT_EQ(changed.inboxDepth, 250);
+    EXPECT_EQ(changed.inboxDepth, 2000);
     const auto patches = backend.server().requests("PATCH", settingsPath);
     ASSERT_EQ(patches.size(), 3u);
-    EXPECT_EQ(patches[0].body, R"({"inboxDepth":250})");
+    EXPECT_EQ(patches[0].body, R"({"inboxDepth":2400})");
     EXPECT_EQ(patches[1].body, R"({"notebookAgentBudget":{"usd":4.5,"minutes":30.0}})");
     EXPECT_EQ(patches[2].body, R"({"gmailDraftSync":true})");
 }

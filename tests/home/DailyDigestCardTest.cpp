@@ -1,6 +1,6 @@
 #include "app/AccountState.h"
 #include "app/AppState.h"
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 #include "core/NotificationCenter.h"
 #include "providers/PushRegistration.h"
 #include "core/Defaults.h"

@@ -1,86 +1,28 @@
 #include "platform/UserNotificationCenter.h"
+#include "support/PrivateNotificationBus.h"
 #include "support/RunTask.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace keldra::test {
 namespace {
 
-// The desktop's notification server on a private bus: it answers Notify with ids from 1 on (or the
-// id it was asked to replace) and records every call.
-class FakeNotificationServer final : public QDBusVirtualObject {
-public:
-    explicit FakeNotificationServer(QDBusConnection bus) : bus_(bus) {}
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        calls.push_back(message);
-        if (message.member() == QLatin1String("Notify")) {
-            const quint32 replaces = message.arguments().value(1).toUInt();
-            connection.send(message.createReply(QVariant::fromValue(replaces ? replaces : ++lastId)));
-        } else {
-            connection.send(message.createReply());
-        }
-        return true;
-    }
-
-    void invoke(quint32 id, const QString& action)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << action;
-        bus_.send(signal);
-    }
-
-    std::vector<QDBusMessage> calls;
-    quint32 lastId = 0;
-
-private:
-    QDBusConnection bus_;
-};
-
 class UserNotificationCenterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000))
+        if (!bus.start())
             GTEST_SKIP() << "needs dbus-daemon";
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        desktopBus.emplace(QDBusConnection::connectToBus(address, QStringLiteral("fake-desktop")));
-        clientBus.emplace(QDBusConnection::connectToBus(address, QStringLiteral("keldra-client")));
-        ASSERT_TRUE(desktopBus->isConnected() && clientBus->isConnected());
-        server = std::make_unique<FakeNotificationServer>(*desktopBus);
-        ASSERT_TRUE(desktopBus->registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), server.get()));
-        ASSERT_TRUE(desktopBus->registerService(QStringLiteral("org.freedesktop.Notifications")));
+        clientBus = &*bus.clientBus;
+        server = bus.server.get();
     }
-    void TearDown() override
-    {
-        center.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("keldra-client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-desktop"));
-        daemon.kill();
-        daemon.waitForFinished();
-    }
+    void TearDown() override { center.reset(); }
 
-    std::size_t callsNamed(const char* member) const
-    {
-        return std::count_if(server->calls.begin(), server->calls.end(),
-                             [member](const QDBusMessage& call) { return call.member() == QLatin1String(member); });
-    }
+    std::size_t callsNamed(const char* member) const { return server->callsNamed(member); }
 
-    QProcess daemon;
-    std::optional<QDBusConnection> desktopBus;
-    std::optional<QDBusConnection> clientBus;
-    std::unique_ptr<FakeNotificationServer> server;
+    PrivateNotificationBus bus;
+    QDBusConnection* clientBus = nullptr;
+    FakeNotificationServer* server = nullptr;
     std::unique_ptr<UserNotificationCenter> center;
 };
 

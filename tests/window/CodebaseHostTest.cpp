@@ -17,6 +17,12 @@ namespace {
 
 class CodebaseHostTest : public AppModelFixture {
 protected:
+    // The settings pages come from the registry the features fill, as the program's start does.
+    void SetUp() override
+    {
+        AppModelFixture::SetUp();
+        registerFeatureScreens(ScreenRegistry::shared());
+    }
     void TearDown() override
     {
         root.reset();

@@ -99,6 +99,9 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::activity, "keldra::MacActivityPane"},
         {MacSettingsSection::setup, "keldra::NotebookSetupSettingsView"},
         {MacSettingsSection::updates, "keldra::MacUpdatesSettingsView"},
+        {MacSettingsSection::email, "keldra::MacEmailSettingsView"},
+        {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
+        {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

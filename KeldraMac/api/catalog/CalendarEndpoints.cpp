@@ -22,4 +22,24 @@ QCoro::Task<std::vector<CalendarAccountChoices>> CalendarEndpoints::calendarAcco
     co_return std::move(reply.accounts);
 }
 
+QCoro::Task<std::vector<CalendarAccountChoices>> CalendarEndpoints::setCalendarChoice(CalendarChoiceChange change) const
+{
+    QString path = QStringLiteral("/api/private/mobile/calendars");
+    CalendarAccountsResponse reply = co_await client_.patch<CalendarAccountsResponse>(std::move(path), std::move(change));
+    co_return std::move(reply.accounts);
+}
+
+QCoro::Task<CalendarBackfillResponse> CalendarEndpoints::startCalendarBackfill() const
+{
+    QString path = QStringLiteral("/api/private/mobile/calendars/backfill");
+    co_return co_await client_.post<CalendarBackfillResponse>(std::move(path), EmptyBody{});
+}
+
+QCoro::Task<void> CalendarEndpoints::disconnectCalendarAccount(const QString& providerId) const
+{
+    // Written as a query value: "&", "=" and "+" in an identifier would otherwise change the query.
+    QString path = QStringLiteral("/api/private/providers/calendars?providerId=") + APIClient::queryValue(providerId);
+    co_await client_.delete_(std::move(path));
+}
+
 } // namespace keldra

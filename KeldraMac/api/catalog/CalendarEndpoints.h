@@ -23,6 +23,12 @@ public:
     QCoro::Task<std::vector<CalendarWindowEvent>> calendarEvents(Timestamp from, Timestamp to) const;
     // The connected calendar accounts with their calendars, in the backend's order.
     QCoro::Task<std::vector<CalendarAccountChoices>> calendarAccounts() const;
+    // Includes or leaves out one calendar; answered with every account as the backend now has it.
+    QCoro::Task<std::vector<CalendarAccountChoices>> setCalendarChoice(CalendarChoiceChange change) const;
+    // Asks the backend to link the recent past recordings to their events.
+    QCoro::Task<CalendarBackfillResponse> startCalendarBackfill() const;
+    // Ends the connection; the identifier travels as a query value.
+    QCoro::Task<void> disconnectCalendarAccount(const QString& providerId) const;
 
 private:
     const APIClient& client_;

@@ -22,6 +22,18 @@ void to_json(json::Json& j, const SettingChange<T>& change)
     json::put(j, change.key, change.value);
 }
 
+struct CalendarSettingsChange {
+    std::optional<bool> autoLink;
+    std::optional<bool> otherEvents;
+};
+
+void to_json(json::Json& j, const CalendarSettingsChange& change)
+{
+    j = json::Json::object();
+    json::put(j, "calendarAutoLink", change.autoLink);
+    json::put(j, "calendarOtherEvents", change.otherEvents);
+}
+
 } // namespace
 
 QCoro::Task<UserSettingsResponse> SettingsEndpoints::userSettings() const
@@ -48,6 +60,14 @@ QCoro::Task<UserSettingsResponse> SettingsEndpoints::setNotebookAgentBudget(doub
 {
     QString path = settingsPath;
     SettingChange<NotebookAgentBudget> body{"notebookAgentBudget", {usd, minutes}};
+    co_return co_await client_.patch<UserSettingsResponse>(std::move(path), body);
+}
+
+QCoro::Task<UserSettingsResponse> SettingsEndpoints::updateCalendarSettings(std::optional<bool> autoLink,
+                                                                          std::optional<bool> otherEvents) const
+{
+    QString path = settingsPath;
+    CalendarSettingsChange body{autoLink, otherEvents};
     co_return co_await client_.patch<UserSettingsResponse>(std::move(path), body);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace keldra {
 
 // The user's settings at "/api/private/mobile/settings": one read, and one change per setting,
@@ -17,6 +19,9 @@ public:
     QCoro::Task<UserSettingsResponse> setGmailDraftSync(bool on) const;
     QCoro::Task<UserSettingsResponse> setInboxDepth(qint64 depth) const;
     QCoro::Task<UserSettingsResponse> setNotebookAgentBudget(double usd, double minutes) const;
+    // Sends only the members given.
+    QCoro::Task<UserSettingsResponse> updateCalendarSettings(std::optional<bool> autoLink,
+                                                             std::optional<bool> otherEvents) const;
 
 private:
     APIClient client_;

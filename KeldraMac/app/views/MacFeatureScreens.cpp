@@ -8,6 +8,7 @@
 #include "chat/views/MacChatView.h"
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
+#include "email/views/EmailSettingsPages.h"
 #include "home/views/HomeScreens.h"
 #include "launch/views/LaunchSettingsPages.h"
 #include "logging/views/DebugScreens.h"
@@ -15,6 +16,8 @@
 #include "memories/views/MemoriesScreens.h"
 #include "notebooks/views/NotebookSettingsPages.h"
 #include "people/views/PeopleScreens.h"
+#include "profile/views/ProfileSettingsPages.h"
+#include "providers/views/ProviderSettingsPages.h"
 #include "recording/views/RecordingScreens.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
@@ -37,6 +40,9 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerRecordingScreens(registry);
     registerDebugScreens(registry);
     registerAuthSettingsPages(registry);
+    registerProviderSettingsPages(registry);
+    registerEmailSettingsPages(registry);
+    registerProfileSettingsPages(registry);
     registerNotebookSettingsPages(registry);
     registerCodebaseSettingsPages(registry, [](const MacViewEnvironment& env, QWidget* parent) {
         return new MacWorkersView(env, env.apiClient(), true, Clock::system(), parent);

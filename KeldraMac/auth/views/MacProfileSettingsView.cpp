@@ -19,6 +19,7 @@
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "notebooks/SandcellService.h"
+#include "profile/SuccessPatternsService.h"
 #include "profile/SuccessPatternsViewModel.h"
 #include "profile/views/SuccessPatternsSection.h"
 #include "ui/Appearance.h"
@@ -251,11 +252,12 @@ void MacProfileSettingsView::reloadPatternsIfFrontChanged()
     patternsKey_ = front.value_or(QString());
     if (!client_)
         return;
-    patterns_->setClient(SuccessPatternsService{client_, QLatin1String(SuccessPatternsService::profileBase)});
+    patterns_->setClient(std::make_shared<SuccessPatternsService>(client_));
     detach(
-        [model = QPointer<SuccessPatternsViewModel>(patterns_)]() -> QCoro::Task<void> {
-            if (model)
-                co_await model->load();
+        patterns_,
+        [model = patterns_](Bound bound) -> QCoro::Task<void> {
+            auto loading = model->load();
+            co_await bound(std::move(loading));
         },
         QLatin1String(tag));
 }

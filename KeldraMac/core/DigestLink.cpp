@@ -1,4 +1,4 @@
-#include "app/DigestLink.h"
+#include "core/DigestLink.h"
 
 #include "core/LinkPath.h"
 

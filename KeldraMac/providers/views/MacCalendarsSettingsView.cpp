@@ -1,0 +1,377 @@
+#include "providers/views/MacCalendarsSettingsView.h"
+
+#include "app/AccountState.h"
+#include "app/AppDependencies.h"
+#include "auth/OAuthTokenProvider.h"
+#include "core/Detached.h"
+#include "providers/CalendarSettingsModel.h"
+#include "providers/IntegrationService.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/MacSettingsCard.h"
+#include "ui/MacSettingsPage.h"
+#include "ui/MacToggleRow.h"
+#include "ui/Palette.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoroTimer>
+
+namespace keldra {
+
+namespace {
+
+QLabel* styledText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = Labels::plainText(QString(), font, parent);
+    label->setText(text);
+    label->setWordWrap(true);
+    Labels::setTextColor(*label, color);
+    return label;
+}
+
+QLabel* noteText(const QString& text, QWidget* parent)
+{
+    return styledText(text, Fonts::system(12), Palette::secondaryText(), parent);
+}
+
+// A filled circle of the size, in the colour.
+QLabel* dot(int size, const QColor& color, QWidget* parent)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    auto* label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QColor calendarColour(const CalendarChoice& calendar)
+{
+    const std::optional<int> value = calendar.colorValue();
+    if (!value)
+        return Palette::labelGrey();
+    return QColor((*value >> 16) & 255, (*value >> 8) & 255, *value & 255);
+}
+
+QString calendarCaption(const CalendarChoice& calendar)
+{
+    if (calendar.primary)
+        return QStringLiteral("Primary");
+    return calendar.owned ? QString() : QStringLiteral("Subscribed");
+}
+
+QString accountName(const CalendarAccountChoices& account, const char* fallback)
+{
+    return account.email.value_or(QString::fromLatin1(fallback));
+}
+
+} // namespace
+
+MacCalendarsSettingsView::MacCalendarsSettingsView(MacViewEnvironment env, QWidget* parent)
+    : QWidget(parent)
+    , env_(std::move(env))
+    , model_(env_.account.calendarSettings())
+    , page_(new MacSettingsPage(QStringLiteral("Calendars"), new QWidget, this))
+    , content_(page_->content())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+    new QVBoxLayout(content_);
+    for (auto signal : {&CalendarSettingsModel::accountsChanged, &CalendarSettingsModel::autoLinkChanged,
+                        &CalendarSettingsModel::otherEventsChanged, &CalendarSettingsModel::isLoadedChanged,
+                        &CalendarSettingsModel::errorMessageChanged, &CalendarSettingsModel::isBackfillingChanged,
+                        &CalendarSettingsModel::backfillNoteChanged})
+        connect(&model_, signal, this, &MacCalendarsSettingsView::scheduleRender);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacCalendarsSettingsView::scheduleRender);
+    // Brings in an account connected in the browser meanwhile.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            reload();
+    });
+    render();
+}
+
+void MacCalendarsSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reload();
+}
+
+void MacCalendarsSettingsView::reload()
+{
+    const std::shared_ptr<APIClient> client = env_.apiClient();
+    if (!client)
+        return;
+    detach([&model = model_, client]() { return model.load(*client); }, QStringLiteral("Calendars"));
+}
+
+void MacCalendarsSettingsView::scheduleRender()
+{
+    if (std::exchange(renderPending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        renderPending_ = false;
+        render();
+    });
+}
+
+void MacCalendarsSettingsView::render()
+{
+    QLayout* layout = content_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* column = static_cast<QVBoxLayout*>(layout);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(connectedCard());
+    column->addWidget(meetingsCard());
+    column->addStretch();
+}
+
+QWidget* MacCalendarsSettingsView::connectedCard()
+{
+    auto* card = new MacSettingsCard(QStringLiteral("CONNECTED CALENDARS"), content_);
+    QVBoxLayout& layout = card->content();
+    auto* connectRow = new QHBoxLayout;
+    connectRow->setSpacing(12);
+    auto* icon = styledText(QStringLiteral("📅"), Fonts::system(16), Palette::accent(), card);
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    connectRow->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(styledText(QStringLiteral("Google Calendar"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
+                                Palette::primaryText(), card));
+    texts->addWidget(styledText(QStringLiteral("Connect a Google account's calendars"), Fonts::system(11),
+                                Palette::secondaryText(), card));
+    connectRow->addLayout(texts, 1);
+    if (isConnecting_) {
+        connectRow->addWidget(styledText(QStringLiteral("Finish in browser…"), Fonts::system(12, QFont::Medium),
+                                         Palette::secondaryText(), card));
+    } else {
+        auto* connectButton = new QPushButton(QStringLiteral("Connect"), card);
+        connectButton->setObjectName(QStringLiteral("calendar-connect"));
+        connectButton->setAccessibleName(connectButton->text());
+        connect(connectButton, &QPushButton::clicked, this, [this] {
+            connectError_.reset();
+            detach(this, [this](Bound bound) -> QCoro::Task<void> {
+                auto connecting = connectGoogle();
+                co_await bound(std::move(connecting));
+            }, QStringLiteral("Calendars"));
+        });
+        connectRow->addWidget(connectButton);
+    }
+    layout.addLayout(connectRow);
+    if (connectError_)
+        layout.addWidget(noteText(*connectError_, card));
+    for (const CalendarAccountChoices& account : model_.accounts())
+        addAccount(layout, account);
+    if (model_.isLoaded() && model_.accounts().empty())
+        layout.addWidget(noteText(
+            QStringLiteral("No calendars connected. Connect Google Calendar to link your recordings to meetings."), card));
+    return card;
+}
+
+void MacCalendarsSettingsView::addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account)
+{
+    QWidget* card = layout.parentWidget();
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none").arg(Palette::separator().name()));
+    layout.addWidget(divider);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(dot(8, Palette::successGreen(), card));
+    accountRow->addWidget(styledText(accountName(account, "Google account"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
+                                     Palette::primaryText(), card), 1);
+    auto* options = new QToolButton(card);
+    options->setText(QStringLiteral("…"));
+    options->setAutoRaise(true);
+    options->setPopupMode(QToolButton::InstantPopup);
+    options->setAccessibleName(QStringLiteral("Options for ") + accountName(account, "this account"));
+    auto* menu = new QMenu(options);
+    menu->addAction(QStringLiteral("Disconnect"), this, [this, account] { confirmDisconnect(account); });
+    options->setMenu(menu);
+    accountRow->addWidget(options);
+    layout.addLayout(accountRow);
+    for (const CalendarChoice& calendar : account.calendars) {
+        auto* calendarRow = new QHBoxLayout;
+        calendarRow->setSpacing(8);
+        calendarRow->addWidget(dot(10, calendarColour(calendar), card));
+        auto* toggle = new MacToggleRow(calendar.name, calendarCaption(calendar), card);
+        toggle->setOn(calendar.enabled);
+        toggle->toggle().setObjectName(QStringLiteral("calendar-toggle-") + calendar.calendarId);
+        connect(toggle, &MacToggleRow::toggled, this, [this, calendar, providerId = account.providerId](bool on) {
+            const std::shared_ptr<APIClient> client = env_.apiClient();
+            if (!client)
+                return;
+            detach([&model = model_, client, calendar, providerId, on]() {
+                return model.setCalendar(calendar, providerId, on, *client);
+            }, QStringLiteral("Calendars"));
+        });
+        calendarRow->addWidget(toggle, 1);
+        layout.addLayout(calendarRow);
+    }
+}
+
+QWidget* MacCalendarsSettingsView::meetingsCard()
+{
+    auto* card = new MacSettingsCard(QStringLiteral("MEETINGS"), content_);
+    QVBoxLayout& layout = card->content();
+    const auto addSwitch = [&](const QString& title, const QString& caption, const char* id, bool on,
+                               QCoro::Task<void> (CalendarSettingsModel::*change)(bool, const APIClient&)) {
+        auto* toggle = new MacToggleRow(title, caption, card);
+        toggle->setOn(on);
+        toggle->toggle().setObjectName(QString::fromLatin1(id));
+        connect(toggle, &MacToggleRow::toggled, this, [this, change](bool value) {
+            const std::shared_ptr<APIClient> client = env_.apiClient();
+            if (!client)
+                return;
+            detach([&model = model_, client, change, value]() { return (model.*change)(value, *client); },
+                   QStringLiteral("Calendars"));
+        });
+        layout.addWidget(toggle);
+    };
+    addSwitch(QStringLiteral("Link recordings to calendar events"),
+              QStringLiteral("Matches each recording to the meeting it belongs to. Turn off to link meetings yourself from a memory."),
+              "calendar-auto-link", model_.autoLink(), &CalendarSettingsModel::setAutoLink);
+    addSwitch(QStringLiteral("Show other events in Day and Week"),
+              QStringLiteral("Dims events that aren't part of a Thread, task or memory in Home's Day and Week views."),
+              "calendar-other-events", model_.otherEvents(), &CalendarSettingsModel::setOtherEvents);
+    if (model_.autoLink() && !model_.accounts().empty()) {
+        auto* backfillRow = new QHBoxLayout;
+        backfillRow->setSpacing(8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(styledText(QStringLiteral("Link past recordings"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
+                                    Palette::primaryText(), card));
+        texts->addWidget(styledText(model_.backfillNote().value_or(
+                                        QStringLiteral("Matches your recordings from the last 30 days that don't have an event yet.")),
+                                    Fonts::system(11), Palette::secondaryText(), card));
+        backfillRow->addLayout(texts, 1);
+        auto* link = new QPushButton(model_.isBackfilling() ? QStringLiteral("Starting…") : QStringLiteral("Link"), card);
+        link->setObjectName(QStringLiteral("calendar-backfill"));
+        link->setAccessibleName(link->text());
+        link->setEnabled(!model_.isBackfilling());
+        connect(link, &QPushButton::clicked, this, [this] {
+            const std::shared_ptr<APIClient> client = env_.apiClient();
+            if (client)
+                detach([&model = model_, client]() { return model.backfill(*client); }, QStringLiteral("Calendars"));
+        });
+        backfillRow->addWidget(link, 0, Qt::AlignTop);
+        layout.addLayout(backfillRow);
+    }
+    layout.addWidget(styledText(QStringLiteral("Keldra reads the calendars you include. Your notes and summaries stay in "
+                                               "Keldra and are never written to your calendar."),
+                                Fonts::named(QStringLiteral("Charter-Roman"), 13), Palette::secondaryText(), card));
+    if (model_.errorMessage())
+        layout.addWidget(styledText(*model_.errorMessage(), Fonts::system(12), Palette::red(), card));
+    return card;
+}
+
+void MacCalendarsSettingsView::confirmDisconnect(const CalendarAccountChoices& account)
+{
+    auto* dialog = new QMessageBox(QMessageBox::Warning,
+                                   QStringLiteral("Disconnect ") + accountName(account, "this account") + u'?',
+                                   QStringLiteral("Keldra stops reading this account's calendars. If it also connects "
+                                                  "Gmail, email for this account stops too."),
+                                   QMessageBox::Cancel, this);
+    QPushButton* disconnect = dialog->addButton(QStringLiteral("Disconnect"), QMessageBox::DestructiveRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(disconnect, &QPushButton::clicked, this, [this, providerId = account.providerId] {
+        const std::shared_ptr<APIClient> client = env_.apiClient();
+        if (client)
+            detach([&model = model_, client, providerId]() { return model.disconnect(providerId, *client); },
+                   QStringLiteral("Calendars"));
+    });
+    dialog->open();
+}
+
+std::chrono::milliseconds MacCalendarsSettingsView::pauseBeforeCheck(int check)
+{
+    return check <= 4 ? std::chrono::milliseconds(800) : std::chrono::milliseconds(2500);
+}
+
+QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
+{
+    const AppDependencies* deps = env_.deps ? env_.deps() : nullptr;
+    if (!deps) {
+        connectError_ = QStringLiteral("Not signed in.");
+        scheduleRender();
+        co_return;
+    }
+    const Bound bound(this);
+    std::optional<QString> token;
+    std::exception_ptr failure;
+    auto asking = keepingFailure(deps->tokenProvider()->validAccessToken(), token, failure);
+    co_await bound(std::move(asking));
+    std::optional<QString> error;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error) {
+        isConnecting_ = true;
+        scheduleRender();
+        std::set<QString> known;
+        for (const CalendarAccountChoices& account : model_.accounts())
+            known.insert(account.providerId);
+        try {
+            IntegrationService::connect(IntegrationService::IntegrationProvider::google, *token);
+        } catch (const IntegrationError& e) {
+            if (e.kind() != IntegrationError::Kind::cancelled)
+                error = e.description();
+        }
+        if (!error) {
+            auto waiting = waitForNewAccount(std::move(known));
+            co_await bound(std::move(waiting));
+        }
+    }
+    isConnecting_ = false;
+    if (error)
+        connectError_ = error;
+    scheduleRender();
+}
+
+QCoro::Task<void> MacCalendarsSettingsView::waitForNewAccount(std::set<QString> known)
+{
+    const Bound bound(this);
+    for (int check = 0; check < checks; ++check) {
+        auto pausing = QCoro::sleepFor(pauseBeforeCheck(check));
+        co_await bound(std::move(pausing));
+        if (const std::shared_ptr<APIClient> client = env_.apiClient()) {
+            auto loading = model_.load(*client);
+            co_await bound(std::move(loading));
+        }
+        for (const CalendarAccountChoices& account : model_.accounts()) {
+            if (!known.contains(account.providerId))
+                co_return;
+        }
+    }
+    connectError_ = QStringLiteral("Didn’t see a new calendar yet. Finish connecting in your browser; it will appear here on its own.");
+}
+
+} // namespace keldra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/MacViewEnvironment.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <set>
+
+class QVBoxLayout;
+
+namespace keldra {
+
+struct CalendarAccountChoices;
+class CalendarSettingsModel;
+class MacSettingsPage;
+
+// The "Calendars" settings pane: the connected Google accounts with their calendars, connecting
+// another through the browser, disconnecting one after a confirmation, the meeting switches and
+// linking past recordings. Every value lives in the account's calendar settings; the pane keeps
+// only the connect flow and redraws whenever the model changes.
+class MacCalendarsSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MacCalendarsSettingsView(MacViewEnvironment env, QWidget* parent = nullptr);
+
+    bool isConnecting() const { return isConnecting_; }
+    const std::optional<QString>& connectError() const { return connectError_; }
+
+    // How long the wait for a connected account sleeps before its check of that number.
+    static std::chrono::milliseconds pauseBeforeCheck(int check);
+    static constexpr int checks = 50;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Rebuilds the content once the current event is done: a control's own signal may be what
+    // asked, and rebuilding deletes that control.
+    void scheduleRender();
+    void render();
+    QWidget* connectedCard();
+    QWidget* meetingsCard();
+    void addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account);
+    void confirmDisconnect(const CalendarAccountChoices& account);
+    void reload();
+    QCoro::Task<void> connectGoogle();
+    QCoro::Task<void> waitForNewAccount(std::set<QString> known);
+
+    MacViewEnvironment env_;
+    CalendarSettingsModel& model_;
+    MacSettingsPage* page_;
+    QWidget* content_;
+    bool isConnecting_ = false;
+    std::optional<QString> connectError_;
+    bool renderPending_ = false;
+};
+
+} // namespace keldra

@@ -1,0 +1,67 @@
+#include "devserver/DevServer.h"
+#include "settings/InboxDepthSetting.h"
+#include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+const std::string settingsPath = "/api/private/mobile/settings";
+
+class InboxDepthSettingTest : public ::testing::Test {
+protected:
+    TestBackend backend;
+    InboxDepthSetting setting;
+};
+
+TEST(InboxDepthSliderTest, SliderValuesRoundToAThousandWithinTheRange)
+{
+    const std::pair<double, int> cases[] = {{4000, 4000}, {4499, 4000}, {4500, 5000}, {0, 1000}, {-300, 1000}, {12000, 10000}};
+    for (const auto& [value, depth] : cases)
+        EXPECT_EQ(InboxDepthSetting::depthForSliderValue(value), depth) << value;
+}
+
+TEST_F(InboxDepthSettingTest, AChangeShowsAtOnceAndTheBackendsValueWins)
+{
+    backend.server().failNext("GET", settingsPath, scriptedReply(200, R"({"gmailDraftSync":false,"gmailDraftSyncAvailable":true,"inboxDepth":7000})"));
+    runTask(setting.load(backend.client()));
+    EXPECT_EQ(setting.depth(), 7000);
+    EXPECT_TRUE(setting.isLoaded());
+
+    backend.server().failNext("PATCH", settingsPath, scriptedReply(200, R"({"gmailDraftSync":false,"gmailDraftSyncAvailable":true,"inboxDepth":3000})"));
+    auto changing = setting.setDepth(5000, backend.client());
+    EXPECT_EQ(setting.depth(), 5000);
+    runTask(std::move(changing));
+    EXPECT_EQ(setting.depth(), 3000);
+
+    backend.server().failNext("PATCH", settingsPath, scriptedReply(500, R"({"message":"down"})"));
+    runTask(setting.setDepth(8000, backend.client()));
+    EXPECT_EQ(setting.depth(), 3000);
+    EXPECT_EQ(setting.errorMessage(), QStringLiteral("Couldn't change that. Try again."));
+    runTask(setting.setDepth(3000, backend.client()));
+    EXPECT_EQ(backend.server().requests("PATCH", settingsPath).size(), 2u) << "the same depth sends nothing";
+    EXPECT_TRUE(setting.errorMessage());
+
+    // The stand-in keeps depths to whole thousands in range.
+    runTask(setting.setDepth(20000, backend.client()));
+    EXPECT_EQ(setting.depth(), 10000);
+    EXPECT_EQ(setting.errorMessage(), std::nullopt);
+}
+
+TEST_F(InboxDepthSettingTest, RepliesForAnEarlierAccountAreDropped)
+{
+    auto loading = setting.load(backend.client());
+    auto changing = setting.setDepth(6000, backend.client());
+    setting.reset();
+    runTask(std::move(loading));
+    runTask(std::move(changing));
+    EXPECT_EQ(setting.depth(), InboxDepthSetting::defaultDepth);
+    EXPECT_FALSE(setting.isLoaded());
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The calendars, email and experimental settings panes over a signed-in program and the stand-in.
+
+#include "app/AccountState.h"
+#include "email/GmailDraftSyncSetting.h"
+#include "email/views/MacEmailSettingsView.h"
+#include "profile/SuccessPatternsSettingModel.h"
+#include "profile/views/MacExperimentalSettingsView.h"
+#include "providers/CalendarSettingsModel.h"
+#include "providers/IntegrationService.h"
+#include "providers/views/MacCalendarsSettingsView.h"
+#include "providers/views/MacConnectedAppsCard.h"
+#include "settings/InboxDepthSetting.h"
+#include "support/MainWindowFixture.h"
+#include "support/OpenedLinks.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "ui/MacToggleRow.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QSlider>
+
+namespace keldra::test {
+namespace {
+
+class ConnectSettingsPanesTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        MainWindowFixture::TearDown();
+    }
+
+    template <class T>
+    T* named(const char* name) const
+    {
+        return shown->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    OpenedLinks browser;
+};
+
+TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheConsentPage)
+{
+    CalendarSettingsModel& calendars = app().account().calendarSettings();
+    show<MacCalendarsSettingsView>({640, 900});
+    ASSERT_TRUE(waitUntil([&] { return calendars.isLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return named<MacSwitch>("calendar-toggle-holidays") != nullptr; }));
+    // Flipped as an assistive tool does; the pane rebuilds after the switch's own signal is done.
+    named<MacSwitch>("calendar-toggle-holidays")->toggle();
+    EXPECT_TRUE(calendars.accounts().at(0).calendars.at(1).enabled) << "shown at once";
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PATCH", "/api/private/mobile/calendars").size() == 1; }));
+    screenshotsLightAndDark(*shown, QStringLiteral("settings-calendars"));
+
+    named<QPushButton>("calendar-connect")->click();
+    ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
+    EXPECT_EQ(browser.urls.back().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(static_cast<MacCalendarsSettingsView&>(*shown).isConnecting());
+}
+
+TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDepth)
+{
+    show<MacEmailSettingsView>({640, 900});
+    GmailDraftSyncSetting& gmail = GmailDraftSyncSetting::shared(app());
+    ASSERT_TRUE(waitUntil([&] { return gmail.isLoaded() && app().account().inboxDepth().isLoaded(); }));
+    auto* card = shown->findChild<MacConnectedAppsCard*>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return card->connectedProviders().contains(QStringLiteral("google")); }));
+    EXPECT_FALSE(card->connectedProviders().contains(QStringLiteral("linear")));
+
+    QSlider* slider = named<QSlider>("inbox-depth-slider");
+    ASSERT_TRUE(slider);
+    slider->setValue(4000);
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/settings").empty(); }));
+    EXPECT_EQ(app().account().inboxDepth().depth(), 4000);
+    screenshotsLightAndDark(*shown, QStringLiteral("settings-email"));
+}
+
+TEST_F(ConnectSettingsPanesTest, TheExperimentalPaneSwitchesSuccessPatterns)
+{
+    auto& pane = show<MacExperimentalSettingsView>({640, 600});
+    ASSERT_TRUE(waitUntil([&] { return pane.successPatterns().loaded(); }));
+    auto* toggle = shown->findChild<MacSwitch*>();
+    ASSERT_TRUE(toggle && toggle->isEnabled() && toggle->isChecked());
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] { return pane.successPatterns().note().has_value(); }));
+    EXPECT_FALSE(pane.successPatterns().enabled());
+    screenshotsLightAndDark(*shown, QStringLiteral("settings-experimental"));
+}
+
+} // namespace
+} // namespace keldra::test
