@@ -17,6 +17,7 @@
 #include "launcher/views/LauncherSearchPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
+#include "sync/ShapeSyncManager.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
@@ -89,6 +90,20 @@ LauncherSearchPanel& MacAppScenes::searchPanel()
         model.appState().openTab(MacSection::email, item.id(), title, MacViewHint::default_);
         model.showMainWindow();
         launcher->dismiss(0);
+    };
+    actions.open = [&model, launcher](const LauncherAction& action) {
+        if (const auto* tab = std::get_if<launcher_action::OpenTab>(&action))
+            model.appState().openTab(tab->section, tab->itemId, tab->title, MacViewHint::default_);
+        else if (const auto* plan = std::get_if<launcher_action::OpenPlan>(&action))
+            model.appState().openTab(MacSection::tasks, plan->taskId, plan->title, MacViewHint::default_);
+        else
+            return;
+        model.showMainWindow();
+        launcher->dismiss(0);
+    };
+    actions.database = [&model]() -> std::shared_ptr<AppDatabase> {
+        const std::shared_ptr<ShapeSyncManager> sync = model.deps() ? model.deps()->shapeSyncManager() : nullptr;
+        return sync ? sync->database() : nullptr;
     };
     actions.dismiss = [launcher] { launcher->dismiss(0); };
     searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions), &EmailRecents::shared());
