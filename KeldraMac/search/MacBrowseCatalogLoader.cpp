@@ -1,5 +1,6 @@
 #include "search/MacBrowseCatalogLoader.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "api/models/PacketRowSummary.h"
 #include "api/models/WorkSummary.h"
 #include "core/ServerDate.h"
