@@ -43,6 +43,14 @@ MacBrowseItem designItem(const DesignSearchItem& design)
     return item;
 }
 
+MacBrowseItem personItem(const Person& person)
+{
+    const bool typed = person.knownFrom == Person::KnownFrom::typed;
+    return MacBrowseItem(MacSearchKind::person, person.id,
+                         typed ? QStringLiteral("Emails with ") + person.id : person.displayName(),
+                         typed ? QStringLiteral("Search Gmail for this address") : person.id, QString(), Timestamp{});
+}
+
 std::vector<MacBrowseItem> firstOf(std::vector<MacBrowseItem> items, size_t count)
 {
     if (items.size() > count)
@@ -90,6 +98,53 @@ void MacSearchModel::setFilters(const MacSearchFilters& filters)
     if (scope_ == MacSearchScope::documents && typeChanged)
         startServerSearch();
     refreshLocalSections();
+}
+
+void MacSearchModel::setPeople(std::vector<Person> people)
+{
+    if (people == people_)
+        return;
+    people_ = std::move(people);
+    refreshLocalSections();
+}
+
+std::optional<MacSearchSection> MacSearchModel::peopleSection(const QString& query) const
+{
+    std::vector<Person> shown;
+    if (!query.isEmpty()) {
+        for (const people_search::Match& match : people_search::matches(query, people_))
+            shown.push_back(match.person);
+        if (const std::optional<Person> typed = people_search::typedPerson(query, people_))
+            shown.push_back(*typed);
+        if (scope_ == MacSearchScope::all && shown.size() > 5)
+            shown.erase(shown.begin() + 5, shown.end());
+    } else if (scope_ == MacSearchScope::people) {
+        shown = people_;
+        std::stable_sort(shown.begin(), shown.end(), [](const Person& a, const Person& b) {
+            if (a.replies != b.replies)
+                return a.replies > b.replies;
+            return QString::localeAwareCompare(a.displayName().toLower(), b.displayName().toLower()) < 0;
+        });
+        if (shown.size() > 50)
+            shown.erase(shown.begin() + 50, shown.end());
+    }
+    if (shown.empty())
+        return std::nullopt;
+    std::vector<MacBrowseItem> items;
+    for (const Person& person : shown)
+        items.push_back(personItem(person));
+    return mac_search_section::group(MacSearchKind::person, items);
+}
+
+bool MacSearchModel::queryNamesKnownPerson(const QString& query) const
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return false;
+    return std::any_of(people_.begin(), people_.end(), [&](const Person& person) {
+        return person.name.trimmed().toLower() == q ||
+               std::find(person.addresses.begin(), person.addresses.end(), q) != person.addresses.end();
+    });
 }
 
 void MacSearchModel::setCatalog(MacBrowseCatalog catalog) { catalog_ = std::move(catalog); }
@@ -173,11 +228,21 @@ void MacSearchModel::refreshLocalSections()
     const Timestamp now = clock_->now();
     std::vector<MacSearchSection> sections;
     const QString q = query_.trimmed();
-    if (scope_ == MacSearchScope::emails || scope_ == MacSearchScope::people) {
-        // The emails scope shows only e-mail results; people come from the contact list.
+    if (scope_ == MacSearchScope::emails) {
+        // The emails scope shows only e-mail results.
+    } else if (scope_ == MacSearchScope::people) {
+        if (std::optional<MacSearchSection> people = peopleSection(q))
+            sections.push_back(std::move(*people));
     } else if (!q.isEmpty() && scope_ == MacSearchScope::all) {
         for (const mac_browse::Group& group : mac_browse::groups(catalog_.items, q, serverMemories_, serverDesigns_, now))
             sections.push_back(mac_search_section::group(group.kind, group.items));
+        // A query that names someone puts the people first.
+        if (std::optional<MacSearchSection> people = peopleSection(q)) {
+            if (queryNamesKnownPerson(q))
+                sections.insert(sections.begin(), std::move(*people));
+            else
+                sections.push_back(std::move(*people));
+        }
     } else {
         std::vector<MacBrowseItem> found;
         if (q.isEmpty() && scope_ == MacSearchScope::all) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "people/Person.h"
 #include "search/MacSearchSection.h"
 
 #include <QCoroTask>
@@ -43,6 +44,9 @@ public:
     // Recomputes nothing: the owner calls refreshLocalSections() after it.
     void setCatalog(MacBrowseCatalog catalog);
     const MacBrowseCatalog& catalog() const { return catalog_; }
+    // The contact list; a different one refreshes the sections.
+    void setPeople(std::vector<Person> people);
+    const std::vector<Person>& people() const { return people_; }
     void setServer(std::shared_ptr<APIClient> server) { server_ = std::move(server); }
     void setDebounce(std::chrono::milliseconds debounce) { debounce_ = debounce; }
     void setClock(const Clock& clock) { clock_ = &clock; }
@@ -80,12 +84,15 @@ private:
     void startServerSearch();
     QCoro::Task<void> runServerSearch(QString query, quint64 generation);
     void clampSelection();
+    std::optional<MacSearchSection> peopleSection(const QString& query) const;
+    bool queryNamesKnownPerson(const QString& query) const;
     void log(MacSearchEvent event) const;
 
     MacSearchScope scope_;
     QString query_;
     MacSearchFilters filters_;
     MacBrowseCatalog catalog_;
+    std::vector<Person> people_;
     std::shared_ptr<APIClient> server_;
     std::chrono::milliseconds debounce_{250};
     const Clock* clock_ = &Clock::system();

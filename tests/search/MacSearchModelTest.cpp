@@ -104,6 +104,30 @@ TEST_F(MacSearchModelTest, ScopeChangesLogTheClearedTypeThenTheScope)
     EXPECT_EQ(model.scope(), MacSearchScope::all);
 }
 
+TEST_F(MacSearchModelTest, PeopleComeFirstOnlyWhenTheQueryNamesSomeone)
+{
+    MacBrowseCatalog catalog;
+    catalog.items = {entry(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("Dana's budget"))};
+    model.setCatalog(catalog);
+    model.setPeople({Person(QStringLiteral("dana@example.com"), QStringLiteral("Dana"), {}, Person::KnownFrom::calendar, 2),
+                     Person(QStringLiteral("danny@example.com"), QString(), {}, Person::KnownFrom::replied, 5)});
+    model.setQuery(QStringLiteral("dana"));
+    EXPECT_EQ(sectionIds(), (QStringList{QStringLiteral("group:5"), QStringLiteral("group:0")}));
+    model.setQuery(QStringLiteral("dan"));
+    EXPECT_EQ(sectionIds(), (QStringList{QStringLiteral("group:0"), QStringLiteral("group:5")}));
+    model.setQuery(QStringLiteral("new@example.org"));
+    const MacSearchRow typed = model.sections().at(0).rows.at(0);
+    EXPECT_EQ(std::get<MacBrowseItem>(typed.value).title, QStringLiteral("Emails with new@example.org"));
+    EXPECT_EQ(model.open(typed), LauncherAction(launcher_action::OpenTab{MacSection::person, QStringLiteral("new@example.org"),
+                                                                         QStringLiteral("Emails with new@example.org")}));
+    model.setScope(MacSearchScope::people);
+    model.setQuery(QString());
+    QStringList order;
+    for (const MacSearchRow& row : model.sections().at(0).rows)
+        order.append(row.id());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("5:danny@example.com"), QStringLiteral("5:dana@example.com")}));
+}
+
 TEST_F(MacSearchModelTest, BackendResultsJoinTheGroupsAndLateOnesAreDropped)
 {
     test::TestBackend backend;

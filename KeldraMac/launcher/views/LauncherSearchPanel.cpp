@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "launcher/views/LauncherEmailRow.h"
+#include "people/ContactsStore.h"
 #include "search/EmailRecents.h"
 #include "search/MacBrowseCatalogLoader.h"
 #include "storage/AppDatabase.h"
@@ -102,6 +103,8 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
         model_.setQuery(text);
     });
     connect(&model_, &MacSearchModel::changed, this, &LauncherSearchPanel::renderRows);
+    connect(&ContactsStore::shared(), &ContactsStore::contactsChanged, this,
+            [this] { model_.setPeople(ContactsStore::shared().people()); });
     connect(field_, &QLineEdit::returnPressed, this, &LauncherSearchPanel::openFirst);
     connect(switchMode_, &QPushButton::clicked, this, [this] { controller_.switchToGmail(); });
     connect(more_, &QPushButton::clicked, this, [this] {
@@ -136,7 +139,11 @@ void LauncherSearchPanel::appear()
     }
     controller_.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
     model_.setServer(client);
+    model_.setPeople(ContactsStore::shared().people());
     loadCatalog();
+    detach(this, [client](Bound bound) -> QCoro::Task<void> {
+        co_await bound(ContactsStore::shared().loadIfNeeded(client));
+    }, QStringLiteral("LauncherSearch"));
     detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(controller_.refreshCapabilities()); },
            QStringLiteral("LauncherSearch"));
     field_->setFocus();
