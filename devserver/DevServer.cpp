@@ -18,6 +18,7 @@
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/LogIngest.h"
+#include "devserver/StandInUpdates.h"
 #include "devserver/FileRoutes.h"
 #include "devserver/ImportRoutes.h"
 #include "devserver/NotebookCellRoutes.h"
@@ -173,8 +174,10 @@ struct DevServer::Impl {
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
         , logIngest(this->options.dataDir)
+        , updates(this->options.dataDir)
     {
         logIngest.addRoutes(router);
+        updates.addRoutes(router);
         notebookRunner.setEnabled(this->options.simulatedNotebookRuns);
         notebookRuns.setAnswerer([this](NotebookRuns::Run& run) { return notebookRunner.answer(run); });
         addMobileRoutes(router, store, shapes);
@@ -254,6 +257,7 @@ struct DevServer::Impl {
     GmailDraftScript gmailRefusals;
     RegistryImages registryImages;
     LogIngest logIngest;
+    StandInUpdates updates;
     StopSignal stopping;
 
     void startTLS();
@@ -827,6 +831,11 @@ RegistryImages& DevServer::registry()
 LogIngest& DevServer::logIngest()
 {
     return impl_->logIngest;
+}
+
+StandInUpdates& DevServer::updates()
+{
+    return impl_->updates;
 }
 
 void DevServer::failNext(const std::string& method, const std::string& path, Fault fault, int times)

@@ -58,6 +58,7 @@ class LogIngest;
 class NotebookRuns;
 class RegistryImages;
 class ShapeLog;
+class StandInUpdates;
 
 class DevServer {
 public:
@@ -207,6 +208,8 @@ public:
 
     // The outside log service's ingest, served over both listeners (the program sends only over https).
     LogIngest& logIngest();
+    // The program's update feed, its signature and release archives.
+    StandInUpdates& updates();
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;

@@ -8,6 +8,7 @@
 #include "core/ServerEnvironment.h"
 #include "core/Timestamp.h"
 #include "logging/CrashReporter.h"
+#include "platform/TlsAuthorities.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -238,13 +239,7 @@ QCoro::Task<bool> AxiomLogger::send(const std::vector<LogEntry>& batch)
     if (settings_.axiomOrgId)
         request.setRawHeader("X-Axiom-Org-Id", settings_.axiomOrgId->toUtf8());
     request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
-    // Qt reads the system's certificates only: a private service's authority comes as OpenSSL's
-    // variable names it.
-    if (const QString authority = qEnvironmentVariable("SSL_CERT_FILE"); !authority.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(authority);
-        request.setSslConfiguration(tls);
-    }
+    request.setSslConfiguration(tlsWithNamedAuthorities());
     if (!network_)
         network_ = std::make_unique<QNetworkAccessManager>();
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(co_await network_->post(request, encode(batch)));

@@ -8,8 +8,9 @@ namespace keldra {
 
 namespace {
 
-QWidget* buildSectionScreen(const std::map<MacSection, ScreenRegistry::SectionScreenBuilder>& builders,
-                            MacSection section, const MacViewEnvironment& env, QWidget* parent)
+template <typename Key>
+QWidget* buildSectionScreen(const std::map<Key, ScreenRegistry::SectionScreenBuilder>& builders, Key section,
+                            const MacViewEnvironment& env, QWidget* parent)
 {
     const auto found = builders.find(section);
     return found == builders.end() ? nullptr : found->second(env, parent);
@@ -43,6 +44,11 @@ void ScreenRegistry::registerRecordingScreen(RecordingScreenBuilder builder)
     recordingScreen_ = std::move(builder);
 }
 
+void ScreenRegistry::registerSettingsPage(MacSettingsSection section, SettingsPageBuilder builder)
+{
+    settingsPages_[section] = std::move(builder);
+}
+
 QWidget* ScreenRegistry::makeList(MacSection section, const MacViewEnvironment& env, QWidget* parent) const
 {
     return buildSectionScreen(lists_, section, env, parent);
@@ -63,6 +69,17 @@ QWidget* ScreenRegistry::makeItemScreen(const MacViewEnvironment& env, const Mac
 QWidget* ScreenRegistry::makeRecordingScreen(const MacViewEnvironment& env, bool isActive, QWidget* parent) const
 {
     return recordingScreen_ ? recordingScreen_(env, isActive, parent) : nullptr;
+}
+
+QWidget* ScreenRegistry::makeSettingsPage(MacSettingsSection section, const MacViewEnvironment& env,
+                                          QWidget* parent) const
+{
+    return buildSectionScreen(settingsPages_, section, env, parent);
+}
+
+std::function<QWidget*(MacSettingsSection)> ScreenRegistry::settingsPageFactory(const MacViewEnvironment& env) const
+{
+    return [this, &env](MacSettingsSection section) { return makeSettingsPage(section, env, nullptr); };
 }
 
 // A prefix alone names no item of its kind ("digest:" without a date), so it takes the section's

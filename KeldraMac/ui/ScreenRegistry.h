@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MacSection.h"
+#include "settings/MacSettingsSection.h"
 
 #include <QString>
 
@@ -17,8 +18,8 @@ struct MacTab;
 struct MacViewEnvironment;
 
 // Builds the features' screens for the main window, which names none of them: each feature's views
-// fill it once at start-up with the screens of their sections. Where nothing is registered it
-// builds nothing, and the window shows its own placeholder.
+// fill it once at start-up with the screens of their sections and the pages of their settings
+// sections. Where nothing is registered it builds nothing, and the window shows its own placeholder.
 class ScreenRegistry {
 public:
     // A section's list, or its start screen when the tab shows no item.
@@ -28,6 +29,9 @@ public:
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent)>;
     // The screen of a running recording; isActive tells it whether its tab is the one showing.
     using RecordingScreenBuilder = std::function<QWidget*(const MacViewEnvironment& env, bool isActive, QWidget* parent)>;
+    // A settings section's page, for the main window and the sign-in screen alike; built afresh each
+    // time the section comes on screen. Signed out, the environment has no account's services.
+    using SettingsPageBuilder = std::function<QWidget*(const MacViewEnvironment& env, QWidget* parent)>;
 
     static ScreenRegistry& shared();
 
@@ -38,6 +42,7 @@ public:
     // and names something after it; the longest such prefix wins.
     void registerItemScreen(MacSection section, ItemScreenBuilder builder, const QString& itemPrefix = {});
     void registerRecordingScreen(RecordingScreenBuilder builder);
+    void registerSettingsPage(MacSettingsSection section, SettingsPageBuilder builder);
 
     // Each returns the built screen, or none when nothing is registered for it.
     QWidget* makeList(MacSection section, const MacViewEnvironment& env, QWidget* parent) const;
@@ -45,6 +50,9 @@ public:
     QWidget* makeItemScreen(const MacViewEnvironment& env, const MacTab& tab,
                             const std::shared_ptr<MacTabSession>& session, QWidget* parent) const;
     QWidget* makeRecordingScreen(const MacViewEnvironment& env, bool isActive, QWidget* parent) const;
+    QWidget* makeSettingsPage(MacSettingsSection section, const MacViewEnvironment& env, QWidget* parent) const;
+    // What the settings panel builds its pages with; the registry and the environment must outlive it.
+    std::function<QWidget*(MacSettingsSection)> settingsPageFactory(const MacViewEnvironment& env) const;
 
 private:
     const ItemScreenBuilder* itemScreenBuilder(const MacTab& tab) const;
@@ -53,6 +61,7 @@ private:
     std::map<MacSection, SectionScreenBuilder> startScreens_;
     std::map<MacSection, std::map<QString, ItemScreenBuilder>> itemScreens_;
     RecordingScreenBuilder recordingScreen_;
+    std::map<MacSettingsSection, SettingsPageBuilder> settingsPages_;
 };
 
 } // namespace keldra

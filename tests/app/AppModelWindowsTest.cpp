@@ -3,6 +3,8 @@
 #include "app/AppModel.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
+#include "app/Navigation.h"
+#include "launcher/LauncherController.h"
 #include "app/views/MacAppScenes.h"
 #include "settings/MenuBarVisibility.h"
 #include "support/Screenshot.h"
@@ -136,6 +138,48 @@ TEST_F(AppModelWindowsTest, TheScenesOpenTheMainWindowAndFollowTheMenuBarSetting
     model->menuBar().setVisible(true);
     EXPECT_TRUE(scenes.menuBarItem().isVisible());
     EXPECT_EQ(scenes.menuBarItem().toolTip(), QStringLiteral("Keldra"));
+}
+
+QStringList menuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* menuAction(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+TEST_F(AppModelWindowsTest, TheMenuBarItemsMenuFollowsTheSignedInState)
+{
+    KeldraMacApp app(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(app);
+    QMenu* menu = scenes.menuBarItem().contextMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTexts(*menu), (QStringList{"Sign in to Keldra", "Settings…", "-", "Quit Keldra"}));
+    EXPECT_EQ(menuAction(*menu, "Quit Keldra")->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+    menuAction(*menu, "Settings…")->trigger();
+    EXPECT_EQ(opened.size(), 1) << "the main window comes first";
+    EXPECT_TRUE(model->appState().navigation().settingsSection().has_value());
+    model->appState().navigation().setSettingsSection(std::nullopt);
+
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    EXPECT_EQ(menuTexts(*menu), (QStringList{"Search Keldra…", "Create New…", "-", "Open Keldra", "Settings…", "-",
+                                             "Quit Keldra"}));
+    std::vector<LauncherController::Mode> modes;
+    QObject::connect(model->launcher(), &LauncherController::modeChanged,
+                     [&](LauncherController::Mode mode) { modes.push_back(mode); });
+    menuAction(*menu, "Create New…")->trigger();
+    menuAction(*menu, "Search Keldra…")->trigger();
+    // Create New starts a new chat at once and leaves the launcher hidden.
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), LauncherController::Mode::create), 1);
+    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
 }
 
 // Under the offscreen platform Qt has no global menu bar, as on most desktops here.

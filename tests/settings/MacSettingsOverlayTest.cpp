@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "settings/views/MacSettingsOverlay.h"
-#include "settings/views/MacSettingsPage.h"
+#include "ui/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "settings/views/MacSettingsSectionRow.h"
 #include "support/Screenshot.h"

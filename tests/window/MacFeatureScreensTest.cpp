@@ -91,5 +91,29 @@ TEST_F(MacFeatureScreensTest, EachSectionGetsItsListAndStartScreenOrNoneForTheWi
     EXPECT_EQ(kind(registry.makeRecordingScreen(env, true, parent)), "keldra::MacRecordingView");
 }
 
+// The panel shows its empty frame for a section whose feature registers no page.
+TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParent)
+{
+    const std::map<MacSettingsSection, std::string> pages{
+        {MacSettingsSection::profile, "keldra::MacProfileSettingsView"},
+        {MacSettingsSection::activity, "keldra::MacActivityPane"},
+        {MacSettingsSection::setup, "keldra::NotebookSetupSettingsView"},
+    };
+    const MacViewEnvironment env = model->viewEnvironment();
+    const auto factory = registry.settingsPageFactory(env);
+    for (const MacSettingsSection section : MacSettingsSectionInfo::allCases()) {
+        SCOPED_TRACE(MacSettingsSectionInfo::rawValue(section).toStdString());
+        const auto page = pages.find(section);
+        const std::string expected = page == pages.end() ? "none" : page->second;
+        QWidget* inParent = registry.makeSettingsPage(section, env, parent);
+        EXPECT_EQ(kind(inParent), expected);
+        if (inParent) {
+            EXPECT_EQ(inParent->parentWidget(), parent);
+        }
+        std::unique_ptr<QWidget> unparented(factory(section));
+        EXPECT_EQ(kind(unparented.get()), expected);
+    }
+}
+
 } // namespace
 } // namespace keldra::test

@@ -11,6 +11,7 @@
 #include "app/views/MacAppCommands.h"
 #include "app/views/MacAppRoot.h"
 #include "app/views/MacFeatureScreens.h"
+#include "auth/AuthState.h"
 #include "home/views/HomeScreens.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
@@ -29,11 +30,27 @@
 
 namespace keldra {
 
+namespace {
+
+MenuBarExtraContent::Actions menuBarActions(KeldraMacApp& app)
+{
+    MenuBarExtraContent::Actions actions;
+    actions.showMainWindow = [&app] { app.model().showMainWindow(); };
+    actions.presentLauncher = [&app](GlobalShortcutSlot slot) {
+        if (LauncherController* launcher = app.model().launcher())
+            launcher->present(slot == GlobalShortcutSlot::search ? LauncherController::Mode::search
+                                                                 : LauncherController::Mode::create);
+    };
+    actions.quit = [&app] { app.delegate().requestTermination(); };
+    return actions;
+}
+
+} // namespace
+
 MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     : QObject(parent), app_(app), commands_(std::make_unique<MacAppCommands>(app)),
-      menu_(std::make_unique<MenuBarExtraContent>([&app] { app.model().showMainWindow(); },
-                                                  app.model().appState().navigation(),
-                                                  [&app] { app.delegate().requestTermination(); })),
+      menu_(std::make_unique<MenuBarExtraContent>(app.model().authState(), app.model().appState().navigation(),
+                                                  menuBarActions(app))),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
     // Start-up measurements compare the whole program with one that knows only Home's screens.
@@ -69,7 +86,7 @@ MacAppScenes::~MacAppScenes()
 void MacAppScenes::updateMenuBarItem()
 {
     const bool recording = app_.model().appState().account().isRecording();
-    tray_->setIcon(recording ? MenuBarIcons::menuBarRecordingIcon() : MenuBarIcons::menuBarIcon());
+    tray_->setIcon(recording ? MenuBarIcons::menuBarRecordingIcon() : MenuBarIcons::menuBarIdleIcon());
     tray_->setToolTip(MenuBarIcons::description(recording));
     tray_->setVisible(app_.model().menuBar().isVisible());
 }

@@ -1,6 +1,8 @@
 #include "app/views/MacFeatureScreens.h"
 
+#include "auth/views/AuthSettingsPages.h"
 #include "chat/views/ChatScreens.h"
+#include "codebase/views/CodebaseSettingsPages.h"
 #include "chat/views/MacChatView.h"
 #include "documents/views/DocumentsScreens.h"
 #include "email/views/EmailScreens.h"
@@ -8,6 +10,7 @@
 #include "logging/views/DebugScreens.h"
 #include "memories/views/MacNotesPickerView.h"
 #include "memories/views/MemoriesScreens.h"
+#include "notebooks/views/NotebookSettingsPages.h"
 #include "people/views/PeopleScreens.h"
 #include "recording/views/RecordingScreens.h"
 #include "tasks/views/TasksScreens.h"
@@ -29,6 +32,9 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerPeopleScreens(registry);
     registerRecordingScreens(registry);
     registerDebugScreens(registry);
+    registerAuthSettingsPages(registry);
+    registerNotebookSettingsPages(registry);
+    registerCodebaseSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,

@@ -59,11 +59,13 @@ QLabel* logoLabel(QWidget* parent)
 
 } // namespace
 
-MacLoginView::MacLoginView(AuthState& authState, Navigation& navigation, QWidget* parent)
+MacLoginView::MacLoginView(AuthState& authState, Navigation& navigation, MacSettingsView::PageFactory settingsPages,
+                           QWidget* parent)
     : QWidget(parent)
     , authState_(authState)
     , navigation_(navigation)
     , selectedEnvironment_(server_environment::current())
+    , settingsPages_(std::move(settingsPages))
 {
     setObjectName(QStringLiteral("login"));
 
@@ -270,7 +272,7 @@ void MacLoginView::settingsSectionChanged()
 {
     const bool open = navigation_.settingsSection().has_value();
     if (open && !settingsOverlay_) {
-        settingsOverlay_ = new MacSettingsOverlay(navigation_, false, {}, this);
+        settingsOverlay_ = new MacSettingsOverlay(navigation_, false, settingsPages_, this);
         settingsOverlay_->show();
         settingsOverlay_->raise();
     } else if (!open && settingsOverlay_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ServerEnvironment.h"
+#include "settings/views/MacSettingsView.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -27,7 +28,9 @@ class MacLoginView : public QWidget {
 public:
     static constexpr char alphaUpdatesKey[] = "keldra_update_alpha";
 
-    MacLoginView(AuthState& authState, Navigation& navigation, QWidget* parent = nullptr);
+    // settingsPages builds the pages of the settings laid over the screen; without it each shows its frame.
+    MacLoginView(AuthState& authState, Navigation& navigation, MacSettingsView::PageFactory settingsPages = {},
+                 QWidget* parent = nullptr);
 
     // Guarded against overlapping actions: return at once while a sign-in or forget runs. Safe to
     // outlive the view: nothing is touched after it is gone.
@@ -77,6 +80,7 @@ private:
     PlainButton* environmentButton_ = nullptr;
     QLabel* environmentLabel_ = nullptr;
     QMenu* environmentMenu_ = nullptr;
+    MacSettingsView::PageFactory settingsPages_;
     QPointer<MacSettingsOverlay> settingsOverlay_;
 };
 

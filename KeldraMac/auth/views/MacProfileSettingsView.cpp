@@ -11,7 +11,7 @@
 #include "auth/views/ProfileAccountList.h"
 #include "auth/views/ProfileAccountRow.h"
 #include "core/PlatformWords.h"
-#include "settings/views/MacSettingsPage.h"
+#include "ui/MacSettingsPage.h"
 #include "ui/Labels.h"
 #include "codebase/CLISignIns.h"
 #include "codebase/ManagedCodebaseService.h"

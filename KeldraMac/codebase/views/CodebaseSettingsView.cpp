@@ -5,7 +5,7 @@
 #include "codebase/views/CodebaseViewText.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
-#include "settings/views/MacSettingsCard.h"
+#include "ui/MacSettingsCard.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"

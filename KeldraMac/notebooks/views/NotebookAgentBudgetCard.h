@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/views/MacSettingsCard.h"
+#include "ui/MacSettingsCard.h"
 
 #include <memory>
 

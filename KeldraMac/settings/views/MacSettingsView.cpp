@@ -1,7 +1,7 @@
 #include "settings/views/MacSettingsView.h"
 
 #include "app/Navigation.h"
-#include "settings/views/MacSettingsPage.h"
+#include "ui/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

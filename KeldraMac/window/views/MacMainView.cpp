@@ -4,23 +4,20 @@
 #include "app/MacWindowDefaults.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/views/CodebaseViews.h"
-#include "codebase/views/MacActivityPane.h"
 #include "app/Navigation.h"
-#include "auth/views/MacProfileSettingsView.h"
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportOpenPanel.h"
 #include "platform/MediaPlayerLibrary.h"
 #include "imports/views/ImportSheetView.h"
-#include "notebooks/NotebookSetupStore.h"
-#include "notebooks/views/NotebookSetupSettingsView.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/MacShellColors.h"
 #include "ui/MotionPreference.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/ColumnResizeHandle.h"
 #include "window/views/InertWhileSettingsOpen.h"
 #include "window/views/MacColumnGutter.h"
@@ -246,28 +243,12 @@ void MacMainView::updateGutter()
         gutter_->setHighlighted(isHandleHovered_ || isDragging_);
 }
 
-QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
-{
-    switch (section) {
-    case MacSettingsSection::profile:
-        return new MacProfileSettingsView(env_.navigation, env_.authState, env_.apiClient());
-    case MacSettingsSection::setup:
-        return new NotebookSetupSettingsView(env_.apiClient(), NotebookSetupStore::shared(), {},
-                                             dynamic_cast<CodebaseDesignController*>(env_.codebase));
-    case MacSettingsSection::activity:
-        return new MacActivityPane({}, env_.shapeSyncManager());
-    default:
-        return nullptr;
-    }
-}
-
 void MacMainView::settingsSectionChanged()
 {
     const bool open = env_.navigation.settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
-            env_.navigation, true, [this](MacSettingsSection section) { return makeSettingsPage(section); },
-            this);
+            env_.navigation, true, ScreenRegistry::shared().settingsPageFactory(env_), this);
         fade::to(settingsOverlay_, 0, 0);
         settingsOverlay_->show();
         settingsOverlay_->raise();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/MacViewEnvironment.h"
-#include "settings/MacSettingsSection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,7 +73,6 @@ private:
     void presentedImportsChanged();
     void closeImportSheet();
     void noticeChanged();
-    QWidget* makeSettingsPage(MacSettingsSection section);
 
     MacViewEnvironment env_;
     qreal splitWidth_ = defaultSplitWidth;

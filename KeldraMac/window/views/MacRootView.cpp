@@ -8,6 +8,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
 #include "ui/Palette.h"
+#include "ui/ScreenRegistry.h"
 #include "window/views/MacLaunchLoadingView.h"
 #include "window/views/MacMainView.h"
 
@@ -87,7 +88,7 @@ QWidget* MacRootView::makeContent(Screen screen)
     case Screen::login:
         break;
     }
-    return new MacLoginView(authState_, env_.navigation, this);
+    return new MacLoginView(authState_, env_.navigation, ScreenRegistry::shared().settingsPageFactory(env_), this);
 }
 
 void MacRootView::fadeIn(QWidget* widget)

@@ -1,4 +1,4 @@
-#include "settings/views/MacSettingsCard.h"
+#include "ui/MacSettingsCard.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

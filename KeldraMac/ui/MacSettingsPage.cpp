@@ -1,4 +1,4 @@
-#include "settings/views/MacSettingsPage.h"
+#include "ui/MacSettingsPage.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"

@@ -1,0 +1,19 @@
+#include "notebooks/views/NotebookSettingsPages.h"
+
+#include "app/MacViewEnvironment.h"
+#include "codebase/CodebaseDesignController.h"
+#include "notebooks/NotebookSetupStore.h"
+#include "notebooks/views/NotebookSetupSettingsView.h"
+#include "ui/ScreenRegistry.h"
+
+namespace keldra {
+
+void registerNotebookSettingsPages(ScreenRegistry& registry)
+{
+    registry.registerSettingsPage(MacSettingsSection::setup, [](const MacViewEnvironment& env, QWidget* parent) {
+        return new NotebookSetupSettingsView(env.apiClient(), NotebookSetupStore::shared(), {},
+                                             dynamic_cast<CodebaseDesignController*>(env.codebase), parent);
+    });
+}
+
+} // namespace keldra

@@ -1,0 +1,300 @@
+#include "platform/updates/SoftwareUpdater.h"
+
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "platform/TlsAuthorities.h"
+#include "platform/updates/UpdateArchive.h"
+#include "platform/updates/UpdateFeed.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <chrono>
+#include <cmath>
+
+namespace keldra {
+
+Q_LOGGING_CATEGORY(lcUpdates, "keldra.updates")
+
+namespace {
+
+constexpr qint64 feedLimit = 4 * 1024 * 1024;
+constexpr qint64 signatureLimit = 1024;
+constexpr int transferTimeoutMs = 60'000;
+
+// The awaiting coroutine resumes inside the reply's own signal: it is released on a later turn.
+struct LaterDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+QNetworkRequest request(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tlsWithNamedAuthorities());
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+UpdateError unreachable(const QUrl& url)
+{
+    return UpdateError(UpdateError::feedUnreachable,
+                       QStringLiteral("Keldra could not reach ") + url.host() + QStringLiteral("."));
+}
+
+} // namespace
+
+SoftwareUpdater::SoftwareUpdater(Configuration configuration, SoftwareUpdaterDelegate& delegate,
+                                 UpdateUserDriver& driver, QObject* parent)
+    : QObject(parent), configuration_(std::move(configuration)), delegate_(delegate), driver_(driver)
+{
+    scheduled_.setSingleShot(true);
+    connect(&scheduled_, &QTimer::timeout, this, [this] {
+        if (!canCheck_)
+            return;
+        detach(this, [this](Bound owned) { return cycle(owned, false); }, QStringLiteral("update check"));
+    });
+}
+
+SoftwareUpdater::~SoftwareUpdater() = default;
+
+void SoftwareUpdater::start()
+{
+    if (configuration_.publicKey.size() != 32)
+        throw UpdateError(UpdateError::feedSignatureInvalid, QStringLiteral("The update key is not valid."));
+    if (configuration_.feedURL.scheme() != u"https" || configuration_.feedURL.host().isEmpty())
+        throw UpdateError(UpdateError::feedUnreachable, QStringLiteral("The update feed is not an https address."));
+    if (!configuration_.defaults)
+        throw UpdateError(UpdateError::feedUnreachable, QStringLiteral("The update settings are missing."));
+    started_ = true;
+    network_ = std::make_unique<QNetworkAccessManager>();
+    setCanCheck(true);
+    schedule();
+}
+
+void SoftwareUpdater::checkForUpdates()
+{
+    if (!canCheck_)
+        return;
+    scheduled_.stop();
+    detach(this, [this](Bound owned) { return cycle(owned, true); }, QStringLiteral("update check"));
+}
+
+bool SoftwareUpdater::automaticallyChecksForUpdates() const
+{
+    return configuration_.defaults && configuration_.defaults->optionalBool(QLatin1String(automaticallyChecksKey)).value_or(true);
+}
+
+void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
+{
+    configuration_.defaults->setBool(QLatin1String(automaticallyChecksKey), on);
+    schedule();
+}
+
+bool SoftwareUpdater::automaticallyDownloadsUpdates() const
+{
+    return configuration_.defaults
+        && configuration_.defaults->optionalBool(QLatin1String(automaticallyDownloadsKey)).value_or(false);
+}
+
+void SoftwareUpdater::setAutomaticallyDownloadsUpdates(bool on)
+{
+    configuration_.defaults->setBool(QLatin1String(automaticallyDownloadsKey), on);
+}
+
+std::optional<QDateTime> SoftwareUpdater::lastUpdateCheckDate() const
+{
+    const auto seconds = configuration_.defaults ? configuration_.defaults->optionalDouble(QLatin1String(lastCheckKey))
+                                                 : std::nullopt;
+    if (!seconds)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000));
+}
+
+void SoftwareUpdater::resetUpdateCycleAfterShortDelay()
+{
+    if (!started_)
+        return;
+    scheduled_.stop();
+    if (automaticallyChecksForUpdates()) {
+        delegate_.willScheduleCheck(1);
+        scheduled_.start(1000);
+    }
+}
+
+void SoftwareUpdater::schedule()
+{
+    if (!started_)
+        return;
+    scheduled_.stop();
+    if (!automaticallyChecksForUpdates()) {
+        delegate_.willNotScheduleChecks();
+        return;
+    }
+    const auto last = lastUpdateCheckDate();
+    const qint64 since = last ? last->secsTo(QDateTime::currentDateTimeUtc()) : checkInterval;
+    const qint64 delay = std::clamp<qint64>(checkInterval - since, 0, checkInterval);
+    delegate_.willScheduleCheck(double(delay));
+    scheduled_.start(std::chrono::seconds(delay));
+}
+
+void SoftwareUpdater::setCanCheck(bool canCheck)
+{
+    if (canCheck_ == canCheck)
+        return;
+    canCheck_ = canCheck;
+    emit canCheckForUpdatesChanged(canCheck);
+}
+
+void SoftwareUpdater::finish(std::optional<UpdateError> error)
+{
+    if (error)
+        delegate_.didAbort(*error);
+    delegate_.didFinishCycle(error);
+    setCanCheck(true);
+    schedule();
+}
+
+QCoro::Task<void> SoftwareUpdater::cycle(Bound owned, bool userInitiated)
+{
+    setCanCheck(false);
+    configuration_.defaults->setDouble(QLatin1String(lastCheckKey),
+                                       double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    std::optional<UpdateItem> found;
+    try {
+        const QByteArray feed = co_await owned(fetch(configuration_.feedURL, feedLimit));
+        QUrl signatureURL = configuration_.feedURL;
+        signatureURL.setPath(signatureURL.path() + QLatin1String(update_feed::signatureSuffix));
+        const QByteArray signature = co_await owned(fetch(signatureURL, signatureLimit));
+        const auto items = update_feed::verifiedItems(feed, signature, configuration_.publicKey);
+        found = update_feed::newest(items, configuration_.runningVersion, delegate_.allowedChannels());
+        if (!found) {
+            delegate_.didNotFindUpdate();
+            if (userInitiated)
+                driver_.showUpToDate();
+            throw UpdateError(UpdateError::noUpdateFound, QStringLiteral("Keldra is up to date."));
+        }
+        delegate_.didFindValidUpdate(*found);
+        if (!userInitiated && automaticallyDownloadsUpdates() && configuration_.installation)
+            co_await owned(prepare(owned, *found, false));
+    } catch (const UpdateError& error) {
+        if (userInitiated && error.code() != UpdateError::noUpdateFound)
+            driver_.showUpdateError(error);
+        finish(error);
+        co_return;
+    }
+    if (!pendingAtQuit_ || pendingAtQuit_->version != found->version) {
+        delegate_.willShowUpdate(*found);
+        driver_.showUpdateFound(*found, [this, item = *found](bool installNow) {
+            delegate_.didDismissUpdate();
+            if (installNow)
+                detach(this, [this, item](Bound owned) { return prepare(owned, item, true); },
+                       QStringLiteral("update install"));
+        });
+    }
+    finish(std::nullopt);
+}
+
+QCoro::Task<void> SoftwareUpdater::prepare(Bound owned, UpdateItem item, bool installNow)
+{
+    try {
+        if (!configuration_.installation)
+            throw UpdateError(UpdateError::notInstalled,
+                              QStringLiteral("This copy of Keldra is not installed where it can update itself."));
+        const QString archive = co_await owned(download(item));
+        const QString folder = configuration_.installation->versionFolder(item.versionText);
+        QDir(folder).removeRecursively();
+        update_archive::verifyAndUnpack(archive, item, configuration_.publicKey, folder);
+        QFile::remove(archive);
+    } catch (const UpdateError& error) {
+        if (installNow)
+            driver_.showUpdateError(error);
+        delegate_.didAbort(error);
+        co_return;
+    }
+    if (!installNow) {
+        pendingAtQuit_ = item;
+        delegate_.willInstallOnQuit(item);
+        co_return;
+    }
+    if (!delegate_.shouldPostponeRelaunch(item, [this, item] { install(item); }))
+        install(item);
+}
+
+void SoftwareUpdater::install(const UpdateItem& item)
+{
+    try {
+        configuration_.installation->makeCurrent(item.versionText);
+    } catch (const UpdateError& error) {
+        driver_.showUpdateError(error);
+        delegate_.didAbort(error);
+        return;
+    }
+    pendingAtQuit_.reset();
+    if (!configuration_.installation->relaunch(item.versionText, {}))
+        qCWarning(lcUpdates) << "[Updates] the new version did not start; it runs at the next start";
+    if (configuration_.quit)
+        configuration_.quit();
+}
+
+void SoftwareUpdater::installPendingAtQuit()
+{
+    if (!pendingAtQuit_ || !configuration_.installation)
+        return;
+    try {
+        configuration_.installation->makeCurrent(pendingAtQuit_->versionText);
+        pendingAtQuit_.reset();
+    } catch (const UpdateError& error) {
+        qCWarning(lcUpdates).noquote() << "[Updates] the update was not put in place:" << error.localizedDescription();
+    }
+}
+
+QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit)
+{
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(co_await network_->get(request(url)));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200)
+        throw unreachable(url);
+    const QByteArray body = reply->read(limit + 1);
+    if (body.size() > limit)
+        throw UpdateError(UpdateError::feedMalformed, QStringLiteral("The update feed is too large."));
+    co_return body;
+}
+
+QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item)
+{
+    QDir().mkpath(configuration_.downloadFolder);
+    const QString path = QDir(configuration_.downloadFolder).filePath(QStringLiteral("keldra-%1.tar.xz").arg(item.version));
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw UpdateError(UpdateError::downloadFailed, QStringLiteral("The update could not be saved."));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->get(request(item.archiveURL)));
+    bool tooLong = false;
+    // Written as it arrives, and cut off past the length the signed feed gives.
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, file, &tooLong, &item] {
+        const QByteArray piece = reply->readAll();
+        if (file->size() + piece.size() > item.archiveLength) {
+            tooLong = true;
+            reply->abort();
+            return;
+        }
+        file->write(piece);
+    });
+    co_await qCoro(reply.get()).waitForFinished();
+    file->write(reply->readAll());
+    file->close();
+    if (tooLong)
+        throw UpdateError(UpdateError::archiveLengthWrong,
+                          QStringLiteral("The downloaded update is not the size the feed gives."));
+    if (reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        throw UpdateError(UpdateError::downloadFailed, QStringLiteral("The update could not be downloaded."));
+    co_return path;
+}
+
+} // namespace keldra

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/updates/UpdateError.h"
+#include "platform/updates/UpdateInstallation.h"
+#include "platform/updates/UpdateItem.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class QNetworkAccessManager;
+
+namespace keldra {
+
+class Bound;
+class Defaults;
+
+// What the updater asks and tells the program; called on the main thread.
+class SoftwareUpdaterDelegate {
+public:
+    virtual ~SoftwareUpdaterDelegate() = default;
+    // The channels besides the default one whose items may be offered.
+    virtual std::set<QString> allowedChannels() = 0;
+    virtual void didFindValidUpdate(const UpdateItem& item) = 0;
+    virtual void didNotFindUpdate() = 0;
+    virtual void didAbort(const UpdateError& error) = 0;
+    virtual void didFinishCycle(const std::optional<UpdateError>& error) = 0;
+    virtual void willScheduleCheck(double delaySeconds) = 0;
+    virtual void willNotScheduleChecks() = 0;
+    // The update is unpacked and the program is about to be restarted into it. True: the delegate
+    // holds `install`, which puts the update in place and restarts, and calls it when it may.
+    virtual bool shouldPostponeRelaunch(const UpdateItem& item, std::function<void()> install) = 0;
+    // A downloaded update goes in place when the program quits.
+    virtual void willInstallOnQuit(const UpdateItem& item) = 0;
+    // The updater's window shows the update, and is done with it.
+    virtual void willShowUpdate(const UpdateItem& item) = 0;
+    virtual void didDismissUpdate() = 0;
+};
+
+// The updater's own windows: an update found, no update, a failure.
+class UpdateUserDriver {
+public:
+    virtual ~UpdateUserDriver() = default;
+    // `reply(true)` installs the update now, `reply(false)` leaves it for later.
+    virtual void showUpdateFound(const UpdateItem& item, std::function<void(bool install)> reply) = 0;
+    virtual void showUpToDate() = 0;
+    virtual void showUpdateError(const UpdateError& error) = 0;
+};
+
+// The program's own update framework: reads the signed feed, downloads the newest allowed release
+// above the running one, checks it and unpacks it into the installation's versions, and puts it in
+// place by swapping the "current" link, at the user's word (restarting into it) or at quit. Checks
+// run at the user's request and, when switched on, once a day. Main thread only.
+class SoftwareUpdater : public QObject {
+    Q_OBJECT
+
+public:
+    struct Configuration {
+        QUrl feedURL;
+        QByteArray publicKey; // Ed25519, 32 bytes
+        qint64 runningVersion = 0;
+        // None: the program does not run from an installation, and a found update cannot install.
+        std::optional<UpdateInstallation> installation;
+        QString downloadFolder;
+        Defaults* defaults = nullptr; // the two automatic switches and the last check's time
+        // Ends the program after it started the new version.
+        std::function<void()> quit;
+    };
+
+    static constexpr char automaticallyChecksKey[] = "keldra_updates_check_automatically";
+    static constexpr char automaticallyDownloadsKey[] = "keldra_updates_download_automatically";
+    static constexpr char lastCheckKey[] = "keldra_updates_last_check";
+    static constexpr int checkInterval = 86400; // seconds
+
+    SoftwareUpdater(Configuration configuration, SoftwareUpdaterDelegate& delegate, UpdateUserDriver& driver,
+                    QObject* parent = nullptr);
+    ~SoftwareUpdater() override;
+
+    // Throws UpdateError when the configuration cannot serve: no valid key or feed address.
+    void start();
+
+    bool canCheckForUpdates() const { return canCheck_; }
+    void checkForUpdates();
+
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool on);
+    bool automaticallyDownloadsUpdates() const;
+    void setAutomaticallyDownloadsUpdates(bool on);
+    std::optional<QDateTime> lastUpdateCheckDate() const;
+    // Drops a scheduled check and schedules the next one a second from now.
+    void resetUpdateCycleAfterShortDelay();
+
+    // Called as the program quits: puts a downloaded update in place when one waits.
+    void installPendingAtQuit();
+    std::optional<UpdateItem> pendingAtQuit() const { return pendingAtQuit_; }
+
+signals:
+    void canCheckForUpdatesChanged(bool canCheck);
+
+private:
+    QCoro::Task<void> cycle(Bound owned, bool userInitiated);
+    QCoro::Task<QByteArray> fetch(QUrl url, qint64 limit);
+    QCoro::Task<QString> download(UpdateItem item);
+    QCoro::Task<void> prepare(Bound owned, UpdateItem item, bool installNow);
+    void install(const UpdateItem& item);
+    void setCanCheck(bool canCheck);
+    void schedule();
+    void finish(std::optional<UpdateError> error);
+
+    Configuration configuration_;
+    SoftwareUpdaterDelegate& delegate_;
+    UpdateUserDriver& driver_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QTimer scheduled_;
+    bool started_ = false;
+    bool canCheck_ = false;
+    std::optional<UpdateItem> pendingAtQuit_;
+};
+
+} // namespace keldra

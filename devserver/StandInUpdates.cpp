@@ -1,0 +1,232 @@
+#include "devserver/StandInUpdates.h"
+
+#include "devserver/Reply.h"
+#include "devserver/Router.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace keldra::devserver {
+
+namespace {
+
+constexpr char feedPath[] = "/macos/updates/appcast.xml";
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+Key newKey()
+{
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    if (!key)
+        throw std::runtime_error("OpenSSL could not make an Ed25519 key");
+    return Key(key, EVP_PKEY_free);
+}
+
+Key keptKey(const std::filesystem::path& file)
+{
+    if (FILE* in = std::fopen(file.c_str(), "rb")) {
+        EVP_PKEY* key = PEM_read_PrivateKey(in, nullptr, nullptr, nullptr);
+        std::fclose(in);
+        if (key)
+            return Key(key, EVP_PKEY_free);
+    }
+    Key key = newKey();
+    std::filesystem::create_directories(file.parent_path());
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(out);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    return key;
+}
+
+std::string sign(EVP_PKEY* key, const std::string& bytes)
+{
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::string signature(64, '\0');
+    std::size_t length = signature.size();
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) != 1
+        || EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+               reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())
+            != 1)
+        throw std::runtime_error("OpenSSL could not sign");
+    return signature;
+}
+
+std::string base64(const std::string& bytes)
+{
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+void addEntry(archive* writer, const std::string& path, const std::string& bytes, unsigned type, const char* link)
+{
+    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(entry.get(), path.c_str());
+    archive_entry_set_filetype(entry.get(), type);
+    archive_entry_set_perm(entry.get(), 0755);
+    archive_entry_set_mtime(entry.get(), 1700000000, 0);
+    if (link)
+        archive_entry_set_symlink(entry.get(), link);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
+    archive_write_header(writer, entry.get());
+    if (!bytes.empty())
+        archive_write_data(writer, bytes.data(), bytes.size());
+}
+
+std::string tarXz(const StandInUpdates::Release& release)
+{
+    std::string out;
+    const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
+    archive_write_set_format_pax_restricted(writer.get());
+    archive_write_add_filter_xz(writer.get());
+    archive_write_open(
+        writer.get(), &out, nullptr,
+        [](archive*, void* sink, const void* bytes, size_t count) -> la_ssize_t {
+            static_cast<std::string*>(sink)->append(static_cast<const char*>(bytes), count);
+            return static_cast<la_ssize_t>(count);
+        },
+        nullptr);
+    for (const auto& [path, bytes] : release.files)
+        addEntry(writer.get(), path, bytes, AE_IFREG, nullptr);
+    if (release.symlinkTarget)
+        addEntry(writer.get(), "bin/link", {}, AE_IFLNK, release.symlinkTarget->c_str());
+    archive_write_close(writer.get());
+    return out;
+}
+
+std::string rawPublicKey(EVP_PKEY* key)
+{
+    std::string raw(32, '\0');
+    std::size_t length = raw.size();
+    if (EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(raw.data()), &length) != 1)
+        throw std::runtime_error("OpenSSL could not give the public key");
+    return raw;
+}
+
+void flipOneByte(std::string& bytes)
+{
+    if (!bytes.empty())
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+}
+
+} // namespace
+
+struct StandInUpdates::Keys {
+    Key own;
+    Key foreign;
+};
+
+StandInUpdates::StandInUpdates(std::filesystem::path dataDir)
+    : keys_(std::make_unique<Keys>(Keys{keptKey(dataDir / "updates" / "ed25519.pem"), newKey()}))
+{
+}
+
+StandInUpdates::~StandInUpdates() = default;
+
+std::string StandInUpdates::publicKeyBase64() const
+{
+    return base64(rawPublicKey(keys_->own.get()));
+}
+
+void StandInUpdates::publish(const Release& release)
+{
+    std::string archive = tarXz(release);
+    std::string signature = sign(keys_->own.get(), archive);
+    std::lock_guard lock(mutex_);
+    releases_.push_back({release, std::move(archive), std::move(signature)});
+}
+
+void StandInUpdates::withdrawAll()
+{
+    std::lock_guard lock(mutex_);
+    releases_.clear();
+}
+
+void StandInUpdates::setFault(Fault fault)
+{
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+}
+
+int StandInUpdates::downloads(const std::string& version) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = downloads_.find(version);
+    return found == downloads_.end() ? 0 : found->second;
+}
+
+StandInUpdates::Release StandInUpdates::scriptRelease(const std::string& version, const std::string& shortVersion,
+    std::optional<std::string> channel)
+{
+    return {version, shortVersion, std::move(channel),
+        {{"bin/keldra", "#!/bin/sh\necho \"Keldra " + shortVersion + " (" + version + ")\"\n"},
+            {"share/keldra/VERSION", version + "\n"}},
+        std::nullopt};
+}
+
+std::string StandInUpdates::feed(const std::string& host) const
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates>\n";
+    for (std::size_t index = 0; index < releases_.size(); ++index) {
+        const Published& published = releases_[index];
+        const Release& release = published.release;
+        std::size_t length = published.archive.size();
+        std::string signature = published.signature;
+        if (fault_ == Fault::badArchiveLength)
+            --length;
+        if (fault_ == Fault::badArchiveSignature)
+            signature = sign(keys_->own.get(), published.archive + "other");
+        xml += "  <item version=\"" + release.version + "\" shortVersion=\"" + release.shortVersion + "\"";
+        if (release.channel)
+            xml += " channel=\"" + *release.channel + "\"";
+        xml += " url=\"https://" + host + "/macos/updates/keldra-" + release.version + ".tar.xz\" length=\""
+            + std::to_string(length) + "\" signature=\"" + base64(signature) + "\"/>\n";
+    }
+    return xml + "</updates>\n";
+}
+
+void StandInUpdates::addRoutes(Router& router)
+{
+    router.add("GET", feedPath, false, [this](const RouteRequest& request) {
+        std::lock_guard lock(mutex_);
+        Reply reply{200, "application/xml", feed(request.http.get_header_value("Host")), {}};
+        if (fault_ == Fault::tamperedFeed)
+            flipOneByte(reply.body);
+        return reply;
+    });
+    router.add("GET", std::string(feedPath) + ".sig", false, [this](const RouteRequest& request) {
+        std::lock_guard lock(mutex_);
+        const std::string signed_ = feed(request.http.get_header_value("Host"));
+        EVP_PKEY* key = fault_ == Fault::foreignKey ? keys_->foreign.get() : keys_->own.get();
+        return Reply{200, "text/plain", base64(sign(key, signed_)) + "\n", {}};
+    });
+    router.add("GET", "/macos/updates/{file}", false, [this](const RouteRequest& request) {
+        std::lock_guard lock(mutex_);
+        const std::string& file = request.params.at("file");
+        for (const Published& published : releases_) {
+            if (file != "keldra-" + published.release.version + ".tar.xz")
+                continue;
+            ++downloads_[published.release.version];
+            Reply reply{200, "application/x-xz", published.archive, {}};
+            if (fault_ == Fault::tamperedArchive)
+                flipOneByte(reply.body);
+            return reply;
+        }
+        return notFound();
+    });
+}
+
+} // namespace keldra::devserver

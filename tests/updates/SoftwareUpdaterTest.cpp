@@ -1,0 +1,192 @@
+#include "updates/UpdateFixture.h"
+
+#include "platform/updates/UpdateArchive.h"
+#include "platform/updates/UpdateFeed.h"
+#include "platform/updates/UpdateSignature.h"
+
+#include <QFileInfo>
+
+namespace keldra::test {
+namespace {
+
+using Fault = devserver::StandInUpdates::Fault;
+using devserver::StandInUpdates;
+
+TEST(UpdateFeedTest, TheNewestOfferedItemAboveTheRunningBuildIsChosen)
+{
+    const auto feed = update_feed::parse(
+        "<updates>"
+        "<item version=\"90\" shortVersion=\"0.9\" url=\"https://h/a\" length=\"5\" signature=\"" + QByteArray(64, 'a').toBase64() + "\"/>"
+        "<item version=\"120\" shortVersion=\"1.2\" url=\"https://h/b\" length=\"5\" signature=\"" + QByteArray(64, 'b').toBase64() + "\"/>"
+        "<item version=\"150\" shortVersion=\"1.5a\" channel=\"alpha\" url=\"https://h/c\" length=\"5\" signature=\"" + QByteArray(64, 'c').toBase64() + "\"/>"
+        "<item version=\"200\" shortVersion=\"2.0\" url=\"http://h/plain\" length=\"5\" signature=\"" + QByteArray(64, 'd').toBase64() + "\"/>"
+        "<item version=\"2x0\" shortVersion=\"2.0\" url=\"https://h/e\" length=\"5\" signature=\"" + QByteArray(64, 'e').toBase64() + "\"/>"
+        "<item version=\"300\" shortVersion=\"3.0\" url=\"https://h/f\" length=\"5\" signature=\"" + QByteArray(63, 'f').toBase64() + "\"/>"
+        "</updates>");
+    ASSERT_EQ(feed.size(), 3u) << "plain http, a version that is no number and a short signature are left out";
+    struct Case {
+        qint64 running;
+        std::set<QString> channels;
+        std::optional<QString> chosen;
+    };
+    const Case cases[] = {
+        {100, {}, QStringLiteral("120")},
+        {100, {QStringLiteral("alpha")}, QStringLiteral("150")},
+        {120, {}, std::nullopt},
+        {150, {QStringLiteral("alpha")}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running);
+        const auto newest = update_feed::newest(feed, c.running, c.channels);
+        EXPECT_EQ(newest ? std::optional(newest->versionText) : std::nullopt, c.chosen);
+    }
+    for (const QByteArray& bad : {QByteArray("<rss/>"), QByteArray("<updates><item"), QByteArray()}) {
+        try {
+            update_feed::parse(bad);
+            ADD_FAILURE() << bad.constData();
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(error.code(), UpdateError::feedMalformed);
+        }
+    }
+}
+
+TEST(UpdateArchiveTest, OnlyRelativePathsInsideTheFolderAreSafe)
+{
+    struct Case {
+        QString name;
+        std::optional<QString> path;
+    };
+    const Case cases[] = {
+        {"bin/keldra", QStringLiteral("bin/keldra")},
+        {"./bin//keldra", QStringLiteral("bin/keldra")},
+        {"bin/", QStringLiteral("bin")},
+        {"../keldra", std::nullopt},
+        {"bin/../../keldra", std::nullopt},
+        {"/usr/bin/keldra", std::nullopt},
+        {"bin\\..\\x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(update_archive::safeEntryPath(c.name), c.path);
+    }
+}
+
+class SoftwareUpdaterTest : public UpdateFixture {};
+
+TEST_F(SoftwareUpdaterTest, ANewerBuildIsDownloadedCheckedUnpackedAndPutInPlaceWhenHeld)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("90", "0.9"));
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater();
+    updater->start();
+    checkNow(*updater);
+    EXPECT_EQ(delegate.found, std::vector<QString>{"200"});
+    EXPECT_EQ(delegate.shown, std::vector<QString>{"200"});
+    ASSERT_TRUE(waitUntil([&] { return bool(delegate.held); })) << "the restart waits for the program";
+    EXPECT_EQ(currentBuild(), QStringLiteral("100")) << "nothing swaps before the program is ready";
+    const UpdateInstallation installation(installRoot.path());
+    QFile unpacked(installation.versionFolder("200") + QStringLiteral("/share/keldra/VERSION"));
+    ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unpacked.readAll(), "200\n");
+    EXPECT_TRUE(QFileInfo(installation.programPath("200")).isExecutable());
+
+    delegate.held();
+    EXPECT_EQ(currentBuild(), QStringLiteral("200"));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(delegate.aborted.empty());
+}
+
+TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)
+{
+    struct Case {
+        const char* name;
+        Fault fault;
+        StandInUpdates::Release release;
+        int code;
+    };
+    StandInUpdates::Release escaping = StandInUpdates::scriptRelease("200", "2.0");
+    escaping.files.push_back({"../escaped", "x"});
+    StandInUpdates::Release absolute = StandInUpdates::scriptRelease("200", "2.0");
+    absolute.files.push_back({"/tmp/keldra-absolute", "x"});
+    StandInUpdates::Release linking = StandInUpdates::scriptRelease("200", "2.0");
+    linking.symlinkTarget = "/etc/passwd";
+    const Case cases[] = {
+        {"foreign key", Fault::foreignKey, StandInUpdates::scriptRelease("200", "2.0"), UpdateError::feedSignatureInvalid},
+        {"tampered feed", Fault::tamperedFeed, StandInUpdates::scriptRelease("200", "2.0"), UpdateError::feedSignatureInvalid},
+        {"tampered archive", Fault::tamperedArchive, StandInUpdates::scriptRelease("200", "2.0"), UpdateError::archiveSignatureInvalid},
+        {"archive signature", Fault::badArchiveSignature, StandInUpdates::scriptRelease("200", "2.0"), UpdateError::archiveSignatureInvalid},
+        {"archive length", Fault::badArchiveLength, StandInUpdates::scriptRelease("200", "2.0"), UpdateError::archiveLengthWrong},
+        {"path out", Fault::none, escaping, UpdateError::archiveUnsafe},
+        {"absolute path", Fault::none, absolute, UpdateError::archiveUnsafe},
+        {"symbolic link", Fault::none, linking, UpdateError::archiveUnsafe},
+        {"older build", Fault::none, StandInUpdates::scriptRelease("99", "0.99"), UpdateError::noUpdateFound},
+        {"alpha only", Fault::none, StandInUpdates::scriptRelease("300", "3.0a", "alpha"), UpdateError::noUpdateFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->updates().withdrawAll();
+        server->updates().publish(c.release);
+        server->updates().setFault(c.fault);
+        delegate = RecordingUpdateDelegate();
+        auto updater = makeUpdater();
+        updater->start();
+        checkNow(*updater);
+        ASSERT_TRUE(waitUntil([&] { return !delegate.aborted.empty(); }));
+        EXPECT_EQ(delegate.aborted.back(), c.code);
+        EXPECT_FALSE(delegate.held) << "nothing is offered for a restart";
+        EXPECT_EQ(currentBuild(), QStringLiteral("100"));
+        EXPECT_FALSE(QFileInfo::exists(UpdateInstallation(installRoot.path()).versionFolder("200")));
+        EXPECT_FALSE(QFileInfo::exists(installRoot.filePath("escaped")));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/keldra-absolute"));
+    }
+}
+
+TEST_F(SoftwareUpdaterTest, ABackgroundDownloadWaitsForTheQuitAndANewerOneIsNotDownloadedTwice)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater();
+    updater->setAutomaticallyDownloadsUpdates(true);
+    updater->start();
+    ASSERT_FALSE(delegate.scheduled.empty());
+    EXPECT_EQ(delegate.scheduled.front(), 0.0) << "never checked: the first check is due";
+    updater->resetUpdateCycleAfterShortDelay();
+    ASSERT_TRUE(waitUntil([&] { return !delegate.onQuit.empty(); }));
+    EXPECT_EQ(delegate.onQuit, std::vector<QString>{"200"});
+    EXPECT_TRUE(delegate.shown.empty()) << "a background download shows no window";
+    EXPECT_EQ(currentBuild(), QStringLiteral("100"));
+    updater->installPendingAtQuit();
+    EXPECT_EQ(currentBuild(), QStringLiteral("200"));
+    EXPECT_EQ(quits, 0) << "at quit nothing restarts";
+    EXPECT_EQ(server->updates().downloads("200"), 1);
+    ASSERT_TRUE(updater->lastUpdateCheckDate());
+}
+
+TEST_F(SoftwareUpdaterTest, WithoutAnInstallationAFoundUpdateSaysWhyItCannotInstall)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater(false);
+    updater->start();
+    checkNow(*updater);
+    ASSERT_TRUE(waitUntil([&] { return !delegate.errorsShown.empty(); }));
+    EXPECT_EQ(delegate.errorsShown, std::vector<int>{UpdateError::notInstalled});
+    EXPECT_EQ(server->updates().downloads("200"), 0);
+}
+
+TEST_F(SoftwareUpdaterTest, TheLinkSwapRefusesAVersionThatIsNotUnpacked)
+{
+    const UpdateInstallation installation(installRoot.path());
+    for (const QString& build : {QStringLiteral("300"), QStringLiteral(".."), QStringLiteral("")}) {
+        EXPECT_THROW(installation.makeCurrent(build), UpdateError);
+        EXPECT_EQ(currentBuild(), QStringLiteral("100"));
+    }
+    installVersion(QStringLiteral("300"));
+    installation.makeCurrent(QStringLiteral("300"));
+    EXPECT_EQ(currentBuild(), QStringLiteral("300"));
+    EXPECT_TRUE(QFileInfo(installRoot.filePath("current")).isSymLink());
+    EXPECT_EQ(UpdateInstallation::ofProgram(installation.programPath("300"))->root(), installation.root());
+    EXPECT_FALSE(UpdateInstallation::ofProgram(QStringLiteral("/usr/bin/keldra")));
+}
+
+} // namespace
+} // namespace keldra::test
