@@ -13,6 +13,7 @@
 #include "notebooks/views/NotebookSettingsPages.h"
 #include "people/views/PeopleScreens.h"
 #include "recording/views/RecordingScreens.h"
+#include "search/views/SearchSettingsPages.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
 #include "work/views/WorkScreens.h"
@@ -35,6 +36,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerAuthSettingsPages(registry);
     registerNotebookSettingsPages(registry);
     registerCodebaseSettingsPages(registry);
+    registerSearchSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,

@@ -4,9 +4,11 @@
 
 namespace keldra::hot_key_backend {
 
-std::optional<quint32> evdevCode(quint32 keyCode)
+namespace {
+
+// The virtual key codes of a US keyboard and the evdev keys in the same places.
+const std::map<quint32, quint32>& evdevTable()
 {
-    // The virtual key codes of a US keyboard and the evdev keys in the same places.
     static const std::map<quint32, quint32> table{
         {0, 30},   {1, 31},   {2, 32},   {3, 33},   {4, 35},   {5, 34},   {6, 44},   {7, 45},   {8, 46},
         {9, 47},   {11, 48},  {12, 16},  {13, 17},  {14, 18},  {15, 19},  {16, 21},  {17, 20},  {18, 2},
@@ -21,10 +23,27 @@ std::optional<quint32> evdevCode(quint32 keyCode)
         {115, 102}, {116, 104}, {117, 111}, {119, 107}, {121, 109}, {123, 105}, {124, 106}, {125, 108},
         {126, 103},
     };
+    return table;
+}
+
+} // namespace
+
+std::optional<quint32> evdevCode(quint32 keyCode)
+{
+    const auto& table = evdevTable();
     const auto found = table.find(keyCode);
     if (found == table.end())
         return std::nullopt;
     return found->second;
+}
+
+std::optional<quint32> keyCodeForEvdev(quint32 evdev)
+{
+    for (const auto& [keyCode, code] : evdevTable()) {
+        if (code == evdev)
+            return keyCode;
+    }
+    return std::nullopt;
 }
 
 } // namespace keldra::hot_key_backend

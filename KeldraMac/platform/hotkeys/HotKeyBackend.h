@@ -39,6 +39,8 @@ namespace hot_key_backend {
 
 // The evdev code of a virtual key code; none for a key that has no evdev key.
 std::optional<quint32> evdevCode(quint32 keyCode);
+// The virtual key code of an evdev key (a key event's X keycode less 8).
+std::optional<quint32> keyCodeForEvdev(quint32 evdev);
 
 } // namespace hot_key_backend
 
