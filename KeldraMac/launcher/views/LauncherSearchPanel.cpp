@@ -63,7 +63,7 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
     setWindowTitle(tr("Search"));
     resize(640, 460);
     field_->setObjectName(QStringLiteral("launcher-search-field"));
-    field_->setPlaceholderText(tr("Search your email"));
+    field_->setPlaceholderText(tr("Search"));
     field_->setFont(Fonts::system(18));
     field_->setFrame(false);
     field_->setClearButtonEnabled(true);
