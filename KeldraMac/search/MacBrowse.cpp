@@ -122,15 +122,28 @@ std::vector<MacBrowseItem> search(const std::vector<MacBrowseItem>& items, MacSe
     const QString q = query.trimmed().toLower();
     const QStringList words = q.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const AppliedFilters applied(scope, filters, now);
-    std::vector<MacBrowseItem> found;
     if (scope == MacSearchScope::emails)
-        return found;
+        return {};
+    // The matches are ordered as references with their status mark worked out once; only the
+    // result is copied.
+    struct Match {
+        const MacBrowseItem* item;
+        bool marked;
+    };
+    std::vector<Match> matches;
     for (const MacBrowseItem& item : items) {
         if (isKnownType(item) && inScope(item, scope) && holdsEveryWord(item, words) && applied.pass(item))
-            found.push_back(item);
+            matches.push_back({&item, !q.isEmpty() && item.statusLabel().has_value()});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const MacBrowseItem& a, const MacBrowseItem& b) { return precedes(a, b, q); });
+    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.marked != b.marked)
+            return b.marked;
+        return precedes(*a.item, *b.item);
+    });
+    std::vector<MacBrowseItem> found;
+    found.reserve(matches.size());
+    for (const Match& match : matches)
+        found.push_back(*match.item);
     return found;
 }
 

@@ -16,9 +16,8 @@ MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, 
       itemId_(std::move(itemId))
 {
     haystack_ = (this->title + QLatin1Char(' ') + this->subtitle + QLatin1Char(' ') + this->searchText).toLower();
+    id_ = QString::number(mac_search_kind::raw(kind_)) + QLatin1Char(':') + itemId_;
 }
-
-QString MacBrowseItem::id() const { return QString::number(mac_search_kind::raw(kind_)) + QLatin1Char(':') + itemId_; }
 
 QString MacBrowseItem::displayTitle() const
 {

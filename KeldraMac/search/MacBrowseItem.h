@@ -45,7 +45,7 @@ public:
     const QString& itemId() const { return itemId_; }
     const QString& haystack() const { return haystack_; }
     // The kind's raw number, ":", the item id: the identity everywhere results meet.
-    QString id() const;
+    const QString& id() const { return id_; }
     // The title, or the kind's word when the title holds only spaces and tabs.
     QString displayTitle() const;
     // "Archived" or "Sent" for documents in those states; none otherwise.
@@ -74,6 +74,7 @@ private:
     MacSearchKind kind_;
     QString itemId_;
     QString haystack_;
+    QString id_;
 };
 
 // The account's local catalogue: every searchable item and the workspace names by id.
