@@ -18,6 +18,7 @@
 #include "launcher/views/LauncherSearchPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
+#include "search/GlobalShortcutStore.h"
 #include "sync/ShapeSyncManager.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
@@ -42,6 +43,15 @@ MenuBarExtraContent::Actions menuBarActions(KeldraMacApp& app)
                                                                  : LauncherController::Mode::create);
     };
     actions.quit = [&app] { app.delegate().requestTermination(); };
+    // Only a shortcut that works is offered beside its item.
+    actions.shortcut = [&app](GlobalShortcutSlot slot) -> std::optional<MenuBarShortcut> {
+        const GlobalShortcutStatus status = app.model().shortcuts().status(slot);
+        if (status.kind != GlobalShortcutStatus::Kind::set)
+            return std::nullopt;
+        return MenuBarShortcut{int(status.shortcut.keyCode), status.shortcut.modifiers,
+                               GlobalShortcut::keyName(status.shortcut.keyCode),
+                               GlobalShortcut::modifierSymbols(status.shortcut.modifiers)};
+    };
     return actions;
 }
 
@@ -53,6 +63,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
                                                   menuBarActions(app))),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
+    connect(&app.model().shortcuts(), &GlobalShortcutStore::statusChanged, menu_.get(), [this] { menu_->rebuild(); });
     // Start-up measurements compare the whole program with one that knows only Home's screens.
     if (qEnvironmentVariable("KELDRA_STARTUP_SCREENS") == u"home")
         registerHomeScreens(ScreenRegistry::shared());
